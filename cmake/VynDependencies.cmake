@@ -1,0 +1,18 @@
+# Debian packages the build uses; scripts/install-deps installs them.
+find_package(PkgConfig REQUIRED)
+find_package(Threads REQUIRED)
+find_package(JPEG REQUIRED)
+find_package(PNG REQUIRED)
+find_package(ZLIB REQUIRED)
+
+if(VYN_GUI)
+  find_package(wxWidgets 3.2 REQUIRED COMPONENTS webview media html xml adv net core base)
+  include(${wxWidgets_USE_FILE})
+  pkg_check_modules(WXSQLITE3 REQUIRED IMPORTED_TARGET wxsqlite3-3.2)
+  pkg_check_modules(SQLITE3 REQUIRED IMPORTED_TARGET sqlite3)
+  pkg_check_modules(GIO REQUIRED IMPORTED_TARGET gio-2.0)
+  pkg_check_modules(CURL REQUIRED IMPORTED_TARGET libcurl)
+  pkg_check_modules(EXIV2 REQUIRED IMPORTED_TARGET exiv2)
+  pkg_check_modules(MAGICKPP REQUIRED IMPORTED_TARGET Magick++)
+  pkg_check_modules(FFMPEG REQUIRED IMPORTED_TARGET libavformat libavcodec libavutil libswscale libswresample)
+endif()
