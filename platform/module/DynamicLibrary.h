@@ -13,9 +13,10 @@ QN_EXPORT void* GetProcAddress(HMODULE module, LPCSTR symbol);
 QN_EXPORT BOOL FreeLibrary(HMODULE module);
 
 // Folder (with trailing '/') of the module that contains `anchor`; empty when unknown.
-std::string QnModuleFolder(const void* anchor);
+QN_EXPORT_CXX std::string QnModuleFolder(const void* anchor);
 // The file name a Windows library name maps to ("QN7310_IP.DLL" -> "libQN7310_IP.so"), or empty
 // when the name is refused.
-std::string QnMapLibraryName(const std::string& windowsName);
+QN_EXPORT_CXX std::string QnMapLibraryName(const std::string& windowsName);
 // The actual file in `folder` that the mapped name matches without regard to case, or empty.
-std::string QnFindLibraryInFolder(const std::string& folder, const std::string& windowsName);
+// The result is the full path (folder + actual file name), ready for dlopen.
+QN_EXPORT_CXX std::string QnFindLibraryInFolder(const std::string& folder, const std::string& windowsName);

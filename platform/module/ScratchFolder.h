@@ -3,8 +3,9 @@
 #pragma once
 #include <cstdio>
 #include <string>
+#include "platform/win/WinTypes.h"
 
 // Folder path with trailing '/', created when missing; empty when it is unsafe or cannot be made.
-std::string QnScratchFolder();
+QN_EXPORT_CXX std::string QnScratchFolder();
 // Opens `name` (a plain file name) in the scratch folder without following links; null on failure.
-FILE* QnOpenScratchFile(const std::string& name, const char* mode);
+QN_EXPORT_CXX FILE* QnOpenScratchFile(const std::string& name, const char* mode);

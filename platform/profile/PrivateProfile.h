@@ -1,6 +1,8 @@
 // Private-profile (INI) functions with the Windows semantics: case-insensitive section and key
 // names, surrounding quotes stripped, defaults, truncation to the caller's buffer, integer values
 // parsed from their leading digits. Writes are atomic (temp file, rename) under a file lock.
+// A file name without a folder is relative to the current working directory (Windows would
+// look in its own folder).
 #pragma once
 #include "platform/win/WinTypes.h"
 

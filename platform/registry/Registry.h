@@ -3,6 +3,9 @@
 // REG_SZ/REG_DWORD/REG_BINARY, atomic writes serialised with a file lock. The forms
 // "HKEY_LOCAL_MACHINE\SOFTWARE\...", "Software\..." under a hive and
 // "\Registry\MACHINE\SOFTWARE\..." reach the same key.
+// The full forms ("HKEY_LOCAL_MACHINE\...", "HKLM\...", "\Registry\MACHINE\...", and
+// "\Registry\USER\..." for HKEY_CURRENT_USER) are given with a null root. The hive files are
+// HKLM.reg, HKCU.reg, HKCR.reg and HKU.reg in the root folder.
 #pragma once
 #include "platform/win/WinTypes.h"
 

@@ -21,6 +21,9 @@ typedef void* HANDLE;
 
 #if defined(__GNUC__)
 #define QN_EXPORT extern "C" __attribute__((visibility("default")))
+// C++ helpers of libqnplatform.so that other libraries call (the library hides everything else).
+#define QN_EXPORT_CXX __attribute__((visibility("default")))
 #else
 #define QN_EXPORT extern "C"
+#define QN_EXPORT_CXX
 #endif
