@@ -1,0 +1,140 @@
+// Megapixels per second of the second-generation engine on a 1280 x 960 frame: the whole image
+// call (settings choice, script, demosaic, row reversal), the demosaic stage alone, and the
+// resampler; OpenCV's bilinear and VNG demosaicing of the same frame for comparison.
+#include <benchmark/benchmark.h>
+#include <stdlib.h>
+#include <unistd.h>
+
+#include <cstdint>
+#include <fstream>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "engine/common/ImageResample.h"
+#include "engine/isp/DemosaicStage.h"
+#include "engine/isp/IspImage.h"
+#include "engine/isp/IspSettings.h"
+
+#ifdef VYN_HAVE_OPENCV
+#include <opencv2/imgproc.hpp>
+#endif
+
+namespace {
+
+constexpr int kWidth = 1280, kHeight = 960;
+
+// Ramps with a little noise, read as phase 2 (B G / G R) by the engine.
+std::vector<uint8_t> Frame() {
+  std::mt19937 rng(7);
+  std::vector<uint8_t> raw(static_cast<size_t>(kWidth) * kHeight);
+  for (int r = 0; r < kHeight; ++r)
+    for (int c = 0; c < kWidth; ++c)
+      raw[static_cast<size_t>(r) * kWidth + c] = static_cast<uint8_t>((r * 3 + c * 5 + (rng() & 15)) & 0xFF);
+  return raw;
+}
+
+// A master INI and a sensor INI whose section runs the demosaic with the linear 5x5 method.
+struct Settings {
+  Settings() {
+    char pattern[] = "/tmp/qnisp-bench-XXXXXX";
+    folder = std::string(mkdtemp(pattern)) + "/";
+    std::ofstream(folder + "QNISP.INI") << "[SensorType]\n1=Bench.INI\n";
+    std::ofstream(folder + "Bench.INI") << "[48]\nf0=6\nCI=1\n";
+    SetMasterIniPath(folder + "QNISP.INI");
+  }
+  ~Settings() {
+    unlink((folder + "QNISP.INI").c_str());
+    unlink((folder + "Bench.INI").c_str());
+    rmdir(folder.c_str());
+  }
+  std::string folder;
+};
+
+void Megapixels(benchmark::State& state, double pixels) {
+  state.counters["MP/s"] = benchmark::Counter(pixels / 1e6, benchmark::Counter::kIsIterationInvariantRate);
+}
+
+void BM_IspWholeImage(benchmark::State& state) {
+  Settings settings;
+  const std::vector<uint8_t> frame = Frame();
+  std::vector<uint8_t> raw = frame, rgb(static_cast<size_t>(kWidth) * kHeight * 3);
+  IPImageInfo info{};
+  info.Width = kWidth;
+  info.Height = kHeight;
+  info.BayerPhase = 2;
+  info.SensorId = 1;
+  info.ExposureIndex = 48;
+  for (auto _ : state) {
+    ProcessIspImage(&info, raw.data(), rgb.data(), 0);
+    benchmark::DoNotOptimize(rgb.data());
+  }
+  Megapixels(state, double(kWidth) * kHeight);
+}
+BENCHMARK(BM_IspWholeImage)->Unit(benchmark::kMillisecond);
+
+void BM_IspDemosaicLinear5x5(benchmark::State& state) {
+  Settings settings;
+  ChooseSettings(1, 48);
+  std::vector<uint8_t> raw = Frame(), rgb(static_cast<size_t>(kWidth) * kHeight * 3);
+  IPImageInfo info{};
+  info.Width = kWidth;
+  info.Height = kHeight;
+  info.BayerPhase = 2;
+  ISPContext ctx;
+  ctx.Info = &info;
+  ctx.Raw = raw.data();
+  ctx.Width = kWidth;
+  ctx.Height = kHeight;
+  ctx.Rgb = rgb.data();
+  for (auto _ : state) {
+    DemosaicStage(ctx, 0);
+    benchmark::DoNotOptimize(rgb.data());
+  }
+  Megapixels(state, double(kWidth) * kHeight);
+}
+BENCHMARK(BM_IspDemosaicLinear5x5)->Unit(benchmark::kMillisecond);
+
+void BM_ResampleDouble(benchmark::State& state) {
+  std::vector<uint8_t> src(640 * 480 * 3), dst(1280 * 960 * 3);
+  std::mt19937 rng(3);
+  for (auto& b : src) b = static_cast<uint8_t>(rng());
+  for (auto _ : state) {
+    ImageResample(src.data(), 640, 480, dst.data(), 1280, 960);
+    benchmark::DoNotOptimize(dst.data());
+  }
+  Megapixels(state, 1280.0 * 960);
+}
+BENCHMARK(BM_ResampleDouble)->Unit(benchmark::kMillisecond);
+
+void BM_ResampleBilinear(benchmark::State& state) {
+  std::vector<uint8_t> src(1280 * 960 * 3), dst(1024 * 768 * 3);
+  std::mt19937 rng(3);
+  for (auto& b : src) b = static_cast<uint8_t>(rng());
+  for (auto _ : state) {
+    ImageResample(src.data(), 1280, 960, dst.data(), 1024, 768);
+    benchmark::DoNotOptimize(dst.data());
+  }
+  Megapixels(state, 1024.0 * 768);
+}
+BENCHMARK(BM_ResampleBilinear)->Unit(benchmark::kMillisecond);
+
+#ifdef VYN_HAVE_OPENCV
+void OpenCvDemosaic(benchmark::State& state, int code) {
+  cv::setNumThreads(1);  // the engine runs on the caller's thread alone
+  std::vector<uint8_t> frame = Frame();
+  const cv::Mat raw(kHeight, kWidth, CV_8UC1, frame.data());
+  cv::Mat bgr;
+  for (auto _ : state) {
+    cv::demosaicing(raw, bgr, code);
+    benchmark::DoNotOptimize(bgr.data);
+  }
+  Megapixels(state, double(kWidth) * kHeight);
+}
+void BM_OpenCvBilinear(benchmark::State& state) { OpenCvDemosaic(state, cv::COLOR_BayerBG2BGR); }
+void BM_OpenCvVng(benchmark::State& state) { OpenCvDemosaic(state, cv::COLOR_BayerBG2BGR_VNG); }
+BENCHMARK(BM_OpenCvBilinear)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_OpenCvVng)->Unit(benchmark::kMillisecond);
+#endif
+
+}  // namespace

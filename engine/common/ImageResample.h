@@ -1,0 +1,30 @@
+// RGB24 resampling shared by both raw-image engines. Images are packed, 3 bytes a pixel, rows of
+// 3 x width bytes without padding, row 0 first; the three bytes of a pixel are treated alike.
+// Source and destination are separate caller buffers; the destination holds 3 x dstWidth x
+// dstHeight bytes. Sizes of 0 or less and null buffers are refused: nothing is written.
+#pragma once
+#include <cstdint>
+
+// What IP_ImageResample does: an exact doubling in both directions goes to ImageResampleLanczos,
+// every other size to ImageResampleBilinear.
+void ImageResample(const uint8_t* src, int srcWidth, int srcHeight, uint8_t* dst, int dstWidth,
+                   int dstHeight);
+
+// Exact doubling goes to Upsample2x (fixed-point Lanczos-3), any other size to ResampleLanczos3.
+void ImageResampleLanczos(const uint8_t* src, int srcWidth, int srcHeight, uint8_t* dst,
+                          int dstWidth, int dstHeight);
+
+// Top-left aligned bilinear interpolation, truncating. Returns 0 once it has drawn the rows;
+// a destination height of 0 or less draws nothing and is returned; other refused sizes give -1.
+int ImageResampleBilinear(const uint8_t* src, int srcWidth, int srcHeight, uint8_t* dst,
+                          int dstWidth, int dstHeight);
+
+// Doubling with the fixed-point Lanczos-3 kernels; dst is 2 x srcWidth by 2 x srcHeight.
+void Upsample2x(const uint8_t* src, int srcWidth, int srcHeight, uint8_t* dst);
+
+// General Lanczos-3 resampling over a 7 x 7 window, unnormalised (slow path).
+void ResampleLanczos3(const uint8_t* src, int srcWidth, int srcHeight, uint8_t* dst,
+                      int dstWidth, int dstHeight);
+
+double Sinc(double x);
+double LanczosWeight(double x);

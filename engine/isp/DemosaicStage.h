@@ -1,0 +1,28 @@
+// Stage 6 of the script: raw Bayer plane to the B, G, R plane, by the method that "CI" names.
+#pragma once
+#include <cstdint>
+
+#include "engine/isp/IspContext.h"
+
+void DemosaicStage(ISPContext& ctx, int32_t processingMode);
+
+// Fills every pixel within `band` pixels of an edge by plain bilinear interpolation, neighbours
+// outside the frame taken through MirrorPixelIndex. Records the frame size for it.
+void DemosaicBorderFill(ISPContext& ctx, int band);
+
+// Index (row' x Width + column') of a position reflected once at the frame edges, the edge pixel
+// not repeated (row -1 reads row 1, row Height reads row Height - 2), against the frame the last
+// border fill recorded. Frames of one row or column clamp instead of reflecting.
+int64_t MirrorPixelIndex(int row, int column);
+
+// The demosaic methods; each writes its part of Rgb and leaves the rest as the border fill left it.
+void IspDemosaicMethod0(ISPContext& ctx);
+void IspDemosaicMethod1(ISPContext& ctx);
+void DemosaicMethod2(ISPContext& ctx);
+void DemosaicMethod3(ISPContext& ctx);
+void DemosaicMethod4(ISPContext& ctx);
+void IspDemosaicMethod5(ISPContext& ctx);
+void IspDemosaicMethod6(ISPContext& ctx);
+void IspDemosaicMethod7(ISPContext& ctx);
+void IspDemosaicMethod8(ISPContext& ctx);
+void IspDemosaicMethod9(ISPContext& ctx);

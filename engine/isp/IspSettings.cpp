@@ -1,0 +1,186 @@
+#include "engine/isp/IspSettings.h"
+
+#include <dirent.h>
+#include <locale.h>
+#include <strings.h>
+
+#include <atomic>
+#include <charconv>
+#include <cmath>
+#include <cstdarg>
+#include <cstdio>
+#include <cstdlib>
+
+#include "platform/module/ScratchFolder.h"
+#include "platform/profile/PrivateProfile.h"
+#include "platform/win/Trace.h"
+
+namespace {
+
+std::atomic<int32_t> gProcessingMode{0};
+
+// Held in a function so the library's start-up can set it before any other initialiser runs.
+struct PathState {
+  std::string masterIniPath;
+  std::string currentIniPath;
+  std::string currentSection;
+};
+PathState& Paths() {
+  static PathState state;
+  return state;
+}
+
+const char kCommonSection[] = "common";
+const char kScratchFileName[] = "QN.TXT";
+constexpr DWORD kValueBufferSize = 256;  // values of at most 255 characters
+constexpr size_t kMaxSectionLength = 9;
+
+std::string FolderOf(const std::string& path) {
+  const size_t slash = path.find_last_of('/');
+  return slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
+}
+
+std::string ScratchFilePath() {
+  const std::string folder = QnScratchFolder();
+  return folder.empty() ? std::string() : folder + kScratchFileName;
+}
+
+std::string ReadText(const char* section, const char* key, const std::string& defaultText,
+                     const std::string& file) {
+  char buffer[kValueBufferSize] = {};
+  GetPrivateProfileStringA(section, key, defaultText.c_str(), buffer, kValueBufferSize, file.c_str());
+  return buffer;
+}
+
+int ReadInt(const char* section, const char* key, int defaultValue, const std::string& file) {
+  return static_cast<int>(GetPrivateProfileIntA(section, key, defaultValue, file.c_str()));
+}
+
+double ReadReal(const char* section, const char* key, double defaultValue, const std::string& file) {
+  // The default goes through its "%f" text, so it survives only to six decimals.
+  const std::string text = ReadText(section, key, FormatIniReal(defaultValue), file);
+  return ParseIniReal(text.c_str());
+}
+
+bool IsPlainFileName(const std::string& name) {
+  return !name.empty() && name.find('/') == std::string::npos &&
+         name.find('\\') == std::string::npos && name.find("..") == std::string::npos;
+}
+
+}  // namespace
+
+int32_t GetProcessingMode() { return gProcessingMode.load(); }
+void SetProcessingMode(int32_t mode) { gProcessingMode.store(mode); }
+
+void SetMasterIniPath(const std::string& path) { Paths().masterIniPath = path; }
+const std::string& MasterIniPath() { return Paths().masterIniPath; }
+
+const std::string& CurrentIniPath() { return Paths().currentIniPath; }
+const std::string& CurrentTuningSection() { return Paths().currentSection; }
+void SetCurrentSettings(const std::string& iniPath, const std::string& section) {
+  Paths().currentIniPath = iniPath;
+  Paths().currentSection = section;
+}
+
+std::string FormatIniReal(double value) {
+  char buffer[512];
+  const auto result = std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::fixed, 6);
+  if (result.ec != std::errc()) return "0.000000";
+  return std::string(buffer, result.ptr);
+}
+
+double ParseIniReal(const char* text) {
+  static const locale_t cLocale = newlocale(LC_ALL_MASK, "C", static_cast<locale_t>(nullptr));
+  if (text == nullptr) return 0.0;
+  const double value = cLocale ? strtod_l(text, nullptr, cLocale) : std::strtod(text, nullptr);
+  // "inf" and "nan" are no settings: they would poison every later conversion to an integer.
+  return std::isfinite(value) ? value : 0.0;
+}
+
+std::string ResolveIniFile(const std::string& folder, const std::string& name) {
+  if (!IsPlainFileName(name)) return std::string();
+  const std::string exact = folder + name;
+  if (FILE* f = std::fopen(exact.c_str(), "r")) {
+    std::fclose(f);
+    return exact;
+  }
+  if (DIR* dir = opendir(folder.empty() ? "." : folder.c_str())) {
+    std::string found;
+    while (dirent* entry = readdir(dir)) {
+      if (strcasecmp(entry->d_name, name.c_str()) == 0) {
+        found = folder + entry->d_name;
+        break;
+      }
+    }
+    closedir(dir);
+    if (!found.empty()) return found;
+  }
+  return exact;
+}
+
+void ChooseSettings(int32_t sensorId, int32_t exposureIndex) {
+  const std::string master = Paths().masterIniPath;
+  const std::string folder = FolderOf(master);
+
+  std::string sensorKey = std::to_string(sensorId);
+  if (ReadInt("Common", "Gamma Section", 0, master) != 0)
+    sensorKey += ReadScratchInt("Gamma", 0) != 0 ? ".Gon" : ".Goff";
+
+  const std::string fileName = ReadText("SensorType", sensorKey.c_str(), "Unknown.INI", master);
+  IspTrace("%s=%s\n", sensorKey.c_str(), fileName.c_str());
+  // The sensor INI is a file of the library's own folder; a name that would leave it is refused.
+  std::string iniPath = ResolveIniFile(folder, fileName);
+  if (iniPath.empty()) iniPath = ResolveIniFile(folder, "Unknown.INI");
+
+  // A section named by "Ref" is cut to 9 characters; the exposure index itself is kept whole,
+  // so every exposure index has a section of its own name.
+  const std::string exposureSection = std::to_string(exposureIndex);
+  std::string section = ReadText(exposureSection.c_str(), "Ref", exposureSection, iniPath);
+  if (section != exposureSection) section = section.substr(0, kMaxSectionLength);
+  SetCurrentSettings(iniPath, section);
+}
+
+int ReadStageInt(const char* key, int defaultValue) {
+  return ReadInt(Paths().currentSection.c_str(), key, defaultValue, Paths().currentIniPath);
+}
+
+double ReadStageReal(const char* key, double defaultValue) {
+  return ReadReal(Paths().currentSection.c_str(), key, defaultValue, Paths().currentIniPath);
+}
+
+int ReadCommonInt(const char* key, int defaultValue) {
+  return ReadInt(kCommonSection, key, defaultValue, Paths().currentIniPath);
+}
+
+double ReadCommonReal(const char* key, double defaultValue) {
+  return ReadReal(kCommonSection, key, defaultValue, Paths().currentIniPath);
+}
+
+int ReadScratchInt(const char* key, int defaultValue) {
+  const std::string path = ScratchFilePath();
+  if (path.empty()) return defaultValue;
+  return ReadInt(kCommonSection, key, defaultValue, path);
+}
+
+double ReadScratchReal(const char* key, double defaultValue) {
+  const std::string path = ScratchFilePath();
+  if (path.empty()) return ParseIniReal(FormatIniReal(defaultValue).c_str());
+  return ReadReal(kCommonSection, key, defaultValue, path);
+}
+
+void WriteScratchReal(const char* key, double value) {
+  const std::string path = ScratchFilePath();
+  if (path.empty()) return;  // an unusable scratch folder loses the write, as a failed write does
+  WritePrivateProfileStringA(kCommonSection, key, FormatIniReal(value).c_str(), path.c_str());
+}
+
+int IspTrace(const char* format, ...) {
+  char buffer[512];
+  va_list args;
+  va_start(args, format);
+  const int n = std::vsnprintf(buffer, sizeof buffer, format, args);
+  va_end(args);
+  if (n < 0) return 0;
+  OutputDebugStringA(buffer);
+  return n < static_cast<int>(sizeof buffer) ? n : static_cast<int>(sizeof buffer) - 1;
+}

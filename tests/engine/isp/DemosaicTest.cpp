@@ -1,0 +1,179 @@
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <random>
+
+#include "engine/isp/DemosaicStage.h"
+#include "engine/isp/IspSettings.h"
+#include "engine/isp/IspTestSupport.h"
+
+using isptest::RgbImage;
+
+namespace {
+
+class DemosaicTest : public ::testing::Test {
+ protected:
+  // Demosaics `raw` with the tuning-section settings `settings` ("CI=1\n" and the like) into a
+  // plane pre-filled with `fill`.
+  RgbImage Run(std::vector<uint8_t> raw, int width, int height, int phase, const std::string& settings,
+               int32_t processingMode = 0, uint8_t fill = 0xAA, int borderFillOnly = 0) {
+    const std::string ini = folder_.Write("sensor.ini", "[48]\n" + settings);
+    SetCurrentSettings(ini, "48");
+    IPImageInfo info{};
+    info.Width = width;
+    info.Height = height;
+    info.BayerPhase = phase;
+    RgbImage out{width, height, std::vector<uint8_t>(static_cast<size_t>(width) * height * 3, fill)};
+    ISPContext ctx;
+    ctx.Info = &info;
+    ctx.Raw = raw.data();
+    ctx.Width = width;
+    ctx.Height = height;
+    ctx.Rgb = out.bytes.data();
+    if (borderFillOnly > 0)
+      DemosaicBorderFill(ctx, borderFillOnly);
+    else
+      DemosaicStage(ctx, processingMode);
+    return out;
+  }
+
+  static std::vector<uint8_t> RandomRaw(int width, int height, unsigned seed) {
+    std::mt19937 rng(seed);
+    std::vector<uint8_t> raw(static_cast<size_t>(width) * height);
+    for (auto& v : raw) v = static_cast<uint8_t>(rng() & 0xFF);
+    return raw;
+  }
+
+  isptest::TempFolder folder_;
+};
+
+struct Size { int width, height; };
+
+}  // namespace
+
+TEST_F(DemosaicTest, FlatGreyStaysGreyAtEverySizeAndPhase) {
+  const Size sizes[] = {{1, 1}, {2, 2}, {1, 7}, {3, 2}, {4, 4}, {5, 5}, {6, 6}, {7, 9}, {32, 24}};
+  for (const Size& s : sizes)
+    for (int phase = 0; phase < 4; ++phase)
+      for (uint8_t v : {0, 37, 255}) {
+        const std::vector<uint8_t> raw(static_cast<size_t>(s.width) * s.height, v);
+        const RgbImage out = Run(raw, s.width, s.height, phase, "CI=1\n");
+        for (uint8_t b : out.bytes)
+          ASSERT_EQ(v, b) << s.width << "x" << s.height << " phase " << phase << " value " << int(v);
+      }
+}
+
+TEST_F(DemosaicTest, NativeChannelKeepsTheRawSample) {
+  const Size sizes[] = {{2, 3}, {5, 5}, {9, 7}, {40, 30}};
+  for (const Size& s : sizes)
+    for (int phase = 0; phase < 4; ++phase) {
+      const std::vector<uint8_t> raw = RandomRaw(s.width, s.height, 11 + phase);
+      const RgbImage out = Run(raw, s.width, s.height, phase, "CI=1\n");
+      for (int r = 0; r < s.height; ++r)
+        for (int c = 0; c < s.width; ++c)
+          ASSERT_EQ(raw[static_cast<size_t>(r) * s.width + c], out.Px(r, c)[isptest::BayerChannel(phase, r, c)])
+              << s.width << "x" << s.height << " phase " << phase << " at " << r << "," << c;
+    }
+}
+
+TEST_F(DemosaicTest, LinearMethodOnAnIsolatedRedSample) {
+  std::vector<uint8_t> raw(12 * 12, 0);
+  raw[6 * 12 + 6] = 255;  // phase 0: (even, even) is an R site
+  const RgbImage out = Run(raw, 12, 12, 0, "CI=1\n");
+  struct Expect { int r, c, channel, value; const char* what; };
+  const Expect expected[] = {
+      {6, 6, 1, 127, "green at the R site: 4 x 255 / 8"},
+      {6, 6, 0, 191, "blue at the R site: 6 x 255 / 8"},
+      {6, 6, 2, 255, "native red"},
+      {6, 8, 1, 0, "green two pixels right: -255 / 8 limited"},
+      {6, 8, 0, 0, "blue two pixels right: -382 / 8 limited"},
+      {4, 6, 1, 0, "green two pixels up"},
+      {6, 7, 2, 127, "red at the G site beside it: 4 x 255 / 8"},
+      {7, 7, 2, 63, "red at the diagonal B site: 2 x 255 / 8"},
+  };
+  for (const Expect& e : expected) EXPECT_EQ(e.value, out.Px(e.r, e.c)[e.channel]) << e.what;
+}
+
+TEST_F(DemosaicTest, MosaickedSceneComesBack) {
+  const RgbImage scene = isptest::SmoothScene(96, 64);
+  for (int phase = 0; phase < 4; ++phase) {
+    const RgbImage linear = Run(isptest::Mosaic(scene, phase), 96, 64, phase, "CI=1\n");
+    const double interior = isptest::Psnr(scene, linear, 2, 61, 93);
+    const double whole = isptest::Psnr(scene, linear, 0, 63, 95);
+    std::printf("phase %d: linear 5x5 PSNR %.2f dB interior, %.2f dB with the border band\n", phase,
+                interior, whole);
+    EXPECT_GT(interior, 40.0) << "phase " << phase;
+    EXPECT_GT(whole, 36.0) << "phase " << phase;
+
+    // A frame no wider than twice the band is all border fill: plain bilinear interpolation.
+    const RgbImage small = [&] {
+      RgbImage crop{8, 8, std::vector<uint8_t>(8 * 8 * 3)};
+      for (int r = 0; r < 8; ++r)
+        for (int c = 0; c < 8; ++c)
+          for (int k = 0; k < 3; ++k) crop.Px(r, c)[k] = scene.Px(r + 20, c + 40)[k];
+      return crop;
+    }();
+    const RgbImage bilinear = Run(isptest::Mosaic(small, phase), 8, 8, phase, "", 0, 0xAA, 4);
+    const double fill = isptest::Psnr(small, bilinear, 0, 7, 7);
+    std::printf("phase %d: border fill (bilinear) PSNR %.2f dB\n", phase, fill);
+    EXPECT_GT(fill, 30.0) << "phase " << phase;
+  }
+}
+
+TEST_F(DemosaicTest, PhaseChangesTheSiteTableOnly) {
+  const std::vector<uint8_t> raw = RandomRaw(16, 12, 3);
+  EXPECT_NE(Run(raw, 16, 12, 0, "CI=1\n").bytes, Run(raw, 16, 12, 2, "CI=1\n").bytes);
+}
+
+TEST_F(DemosaicTest, BorderFillMirrorsAtTheEdges) {
+  const std::vector<uint8_t> raw = RandomRaw(8, 8, 5);
+  auto at = [&](int r, int c) { return int(raw[static_cast<size_t>(r) * 8 + c]); };
+  const RgbImage out = Run(raw, 8, 8, 0, "CI=1\n");
+  // Top-left R site: N and S both read row 1, W and E both column 1.
+  EXPECT_EQ((2 * at(1, 0) + 2 * at(0, 1)) >> 2, out.Px(0, 0)[1]);
+  EXPECT_EQ(at(1, 1), out.Px(0, 0)[0]);
+  // Bottom-right B site: row 8 reads row 6, column 8 reads column 6.
+  EXPECT_EQ(at(6, 6), out.Px(7, 7)[2]);
+  EXPECT_EQ((2 * at(6, 7) + 2 * at(7, 6)) >> 2, out.Px(7, 7)[1]);
+  // Top-right G site of the R row: R from left and right (column 8 reads 6), B from above and below.
+  EXPECT_EQ((at(0, 6) + at(0, 6)) >> 1, out.Px(0, 7)[2]);
+  EXPECT_EQ((at(1, 7) + at(1, 7)) >> 1, out.Px(0, 7)[0]);
+}
+
+TEST_F(DemosaicTest, MirrorPixelIndexReflectsWithoutRepeatingTheEdge) {
+  Run(std::vector<uint8_t>(8 * 6, 0), 8, 6, 0, "CI=1\n");  // records an 8 x 6 frame
+  struct Case { int row, column; int64_t index; };
+  const Case cases[] = {{0, 0, 0}, {-1, 0, 8}, {6, 8, 4 * 8 + 6}, {2, -2, 2 * 8 + 2}, {5, 7, 47}, {-2, 9, 2 * 8 + 5}};
+  for (const Case& c : cases) EXPECT_EQ(c.index, MirrorPixelIndex(c.row, c.column)) << c.row << "," << c.column;
+}
+
+TEST_F(DemosaicTest, MethodsOutsideTheRangeLeaveThePlane) {
+  const std::vector<uint8_t> raw = RandomRaw(10, 10, 7);
+  for (const char* settings : {"CI=10\n", "CI=-1\n", "CI=4294967295\n"}) {
+    const RgbImage out = Run(raw, 10, 10, 0, settings);
+    for (uint8_t b : out.bytes) ASSERT_EQ(0xAA, b) << settings;
+  }
+}
+
+TEST_F(DemosaicTest, PhasesOutsideTheBayerTableWriteNothing) {
+  const std::vector<uint8_t> raw = RandomRaw(10, 10, 9);
+  for (int phase : {4, 5, 255, -1}) {
+    const RgbImage out = Run(raw, 10, 10, phase, "CI=1\n");
+    for (uint8_t b : out.bytes) ASSERT_EQ(0xAA, b) << "phase " << phase;
+  }
+}
+
+TEST_F(DemosaicTest, FastModeRunsMethodThreeWhateverCiSays) {
+  const std::vector<uint8_t> raw = RandomRaw(16, 16, 13);
+  const RgbImage fast = Run(raw, 16, 16, 1, "CI=7\n", 1);
+  EXPECT_EQ(Run(raw, 16, 16, 1, "CI=3\n").bytes, fast.bytes);
+  // Not what CI=7 itself gives, and an out-of-range CI is overridden too.
+  EXPECT_NE(Run(raw, 16, 16, 1, "CI=7\n").bytes, fast.bytes);
+  const RgbImage fastOutOfRange = Run(raw, 16, 16, 1, "CI=12\n", 1);
+  EXPECT_EQ(fast.bytes, fastOutOfRange.bytes);
+}
+
+TEST_F(DemosaicTest, DefaultMethodIsNine) {
+  const std::vector<uint8_t> raw = RandomRaw(16, 16, 17);
+  EXPECT_EQ(Run(raw, 16, 16, 0, "CI=9\n").bytes, Run(raw, 16, 16, 0, "").bytes);
+}
