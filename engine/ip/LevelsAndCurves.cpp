@@ -1,0 +1,253 @@
+#include "engine/ip/LevelsAndCurves.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+
+#include "engine/ip/Numeric.h"
+#include "engine/ip/demosaic/BayerSites.h"
+
+namespace {
+constexpr double kInv255 = 0.00392156862745098;
+constexpr double kInv65535 = 1.5259021896696422e-05;
+constexpr double kPi = 3.141592653589793;
+
+int64_t TruncToInt64(double v) {
+  if (!(v == v)) return 0;
+  if (v >= 9.0e18) return INT64_C(9000000000000000000);
+  if (v <= -9.0e18) return -INT64_C(9000000000000000000);
+  return static_cast<int64_t>(v);
+}
+
+int LowLevel(const Histogram h, int64_t c) {
+  int64_t sum = 0;
+  for (int i = 0; i < 256; ++i) {
+    sum += h[i];
+    if (sum > c) return i;
+  }
+  return 256;
+}
+
+int HighLevel(const Histogram h, int64_t d) {
+  int64_t sum = 0;
+  for (int i = 255; i >= 1; --i) {
+    sum += h[i];
+    if (sum > d) return i;
+  }
+  return 0;
+}
+
+// Mean level over lo + 1 .. hi - 2 of the summed histograms, or the middle of lo and hi.
+int MeanLevel(const Histogram a, const Histogram b, int lo, int hi) {
+  uint64_t weighted = 0, count = 0;
+  for (int i = std::max(lo + 1, 0); i <= std::min(hi - 2, 255); ++i) {
+    uint64_t n = static_cast<uint64_t>(a[i]) + (b ? b[i] : 0u);
+    weighted += n * static_cast<uint64_t>(i);
+    count += n;
+  }
+  return count ? static_cast<int>(weighted / count) : (lo + hi) / 2;
+}
+
+// Level points index 256-entry curves; a search that found nothing (256) reads the last entry.
+inline int CurveIndex(int level) { return level < 0 ? 0 : (level > 255 ? 255 : level); }
+
+double ClampReal(double v, double lo, double hi) {
+  if (!(v > lo)) return lo;
+  return v > hi ? hi : v;
+}
+}  // namespace
+
+double SCurve(double r, int32_t degrees) {
+  return ClampReal((std::sin((r - 8192) * degrees * kPi / 180 / 16384) + 1) * 8192, 0, 16383);
+}
+
+void CountBayerHistograms(const IPContext& ctx, Histogram hR, Histogram hGr, Histogram hGb, Histogram hB) {
+  const int32_t w = ctx.Info->Width, h = ctx.Info->Height;
+  const int phase = SupportedPhase(ctx.Info->BayerPhase);
+  uint32_t* hist[4] = {hR, hGr, hGb, hB};
+  for (int32_t y = 0; y < h; ++y) {
+    const uint8_t* row = ctx.Raw + static_cast<size_t>(y) * w;
+    uint32_t* even = hist[SiteAt(phase, y, 0)];
+    uint32_t* odd = hist[SiteAt(phase, y, 1)];
+    int32_t x = 0;
+    for (; x + 1 < w; x += 2) {
+      ++even[row[x]];
+      ++odd[row[x + 1]];
+    }
+    if (x < w) ++even[row[x]];
+  }
+}
+
+void FindLevelPoints(IPContext& ctx, const Histogram hR, const Histogram hGr, const Histogram hGb,
+                     const Histogram hB, double shadowFraction, double highlightFraction) {
+  const double n = static_cast<double>(ctx.Info->Width) * static_cast<double>(ctx.Info->Height);
+  int64_t c = (TruncToInt64(n * shadowFraction) >> 2) + 1;
+  int64_t d = (TruncToInt64(n * highlightFraction) >> 2) - 1;
+  int32_t* p = ctx.LevelPoints;
+  for (;;) {
+    p[kLowR] = LowLevel(hR, c);
+    p[kLowB] = LowLevel(hB, c);
+    p[kLowGr] = LowLevel(hGr, c);
+    p[kLowGb] = LowLevel(hGb, c);
+    p[kHighR] = HighLevel(hR, d);
+    p[kHighB] = HighLevel(hB, d);
+    p[kHighGr] = HighLevel(hGr, d);
+    p[kHighGb] = HighLevel(hGb, d);
+    if (p[kLowR] < p[kHighR] && p[kLowB] < p[kHighB] && p[kLowGr] < p[kHighGr] && p[kLowGb] < p[kHighGb]) break;
+    d /= 2;
+    c /= 2;
+    if (c == 0 && d == 0) break;
+  }
+  p[kLowG] = (p[kLowGr] + p[kLowGb]) / 2;
+  p[kHighG] = (p[kHighGr] + p[kHighGb]) / 2;
+  p[kMidR] = MeanLevel(hR, nullptr, p[kLowR], p[kHighR]);
+  p[kMidG] = MeanLevel(hGr, hGb, p[kLowG], p[kHighG]);
+  p[kMidB] = MeanLevel(hB, nullptr, p[kLowB], p[kHighB]);
+}
+
+void BuildIdentityCurves(const IPContext&, ChannelCurve cR, ChannelCurve cGr, ChannelCurve cGb, ChannelCurve cB) {
+  for (int i = 0; i < 256; ++i) {
+    const uint16_t v = static_cast<uint16_t>(i * 16383 / 255);
+    cR[i] = cGr[i] = cGb[i] = cB[i] = v;
+  }
+}
+
+void BuildChannelCurves(const IPContext& ctx, ChannelCurve cR, ChannelCurve cGr, ChannelCurve cGb, ChannelCurve cB) {
+  const int32_t* p = ctx.LevelPoints;
+  double off = TruncToInt(ctx.PH_Brightness * 64);
+  const int bR = ctx.BlackLevels[0], bGr = ctx.BlackLevels[1], bGb = ctx.BlackLevels[2], bB = ctx.BlackLevels[3];
+  const int bG = (bGr + bGb) / 2;
+  const int dR = std::max(p[kHighR] - bR, 0), dG = std::max(p[kHighG] - bG, 0), dB = std::max(p[kHighB] - bB, 0);
+  const int lR = std::max(p[kLowR] - bR, 0), lG = std::max(p[kLowG] - bG, 0), lB = std::max(p[kLowB] - bB, 0);
+
+  const int hiY = TruncToInt(0.11 * dB + 0.59 * dG + 0.3 * dR);
+  const double m = 255 * std::pow(ctx.PH_MinACELight * kInv255, 2.2);
+  const int hi = hiY > m ? hiY : TruncToInt(m);
+  const int lo = TruncToInt(0.11 * lB + 0.59 * lG + 0.3 * lR);
+
+  int lift;
+  double gain;
+  if (ctx.FrameMeanValue < ctx.PH_LowLight) {
+    lift = std::min(lo, 25);
+    gain = std::min(255.0 / (static_cast<double>(hi) - lift), 1.6);
+  } else if (static_cast<int64_t>(hi) - lo <= 40) {
+    lift = 0;
+    gain = 1.0;
+  } else {
+    lift = std::min(lo, 40);
+    gain = std::min(255.0 / (static_cast<double>(hi) - lift), ctx.PH_GMNSG);
+  }
+  off = off - 64.0 * lift;
+  const double k = ctx.PH_Contrast * gain;
+
+  uint16_t* curves[4] = {cR, cGr, cGb, cB};
+  const int black[4] = {bR, bGr, bGb, bB};
+  for (int s = 0; s < 4; ++s) {
+    for (int i = 0; i < 256; ++i) {
+      if (i <= black[s]) {
+        curves[s][i] = 0;
+        continue;
+      }
+      const double v = (i - black[s]) * kInv255;
+      double y;
+      if (ctx.PH_MonitorGamma > 0) {
+        const double u = v <= ctx.PH_MLL ? v * ctx.PH_LLS : ctx.PH_GS * std::pow(v, 0.45) - ctx.PH_GO;
+        y = std::pow(u, ctx.PH_MonitorGamma);
+      } else {
+        y = std::pow(v, ctx.PH_Gamma);
+      }
+      double r = ClampReal(off + k * (16383 * y - off), 0, 16383);
+      if (ctx.PH_SDegree > 0) r = SCurve(r, ctx.PH_SDegree);
+      curves[s][i] = static_cast<uint16_t>(r);
+    }
+  }
+}
+
+void ApplyChannelCurves(IPContext& ctx, const ChannelCurve cR, const ChannelCurve cGr, const ChannelCurve cGb,
+                        const ChannelCurve cB) {
+  const int32_t w = ctx.Info->Width, h = ctx.Info->Height;
+  const int phase = SupportedPhase(ctx.Info->BayerPhase);
+  const uint16_t* curves[4] = {cR, cGr, cGb, cB};
+  for (int32_t y = 0; y < h; ++y) {
+    const uint8_t* src = ctx.Raw + static_cast<size_t>(y) * w;
+    uint16_t* dst = ctx.WorkPlane + static_cast<size_t>(y) * w;
+    const uint16_t* even = curves[SiteAt(phase, y, 0)];
+    const uint16_t* odd = curves[SiteAt(phase, y, 1)];
+    int32_t x = 0;
+    for (; x + 1 < w; x += 2) {
+      dst[x] = even[src[x]];
+      dst[x + 1] = odd[src[x + 1]];
+    }
+    if (x < w) dst[x] = even[src[x]];
+  }
+}
+
+void LevelsAndCurves(IPContext& ctx) {
+  // Working storage of its own: a small output buffer cannot hold it.
+  Histogram hR = {}, hGr = {}, hGb = {}, hB = {};
+  ChannelCurve cR, cGr, cGb, cB;
+  CountBayerHistograms(ctx, hR, hGr, hGb, hB);
+
+  FindLevelPoints(ctx, hR, hGr, hGb, hB, 0.01, 0.01);
+  const int32_t* p = ctx.LevelPoints;
+  const int highR1 = p[kHighR], highG1 = p[kHighG], highB1 = p[kHighB];
+  const int lowR1 = p[kLowR], lowG1 = p[kLowG], lowB1 = p[kLowB];
+
+  FindLevelPoints(ctx, hR, hGr, hGb, hB, ctx.PH_ShadowRatio, ctx.PH_HighlightRatio);
+  const int f = std::min({p[kMidR], p[kMidG], p[kMidB]});
+  const int l = std::min({p[kLowR], p[kLowG], p[kLowB]});
+
+  double a = f - 255 * std::pow(0.5, 1 / (ctx.PH_PreGamma * ctx.PH_Gamma));
+  if (a < 0) a = 0;
+  if (a > l) a = l;
+  ctx.RgbBlackLevel = 0;
+  const int32_t black = TruncToInt(a);
+  for (int32_t& b : ctx.BlackLevels) b = black;
+
+  if ((ctx.DebugFlags & kDebugIdentityCurves) || (ctx.PH_SensorCorrection & (0x100000u | 0x4000u)) ||
+      ctx.PH_Gamma_Priority != 0) {
+    BuildIdentityCurves(ctx, cR, cGr, cGb, cB);
+  } else if (ctx.PH_PreGamma >= 1.0) {
+    BuildChannelCurves(ctx, cR, cGr, cGb, cB);
+  } else if (f > ctx.PH_MidTone) {
+    BuildIdentityCurves(ctx, cR, cGr, cGb, cB);
+  } else {
+    ctx.PH_MonitorGamma = 0;
+    ctx.PH_Gamma = std::log(0.5) / std::log(f * kInv255 + 0.001);
+    if (ctx.PH_Gamma < 0.7) ctx.PH_Gamma = 0.7;
+    ctx.PH_SmoothSigma = ctx.PH_SmoothSigma / ctx.PH_Gamma;
+    BuildChannelCurves(ctx, cR, cGr, cGb, cB);
+  }
+
+  ApplyChannelCurves(ctx, cR, cGr, cGb, cB);
+
+  for (int i = 0; i < 256; ++i) {
+    const double sum = static_cast<double>(cR[i]) + cGr[i] + cGb[i] + cB[i];
+    ctx.LevelsCurve[i] = static_cast<uint8_t>(TruncToInt(255 * std::pow(sum * kInv65535, ctx.PH_PreGamma)) & 0xFF);
+  }
+
+  const int rHi = cR[CurveIndex(highR1)] >> 6, gHi = cGb[CurveIndex(highG1)] >> 6, bHi = cB[CurveIndex(highB1)] >> 6;
+  const int rLo = cR[CurveIndex(lowR1)] >> 6, gLo = cGb[CurveIndex(lowG1)] >> 6, bLo = cB[CurveIndex(lowB1)] >> 6;
+
+  int32_t* q = ctx.LevelPoints;
+  const int highGb = q[kHighGb], lowGb = q[kLowGb];
+  q[kHighR] = cR[CurveIndex(q[kHighR])] >> 6;
+  q[kHighG] = cGb[CurveIndex(highGb)] >> 6;
+  q[kHighB] = cB[CurveIndex(q[kHighB])] >> 6;
+  q[kLowR] = cR[CurveIndex(q[kLowR])] >> 6;
+  q[kLowG] = cGb[CurveIndex(lowGb)] >> 6;
+  q[kLowB] = cB[CurveIndex(q[kLowB])] >> 6;
+
+  auto spread = [](int r, int g, int b) { return (r - g) * (r - g) + (r - b) * (r - b) + (g - b) * (g - b); };
+  ctx.NearGray = (spread(rHi, gHi, bHi) < ctx.PH_MinPureColor && spread(rLo, gLo, bLo) < ctx.PH_MinPureColor) ? 1 : 0;
+
+  const double x = ctx.PH_NormalizeNarrowHistoRange * 256;
+  if (rHi - rLo < x && gHi - gLo < x && bHi - bLo < x) {
+    ctx.NarrowHistogram = 1;
+    ctx.PH_CI_NR = 1;
+    ctx.PH_BAR_INTERPOLATE = 2;
+    ctx.PH_CI_R = 16777216;
+  } else {
+    ctx.NarrowHistogram = 0;
+  }
+}

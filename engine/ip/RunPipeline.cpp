@@ -1,0 +1,104 @@
+#include "engine/ip/RunPipeline.h"
+
+#include <cstdio>
+#include <vector>
+
+#include "engine/ip/CropAndResize.h"
+#include "engine/ip/LevelsAndCurves.h"
+#include "engine/ip/PendingSteps.h"
+#include "engine/ip/demosaic/DemosaicBayer.h"
+#include "platform/win/Trace.h"
+
+namespace {
+struct TraceWindow {
+  int32_t size, first, last;  // last is one past the window
+};
+constexpr TraceWindow kColumnWindows[] = {{320, 21, 301}, {352, 23, 331}, {640, 41, 601}};
+constexpr TraceWindow kRowWindows[] = {{240, 15, 225}, {288, 19, 271}, {480, 31, 451}};
+
+template <size_t N>
+TraceWindow WindowFor(const TraceWindow (&table)[N], int32_t size) {
+  for (const TraceWindow& w : table)
+    if (w.size == size) return w;
+  return {size, 0, 1};
+}
+
+void ContrastAndSaturation(IPContext& ctx) {
+  if (!(ctx.PH_SensorCorrection & 0x100000u)) ContrastStretchRgb(ctx);
+  AdjustSaturation(ctx);
+}
+}  // namespace
+
+std::string FrameTraceText(const IPContext& ctx) {
+  const int32_t w = ctx.Info->Width, h = ctx.Info->Height;
+  const uint64_t n = static_cast<uint64_t>(w) * static_cast<uint64_t>(h);
+  uint64_t total = 0;
+  for (uint64_t i = 0; i < n; ++i) total += ctx.Raw[i];
+  const TraceWindow cols = WindowFor(kColumnWindows, w), rows = WindowFor(kRowWindows, h);
+  uint64_t window = 0;
+  for (int32_t y = rows.first; y < rows.last && y < h; ++y)
+    for (int32_t x = cols.first; x < cols.last && x < w; ++x) window += ctx.Raw[static_cast<size_t>(y) * w + x];
+  const uint64_t windowCount = static_cast<uint64_t>(cols.last - cols.first) * (rows.last - rows.first);
+  char text[160];
+  std::snprintf(text, sizeof text, "Total Mean=%02d,Window Mean=%02d,EI=%d,Freq=%d,Bayer Type=%d\n",
+                static_cast<int>(n ? total / n : 0), static_cast<int>(window / windowCount), ctx.Info->ExposureIndex,
+                ctx.MainsFrequency, ctx.Info->BayerPhase);
+  return text;
+}
+
+void RunPipeline(IPContext& ctx) {
+  if (ctx.DebugFlags & kDebugTrace) OutputDebugStringA(FrameTraceText(ctx).c_str());
+
+  const IPImageInfo& info = *ctx.Info;
+  std::vector<uint16_t> workPlane(static_cast<size_t>(info.Width) * static_cast<size_t>(info.Height));
+  ctx.WorkPlane = workPlane.data();
+  ctx.StretchGains[0] = ctx.StretchGains[1] = ctx.StretchGains[2] = 1.0;
+
+  CorrectDefects(ctx);
+  if (ctx.PH_VD_iterate != 0) GradientSmoothRaw(ctx);
+  if (!(ctx.DebugFlags & kDebugSkipColourChain)) RawColourChain(ctx);
+  LevelsAndCurves(ctx);
+  if (!(ctx.DebugFlags & kDebugSkipColourChain)) ExposureShading(ctx);
+  DemosaicBayer(ctx);
+  for (int32_t i = 0; i < ctx.PH_NR_Iterate0; ++i) NoiseReductionPass0(ctx);
+  CropAndRescale(ctx);
+
+  if (!(ctx.DebugFlags & kDebugSkipAfterCrop)) {
+    const uint32_t sc = ctx.PH_SensorCorrection;
+    const bool whiteBalanceOn = !(ctx.DebugFlags & kDebugSkipWhiteBalance);
+    if (sc & 0x40000u) GreenCastCorrection(ctx);
+    if (ctx.PH_Gamma_Priority == 0 && IsNormalFrame(ctx) && whiteBalanceOn) {
+      if (sc & 0x4000u) GainAndToneCurveRgb(ctx);
+      AutoWhiteBalance(ctx);
+      if (!(sc & 0x100000u)) HighlightShadowColour(ctx);
+    }
+    const bool saturationOn = !(ctx.DebugFlags & kDebugSkipSaturation);
+    if (saturationOn && ctx.PH_HS_Priority == 0) ContrastAndSaturation(ctx);
+    if (sc & 0x100000u) {
+      ColourShadingRgb(ctx);
+      RgbToneCurve(ctx);
+      HighlightShadowColour(ctx);
+    }
+    if (IsNormalFrame(ctx)) {
+      NoiseReductionPass(ctx);
+      if (ctx.PH_Gamma_Priority != 0 && whiteBalanceOn) {
+        GainAndToneCurveRgb(ctx);
+        AutoWhiteBalance(ctx);
+        HighlightShadowColour(ctx);
+      }
+      EnhanceEdges(ctx);
+      NoiseReductionPass1(ctx);
+      if (saturationOn && ctx.PH_HS_Priority == 1) ContrastAndSaturation(ctx);
+    } else {
+      NoiseReductionPass(ctx);
+      if (!(sc & 0x100000u)) RgbToneCurve(ctx);
+      AdjustSaturation(ctx);
+    }
+    if (ctx.PH_FCS != 0) SuppressFalseColour(ctx);
+    AddBrightnessOffset(ctx);
+  }
+
+  if (ctx.OutWidth != info.Width || ctx.OutHeight != info.Height) FinalResize(ctx);
+  ctx.WorkPlane = nullptr;
+  ctx.ScratchRed = ctx.ScratchBlue = nullptr;
+}

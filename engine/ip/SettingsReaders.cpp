@@ -1,0 +1,114 @@
+#include "engine/ip/SettingsReaders.h"
+
+#include <cctype>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+#include "engine/ip/EngineState.h"
+#include "platform/profile/PrivateProfile.h"
+#include "platform/registry/Registry.h"
+
+namespace {
+constexpr DWORD kTextMax = 256;  // 255 characters and the terminator
+
+// Copies the leading decimal number of `text` into `out` (at most outSize - 1 characters).
+void LeadingDecimal(const char* text, char* out, size_t outSize, bool allowFraction) {
+  size_t n = 0;
+  auto put = [&](char c) {
+    if (n + 1 < outSize) out[n++] = c;
+  };
+  const char* p = text;
+  while (*p == ' ' || *p == '\t') ++p;
+  if (*p == '+' || *p == '-') put(*p++);
+  bool digits = false;
+  while (std::isdigit(static_cast<unsigned char>(*p))) put(*p++), digits = true;
+  if (allowFraction) {
+    if (*p == '.') {
+      put(*p++);
+      while (std::isdigit(static_cast<unsigned char>(*p))) put(*p++), digits = true;
+    }
+    if (digits && (*p == 'e' || *p == 'E')) {
+      const char* q = p + 1;
+      if (*q == '+' || *q == '-') ++q;
+      if (std::isdigit(static_cast<unsigned char>(*q))) {
+        while (p < q) put(*p++);
+        while (std::isdigit(static_cast<unsigned char>(*p))) put(*p++);
+      }
+    }
+  }
+  if (!digits) n = 0;
+  out[n] = '\0';
+}
+}  // namespace
+
+double ParseDecimalReal(const char* text) {
+  char number[kTextMax];
+  LeadingDecimal(text, number, sizeof number, true);
+  return number[0] ? std::strtod(number, nullptr) : 0.0;
+}
+
+int32_t ParseDecimalInt(const char* text) {
+  char number[kTextMax];
+  LeadingDecimal(text, number, sizeof number, false);
+  if (!number[0]) return 0;
+  long long v = std::strtoll(number, nullptr, 10);
+  if (v > INT32_MAX) return INT32_MAX;
+  if (v < INT32_MIN) return INT32_MIN;
+  return static_cast<int32_t>(v);
+}
+
+std::string ReadIniText(const std::string& section, const char* key, const std::string& defaultValue,
+                        const std::string& file) {
+  char buffer[kTextMax] = {0};
+  GetPrivateProfileStringA(section.c_str(), key, defaultValue.c_str(), buffer, kTextMax, file.c_str());
+  buffer[kTextMax - 1] = '\0';
+  return buffer;
+}
+
+double ReadIniReal(const std::string& section, const char* key, double defaultValue, const std::string& file) {
+  char def[512];
+  std::snprintf(def, sizeof def, "%f", defaultValue);
+  def[kTextMax - 1] = '\0';
+  return ParseDecimalReal(ReadIniText(section, key, def, file).c_str());
+}
+
+int32_t ReadIniIntText(const std::string& section, const char* key, int32_t defaultValue, const std::string& file) {
+  char def[16];
+  std::snprintf(def, sizeof def, "%d", defaultValue);
+  return ParseDecimalInt(ReadIniText(section, key, def, file).c_str());
+}
+
+uint32_t ReadIniInt(const std::string& section, const char* key, int32_t defaultValue, const std::string& file) {
+  return GetPrivateProfileIntA(section.c_str(), key, defaultValue, file.c_str());
+}
+
+void WriteIniReal(const std::string& section, const char* key, double value, const std::string& file) {
+  char text[512];
+  std::snprintf(text, sizeof text, "%f", value);
+  WritePrivateProfileStringA(section.c_str(), key, text, file.c_str());
+}
+
+uint32_t ReadRegistryDword(const char* valueName) {
+  const std::string& keyName = Engine().RegistryKeyName;
+  if (keyName.empty()) return 0;
+  HKEY key = nullptr;
+  // Read access is all this needs.
+  if (RegOpenKeyExA(HKEY_LOCAL_MACHINE, keyName.c_str(), 0, KEY_READ, &key) != ERROR_SUCCESS) return 0;
+  BYTE data[4] = {0, 0, 0, 0};
+  DWORD size = sizeof data;
+  DWORD type = 0;
+  LSTATUS status = RegQueryValueExA(key, valueName, nullptr, &type, data, &size);
+  RegCloseKey(key);
+  if (status != ERROR_SUCCESS || size > 4) return 0;
+  return static_cast<uint32_t>(data[0]) | (static_cast<uint32_t>(data[1]) << 8) |
+         (static_cast<uint32_t>(data[2]) << 16) | (static_cast<uint32_t>(data[3]) << 24);
+}
+
+int32_t FrameMean(const uint8_t* raw, int32_t width, int32_t height) {
+  if (width <= 0 || height <= 0) return 0;
+  const uint64_t n = static_cast<uint64_t>(width) * static_cast<uint64_t>(height);
+  uint64_t sum = 0;  // 64 bits: a 32-bit sum overflows beyond about 16.8 megapixels of 255
+  for (uint64_t i = 0; i < n; ++i) sum += raw[i];
+  return static_cast<int32_t>((sum + n / 2) / n);
+}

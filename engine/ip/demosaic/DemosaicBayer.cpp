@@ -1,0 +1,50 @@
+#include "engine/ip/demosaic/DemosaicBayer.h"
+
+#include "engine/ip/LoadSettings.h"
+#include "engine/ip/demosaic/BayerSites.h"
+#include "engine/ip/demosaic/DemosaicBilinear.h"
+#include "engine/ip/demosaic/DemosaicGradientWeighted.h"
+#include "engine/ip/demosaic/DemosaicParams.h"
+#include "engine/ip/demosaic/DemosaicPending.h"
+
+namespace {
+#define QN_FAMILY(name) {name##_RGGB, name##_GRBG, name##_BGGR, name##_GBRG}
+const DemosaicRoutine kRoutines[15][4] = {
+    QN_FAMILY(DemosaicM0), QN_FAMILY(DemosaicM1), QN_FAMILY(DemosaicM2),  QN_FAMILY(DemosaicM3),
+    QN_FAMILY(DemosaicM4), QN_FAMILY(DemosaicM5), QN_FAMILY(DemosaicM6),  QN_FAMILY(DemosaicM7),
+    QN_FAMILY(DemosaicM8), QN_FAMILY(DemosaicM9), QN_FAMILY(DemosaicM10), QN_FAMILY(DemosaicVngHomogeneity),
+    QN_FAMILY(DemosaicM12), QN_FAMILY(DemosaicM13), QN_FAMILY(DemosaicGradientWeighted),
+};
+#undef QN_FAMILY
+
+constexpr int32_t kBilinearMethod = 4;
+
+// Methods 4 and 14 serve every frame size; the others are made for even sizes of at least 10.
+bool FitsMethod(int32_t method, int32_t width, int32_t height) {
+  if (method == kBilinearMethod || method == kDefaultDemosaicMethod) return true;
+  return width >= 10 && height >= 10 && (width & 1) == 0 && (height & 1) == 0;
+}
+}  // namespace
+
+DemosaicRoutine SelectDemosaicRoutine(int32_t method, int32_t phase, int32_t width, int32_t height) {
+  // Compared as unsigned: negative methods count as too large.
+  uint32_t m = static_cast<uint32_t>(method);
+  if (m > 14) m = kDefaultDemosaicMethod;
+  if (!FitsMethod(static_cast<int32_t>(m), width, height)) m = kBilinearMethod;
+  return kRoutines[m][SupportedPhase(phase)];
+}
+
+void DemosaicBayer(IPContext& ctx) {
+  const int32_t w = ctx.Info->Width, h = ctx.Info->Height;
+  const int32_t method = ctx.PH_BAR_INTERPOLATE;
+  if (method == 2 || method == 10 || method == 12) {
+    auto setter = method == 2 ? SetDemosaicParams2 : (method == 10 ? SetDemosaicParams10 : SetDemosaicParams12);
+    setter(ctx.PH_CI_K1, ctx.PH_CI_K2, ctx.PH_CI_R, ctx.PH_CI_NR, ctx.PH_CI_MS, ctx.PH_CI_FE, ctx.PH_CI_SR);
+  }
+  SelectDemosaicRoutine(method, ctx.Info->BayerPhase, w, h)(ctx.WorkPlane, w, h, ctx.RowOrder, 0, ctx.Rgb);
+
+  const size_t n = static_cast<size_t>(w) * static_cast<size_t>(h);
+  ctx.ScratchRed = reinterpret_cast<uint8_t*>(ctx.WorkPlane);
+  ctx.ScratchGreen = ctx.Raw;
+  ctx.ScratchBlue = reinterpret_cast<uint8_t*>(ctx.WorkPlane) + n;
+}

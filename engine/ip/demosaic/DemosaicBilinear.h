@@ -1,0 +1,14 @@
+// Demosaic method 4: every missing colour is the mean of the nearest samples of that colour,
+// with the frame mirrored at its edges. One routine per Bayer phase.
+#pragma once
+#include <cstdint>
+
+void DemosaicM4_RGGB(uint16_t* plane, int32_t width, int32_t height, int32_t topDown, int32_t reserved, uint8_t* out);
+void DemosaicM4_GRBG(uint16_t* plane, int32_t width, int32_t height, int32_t topDown, int32_t reserved, uint8_t* out);
+void DemosaicM4_BGGR(uint16_t* plane, int32_t width, int32_t height, int32_t topDown, int32_t reserved, uint8_t* out);
+void DemosaicM4_GBRG(uint16_t* plane, int32_t width, int32_t height, int32_t topDown, int32_t reserved, uint8_t* out);
+
+// The bilinear values of the pixels in rows y0..y1 - 1 whose column lies outside firstCol..lastCol,
+// for the methods that fill their border band this way. phase 0..3.
+void DemosaicBilinearBand(const uint16_t* plane, int32_t width, int32_t height, int32_t topDown, int phase,
+                          uint8_t* out, int32_t y0, int32_t y1, int32_t firstCol, int32_t lastCol);

@@ -1,0 +1,240 @@
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <random>
+#include <vector>
+
+#include "IpTestSupport.h"
+#include "engine/ip/demosaic/DemosaicBayer.h"
+#include "engine/ip/demosaic/DemosaicBilinear.h"
+#include "engine/ip/demosaic/DemosaicGradientWeighted.h"
+#include "engine/ip/demosaic/DemosaicParams.h"
+
+namespace {
+
+const DemosaicRoutine kBilinear[4] = {DemosaicM4_RGGB, DemosaicM4_GRBG, DemosaicM4_BGGR, DemosaicM4_GBRG};
+const DemosaicRoutine kGradient[4] = {DemosaicGradientWeighted_RGGB, DemosaicGradientWeighted_GRBG,
+                                      DemosaicGradientWeighted_BGGR, DemosaicGradientWeighted_GBRG};
+
+std::vector<uint8_t> RunRoutine(DemosaicRoutine routine, std::vector<uint16_t> plane, int32_t w, int32_t h,
+                         int32_t topDown = 0, uint8_t fill = 0xA5) {
+  std::vector<uint8_t> out(static_cast<size_t>(w) * h * 3, fill);
+  routine(plane.data(), w, h, topDown, 0, out.data());
+  return out;
+}
+
+// Straight from the rule: mean of the nearest samples of each colour, the frame mirrored.
+std::vector<uint8_t> ReferenceBilinear(const std::vector<uint16_t>& p, int32_t w, int32_t h, int phase) {
+  auto mirror = [](int32_t i, int32_t n) {
+    if (i < 0) i = -i;
+    if (i > n - 1) i = 2 * (n - 1) - i;
+    return i < 0 ? 0 : (i > n - 1 ? n - 1 : i);
+  };
+  auto P = [&](int32_t y, int32_t x) -> uint32_t { return p[size_t(mirror(y, h)) * w + mirror(x, w)]; };
+  std::vector<uint8_t> out(size_t(w) * h * 3);
+  for (int32_t y = 0; y < h; ++y)
+    for (int32_t x = 0; x < w; ++x) {
+      uint8_t* o = &out[(size_t(h - 1 - y) * w + x) * 3];
+      const BayerSite s = SiteAt(phase, y, x);
+      const uint32_t own = P(y, x) >> 6;
+      const uint32_t cross = (P(y - 1, x) + P(y + 1, x) + P(y, x - 1) + P(y, x + 1)) >> 8;
+      const uint32_t diag = (P(y - 1, x - 1) + P(y - 1, x + 1) + P(y + 1, x - 1) + P(y + 1, x + 1)) >> 8;
+      const uint32_t horiz = (P(y, x - 1) + P(y, x + 1)) >> 7, vert = (P(y - 1, x) + P(y + 1, x)) >> 7;
+      if (s == kSiteR) { o[2] = own; o[1] = cross; o[0] = diag; }
+      if (s == kSiteB) { o[0] = own; o[1] = cross; o[2] = diag; }
+      if (s == kSiteGr) { o[1] = own; o[2] = horiz; o[0] = vert; }
+      if (s == kSiteGb) { o[1] = own; o[0] = horiz; o[2] = vert; }
+    }
+  return out;
+}
+
+std::vector<uint16_t> RandomPlane(int32_t w, int32_t h, unsigned seed) {
+  std::mt19937 rng(seed);
+  std::vector<uint16_t> p(size_t(w) * h);
+  for (auto& v : p) v = static_cast<uint16_t>(rng() % 16384);
+  return p;
+}
+
+// A plane whose R, G and B sites each hold one value.
+std::vector<uint16_t> PerSitePlane(int32_t w, int32_t h, int phase, uint16_t r, uint16_t g, uint16_t b) {
+  std::vector<uint16_t> p(size_t(w) * h);
+  for (int32_t y = 0; y < h; ++y)
+    for (int32_t x = 0; x < w; ++x) {
+      const BayerSite s = SiteAt(phase, y, x);
+      p[size_t(y) * w + x] = s == kSiteR ? r : (s == kSiteB ? b : g);
+    }
+  return p;
+}
+
+}  // namespace
+
+TEST(BilinearDemosaic, MatchesTheRuleOnRandomPlanesOfEverySizeAndPhase) {
+  const struct { int32_t w, h; } sizes[] = {{2, 2}, {16, 12}, {7, 5}, {1, 1}, {1, 6}, {9, 2}};
+  for (const auto& size : sizes)
+    for (int phase = 0; phase < 4; ++phase) {
+      auto plane = RandomPlane(size.w, size.h, 17u * phase + size.w);
+      EXPECT_EQ(RunRoutine(kBilinear[phase], plane, size.w, size.h), ReferenceBilinear(plane, size.w, size.h, phase))
+          << size.w << "x" << size.h << " phase " << phase;
+    }
+}
+
+TEST(BilinearDemosaic, CornerAndLastColumnTakeTheMirroredNeighbours) {
+  const int32_t w = 8, h = 6;
+  auto p = RandomPlane(w, h, 5);
+  auto out = RunRoutine(DemosaicM4_RGGB, p, w, h, 1);
+  auto P = [&](int y, int x) { return uint32_t(p[size_t(y) * w + x]); };
+  const uint8_t* corner = &out[0];
+  EXPECT_EQ(corner[2], P(0, 0) >> 6);
+  EXPECT_EQ(corner[1], (P(1, 0) + P(0, 1)) >> 7);
+  EXPECT_EQ(corner[0], P(1, 1) >> 6);
+  const uint8_t* last = &out[size_t(w - 1) * 3];
+  EXPECT_EQ(last[2], P(0, w - 2) >> 6);
+  EXPECT_EQ(last[0], P(1, w - 1) >> 6);
+}
+
+TEST(DemosaicRoutines, RowOrderFlagAndEveryByteWritten) {
+  const int32_t w = 12, h = 10;
+  for (const DemosaicRoutine* family : {kBilinear, kGradient})
+    for (int phase = 0; phase < 4; ++phase) {
+      auto plane = RandomPlane(w, h, 99 + phase);
+      auto bottomUp = RunRoutine(family[phase], plane, w, h, 0, 0x00);
+      EXPECT_EQ(bottomUp, RunRoutine(family[phase], plane, w, h, 0, 0xFF)) << "a byte was left unwritten";
+      auto topDown = RunRoutine(family[phase], plane, w, h, 1);
+      for (int32_t y = 0; y < h; ++y)
+        EXPECT_EQ(0, std::memcmp(&topDown[size_t(y) * w * 3], &bottomUp[size_t(h - 1 - y) * w * 3], size_t(w) * 3));
+    }
+}
+
+TEST(DemosaicRoutines, ConstantSitesGiveAUniformImage) {
+  const uint16_t r = 12000, g = 6500, b = 2100;
+  const uint8_t expected[3] = {uint8_t(b >> 6), uint8_t(g >> 6), uint8_t(r >> 6)};
+  for (const DemosaicRoutine* family : {kBilinear, kGradient})
+    for (int phase = 0; phase < 4; ++phase)
+      for (int32_t size : {10, 16, 6}) {
+        auto out = RunRoutine(family[phase], PerSitePlane(size, size + 2, phase, r, g, b), size, size + 2);
+        for (size_t i = 0; i < out.size(); ++i) ASSERT_EQ(out[i], expected[i % 3]) << "phase " << phase << " byte " << i;
+      }
+}
+
+TEST(DemosaicRoutines, FlatGreyStaysGrey) {
+  for (const DemosaicRoutine* family : {kBilinear, kGradient})
+    for (int phase = 0; phase < 4; ++phase) {
+      auto out = RunRoutine(family[phase], std::vector<uint16_t>(24 * 18, 100 << 6), 24, 18);
+      for (uint8_t v : out) ASSERT_EQ(v, 100);
+    }
+}
+
+TEST(GradientWeightedDemosaic, GreenEstimateBeyondTheRangeIsLimited) {
+  // An R site of 16383 among greens of 16383 whose next R samples are 0 estimates G = 24575.
+  const int32_t w = 12, h = 12, r = 6, c = 6;  // (6, 6) is an R site of phase 0
+  struct Case { uint16_t centre, green, otherRed; uint8_t expectedGreen; } cases[] = {
+      {16383, 16383, 0, 255},  // 24575 >> 6 = 383, limited to 255
+      {0, 0, 16383, 0},        // estimate below 0
+  };
+  for (const Case& k : cases) {
+    std::vector<uint16_t> p(size_t(w) * h, 0);
+    for (int32_t y = 0; y < h; ++y)
+      for (int32_t x = 0; x < w; ++x) {
+        const BayerSite s = SiteAt(0, y, x);
+        p[size_t(y) * w + x] = (s == kSiteGr || s == kSiteGb) ? k.green : (s == kSiteR ? k.otherRed : 0);
+      }
+    p[size_t(r) * w + c] = k.centre;
+    auto out = RunRoutine(DemosaicGradientWeighted_RGGB, p, w, h, 1);
+    EXPECT_EQ(out[(size_t(r) * w + c) * 3 + 1], k.expectedGreen);
+    EXPECT_EQ(out[(size_t(r) * w + c) * 3 + 2], k.centre >> 6);
+  }
+}
+
+TEST(GradientWeightedDemosaic, BorderFrameIsFourPixelsWide) {
+  // The border frame takes plain neighbour averages; interior pixels differ from them on a
+  // plane with structure. A 10 x 10 frame has an interior of 2 x 2 pixels.
+  const int32_t w = 10, h = 10;
+  auto p = RandomPlane(w, h, 3);
+  auto gw = RunRoutine(DemosaicGradientWeighted_RGGB, p, w, h, 1);
+  int differing = 0;
+  for (int32_t y = 0; y < h; ++y)
+    for (int32_t x = 0; x < w; ++x) {
+      const bool interior = y >= 4 && y <= 5 && x >= 4 && x <= 5;
+      const uint8_t* px = &gw[(size_t(y) * w + x) * 3];
+      const BayerSite s = SiteAt(0, y, x);
+      const uint32_t own = p[size_t(y) * w + x] >> 6;
+      EXPECT_EQ(px[s == kSiteR ? 2 : (s == kSiteB ? 0 : 1)], own) << y << "," << x;
+      if (!interior) continue;
+      auto bl = RunRoutine(DemosaicM4_RGGB, p, w, h, 1);
+      differing += std::memcmp(px, &bl[(size_t(y) * w + x) * 3], 3) != 0;
+    }
+  EXPECT_GT(differing, 0);
+}
+
+TEST(DemosaicRoutines, MosaickedImageComesBackWithHighPsnr) {
+  // Measured about 26.8 dB for the bilinear method and 29.6 to 29.9 dB for method 14 on this image.
+  const RgbImage img = DetailedTestImage(160, 120);
+  const struct { const DemosaicRoutine* family; double floor; const char* name; } methods[] = {
+      {kBilinear, 26.3, "bilinear"}, {kGradient, 29.2, "gradient-weighted"}};
+  for (const auto& m : methods)
+    for (int phase = 0; phase < 4; ++phase) {
+      const double psnr = PsnrBottomUp(img, RunRoutine(m.family[phase], MosaicPlane(img, phase), img.width, img.height));
+      std::printf("PSNR %s phase %d: %.2f dB\n", m.name, phase, psnr);
+      EXPECT_GT(psnr, m.floor) << m.name << " phase " << phase;
+    }
+}
+
+TEST(DemosaicSelector, ChoosesByMethodPhaseAndSize) {
+  EXPECT_EQ(SelectDemosaicRoutine(4, 2, 64, 48), DemosaicM4_BGGR);
+  EXPECT_EQ(SelectDemosaicRoutine(14, 3, 64, 48), DemosaicGradientWeighted_GBRG);
+  // Methods outside 0..14 (also negative ones) and phases outside 0..3 have no routine of their own.
+  EXPECT_EQ(SelectDemosaicRoutine(15, 0, 64, 48), DemosaicGradientWeighted_RGGB);
+  EXPECT_EQ(SelectDemosaicRoutine(-1, 1, 64, 48), DemosaicGradientWeighted_GRBG);
+  EXPECT_EQ(SelectDemosaicRoutine(4, 4, 64, 48), DemosaicM4_RGGB);
+  EXPECT_EQ(SelectDemosaicRoutine(4, 255, 64, 48), DemosaicM4_RGGB);
+  // Frames odd or under 10 x 10 go to the bilinear method unless method 14 was chosen.
+  EXPECT_EQ(SelectDemosaicRoutine(3, 1, 9, 48), DemosaicM4_GRBG);
+  EXPECT_EQ(SelectDemosaicRoutine(3, 1, 8, 8), DemosaicM4_GRBG);
+  EXPECT_EQ(SelectDemosaicRoutine(14, 1, 9, 7), DemosaicGradientWeighted_GRBG);
+}
+
+TEST(DemosaicSelector, LoadsTheParametersOfMethodsTwoTenAndTwelveAndLendsTheScratchPlanes) {
+  const int32_t w = 16, h = 12;
+  IPImageInfo info = MakeInfo(w, h, 0);
+  std::vector<uint16_t> plane(size_t(w) * h, 5000);
+  std::vector<uint8_t> raw(size_t(w) * h), rgb(size_t(w) * h * 3);
+  for (int32_t method : {2, 10, 12}) {
+    IPContext ctx = {};
+    ctx.Info = &info;
+    ctx.Raw = raw.data();
+    ctx.WorkPlane = plane.data();
+    ctx.Rgb = rgb.data();
+    ctx.PH_BAR_INTERPOLATE = method;
+    ctx.PH_CI_K1 = 180 * 0.01;
+    ctx.PH_CI_K2 = method;
+    ctx.PH_CI_R = 16777216;
+    ctx.PH_CI_NR = 1;
+    DemosaicBayer(ctx);
+    const DemosaicParams& p =
+        method == 2 ? DemosaicParams2() : (method == 10 ? DemosaicParams10() : DemosaicParams12());
+    EXPECT_DOUBLE_EQ(p.PH_CI_K1, 1.80);
+    EXPECT_DOUBLE_EQ(p.PH_CI_K2, method);
+    EXPECT_EQ(p.PH_CI_R, 16777216);
+    EXPECT_EQ(ctx.ScratchRed, reinterpret_cast<uint8_t*>(plane.data()));
+    EXPECT_EQ(ctx.ScratchGreen, raw.data());
+    EXPECT_EQ(ctx.ScratchBlue, reinterpret_cast<uint8_t*>(plane.data()) + size_t(w) * h);
+  }
+  EXPECT_DOUBLE_EQ(DemosaicParams2().PH_CI_K2, 2);  // each method keeps its own block
+}
+
+TEST(BilinearDemosaic, BorderBandFillsOnlyTheColumnsOutsideTheGivenRange) {
+  const int32_t w = 14, h = 10;
+  for (int phase = 0; phase < 4; ++phase) {
+    auto plane = RandomPlane(w, h, 40 + phase);
+    const auto full = RunRoutine(kBilinear[phase], plane, w, h, 0);
+    std::vector<uint8_t> band(full.size(), 0xA5);
+    // Rows 0..9, everything but columns 2..11: a band of two columns on each side.
+    DemosaicBilinearBand(plane.data(), w, h, 0, phase, band.data(), 0, h, 2, w - 3);
+    for (int32_t y = 0; y < h; ++y)
+      for (int32_t x = 0; x < w; ++x)
+        for (int c = 0; c < 3; ++c) {
+          const size_t i = (size_t(y) * w + x) * 3 + c;
+          EXPECT_EQ(band[i], (x >= 2 && x <= w - 3) ? 0xA5 : full[i]) << y << "," << x;
+        }
+  }
+}

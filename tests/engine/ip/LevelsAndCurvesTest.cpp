@@ -1,0 +1,146 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <vector>
+
+#include "IpTestSupport.h"
+#include "engine/ip/LevelsAndCurves.h"
+#include "engine/ip/SettingsReaders.h"
+
+namespace {
+
+// A context with the loader's defaults for the keys the levels step reads.
+struct LevelsFixture {
+  LevelsFixture(int32_t w, int32_t h, std::vector<uint8_t> frame, int phase = 0)
+      : info(MakeInfo(w, h, phase)), raw(std::move(frame)), plane(size_t(w) * h) {
+    ctx = {};
+    ctx.Info = &info;
+    ctx.Raw = raw.data();
+    ctx.WorkPlane = plane.data();
+    ctx.FrameMeanValue = FrameMean(raw.data(), w, h);
+    ctx.PH_PreGamma = 1.0;
+    ctx.PH_Gamma = 0.45;
+    ctx.PH_MonitorGamma = 1.0;
+    ctx.PH_Brightness = 128;
+    ctx.PH_Contrast = 1.0;
+    ctx.PH_GMNSG = 1.15;
+    ctx.PH_MLL = 0.018;
+    ctx.PH_LLS = 4.5;
+    ctx.PH_GS = 1.099;
+    ctx.PH_GO = 0.099;
+    ctx.PH_MinPureColor = 5000;
+    ctx.PH_SmoothSigma = 3.0;
+    ctx.PH_BAR_INTERPOLATE = 14;
+  }
+  IPImageInfo info;
+  std::vector<uint8_t> raw;
+  std::vector<uint16_t> plane;
+  IPContext ctx;
+};
+
+std::vector<uint8_t> Ramp(int32_t w, int32_t h) {
+  std::vector<uint8_t> f(size_t(w) * h);
+  for (int32_t y = 0; y < h; ++y)
+    for (int32_t x = 0; x < w; ++x) f[size_t(y) * w + x] = uint8_t((x * 3 + y * 5) % 256);
+  return f;
+}
+
+}  // namespace
+
+TEST(LevelsAndCurves, IdentityCurvesMapRawToFourteenBits) {
+  LevelsFixture f(64, 48, Ramp(64, 48));
+  f.ctx.DebugFlags = 0x1;
+  f.ctx.PH_PreGamma = 0.8;
+  f.ctx.PH_MidTone = 255;  // would choose the automatic gamma without the identity switch
+  LevelsAndCurves(f.ctx);
+  for (size_t i = 0; i < f.raw.size(); ++i) ASSERT_EQ(f.plane[i], f.raw[i] * 16383 / 255);
+  for (int i = 0; i < 256; ++i)
+    EXPECT_EQ(f.ctx.LevelsCurve[i], int(255 * std::pow(4.0 * (i * 16383 / 255) / 65535, 0.8))) << i;
+  EXPECT_DOUBLE_EQ(f.ctx.PH_Gamma, 0.45);
+}
+
+TEST(LevelsAndCurves, FlatFrameYieldsItsValueForEveryLevelPoint) {
+  // With both ratios 0 the high search stops at once at 255; with small ratios no low point
+  // lies below its high point, so the search halves its counts until both are 0.
+  LevelsFixture f(32, 32, std::vector<uint8_t>(32 * 32, 77));
+  f.ctx.DebugFlags = 0x1;
+  f.ctx.PH_ShadowRatio = f.ctx.PH_HighlightRatio = 0.01;
+  LevelsAndCurves(f.ctx);
+  // Raw levels stay at 77 for the points that are not remapped through the curves.
+  for (int i : {kHighGr, kHighGb, kLowGr, kLowGb, kMidR, kMidG, kMidB}) EXPECT_EQ(f.ctx.LevelPoints[i], 77) << i;
+  // The remapped ones are 77 through the identity curve, in 8 bits.
+  for (int i : {kHighR, kHighG, kHighB, kLowR, kLowG, kLowB}) EXPECT_EQ(f.ctx.LevelPoints[i], (77 * 16383 / 255) >> 6);
+  EXPECT_EQ(f.ctx.NearGray, 1);
+  EXPECT_EQ(f.ctx.NarrowHistogram, 0);  // PH_NormalizeNarrowHistoRange 0
+}
+
+TEST(LevelsAndCurves, AutomaticGammaBelowTheMidTone) {
+  // PH_PreGamma 0.8 and f = 40 not above PH_MidTone 60: gamma ln 0.5 / ln(40/255 + 0.001) = 0.3755
+  // is raised to 0.7 and the smoothing sigma becomes 3.0 / 0.7.
+  LevelsFixture f(32, 32, std::vector<uint8_t>(32 * 32, 40));
+  f.ctx.PH_PreGamma = 0.8;
+  f.ctx.PH_MidTone = 60;
+  f.ctx.PH_ShadowRatio = f.ctx.PH_HighlightRatio = 0.01;
+  LevelsAndCurves(f.ctx);
+  EXPECT_DOUBLE_EQ(f.ctx.PH_Gamma, 0.7);
+  EXPECT_NEAR(f.ctx.PH_SmoothSigma, 4.285714, 1e-6);
+  EXPECT_EQ(f.ctx.PH_MonitorGamma, 0);
+}
+
+TEST(LevelsAndCurves, SCurveWorkedNumbers) {
+  EXPECT_EQ(int(SCurve(8192, 90)), 8192);
+  EXPECT_EQ(int(SCurve(16383, 90)), 13984);
+  EXPECT_GE(SCurve(0, 720), 0.0);
+  EXPECT_LE(SCurve(16383, 720), 16383.0);
+}
+
+TEST(LevelsAndCurves, NarrowFrameSwitchesTheDemosaicMethod) {
+  std::vector<uint8_t> frame(64 * 64);
+  for (size_t i = 0; i < frame.size(); ++i) frame[i] = uint8_t(100 + i % 7);
+  LevelsFixture f(64, 64, frame);
+  f.ctx.PH_NormalizeNarrowHistoRange = 0.5;  // ranges under 128 count as narrow
+  LevelsAndCurves(f.ctx);
+  EXPECT_EQ(f.ctx.NarrowHistogram, 1);
+  EXPECT_EQ(f.ctx.PH_BAR_INTERPOLATE, 2);
+  EXPECT_EQ(f.ctx.PH_CI_NR, 1);
+  EXPECT_EQ(f.ctx.PH_CI_R, 16777216);
+}
+
+TEST(LevelsAndCurves, DefaultCurvesRiseAndKeepSitesAlike) {
+  LevelsFixture f(64, 48, Ramp(64, 48));
+  LevelsAndCurves(f.ctx);
+  EXPECT_EQ(f.ctx.NarrowHistogram, 0);
+  // Equal raw values map to equal samples at every site (the black levels are equal).
+  for (size_t i = 0; i + 1 < f.raw.size(); ++i) {
+    if (f.raw[i] == f.raw[i + 1]) {
+      ASSERT_EQ(f.plane[i], f.plane[i + 1]);
+    }
+  }
+  int previous = -1;
+  for (int v = 0; v < 256; v += 5) {
+    size_t at = 0;
+    while (at < f.raw.size() && f.raw[at] != v) ++at;
+    if (at == f.raw.size()) continue;
+    EXPECT_GE(int(f.plane[at]), previous);
+    previous = f.plane[at];
+  }
+  EXPECT_GT(previous, 12000);
+}
+
+TEST(LevelsAndCurves, TinyAndOddFramesStayInBounds) {
+  // A 1 x 1 frame leaves three site histograms empty: their level searches find nothing.
+  const struct { int32_t w, h; int phase; } cases[] = {{1, 1, 0}, {3, 1, 2}, {5, 3, 7}, {1, 7, 255}};
+  for (const auto& c : cases) {
+    LevelsFixture f(c.w, c.h, std::vector<uint8_t>(size_t(c.w) * c.h, 200), c.phase);
+    LevelsAndCurves(f.ctx);
+    for (uint16_t v : f.plane) EXPECT_LE(v, 16383);
+  }
+}
+
+TEST(FrameMean, RoundsHalfUp) {
+  std::vector<uint8_t> sevens(100, 7), alternating(100);
+  for (size_t i = 0; i < alternating.size(); ++i) alternating[i] = uint8_t(i & 1);
+  EXPECT_EQ(FrameMean(sevens.data(), 10, 10), 7);
+  EXPECT_EQ(FrameMean(alternating.data(), 10, 10), 1);
+  EXPECT_EQ(FrameMean(sevens.data(), 0, 10), 0);
+}
