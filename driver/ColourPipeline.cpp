@@ -1,0 +1,242 @@
+// From a camera frame to the client's RGB24 image: header check, decode, plane corrections,
+// white balance, bilinear demosaic, colour transform and tone, green filter, scaling, gamma.
+#include <cmath>
+#include <cstring>
+
+#include "driver/CameraDevice.h"
+#include "driver/framedecoder/QnFrameHeader.h"
+
+namespace qn7310c {
+namespace {
+int ColourAt(int phase, int x, int y) {
+  static const int kCell[4][2][2] = {{{0, 1}, {1, 2}}, {{1, 0}, {2, 1}}, {{2, 1}, {1, 0}}, {{1, 2}, {0, 1}}};
+  return kCell[phase & 3][y & 1][x & 1];
+}
+uint8_t Clamp255(int v) { return static_cast<uint8_t>(v < 0 ? 0 : v > 255 ? 255 : v); }
+
+struct GammaTables {
+  uint8_t t[13][256];
+  GammaTables() {
+    for (int k = 0; k < 13; ++k) {
+      double g = 0.383 + k * (1.25 - 0.383) / 12.0;
+      int end = 230 + (k * 14) / 12;
+      for (int i = 0; i < 256; ++i)
+        t[k][i] = i >= end ? 255 : static_cast<uint8_t>(std::lround(255.0 * std::pow(double(i) / end, g)));
+    }
+  }
+};
+const GammaTables& Gammas() {
+  static const GammaTables tables;
+  return tables;
+}
+
+int Sine(int degrees) {
+  static int table[91];
+  static bool ready = false;
+  if (!ready) {
+    for (int d = 0; d <= 90; ++d) table[d] = int(std::lround(2048.0 * std::sin(d * M_PI / 180.0)));
+    ready = true;
+  }
+  int a = ((degrees % 360) + 360) % 360;
+  if (a <= 90) return table[a];
+  if (a <= 180) return table[180 - a];
+  if (a <= 270) return -table[a - 180];
+  return -table[360 - a];
+}
+}  // namespace
+
+const uint8_t* GammaTable(int index) { return Gammas().t[index < 0 ? 0 : index > 12 ? 12 : index]; }
+
+void DemosaicBilinear(const uint8_t* plane, int w, int h, int phase, uint8_t* bgr) {
+  for (int y = 0; y < h; ++y) {
+    uint8_t* out = bgr + size_t(h - 1 - y) * w * 3;
+    for (int x = 0; x < w; ++x) {
+      int own = ColourAt(phase, x, y);
+      int value[3] = {0, 0, 0};
+      value[own] = plane[size_t(y) * w + x];
+      for (int c = 0; c < 3; ++c) {
+        if (c == own) continue;
+        int sum = 0, n = 0;
+        for (int dy = -1; dy <= 1; ++dy)
+          for (int dx = -1; dx <= 1; ++dx) {
+            if (!dx && !dy) continue;
+            int xx = x + dx, yy = y + dy;
+            if (xx < 0 || yy < 0 || xx >= w || yy >= h || ColourAt(phase, xx, yy) != c) continue;
+            sum += plane[size_t(yy) * w + xx];
+            ++n;
+          }
+        value[c] = n == 1 ? sum : n == 2 ? (sum + 1) >> 1 : n == 3 ? (sum + 2) / 3 : n == 4 ? (sum + 2) >> 2 : 0;
+      }
+      out[x * 3] = uint8_t(value[2]);
+      out[x * 3 + 1] = uint8_t(value[1]);
+      out[x * 3 + 2] = uint8_t(value[0]);
+    }
+  }
+}
+
+void WhiteBalance(CameraDevice* d, uint8_t* plane, int w, int h) {
+  Pipeline& p = d->pipe;
+  int phase = p.phase;
+  long sumR = 0, sumG = 0, sumB = 0;
+  if (h > 20 && w > 20) {
+    for (int y = 10; y < h - 10; y += 2)
+      for (int x = 10; x < w - 10; x += 2) {
+        int s[4] = {plane[size_t(y) * w + x], plane[size_t(y) * w + x + 1], plane[size_t(y + 1) * w + x],
+                    plane[size_t(y + 1) * w + x + 1]};
+        int r = 0, b = 0, g2 = 0;
+        for (int i = 0; i < 4; ++i) {
+          int c = ColourAt(phase, x + (i & 1), y + (i >> 1));
+          if (c == 0) r = s[i];
+          else if (c == 2) b = s[i];
+          else g2 += s[i];
+        }
+        int g = (g2 + 1) >> 1;
+        int sum = r + g + b;
+        if (std::abs(g - r) + std::abs(r - b) + std::abs(b - g) < p.awbWhiteRange && sum >= 71 && sum <= 589) {
+          sumR += r;
+          sumG += g;
+          sumB += b;
+        } else if (p.awbDebug & 2) {
+          plane[size_t(y) * w + x] = plane[size_t(y) * w + x + 1] = 0;
+          plane[size_t(y + 1) * w + x] = plane[size_t(y + 1) * w + x + 1] = 0;
+        }
+      }
+  }
+  if (!sumR || !sumG || !sumB) return;
+  int r = int((sumG * 64 + sumR / 2) / sumR), b = int((sumG * 64 + sumB / 2) / sumB);
+  r = r < p.wbRMin ? p.wbRMin : r > p.wbRMax ? p.wbRMax : r;
+  b = b < p.wbBMin ? p.wbBMin : b > p.wbBMax ? p.wbBMax : b;
+  if (std::abs(r - p.currentR) > 2 || std::abs(b - p.currentB) > 2) {
+    p.currentR = r;
+    p.currentB = b;
+  }
+  for (int y = 0; y < h; ++y)
+    for (int x = 0; x < w; ++x) {
+      int c = ColourAt(phase, x, y);
+      uint8_t& v = plane[size_t(y) * w + x];
+      if (c == 0) v = uint8_t(std::min(255, (p.currentR * v + 32) / 64));
+      else if (c == 2) v = uint8_t(std::min(255, (p.currentB * v + 32) / 64));
+    }
+}
+
+void ColourTransform(CameraDevice* d, uint8_t* bgr, int w, int h) {
+  Pipeline& p = d->pipe;
+  long long sr = 0, sg = 0, sb = 0;
+  size_t n = size_t(w) * h;
+  for (size_t i = 0; i < n; ++i) {
+    sb += bgr[i * 3];
+    sg += bgr[i * 3 + 1];
+    sr += bgr[i * 3 + 2];
+  }
+  int Y = int(((sr >> 10) * 306 + (sg >> 10) * 601 + (sb >> 10) * 117) / static_cast<long long>(n));
+  int c = p.contrast, s = p.saturation, o = p.brightness;
+  int u = (s * Sine(p.hue)) >> 11, v = (s * Sine(90 - p.hue)) >> 11;
+  int K = Y + o - ((Y * c) >> 6) - 130;
+  auto co = [](long long x) { return static_cast<int16_t>(int32_t(x) >> 20); };
+  int16_t m[3][3] = {
+      {co(u * 735210LL + c * 313344LL - v * 176217LL), co(c * 615424LL - v * 345432LL - u * 615009LL),
+       co(c * 119808LL + v * 520482LL - u * 119034LL)},
+      {co(c * 313344LL - u * 313846LL - v * 164675LL), co(u * 433149LL + c * 615424LL + v * 389028LL),
+       co(c * 119808LL - u * 119494LL - v * 224162LL)},
+      {co(v * 1311030LL + c * 313344LL - u * 314231LL), co(c * 615424LL - v * 1096687LL - u * 615976LL),
+       co(u * 928126LL + c * 119808LL - v * 212262LL)}};
+  for (size_t i = 0; i < n; ++i) {
+    int B = bgr[i * 3], G = bgr[i * 3 + 1], R = bgr[i * 3 + 2];
+    int outR = K + ((m[0][0] * R + m[0][1] * G + m[0][2] * B) >> 6);
+    int outG = K + ((m[1][0] * R + m[1][1] * G + m[1][2] * B) >> 6);
+    int outB = K + ((m[2][0] * R + m[2][1] * G + m[2][2] * B) >> 6);
+    bgr[i * 3] = p.tone[Clamp255(outB)];
+    bgr[i * 3 + 1] = p.tone[Clamp255(outG)];
+    bgr[i * 3 + 2] = p.tone[Clamp255(outR)];
+  }
+}
+
+void ScaleDown(const uint8_t* src, int sw, int sh, uint8_t* dst, int w, int h) {
+  for (int y = 0; y < h; ++y) {
+    int py = int((long long)y * 256 * sh / h), iy = py >> 8, fy = py & 255;
+    int y1 = iy + 1 < sh ? iy + 1 : sh - 1;
+    for (int x = 0; x < w; ++x) {
+      int px = int((long long)x * 256 * sw / w), ix = px >> 8, fx = px & 255;
+      int x1 = ix + 1 < sw ? ix + 1 : sw - 1;
+      for (int ch = 0; ch < 3; ++ch) {
+        int p00 = src[(size_t(iy) * sw + ix) * 3 + ch], p01 = src[(size_t(iy) * sw + x1) * 3 + ch];
+        int p10 = src[(size_t(y1) * sw + ix) * 3 + ch], p11 = src[(size_t(y1) * sw + x1) * 3 + ch];
+        dst[(size_t(y) * w + x) * 3 + ch] =
+            uint8_t((fy * (fx * p11 + (256 - fx) * p10) + (256 - fy) * (fx * p01 + (256 - fx) * p00)) >> 16);
+      }
+    }
+  }
+}
+
+void ApplyGainsGamma(CameraDevice* d, uint8_t* bgr, int w, int h) {
+  const uint8_t* t = GammaTable(d->pipe.gamma - 1);
+  int gb = d->pipe.bGain, gg = d->pipe.gGain, gr = d->pipe.rGain;
+  for (size_t i = 0; i < size_t(w) * h; ++i) {
+    bgr[i * 3] = t[std::min(255, (bgr[i * 3] * gb) >> 7)];
+    bgr[i * 3 + 1] = t[std::min(255, (bgr[i * 3 + 1] * gg) >> 7)];
+    bgr[i * 3 + 2] = t[std::min(255, (bgr[i * 3 + 2] * gr) >> 7)];
+  }
+}
+
+NTSTATUS ProcessRawFrame(CameraDevice* d, const uint8_t* raw, ULONG filled, uint8_t* dst, ULONG dstBytes, int w, int h) {
+  QnFrameHeader hdr;
+  if (!ParseQnFrameHeader(raw, filled, hdr)) return STATUS_DEVICE_DATA_ERROR;
+  // The camera decides the header; only a frame of the stream's size fits the buffers.
+  if (hdr.width != w || hdr.height != h || ULONG(w) * ULONG(h) > kPlaneBytes || ULONG(w) * h * 3 > dstBytes)
+    return STATUS_DEVICE_DATA_ERROR;
+  int phase = hdr.bayerPhase & 3;
+  if (hdr.uncompressed) {
+    if (filled < kQnFrameHeaderBytes + ULONG(w) * h) return STATUS_DEVICE_DATA_ERROR;
+    DemosaicBilinear(raw + kQnFrameHeaderBytes, w, h, phase, dst);
+    return STATUS_SUCCESS;
+  }
+  if (!d->bayerPlane) return STATUS_INSUFFICIENT_RESOURCES;
+  uint8_t q[64];
+  BuildQuantTable(hdr.quality, q);
+  OpenFrameDecoder(d->decoder, q, q, phase, w, h);
+  size_t payload = hdr.payloadBytes;
+  size_t available = filled - kQnFrameHeaderBytes;
+  if (payload > available) payload = available;  // never read past what arrived
+  DecodeFramePayload(d->decoder, raw + kQnFrameHeaderBytes, payload, d->bayerPlane, kPlaneBytes);
+  Pipeline& p = d->pipe;
+  p.phase = phase;
+  uint8_t* plane = d->bayerPlane;
+  if (p.badPixThreshold) {
+    int t = p.badPixThreshold;
+    for (int y = 2; y < h - 2; ++y)
+      for (int x = 2; x < w - 2; ++x) {
+        uint8_t& v = plane[size_t(y) * w + x];
+        int n[4] = {plane[size_t(y) * w + x - 2], plane[size_t(y) * w + x + 2], plane[size_t(y - 2) * w + x],
+                    plane[size_t(y + 2) * w + x]};
+        int mx = std::max(std::max(n[0], n[1]), std::max(n[2], n[3]));
+        int mn = std::min(std::min(n[0], n[1]), std::min(n[2], n[3]));
+        if (v > mx + t) v = uint8_t(mx);
+        else if (v + t < mn) v = uint8_t(mn);
+      }
+  }
+  if (p.rGain != 128 || p.gGain != 128 || p.bGain != 128) {
+    for (int y = 0; y < h; ++y)
+      for (int x = 0; x < w; ++x) {
+        int c = ColourAt(phase, x, y);
+        int g = c == 0 ? p.rGain : c == 1 ? p.gGain : p.bGain;
+        if (g == 128) continue;
+        uint8_t& v = plane[size_t(y) * w + x];
+        v = uint8_t(std::min(255, (v * g) >> 7));
+      }
+  }
+  if (p.whiteBalance && !(gChipVariant == 1 && gSensorIndex == 1)) WhiteBalance(d, plane, w, h);
+  DemosaicBilinear(plane, w, h, phase, dst);
+  ColourTransform(d, dst, w, h);
+  if (int s = p.sharpness) {
+    for (int y = 0; y < h; ++y) {
+      uint8_t* row = dst + size_t(y) * w * 3;
+      for (int x = 1; x < w - 1; ++x) {
+        int g = row[x * 3 + 1], gl = row[(x - 1) * 3 + 1], gr = row[(x + 1) * 3 + 1];
+        row[x * 3 + 1] = Clamp255((s * (2 * g - gl - gr) + 8 * gl + 8 * gr) >> 4);
+      }
+    }
+  }
+  return STATUS_SUCCESS;
+}
+
+}  // namespace qn7310c

@@ -1,0 +1,15 @@
+// Everything of the kernel layer a driver uses.
+#pragma once
+#include "platform/kernel/Irp.h"
+#include "platform/kernel/Irql.h"
+#include "platform/kernel/KernelChecks.h"
+#include "platform/kernel/KernelRegistry.h"
+#include "platform/kernel/KernelTypes.h"
+#include "platform/kernel/KsTypes.h"
+#include "platform/kernel/Pool.h"
+#include "platform/kernel/Scheduler.h"
+#include "platform/kernel/SpinLock.h"
+#include "platform/kernel/StreamClass.h"
+#include "platform/kernel/Sync.h"
+#include "platform/kernel/Timer.h"
+#include "platform/kernel/WorkItem.h"

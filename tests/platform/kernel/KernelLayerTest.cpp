@@ -1,0 +1,150 @@
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <cstring>
+
+#include "platform/kernel/Kernel.h"
+
+namespace {
+
+class KernelLayer : public ::testing::Test {
+ protected:
+  void SetUp() override { qnk::ClearViolations(); }
+  void TearDown() override { EXPECT_EQ(qnk::ViolationCount(), 0); }
+};
+
+TEST_F(KernelLayer, VirtualSleepsAndTimeoutsCostNoRealTime) {
+  int64_t before = qnk::KernelTimeMs();
+  qnk::SleepMs(5000);
+  EXPECT_GE(qnk::KernelTimeMs() - before, 5000);
+  KEVENT event{};
+  KeInitializeEvent(&event, NotificationEvent, 0);
+  LARGE_INTEGER timeout = qnk::RelativeMs(250);
+  EXPECT_EQ(KeWaitForSingleObject(&event, Executive, KernelMode, 0, &timeout), STATUS_TIMEOUT);
+}
+
+TEST_F(KernelLayer, SynchronizationEventWakesOneWaiterAndResets) {
+  KEVENT event{};
+  KeInitializeEvent(&event, SynchronizationEvent, 1);
+  EXPECT_EQ(KeWaitForSingleObject(&event, Executive, KernelMode, 0, nullptr), STATUS_SUCCESS);
+  LARGE_INTEGER zero{0};
+  EXPECT_EQ(KeWaitForSingleObject(&event, Executive, KernelMode, 0, &zero), STATUS_TIMEOUT);
+  qnk::KernelThread setter([&] {
+    qnk::SleepMs(100);
+    KeSetEvent(&event, 0, 0);
+  });
+  EXPECT_EQ(KeWaitForSingleObject(&event, Executive, KernelMode, 0, nullptr), STATUS_SUCCESS);
+  setter.join();
+  EXPECT_EQ(KeReadStateEvent(&event), 0);
+}
+
+TEST_F(KernelLayer, TimerRunsItsDpcAtDispatchLevelAfterItsDueTime) {
+  struct Ctx {
+    KEVENT fired;
+    KIRQL irql;
+    int64_t at;
+  } ctx{};
+  KeInitializeEvent(&ctx.fired, NotificationEvent, 0);
+  KTIMER timer;
+  KDPC dpc;
+  KeInitializeTimer(&timer);
+  KeInitializeDpc(&dpc, [](KDPC*, void* c, void*, void*) {
+    auto* x = static_cast<Ctx*>(c);
+    x->irql = KeGetCurrentIrql();
+    x->at = qnk::KernelTimeMs();
+    KeSetEvent(&x->fired, 0, 0);
+  }, &ctx);
+  int64_t start = qnk::KernelTimeMs();
+  KeSetTimer(&timer, qnk::RelativeMs(250), &dpc);
+  KeWaitForSingleObject(&ctx.fired, Executive, KernelMode, 0, nullptr);
+  EXPECT_EQ(ctx.irql, DISPATCH_LEVEL);
+  EXPECT_GE(ctx.at - start, 250);
+  EXPECT_FALSE(KeCancelTimer(&timer));
+}
+
+TEST_F(KernelLayer, WorkItemsRunConcurrentlyAtPassiveLevel) {
+  // Two items that each wait for the other can only finish on two threads.
+  struct Ctx {
+    KEVENT a, b, done;
+    std::atomic<int> finished{0};
+    std::atomic<int> badIrql{0};
+  } ctx;
+  std::memset(static_cast<void*>(&ctx.a), 0, sizeof(KEVENT) * 3);
+  KeInitializeEvent(&ctx.a, NotificationEvent, 0);
+  KeInitializeEvent(&ctx.b, NotificationEvent, 0);
+  KeInitializeEvent(&ctx.done, NotificationEvent, 0);
+  auto body = [](DEVICE_OBJECT*, void* c, bool first) {
+    auto* x = static_cast<Ctx*>(c);
+    if (KeGetCurrentIrql() != PASSIVE_LEVEL) ++x->badIrql;
+    KeSetEvent(first ? &x->a : &x->b, 0, 0);
+    KeWaitForSingleObject(first ? &x->b : &x->a, Executive, KernelMode, 0, nullptr);
+    if (++x->finished == 2) KeSetEvent(&x->done, 0, 0);
+  };
+  PIO_WORKITEM one = IoAllocateWorkItem(nullptr);
+  PIO_WORKITEM two = IoAllocateWorkItem(nullptr);
+  static decltype(body)* sBody = &body;
+  IoQueueWorkItem(one, [](DEVICE_OBJECT* d, void* c) { (*sBody)(d, c, true); }, DelayedWorkQueue, &ctx);
+  IoQueueWorkItem(two, [](DEVICE_OBJECT* d, void* c) { (*sBody)(d, c, false); }, DelayedWorkQueue, &ctx);
+  KeWaitForSingleObject(&ctx.done, Executive, KernelMode, 0, nullptr);
+  EXPECT_EQ(ctx.badIrql.load(), 0);
+  IoFreeWorkItem(one);
+  IoFreeWorkItem(two);
+}
+
+TEST_F(KernelLayer, PoolReportsOverrunsDoubleFreesAndLeaks) {
+  size_t before = qnk::PoolTracker::outstanding();
+  auto* p = static_cast<char*>(ExAllocatePoolWithTag(NonPagedPool, 16, 0x74736554));
+  EXPECT_EQ(qnk::PoolTracker::outstanding(), before + 1);
+  p[16] = 1;  // one byte past the end lands in the guard
+  ExFreePool(p);
+  EXPECT_EQ(qnk::PoolTracker::outstanding(), before);
+  auto violations = qnk::Violations();
+  ASSERT_EQ(violations.size(), 1u);
+  EXPECT_NE(violations[0].find("past its end"), std::string::npos);
+  qnk::ClearViolations();
+  qnk::PoolTracker::failAllocations(0, 1);
+  EXPECT_EQ(ExAllocatePool(NonPagedPool, 8), nullptr);
+  void* q = ExAllocatePool(NonPagedPool, 8);
+  EXPECT_NE(q, nullptr);
+  ExFreePool(q);
+}
+
+TEST_F(KernelLayer, IrqlRulesAreChecked) {
+  KSPIN_LOCK lock;
+  KeInitializeSpinLock(&lock);
+  KIRQL old;
+  KeAcquireSpinLock(&lock, &old);
+  EXPECT_EQ(KeGetCurrentIrql(), DISPATCH_LEVEL);
+  void* paged = ExAllocatePoolWithTag(PagedPool, 8, 0x54506167);  // not allowed here
+  KeReleaseSpinLock(&lock, old);
+  ExFreePool(paged);
+  EXPECT_EQ(KeGetCurrentIrql(), PASSIVE_LEVEL);
+  KeReleaseSpinLock(&lock, PASSIVE_LEVEL);  // not held
+  EXPECT_EQ(qnk::ViolationCount(), 2);
+  qnk::ClearViolations();
+}
+
+TEST_F(KernelLayer, IrpCompletionStopsAtMoreProcessingRequired) {
+  static int dispatched = 0;
+  DEVICE_OBJECT lower{};
+  lower.StackSize = 1;
+  lower.Dispatch = [](DEVICE_OBJECT*, IRP* irp) {
+    ++dispatched;
+    irp->IoStatus.Status = STATUS_SUCCESS;
+    IoCompleteRequest(irp, 0);
+    return STATUS_SUCCESS;
+  };
+  IRP* irp = IoAllocateIrp(2, 0);
+  static int routineCalls = 0;
+  IoSetCompletionRoutine(irp, [](DEVICE_OBJECT*, IRP*, void*) {
+    ++routineCalls;
+    return STATUS_MORE_PROCESSING_REQUIRED;
+  }, nullptr, 1, 1, 1);
+  EXPECT_EQ(IoCallDriver(&lower, irp), STATUS_SUCCESS);
+  EXPECT_EQ(routineCalls, 1);
+  IoReuseIrp(irp, STATUS_SUCCESS);  // the IRP is still ours
+  IoFreeIrp(irp);
+  EXPECT_EQ(dispatched, 1);
+}
+
+}  // namespace
