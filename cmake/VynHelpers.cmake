@@ -56,6 +56,9 @@ function(vyn_test name)
   if(ARG_PURE)
     list(APPEND labels pure)
   endif()
+  if(NOT labels)
+    set(labels plain)
+  endif()
   gtest_discover_tests(${name}
     WORKING_DIRECTORY ${CMAKE_BINARY_DIR}
     DISCOVERY_TIMEOUT 60
