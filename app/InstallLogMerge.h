@@ -1,0 +1,12 @@
+// The one-shot hand-off from the updater: install.log names the interface language and the camera model
+// that was installed; the model joins camera.txt once and the file is deleted.
+#pragma once
+#include <functional>
+#include <wx/string.h>
+
+class wxConfigBase;
+
+// Merges installLogPath into cameraTablePath. A non-empty "Locale" is written to "/Locale" of config and
+// passed to applyLocale. Returns false when there was no install.log.
+bool MergeInstallLog(const wxString& installLogPath, const wxString& cameraTablePath, wxConfigBase* config,
+                     const std::function<void(const wxString&)>& applyLocale);

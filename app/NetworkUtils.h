@@ -1,0 +1,25 @@
+// Connectivity probe and plain download. Both block the calling thread; certificates and host names
+// are always verified.
+#pragma once
+#include <wx/string.h>
+
+struct NetworkSettings {
+    wxString probeAddress = wxT("http://www.example.com/");
+    // Extra CA bundle (PEM file) to trust instead of the system's; empty for the system's.
+    wxString caBundle;
+    long connectTimeoutSeconds = 15;
+    long transferTimeoutSeconds = 300;
+};
+
+// The settings are read from the configuration on the GUI thread (LoadNetworkSettings) and kept as a
+// snapshot, because downloads run on worker threads and the configuration has no lock.
+void SetNetworkSettings(const NetworkSettings& settings);
+NetworkSettings GetNetworkSettings();
+// Reads "/Network/ProbeAddress", "/Network/CABundle", "/Network/ConnectTimeout" and
+// "/Network/TransferTimeout" from the process-wide configuration.
+void LoadNetworkSettings();
+
+bool IsInternetAvailable();
+// Writes everything the address returns into the file (created or truncated). False, and no file left
+// behind, when the request fails, the server answers with an error status or the file cannot be written.
+bool DownloadUrlToFile(const wxString& address, const wxString& filePath);

@@ -1,0 +1,83 @@
+#include "app/SpecialFolders.h"
+
+#include <cstdlib>
+#include <wx/app.h>
+#include <wx/filename.h>
+#include <wx/stdpaths.h>
+#include <wx/utils.h>
+
+#include "app/FileOperations.h"
+
+namespace {
+
+// An XDG base folder from the environment, when it holds an absolute path, else HOME + fallback.
+wxString XdgFolder(const char* variable, const char* fallbackBelowHome)
+{
+    wxString value;
+    if (wxGetEnv(variable, &value) && value.StartsWith(wxT("/")))
+        return value;
+    return JoinPath(wxGetHomeDir(), fallbackBelowHome);
+}
+
+wxString Normalised(const wxString& path)
+{
+    wxString result;
+    wxChar previous = 0;
+    for (wxChar c : path) {
+        if (c == wxT('/') && previous == wxT('/'))
+            continue;
+        result += c;
+        previous = c;
+    }
+    while (result.length() > 1 && result.Last() == wxT('/'))
+        result.RemoveLast();
+    return result;
+}
+
+wxString Created(const wxString& folder)
+{
+    if (!wxFileName::DirExists(folder))
+        wxFileName::Mkdir(folder, wxS_DIR_DEFAULT, wxPATH_MKDIR_FULL);
+    return folder;
+}
+
+wxString UserDir(wxStandardPaths::Dir kind)
+{
+    const wxString dir = wxStandardPaths::Get().GetUserDir(kind);
+    return wxFileName::DirExists(dir) ? dir : wxString();
+}
+
+wxString SharedRoot() { return JoinPath(XdgFolder("XDG_CONFIG_HOME", ".config"), GetApplicationName()); }
+
+} // namespace
+
+wxString GetApplicationName()
+{
+    if (wxTheApp && !wxTheApp->GetAppName().empty())
+        return wxTheApp->GetAppName();
+    return wxT("VynManager");
+}
+
+wxString GetUserDataFolder()
+{
+    return Created(JoinPath(XdgFolder("XDG_DATA_HOME", ".local/share"), GetApplicationName()));
+}
+
+wxString GetSharedDataFolder() { return Created(Normalised(JoinPath(SharedRoot(), GetApplicationName()))); }
+
+wxString GetSharedDataFolder(const wxString& subFolder)
+{
+    return Created(Normalised(SharedRoot() + wxT("/") + subFolder));
+}
+
+wxString GetProgramFilesFolder()
+{
+    wxFileName program(GetProgramFilePath(wxString()));
+    program.RemoveLastDir();
+    return program.GetPath();
+}
+
+wxString GetDocumentsFolder() { return UserDir(wxStandardPaths::Dir_Documents); }
+wxString GetPicturesFolder() { return UserDir(wxStandardPaths::Dir_Pictures); }
+wxString GetDesktopFolder() { return UserDir(wxStandardPaths::Dir_Desktop); }
+wxString GetVideosFolder() { return UserDir(wxStandardPaths::Dir_Videos); }

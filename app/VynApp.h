@@ -1,0 +1,69 @@
+// VynManager's application object: start-up in a fixed order, the objects every window reaches through
+// it, and the exit path.
+#pragma once
+#include <memory>
+#include <wx/app.h>
+#include <wx/intl.h>
+#include <wx/snglinst.h>
+
+#include "app/AppResources.h"
+#include "app/MenuHandlerRegistry.h"
+#include "app/ThreadRegistry.h"
+#include "ui/SkinDocument.h"
+
+class VynFrame;
+class VQSplashScreen;
+class wxConfigBase;
+
+class VynApp : public wxApp {
+public:
+    VynApp();
+    ~VynApp() override;
+
+    static VynApp* Get();
+    // True when this process found another instance of the same user and ended without a window.
+    static bool EndedAsSecondInstance();
+
+    bool OnInit() override;
+    int OnExit() override;
+
+    // Reads, creates or migrates the user's Config.txt and installs it as the toolkit's configuration.
+    wxConfigBase* LoadConfiguration();
+    // Replaces the locale by one for the language name and loads the program's catalogue.
+    void SetLanguage(const wxString& name);
+    // The canonical name of the current locale ("en_US"), as the updater and "/Locale" carry it.
+    wxString GetCanonicalLocaleName() const;
+    // Asks the splash window, if any, to close.
+    void CloseSplash();
+    // The periodic update check: starts the updater when its period has passed. The check itself is not
+    // part of this build yet, so it never starts anything.
+    bool CheckForUpdates();
+
+    VynFrame* GetFrame() const { return frame; }
+    MenuHandlerRegistry& GetMenuHandlers() { return menuHandlers; }
+    AppResources& GetResources() { return resources; }
+    SkinDocument& GetSkin() { return skin; }
+    ThreadRegistry& GetThreadRegistry() { return threadRegistry; }
+    // Called by the splash window when it closes itself.
+    void ForgetSplash(VQSplashScreen* closing);
+    // Closes the main window through the normal exit path (signals, the updater's quit request).
+    void RequestQuit();
+
+private:
+    void StartLogFileIfWanted();
+    void ShowSplash();
+
+    VynFrame* frame = nullptr;
+    MenuHandlerRegistry menuHandlers;
+    std::unique_ptr<wxLocale> locale;
+    AppResources resources;
+    SkinDocument skin;
+    // Held here until the application controller takes them over: the worker registry and the
+    // single-instance guard.
+    ThreadRegistry threadRegistry;
+    std::unique_ptr<wxSingleInstanceChecker> instanceChecker;
+    VQSplashScreen* splash = nullptr;
+    std::unique_ptr<wxLog> logFile;
+};
+
+wxDECLARE_APP(VynApp);

@@ -1,0 +1,21 @@
+// Shared pieces of the shell's tests: the toolkit's base initialised once, scratch folders and files.
+#pragma once
+#include <string>
+#include <wx/string.h>
+
+// A fresh folder below the test's temporary folder, removed with everything in it when destroyed.
+class ScratchDir {
+public:
+    ScratchDir();
+    ~ScratchDir();
+    const std::string& Path() const { return path; }
+    std::string File(const std::string& name) const { return path + "/" + name; }
+    wxString WxFile(const std::string& name) const { return wxString::FromUTF8(File(name)); }
+
+private:
+    std::string path;
+};
+
+void WriteFile(const std::string& path, const std::string& content);
+std::string ReadFile(const std::string& path);
+bool Exists(const std::string& path);

@@ -1,0 +1,93 @@
+#include <gtest/gtest.h>
+#include <memory>
+#include <wx/fileconf.h>
+#include <wx/sstream.h>
+
+#include "AppTestSupport.h"
+#include "app/ConfigBootstrap.h"
+#include "app/InstallLogMerge.h"
+
+namespace {
+
+struct MergeResult {
+    bool merged = false;
+    wxString localeApplied;
+    std::unique_ptr<wxFileConfig> cameras;
+    wxString configLocale;
+};
+
+MergeResult Merge(ScratchDir& dir, const char* installLog, const char* cameraTable)
+{
+    if (installLog)
+        WriteFile(dir.File("install.log"), installLog);
+    if (cameraTable)
+        WriteFile(dir.File("camera.txt"), cameraTable);
+    wxStringInputStream empty(wxString{});
+    wxFileConfig config(empty);
+    MergeResult result;
+    result.merged = MergeInstallLog(dir.WxFile("install.log"), dir.WxFile("camera.txt"), &config,
+                                    [&](const wxString& name) { result.localeApplied = name; });
+    config.Read("/Locale", &result.configLocale);
+    result.cameras = OpenReadOnlyConfig(dir.WxFile("camera.txt"));
+    return result;
+}
+
+wxString Value(wxFileConfig* config, const char* key)
+{
+    wxString value;
+    if (config)
+        config->Read(key, &value);
+    return value;
+}
+
+} // namespace
+
+TEST(InstallLogMerge, NewModelTakesTheFirstFreeNumberAndTheFileIsConsumed)
+{
+    ScratchDir dir;
+    const MergeResult r = Merge(dir,
+                                "Locale=de_DE\nCameraModel=QN-2\nCameraDisplayName=Orvelle Two\n"
+                                "CameraManualURL=http://example.invalid/m2\nCameraManualURLLang=\nCameraDriver=acquire2\n",
+                                "[Model1]\nCameraModel=QN-1\nCameraDisplayName=Orvelle One\n");
+    EXPECT_TRUE(r.merged);
+    EXPECT_EQ(r.localeApplied, "de_DE");
+    EXPECT_EQ(r.configLocale, "de_DE");
+    EXPECT_FALSE(Exists(dir.File("install.log")));
+    EXPECT_EQ(Value(r.cameras.get(), "/Model1/CameraModel"), "QN-1");
+    EXPECT_EQ(Value(r.cameras.get(), "/Model2/CameraModel"), "QN-2");
+    EXPECT_EQ(Value(r.cameras.get(), "/Model2/CameraDisplayName"), "Orvelle Two");
+    EXPECT_EQ(Value(r.cameras.get(), "/Model2/CameraManualURL"), "http://example.invalid/m2");
+    EXPECT_EQ(Value(r.cameras.get(), "/Model2/CameraDriver"), "acquire2");
+    EXPECT_FALSE(r.cameras->HasEntry("/Model2/CameraManualURLLang"));
+}
+
+TEST(InstallLogMerge, KnownModelAddsNothingButLocaleStillApplies)
+{
+    ScratchDir dir;
+    const char* table = "[Model1]\nCameraModel=QN-1\nCameraDisplayName=Orvelle One\n";
+    const MergeResult r = Merge(dir, "Locale=fr_FR\nCameraModel=QN-1\nCameraDisplayName=Changed\n", table);
+    EXPECT_EQ(r.localeApplied, "fr_FR");
+    EXPECT_FALSE(Exists(dir.File("install.log")));
+    EXPECT_EQ(Value(r.cameras.get(), "/Model1/CameraDisplayName"), "Orvelle One");
+    EXPECT_FALSE(r.cameras->HasGroup("/Model2"));
+}
+
+TEST(InstallLogMerge, MissingCameraTableIsCreatedAndNoInstallLogDoesNothing)
+{
+    ScratchDir dir;
+    const MergeResult r = Merge(dir, "CameraModel=QN-9\nCameraDisplayName=Nine\n", nullptr);
+    EXPECT_TRUE(r.localeApplied.empty());
+    EXPECT_TRUE(r.configLocale.empty());
+    EXPECT_EQ(Value(r.cameras.get(), "/Model1/CameraModel"), "QN-9");
+
+    ScratchDir none;
+    const MergeResult nothing = Merge(none, nullptr, nullptr);
+    EXPECT_FALSE(nothing.merged);
+    EXPECT_FALSE(Exists(none.File("camera.txt")));
+
+    ScratchDir noModel;
+    const MergeResult empty = Merge(noModel, "Locale=de_DE\nCameraDisplayName=X\n", "");
+    EXPECT_EQ(empty.localeApplied, "de_DE");
+    EXPECT_FALSE(empty.cameras->HasGroup("/Model1"));
+    EXPECT_FALSE(Exists(noModel.File("install.log")));
+}

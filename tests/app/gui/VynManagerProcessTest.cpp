@@ -1,0 +1,311 @@
+// Starts the built VynManager as a child process with its own HOME and XDG folders, under the display
+// the test run provides, and checks its start-up and exit from the outside.
+#include <chrono>
+#include <csignal>
+#include <fcntl.h>
+#include <cstdlib>
+#include <fstream>
+#include <gtest/gtest.h>
+#include <spawn.h>
+#include <sstream>
+#include <string>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <thread>
+#include <unistd.h>
+#include <vector>
+
+extern char** environ;
+
+namespace {
+
+using namespace std::chrono_literals;
+
+std::string Read(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+void Write(const std::string& path, const std::string& content)
+{
+    std::ofstream(path, std::ios::binary | std::ios::trunc) << content;
+}
+
+bool Exists(const std::string& path)
+{
+    struct stat st;
+    return stat(path.c_str(), &st) == 0;
+}
+
+int Shell(const std::string& command) { return std::system(command.c_str()); }
+
+// A private home for one test: HOME, XDG_DATA_HOME, XDG_CONFIG_HOME and XDG_RUNTIME_DIR below it.
+class Home {
+public:
+    // The user data folder is named after "/AppName" of the default configuration.
+    explicit Home(std::string appName = "VynManager") : appName(std::move(appName))
+    {
+        std::string pattern = "/tmp/vyn-manager-test-XXXXXX";
+        std::vector<char> buffer(pattern.begin(), pattern.end());
+        buffer.push_back('\0');
+        root = mkdtemp(buffer.data());
+        for (const char* sub : {"/data", "/config", "/run"})
+            mkdir((root + sub).c_str(), 0700);
+    }
+    ~Home() { Shell("rm -rf '" + root + "'"); }
+    std::string UserFolder() const { return root + "/data/" + appName; }
+    std::string UserConfig() const { return UserFolder() + "/Config.txt"; }
+    std::string LogFile() const { return UserFolder() + "/Logfile.txt"; }
+    void WriteUserConfig(const std::string& text) const
+    {
+        mkdir(UserFolder().c_str(), 0700);
+        Write(UserConfig(), text);
+    }
+
+    std::string root;
+    std::string appName;
+};
+
+// One running VynManager.
+class Program {
+public:
+    Program(const Home& home, const std::string& executable = std::string(VYN_PROGRAM_DIR) + "/VynManager")
+        : stderrPath(home.root + "/stderr-" + std::to_string(++count) + ".txt")
+    {
+        std::vector<std::string> env;
+        for (char** e = environ; *e; ++e) {
+            const std::string entry = *e;
+            if (entry.rfind("HOME=", 0) && entry.rfind("XDG_", 0))
+                env.push_back(entry);
+        }
+        env.push_back("HOME=" + home.root);
+        env.push_back("XDG_DATA_HOME=" + home.root + "/data");
+        env.push_back("XDG_CONFIG_HOME=" + home.root + "/config");
+        env.push_back("XDG_RUNTIME_DIR=" + home.root + "/run");
+        env.push_back("NO_AT_BRIDGE=1");
+        std::vector<char*> envp;
+        for (std::string& e : env)
+            envp.push_back(e.data());
+        envp.push_back(nullptr);
+        std::string program = executable;
+        char* argv[] = {program.data(), nullptr};
+
+        posix_spawn_file_actions_t actions;
+        posix_spawn_file_actions_init(&actions);
+        posix_spawn_file_actions_addopen(&actions, 2, stderrPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+        spawned = posix_spawn(&pid, program.c_str(), &actions, nullptr, argv, envp.data()) == 0;
+        posix_spawn_file_actions_destroy(&actions);
+    }
+    ~Program()
+    {
+        if (spawned && !ended) {
+            kill(pid, SIGKILL);
+            waitpid(pid, nullptr, 0);
+        }
+    }
+
+    // The exit code, or -1 when it has not ended within the time (or died by a signal).
+    int WaitForExit(std::chrono::milliseconds limit = 20s)
+    {
+        const auto deadline = std::chrono::steady_clock::now() + limit;
+        while (std::chrono::steady_clock::now() < deadline) {
+            int status = 0;
+            if (waitpid(pid, &status, WNOHANG) == pid) {
+                ended = true;
+                return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+            }
+            std::this_thread::sleep_for(20ms);
+        }
+        return -1;
+    }
+    bool Running()
+    {
+        int status = 0;
+        if (ended || waitpid(pid, &status, WNOHANG) == pid) {
+            ended = true;
+            return false;
+        }
+        return true;
+    }
+    int Terminate(int signal = SIGTERM)
+    {
+        kill(pid, signal);
+        return WaitForExit();
+    }
+    std::string Stderr() const { return Read(stderrPath); }
+
+    bool spawned = false;
+
+private:
+    static inline int count = 0;
+    std::string stderrPath;
+    pid_t pid = 0;
+    bool ended = false;
+};
+
+// Waits until the file holds the text (the program writes its log line by line).
+bool WaitForText(const std::string& path, const std::string& text, Program& program,
+                 std::chrono::milliseconds limit = 20s)
+{
+    const auto deadline = std::chrono::steady_clock::now() + limit;
+    while (std::chrono::steady_clock::now() < deadline) {
+        if (Read(path).find(text) != std::string::npos)
+            return true;
+        if (!program.Running())
+            return false;
+        std::this_thread::sleep_for(50ms);
+    }
+    return false;
+}
+
+const std::string currentVersion = "Version=1.6.79\n";
+const std::string logging = "LogToFile=1\n";
+// Must come last: it opens a group.
+const std::string catalogues = "[Paths]\nLanguages=locale\n";
+
+// Waits until the program has shown its main window (it logs that when its log file is on).
+bool WaitUntilStarted(const Home& home, Program& program)
+{
+    return WaitForText(home.LogFile(), " 1.6.79 ", program);
+}
+
+} // namespace
+
+TEST(VynManagerProgram, FirstStartCopiesTheDefaultAndExitWritesTheConfiguration)
+{
+    Home home;
+    Program program(home);
+    ASSERT_TRUE(program.spawned);
+    // Without a log file the only outside sign of a running program is its instance lock.
+    const auto deadline = std::chrono::steady_clock::now() + 20s;
+    while (!Exists(home.UserConfig()) && std::chrono::steady_clock::now() < deadline)
+        std::this_thread::sleep_for(50ms);
+    ASSERT_TRUE(Exists(home.UserConfig()));
+    std::this_thread::sleep_for(1500ms);
+    ASSERT_TRUE(program.Running());
+    // Nothing is written before exit.
+    EXPECT_EQ(Read(home.UserConfig()).find("[FramePosition]"), std::string::npos);
+    EXPECT_EQ(program.Terminate(), 0);
+
+    const std::string config = Read(home.UserConfig());
+    EXPECT_NE(config.find("Version=1.6.79"), std::string::npos);
+    EXPECT_NE(config.find("[FramePosition]"), std::string::npos);
+    EXPECT_NE(config.find("Locale=en_US"), std::string::npos);
+    EXPECT_NE(config.find("[APIKeys]"), std::string::npos);
+    EXPECT_FALSE(Exists(home.LogFile()));
+}
+
+TEST(VynManagerProgram, SecondStartOfTheSameUserEndsQuietly)
+{
+    Home home;
+    home.WriteUserConfig(currentVersion + logging);
+    Program first(home);
+    ASSERT_TRUE(WaitUntilStarted(home, first));
+    Program second(home);
+    EXPECT_EQ(second.WaitForExit(10s), 0);
+    EXPECT_EQ(second.Stderr(), "");
+    EXPECT_TRUE(first.Running());
+    EXPECT_EQ(first.Terminate(SIGINT), 0);
+
+    // The name is free again once the first has ended.
+    unlink(home.LogFile().c_str());
+    Program third(home);
+    EXPECT_TRUE(WaitUntilStarted(home, third));
+    EXPECT_EQ(third.Terminate(), 0);
+}
+
+TEST(VynManagerProgram, VersionChangeMigratesListedUserEntries)
+{
+    Home home;
+    home.WriteUserConfig("Version=1.5.2\nLocale=de_DE\nObsolete=1\nLogToFile=1\n"
+                         "[Updates]\nPeriodId=-1\n[UserEntries]\n1=/Locale\n2=/Updates/PeriodId\n3=/LogToFile\n");
+    Program program(home);
+    ASSERT_TRUE(WaitUntilStarted(home, program));
+    EXPECT_EQ(program.Terminate(), 0);
+    const std::string config = Read(home.UserConfig());
+    EXPECT_NE(config.find("Version=1.6.79"), std::string::npos);
+    EXPECT_NE(config.find("Locale=de_DE"), std::string::npos);
+    EXPECT_NE(config.find("PeriodId=-1"), std::string::npos);
+    EXPECT_EQ(config.find("Obsolete"), std::string::npos);
+    EXPECT_NE(config.find("Setup=VQSetup"), std::string::npos);
+}
+
+TEST(VynManagerProgram, LogToFileMustBeANonZeroWholeNumber)
+{
+    const struct { const char* value; bool logs; } cases[] = {{"1", true}, {"true", false}, {"0", false}};
+    for (const auto& c : cases) {
+        Home home;
+        home.WriteUserConfig(currentVersion + "LogToFile=" + c.value + "\n");
+        Write(home.UserFolder() + "/Logfile.txt", "old run\n");
+        Program program(home);
+        std::this_thread::sleep_for(c.logs ? 0ms : 2500ms);
+        if (c.logs) {
+            EXPECT_TRUE(WaitUntilStarted(home, program));
+        }
+        ASSERT_TRUE(program.Running()) << c.value;
+        EXPECT_EQ(program.Terminate(), 0) << c.value;
+        const std::string log = Read(home.LogFile());
+        EXPECT_EQ(log.find("old run") == std::string::npos, c.logs) << c.value;
+        EXPECT_EQ(log.find("started") != std::string::npos, c.logs) << c.value;
+    }
+}
+
+TEST(VynManagerProgram, LocaleSwitchesTheInterfaceLanguage)
+{
+    const struct { const char* locale; const char* text; } cases[] = {
+        {"de_DE", "Oberfl\xc3\xa4" "chensprache: de_DE"},
+        {"en_US", "Interface language: en_US"},
+    };
+    for (const auto& c : cases) {
+        Home home;
+        home.WriteUserConfig(currentVersion + logging + "Locale=" + c.locale + "\n" + catalogues);
+        Program program(home);
+        EXPECT_TRUE(WaitForText(home.LogFile(), c.text, program)) << Read(home.LogFile());
+        EXPECT_EQ(program.Terminate(), 0);
+        EXPECT_NE(Read(home.UserConfig()).find(std::string("Locale=") + c.locale), std::string::npos);
+    }
+}
+
+TEST(VynManagerProgram, DamagedUserConfigurationGivesDefaults)
+{
+    Home home;
+    std::string binary = "Version=1.6.79\n";
+    for (int i = 0; i < 4000; ++i)
+        binary += static_cast<char>((i * 7919) & 0xff);
+    home.WriteUserConfig(binary);
+    Program program(home);
+    std::this_thread::sleep_for(2500ms);
+    ASSERT_TRUE(program.Running());
+    EXPECT_EQ(program.Terminate(), 0);
+    EXPECT_NE(program.Stderr().find("not a text file"), std::string::npos) << program.Stderr();
+    const std::string config = Read(home.UserConfig());
+    EXPECT_NE(config.find("Setup=VQSetup"), std::string::npos);
+    EXPECT_EQ(config.find('\0'), std::string::npos);
+}
+
+// Start-up goes on without the splash, the skin, the graphics or the catalogues.
+TEST(VynManagerProgram, MissingResourceFilesDoNotStopStartUp)
+{
+    const std::string bin = VYN_PROGRAM_DIR;
+    for (const char* missing : {"splash.jpg", "Controls.xml", "locale", "Config.txt"}) {
+        // Without the default configuration the application name is the built-in one.
+        Home home(std::string(missing) == "Config.txt" ? "Content Vyn" : "VynManager");
+        home.WriteUserConfig(currentVersion + logging);
+        const std::string copy = home.root + "/program";
+        mkdir(copy.c_str(), 0700);
+        Shell("cp -a '" + bin + "/VynManager' '" + bin + "/Config.txt' '" + copy + "/'");
+        for (const char* optional : {"/splash.jpg", "/Controls.xml", "/locale", "/html", "/ORVELLE.png"})
+            Shell("cp -a '" + bin + optional + "' '" + copy + "/' 2>/dev/null");
+        Shell("rm -rf '" + copy + "/" + missing + "'");
+        // A corrupt splash must not stop start-up either.
+        if (std::string(missing) == "Controls.xml")
+            Write(copy + "/splash.jpg", "not a jpeg");
+        Program program(home, copy + "/VynManager");
+        EXPECT_TRUE(WaitUntilStarted(home, program)) << missing << ": " << program.Stderr();
+        EXPECT_EQ(program.Terminate(), 0) << missing;
+    }
+}

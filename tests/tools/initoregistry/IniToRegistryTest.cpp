@@ -1,0 +1,167 @@
+#include "tools/initoregistry/IniToRegistry.h"
+
+#include <gtest/gtest.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <fcntl.h>
+
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+
+#include "platform/registry/Registry.h"
+#include "tools/initoregistry/IniItem.h"
+
+using namespace initoregistry;
+extern char** environ;
+
+TEST(IniItem, ValueRules) {
+  const struct {
+    const char* item;
+    IniItem::Kind kind;
+    const char* name;
+    const char* text;
+    uint32_t number;
+  } cases[] = {
+      {"Brightness, 60", IniItem::kDecimal, "Brightness", "60", 60},
+      {"Caption,  My Camera", IniItem::kString, "Caption", "My Camera", 0},
+      {"Mask,0x1F", IniItem::kHex, "Mask", "0x1F", 31},
+      {"Mask,0X1f", IniItem::kHex, "Mask", "0X1f", 31},
+      {"Mask,0x", IniItem::kDecimal, "Mask", "0x", 0},
+      {"Mask,0xZZ", IniItem::kHex, "Mask", "0xZZ", 0},
+      {"Level,12abc", IniItem::kDecimal, "Level", "12abc", 12},
+      {"Level,-5", IniItem::kDecimal, "Level", "5", 5},
+      {"Big,4294967297", IniItem::kDecimal, "Big", "4294967297", 1},
+      {"Hex,0x1FFFFFFFF", IniItem::kHex, "Hex", "0x1FFFFFFFF", 0xFFFFFFFFu},
+      {" Spaced name ,a,b", IniItem::kString, " Spaced name ", "a,b", 0},
+      {",7", IniItem::kDecimal, "", "7", 7},
+      {"Name,--", IniItem::kFailed, "Name", "", 0},
+      {"NoComma", IniItem::kSkipped, "", "", 0},
+      {"", IniItem::kSkipped, "", "", 0},
+  };
+  for (const auto& c : cases) {
+    const IniItem r = ParseIniItem(c.item);
+    EXPECT_EQ(r.kind, c.kind) << c.item;
+    if (c.kind == IniItem::kSkipped) continue;
+    EXPECT_EQ(r.name, c.name) << c.item;
+    EXPECT_EQ(r.text, c.text) << c.item;
+    if (c.kind == IniItem::kDecimal || c.kind == IniItem::kHex) {
+      EXPECT_EQ(r.number, c.number) << c.item;
+    }
+  }
+}
+
+TEST(IniToRegistry, OnlyTheCamerasKeysMayBeWritten) {
+  for (const char* ok : {"SOFTWARE\\QN7310C", "Software\\qn7310\\AWB", "SOFTWARE\\QN7310C_3\\DEFAULT"})
+    EXPECT_TRUE(IsAllowedKeyPath(ok)) << ok;
+  for (const char* bad : {"\\Section", "SOFTWARE\\Microsoft\\Run", "SOFTWARE\\QN7310\\..\\..\\SYSTEM",
+                          "SOFTWARE\\QN7310\\\\x", "SYSTEM\\QN7310", "SOFTWARE\\QN73"})
+    EXPECT_FALSE(IsAllowedKeyPath(bad)) << bad;
+}
+
+class IniToRegistryRun : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    char pattern[] = "/tmp/h7ini-XXXXXX";
+    dir_ = mkdtemp(pattern);
+    std::filesystem::create_directories(dir_ + "/prog");
+    std::filesystem::create_directories(dir_ + "/reg");
+    setenv("QN_REGISTRY_ROOT", (dir_ + "/reg").c_str(), 1);
+    QnRegistryReload();
+  }
+  void TearDown() override { std::filesystem::remove_all(dir_); }
+
+  void Ini(const std::string& name, const std::string& text) { std::ofstream(dir_ + "/prog/" + name) << text; }
+  RunResult Run(const std::string& commandLine) {
+    IniToRegistry tool(dir_ + "/prog/");
+    const RunResult r = tool.Run(commandLine);
+    QnRegistryReload();
+    return r;
+  }
+  bool HasKey(const std::string& path) {
+    HKEY key;
+    if (RegOpenKeyExA(HKEY_LOCAL_MACHINE, path.c_str(), 0, KEY_READ, &key) != ERROR_SUCCESS) return false;
+    RegCloseKey(key);
+    return true;
+  }
+  // "sz:<text>", "dword:<n>" or "" when missing.
+  std::string Value(const std::string& path, const std::string& name) {
+    HKEY key;
+    if (RegOpenKeyExA(HKEY_LOCAL_MACHINE, path.c_str(), 0, KEY_READ, &key) != ERROR_SUCCESS) return "";
+    BYTE data[512] = {};
+    DWORD type = 0, size = sizeof data;
+    const LSTATUS st = RegQueryValueExA(key, name.c_str(), nullptr, &type, data, &size);
+    RegCloseKey(key);
+    if (st != ERROR_SUCCESS) return "";
+    if (type == REG_DWORD) {
+      DWORD v;
+      std::memcpy(&v, data, 4);
+      return "dword:" + std::to_string(v);
+    }
+    return "sz:" + std::string(reinterpret_cast<char*>(data));
+  }
+  std::string dir_;
+};
+
+TEST_F(IniToRegistryRun, CopiesTheDescribedSectionsIntoTheRegistry) {
+  Ini("camera.ini",
+      "; sample\n[Settings]\nRoot=SOFTWARE\\QN7310C\nmax_items=3\nSection1=Video\nSection3=AWB\n"
+      "[Video]\nItem0=Brightness, 60\nItem1=Caption,  My Camera\nItem2=Mask,0x1F\nItem3=Skipped,1\n"
+      "[AWB]\nItem0=Name,--\nItem1=NoComma\nItem2=WB_R_MAX,0X1f\n");
+  const RunResult r = Run("camera.ini");
+  EXPECT_EQ(r.error, "");
+  EXPECT_EQ(r.keys, (std::vector<std::string>{"SOFTWARE\\QN7310C\\Video", "SOFTWARE\\QN7310C\\AWB"}));
+  EXPECT_EQ(r.valuesWritten, 4);
+  EXPECT_EQ(Value("SOFTWARE\\QN7310C\\Video", "Brightness"), "dword:60");
+  EXPECT_EQ(Value("SOFTWARE\\QN7310C\\Video", "Caption"), "sz:My Camera");
+  EXPECT_EQ(Value("SOFTWARE\\QN7310C\\Video", "Mask"), "dword:31");
+  EXPECT_EQ(Value("SOFTWARE\\QN7310C\\Video", "Skipped"), "");  // beyond max_items
+  EXPECT_EQ(Value("SOFTWARE\\QN7310C\\AWB", "WB_R_MAX"), "dword:31");
+  EXPECT_EQ(Value("SOFTWARE\\QN7310C\\AWB", "Name"), "");
+}
+
+TEST_F(IniToRegistryRun, KeysOutsideTheCamerasAreRefused) {
+  Ini("evil.ini", "[Settings]\nRoot=SOFTWARE\\Microsoft\nSection0=Run\nRoot2=x\n[Run]\nItem0=Start,evil\n");
+  const RunResult r = Run("evil.ini");
+  EXPECT_EQ(r.error, "");
+  EXPECT_TRUE(r.keys.empty());
+  EXPECT_FALSE(HasKey("SOFTWARE\\Microsoft\\Run"));
+}
+
+TEST_F(IniToRegistryRun, BadInputGivesAClearMessageAndWritesNothing) {
+  Ini("broken.ini", "[Settings]\nRoot=SOFTWARE\\QN7310C\nSection0=Video\n[Video]\nItem0=Brightness,60\nthis is not ini\n");
+  const struct {
+    const char* commandLine;
+    const char* messageStart;
+  } cases[] = {{"", "No .ini file is specified.\n"},
+               {"missing.ini", "Cannot read the .ini file "},
+               {"broken.ini", "The .ini file "}};
+  for (const auto& c : cases) {
+    const RunResult r = Run(c.commandLine);
+    EXPECT_EQ(r.error.rfind(c.messageStart, 0), 0u) << r.error;
+    EXPECT_EQ(r.valuesWritten, 0);
+  }
+  EXPECT_NE(Run("broken.ini").error.find("line 6"), std::string::npos);
+  EXPECT_FALSE(HasKey("SOFTWARE\\QN7310C\\Video"));
+}
+
+TEST_F(IniToRegistryRun, TheProgramPrintsItsMessageAndEndsWithZero) {
+  const std::string program = std::string(VYN_PROGRAM_DIR) + "/IniToRegistry";
+  const std::string err = dir_ + "/stderr.txt";
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_addopen(&actions, 2, err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+  char* argv[] = {const_cast<char*>(program.c_str()), nullptr};
+  pid_t pid;
+  ASSERT_EQ(posix_spawn(&pid, program.c_str(), &actions, nullptr, argv, environ), 0);
+  posix_spawn_file_actions_destroy(&actions);
+  int status = 0;
+  waitpid(pid, &status, 0);
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), 0);
+  std::ifstream in(err);
+  std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  EXPECT_EQ(text, "Error: No .ini file is specified.\n");
+}

@@ -1,0 +1,285 @@
+// TwainFolder end to end: our data source manager (bin/libTWAIN_32.so) and the test data source
+// (bin/twain_32/QnTestSource.ds) driven through the program's hidden window and message loop.
+#include "tools/twainfolder/TwainFolderApp.h"
+
+#include <gtest/gtest.h>
+#include <spawn.h>
+#include <sys/wait.h>
+
+#include <cstring>
+#include <filesystem>
+#include <unistd.h>
+#include <fstream>
+#include <sstream>
+
+#include "TwainFolderTestSupport.h"
+#include "platform/registry/Registry.h"
+#include "tools/twainfolder/SingleInstance.h"
+
+using namespace twainfolder;
+using namespace twainfolder_test;
+
+extern char** environ;
+
+namespace {
+
+const std::string kProgramDir = VYN_PROGRAM_DIR;
+
+class TwainFolderRun : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    setenv("QN_REGISTRY_ROOT", (tmp_ / "").c_str(), 1);
+    setenv("QN_TWAIN_DS_PATH", (kProgramDir + "/twain_32").c_str(), 1);
+    setenv("QN_TWAIN_TEST_SCRIPT", script_.c_str(), 1);
+    setenv("QN_TWAIN_DSM_LOG", dsmLog_.c_str(), 1);
+    setenv("XDG_RUNTIME_DIR", tmp_.path().c_str(), 1);
+    QnRegistryReload();
+    std::filesystem::create_directory(out_);
+    ui_.chosenFolder = out_;
+  }
+
+  void SetRegistry(const std::string& device, const std::vector<std::pair<std::string, std::string>>& values) {
+    HKEY key = nullptr;
+    ASSERT_EQ(RegCreateKeyExA(HKEY_LOCAL_MACHINE, ("SOFTWARE\\" + device).c_str(), 0, nullptr, 0, KEY_ALL_ACCESS,
+                              nullptr, &key, nullptr),
+              ERROR_SUCCESS);
+    for (const auto& [name, value] : values)
+      RegSetValueExA(key, name.c_str(), 0, REG_SZ, reinterpret_cast<const BYTE*>(value.c_str()), DWORD(value.size() + 1));
+    RegCloseKey(key);
+  }
+
+  void Script(const std::string& text) { WriteFile(script_, text + "log " + sourceLog_ + "\n"); }
+
+  int Run(const std::string& commandLine = "") {
+    TwainFolderApp app(ui_);
+    app.SetManagerLibraryPath(kProgramDir + "/libTWAIN_32.so");
+    const int rc = app.Run(commandLine);
+    saved_ = app.ImagesSaved();
+    folder_ = app.Saver().SaveFolder();
+    caption_ = app.Caption();
+    return rc;
+  }
+
+  std::string Log(const std::string& path) {
+    std::ifstream in(path);
+    std::stringstream s;
+    s << in.rdbuf();
+    return s.str();
+  }
+
+  TempFolder tmp_;
+  std::string script_ = tmp_ / "source.script", dsmLog_ = tmp_ / "dsm.log", sourceLog_ = tmp_ / "source.log";
+  std::string out_ = tmp_ / "photos";
+  RecordingUi ui_;
+  uint16_t saved_ = 0;
+  std::string folder_, caption_;
+};
+
+}  // namespace
+
+TEST_F(TwainFolderRun, SavesEveryImageAsNumberedJpegInTodaysFolder) {
+  SetRegistry("QN7310", {});
+  Script("image 640 480 gradient 1\nimage 320 240 gradient 2\nimage 64 48 noise 3\n");
+  EXPECT_EQ(Run(), 0);
+  EXPECT_EQ(saved_, 3);
+  EXPECT_EQ(caption_, "TWAIN Video/Photo Folder");
+  EXPECT_EQ(folder_, out_ + "/" + TodayFolderName());
+  EXPECT_EQ(FilesIn(folder_), (std::vector<std::string>{"0000.jpg", "0001.jpg", "0002.jpg"}));
+  EXPECT_EQ(ui_.opened, std::vector<std::string>{folder_});
+  // The protocol ran in order: the manager refused nothing as out of sequence.
+  const std::string dsm = Log(dsmLog_);
+  EXPECT_EQ(dsm.find("cc=11"), std::string::npos) << dsm;
+  EXPECT_NE(dsm.find("CONTROL CAPABILITY SET -> 1"), std::string::npos);
+  EXPECT_NE(dsm.find("CONTROL USERINTERFACE DISABLEDS -> 0\nCONTROL IDENTITY CLOSEDS -> 0\nCONTROL PARENT CLOSEDSM -> 0"),
+            std::string::npos);
+  // The transfer count went to the manager only; the source kept its own and sent all three.
+  EXPECT_EQ(Log(sourceLog_).find("CAPABILITY"), std::string::npos);
+
+  // Each file decodes and matches the transferred picture; its tables are (base + 2) >> 2.
+  const int sizes[3][2] = {{640, 480}, {320, 240}, {64, 48}};
+  // Measured 33.9, 34.1 and 12.8 dB (uniform noise keeps little at this quality).
+  const double minPsnr[3] = {31, 31, 10};
+  for (int i = 0; i < 3; ++i) {
+    const std::vector<uint8_t> file = ReadFile(folder_ + "/" + FilesIn(folder_)[size_t(i)]);
+    DecodedImage img;
+    ASSERT_TRUE(DecodeJpeg(file, img));
+    EXPECT_EQ(img.warnings, 0);
+    ASSERT_EQ(img.width, sizes[i][0]);
+    ASSERT_EQ(img.height, sizes[i][1]);
+    // The source's picture, top row first.
+    const int w = sizes[i][0], h = sizes[i][1];
+    std::vector<uint8_t> expected(size_t(w) * size_t(h) * 3);
+    uint32_t state = unsigned(i + 1) * 2654435761u + 1;
+    for (int y = 0; y < h; ++y)
+      for (int x = 0; x < w; ++x) {
+        uint8_t* p = &expected[(size_t(h - 1 - y) * size_t(w) + size_t(x)) * 3];
+        if (i == 2) {
+          for (int c = 0; c < 3; ++c) {
+            state = state * 1664525u + 1013904223u;
+            p[c] = uint8_t(state >> 24);
+          }
+        } else {
+          p[0] = uint8_t(x * 255 / (w - 1));
+          p[1] = uint8_t(y * 255 / (h - 1));
+          p[2] = uint8_t((x + y + (i + 1) * 37) & 0xff);
+        }
+      }
+    const double psnr = Psnr(img.pixels.data(), expected.data(), expected.size());
+    RecordProperty("psnr" + std::to_string(i), std::to_string(psnr));
+    EXPECT_GE(psnr, minPsnr[i]) << i;
+    const auto segs = JpegSegments(file);
+    ASSERT_EQ(segs[0].first, 0xDB);
+    static const uint8_t kLumaZigzagStart[] = {16, 11, 12, 14, 12, 10, 16, 14};
+    for (int k = 0; k < 8; ++k) EXPECT_EQ(segs[0].second[1 + size_t(k)], (kLumaZigzagStart[k] + 2) >> 2);
+    EXPECT_EQ(segs[0].second[66], (17 + 2) >> 2);
+  }
+}
+
+TEST_F(TwainFolderRun, CommandsFromTheSourceChooseTheFolderAndBmp) {
+  SetRegistry("QN7310", {});
+  const std::string given = tmp_ / "given";
+  std::filesystem::create_directory(given);
+  Script("send 107 " + given + "\nsend 108 0\nimage 640 480\nimage 3 5 noise\n");
+  EXPECT_EQ(Run(), 0);
+  EXPECT_EQ(folder_, given);
+  EXPECT_TRUE(ui_.dialogTitles.empty());
+  EXPECT_EQ(FilesIn(given), (std::vector<std::string>{"0000.bmp", "0001.bmp"}));
+  EXPECT_EQ(ReadFile(given + "/0000.bmp").size(), 921654u);
+  EXPECT_EQ(ui_.opened, std::vector<std::string>{given});
+
+  // A second run into the same folder numbers on instead of replacing the first run's photos.
+  Script("send 107 " + given + "\nimage 8 8\nimage 8 8\n");
+  EXPECT_EQ(Run(), 0);
+  EXPECT_EQ(FilesIn(given), (std::vector<std::string>{"0000.bmp", "0001.bmp", "0002.jpg", "0003.jpg"}));
+}
+
+TEST_F(TwainFolderRun, ASecondRunWithTheDialogGetsItsOwnDatedFolder) {
+  SetRegistry("QN7310", {});
+  Script("image 16 16\n");
+  Run();
+  const std::string first = folder_;
+  Run();
+  EXPECT_EQ(first, out_ + "/" + TodayFolderName());
+  EXPECT_EQ(folder_, first + ".000");
+  EXPECT_EQ(FilesIn(folder_), std::vector<std::string>{"0000.jpg"});
+}
+
+TEST_F(TwainFolderRun, TheNamedSourceIsFoundWithoutRegardToCase) {
+  SetRegistry("MYCAM", {{"TwainName", "qn7310 TEST source"}, {"Caption", "My camera"}});
+  Script("image 8 8\n");
+  EXPECT_EQ(Run("MYCAM"), 0);
+  EXPECT_EQ(caption_, "My camera");
+  EXPECT_EQ(saved_, 1);
+
+  // An unknown name opens nothing, still closes the manager and saves nothing.
+  SetRegistry("OTHER", {{"TwainName", "No Such Scanner"}});
+  std::filesystem::remove(dsmLog_);
+  EXPECT_EQ(Run("OTHER"), 0);
+  EXPECT_EQ(saved_, 0);
+  const std::string dsm = Log(dsmLog_);
+  EXPECT_EQ(dsm.find("OPENDS -> 0"), std::string::npos);
+  EXPECT_NE(dsm.find("CONTROL PARENT CLOSEDSM -> 0"), std::string::npos);
+  EXPECT_EQ(ui_.opened.size(), 1u);  // only the first run's folder
+}
+
+TEST_F(TwainFolderRun, ACloseRequestEndsWithoutImages) {
+  SetRegistry("QN7310", {});
+  Script("closereq\nimage 8 8\n");
+  EXPECT_EQ(Run(), 0);
+  EXPECT_EQ(saved_, 0);
+  EXPECT_TRUE(ui_.opened.empty());
+  EXPECT_TRUE(ui_.dialogTitles.empty());
+  EXPECT_EQ(Log(dsmLog_).find("IMAGENATIVEXFER"), std::string::npos);
+
+  // With a folder from the source the folder is opened even though nothing was saved.
+  const std::string given = tmp_ / "given";
+  Script("closereq\nsend 107 " + given + "\n");
+  Run();
+  EXPECT_EQ(ui_.opened, std::vector<std::string>{given});
+}
+
+TEST_F(TwainFolderRun, TransfersThatFailMidwaySaveNothingAndTheRestGoOn) {
+  SetRegistry("QN7310", {});
+  Script("image 8 8\nimage 8 8\nimage 8 8\nimage 8 8\nimage 8 8\nfail 1\ncancel 2\nshort 3\nunknowncount\n");
+  EXPECT_EQ(Run(), 0);
+  // Transfers 0, 3 and 4 complete; 3 carries a header its block cannot hold and is not saved.
+  EXPECT_EQ(saved_, 3);
+  EXPECT_EQ(FilesIn(folder_), (std::vector<std::string>{"0000.jpg", "0002.jpg"}));
+  EXPECT_EQ(Log(dsmLog_).find("cc=11"), std::string::npos);
+}
+
+TEST_F(TwainFolderRun, SmallOddAndLargeImages) {
+  SetRegistry("QN7310", {});
+  Script("image 1 1\nimage 3 7 noise\nimage 101 33\nimage 4000 3000 noise\n");
+  EXPECT_EQ(Run(), 0);
+  ASSERT_EQ(FilesIn(folder_).size(), 4u);
+  const int sizes[4][2] = {{1, 1}, {3, 7}, {101, 33}, {4000, 3000}};
+  for (int i = 0; i < 4; ++i) {
+    const std::vector<uint8_t> file = ReadFile(folder_ + "/" + FilesIn(folder_)[size_t(i)]);
+    DecodedImage img;
+    ASSERT_TRUE(DecodeJpeg(file, img)) << i;
+    EXPECT_EQ(img.width, sizes[i][0]);
+    EXPECT_EQ(img.height, sizes[i][1]);
+    if (i == 3) {
+      EXPECT_GT(file.size(), 153600u);
+    }
+  }
+}
+
+TEST_F(TwainFolderRun, StartFailures) {
+  // No registry key for the device.
+  EXPECT_EQ(Run("NOTPLUGGED"), 0);
+  ASSERT_EQ(ui_.errors.size(), 1u);
+  EXPECT_EQ(ui_.errors[0], "Error|Device is not plug-in or driver is not installed properly.\n");
+  // A device name that would reach outside Software is treated as a missing key.
+  SetRegistry("QN7310", {});
+  EXPECT_EQ(Run("..\\QN7310"), 0);
+  EXPECT_EQ(ui_.errors.size(), 2u);
+
+  // No manager library.
+  {
+    TwainFolderApp app(ui_);
+    app.SetManagerLibraryPath(tmp_ / "libTWAIN_32.so");
+    EXPECT_EQ(app.Run(""), 0);
+  }
+  ASSERT_EQ(ui_.errors.size(), 3u);
+  EXPECT_EQ(ui_.errors[2], "Error|No TWAIN Data Source Manager is found!\n");
+
+  // Another instance of the same user is running.
+  {
+    Script("image 8 8\n");
+    SingleInstance other(kWindowClassName);
+    EXPECT_EQ(Run(), 0);
+    EXPECT_EQ(ui_.beeps, 1);
+    EXPECT_EQ(saved_, 0);
+  }
+  EXPECT_EQ(Run(), 0);
+  EXPECT_EQ(saved_, 1);
+}
+
+TEST_F(TwainFolderRun, TheProgramOpensTheFolderThroughTheConfiguredCommand) {
+  SetRegistry("QN7310", {});
+  Script("image 8 8\nimage 8 8\n");
+  const std::string recorder = tmp_ / "recorder.sh", record = tmp_ / "opened.txt";
+  WriteFile(recorder, "#!/bin/sh\nprintf '%s|%s' \"$#\" \"$1\" > '" + record + "'\n");
+  std::filesystem::permissions(recorder, std::filesystem::perms::owner_all);
+  setenv("QN_TWAINFOLDER_OPEN_COMMAND", recorder.c_str(), 1);
+  setenv("QN_TWAINFOLDER_PARENT", out_.c_str(), 1);
+  const std::string program = kProgramDir + "/TwainFolder";
+  char* argv[] = {const_cast<char*>(program.c_str()), nullptr};
+  pid_t pid;
+  ASSERT_EQ(posix_spawn(&pid, program.c_str(), nullptr, nullptr, argv, environ), 0);
+  int status = 0;
+  waitpid(pid, &status, 0);
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), 0);
+  const std::string folder = out_ + "/" + TodayFolderName();
+  EXPECT_EQ(FilesIn(folder), (std::vector<std::string>{"0000.jpg", "0001.jpg"}));
+  // The launcher is not waited for; give it a moment to write its record.
+  for (int i = 0; i < 200 && !std::filesystem::exists(record); ++i) usleep(10000);
+  for (int i = 0; i < 50 && ReadFile(record).empty(); ++i) usleep(10000);
+  const std::vector<uint8_t> r = ReadFile(record);
+  EXPECT_EQ(std::string(r.begin(), r.end()), "1|" + folder);
+  unsetenv("QN_TWAINFOLDER_OPEN_COMMAND");
+  unsetenv("QN_TWAINFOLDER_PARENT");
+}

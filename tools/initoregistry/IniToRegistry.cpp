@@ -1,0 +1,159 @@
+#include "tools/initoregistry/IniToRegistry.h"
+
+#include <strings.h>
+#include <unistd.h>
+
+#include <cctype>
+#include <fstream>
+
+#include "platform/profile/PrivateProfile.h"
+#include "platform/registry/Registry.h"
+#include "platform/win/Trace.h"
+#include "tools/initoregistry/IniItem.h"
+
+namespace initoregistry {
+namespace {
+
+constexpr DWORD kIniString = 260;  // an INI string is read with at most 259 characters
+
+std::string ReadIniString(const char* section, const std::string& key, const std::string& file) {
+  char buffer[kIniString] = {};
+  GetPrivateProfileStringA(section, key.c_str(), "", buffer, kIniString, file.c_str());
+  return buffer;
+}
+
+std::string Trim(const std::string& s) {
+  size_t a = 0, b = s.size();
+  while (a < b && std::isspace(static_cast<unsigned char>(s[a]))) ++a;
+  while (b > a && std::isspace(static_cast<unsigned char>(s[b - 1]))) --b;
+  return s.substr(a, b - a);
+}
+
+bool WriteValue(const std::string& keyPath, const IniItem& item) {
+  HKEY key = nullptr;
+  if (RegOpenKeyExA(HKEY_LOCAL_MACHINE, keyPath.c_str(), 0, KEY_ALL_ACCESS, &key) != ERROR_SUCCESS &&
+      RegCreateKeyExA(HKEY_LOCAL_MACHINE, keyPath.c_str(), 0, nullptr, REG_OPTION_NON_VOLATILE, KEY_ALL_ACCESS,
+                      nullptr, &key, nullptr) != ERROR_SUCCESS)
+    return false;
+  LSTATUS status;
+  if (item.kind == IniItem::kString) {
+    status = RegSetValueExA(key, item.name.c_str(), 0, REG_SZ, reinterpret_cast<const BYTE*>(item.text.c_str()),
+                            DWORD(item.text.size() + 1));
+  } else {
+    const DWORD value = item.number;
+    status = RegSetValueExA(key, item.name.c_str(), 0, REG_DWORD, reinterpret_cast<const BYTE*>(&value), sizeof value);
+  }
+  RegCloseKey(key);
+  return status == ERROR_SUCCESS;
+}
+
+}  // namespace
+
+bool IsAllowedKeyPath(const std::string& keyPath) {
+  const size_t prefix = sizeof(kAllowedKeyPrefix) - 1;
+  if (keyPath.size() < prefix || strncasecmp(keyPath.c_str(), kAllowedKeyPrefix, prefix) != 0) return false;
+  size_t start = 0;
+  for (;;) {
+    const size_t end = keyPath.find('\\', start);
+    const std::string part = keyPath.substr(start, end == std::string::npos ? std::string::npos : end - start);
+    if (part.empty() || part == "." || part == "..") return false;
+    for (unsigned char c : part)
+      if (c < 0x20) return false;
+    if (end == std::string::npos) return true;
+    start = end + 1;
+  }
+}
+
+std::vector<int> MalformedLines(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  if (!in) return {0};
+  std::vector<int> bad;
+  std::string line;
+  int number = 0;
+  while (std::getline(in, line)) {
+    ++number;
+    if (number == 1 && line.compare(0, 3, "\xEF\xBB\xBF") == 0) line.erase(0, 3);
+    const std::string t = Trim(line);
+    if (t.empty() || t[0] == ';' || t[0] == '#') continue;
+    if (t.front() == '[' && t.back() == ']' && t.size() > 2) continue;
+    const size_t eq = t.find('=');
+    if (eq != std::string::npos && eq > 0 && line.find('\0') == std::string::npos) continue;
+    bad.push_back(number);
+  }
+  return bad;
+}
+
+IniToRegistry::IniToRegistry(std::string programFolder) : programFolder_(std::move(programFolder)) {
+  while (programFolder_.size() > 1 && programFolder_.back() == '/') programFolder_.pop_back();
+}
+
+std::string IniToRegistry::ProgramFolder() {
+  char buffer[4096];
+  const ssize_t n = readlink("/proc/self/exe", buffer, sizeof buffer - 1);
+  if (n <= 0) return ".";
+  std::string path(buffer, size_t(n));
+  const size_t slash = path.rfind('/');
+  return slash == std::string::npos ? "." : (slash == 0 ? "/" : path.substr(0, slash));
+}
+
+RunResult IniToRegistry::Run(const std::string& commandLine) {
+  RunResult result;
+  if (commandLine.empty()) {
+    result.error = "No .ini file is specified.\n";
+    return result;
+  }
+  const std::string file = programFolder_ + "/" + commandLine;
+  const std::vector<int> bad = MalformedLines(file);
+  if (!bad.empty()) {
+    if (bad.front() == 0) {
+      result.error = "Cannot read the .ini file " + file + "\n";
+    } else {
+      result.error = "The .ini file " + file + " is malformed at line " + std::to_string(bad.front()) +
+                     "; nothing was written.\n";
+    }
+    return result;
+  }
+
+  const std::string root = ReadIniString("Settings", "Root", file);
+  const int maxItems = int(GetPrivateProfileIntA("Settings", "max_items", 40, file.c_str()));
+  QnTrace("max_items=%d\n", maxItems);
+  const int maxSections = int(GetPrivateProfileIntA("Settings", "max_sections", 40, file.c_str()));
+  QnTrace("max_sections=%d\n", maxSections);
+
+  for (int n = 0; n < maxSections; ++n) {
+    const std::string section = ReadIniString("Settings", "Section" + std::to_string(n), file);
+    if (section.empty()) continue;
+    const std::string keyPath = root + "\\" + section;
+    QnTrace("***** %s *****\n", keyPath.c_str());
+    if (!IsAllowedKeyPath(keyPath)) {
+      // Only the camera's own settings may be seeded from a file.
+      QnTrace("%s - refused key\n", keyPath.c_str());
+      continue;
+    }
+    result.keys.push_back(keyPath);
+    for (int i = 0; i < maxItems; ++i) {
+      const std::string itemKey = "Item" + std::to_string(i);
+      const IniItem item = ParseIniItem(ReadIniString(section.c_str(), itemKey, file));
+      switch (item.kind) {
+        case IniItem::kSkipped:
+          continue;
+        case IniItem::kFailed:
+          QnTrace("%s - failed item\n", itemKey.c_str());
+          continue;
+        case IniItem::kString:
+          QnTrace("%s [s] %s=%s\n", itemKey.c_str(), item.name.c_str(), item.text.c_str());
+          break;
+        case IniItem::kDecimal:
+          QnTrace("%s [i] %s=%d (Decimal)\n", itemKey.c_str(), item.name.c_str(), int(item.number));
+          break;
+        case IniItem::kHex:
+          QnTrace("%s [i] %s=%x (HEX)\n", itemKey.c_str(), item.name.c_str(), unsigned(item.number));
+          break;
+      }
+      if (WriteValue(keyPath, item)) ++result.valuesWritten;
+    }
+  }
+  return result;
+}
+
+}  // namespace initoregistry

@@ -1,0 +1,38 @@
+// IniToRegistry: copies the values an INI file describes into keys under HKEY_LOCAL_MACHINE.
+// [Settings] names the root key, the sections to copy (Section0...) and how many numbered
+// entries to try; each copied section's Item0... become values of the key "<Root>\<section>".
+#pragma once
+#include <string>
+#include <vector>
+
+namespace initoregistry {
+
+// Keys may only be written below this one: the camera's settings (driver, engines, TwainFolder).
+constexpr char kAllowedKeyPrefix[] = "SOFTWARE\\QN7310";
+
+struct RunResult {
+  std::string error;              // a message for the user; empty when the file could be copied
+  std::vector<std::string> keys;  // every key path that was copied, in order
+  int valuesWritten = 0;
+};
+
+// Whether `keyPath` lies below kAllowedKeyPrefix and names no empty, "." or ".." component.
+bool IsAllowedKeyPath(const std::string& keyPath);
+
+// The lines of `path` that are neither blank, comments, "[section]" nor "key=value" (1-based),
+// or {0} when the file cannot be read; empty when the file is well formed.
+std::vector<int> MalformedLines(const std::string& path);
+
+class IniToRegistry {
+ public:
+  // `programFolder`: the folder the file name on the command line is relative to.
+  explicit IniToRegistry(std::string programFolder);
+
+  RunResult Run(const std::string& commandLine);
+  static std::string ProgramFolder();  // of the running program (from /proc/self/exe)
+
+ private:
+  std::string programFolder_;
+};
+
+}  // namespace initoregistry
