@@ -21,7 +21,8 @@ VynFrame::VynFrame(const wxString& title)
 
     wxConfigBase* config = wxConfigBase::Get(false);
     wxPoint position = wxDefaultPosition;
-    wxSize size = wxDefaultSize;
+    // First start opens maximised; the size is what stays when no window manager maximises.
+    wxSize size(1000, 700);
     bool maximised = true;
     if (config && config->HasGroup(wxT("/FramePosition"))) {
         const long x = config->Read(wxT("/FramePosition/x"), 50L);
