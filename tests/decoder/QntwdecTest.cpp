@@ -300,6 +300,11 @@ TEST_F(Qntwdec, RealEnginesGiveBottomUpDibs) {
       continue;
     }
     ++ran;
+    for (const char* ini : {"QN7310.INI", "QNISP.INI", "QNISP-GOn.INI", "Unknown.INI"}) {
+      const fs::path shipped = fs::path(VYN_PROGRAM_DIR) / ini;
+      ASSERT_TRUE(fs::exists(shipped)) << ini << " is not shipped in the program folder";
+      fs::copy_file(shipped, dir_ / ini, fs::copy_options::overwrite_existing);
+    }
     WriteIni("QNTWDEC.INI", "0.GOff", std::string(engine) + ".DLL");
     for (bool compressed : {false, true}) {
       SCOPED_TRACE(testing::Message() << engine << (compressed ? " compressed" : " uncompressed"));
@@ -332,10 +337,8 @@ TEST_F(Qntwdec, RealEnginesGiveBottomUpDibs) {
       };
       long total = 0;
       for (int r = 0; r < hdr->biHeight; ++r) total += rowMean(r);
-      if (total == 0)
-        std::printf("%s gave a blank image without its tuning INI; row order not checked\n", engine);
-      else
-        EXPECT_LT(rowMean(hdr->biHeight / 8), rowMean(hdr->biHeight - 1 - hdr->biHeight / 8));
+      EXPECT_GT(total, 0) << engine << " gave a blank image";
+      EXPECT_LT(rowMean(hdr->biHeight / 8), rowMean(hdr->biHeight - 1 - hdr->biHeight / 8));
       while (GlobalUnlock(dib)) {
       }
       EXPECT_EQ(GlobalFree(dib), nullptr);
