@@ -267,8 +267,14 @@ TEST_F(TwainFolderRun, TheProgramOpensTheFolderThroughTheConfiguredCommand) {
   setenv("QN_TWAINFOLDER_PARENT", out_.c_str(), 1);
   const std::string program = kProgramDir + "/TwainFolder";
   char* argv[] = {const_cast<char*>(program.c_str()), nullptr};
+  // Without a display the program takes the console interface, whose folder dialog reads
+  // $QN_TWAINFOLDER_PARENT; with one it would wait for a user at the real dialog.
+  std::vector<char*> env;
+  for (char** e = environ; *e; ++e)
+    if (std::strncmp(*e, "DISPLAY=", 8) != 0 && std::strncmp(*e, "WAYLAND_DISPLAY=", 16) != 0) env.push_back(*e);
+  env.push_back(nullptr);
   pid_t pid;
-  ASSERT_EQ(posix_spawn(&pid, program.c_str(), nullptr, nullptr, argv, environ), 0);
+  ASSERT_EQ(posix_spawn(&pid, program.c_str(), nullptr, nullptr, argv, env.data()), 0);
   int status = 0;
   waitpid(pid, &status, 0);
   ASSERT_TRUE(WIFEXITED(status));

@@ -1,0 +1,26 @@
+#include "tools/twainfolder/WxUserInterface.h"
+
+#include <wx/msgdlg.h>
+#include <wx/utils.h>
+
+#include "tools/twainfolder/FolderLauncher.h"
+
+namespace twainfolder {
+
+void WxUserInterface::ShowError(const std::string& text, const std::string& caption) {
+  wxMessageBox(wxString::FromUTF8(text), wxString::FromUTF8(caption), wxOK | wxICON_ERROR, nullptr);
+}
+
+void WxUserInterface::InformationBeep() { wxBell(); }
+
+std::optional<std::string> WxUserInterface::ChooseFolder(const std::string& title, const std::string& initialFolder) {
+  FolderDialog dialog(title, initialFolder, status_);
+  if (dialog.ShowModal() != wxID_OK) return std::nullopt;
+  std::string folder = dialog.SelectedFolder();
+  if (folder.empty()) return std::nullopt;
+  return folder;
+}
+
+void WxUserInterface::OpenFolder(const std::string& folder) { FolderLauncher::Open(folder); }
+
+}  // namespace twainfolder
