@@ -21,6 +21,9 @@ constexpr int kReplyPipe = 3;
 struct CameraDevice;
 struct CaptureStream;
 
+// A camera stream hook: true when it handled the request, with the status it gives it.
+typedef bool (*CameraStreamHook)(HW_STREAM_REQUEST_BLOCK* srb, NTSTATUS* status);
+
 struct CameraHooks {
   NTSTATUS (*Initialize)(DEVICE_OBJECT* lower, CameraDevice* camera);
   NTSTATUS (*Uninitialize)(DEVICE_OBJECT* lower, CameraDevice* camera);
@@ -92,8 +95,8 @@ struct CaptureStream {
   ReadRequest* current;
   ULONG rawFrameLength;
   KS_VIDEOINFOHEADER* format;  // fixed part plus biSize bytes
-  PHW_RECEIVE_STREAM_SRB cameraDataHook;
-  PHW_RECEIVE_STREAM_SRB cameraControlHook;
+  CameraStreamHook cameraDataHook;
+  CameraStreamHook cameraControlHook;
   HANDLE_K masterClock;
   KS_FRAME_INFO frameInfo;
   LONGLONG framesDelivered;
@@ -109,6 +112,9 @@ struct CaptureStream {
   KTIMER watchdog;
   KDPC watchdogDpc;
   BulkTransfer slots[kSlots];
+  // Work items of this stream not yet finished; the stop and the close wait for them.
+  volatile LONG_K rearmsInFlight;
+  volatile LONG_K framesInFlight;
 };
 
 struct CameraDevice {
@@ -219,10 +225,12 @@ NTSTATUS StopStreaming(CameraDevice* d, CaptureStream* s);
 NTSTATUS ResetPipes(CameraDevice* d, bool duringReset);
 void SplitFrame(CaptureStream* s, ULONG units);
 void ArmAndSubmit(CameraDevice* d, CaptureStream* s);
+void SubmitSlots(CameraDevice* d, CaptureStream* s);
 bool AcceptFrameSize(CameraDevice* d, CaptureStream* s, ULONG bytes);
 NTSTATUS UninitializeUsb(CameraDevice* d);
 void CompleteRead(CaptureStream* s, ReadRequest* r, NTSTATUS status, ULONG bytes);
-void QueueChannelReset(CameraDevice* d);
+bool QueueChannelReset(CameraDevice* d, CaptureStream* s);
+ULONG MaxFrameUnits(const CaptureStream* s);
 
 // Capture stream.
 NTSTATUS OpenStream(CameraDevice* d, HW_STREAM_REQUEST_BLOCK* srb);

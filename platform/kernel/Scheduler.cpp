@@ -76,6 +76,7 @@ bool Scheduler::block(std::unique_lock<std::mutex>& lock, Waiter& waiter) {
   if (waiter.deadline >= 0) timed_.push_back(&waiter);
   if (mode_ == ClockMode::Virtual) {
     --running_;
+    if (!waiter.serviceIdle) ++clientsBlocked_;
     advanceIfIdle();
     waiter.cv.wait(lock, [&] { return waiter.done; });
   } else {
@@ -100,7 +101,10 @@ void Scheduler::wake(Waiter& waiter) {
   if (waiter.done) return;
   waiter.done = true;
   if (waiter.deadline >= 0) timed_.erase(std::remove(timed_.begin(), timed_.end(), &waiter), timed_.end());
-  if (mode_ == ClockMode::Virtual) ++running_;
+  if (mode_ == ClockMode::Virtual) {
+    ++running_;
+    if (!waiter.serviceIdle) --clientsBlocked_;
+  }
   waiter.cv.notify_one();
 }
 
@@ -108,6 +112,8 @@ void Scheduler::advanceIfIdle() {
   if (mode_ != ClockMode::Virtual) return;
   while (running_ == 0) {
     if (timed_.empty()) {
+      // Only service threads waiting for work, e.g. once the last other thread has ended.
+      if (clientsBlocked_ == 0) return;
       std::fprintf(stderr, "kernel clock: every kernel thread waits without a deadline (deadlock)\n");
       std::abort();
     }

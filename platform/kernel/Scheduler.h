@@ -23,6 +23,9 @@ struct Waiter {
   int64_t deadline = -1;  // 100 ns units on the kernel clock; -1 = none
   void* object = nullptr;  // dispatcher object whose wait list holds this waiter
   Waiter* next = nullptr;  // link in that wait list
+  // A service thread (work-item pool, DPC engine, a bus) waiting for work. Such waits alone are
+  // a quiet system, not a deadlock: no other thread waits for anything.
+  bool serviceIdle = false;
 };
 
 class Scheduler {
@@ -53,6 +56,7 @@ class Scheduler {
   ClockMode mode_ = ClockMode::Virtual;
   int64_t virtualNow_ = 0;
   int running_ = 0;
+  int clientsBlocked_ = 0;  // virtual mode: blocked waiters that are not service idles
   std::vector<Waiter*> timed_;
   std::chrono::steady_clock::time_point realStart_;
 };

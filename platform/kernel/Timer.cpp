@@ -33,6 +33,9 @@ class DpcEngine {
       }
     t->Inserted = 0;
     t->Next = nullptr;
+    // The engine may wait for this timer's due time: let it pick its next deadline, or the
+    // virtual clock would later jump to the time of a timer that no longer exists.
+    kick();
     return true;
   }
   bool queue(KDPC* d) {
@@ -113,6 +116,7 @@ class DpcEngine {
       for (KTIMER* t = timers_; t; t = t->Next)
         if (earliest < 0 || t->DueTime < earliest) earliest = t->DueTime;
       w.deadline = earliest;
+      w.serviceIdle = true;
       idle_ = &w;
       s.block(lock, w);
       idle_ = nullptr;

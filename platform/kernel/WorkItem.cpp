@@ -49,6 +49,7 @@ class WorkerPool {
     for (;;) {
       if (items_.empty()) {
         Waiter w;
+        w.serviceIdle = true;
         idle_.push_back(&w);
         s.block(lock, w);
         continue;

@@ -43,6 +43,15 @@ UsbPort::~UsbPort() {
     stop_ = true;
     if (idle_) s.wake(*static_cast<Waiter*>(idle_));
   }
+  // A transfer under way needs kernel time to pass: wait through the kernel layer, so that the
+  // virtual clock does not take this thread for a running one while the bus thread finishes.
+  for (;;) {
+    {
+      std::lock_guard<std::mutex> lock(Scheduler::get().mutex());
+      if (finished_) break;
+    }
+    qnk::SleepMs(1);
+  }
   thread_->join();
   failTransfers(nullptr, STATUS_DEVICE_NOT_CONNECTED, USBD_STATUS_DEVICE_GONE);
 }
@@ -89,13 +98,17 @@ NTSTATUS UsbPort::dispatch(IRP* irp) {
     case IOCTL_INTERNAL_USB_ENABLE_PORT:
     case IOCTL_INTERNAL_USB_RESET_PORT: {
       bool reset = loc->Parameters.DeviceIoControl.IoControlCode == IOCTL_INTERNAL_USB_RESET_PORT;
+      bool c;
       {
         std::lock_guard<std::mutex> lock(Scheduler::get().mutex());
-        if (!connected_) return completeNow(irp, STATUS_DEVICE_NOT_CONNECTED);
-        enabled_ = true;
-        if (reset) ++resets_;
+        c = connected_;
+        if (c) {
+          enabled_ = true;
+          if (reset) ++resets_;
+        }
       }
-      return completeNow(irp, STATUS_SUCCESS);
+      // Completion takes the scheduler mutex (the caller's event): never complete while holding it.
+      return completeNow(irp, c ? STATUS_SUCCESS : STATUS_DEVICE_NOT_CONNECTED);
     }
     default:
       return completeNow(irp, STATUS_NOT_SUPPORTED);
@@ -214,6 +227,15 @@ void UsbPort::failTransfers(Pipe* pipe, NTSTATUS status, USBD_STATUS usbd) {
     t.irp->Cancel = status == STATUS_CANCELLED;
     CompleteAtDispatch(t.irp);
   }
+  // A completion routine that aborts runs inside the completion it would wait for.
+  if (std::this_thread::get_id() == busThread_) return;
+  Scheduler& s = Scheduler::get();
+  std::unique_lock<std::mutex> lock(s.mutex());
+  while (completing_ && (!pipe || completing_ == pipe)) {
+    Waiter w;
+    drainWaiters_.push_back(&w);
+    s.block(lock, w);
+  }
 }
 
 void UsbPort::unplug() {
@@ -266,6 +288,12 @@ void UsbPort::run() {
   // 100 ns per byte scaled by 1/4: high speed about 40 MB/s, full speed about 1 MB/s.
   const int64_t quarterTicksPerByte = speed_ == UsbSpeed::High ? 1 : 40;
   std::unique_lock<std::mutex> lock(s.mutex());
+  busThread_ = std::this_thread::get_id();
+  auto doneCompleting = [&] {  // mutex held
+    completing_ = nullptr;
+    for (void* w : drainWaiters_) s.wake(*static_cast<Waiter*>(w));
+    drainWaiters_.clear();
+  };
   while (!stop_) {
     // The first transfer of each pipe is the only one that may move; later ones wait their turn.
     bool progress = false;
@@ -280,6 +308,7 @@ void UsbPort::run() {
       if (t.pipe->halted) {
         result = UsbResult::Stall;
       } else {
+        completing_ = t.pipe;  // the device works in the transfer's buffer
         lock.unlock();
         auto* buffer = static_cast<uint8_t*>(t.urb->TransferBuffer);
         if (in) {
@@ -290,14 +319,19 @@ void UsbPort::run() {
         }
         lock.lock();
       }
-      if (result == UsbResult::Nak) continue;
+      if (result == UsbResult::Nak) {
+        doneCompleting();
+        continue;
+      }
       auto it = std::find_if(queue_.begin(), queue_.end(), [&](const Transfer& q) { return q.irp == t.irp; });
       if (it == queue_.end()) {
         // Aborted while the device worked on it; the abort completed it.
+        doneCompleting();
         progress = true;
         break;
       }
       queue_.erase(it);
+      completing_ = t.pipe;
       if (result == UsbResult::Stall) {
         t.pipe->halted = true;
         t.urb->Hdr.Status = USBD_STATUS_STALL_PID;
@@ -316,13 +350,16 @@ void UsbPort::run() {
       }
       CompleteAtDispatch(t.irp);
       lock.lock();
+      doneCompleting();
       progress = true;
       break;
     }
     if (progress || stop_) continue;
     Waiter w;
+    w.serviceIdle = true;
     idle_ = &w;
     s.block(lock, w);
     idle_ = nullptr;
   }
+  finished_ = true;
 }

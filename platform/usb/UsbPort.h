@@ -5,6 +5,7 @@
 #pragma once
 #include <deque>
 #include <memory>
+#include <thread>
 #include <vector>
 
 #include "platform/usb/UsbFunction.h"
@@ -64,7 +65,13 @@ class UsbPort {
   bool statusFails_ = false;
   bool stop_ = false;
   int resets_ = 0;
+  bool finished_ = false;
   int configurations_ = 0;
   void* idle_ = nullptr;
+  // The transfer the bus thread has taken from the queue and not yet completed: an abort or an
+  // unplug waits for it, as its IRP may be freed once they return.
+  Pipe* completing_ = nullptr;
+  std::vector<void*> drainWaiters_;
+  std::thread::id busThread_;
   std::unique_ptr<qnk::KernelThread> thread_;
 };

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <cstdlib>
 #include <cstring>
 
 #include "platform/kernel/Kernel.h"
@@ -145,6 +146,53 @@ TEST_F(KernelLayer, IrpCompletionStopsAtMoreProcessingRequired) {
   IoReuseIrp(irp, STATUS_SUCCESS);  // the IRP is still ours
   IoFreeIrp(irp);
   EXPECT_EQ(dispatched, 1);
+}
+
+// Brings up the work-item pool and leaves the DPC engine idle after a cancelled timer, on the
+// calling kernel thread.
+void LeaveServiceThreadsIdle() {
+  KEVENT ran;
+  KeInitializeEvent(&ran, NotificationEvent, 0);
+  PIO_WORKITEM item = IoAllocateWorkItem(nullptr);
+  IoQueueWorkItem(item, [](DEVICE_OBJECT*, void* c) { KeSetEvent(static_cast<KEVENT*>(c), 0, 0); },
+                  DelayedWorkQueue, &ran);
+  KeWaitForSingleObject(&ran, Executive, KernelMode, 0, nullptr);
+  IoFreeWorkItem(item);
+  KTIMER timer;
+  KDPC dpc;
+  KeInitializeTimer(&timer);
+  KeInitializeDpc(&dpc, [](KDPC*, void*, void*, void*) {}, nullptr);
+  KeSetTimer(&timer, qnk::RelativeMs(10000), &dpc);
+  qnk::SleepMs(1);  // the engine now waits for the timer's due time
+  KeCancelTimer(&timer);
+  qnk::SleepMs(1);
+}
+
+// The test thread never waits through the layer in these children, so the kernel thread below is
+// the only one besides the layer's own.
+TEST_F(KernelLayer, IdleServiceThreadsAfterTheLastThreadEndsAreNoDeadlock) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  auto lastThreadEnds = [] {
+    qnk::KernelThread last([] { LeaveServiceThreadsIdle(); });
+    last.join();
+    // The clock must not have moved on to the cancelled timer's due time either.
+    std::exit(qnk::KernelTimeMs() < 10000 ? 0 : 1);
+  };
+  EXPECT_EXIT(lastThreadEnds(), ::testing::ExitedWithCode(0), "");
+}
+
+TEST_F(KernelLayer, WaitThatNothingCanEndIsReportedAsDeadlock) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  auto stuck = [] {
+    qnk::KernelThread waiter([] {
+      LeaveServiceThreadsIdle();
+      KEVENT never;
+      KeInitializeEvent(&never, NotificationEvent, 0);
+      KeWaitForSingleObject(&never, Executive, KernelMode, 0, nullptr);
+    });
+    waiter.join();
+  };
+  EXPECT_DEATH(stuck(), "deadlock");
 }
 
 }  // namespace
