@@ -204,9 +204,52 @@ inline bool DecodeBlock(BitReader& br, const Tables& tables, const uint16_t* qua
 
 }  // namespace
 
+namespace {
+
+// One 8-point pass of the inverse DCT over the samples in[0], in[step] ... in[7 * step]. Gives the
+// undescaled outputs in natural order: out[i] and out[7 - i] are even[i] +/- odd[i].
+inline void InverseDct8Pass(const int16_t* in, int step, int32_t out[8]) {
+  int32_t z2 = in[2 * step], z3 = in[6 * step];
+  int32_t z1 = (z2 + z3) * 4433;
+  const int32_t tmp2 = z1 + z3 * -15137;
+  const int32_t tmp3 = z1 + z2 * 6270;
+  const int32_t tmp0 = (in[0] + in[4 * step]) * 8192;
+  const int32_t tmp1 = (in[0] - in[4 * step]) * 8192;
+  const int32_t tmp10 = tmp0 + tmp3, tmp13 = tmp0 - tmp3, tmp11 = tmp1 + tmp2, tmp12 = tmp1 - tmp2;
+  int32_t t0 = in[7 * step], t1 = in[5 * step], t2 = in[3 * step], t3 = in[step];
+  z1 = t0 + t3;
+  z2 = t1 + t2;
+  z3 = t0 + t2;
+  int32_t z4 = t1 + t3;
+  const int32_t z5 = (z3 + z4) * 9633;
+  t0 *= 2446;
+  t1 *= 16819;
+  t2 *= 25172;
+  t3 *= 12299;
+  z1 *= -7373;
+  z2 *= -20995;
+  z3 = z3 * -16069 + z5;
+  z4 = z4 * -3196 + z5;
+  t0 += z1 + z3;
+  t1 += z2 + z4;
+  t2 += z2 + z3;
+  t3 += z1 + z4;
+  out[0] = tmp10 + t3;
+  out[7] = tmp10 - t3;
+  out[1] = tmp11 + t2;
+  out[6] = tmp11 - t2;
+  out[2] = tmp12 + t1;
+  out[5] = tmp12 - t1;
+  out[3] = tmp13 + t0;
+  out[4] = tmp13 - t0;
+}
+
+}  // namespace
+
 void InverseDct8x8Scalar(const int16_t coef[64], uint8_t out[64]) {
   // 16-bit inputs keep every intermediate of both passes inside 32 bits.
   int16_t work[64];
+  int32_t v[8];
   for (int row = 0; row < 8; ++row) {
     const int16_t* in = coef + row * 8;
     int16_t* w = work + row * 8;
@@ -215,81 +258,19 @@ void InverseDct8x8Scalar(const int16_t coef[64], uint8_t out[64]) {
       for (int i = 0; i < 8; ++i) w[i] = dc;
       continue;
     }
-    int32_t z2 = in[2], z3 = in[6];
-    int32_t z1 = (z2 + z3) * 4433;
-    const int32_t tmp2 = z1 + z3 * -15137;
-    const int32_t tmp3 = z1 + z2 * 6270;
-    const int32_t tmp0 = (in[0] + in[4]) * 8192;
-    const int32_t tmp1 = (in[0] - in[4]) * 8192;
-    const int32_t tmp10 = tmp0 + tmp3, tmp13 = tmp0 - tmp3, tmp11 = tmp1 + tmp2, tmp12 = tmp1 - tmp2;
-    int32_t t0 = in[7], t1 = in[5], t2 = in[3], t3 = in[1];
-    z1 = t0 + t3;
-    z2 = t1 + t2;
-    z3 = t0 + t2;
-    int32_t z4 = t1 + t3;
-    const int32_t z5 = (z3 + z4) * 9633;
-    t0 *= 2446;
-    t1 *= 16819;
-    t2 *= 25172;
-    t3 *= 12299;
-    z1 *= -7373;
-    z2 *= -20995;
-    z3 = z3 * -16069 + z5;
-    z4 = z4 * -3196 + z5;
-    t0 += z1 + z3;
-    t1 += z2 + z4;
-    t2 += z2 + z3;
-    t3 += z1 + z4;
-    w[0] = static_cast<int16_t>((tmp10 + t3 + 1024) >> 11);
-    w[7] = static_cast<int16_t>((tmp10 - t3 + 1024) >> 11);
-    w[1] = static_cast<int16_t>((tmp11 + t2 + 1024) >> 11);
-    w[6] = static_cast<int16_t>((tmp11 - t2 + 1024) >> 11);
-    w[2] = static_cast<int16_t>((tmp12 + t1 + 1024) >> 11);
-    w[5] = static_cast<int16_t>((tmp12 - t1 + 1024) >> 11);
-    w[3] = static_cast<int16_t>((tmp13 + t0 + 1024) >> 11);
-    w[4] = static_cast<int16_t>((tmp13 - t0 + 1024) >> 11);
+    InverseDct8Pass(in, 1, v);
+    for (int i = 0; i < 8; ++i) w[i] = static_cast<int16_t>((v[i] + 1024) >> 11);
   }
   for (int col = 0; col < 8; ++col) {
     const int16_t* in = work + col;
     uint8_t* o = out + col;
     if ((in[8] | in[16] | in[24] | in[32] | in[40] | in[48] | in[56]) == 0) {
-      const uint8_t v = ClampSample(((in[0] + 16) >> 5) + 128);
-      for (int i = 0; i < 8; ++i) o[i * 8] = v;
+      const uint8_t value = ClampSample(((in[0] + 16) >> 5) + 128);
+      for (int i = 0; i < 8; ++i) o[i * 8] = value;
       continue;
     }
-    int32_t z2 = in[16], z3 = in[48];
-    int32_t z1 = (z2 + z3) * 4433;
-    const int32_t tmp2 = z1 + z3 * -15137;
-    const int32_t tmp3 = z1 + z2 * 6270;
-    const int32_t tmp0 = (in[0] + in[32]) * 8192;
-    const int32_t tmp1 = (in[0] - in[32]) * 8192;
-    const int32_t tmp10 = tmp0 + tmp3, tmp13 = tmp0 - tmp3, tmp11 = tmp1 + tmp2, tmp12 = tmp1 - tmp2;
-    int32_t t0 = in[56], t1 = in[40], t2 = in[24], t3 = in[8];
-    z1 = t0 + t3;
-    z2 = t1 + t2;
-    z3 = t0 + t2;
-    int32_t z4 = t1 + t3;
-    const int32_t z5 = (z3 + z4) * 9633;
-    t0 *= 2446;
-    t1 *= 16819;
-    t2 *= 25172;
-    t3 *= 12299;
-    z1 *= -7373;
-    z2 *= -20995;
-    z3 = z3 * -16069 + z5;
-    z4 = z4 * -3196 + z5;
-    t0 += z1 + z3;
-    t1 += z2 + z4;
-    t2 += z2 + z3;
-    t3 += z1 + z4;
-    o[0] = ClampSample(((tmp10 + t3 + 131072) >> 18) + 128);
-    o[56] = ClampSample(((tmp10 - t3 + 131072) >> 18) + 128);
-    o[8] = ClampSample(((tmp11 + t2 + 131072) >> 18) + 128);
-    o[48] = ClampSample(((tmp11 - t2 + 131072) >> 18) + 128);
-    o[16] = ClampSample(((tmp12 + t1 + 131072) >> 18) + 128);
-    o[40] = ClampSample(((tmp12 - t1 + 131072) >> 18) + 128);
-    o[24] = ClampSample(((tmp13 + t0 + 131072) >> 18) + 128);
-    o[32] = ClampSample(((tmp13 - t0 + 131072) >> 18) + 128);
+    InverseDct8Pass(in, 8, v);
+    for (int i = 0; i < 8; ++i) o[i * 8] = ClampSample(((v[i] + 131072) >> 18) + 128);
   }
 }
 

@@ -4,6 +4,7 @@
 #include <mutex>
 #include <new>
 
+#include "engine/common/DibBlock.h"
 #include "engine/ip/EngineState.h"
 #include "engine/ip/LoadSettings.h"
 #include "engine/ip/RunPipeline.h"
@@ -100,26 +101,10 @@ HGLOBAL ProcessImageToDib(const ExportKind& kind, IPImageInfo* info, uint8_t* ra
   IPContext ctx;
   Prepare(ctx, kind, info, raw);
   const size_t pixelBytes = static_cast<size_t>(ctx.OutWidth) * static_cast<size_t>(ctx.OutHeight) * 3;
-  // Cleared, so that the bytes beyond the bitmap carry nothing of earlier allocations.
-  HGLOBAL block = GlobalAlloc(GMEM_MOVEABLE | GMEM_ZEROINIT, sizeof(BITMAPINFOHEADER) + pixelBytes + extraBytes);
+  uint8_t* pixels = nullptr;
+  HGLOBAL block = AllocDib24(ctx.OutWidth, ctx.OutHeight, pixelBytes, extraBytes, &pixels);
   if (!block) return nullptr;
-  uint8_t* bytes = static_cast<uint8_t*>(GlobalLock(block));
-  if (!bytes) {
-    GlobalFree(block);
-    return nullptr;
-  }
-  BITMAPINFOHEADER header = {};
-  header.biSize = sizeof header;
-  header.biWidth = ctx.OutWidth;
-  header.biHeight = ctx.OutHeight;
-  header.biPlanes = 1;
-  header.biBitCount = 24;
-  header.biCompression = BI_RGB;
-  header.biSizeImage = static_cast<DWORD>(pixelBytes);
-  header.biXPelsPerMeter = 3937;
-  header.biYPelsPerMeter = 3937;
-  std::memcpy(bytes, &header, sizeof header);
-  ctx.Rgb = bytes + sizeof header;
+  ctx.Rgb = pixels;
   ctx.RowOrder = 0;
   if (!RunPipelineChecked(ctx)) {
     GlobalUnlock(block);

@@ -4,6 +4,7 @@
 #include <cstring>
 #include <string>
 
+#include "engine/common/DibBlock.h"
 #include "engine/common/ImageResample.h"
 #include "engine/isp/IspImage.h"
 #include "engine/isp/IspSettings.h"
@@ -36,26 +37,10 @@ QN_EXPORT int32_t IP_SetProcessingMode(int32_t mode) {
 QN_EXPORT HGLOBAL IP_hDIB_Ex(const char* /*key*/, IPImageInfo* info, uint8_t* raw, int32_t quality) {
   const size_t imageBytes = IspImageBytes(info);
   if (imageBytes == 0 || raw == nullptr) return nullptr;
-  // Cleared, so the pixels are defined even when no stage writes them.
-  HGLOBAL block = GlobalAlloc(GMEM_MOVEABLE | GMEM_ZEROINIT, sizeof(BITMAPINFOHEADER) + imageBytes);
+  uint8_t* pixels = nullptr;
+  HGLOBAL block = AllocDib24(info->Width, info->Height, imageBytes, 0, &pixels);
   if (block == nullptr) return nullptr;
-  auto* bytes = static_cast<uint8_t*>(GlobalLock(block));
-  if (bytes == nullptr) {
-    GlobalFree(block);
-    return nullptr;
-  }
-  BITMAPINFOHEADER header{};
-  header.biSize = sizeof(BITMAPINFOHEADER);
-  header.biWidth = info->Width;
-  header.biHeight = info->Height;
-  header.biPlanes = 1;
-  header.biBitCount = 24;
-  header.biCompression = BI_RGB;
-  header.biSizeImage = static_cast<DWORD>(imageBytes);
-  header.biXPelsPerMeter = 3937;
-  header.biYPelsPerMeter = 3937;
-  std::memcpy(bytes, &header, sizeof header);
-  ProcessIspImage(info, raw, bytes + sizeof header, quality);
+  ProcessIspImage(info, raw, pixels, quality);
   return block;  // still locked once, as callers expect
 }
 

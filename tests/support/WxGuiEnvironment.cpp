@@ -1,4 +1,4 @@
-// Starts the toolkit once for the whole test program (windows, fonts and bitmaps need it).
+// Starts the toolkit once for a whole GUI test program (windows, fonts and bitmaps need it).
 #include <gtest/gtest.h>
 #include <wx/app.h>
 #include <wx/image.h>
@@ -12,7 +12,7 @@ public:
     void SetUp() override
     {
         static int argc = 1;
-        static char name[] = "app_gui_tests";
+        static char name[] = "vyn_gui_tests";
         static char* argv[] = {name, nullptr};
         wxApp::SetInstance(new wxApp);
         ASSERT_TRUE(wxEntryStart(argc, argv));
