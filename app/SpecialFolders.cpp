@@ -53,8 +53,9 @@ wxString SharedRoot() { return JoinPath(XdgFolder("XDG_CONFIG_HOME", ".config"),
 
 wxString GetApplicationName()
 {
-    if (wxTheApp && !wxTheApp->GetAppName().empty())
-        return wxTheApp->GetAppName();
+    // Console programs (tests, tools) have an application object that is not a wxApp.
+    if (const wxAppConsole* app = wxAppConsole::GetInstance(); app && !app->GetAppName().empty())
+        return app->GetAppName();
     return wxT("VynManager");
 }
 

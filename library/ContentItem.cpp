@@ -1,0 +1,317 @@
+#include "library/ContentItem.h"
+
+#include <atomic>
+#include <cstdlib>
+#include <wx/utils.h>
+
+#include "app/MarkedJpegImage.h"
+#include "library/VynNode.h"
+#include "library/GrabVideoFrame.h"
+
+namespace {
+std::atomic<uint64_t> itemUseCounter{0};
+}
+
+ContentItem::ContentItem() { Reset(); }
+
+ContentItem::ContentItem(const wxString& itemPath)
+{
+    Reset();
+    path = itemPath;
+}
+
+ContentItem::~ContentItem() { UnloadThumbnail(); }
+
+void ContentItem::Reset()
+{
+    mediaType = 0;
+    fullImageLoaded = false;
+    ownerNode = nullptr;
+    path.clear();
+    databaseId = -1;
+    selected = false;
+    targetAlbum.clear();
+    fileSize = -1;
+    externalFile = false;
+    localCopyPath.clear();
+    thumbnail = nullptr;
+    thumbnailPriority = 0;
+    thumbnailFailed = false;
+    rating = DEFAULT_RATING;
+    useStamp = 0;
+}
+
+void ContentItem::CopyTo(ContentItem& target) const
+{
+    target.databaseId = databaseId;
+    target.ownerNode = ownerNode;
+    target.mediaType = mediaType;
+    target.targetAlbum = targetAlbum;
+    target.externalFile = externalFile;
+    target.localCopyPath = localCopyPath;
+    target.fileSize = fileSize;
+    target.rating = rating;
+    target.thumbnailPriority = thumbnailPriority;
+    target.useStamp = useStamp;
+    if (thumbnail) {
+        delete target.thumbnail;
+        target.thumbnail = new wxImage(thumbnail->Copy());
+    }
+}
+
+bool ContentItem::MatchesText(const wxString& upperText) const
+{
+    if (upperText.empty())
+        return true;
+    if (title.Upper().Contains(upperText))
+        return true;
+    if (description.Upper().Contains(upperText))
+        return true;
+    return JoinKeywords(keywords, wxT(';')).Upper().Contains(upperText);
+}
+
+int64_t ContentItem::GetFileSize()
+{
+    if (fileSize != -1)
+        return fileSize;
+    if (!ownerNode)
+        return -1;
+    fileSize = ownerNode->FileSize(path);
+    return fileSize;
+}
+
+void ContentItem::Touch() { useStamp = ++itemUseCounter; }
+
+uint64_t ContentItem::GetUseCounter() { return itemUseCounter; }
+
+void ContentItem::UnloadThumbnail()
+{
+    if (!thumbnail)
+        return;
+    delete thumbnail;
+    thumbnail = nullptr;
+    thumbnailFailed = false;
+    useStamp = 0;
+    thumbnailPriority = 0;
+}
+
+bool ContentItem::SetThumbnailData(int width, int height, unsigned char* pixels)
+{
+    if (thumbnail) {
+        free(pixels);
+        return true;
+    }
+    thumbnail = new wxImage(width, height, pixels, false);
+    return true;
+}
+
+void ContentItem::SetThumbnail(wxImage* image)
+{
+    delete thumbnail;
+    thumbnail = image;
+}
+
+bool ContentItem::LoadThumbnail(int size)
+{
+    if (thumbnail) {
+        thumbnailPriority = 0;
+        return true;
+    }
+    if (!ownerNode)
+        return false;
+    const wxString file = localCopyPath.empty() ? path : localCopyPath;
+    wxImage* image = new wxImage();
+    if (ownerNode->LoadThumbnail(*image, file, wxSize(size, size), this)) {
+        if (MediaType() == MEDIA_PHOTO)
+            LoadInfo();
+        // Attached only once complete: the GUI thread may be painting this item's neighbours.
+        thumbnail = image;
+        thumbnailPriority = 0;
+        return true;
+    }
+    delete image;
+    thumbnailFailed = true;
+    return false;
+}
+
+// --- CIPhoto ---
+
+CIPhoto::CIPhoto() { Reset(); }
+
+CIPhoto::CIPhoto(const wxString& itemPath) : ContentItem(itemPath) { Reset(); }
+
+CIPhoto::~CIPhoto() { delete fullImage; }
+
+void CIPhoto::Reset()
+{
+    mediaType = MEDIA_PHOTO;
+    fullImage = nullptr;
+    longitude = NO_POSITION;
+    latitude = NO_POSITION;
+    dateTaken = wxDateTime::Today();
+}
+
+ContentItem* CIPhoto::Clone() const
+{
+    CIPhoto* copy = new CIPhoto(path);
+    CopyTo(*copy);
+    copy->selected = selected;
+    copy->dateTaken = dateTaken;
+    copy->width = width;
+    copy->height = height;
+    copy->longitude = longitude;
+    copy->latitude = latitude;
+    copy->mimeType = mimeType;
+    return copy;
+}
+
+bool CIPhoto::LoadInfo() { return ownerNode ? ownerNode->ReadPhotoInfo(this) : false; }
+
+bool CIPhoto::SaveInfo()
+{
+    if (!ownerNode)
+        return false;
+    wxBeginBusyCursor();
+    bool written = ownerNode->WritePhotoInfo(this);
+    wxEndBusyCursor();
+    return written;
+}
+
+void CIPhoto::UnloadFullImage()
+{
+    fullImageLoaded = false;
+    delete fullImage;
+    fullImage = nullptr;
+}
+
+bool CIPhoto::LoadFullImage()
+{
+    if (fullImage)
+        return true;
+    fullImageLoaded = false;
+    if (!ownerNode)
+        return false;
+    fullImage = new MarkedJpegImage();
+    if (!ownerNode->LoadImage(*fullImage, path, mimeType) || !fullImage->GetImage()) {
+        UnloadFullImage();
+        return false;
+    }
+    width = fullImage->GetImage()->GetWidth();
+    height = fullImage->GetImage()->GetHeight();
+    fullImageLoaded = true;
+    return true;
+}
+
+bool CIPhoto::SaveFullImage()
+{
+    if (!ownerNode || !fullImage || !ownerNode->SaveImage(*fullImage, path))
+        return false;
+    if (thumbnail) {
+        UnloadThumbnail();
+        LoadThumbnail(LIBRARY_THUMBNAIL_SIZE);
+    }
+    return true;
+}
+
+// --- CIVideo ---
+
+CIVideo::CIVideo() { Reset(); }
+
+CIVideo::CIVideo(const wxString& itemPath) : ContentItem(itemPath) { Reset(); }
+
+void CIVideo::Reset()
+{
+    mediaType = MEDIA_VIDEO;
+    frameRate = 0;
+    duration = 0;
+    bitrate = 0;
+    width = 0;
+    height = 0;
+    videoCodec.clear();
+    audioCodec.clear();
+    date = wxDateTime::Now();
+}
+
+ContentItem* CIVideo::Clone() const
+{
+    CIVideo* copy = new CIVideo(path);
+    CopyTo(*copy);
+    copy->date = date;
+    copy->frameRate = frameRate;
+    copy->duration = duration;
+    copy->bitrate = bitrate;
+    copy->width = width;
+    copy->height = height;
+    copy->videoCodec = videoCodec;
+    copy->audioCodec = audioCodec;
+    return copy;
+}
+
+bool CIVideo::LoadInfo()
+{
+    VideoProbe probe(path);
+    if (probe.Grab()) {
+        SetThumbnail(new wxImage(probe.image));
+        frameRate = static_cast<int32_t>(probe.frameRate);
+        duration = probe.duration;
+        width = probe.frameWidth;
+        height = probe.frameHeight;
+    }
+    return true;
+}
+
+// --- VideoProbe ---
+
+VideoProbe::VideoProbe(const wxString& videoPath) : path(videoPath), date(wxDateTime::Now()) {}
+
+bool VideoProbe::Grab()
+{
+    int seconds = 0;
+    wxSize size;
+    double rate = 0;
+    int streams = 0;
+    const bool grabbed = GrabVideoFrame(path, image, seconds, size, rate, streams, -1);
+    streamCount = streams;
+    if (grabbed) {
+        duration = seconds;
+        frameWidth = size.GetWidth();
+        frameHeight = size.GetHeight();
+        frameRate = rate;
+    }
+    return grabbed;
+}
+
+// --- keyword text ---
+
+void SplitKeywords(wxArrayString& keywords, const wxString& text, const wxString& delimiters)
+{
+    keywords.Clear();
+    wxString piece;
+    bool pending = false;
+    for (wxChar c : text) {
+        if (delimiters.Find(c) != wxNOT_FOUND) {
+            keywords.Add(piece.Trim(false));
+            piece.clear();
+            pending = false;
+        } else {
+            piece += c;
+            pending = true;
+        }
+    }
+    if (pending)
+        keywords.Add(piece.Trim(false));
+}
+
+wxString JoinKeywords(const wxArrayString& keywords, wxChar separator)
+{
+    wxString joined;
+    for (size_t i = 0; i < keywords.size(); ++i) {
+        if (i > 0) {
+            joined += separator;
+            if (!keywords[i].StartsWith(wxT(" ")))
+                joined += wxT(' ');
+        }
+        joined += keywords[i];
+    }
+    return joined;
+}

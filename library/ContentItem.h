@@ -1,0 +1,147 @@
+// Media items: one photo or video as the library knows it. Every file operation goes through the item's
+// owner source, so one item class serves local files, the media database and web services alike.
+#pragma once
+#include <cstdint>
+#include <wx/arrstr.h>
+#include <wx/datetime.h>
+#include <wx/gdicmn.h>
+#include <wx/image.h>
+#include <wx/string.h>
+
+class VynNode;
+class MarkedJpegImage;
+
+enum MediaTypeCode : uint32_t { MEDIA_PHOTO = 1, MEDIA_VIDEO = 2, MEDIA_OTHER = 3 };
+
+// A GPS coordinate of this value means "no position" (0.0 is a valid position).
+constexpr double NO_POSITION = 361.0;
+constexpr int DEFAULT_RATING = 3;
+constexpr int LIBRARY_THUMBNAIL_SIZE = 320;
+
+class ContentItem {
+public:
+    ContentItem();
+    explicit ContentItem(const wxString& path);
+    virtual ~ContentItem();
+    ContentItem(const ContentItem&) = delete;
+    ContentItem& operator=(const ContentItem&) = delete;
+
+    virtual ContentItem* Clone() const = 0;
+    // The text must already be upper case; an empty text matches every item.
+    virtual bool MatchesText(const wxString& upperText) const;
+    virtual uint32_t MediaType() const { return mediaType; }
+    virtual bool LoadInfo() { return false; }
+    virtual bool SaveInfo() { return false; }
+    virtual bool LoadThumbnail(int size);
+    virtual void UnloadFullImage() {}
+
+    void Reset();
+    void CopyTo(ContentItem& target) const;
+
+    wxString GetTitle() const { return title; }
+    wxString GetDescription() const { return description; }
+    wxString GetMimeType() const { return mimeType; }
+    wxString GetTargetAlbum() const { return targetAlbum; }
+    // Bytes; asks the owner the first time (and again while it answers -1).
+    int64_t GetFileSize();
+    // Stamps the item with the next value of the global use counter (GUI thread only).
+    void Touch();
+    void UnloadThumbnail();
+    // Takes ownership of pixels (width x height RGB, allocated with malloc) unless a thumbnail exists,
+    // in which case the pixels are freed.
+    bool SetThumbnailData(int width, int height, unsigned char* pixels);
+    // Installs a finished image as the thumbnail (ownership passes to the item).
+    void SetThumbnail(wxImage* image);
+
+    static uint64_t GetUseCounter();
+
+    uint32_t mediaType = 0;
+    wxString path;
+    wxString localCopyPath;
+    wxImage* thumbnail = nullptr;
+    int32_t thumbnailPriority = 0;
+    uint64_t useStamp = 0;
+    int64_t fileSize = -1;
+    int32_t rating = DEFAULT_RATING;
+    wxArrayString keywords;
+    wxString title;
+    wxString description;
+    int32_t databaseId = -1;
+    bool fullImageLoaded = false;
+    bool thumbnailFailed = false;
+    bool selected = false;
+    VynNode* ownerNode = nullptr;
+    wxString targetAlbum;
+    bool externalFile = false;
+    wxString mimeType;
+};
+
+class CIPhoto : public ContentItem {
+public:
+    CIPhoto();
+    explicit CIPhoto(const wxString& path);
+    ~CIPhoto() override;
+
+    ContentItem* Clone() const override;
+    bool LoadInfo() override;
+    bool SaveInfo() override;
+    void UnloadFullImage() override;
+    virtual bool LoadFullImage();
+    virtual bool SaveFullImage();
+
+    void Reset();
+
+    MarkedJpegImage* fullImage = nullptr;
+    wxDateTime dateTaken;
+    int32_t width = 0;
+    int32_t height = 0;
+    double longitude = NO_POSITION;
+    double latitude = NO_POSITION;
+};
+
+class CIVideo : public ContentItem {
+public:
+    CIVideo();
+    explicit CIVideo(const wxString& path);
+
+    ContentItem* Clone() const override;
+    bool LoadInfo() override;
+
+    void Reset();
+    wxString GetVideoCodec() const { return videoCodec; }
+    wxString GetAudioCodec() const { return audioCodec; }
+
+    wxDateTime date;
+    int32_t frameRate = 0;
+    int32_t duration = 0;
+    int32_t bitrate = 0;
+    int32_t width = 0;
+    int32_t height = 0;
+    wxString videoCodec;
+    wxString audioCodec;
+};
+
+// One frame grab of a video, always at the middle of the clip.
+class VideoProbe {
+public:
+    explicit VideoProbe(const wxString& path);
+    bool Grab();
+
+    wxString path;
+    wxImage image;
+    wxDateTime date;
+    double frameRate = 0;
+    int32_t duration = 0;
+    int32_t bitrate = 0;
+    int32_t streamCount = 0;
+    int32_t frameWidth = 0;
+    int32_t frameHeight = 0;
+    wxString audioCodec;
+    wxString videoCodec;
+};
+
+// Splits at every character of delimiters; leading blanks of each piece are dropped; nothing after a
+// final delimiter.
+void SplitKeywords(wxArrayString& keywords, const wxString& text, const wxString& delimiters);
+// separator + blank between keywords (no blank when the next keyword already begins with one).
+wxString JoinKeywords(const wxArrayString& keywords, wxChar separator);

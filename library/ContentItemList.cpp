@@ -1,0 +1,325 @@
+#include "library/ContentItemList.h"
+
+#include <wx/event.h>
+
+#include "app/ThreadRegistry.h"
+#include "library/ContentItem.h"
+#include "library/LoadItemThread.h"
+
+using ItemsGuard = std::lock_guard<std::recursive_mutex>;
+
+ContentItemList::ContentItemList() = default;
+
+ContentItemList::ContentItemList(VynNode* owner) : ownerNode(owner) {}
+
+ContentItemList::~ContentItemList()
+{
+    StopLoadThread();
+    Clear();
+}
+
+size_t ContentItemList::GetCount() const
+{
+    ItemsGuard guard(itemsLock);
+    return items.size();
+}
+
+ContentItem* ContentItemList::GetItem(long index) const
+{
+    ItemsGuard guard(itemsLock);
+    if (index < 0 || static_cast<size_t>(index) >= items.size())
+        return nullptr;
+    return items[index];
+}
+
+long ContentItemList::IndexOf(const ContentItem* item) const
+{
+    ItemsGuard guard(itemsLock);
+    for (size_t i = 0; i < items.size(); ++i)
+        if (items[i] == item)
+            return static_cast<long>(i);
+    return -1;
+}
+
+ContentItem* ContentItemList::FindById(int32_t databaseId) const
+{
+    ItemsGuard guard(itemsLock);
+    for (ContentItem* item : items)
+        if (item->databaseId == databaseId)
+            return item;
+    return nullptr;
+}
+
+ContentItem* ContentItemList::FindByPath(const wxString& path) const
+{
+    ItemsGuard guard(itemsLock);
+    auto indexed = byPath.find(path);
+    if (indexed != byPath.end() && indexed->second->path == path)
+        return indexed->second;
+    if (indexed == byPath.end())
+        return nullptr;
+    // The indexed item's path was changed while listed: fall back to the walk.
+    for (ContentItem* item : items)
+        if (item->path == path)
+            return item;
+    return nullptr;
+}
+
+ContentItem* ContentItemList::FindSamePath(const ContentItem* item) const
+{
+    return item ? FindByPath(item->path) : nullptr;
+}
+
+size_t ContentItemList::CountThumbnails() const
+{
+    ItemsGuard guard(itemsLock);
+    size_t count = 0;
+    for (ContentItem* item : items)
+        if (item->thumbnail)
+            ++count;
+    return count;
+}
+
+size_t ContentItemList::CountSelectedPhotos() const
+{
+    ItemsGuard guard(itemsLock);
+    size_t count = 0;
+    for (ContentItem* item : items)
+        if (item->MediaType() == MEDIA_PHOTO && item->selected)
+            ++count;
+    return count;
+}
+
+bool ContentItemList::AddUnique(ContentItem* item, bool setOwner)
+{
+    if (!item)
+        return false;
+    ItemsGuard guard(itemsLock);
+    if (FindByPath(item->path))
+        return false;
+    items.push_back(item);
+    byPath[item->path] = item;
+    if (ownerNode && setOwner)
+        item->ownerNode = ownerNode;
+    return true;
+}
+
+void ContentItemList::DeleteAt(size_t index)
+{
+    ContentItem* item = items[index];
+    items.erase(items.begin() + static_cast<long>(index));
+    for (auto it = byPath.begin(); it != byPath.end(); ++it) {
+        if (it->second == item) {
+            byPath.erase(it);
+            break;
+        }
+    }
+    if (ownsItems)
+        delete item;
+}
+
+// Removing deletes items the loader may be working on, so a running loader is stopped first; the next
+// ResumeLoading starts a new one.
+void ContentItemList::RemoveAt(long index)
+{
+    if (index < 0 || static_cast<size_t>(index) >= GetCount())
+        return;
+    StopLoadThread();
+    ItemsGuard guard(itemsLock);
+    if (static_cast<size_t>(index) < items.size())
+        DeleteAt(static_cast<size_t>(index));
+}
+
+bool ContentItemList::Remove(ContentItem* item)
+{
+    long index = IndexOf(item);
+    if (index < 0)
+        return false;
+    StopLoadThread();
+    ItemsGuard guard(itemsLock);
+    index = IndexOf(item);
+    if (index < 0)
+        return false;
+    DeleteAt(static_cast<size_t>(index));
+    if (index == currentIndex)
+        currentIndex = -1;
+    return true;
+}
+
+void ContentItemList::Clear()
+{
+    StopLoadThread();
+    ItemsGuard guard(itemsLock);
+    std::vector<ContentItem*> removed;
+    removed.swap(items);
+    byPath.clear();
+    if (ownsItems)
+        for (ContentItem* item : removed)
+            delete item;
+    currentIndex = -1;
+}
+
+void ContentItemList::SelectAll(bool flag)
+{
+    ItemsGuard guard(itemsLock);
+    for (ContentItem* item : items)
+        item->selected = flag;
+}
+
+void ContentItemList::SetTargetAlbum(const wxString& albumName)
+{
+    ItemsGuard guard(itemsLock);
+    for (ContentItem* item : items)
+        item->targetAlbum = albumName;
+}
+
+void ContentItemList::UnloadFullImages()
+{
+    ItemsGuard guard(itemsLock);
+    for (ContentItem* item : items)
+        item->UnloadFullImage();
+}
+
+void ContentItemList::ResetLoadPriorities()
+{
+    ItemsGuard guard(itemsLock);
+    for (ContentItem* item : items)
+        if (item->thumbnailPriority == 2)
+            item->thumbnailPriority = 0;
+}
+
+ContentItemList* ContentItemList::Clone(bool selectedOnly) const
+{
+    ContentItemList* copy = new ContentItemList();
+    copy->ownsItems = false;
+    copy->loaded = loaded;
+    copy->name = name;
+    copy->notifyWindow = notifyWindow;
+    copy->thumbnailWidth = thumbnailWidth;
+    copy->thumbnailHeight = thumbnailHeight;
+    ItemsGuard guard(itemsLock);
+    const bool onlySelected = selectedOnly && CountSelectedPhotos() > 0;
+    ContentItem* current = GetItem(currentIndex);
+    for (ContentItem* item : items) {
+        if (onlySelected && !item->selected)
+            continue;
+        if (copy->AddUnique(item, false) && item == current)
+            copy->currentIndex = static_cast<long>(copy->items.size()) - 1;
+    }
+    return copy;
+}
+
+ContentItemList* ContentItemList::Filter(const wxString& text) const
+{
+    ContentItemList* result = new ContentItemList(ownerNode);
+    result->ownsItems = false;
+    result->name = name;
+    const wxString upper = text.Upper();
+    ItemsGuard guard(itemsLock);
+    for (ContentItem* item : items)
+        if (item->MatchesText(upper))
+            result->AddUnique(item, true);
+    return result;
+}
+
+void ContentItemList::StartLoadThread(int width, int height, wxEvtHandler* window)
+{
+    StopLoadThread();
+    LoadItemThread* thread = new LoadItemThread(this, window, width, height);
+    {
+        ItemsGuard guard(itemsLock);
+        loader = thread;
+    }
+    notifyWindow = window;
+    thumbnailWidth = width;
+    thumbnailHeight = height;
+    if (thread->Create() != wxTHREAD_NO_ERROR) {
+        delete thread;
+        ItemsGuard guard(itemsLock);
+        loader = nullptr;
+        return;
+    }
+    if (ThreadRegistry* registry = ThreadRegistry::Current())
+        registry->Add(thread);
+    if (thread->Run() != wxTHREAD_NO_ERROR) {
+        // A detached thread that never ran is not deleted by the toolkit.
+        if (ThreadRegistry* registry = ThreadRegistry::Current())
+            registry->Remove(thread);
+        ItemsGuard guard(itemsLock);
+        loader = nullptr;
+    }
+}
+
+void ContentItemList::StopLoadThread()
+{
+    LoadItemThread* running;
+    {
+        ItemsGuard guard(itemsLock);
+        running = loader;
+    }
+    if (!running)
+        return;
+    if (ThreadRegistry* registry = ThreadRegistry::Current())
+        registry->DeleteThread(running);
+    ItemsGuard guard(itemsLock);
+    if (loader == running)
+        loader = nullptr;
+}
+
+void ContentItemList::LoaderEnded(LoadItemThread* thread)
+{
+    ItemsGuard guard(itemsLock);
+    if (loader == thread)
+        loader = nullptr;
+}
+
+bool ContentItemList::IsLoaderRunning() const
+{
+    ItemsGuard guard(itemsLock);
+    return loader != nullptr;
+}
+
+void ContentItemList::ResumeLoading()
+{
+    if (!thumbnailsEnabled || IsLoaderRunning())
+        return;
+    ContentItem* next = NextToLoad();
+    if (next && next->thumbnailPriority > 0)
+        StartLoadThread(thumbnailWidth, thumbnailHeight, notifyWindow);
+}
+
+// The mutex belongs to the list rather than to the thread, so that a loader ending between a view's
+// lock and unlock cannot leave it holding a freed mutex.
+void ContentItemList::LockLoader() { loaderLock.lock(); }
+
+void ContentItemList::UnlockLoader() { loaderLock.unlock(); }
+
+ContentItem* ContentItemList::NextToLoad() const
+{
+    ItemsGuard guard(itemsLock);
+    ContentItem* best[3] = {nullptr, nullptr, nullptr};
+    for (ContentItem* item : items) {
+        if (item->thumbnail || item->thumbnailFailed)
+            continue;
+        const int priority = item->thumbnailPriority;
+        if (priority == 2) {
+            return item;
+        }
+        if ((priority == 1 || priority == 0) && !best[priority])
+            best[priority] = item;
+    }
+    return best[1] ? best[1] : best[0];
+}
+
+bool ContentItemList::EvictOldestThumbnail()
+{
+    ItemsGuard guard(itemsLock);
+    ContentItem* oldest = nullptr;
+    for (ContentItem* item : items)
+        if (item->thumbnail && (!oldest || item->useStamp < oldest->useStamp))
+            oldest = item;
+    if (!oldest)
+        return false;
+    oldest->UnloadThumbnail();
+    return true;
+}

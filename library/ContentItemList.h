@@ -1,0 +1,93 @@
+// The ordered media items of one source and kind (or an album, a selection, a search result), owning
+// them or not, with a background thumbnail loader.
+#pragma once
+#include <cstdint>
+#include <mutex>
+#include <unordered_map>
+#include <vector>
+#include <wx/string.h>
+
+class ContentItem;
+class VynNode;
+class LoadItemThread;
+class wxEvtHandler;
+
+// Thumbnails one list keeps in memory, and the count a new loader trims them to.
+constexpr size_t MAX_LIST_THUMBNAILS = 700;
+constexpr size_t TRIMMED_LIST_THUMBNAILS = 695;
+
+class ContentItemList {
+public:
+    ContentItemList();
+    explicit ContentItemList(VynNode* owner);
+    ~ContentItemList();
+    ContentItemList(const ContentItemList&) = delete;
+    ContentItemList& operator=(const ContentItemList&) = delete;
+
+    size_t GetCount() const;
+    ContentItem* GetItem(long index) const;
+    void SetCurrentIndex(long index) { currentIndex = index; }
+    long GetCurrentIndex() const { return currentIndex; }
+    long IndexOf(const ContentItem* item) const;
+    ContentItem* FindById(int32_t databaseId) const;
+    ContentItem* FindByPath(const wxString& path) const;
+    ContentItem* FindSamePath(const ContentItem* item) const;
+    size_t CountThumbnails() const;
+    size_t CountSelectedPhotos() const;
+
+    // False (the caller keeps the item) when an item of that path is already in the list. An item's path
+    // is its identity in the list and is not changed while it is listed.
+    bool AddUnique(ContentItem* item, bool setOwner);
+    void RemoveAt(long index);
+    bool Remove(ContentItem* item);
+    void Clear();
+    void SelectAll(bool flag);
+    void SetTargetAlbum(const wxString& name);
+    void UnloadFullImages();
+    void ResetLoadPriorities();
+
+    // New lists that do not own their items.
+    ContentItemList* Clone(bool selectedOnly) const;
+    ContentItemList* Filter(const wxString& text) const;
+
+    void StartLoadThread(int width, int height, wxEvtHandler* window);
+    void StopLoadThread();
+    void ResumeLoading();
+    // Held by the GUI thread while it reads thumbnails for painting, by the loader while it evicts.
+    void LockLoader();
+    void UnlockLoader();
+    ContentItem* NextToLoad() const;
+    bool EvictOldestThumbnail();
+    bool IsLoaderRunning() const;
+
+    VynNode* GetOwnerNode() const { return ownerNode; }
+    void SetOwnerNode(VynNode* node) { ownerNode = node; }
+    bool OwnsItems() const { return ownsItems; }
+    void SetOwnsItems(bool owns) { ownsItems = owns; }
+    wxEvtHandler* GetNotifyWindow() const { return notifyWindow; }
+    void SetNotifyWindow(wxEvtHandler* window) { notifyWindow = window; }
+
+    long currentIndex = -1;
+    bool loaded = false;
+    bool albumList = false;
+    wxString name;
+    int thumbnailWidth = 0;
+    int thumbnailHeight = 0;
+    bool thumbnailsEnabled = true;
+
+private:
+    friend class LoadItemThread;
+    void LoaderEnded(LoadItemThread* thread);
+    void DeleteAt(size_t index);
+
+    std::vector<ContentItem*> items;
+    // Path lookups (every append checks for a repeated path) stay constant-time on large libraries.
+    std::unordered_map<wxString, ContentItem*> byPath;
+    LoadItemThread* loader = nullptr;
+    VynNode* ownerNode = nullptr;
+    bool ownsItems = true;
+    wxEvtHandler* notifyWindow = nullptr;
+    // Scan threads append while the GUI thread reads: every access to the array goes through this lock.
+    mutable std::recursive_mutex itemsLock;
+    std::mutex loaderLock;
+};

@@ -1,0 +1,201 @@
+#include "library/DBPictureTable.h"
+
+#include <wx/wxsqlite3.h>
+
+#include "library/ContentItem.h"
+#include "library/DBAlbums.h"
+#include "library/FileTimes.h"
+#include "library/PhotoMetadata.h"
+
+namespace {
+
+long LeadingDigits(const wxString& text)
+{
+    size_t end = 0;
+    while (end < text.length() && wxIsdigit(text[end]))
+        ++end;
+    long value = 0;
+    return text.Left(end).ToLong(&value) ? value : 0;
+}
+
+}  // namespace
+
+PictureRecord::PictureRecord() = default;
+PictureRecord::~PictureRecord() = default;
+
+PictureRecord PictureRecord::FromPhoto(CIPhoto& photo)
+{
+    PictureRecord record;
+    record.id = photo.databaseId;
+    record.path = photo.path;
+    record.date = photo.dateTaken;
+    record.fileSize = photo.fileSize;
+    record.rating = photo.rating;
+    record.longitude = photo.longitude;
+    record.latitude = photo.latitude;
+    record.title = photo.title;
+    record.description = photo.description;
+    record.keywords = JoinKeywords(photo.keywords, wxT(';'));
+    return record;
+}
+
+wxDateTime ParsePictureDate(const wxString& text)
+{
+    wxString rest = text;
+    auto take = [&rest](wxChar separator) {
+        const wxString piece = rest.BeforeFirst(separator);
+        rest = rest.AfterFirst(separator);
+        return LeadingDigits(piece);
+    };
+    const long year = take('-');
+    const long month = take('-');
+    const long day = take(' ');
+    const long hour = take(':');
+    const long minute = take(':');
+    const long second = LeadingDigits(rest);
+    if (month < 1 || month > 12 || year < 1 || year > 9999)
+        return wxDateTime::Today();
+    const wxDateTime::Month m = static_cast<wxDateTime::Month>(month - 1);
+    if (day < 1 || day > wxDateTime::GetNumberOfDays(m, static_cast<int>(year)) || hour > 23 || minute > 59 ||
+        second > 59)
+        return wxDateTime::Today();
+    return wxDateTime(static_cast<wxDateTime::wxDateTime_t>(day), m, static_cast<int>(year),
+                      static_cast<wxDateTime::wxDateTime_t>(hour), static_cast<wxDateTime::wxDateTime_t>(minute),
+                      static_cast<wxDateTime::wxDateTime_t>(second), 0);
+}
+
+DBPictureTable::DBPictureTable(MediaDatabase* db) { Init(db, wxT("Pictures")); }
+
+DBPictureTable::~DBPictureTable() = default;
+
+bool DBPictureTable::AddFile(const wxString& path, PictureRecord& record)
+{
+    if (FindByPath(path, record) && !record.missing)
+        return false;
+    record.path = path;
+    return InsertFile(record);
+}
+
+bool DBPictureTable::InsertFile(PictureRecord& record)
+{
+    const int64_t length = GetFileLength(record.path);
+    if (length < 0)
+        return false;
+    if (checkSize && length < MIN_PICTURE_FILE_SIZE)
+        return false;
+    record.fileSize = length;
+
+    PhotoMetadata metadata(record.path);
+    if (metadata.Read()) {
+        record.dateTaken = metadata.date;
+        record.title = metadata.title;
+        record.keywords = metadata.keywords;
+        record.description = metadata.description;
+        record.longitude = metadata.longitude;
+        record.latitude = metadata.latitude;
+    } else {
+        record.dateTaken = GetFileCreationTime(record.path);
+    }
+    if (!record.dateTaken.IsValid())
+        record.dateTaken = wxDateTime::Now();
+    record.year = record.dateTaken.GetYear();
+    record.month = static_cast<int32_t>(record.dateTaken.GetMonth());
+    record.day = record.dateTaken.GetDay();
+    const wxString dateText = record.dateTaken.Format(wxT("%Y-%m-%d %H:%M:%S"));
+
+    const bool inserted = Execute(
+        wxT("INSERT INTO PICTURES (PictureFilePath, PictureDateYear, PictureDateMonth, PictureDateDay, FileSize, "
+            "PictureDate, Title, Description, Keywords, Longitude, Latitude, PictureDateAdded) "
+            "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, CURRENT_TIMESTAMP)"),
+        {record.path, record.year, record.month, record.day, record.fileSize, dateText, record.title,
+         record.description, record.keywords, RoundedReal(record.longitude), RoundedReal(record.latitude)});
+    if (inserted) {
+        record.id = static_cast<int32_t>(LastInsertId());
+        record.date = record.dateTaken;
+    }
+    return inserted;
+}
+
+bool DBPictureTable::Update(PictureRecord& record)
+{
+    const int64_t length = GetFileLength(record.path);
+    if (length < MIN_PICTURE_FILE_SIZE)
+        return false;
+    record.fileSize = length;
+    return Execute(wxT("UPDATE PICTURES SET FileSize = ?, Longitude = ?, Latitude = ?, Rating = ?, Title = ?, "
+                       "Description = ?, Keywords = ? WHERE PictureFilePath = ?"),
+                   {record.fileSize, RoundedReal(record.longitude), RoundedReal(record.latitude), record.rating,
+                    record.title, record.description, record.keywords, record.path});
+}
+
+bool DBPictureTable::FindByPath(const wxString& path, PictureRecord& record)
+{
+    if (!Select(wxT("WHERE PictureFilePath = ?"), {path}))
+        return false;
+    const bool found = ReadRow(record);
+    resultSet.reset();
+    return found;
+}
+
+bool DBPictureTable::FindById(int32_t id, PictureRecord& record)
+{
+    if (!Select(wxString::Format(wxT("WHERE PictureID = %d"), id)))
+        return false;
+    const bool found = ReadRow(record);
+    resultSet.reset();
+    return found;
+}
+
+bool DBPictureTable::ReadRow(PictureRecord& record)
+{
+    wxSQLite3ResultSet* row = NextRow();
+    if (!row)
+        return false;
+    record.missing = false;
+    record.id = row->GetInt(wxT("PictureID"), -1);
+    record.path = row->GetString(wxT("PictureFilePath"));
+    record.date = ParsePictureDate(row->GetString(wxT("PictureDate")));
+    record.year = row->GetInt(wxT("PictureDateYear"), 0);
+    record.month = row->GetInt(wxT("PictureDateMonth"), 0);
+    record.day = row->GetInt(wxT("PictureDateDay"), 0);
+    record.fileSize = row->GetInt64(wxT("FileSize"), 0).GetValue();
+    record.rating = row->GetInt(wxT("Rating"), 0);
+    record.longitude = row->GetDouble(wxT("Longitude"), 0);
+    record.latitude = row->GetDouble(wxT("Latitude"), 0);
+    record.title = row->GetString(wxT("Title"));
+    record.description = row->GetString(wxT("Description"));
+    record.keywords = row->GetString(wxT("Keywords"));
+    if (wxFileName::FileExists(record.path))
+        return true;
+    record.missing = true;
+    // Only a file that is really gone loses its row (with its title, rating and albums); the photos of a
+    // drive that is not mounted right now are merely skipped.
+    if (IsLibraryFileGone(record.path)) {
+        DBPictureTable deleter(database);
+        if (connection)
+            deleter.InitWithConnection(connection, tableName);
+        deleter.DeleteRow(record);
+    }
+    return true;
+}
+
+bool DBPictureTable::DeleteRow(const PictureRecord& record)
+{
+    const bool deleted = Execute(wxString::Format(wxT("DELETE FROM PICTURES WHERE PictureID = %d"), record.id));
+    DBAlbums albums(database);
+    albums.SetKind(MEDIA_PHOTO);
+    albums.RemoveContent(record.id);
+    return deleted;
+}
+
+bool DBPictureTable::DeleteByPath(const wxString& path)
+{
+    PictureRecord record;
+    if (!FindByPath(path, record))
+        return false;
+    const bool deleted = Execute(wxT("DELETE FROM PICTURES WHERE PictureFilePath = ?"), {path});
+    DBAlbums albums(database);
+    albums.SetKind(MEDIA_PHOTO);
+    albums.RemoveContent(record.id);
+    return deleted;
+}

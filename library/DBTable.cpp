@@ -1,0 +1,143 @@
+#include "library/DBTable.h"
+
+#include <wx/wxsqlite3.h>
+
+#include "library/MediaDatabase.h"
+
+DBValue DBValue::FromBlob(const unsigned char* data, size_t length)
+{
+    DBValue value;
+    value.kind = Blob;
+    value.blob.assign(data, data + length);
+    return value;
+}
+
+void DBValue::BindTo(wxSQLite3Statement& statement, int index) const
+{
+    switch (kind) {
+    case Null: statement.BindNull(index); break;
+    case Integer: statement.Bind(index, wxLongLong(integer)); break;
+    case Real: statement.Bind(index, real); break;
+    case Text: statement.Bind(index, text); break;
+    case Blob:
+        if (blob.empty())
+            statement.BindNull(index);
+        else
+            statement.Bind(index, blob.data(), static_cast<int>(blob.size()));
+        break;
+    }
+}
+
+DBTable::DBTable() = default;
+
+DBTable::~DBTable() = default;
+
+void DBTable::Init(MediaDatabase* db, const wxString& table)
+{
+    database = db;
+    connection = nullptr;
+    tableName = table;
+}
+
+void DBTable::InitWithConnection(wxSQLite3Database* raw, const wxString& table)
+{
+    database = nullptr;
+    connection = raw;
+    tableName = table;
+}
+
+wxSQLite3Database* DBTable::GetDatabase() const
+{
+    wxSQLite3Database* db = connection;
+    if (!db && database)
+        db = database->GetConnection();
+    if (!db || !db->IsOpen())
+        return nullptr;
+    if (tableName.empty())
+        return db;
+    try {
+        return db->TableExists(tableName) ? db : nullptr;
+    } catch (const wxSQLite3Exception&) {
+        return nullptr;
+    }
+}
+
+bool DBTable::Execute(const wxString& statement, const DBValues& values)
+{
+    wxSQLite3Database* db = GetDatabase();
+    if (!db)
+        return false;
+    try {
+        wxSQLite3Statement prepared = db->PrepareStatement(statement);
+        for (size_t i = 0; i < values.size(); ++i)
+            values[i].BindTo(prepared, static_cast<int>(i) + 1);
+        prepared.ExecuteUpdate();
+        return true;
+    } catch (const wxSQLite3Exception& error) {
+        ShowDatabaseError(wxString::Format(wxT("Error updating Database: %s"),
+                                           DatabaseResultCodeName(error.GetErrorCode())));
+        return false;
+    }
+}
+
+bool DBTable::Query(const wxString& statement, const DBValues& values)
+{
+    resultSet.reset();
+    wxSQLite3Database* db = GetDatabase();
+    if (!db)
+        return false;
+    try {
+        wxSQLite3Statement prepared = db->PrepareStatement(statement);
+        for (size_t i = 0; i < values.size(); ++i)
+            values[i].BindTo(prepared, static_cast<int>(i) + 1);
+        resultSet = std::make_unique<wxSQLite3ResultSet>(prepared.ExecuteQuery());
+        return true;
+    } catch (const wxSQLite3Exception& error) {
+        resultSet.reset();
+        ShowDatabaseError(wxString::Format(wxT("Error Querying Database: %s"),
+                                           DatabaseResultCodeName(error.GetErrorCode())));
+        return false;
+    }
+}
+
+bool DBTable::Select(const wxString& clause, const DBValues& values)
+{
+    wxString statement = wxT("SELECT * FROM ") + tableName;
+    if (!clause.empty())
+        statement += wxT(" ") + clause;
+    return Query(statement, values);
+}
+
+wxSQLite3ResultSet* DBTable::NextRow()
+{
+    if (!resultSet)
+        return nullptr;
+    try {
+        if (resultSet->NextRow())
+            return resultSet.get();
+    } catch (const wxSQLite3Exception& error) {
+        ShowDatabaseError(wxString::Format(wxT("Error Querying Database: %s"),
+                                           DatabaseResultCodeName(error.GetErrorCode())));
+    }
+    resultSet.reset();
+    return nullptr;
+}
+
+int64_t DBTable::LastInsertId() const
+{
+    wxSQLite3Database* db = GetDatabase();
+    return db ? db->GetLastRowId().GetValue() : -1;
+}
+
+wxString DBTable::FormatReal(double value)
+{
+    wxString text = wxString::Format(wxT("%f"), value);
+    text.Replace(wxT(","), wxT("."));
+    return text;
+}
+
+double DBTable::RoundedReal(double value)
+{
+    double parsed = 0;
+    return FormatReal(value).ToCDouble(&parsed) ? parsed : value;
+}

@@ -1,0 +1,71 @@
+// Access to one table of the media database over the one connection (or a raw connection while
+// upgrading). Values always enter statements as bound parameters; only integers and the program's own
+// table names are formatted into statement texts.
+#pragma once
+#include <cstdint>
+#include <memory>
+#include <vector>
+#include <wx/string.h>
+
+class MediaDatabase;
+class wxSQLite3Database;
+class wxSQLite3ResultSet;
+class wxSQLite3Statement;
+
+// One bound value of a statement.
+class DBValue {
+public:
+    enum Kind { Null, Integer, Real, Text, Blob };
+    DBValue() : kind(Null) {}
+    DBValue(int value) : kind(Integer), integer(value) {}
+    DBValue(int64_t value) : kind(Integer), integer(value) {}
+    DBValue(double value) : kind(Real), real(value) {}
+    DBValue(const wxString& value) : kind(Text), text(value) {}
+    DBValue(const wxChar* value) : kind(Text), text(value) {}
+    static DBValue FromBlob(const unsigned char* data, size_t length);
+
+    void BindTo(wxSQLite3Statement& statement, int index) const;
+
+    Kind kind;
+    int64_t integer = 0;
+    double real = 0;
+    wxString text;
+    std::vector<unsigned char> blob;
+};
+using DBValues = std::vector<DBValue>;
+
+class DBTable {
+public:
+    DBTable();
+    virtual ~DBTable();
+    DBTable(const DBTable&) = delete;
+    DBTable& operator=(const DBTable&) = delete;
+
+    void Init(MediaDatabase* database, const wxString& tableName);
+    // An empty name skips the existence test.
+    void InitWithConnection(wxSQLite3Database* connection, const wxString& tableName);
+    // None when unbound, closed, or the bound table does not exist.
+    wxSQLite3Database* GetDatabase() const;
+
+    bool Execute(const wxString& statement, const DBValues& values = DBValues());
+    bool Query(const wxString& statement, const DBValues& values = DBValues());
+    // All columns of the bound table followed by the clause.
+    bool Select(const wxString& clause = wxString(), const DBValues& values = DBValues());
+    // The result set on its next row, or none at the end (the result set is then released).
+    wxSQLite3ResultSet* NextRow();
+    // Row id of the last insert on the connection.
+    int64_t LastInsertId() const;
+
+    // Six decimals with a point, whatever the locale.
+    static wxString FormatReal(double value);
+    // The real number FormatReal's text denotes.
+    static double RoundedReal(double value);
+
+    const wxString& GetTableName() const { return tableName; }
+
+protected:
+    MediaDatabase* database = nullptr;
+    wxString tableName;
+    wxSQLite3Database* connection = nullptr;
+    std::unique_ptr<wxSQLite3ResultSet> resultSet;
+};

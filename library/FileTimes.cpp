@@ -1,0 +1,31 @@
+#include "library/FileTimes.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <wx/filename.h>
+
+wxDateTime GetFileCreationTime(const wxString& path)
+{
+    struct statx info {};
+    if (statx(AT_FDCWD, path.fn_str(), 0, STATX_BTIME | STATX_MTIME, &info) != 0)
+        return wxDateTime();
+    if (info.stx_mask & STATX_BTIME)
+        return wxDateTime(static_cast<time_t>(info.stx_btime.tv_sec));
+    return wxDateTime(static_cast<time_t>(info.stx_mtime.tv_sec));
+}
+
+int64_t GetFileLength(const wxString& path)
+{
+    struct stat info {};
+    if (stat(path.fn_str(), &info) != 0 || !S_ISREG(info.st_mode))
+        return -1;
+    return static_cast<int64_t>(info.st_size);
+}
+
+bool IsLibraryFileGone(const wxString& path)
+{
+    if (wxFileName::FileExists(path))
+        return false;
+    const wxString folder = wxFileName(path).GetPath();
+    return !folder.empty() && wxFileName::DirExists(folder);
+}

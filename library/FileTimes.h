@@ -1,0 +1,14 @@
+// File times and presence checks that the library's tables and sources share.
+#pragma once
+#include <cstdint>
+#include <wx/datetime.h>
+#include <wx/string.h>
+
+// The file's birth time where the file system records one, else its modification time; invalid when
+// the file cannot be examined.
+wxDateTime GetFileCreationTime(const wxString& path);
+// Size in bytes (64-bit), -1 when the file cannot be examined.
+int64_t GetFileLength(const wxString& path);
+// A library file counts as gone only when the folder it lived in is there and the file is not: a file on
+// a drive that is not mounted is absent, not gone.
+bool IsLibraryFileGone(const wxString& path);

@@ -1,0 +1,17 @@
+// One picture of a video file as a 24-bit RGB image, with the clip's length, frame size, frame rate and
+// stream count, decoded through FFmpeg.
+#pragma once
+#include <wx/gdicmn.h>
+#include <wx/string.h>
+
+class wxImage;
+
+// position: milliseconds from the start of the clip; -1 the middle, 0 the first picture.
+// streamCount is set once the container has been read, even when the grab then fails; the other outputs
+// only on success.
+bool GrabVideoFrame(const wxString& path, wxImage& image, int& duration, wxSize& size, double& frameRate,
+                    int& streamCount, long position);
+
+// Seconds from the file size and the video bit rate, for containers that state no duration; -1 when
+// either is unknown.
+double EstimateVideoDuration(long long fileSize, long long bitRate);

@@ -1,0 +1,59 @@
+#include "library/LoadItemThread.h"
+
+#include <wx/event.h>
+
+#include "app/ProgramEvents.h"
+#include "app/ThreadRegistry.h"
+#include "library/ContentItem.h"
+#include "library/ContentItemList.h"
+
+LoadItemThread::LoadItemThread(ContentItemList* itemList, wxEvtHandler* notifyWindow, int thumbWidth,
+                               int thumbHeight)
+    : wxThread(wxTHREAD_DETACHED), list(itemList), window(notifyWindow), width(thumbWidth), height(thumbHeight)
+{
+}
+
+void LoadItemThread::PostLoaded()
+{
+    if (!window)
+        return;
+    wxCommandEvent* event = new wxCommandEvent(EVT_ITEM_IMAGE_LOADED, -1);
+    event->SetEventObject(window);
+    event->SetClientData(list);
+    wxQueueEvent(window, event);
+}
+
+wxThread::ExitCode LoadItemThread::Entry()
+{
+    size_t thumbnails;
+    list->LockLoader();
+    thumbnails = list->CountThumbnails();
+    if (thumbnails > MAX_LIST_THUMBNAILS) {
+        while (thumbnails > TRIMMED_LIST_THUMBNAILS && list->EvictOldestThumbnail())
+            --thumbnails;
+    }
+    list->UnlockLoader();
+
+    int picked = 1;
+    while (ContentItem* item = list->NextToLoad()) {
+        if (TestDestroy())
+            break;
+        if (!item->thumbnail && item->LoadThumbnail(LIBRARY_THUMBNAIL_SIZE))
+            ++thumbnails;
+        if (thumbnails > MAX_LIST_THUMBNAILS && item->thumbnailPriority < 1)
+            break;
+        if (picked % 5 == 0)
+            PostLoaded();
+        ++picked;
+    }
+    if (!TestDestroy())
+        PostLoaded();
+    return nullptr;
+}
+
+void LoadItemThread::OnExit()
+{
+    list->LoaderEnded(this);
+    if (ThreadRegistry* registry = ThreadRegistry::Current())
+        registry->Remove(this);
+}

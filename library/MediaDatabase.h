@@ -1,0 +1,48 @@
+// The media library's database file Glimmerdex.db: the user's copy in the user data folder, created from
+// the read-only template beside the program or upgraded by the template's scripts, and the one connection
+// that the whole program shares.
+#pragma once
+#include <functional>
+#include <memory>
+#include <wx/string.h>
+
+class wxSQLite3Database;
+
+class MediaDatabase {
+public:
+    // Becomes MediaDatabase::Current; the connection stays closed.
+    MediaDatabase();
+    ~MediaDatabase();
+    MediaDatabase(const MediaDatabase&) = delete;
+    MediaDatabase& operator=(const MediaDatabase&) = delete;
+
+    bool Open();
+    bool Prepare();
+    bool OpenConnection(wxSQLite3Database& connection, const wxString& path, bool readOnly = false);
+    wxString GetTemplatePath() const;
+    // Runs the template's scripts above fromVersion on the user database, in ascending Version; stops at
+    // the first that fails and returns false. The caller holds the transaction.
+    bool Upgrade(wxSQLite3Database& userConnection, wxSQLite3Database& templateConnection, int fromVersion);
+    bool IsNew() const { return isNew; }
+    bool IsOpen() const;
+    wxSQLite3Database* GetConnection() const { return connection.get(); }
+    wxString GetUserPath() const { return userPath; }
+    wxString GetLastError() const { return lastError; }
+
+    static MediaDatabase* Current();
+
+private:
+    std::unique_ptr<wxSQLite3Database> connection;
+    wxString userPath;
+    wxString lastError;
+    bool isNew = false;
+};
+
+// SQLite's name of a result code ("SQLITE_CANTOPEN"); the primary code names extended ones.
+wxString DatabaseResultCodeName(int code);
+
+// "Database Error" boxes: shown on the GUI thread (raised there from workers). Tests and programs without
+// windows install their own reporter; an empty function restores the default.
+using DatabaseErrorReporter = std::function<void(const wxString& message)>;
+void SetDatabaseErrorReporter(DatabaseErrorReporter reporter);
+void ShowDatabaseError(const wxString& message);

@@ -1,0 +1,52 @@
+// The single ordered list of media sources of the running program (media database first, then drives,
+// CDs and DVDs, then web services), with the group labels the navigation tree shows above some of them.
+#pragma once
+#include <cstdint>
+#include <memory>
+#include <vector>
+#include <wx/string.h>
+
+class VynNode;
+class wxEvtHandler;
+
+struct NodeGroupLabel {
+    wxString text;
+    VynNode* node = nullptr;
+};
+
+class NodeRegistry {
+public:
+    // Publishes itself as NodeRegistry::Current and sets up the HTTP client library for the process.
+    NodeRegistry();
+    ~NodeRegistry();
+    NodeRegistry(const NodeRegistry&) = delete;
+    NodeRegistry& operator=(const NodeRegistry&) = delete;
+
+    static NodeRegistry* Current();
+
+    // Deletes the sources, then builds the set that the skin's "Nodes" section names (or the default).
+    void CreateNodes();
+    // Takes ownership; returns the index the source got.
+    int AddNode(VynNode* node);
+    void RemoveNode(VynNode* node);
+    bool Contains(const VynNode* node) const;
+    size_t GetCount() const { return nodes.size(); }
+    VynNode* GetNode(size_t index) const { return nodes[index]; }
+    VynNode* FindNodeById(int32_t id) const;
+    VynNode* FindDatabaseNode() const;
+    VynNode* FindNodeByType(uint32_t mask) const;
+    bool GetGroupLabel(const VynNode* node, wxString& text) const;
+    void DeleteAll();
+    void SetNotifyWindow(wxEvtHandler* window) { notifyWindow = window; }
+
+    // 1 media database, 2 drive, 3 CD or DVD, 4 web service, -1 other.
+    static int KindKey(const VynNode* node);
+    // A source for a word of the skin's "Item" elements (any letter case), named; none for other words.
+    static VynNode* CreateNodeForWord(const wxString& word);
+
+private:
+    std::vector<VynNode*> nodes;
+    std::vector<std::unique_ptr<NodeGroupLabel>> labels;
+    wxEvtHandler* notifyWindow = nullptr;
+    int32_t nextId = 0;
+};

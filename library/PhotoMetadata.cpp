@@ -1,0 +1,551 @@
+#include "library/PhotoMetadata.h"
+
+#include <cmath>
+#include <limits>
+#include <mutex>
+#include <wx/filename.h>
+#include <wx/intl.h>
+#include <wx/log.h>
+
+#include "app/FileTypes.h"
+
+// Exiv2 0.27 declares its smart pointers as std::auto_ptr.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wdeprecated-declarations"
+#include <exiv2/exiv2.hpp>
+
+namespace {
+
+constexpr double noPosition = 361.0;
+
+void InitialiseExiv2()
+{
+    static std::once_flag once;
+    std::call_once(once, [] {
+        Exiv2::XmpParser::initialize();
+        Exiv2::LogMsg::setLevel(Exiv2::LogMsg::error);
+    });
+}
+
+wxString FromUtf8(const std::string& text) { return wxString::FromUTF8(text.c_str(), text.size()); }
+
+std::string ToUtf8(const wxString& text)
+{
+    const wxScopedCharBuffer buffer = text.utf8_str();
+    return std::string(buffer.data(), buffer.length());
+}
+
+wxString ExifText(const Exiv2::ExifData& exif, const char* key)
+{
+    auto it = exif.findKey(Exiv2::ExifKey(key));
+    return it == exif.end() ? wxString() : FromUtf8(it->toString());
+}
+
+// Leading decimal digits (with sign); 0 when there are none or they overflow.
+long LeadingNumber(const wxString& text)
+{
+    wxString trimmed = text;
+    trimmed.Trim(false);
+    size_t end = 0;
+    if (end < trimmed.length() && (trimmed[end] == '-' || trimmed[end] == '+'))
+        ++end;
+    while (end < trimmed.length() && wxIsdigit(trimmed[end]))
+        ++end;
+    long value = 0;
+    if (!trimmed.Left(end).ToLong(&value))
+        return 0;
+    return value;
+}
+
+int ClampToInt(double value)
+{
+    if (!std::isfinite(value))
+        return 0;
+    if (value >= std::numeric_limits<int>::max())
+        return std::numeric_limits<int>::max();
+    if (value <= std::numeric_limits<int>::min())
+        return std::numeric_limits<int>::min();
+    return static_cast<int>(value);
+}
+
+bool IsJpegPath(const wxString& path)
+{
+    const wxString ext = wxFileName(path).GetExt().Lower();
+    return ext == wxT("jpg") || ext == wxT("jpeg");
+}
+
+// A local date and time from checked parts; invalid parts give an invalid date.
+wxDateTime MakeDate(long year, long month, long day, long hour, long minute, long second)
+{
+    if (month < 1 || month > 12 || year < 1 || year > 9999)
+        return wxDateTime();
+    const wxDateTime::Month m = static_cast<wxDateTime::Month>(month - 1);
+    if (day < 1 || day > wxDateTime::GetNumberOfDays(m, static_cast<int>(year)) || hour < 0 || hour > 23 ||
+        minute < 0 || minute > 59 || second < 0 || second > 59)
+        return wxDateTime();
+    return wxDateTime(static_cast<wxDateTime::wxDateTime_t>(day), m, static_cast<int>(year),
+                      static_cast<wxDateTime::wxDateTime_t>(hour), static_cast<wxDateTime::wxDateTime_t>(minute),
+                      static_cast<wxDateTime::wxDateTime_t>(second), 0);
+}
+
+}  // namespace
+
+const ExifValueLabel FlashLabels[] = {
+    {0, wxT("No flash")},
+    {1, wxT("Fired")},
+    {5, wxT("Fired, strobe return light not detected")},
+    {7, wxT("Fired, strobe return light detected")},
+    {8, wxT("Yes, did not fire")},
+    {9, wxT("Yes, compulsory")},
+    {13, wxT("Yes, compulsory, return light not detected")},
+    {15, wxT("Yes, compulsory, return light detected")},
+    {16, wxT("No, compulsory")},
+    {20, wxT("No, did not fire, return not detected")},
+    {24, wxT("No, auto")},
+    {25, wxT("Yes, auto")},
+    {29, wxT("Yes, auto, return light not detected")},
+    {31, wxT("Yes, auto, return light detected")},
+    {32, wxT("No flash function")},
+    {65, wxT("Yes, red-eye reduction")},
+    {69, wxT("Yes, red-eye reduction, return light not detected")},
+    {71, wxT("Yes, red-eye reduction, return light detected")},
+    {73, wxT("Yes, compulsory, red-eye reduction")},
+    {77, wxT("Yes, compulsory, red-eye reduction, return light not detected")},
+    {79, wxT("Yes, compulsory, red-eye reduction, return light detected")},
+    {80, wxT("No, red-eye reduction")},
+    {88, wxT("No, auto, red-eye reduction")},
+    {89, wxT("Yes, auto, red-eye reduction")},
+    {93, wxT("Yes, auto, red-eye reduction, return light not detected")},
+    {95, wxT("Yes, auto, red-eye reduction, return light detected")},
+    {0, nullptr},
+};
+
+const ExifValueLabel ExposureProgramLabels[] = {
+    {0, wxT("Not defined")},      {1, wxT("Manual")},         {2, wxT("Auto")},
+    {3, wxT("Aperture priority")}, {4, wxT("Shutter priority")}, {5, wxT("Creative program")},
+    {6, wxT("Action program")},   {7, wxT("Portrait mode")},  {8, wxT("Landscape mode")},
+    {0, nullptr},
+};
+
+const ExifValueLabel MeteringModeLabels[] = {
+    {0, wxT("Unknown")},    {1, wxT("Average")},       {2, wxT("Center weighted average")},
+    {3, wxT("Spot")},       {4, wxT("Multi-spot")},    {5, wxT("Multi-segment")},
+    {6, wxT("Partial")},    {255, wxT("Other")},       {0, nullptr},
+};
+
+const ExifValueLabel LightSourceLabels[] = {
+    {0, wxT("Unknown")},
+    {1, wxT("Daylight")},
+    {2, wxT("Fluorescent")},
+    {3, wxT("Tungsten (incandescent light)")},
+    {4, wxT("Flash")},
+    {9, wxT("Fine weather")},
+    {10, wxT("Cloudy weather")},
+    {11, wxT("Shade")},
+    {12, wxT("Daylight fluorescent (D 5700 - 7100K)")},
+    {13, wxT("Day white fluorescent (N 4600 - 5400K)")},
+    {14, wxT("Cool white fluorescent (W 3900 - 4500K)")},
+    {15, wxT("White fluorescent (WW 3200 - 3700K)")},
+    {17, wxT("Standard light A")},
+    {18, wxT("Standard light B")},
+    {19, wxT("Standard light C")},
+    {20, wxT("D55")},
+    {21, wxT("D65")},
+    {22, wxT("D75")},
+    {23, wxT("D50")},
+    {24, wxT("ISO studio tungsten")},
+    {255, wxT("Other light source")},
+    {0, nullptr},
+};
+
+const ExifValueLabel ColorSpaceLabels[] = {
+    {1, wxT("sRGB")}, {2, wxT("Adobe RGB")}, {65535, wxT("Uncalibrated")}, {0, nullptr},
+};
+
+const ExifValueLabel OrientationLabels[] = {
+    {1, wxT("top, left")},     {2, wxT("top, right")},    {3, wxT("bottom, right")},
+    {4, wxT("bottom, left")},  {5, wxT("left, top")},     {6, wxT("right, top")},
+    {7, wxT("right, bottom")}, {8, wxT("left, bottom")},  {0, nullptr},
+};
+
+PhotoMetadata::PhotoMetadata(const wxString& photoPath) : path(photoPath) {}
+
+PhotoMetadata::~PhotoMetadata() = default;
+
+wxDateTime PhotoMetadata::GetModificationTime(const wxString& file)
+{
+    wxFileName name(file);
+    return name.FileExists() ? name.GetModificationTime() : wxDateTime();
+}
+
+bool PhotoMetadata::Read()
+{
+    if (!IsJpegPath(path) || GetImageTypeFromExtension(path) < 0) {
+        date = GetModificationTime(path);
+        return false;
+    }
+    InitialiseExiv2();
+    Exiv2::Image::AutoPtr image;
+    try {
+        image = Exiv2::ImageFactory::open(ToUtf8(path));
+        image->readMetadata();
+    } catch (const std::exception& error) {
+        wxLogWarning(wxT("Cannot read the metadata of %s: %s"), path, FromUtf8(error.what()));
+        date = GetModificationTime(path);
+        return false;
+    }
+    const Exiv2::ExifData& exif = image->exifData();
+    if (exif.empty()) {
+        date = GetModificationTime(path);
+        width = image->pixelWidth();
+        height = image->pixelHeight();
+        return false;
+    }
+    try {
+        hasExif = true;
+        make = ExifText(exif, "Exif.Image.Make");
+        model = ExifText(exif, "Exif.Image.Model");
+        orientation = LeadingNumber(ExifText(exif, "Exif.Image.Orientation"));
+        flash = LeadingNumber(ExifText(exif, "Exif.Photo.Flash"));
+        focalLength = ParseRational(ExifText(exif, "Exif.Photo.FocalLength"));
+        const RationalPair exposure = ParseRationalPair(ExifText(exif, "Exif.Photo.ExposureTime"));
+        exposureNumerator = exposure.numerator;
+        exposureDenominator = exposure.denominator;
+        fNumber = ParseRational(ExifText(exif, "Exif.Photo.FNumber"));
+        subjectDistanceRange = ParseRational(ExifText(exif, "Exif.Photo.SubjectDistanceRange"));
+        exposureBias = ParseRational(ExifText(exif, "Exif.Photo.ExposureBiasValue"));
+        meteringMode = LeadingNumber(ExifText(exif, "Exif.Photo.MeteringMode"));
+        exposureProgram = LeadingNumber(ExifText(exif, "Exif.Photo.ExposureProgram"));
+        isoSpeed = LeadingNumber(ExifText(exif, "Exif.Photo.ISOSpeedRatings"));
+        colorSpace = LeadingNumber(ExifText(exif, "Exif.Photo.ColorSpace"));
+        lightSource = LeadingNumber(ExifText(exif, "Exif.Photo.LightSource"));
+        xResolution = ParseRational(ExifText(exif, "Exif.Image.XResolution"));
+        yResolution = ParseRational(ExifText(exif, "Exif.Image.YResolution"));
+        resolutionUnit = LeadingNumber(ExifText(exif, "Exif.Image.ResolutionUnit"));
+        flashEnergy = LeadingNumber(ExifText(exif, "Exif.Photo.FlashEnergy"));
+        compression = LeadingNumber(ExifText(exif, "Exif.Image.Compression"));
+        artist = ExifText(exif, "Exif.Image.Artist");
+        userComment = ExifText(exif, "Exif.Photo.UserComment");
+
+        const wxString original = ExifText(exif, "Exif.Photo.DateTimeOriginal");
+        date = original.empty() ? GetModificationTime(path) : ParseExifDate(original);
+
+        width = image->pixelWidth();
+        height = image->pixelHeight();
+        long samples = LeadingNumber(ExifText(exif, "Exif.Image.SamplesPerPixel"));
+        long bits = LeadingNumber(ExifText(exif, "Exif.Image.BitsPerSample"));
+        bitsPerPixel = static_cast<int>((samples ? samples : 3) * (bits ? bits : 8));
+
+        auto version = exif.findKey(Exiv2::ExifKey("Exif.Photo.ExifVersion"));
+        if (version != exif.end() && version->count() >= 4) {
+            int digits[4];
+            for (long i = 0; i < 4; ++i)
+                digits[i] = static_cast<int>(version->toLong(i)) - '0';
+            exifVersion = digits[0] * 10 + digits[1] + digits[2] * 0.1 + digits[3] * 0.01;
+        }
+
+        const wxString latitudeText = ExifText(exif, "Exif.GPSInfo.GPSLatitude");
+        if (!latitudeText.empty()) {
+            latitudeDms = ParseGpsCoordinate(latitudeText, ExifText(exif, "Exif.GPSInfo.GPSLatitudeRef"));
+            latitude = GpsToDecimal(latitudeDms);
+        }
+        const wxString longitudeText = ExifText(exif, "Exif.GPSInfo.GPSLongitude");
+        if (!longitudeText.empty()) {
+            longitudeDms = ParseGpsCoordinate(longitudeText, ExifText(exif, "Exif.GPSInfo.GPSLongitudeRef"));
+            longitude = GpsToDecimal(longitudeDms);
+        }
+    } catch (const std::exception& error) {
+        wxLogWarning(wxT("Cannot read the EXIF data of %s: %s"), path, FromUtf8(error.what()));
+        hasExif = false;
+        date = GetModificationTime(path);
+        return false;
+    }
+
+    const Exiv2::XmpData& xmp = image->xmpData();
+    if (!xmp.empty()) {
+        try {
+            auto text = [&xmp](const char* key) -> wxString {
+                auto it = xmp.findKey(Exiv2::XmpKey(key));
+                wxString value = it == xmp.end() ? wxString() : FromUtf8(it->toString());
+                if (value.Contains(wxT("lang=")))
+                    value = value.AfterFirst(wxT(' '));
+                return value;
+            };
+            description = text("Xmp.dc.description");
+            title = text("Xmp.dc.title");
+            keywords = text("Xmp.dc.subject");
+            rating = static_cast<int>(LeadingNumber(text("Xmp.xmp.Rating")));
+        } catch (const std::exception&) {
+        }
+    }
+
+    const Exiv2::IptcData& iptc = image->iptcData();
+    if (!iptc.empty()) {
+        try {
+            if (title.empty()) {
+                auto caption = iptc.findKey(Exiv2::IptcKey("Iptc.Application2.Caption"));
+                if (caption != iptc.end())
+                    title = FromUtf8(caption->toString());
+            }
+            if (keywords.empty()) {
+                wxString joined;
+                bool first = true;
+                for (const Exiv2::Iptcdatum& datum : iptc) {
+                    if (datum.key() != "Iptc.Application2.Keywords")
+                        continue;
+                    if (!first)
+                        joined += wxT(",");
+                    joined += FromUtf8(datum.toString());
+                    first = false;
+                }
+                keywords = joined;
+            }
+        } catch (const std::exception&) {
+        }
+    }
+    return true;
+}
+
+bool PhotoMetadata::Write()
+{
+    InitialiseExiv2();
+    try {
+        Exiv2::Image::AutoPtr image = Exiv2::ImageFactory::open(ToUtf8(path));
+        image->readMetadata();
+        Exiv2::ExifData& exif = image->exifData();
+        Exiv2::XmpData& xmp = image->xmpData();
+        Exiv2::IptcData& iptc = image->iptcData();
+
+        // "No position" is not a place: nothing is written for it, and a position already in the file
+        // (from the camera or another program) is left as it is.
+        if (latitude <= 360.0 && longitude <= 360.0) {
+            const GpsDms lat = GpsFromDecimal(latitude, true);
+            const GpsDms lon = GpsFromDecimal(longitude, false);
+            exif["Exif.GPSInfo.GPSLatitude"] = ToUtf8(
+                wxString::Format(wxT("%d/1 %d/1 %d/1"), lat.degrees, lat.minutes, lat.seconds));
+            exif["Exif.GPSInfo.GPSLatitudeRef"] = ToUtf8(wxString(lat.reference));
+            exif["Exif.GPSInfo.GPSLongitude"] = ToUtf8(
+                wxString::Format(wxT("%d/1 %d/1 %d/1"), lon.degrees, lon.minutes, lon.seconds));
+            exif["Exif.GPSInfo.GPSLongitudeRef"] = ToUtf8(wxString(lon.reference));
+        }
+
+        xmp["Xmp.dc.description"] = ToUtf8(description);
+        xmp["Xmp.dc.title"] = ToUtf8(title);
+        auto subject = xmp.findKey(Exiv2::XmpKey("Xmp.dc.subject"));
+        while (subject != xmp.end()) {
+            xmp.erase(subject);
+            subject = xmp.findKey(Exiv2::XmpKey("Xmp.dc.subject"));
+        }
+        // One bag item per keyword, so that other programs see the keywords and not one long text.
+        Exiv2::Value::AutoPtr bag = Exiv2::Value::create(Exiv2::xmpBag);
+        wxString rest = keywords;
+        bool anyKeyword = false;
+        while (!rest.empty()) {
+            wxString keyword = rest.BeforeFirst(wxT(';'));
+            rest = rest.Contains(wxT(";")) ? rest.AfterFirst(wxT(';')) : wxString();
+            keyword.Trim(false).Trim(true);
+            if (keyword.empty())
+                continue;
+            bag->read(ToUtf8(keyword));
+            anyKeyword = true;
+        }
+        if (anyKeyword)
+            xmp.add(Exiv2::XmpKey("Xmp.dc.subject"), bag.get());
+        xmp["Xmp.xmp.Rating"] = ToUtf8(wxString::Format(wxT("%d"), rating));
+
+        exif["Exif.Image.Rating"] = static_cast<uint16_t>(rating < 0 ? 0 : rating);
+        const int percent = ratingScale ? rating * 100 / ratingScale : 0;
+        exif["Exif.Image.RatingPercent"] = static_cast<uint16_t>(percent < 0 ? 0 : percent);
+
+        iptc["Iptc.Application2.Caption"] = ToUtf8(title);
+        for (auto it = iptc.begin(); it != iptc.end();) {
+            if (it->key() == "Iptc.Application2.Keywords")
+                it = iptc.erase(it);
+            else
+                ++it;
+        }
+        wxString pieces = keywords;
+        while (!pieces.empty()) {
+            const int cut = pieces.Find(wxT(';'));
+            const wxString piece = cut == wxNOT_FOUND ? pieces : pieces.Left(cut);
+            Exiv2::Iptcdatum datum(Exiv2::IptcKey("Iptc.Application2.Keywords"));
+            datum.setValue(ToUtf8(piece));
+            iptc.add(datum);
+            if (cut == wxNOT_FOUND)
+                break;
+            pieces = pieces.Mid(cut + 1);
+        }
+        image->writeMetadata();
+        return true;
+    } catch (const std::exception& error) {
+        wxLogWarning(wxT("Cannot write the metadata of %s: %s"), path, FromUtf8(error.what()));
+        return false;
+    }
+}
+
+wxDateTime PhotoMetadata::ParseExifDate(const wxString& text)
+{
+    wxString rest = text;
+    auto take = [&rest](wxChar separator) {
+        const wxString piece = rest.BeforeFirst(separator);
+        rest = rest.AfterFirst(separator);
+        return LeadingNumber(piece);
+    };
+    const long year = take(':');
+    const long month = take(':');
+    const long day = take(' ');
+    const long hour = take(':');
+    const long minute = take(':');
+    const long second = LeadingNumber(rest);
+    if (month == 0)
+        return wxDateTime::Today();
+    wxDateTime result = MakeDate(year, month, day, hour, minute, second);
+    return result.IsValid() ? result : wxDateTime::Today();
+}
+
+double PhotoMetadata::ParseRational(const wxString& text)
+{
+    if (!text.Contains(wxT("/")))
+        return 0;
+    long numerator = 0;
+    long denominator = 0;
+    if (!text.BeforeFirst(wxT('/')).Trim().Trim(false).ToLong(&numerator) ||
+        !text.AfterFirst(wxT('/')).Trim().Trim(false).ToLong(&denominator))
+        return 0;
+    // A zero denominator in a damaged file means "no value", not infinity.
+    if (denominator == 0)
+        return 0;
+    return static_cast<double>(numerator) / static_cast<double>(denominator);
+}
+
+RationalPair PhotoMetadata::ParseRationalPair(const wxString& text)
+{
+    long numerator = 0;
+    long denominator = 0;
+    if (!text.Contains(wxT("/")) || !text.BeforeFirst(wxT('/')).ToLong(&numerator) ||
+        !text.AfterFirst(wxT('/')).ToLong(&denominator))
+        return {1, 0};
+    return {ClampToInt(numerator), ClampToInt(denominator)};
+}
+
+GpsDms PhotoMetadata::ParseGpsCoordinate(const wxString& value, const wxString& reference)
+{
+    GpsDms dms;
+    wxString rest = value;
+    rest.Trim(false);
+    int* parts[3] = {&dms.degrees, &dms.minutes, &dms.seconds};
+    for (int i = 0; i < 3 && !rest.empty(); ++i) {
+        const wxString piece = rest.BeforeFirst(wxT(' '));
+        rest = rest.AfterFirst(wxT(' '));
+        rest.Trim(false);
+        *parts[i] = ClampToInt(ParseRational(piece));
+    }
+    dms.reference = reference.empty() ? wxChar(0) : wxChar(reference[0]);
+    return dms;
+}
+
+double PhotoMetadata::GpsToDecimal(const GpsDms& dms)
+{
+    double value = dms.degrees + (dms.minutes + dms.seconds / 60.0) / 60.0;
+    if (dms.reference == 'W' || dms.reference == 'S')
+        value = -value;
+    return value;
+}
+
+GpsDms PhotoMetadata::GpsFromDecimal(double value, bool isLatitude)
+{
+    GpsDms dms;
+    const double magnitude = std::fabs(value);
+    dms.degrees = ClampToInt(magnitude);
+    double rest = (magnitude - dms.degrees) * 60.0;
+    dms.minutes = ClampToInt(rest);
+    rest = (rest - dms.minutes) * 60.0;
+    dms.seconds = ClampToInt(rest + 1e-9);
+    if (isLatitude)
+        dms.reference = value < 0 ? wxChar('S') : wxChar('N');
+    else
+        dms.reference = value < 0 ? wxChar('W') : wxChar('E');
+    return dms;
+}
+
+wxString PhotoMetadata::FormatExposureTime(int numerator, int denominator)
+{
+    if (denominator > numerator && numerator != 0)
+        return wxString::Format(wxT("1/%d"), denominator / numerator);
+    if (denominator != 0)
+        return wxString::Format(wxT("%d"), numerator / denominator);
+    return wxString();
+}
+
+wxString PhotoMetadata::FormatGpsCoordinate(int which) const
+{
+    const float value = static_cast<float>(which == 32 ? latitude : longitude);
+    if (value > 360.0f)
+        return wxString();
+    wxChar reference;
+    if (which == 32)
+        reference = value < 0 ? wxChar('S') : wxChar('N');
+    else
+        reference = value < 0 ? wxChar('W') : wxChar('E');
+    return wxString::Format(wxT("%f %c"), std::fabs(value), reference);
+}
+
+wxString PhotoMetadata::LookupExifLabel(int value, const ExifValueLabel* table)
+{
+    for (const ExifValueLabel* entry = table; entry->label; ++entry)
+        if (entry->value == value)
+            return wxGetTranslation(entry->label);
+    return wxString();
+}
+
+wxString PhotoMetadata::FormatProperties(int index) const
+{
+    switch (index) {
+    case 0: return make;
+    case 1: return model;
+    case 2: return date.IsValid() ? date.Format(wxT("%c")) : wxString();
+    case 3: return LookupExifLabel(orientation, OrientationLabels);
+    case 4:
+    case 24: return LookupExifLabel(flash, FlashLabels);
+    case 5: return wxString::Format(wxT("%g mm"), focalLength);
+    case 6: return FormatExposureTime(exposureNumerator, exposureDenominator);
+    case 7: return wxString::Format(wxT("F %0.1f"), fNumber);
+    case 8: return wxString::Format(wxT("%g"), subjectDistanceRange);
+    case 9: return wxT("0");
+    case 10: return wxString::Format(wxT("%g"), exposureBias);
+    case 11: return LookupExifLabel(meteringMode, MeteringModeLabels);
+    case 12: return LookupExifLabel(exposureProgram, ExposureProgramLabels);
+    case 13:
+    case 34: return wxString::Format(wxT("%d"), isoSpeed);
+    case 15: return LookupExifLabel(lightSource, LightSourceLabels);
+    case 16: return wxString::Format(wxT("%g"), xResolution);
+    case 17: return wxString::Format(wxT("%g"), yResolution);
+    case 18: return title;
+    case 21: return userComment;
+    case 22: return keywords;
+    case 23:
+        if (xResolution != 0 && yResolution != 0) {
+            wxString text = wxGetTranslation(wxT("%g x %g DPI"));
+            text.Replace(wxT("%g"), wxString::Format(wxT("%g"), xResolution), false);
+            text.Replace(wxT("%g"), wxString::Format(wxT("%g"), yResolution), false);
+            return text;
+        }
+        return wxGetTranslation(wxT("72 x 72 DPI"));
+    case 25: return wxString::Format(wxT("%d"), flashEnergy);
+    case 28: {
+        // A translated text is never used as a format: the number is put in its place.
+        wxString text = wxGetTranslation(wxT("%d bit"));
+        text.Replace(wxT("%d"), wxString::Format(wxT("%d"), bitsPerPixel));
+        return text;
+    }
+    case 29: return LookupExifLabel(colorSpace, ColorSpaceLabels);
+    case 30: return wxString::Format(wxT("%d x %d"), width, height);
+    case 31: return wxString::Format(wxT("%g"), exifVersion);
+    case 32:
+    case 33: return FormatGpsCoordinate(index);
+    case 35: return description;
+    default: return wxString();
+    }
+}
+
+#pragma GCC diagnostic pop

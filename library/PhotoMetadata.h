@@ -1,0 +1,92 @@
+// The EXIF, IPTC and XMP metadata of one JPEG photo: read through Exiv2, the user's fields and the
+// position written back, and single values formatted for display.
+#pragma once
+#include <wx/datetime.h>
+#include <wx/string.h>
+
+struct ExifValueLabel {
+    int value;
+    const wxChar* label;
+};
+
+struct GpsDms {
+    int degrees = 0;
+    int minutes = 0;
+    int seconds = 0;
+    wxChar reference = 0;
+};
+
+struct RationalPair {
+    int numerator;
+    int denominator;
+};
+
+extern const ExifValueLabel FlashLabels[];
+extern const ExifValueLabel ExposureProgramLabels[];
+extern const ExifValueLabel MeteringModeLabels[];
+extern const ExifValueLabel LightSourceLabels[];
+extern const ExifValueLabel ColorSpaceLabels[];
+extern const ExifValueLabel OrientationLabels[];
+
+class PhotoMetadata {
+public:
+    explicit PhotoMetadata(const wxString& path);
+    ~PhotoMetadata();
+
+    // True for a JPEG file with EXIF data; the date is filled in every case.
+    bool Read();
+    // Writes position, title, description, keywords and rating; everything else in the file stays.
+    bool Write();
+    wxString FormatProperties(int index) const;
+
+    static wxDateTime ParseExifDate(const wxString& text);
+    static double ParseRational(const wxString& text);
+    static RationalPair ParseRationalPair(const wxString& text);
+    static GpsDms ParseGpsCoordinate(const wxString& value, const wxString& reference);
+    static double GpsToDecimal(const GpsDms& dms);
+    static GpsDms GpsFromDecimal(double value, bool isLatitude);
+    static wxString FormatExposureTime(int numerator, int denominator);
+    wxString FormatGpsCoordinate(int which) const;
+    // The table ends with an entry whose label is null.
+    static wxString LookupExifLabel(int value, const ExifValueLabel* table);
+    static wxDateTime GetModificationTime(const wxString& path);
+
+    bool hasExif = false;
+    wxString make;
+    wxString model;
+    wxDateTime date;
+    int orientation = 0;
+    int flash = 0;
+    double focalLength = 0;
+    int exposureNumerator = 0;
+    int exposureDenominator = 0;
+    double fNumber = 0;
+    double subjectDistanceRange = 0;
+    double exposureBias = 0;
+    int meteringMode = 0;
+    int exposureProgram = 0;
+    int isoSpeed = 0;
+    int colorSpace = 0;
+    int lightSource = 0;
+    double xResolution = 0;
+    double yResolution = 0;
+    int resolutionUnit = 0;
+    int flashEnergy = 0;
+    int width = 0;
+    int height = 0;
+    int bitsPerPixel = 0;
+    int compression = 0;
+    wxString title;
+    wxString keywords;
+    wxString description;
+    int rating = 0;
+    wxString artist;
+    wxString userComment;
+    double exifVersion = 0;
+    double latitude = 361.0;
+    double longitude = 361.0;
+    GpsDms longitudeDms;
+    GpsDms latitudeDms;
+    int ratingScale = 5;
+    wxString path;
+};

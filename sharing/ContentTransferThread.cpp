@@ -1,0 +1,42 @@
+#include "sharing/ContentTransferThread.h"
+
+#include "app/ThreadRegistry.h"
+#include "library/VynNode.h"
+
+ContentTransferThread::ContentTransferThread(VynNode* source, VynNode* databaseSource)
+    : wxThread(wxTHREAD_DETACHED), node(source), database(databaseSource)
+{
+}
+
+wxThread::ExitCode ContentTransferThread::Entry()
+{
+    while (ContentItem* item = node->PeekTransfer()) {
+        if (TestDestroy())
+            break;
+        node->TransferItem(item);
+        node->PopTransfer();
+    }
+    return nullptr;
+}
+
+void ContentTransferThread::OnExit()
+{
+    node->OnTransferThreadExit();
+    if (ThreadRegistry* registry = ThreadRegistry::Current())
+        registry->Remove(this);
+}
+
+bool StartRegisteredThread(wxThread* thread)
+{
+    if (thread->Create() != wxTHREAD_NO_ERROR) {
+        delete thread;
+        return true;
+    }
+    if (ThreadRegistry* registry = ThreadRegistry::Current())
+        registry->Add(thread);
+    if (thread->Run() != wxTHREAD_NO_ERROR) {
+        if (ThreadRegistry* registry = ThreadRegistry::Current())
+            registry->Remove(thread);
+    }
+    return true;
+}

@@ -1,0 +1,187 @@
+#include <gtest/gtest.h>
+#include <thread>
+#include <wx/event.h>
+
+#include "LibraryTestEnvironment.h"
+#include "TestMedia.h"
+#include "app/ProgramEvents.h"
+#include "library/ContentItem.h"
+#include "library/ContentItemList.h"
+#include "library/NodeDisk.h"
+
+namespace {
+
+class EventRecorder : public wxEvtHandler {
+public:
+    EventRecorder() { Bind(EVT_ITEM_IMAGE_LOADED, [this](wxCommandEvent&) { ++loaded; }); }
+    int loaded = 0;
+};
+
+void WaitForLoader(ContentItemList& list)
+{
+    for (int i = 0; i < 6000 && list.IsLoaderRunning(); ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    ASSERT_FALSE(list.IsLoaderRunning());
+}
+
+}  // namespace
+
+TEST(ContentItemList, AddUniqueRemoveAndCurrentIndex)
+{
+    ContentItemList list;
+    CIPhoto* a = new CIPhoto(wxT("/a.jpg"));
+    CIPhoto* b = new CIPhoto(wxT("/b.jpg"));
+    CIPhoto* c = new CIPhoto(wxT("/c.jpg"));
+    ASSERT_TRUE(list.AddUnique(a, true));
+    ASSERT_TRUE(list.AddUnique(b, true));
+    ASSERT_TRUE(list.AddUnique(c, true));
+    CIPhoto duplicate(wxT("/b.jpg"));
+    EXPECT_FALSE(list.AddUnique(&duplicate, true));
+    EXPECT_EQ(3u, list.GetCount());
+
+    list.SetCurrentIndex(2);
+    EXPECT_TRUE(list.Remove(a));
+    EXPECT_EQ(2, list.GetCurrentIndex());  // unchanged by an earlier removal
+    list.SetCurrentIndex(1);
+    EXPECT_TRUE(list.Remove(c));
+    EXPECT_EQ(-1, list.GetCurrentIndex());
+    EXPECT_FALSE(list.Remove(&duplicate));
+    EXPECT_EQ(b, list.FindByPath(wxT("/b.jpg")));
+}
+
+TEST(ContentItemList, CloneTakesSelectionOrEverything)
+{
+    ContentItemList list;
+    for (int i = 0; i < 4; ++i)
+        list.AddUnique(new CIPhoto(wxString::Format(wxT("/%d.jpg"), i)), true);
+    list.AddUnique(new CIVideo(wxT("/v.avi")), true);
+    list.GetItem(4)->selected = true;  // a selected video does not count as a selection
+    std::unique_ptr<ContentItemList> all(list.Clone(true));
+    EXPECT_EQ(5u, all->GetCount());
+    EXPECT_FALSE(all->OwnsItems());
+
+    list.GetItem(1)->selected = true;
+    list.GetItem(3)->selected = true;
+    list.SetCurrentIndex(3);
+    std::unique_ptr<ContentItemList> some(list.Clone(true));
+    ASSERT_EQ(3u, some->GetCount());
+    EXPECT_EQ(list.GetItem(1), some->GetItem(0));
+    EXPECT_EQ(1, some->GetCurrentIndex());
+}
+
+TEST(ContentItemList, FilterUsesTextsAndKeywords)
+{
+    ContentItemList list;
+    CIPhoto* a = new CIPhoto(wxT("/a.jpg"));
+    a->keywords.Add(wxT("Paris"));
+    CIPhoto* b = new CIPhoto(wxT("/b.jpg"));
+    b->title = wxT("paris at night");
+    list.AddUnique(a, true);
+    list.AddUnique(b, true);
+    list.AddUnique(new CIPhoto(wxT("/c.jpg")), true);
+    std::unique_ptr<ContentItemList> found(list.Filter(wxT("pARis")));
+    EXPECT_EQ(2u, found->GetCount());
+    EXPECT_EQ(-1, found->GetCurrentIndex());
+}
+
+TEST(ContentItemList, NextToLoadFollowsPriorities)
+{
+    ContentItemList list;
+    for (int i = 0; i < 5; ++i)
+        list.AddUnique(new CIPhoto(wxString::Format(wxT("/%d.jpg"), i)), true);
+    EXPECT_EQ(list.GetItem(0), list.NextToLoad());
+    list.GetItem(3)->thumbnailPriority = 1;
+    EXPECT_EQ(list.GetItem(3), list.NextToLoad());
+    list.GetItem(4)->thumbnailPriority = 2;
+    list.GetItem(2)->thumbnailPriority = 2;
+    EXPECT_EQ(list.GetItem(2), list.NextToLoad());
+    list.GetItem(2)->thumbnailFailed = true;
+    EXPECT_EQ(list.GetItem(4), list.NextToLoad());
+    list.ResetLoadPriorities();
+    EXPECT_EQ(0, list.GetItem(4)->thumbnailPriority);
+    EXPECT_EQ(1, list.GetItem(3)->thumbnailPriority);
+}
+
+TEST(ContentItemList, EvictsLeastRecentlyUsed)
+{
+    ContentItemList list;
+    for (int i = 0; i < 3; ++i) {
+        CIPhoto* photo = new CIPhoto(wxString::Format(wxT("/%d.jpg"), i));
+        photo->SetThumbnail(new wxImage(2, 2));
+        list.AddUnique(photo, true);
+    }
+    list.GetItem(0)->Touch();
+    list.GetItem(2)->Touch();
+    list.GetItem(1)->Touch();
+    ASSERT_TRUE(list.EvictOldestThumbnail());
+    EXPECT_EQ(nullptr, list.GetItem(0)->thumbnail);
+    EXPECT_EQ(2u, list.CountThumbnails());
+}
+
+// 1000 photos on a disk source: one loader run stops right after the 701st thumbnail; the next run,
+// started when a view marks more items, first trims the held thumbnails to 695 by least recent use.
+TEST(ContentItemList, LoaderCapsThumbnailsAt700AndTrimsTo695)
+{
+    const wxString folder = MakeTempFolder(wxT("loader"));
+    NodeDisk node;
+    ContentItemList list(&node);
+    for (int i = 0; i < 1000; ++i) {
+        const wxString path = folder + wxString::Format(wxT("/p%04d.jpg"), i);
+        if (i < 2)
+            WriteJpeg(path, 48, 32, i);
+        else
+            wxCopyFile(folder + wxString::Format(wxT("/p%04d.jpg"), i % 2), path);
+        list.AddUnique(new CIPhoto(path), true);
+    }
+    EventRecorder recorder;
+    list.StartLoadThread(320, 320, &recorder);
+    WaitForLoader(list);
+    EXPECT_EQ(701u, list.CountThumbnails());
+    DrainEvents();
+    EXPECT_GE(recorder.loaded, 140);
+
+    // The first 10 items were shown; then a paint marks the last 10 as urgent.
+    for (int i = 0; i < 10; ++i)
+        list.GetItem(i)->Touch();
+    list.LockLoader();
+    for (int i = 990; i < 1000; ++i)
+        list.GetItem(i)->thumbnailPriority = 2;
+    list.UnlockLoader();
+    list.ResumeLoading();
+    WaitForLoader(list);
+    // Trimmed to 695 (the six never-shown thumbnails first in list order went), then loaded until the
+    // count passed 700 again: six of the urgent items; the next paint resumes for the rest.
+    EXPECT_EQ(701u, list.CountThumbnails());
+    for (int i = 0; i < 10; ++i)
+        EXPECT_NE(nullptr, list.GetItem(i)->thumbnail) << i;
+    for (int i = 10; i < 16; ++i)
+        EXPECT_EQ(nullptr, list.GetItem(i)->thumbnail) << i;
+    EXPECT_NE(nullptr, list.GetItem(16)->thumbnail);
+    for (int i = 990; i < 996; ++i)
+        EXPECT_NE(nullptr, list.GetItem(i)->thumbnail) << i;
+    EXPECT_EQ(nullptr, list.GetItem(996)->thumbnail);
+}
+
+TEST(ContentItemList, ResumeWithOnlyUnmarkedItemsStartsNothing)
+{
+    ContentItemList list;
+    list.AddUnique(new CIPhoto(wxT("/a.jpg")), true);
+    list.ResumeLoading();
+    EXPECT_FALSE(list.IsLoaderRunning());
+}
+
+TEST(ContentItemList, BrokenFileIsTriedOnce)
+{
+    const wxString folder = MakeTempFolder(wxT("broken"));
+    NodeDisk node;
+    ContentItemList list(&node);
+    WriteBytes(folder + wxT("/bad.jpg"), 300);
+    WriteJpeg(folder + wxT("/good.jpg"), 40, 30);
+    list.AddUnique(new CIPhoto(folder + wxT("/bad.jpg")), true);
+    list.AddUnique(new CIPhoto(folder + wxT("/good.jpg")), true);
+    list.StartLoadThread(320, 320, nullptr);
+    WaitForLoader(list);
+    EXPECT_TRUE(list.GetItem(0)->thumbnailFailed);
+    EXPECT_NE(nullptr, list.GetItem(1)->thumbnail);
+    EXPECT_EQ(nullptr, list.NextToLoad());
+}

@@ -1,0 +1,174 @@
+#include <gtest/gtest.h>
+#include <wx/filename.h>
+
+#include "LibraryTestEnvironment.h"
+#include "TestMedia.h"
+#include "library/ContentItem.h"
+#include "library/NodeDisk.h"
+
+TEST(ContentItem, NewPhotoAndVideoDefaults)
+{
+    CIPhoto photo(wxT("/a/b.jpg"));
+    EXPECT_EQ(1u, photo.MediaType());
+    EXPECT_EQ(3, photo.rating);
+    EXPECT_EQ(-1, photo.databaseId);
+    EXPECT_EQ(-1, photo.fileSize);
+    EXPECT_EQ(361.0, photo.longitude);
+    EXPECT_EQ(361.0, photo.latitude);
+    EXPECT_EQ(wxDateTime::Today(), photo.dateTaken);
+    EXPECT_EQ(wxT("/a/b.jpg"), photo.path);
+    CIVideo video(wxT("/a/c.avi"));
+    EXPECT_EQ(2u, video.MediaType());
+    EXPECT_EQ(0, video.duration);
+}
+
+struct SplitCase {
+    const wxChar* text;
+    std::vector<wxString> keywords;
+};
+
+TEST(ContentItem, SplitKeywordsTable)
+{
+    const SplitCase cases[] = {
+        {wxT("sun, sea;sky"), {wxT("sun"), wxT("sea"), wxT("sky")}},
+        {wxT("a,,b"), {wxT("a"), wxT(""), wxT("b")}},
+        {wxT("a;b;"), {wxT("a"), wxT("b")}},
+        {wxT(""), {}},
+        {wxT("  lead"), {wxT("lead")}},
+    };
+    for (const SplitCase& c : cases) {
+        wxArrayString keywords;
+        keywords.Add(wxT("stale"));
+        SplitKeywords(keywords, c.text, wxT(",;"));
+        ASSERT_EQ(c.keywords.size(), keywords.size()) << c.text;
+        for (size_t i = 0; i < keywords.size(); ++i)
+            EXPECT_EQ(c.keywords[i], keywords[i]) << c.text;
+    }
+}
+
+TEST(ContentItem, JoinKeywordsAddsOneBlank)
+{
+    wxArrayString keywords;
+    keywords.Add(wxT("sun"));
+    keywords.Add(wxT("sea"));
+    keywords.Add(wxT(" sky"));
+    EXPECT_EQ(wxT("sun; sea; sky"), JoinKeywords(keywords, wxT(';')));
+    wxArrayString back;
+    SplitKeywords(back, JoinKeywords(keywords, wxT(';')), wxT(",;"));
+    EXPECT_EQ(3u, back.size());
+    EXPECT_EQ(wxT("sky"), back[2]);
+}
+
+TEST(ContentItem, MatchesTitleDescriptionAndKeywords)
+{
+    CIPhoto photo(wxT("/x.jpg"));
+    photo.title = wxT("Beach day");
+    photo.description = wxT("With Anna");
+    photo.keywords.Add(wxT("holiday"));
+    EXPECT_TRUE(photo.MatchesText(wxT("BEACH")));
+    EXPECT_TRUE(photo.MatchesText(wxT("ANNA")));
+    EXPECT_TRUE(photo.MatchesText(wxT("HOLIDAY")));
+    EXPECT_TRUE(photo.MatchesText(wxString()));
+    EXPECT_FALSE(photo.MatchesText(wxT("MOUNTAIN")));
+}
+
+TEST(ContentItem, CloneIsIndependentAndCarriesNoTexts)
+{
+    CIPhoto photo(wxT("/x.jpg"));
+    photo.title = wxT("T");
+    photo.keywords.Add(wxT("k"));
+    photo.databaseId = 7;
+    photo.latitude = 10.5;
+    photo.SetThumbnail(new wxImage(4, 3));
+    photo.thumbnail->SetRGB(1, 1, 9, 8, 7);
+    std::unique_ptr<CIPhoto> copy(static_cast<CIPhoto*>(photo.Clone()));
+    ASSERT_NE(nullptr, copy->thumbnail);
+    EXPECT_NE(photo.thumbnail, copy->thumbnail);
+    EXPECT_EQ(9, copy->thumbnail->GetRed(1, 1));
+    EXPECT_EQ(nullptr, copy->fullImage);
+    EXPECT_TRUE(copy->title.empty());
+    EXPECT_TRUE(copy->keywords.empty());
+    EXPECT_EQ(7, copy->databaseId);
+    EXPECT_EQ(10.5, copy->latitude);
+}
+
+TEST(ContentItem, FileSizeIsAskedOnceAndIsSixtyFourBit)
+{
+    const wxString folder = MakeTempFolder(wxT("size"));
+    const wxString path = folder + wxT("/a.jpg");
+    WriteBytes(path, 100);
+    NodeDisk node;
+    CIPhoto photo(path);
+    photo.ownerNode = &node;
+    EXPECT_EQ(100, photo.GetFileSize());
+    WriteBytes(path, 200);
+    EXPECT_EQ(100, photo.GetFileSize());  // cached
+
+    CIPhoto missing(folder + wxT("/none.jpg"));
+    missing.ownerNode = &node;
+    EXPECT_EQ(-1, missing.GetFileSize());
+    WriteBytes(folder + wxT("/none.jpg"), 5);
+    EXPECT_EQ(5, missing.GetFileSize());  // -1 is asked again
+
+    CIPhoto orphan(path);
+    EXPECT_EQ(-1, orphan.GetFileSize());
+
+    // A sparse 5 GiB file keeps its size instead of wrapping to 32 bits.
+    const wxString big = folder + wxT("/big.avi");
+    FILE* file = fopen(big.fn_str(), "wb");
+    ASSERT_NE(nullptr, file);
+    ASSERT_EQ(0, fseeko(file, 5LL * 1024 * 1024 * 1024 - 1, SEEK_SET));
+    fputc(0, file);
+    fclose(file);
+    CIVideo video(big);
+    video.ownerNode = &node;
+    EXPECT_EQ(5LL * 1024 * 1024 * 1024, video.GetFileSize());
+}
+
+TEST(ContentItem, ThumbnailLoadFailureAndSuccess)
+{
+    const wxString folder = MakeTempFolder(wxT("thumb"));
+    NodeDisk node;
+    CIPhoto broken(folder + wxT("/broken.jpg"));
+    WriteBytes(broken.path, 50);
+    broken.ownerNode = &node;
+    broken.thumbnailPriority = 2;
+    EXPECT_FALSE(broken.LoadThumbnail(320));
+    EXPECT_TRUE(broken.thumbnailFailed);
+    EXPECT_EQ(2, broken.thumbnailPriority);
+
+    CIPhoto good(folder + wxT("/good.jpg"));
+    WriteJpeg(good.path, 640, 480);
+    good.ownerNode = &node;
+    good.thumbnailPriority = 2;
+    ASSERT_TRUE(good.LoadThumbnail(320));
+    EXPECT_EQ(0, good.thumbnailPriority);
+    EXPECT_LE(good.thumbnail->GetWidth(), 320);
+    EXPECT_EQ(640, good.width);
+    EXPECT_EQ(480, good.height);
+
+    unsigned char* pixels = static_cast<unsigned char*>(malloc(12));
+    wxImage* before = good.thumbnail;
+    EXPECT_TRUE(good.SetThumbnailData(2, 2, pixels));  // freed, thumbnail kept
+    EXPECT_EQ(before, good.thumbnail);
+}
+
+TEST(ContentItem, VideoLoadInfoOnUndecodableFileChangesNothing)
+{
+    const wxString folder = MakeTempFolder(wxT("vinfo"));
+    CIVideo video(folder + wxT("/junk.avi"));
+    WriteBytes(video.path, 4000, 'z');
+    EXPECT_TRUE(video.LoadInfo());
+    EXPECT_EQ(nullptr, video.thumbnail);
+    EXPECT_EQ(0, video.width);
+}
+
+TEST(ContentItem, TouchGivesIncreasingStamps)
+{
+    CIPhoto a(wxT("/a.jpg"));
+    CIPhoto b(wxT("/b.jpg"));
+    a.Touch();
+    b.Touch();
+    EXPECT_GT(a.useStamp, 0u);
+    EXPECT_EQ(a.useStamp + 1, b.useStamp);
+}

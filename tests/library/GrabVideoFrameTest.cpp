@@ -1,0 +1,81 @@
+#include <gtest/gtest.h>
+#include <wx/image.h>
+
+#include "LibraryTestEnvironment.h"
+#include "TestMedia.h"
+#include "library/ContentItem.h"
+#include "library/GrabVideoFrame.h"
+
+TEST(GrabVideoFrame, MiddleAndFirstPictureOfRealClips)
+{
+    const wxString folder = MakeTempFolder(wxT("grab"));
+    struct Clip {
+        const wxChar* name;
+        const char* codec;
+        int frames;
+        int expectedSeconds;
+    } clips[] = {{wxT("two.avi"), "mpeg4", 50, 2}, {wxT("mj.avi"), "mjpeg", 25, 1}, {wxT("one.mp4"), "mpeg4", 48, 1}};
+    for (const Clip& clip : clips) {
+        const wxString path = folder + wxT("/") + clip.name;
+        ASSERT_TRUE(WriteVideoClip(path, 320, 240, clip.frames, 25, clip.codec)) << clip.name;
+        for (long position : {-1L, 0L, 500L}) {
+            wxImage image;
+            int duration = -5;
+            wxSize size;
+            double rate = 0;
+            int streams = 0;
+            ASSERT_TRUE(GrabVideoFrame(path, image, duration, size, rate, streams, position))
+                << clip.name << " at " << position;
+            EXPECT_EQ(clip.expectedSeconds, duration) << clip.name;
+            EXPECT_EQ(wxSize(320, 240), size);
+            EXPECT_EQ(320, image.GetWidth());
+            EXPECT_DOUBLE_EQ(25.0, rate);
+            EXPECT_EQ(1, streams);
+        }
+    }
+}
+
+TEST(GrabVideoFrame, BadInputsFail)
+{
+    const wxString folder = MakeTempFolder(wxT("badgrab"));
+    wxImage image;
+    int duration = 7;
+    wxSize size;
+    double rate = 0;
+    int streams = -1;
+    EXPECT_FALSE(GrabVideoFrame(folder + wxT("/none.avi"), image, duration, size, rate, streams, -1));
+    EXPECT_EQ(-1, streams);  // not opened, not set
+    WriteBytes(folder + wxT("/empty.avi"), 0);
+    EXPECT_FALSE(GrabVideoFrame(folder + wxT("/empty.avi"), image, duration, size, rate, streams, -1));
+    WriteBytes(folder + wxT("/text.mp4"), 20000, 't');
+    EXPECT_FALSE(GrabVideoFrame(folder + wxT("/text.mp4"), image, duration, size, rate, streams, -1));
+    EXPECT_EQ(7, duration);
+
+    // A truncated clip: header only.
+    ASSERT_TRUE(WriteVideoClip(folder + wxT("/whole.avi"), 160, 120, 25, 25));
+    const std::string bytes = ReadAll(folder + wxT("/whole.avi"));
+    FILE* file = fopen((folder + wxT("/cut.avi")).fn_str(), "wb");
+    fwrite(bytes.data(), 1, 600, file);
+    fclose(file);
+    EXPECT_FALSE(GrabVideoFrame(folder + wxT("/cut.avi"), image, duration, size, rate, streams, -1));
+}
+
+TEST(GrabVideoFrame, DurationEstimate)
+{
+    EXPECT_DOUBLE_EQ(54.0, EstimateVideoDuration(12000000, 1600000));
+    EXPECT_EQ(-1, EstimateVideoDuration(0, 1600000));
+    EXPECT_EQ(-1, EstimateVideoDuration(12000000, 0));
+}
+
+TEST(VideoProbe, GrabFillsTheProbe)
+{
+    const wxString path = MakeTempFolder(wxT("probe")) + wxT("/p.avi");
+    ASSERT_TRUE(WriteVideoClip(path, 176, 144, 30, 15));
+    VideoProbe probe(path);
+    ASSERT_TRUE(probe.Grab());
+    EXPECT_EQ(176, probe.frameWidth);
+    EXPECT_EQ(2, probe.duration);
+    EXPECT_DOUBLE_EQ(15.0, probe.frameRate);
+    EXPECT_EQ(0, probe.bitrate);
+    EXPECT_TRUE(probe.videoCodec.empty());
+}

@@ -1,0 +1,98 @@
+#include "LibraryTestEnvironment.h"
+
+#include <cstdlib>
+#include <gtest/gtest.h>
+#include <memory>
+#include <mutex>
+#include <wx/app.h>
+#include <wx/fileconf.h>
+#include <wx/image.h>
+#include <wx/init.h>
+
+#include "TestMedia.h"
+#include "app/SpecialFolders.h"
+#include "app/ThreadRegistry.h"
+#include "library/MediaDatabase.h"
+
+namespace {
+
+std::mutex messagesLock;
+std::vector<wxString> messages;
+
+class LibraryEnvironment : public ::testing::Environment {
+public:
+    void SetUp() override
+    {
+        char pattern[] = "/tmp/vyn-library-test-XXXXXX";
+        root = mkdtemp(pattern);
+        setenv("XDG_DATA_HOME", (root + "/data").c_str(), 1);
+        setenv("XDG_CONFIG_HOME", (root + "/config").c_str(), 1);
+        setenv("HOME", root.c_str(), 1);
+        // With a display, VYN_TEST_GUI_APP=1 runs the tests under a GUI application object (the sanitizer
+        // run needs one: shell code treats the application object as a GUI one).
+        if (getenv("VYN_TEST_GUI_APP") && getenv("DISPLAY"))
+            wxApp::SetInstance(new wxApp());
+        initializer = std::make_unique<wxInitializer>();
+        ASSERT_TRUE(initializer->IsOk());
+        wxInitAllImageHandlers();
+        registry = std::make_unique<ThreadRegistry>();
+        wxFileConfig* config = new wxFileConfig(wxEmptyString, wxEmptyString, wxString(root + "/Config.txt"),
+                                                wxEmptyString, wxCONFIG_USE_LOCAL_FILE);
+        config->Write(wxT("/Paths/Database"), wxT(VYN_PROGRAM_DIR));
+        wxConfigBase::Set(config);
+        SetDatabaseErrorReporter([](const wxString& message) {
+            std::lock_guard<std::mutex> guard(messagesLock);
+            messages.push_back(message);
+        });
+    }
+
+    void TearDown() override
+    {
+        registry->StopAll();
+        SetDatabaseErrorReporter(nullptr);
+        delete wxConfigBase::Set(nullptr);
+        registry.reset();
+        initializer.reset();
+        RemoveTree(wxString(root));
+    }
+
+    std::string root;
+    std::unique_ptr<wxInitializer> initializer;
+    std::unique_ptr<ThreadRegistry> registry;
+};
+
+LibraryEnvironment* environment = static_cast<LibraryEnvironment*>(
+    ::testing::AddGlobalTestEnvironment(new LibraryEnvironment));
+
+}  // namespace
+
+std::vector<wxString> TakeDatabaseMessages()
+{
+    std::lock_guard<std::mutex> guard(messagesLock);
+    std::vector<wxString> taken;
+    taken.swap(messages);
+    return taken;
+}
+
+wxString TestUserDataFolder() { return GetUserDataFolder(); }
+
+void RemoveUserDatabase()
+{
+    const wxString path = GetUserDataFolder() + wxT("/Glimmerdex.db");
+    if (wxFileName::FileExists(path))
+        wxRemoveFile(path);
+}
+
+void DrainEvents()
+{
+    if (wxAppConsole* app = wxAppConsole::GetInstance())
+        app->ProcessPendingEvents();
+}
+
+wxString MakeTempFolder(const wxString& name)
+{
+    static int counter = 0;
+    wxString folder = wxString(environment->root) + wxString::Format(wxT("/%s-%d"), name, ++counter);
+    wxFileName::Mkdir(folder, 0700, wxPATH_MKDIR_FULL);
+    return folder;
+}

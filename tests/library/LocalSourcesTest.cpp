@@ -1,0 +1,201 @@
+#include <gtest/gtest.h>
+#include <thread>
+#include <unistd.h>
+#include <wx/filename.h>
+#include <wx/wxsqlite3.h>
+
+#include "LibraryTestEnvironment.h"
+#include "TestMedia.h"
+#include "app/ProgramEvents.h"
+#include "library/ContentItem.h"
+#include "library/ContentItemList.h"
+#include "library/DBPictureTable.h"
+#include "library/LibraryEvents.h"
+#include "library/MediaDatabase.h"
+#include "library/NodeDB.h"
+#include "library/ScanDiskThread.h"
+
+namespace {
+
+class RefreshCounter : public wxEvtHandler {
+public:
+    RefreshCounter() { Bind(EVT_REFRESH_VIEW, [this](wxCommandEvent&) { ++refreshes; }); }
+    int refreshes = 0;
+};
+
+template <typename Done>
+void WaitUntil(Done done)
+{
+    for (int i = 0; i < 4000 && !done(); ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    ASSERT_TRUE(done());
+}
+
+// root/a.jpg, root/clip.avi, root/DCIM/b.jpg, root/DCIM/100/c.jpg, root/docs/readme.txt,
+// root/.hidden/d.jpg, root/DCIM/loop -> root, a file whose name is not valid UTF-8.
+wxString MakeDrive()
+{
+    const wxString root = MakeTempFolder(wxT("drive"));
+    wxFileName::Mkdir(root + wxT("/DCIM/100"), 0700, wxPATH_MKDIR_FULL);
+    wxFileName::Mkdir(root + wxT("/docs"), 0700);
+    wxFileName::Mkdir(root + wxT("/.hidden"), 0700);
+    WriteJpeg(root + wxT("/a.jpg"), 64, 48, 1);
+    WriteJpeg(root + wxT("/DCIM/b.jpg"), 64, 48, 2);
+    WriteJpeg(root + wxT("/DCIM/100/c.jpg"), 64, 48, 3);
+    WriteJpeg(root + wxT("/.hidden/d.jpg"), 64, 48, 4);
+    WriteBytes(root + wxT("/docs/readme.txt"), 10);
+    WriteVideoClip(root + wxT("/clip.avi"), 64, 48, 10, 10);
+    EXPECT_EQ(0, symlink(std::string(root.fn_str()).c_str(), (root + wxT("/DCIM/loop")).fn_str()));
+    const std::string badName = std::string(root.fn_str()) + "/bad\xff\xfe.jpg";
+    WriteBytes(wxString(std::string(root.fn_str()) + "/tmp.jpg"), 100);
+    rename((std::string(root.fn_str()) + "/tmp.jpg").c_str(), badName.c_str());
+    return root;
+}
+
+}  // namespace
+
+TEST(NodeDisk, ScanFindsNestedMediaOnceDespiteALinkLoop)
+{
+    const wxString root = MakeDrive();
+    RefreshCounter top;
+    SetTopWindowOverride(&top);
+    NodeDisk disk;
+    disk.SetRootFolder(root);
+    ContentItemList* photos = disk.LoadPhotos(nullptr);
+    ASSERT_NE(nullptr, photos);
+    EXPECT_EQ(photos, disk.LoadPhotos(nullptr));  // one scan, the same list
+    WaitUntil([&] { return !disk.IsScanning(); });
+    photos->StopLoadThread();
+    DrainEvents();
+    SetTopWindowOverride(nullptr);
+
+    // The file whose name is not valid UTF-8 is either skipped with a log line (the name cannot be
+    // decoded) or listed under a name that leads back to the file; never anything else.
+    wxArrayString paths;
+    for (size_t i = 0; i < photos->GetCount(); ++i) {
+        const wxString path = photos->GetItem(static_cast<long>(i))->path;
+        EXPECT_TRUE(wxFileName::FileExists(path)) << path;
+        if (!path.Contains(wxT("/bad")))
+            paths.Add(path);
+    }
+    ASSERT_EQ(3u, paths.size()) << wxJoin(paths, ' ');
+    EXPECT_EQ(root + wxT("/a.jpg"), paths[0]);  // files of a folder before its sub-folders
+    EXPECT_NE(wxNOT_FOUND, paths.Index(root + wxT("/DCIM/100/c.jpg")));
+    ContentItemList* videos = disk.GetItemList(2);
+    ASSERT_EQ(1u, videos->GetCount());
+    EXPECT_EQ(root + wxT("/clip.avi"), videos->GetItem(0)->path);
+    // Root, DCIM and DCIM/100 yielded items; docs did not; the end of the walk reports once more.
+    EXPECT_EQ(4, top.refreshes);
+}
+
+TEST(NodeDisk, TransferOfWebPhotoWithoutExtensionGetsOne)
+{
+    const wxString root = MakeTempFolder(wxT("webdrive"));
+    NodeDisk disk;
+    disk.SetRootFolder(root);
+    CIPhoto web(wxT("https://example.invalid/photos/12345"));
+    web.mimeType = wxT("image/png");
+    const wxString target = disk.MakeTargetPath(&web);
+    EXPECT_EQ(root + wxT("/Photos/12345.png"), target);
+    CIPhoto plain(wxT("https://example.invalid/photos/777"));
+    EXPECT_EQ(root + wxT("/Photos/777.jpg"), disk.MakeTargetPath(&plain));
+    CIPhoto sneaky(wxT("..\\..\\etc"));
+    EXPECT_TRUE(disk.MakeTargetPath(&sneaky).StartsWith(root + wxT("/Photos/")));
+}
+
+class NodeDBTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        RemoveUserDatabase();
+        folder = MakeTempFolder(wxT("nodedb"));
+        TakeDatabaseMessages();
+    }
+    void TearDown() override { EXPECT_TRUE(TakeDatabaseMessages().empty()); }
+    wxString folder;
+};
+
+TEST_F(NodeDBTest, ImportsLoadsAndAlbums)
+{
+    std::vector<wxString> paths;
+    for (int i = 0; i < 5; ++i) {
+        paths.push_back(folder + wxString::Format(wxT("/p%d.jpg"), i));
+        WriteJpeg(paths.back(), 200, 150, i);
+    }
+    WriteMetadata(paths[0], {{"Xmp.dc.subject", "beach"}, {"Exif.Photo.DateTimeOriginal", "2010:07:01 08:00:00"}});
+    WriteBytes(folder + wxT("/tiny.jpg"), 10000);
+    ASSERT_TRUE(WriteVideoClip(folder + wxT("/v.avi"), 320, 240, 25, 25));
+    {
+        NodeDB db;
+        EXPECT_EQ(0x3u, db.GetTypeFlags());
+        ASSERT_TRUE(db.GetMediaDatabase()->IsNew());
+        for (const wxString& path : paths)
+            ASSERT_NE(nullptr, db.ImportPhotoFile(path, true)) << path;
+        EXPECT_EQ(nullptr, db.ImportPhotoFile(paths[0], true));
+        EXPECT_EQ(nullptr, db.ImportPhotoFile(folder + wxT("/tiny.jpg"), true));
+        EXPECT_NE(nullptr, db.ImportPhotoFile(folder + wxT("/tiny.jpg"), false));
+        ASSERT_TRUE(db.ImportVideoFile(folder + wxT("/v.avi")));
+        EXPECT_TRUE(db.HasPhotoFile(paths[1]));
+        EXPECT_TRUE(db.HasVideoFile(folder + wxT("/v.avi")));
+        ASSERT_TRUE(db.CreatePhotoAlbum(wxT("Summer")));
+        ASSERT_TRUE(db.AddPhotoToAlbum(wxT("Summer"), paths[0]));
+        ASSERT_TRUE(db.AddPhotoToAlbum(wxT("Summer"), paths[2]));
+        CIPhoto* photo = static_cast<CIPhoto*>(db.FindPhotoByPath(paths[3]));
+        ASSERT_NE(nullptr, photo);
+        photo->title = wxT("Edited");
+        photo->rating = 4;
+        EXPECT_TRUE(db.WritePhotoInfo(photo));
+    }
+    wxRemoveFile(paths[4]);  // gone while the program was closed
+
+    NodeDB db;
+    EXPECT_FALSE(db.GetMediaDatabase()->IsNew());
+    ContentItemList* photos = db.LoadPhotos(nullptr);
+    WaitUntil([&] { return !db.IsDatabaseScanning(); });
+    photos->StopLoadThread();
+    EXPECT_EQ(5u, photos->GetCount());  // p0..p3 and tiny; p4 gone
+    CIPhoto* first = static_cast<CIPhoto*>(photos->FindByPath(paths[0]));
+    ASSERT_NE(nullptr, first);
+    ASSERT_EQ(1u, first->keywords.size());
+    EXPECT_EQ(wxT("beach"), first->keywords[0]);
+    EXPECT_EQ(wxDateTime(1, wxDateTime::Jul, 2010, 8, 0, 0), first->dateTaken);
+    CIPhoto* edited = static_cast<CIPhoto*>(photos->FindByPath(paths[3]));
+    EXPECT_EQ(wxT("Edited"), edited->title);
+    EXPECT_EQ(4, edited->rating);
+
+    ContentItemList* videos = db.LoadVideos(nullptr);
+    ASSERT_EQ(1u, videos->GetCount());
+    CIVideo* video = static_cast<CIVideo*>(videos->GetItem(0));
+    ASSERT_NE(nullptr, video->thumbnail);
+    EXPECT_EQ(320, video->thumbnail->GetWidth());
+    EXPECT_EQ(1, video->duration);
+
+    ASSERT_TRUE(db.LoadAlbums(1));
+    wxString name;
+    ASSERT_TRUE(db.GetAlbumNames(1, name));
+    EXPECT_EQ(wxT("Summer"), name);
+    EXPECT_FALSE(db.GetAlbumNames(1, name));
+    ContentItemList* album = db.GetAlbumItems(1, wxT("Summer"));
+    ASSERT_NE(nullptr, album);
+    EXPECT_EQ(2u, album->GetCount());
+    EXPECT_FALSE(album->OwnsItems());
+
+    EXPECT_TRUE(db.DeletePhoto(paths[2]));
+    EXPECT_FALSE(db.HasPhotoFile(paths[2]));
+}
+
+TEST_F(NodeDBTest, ExternalFilesAreRegisteredInPlace)
+{
+    const wxString path = folder + wxT("/outside.jpg");
+    WriteJpeg(path, 200, 150);
+    NodeDB db;
+    db.LoadPhotos(nullptr);
+    WaitUntil([&] { return !db.IsDatabaseScanning(); });
+    CIPhoto dropped(path);
+    dropped.externalFile = true;
+    dropped.ownerNode = &db;
+    EXPECT_TRUE(db.TransferItem(&dropped));
+    EXPECT_TRUE(db.HasPhotoFile(path));
+    EXPECT_NE(nullptr, db.GetItemList(1)->FindByPath(path));
+    db.GetItemList(1)->StopLoadThread();
+}

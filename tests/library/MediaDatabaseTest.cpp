@@ -1,0 +1,213 @@
+#include <clocale>
+#include <gtest/gtest.h>
+#include <wx/config.h>
+#include <wx/filename.h>
+#include <wx/wxsqlite3.h>
+
+#include "LibraryTestEnvironment.h"
+#include "TestMedia.h"
+#include "library/DBSystemTable.h"
+#include "library/DBTable.h"
+#include "library/MediaDatabase.h"
+
+namespace {
+
+wxString UserDatabasePath() { return TestUserDataFolder() + wxT("/Glimmerdex.db"); }
+
+// Points "/Paths/Database" at another template folder for the life of the object.
+class TemplateFolder {
+public:
+    explicit TemplateFolder(const wxString& folder)
+    {
+        wxConfigBase::Get()->Read(wxT("/Paths/Database"), &previous);
+        wxConfigBase::Get()->Write(wxT("/Paths/Database"), folder);
+    }
+    ~TemplateFolder() { wxConfigBase::Get()->Write(wxT("/Paths/Database"), previous); }
+
+private:
+    wxString previous;
+};
+
+void RunSql(const wxString& path, const wxString& sql)
+{
+    wxSQLite3Database db;
+    db.Open(path);
+    db.ExecuteUpdate(sql);
+    db.Close();
+}
+
+int Version(const wxString& path)
+{
+    wxSQLite3Database db;
+    db.Open(path);
+    int version = db.ExecuteScalar("SELECT DBVersion FROM System");
+    db.Close();
+    return version;
+}
+
+bool HasTable(const wxString& path, const wxString& table)
+{
+    wxSQLite3Database db;
+    db.Open(path);
+    bool exists = db.TableExists(table);
+    db.Close();
+    return exists;
+}
+
+// A template at version 5 whose Upgrades rows are the given (version, script) pairs.
+wxString MakeTemplate(const std::vector<std::pair<int, wxString>>& scripts)
+{
+    const wxString folder = MakeTempFolder(wxT("template"));
+    const wxString path = folder + wxT("/Glimmerdex.db");
+    RunSql(path, wxT("CREATE TABLE System (DBVersion INTEGER); INSERT INTO System VALUES (5);"
+                  "CREATE TABLE Upgrades (Version INTEGER, ExecScript TEXT);"));
+    wxSQLite3Database db;
+    db.Open(path);
+    for (const auto& script : scripts) {
+        wxSQLite3Statement insert = db.PrepareStatement("INSERT INTO Upgrades VALUES (?, ?)");
+        insert.Bind(1, script.first);
+        insert.Bind(2, script.second);
+        insert.ExecuteUpdate();
+    }
+    db.Close();
+    return folder;
+}
+
+class MediaDatabaseTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        RemoveUserDatabase();
+        TakeDatabaseMessages();
+    }
+    void TearDown() override { RemoveUserDatabase(); }
+};
+
+}  // namespace
+
+TEST_F(MediaDatabaseTest, FirstRunCopiesTheGeneratedTemplate)
+{
+    MediaDatabase database;
+    EXPECT_EQ(&database, MediaDatabase::Current());
+    ASSERT_TRUE(database.Open());
+    EXPECT_TRUE(database.IsNew());
+    EXPECT_TRUE(wxFileName::FileExists(UserDatabasePath()));
+    DBSystemTable system(database.GetConnection());
+    ASSERT_TRUE(system.Load());
+    EXPECT_EQ(5, system.version);
+    for (const wxChar* table : {wxT("Pictures"), wxT("VIDEOS"), wxT("AlbumMaster"), wxT("Album"), wxT("VideoAlbumMaster"),
+                                wxT("VideoAlbum"), wxT("MMProjects"), wxT("MMFrames"), wxT("Upgrades")}) {
+        DBTable bound;
+        bound.Init(&database, table);
+        EXPECT_NE(nullptr, bound.GetDatabase()) << table;
+    }
+}
+
+TEST_F(MediaDatabaseTest, SameVersionOpensWithoutChanges)
+{
+    ASSERT_TRUE(wxCopyFile(wxT(VYN_PROGRAM_DIR "/Glimmerdex.db"), UserDatabasePath()));
+    RunSql(UserDatabasePath(), wxT("INSERT INTO AlbumMaster (AlbumName) VALUES ('Kept')"));
+    const std::string before = ReadAll(UserDatabasePath());
+    {
+        MediaDatabase database;
+        ASSERT_TRUE(database.Open());
+        EXPECT_FALSE(database.IsNew());
+    }
+    EXPECT_EQ(before, ReadAll(UserDatabasePath()));
+    EXPECT_TRUE(TakeDatabaseMessages().empty());
+}
+
+TEST_F(MediaDatabaseTest, UpgradeRunsNewerScriptsInOrder)
+{
+    const wxString folder = MakeTemplate({{2, wxT("CREATE TABLE T2 (a)")},
+                                          {5, wxT("INSERT INTO T4 (a) SELECT 'after four'")},
+                                          {4, wxT("CREATE TABLE T4 (a)")}});
+    TemplateFolder use(folder);
+    RunSql(UserDatabasePath(), wxT("CREATE TABLE System (DBVersion INTEGER); INSERT INTO System VALUES (3);"));
+    {
+        MediaDatabase database;
+        ASSERT_TRUE(database.Open());
+    }
+    EXPECT_FALSE(HasTable(UserDatabasePath(), wxT("T2")));
+    EXPECT_TRUE(HasTable(UserDatabasePath(), wxT("T4")));
+    EXPECT_EQ(5, Version(UserDatabasePath()));
+    EXPECT_TRUE(TakeDatabaseMessages().empty());
+}
+
+TEST_F(MediaDatabaseTest, FailedUpgradeRollsBackAndKeepsTheOldVersion)
+{
+    const wxString folder = MakeTemplate({{4, wxT("CREATE TABLE T4 (a)")}, {5, wxT("THIS IS NOT SQL")}});
+    TemplateFolder use(folder);
+    RunSql(UserDatabasePath(), wxT("CREATE TABLE System (DBVersion INTEGER); INSERT INTO System VALUES (3);"
+                                "CREATE TABLE Data (v); INSERT INTO Data VALUES ('precious');"));
+    {
+        MediaDatabase database;
+        ASSERT_TRUE(database.Open());  // the library still opens, at its old version
+        DBTable data;
+        data.Init(&database, wxT("Data"));
+        ASSERT_TRUE(data.Select());
+        wxSQLite3ResultSet* row = data.NextRow();
+        ASSERT_NE(nullptr, row);
+        EXPECT_EQ(wxT("precious"), row->GetString(0));
+    }
+    EXPECT_FALSE(HasTable(UserDatabasePath(), wxT("T4")));
+    EXPECT_EQ(3, Version(UserDatabasePath()));
+    const std::vector<wxString> messages = TakeDatabaseMessages();
+    ASSERT_EQ(1u, messages.size());
+    EXPECT_EQ(wxT("Error updating Database: SQLITE_ERROR"), messages[0]) << messages[0].ToStdString();
+}
+
+TEST_F(MediaDatabaseTest, DatabaseWithoutSystemTableRunsEveryScript)
+{
+    const wxString folder = MakeTemplate({{1, wxT("CREATE TABLE System (DBVersion INTEGER)")},
+                                          {2, wxT("INSERT INTO System VALUES (2)")}});
+    TemplateFolder use(folder);
+    RunSql(UserDatabasePath(), wxT("CREATE TABLE Other (a)"));
+    {
+        MediaDatabase database;
+        ASSERT_TRUE(database.Open());
+    }
+    EXPECT_EQ(5, Version(UserDatabasePath()));
+}
+
+TEST_F(MediaDatabaseTest, ClosedDatabaseFailsQuietly)
+{
+    MediaDatabase database;
+    DBTable table;
+    table.Init(&database, wxT("Pictures"));
+    EXPECT_EQ(nullptr, table.GetDatabase());
+    EXPECT_FALSE(table.Execute(wxT("DELETE FROM PICTURES")));
+    EXPECT_FALSE(table.Query(wxT("SELECT 1")));
+    EXPECT_TRUE(TakeDatabaseMessages().empty());
+}
+
+TEST_F(MediaDatabaseTest, StatementErrorsShowTheirBox)
+{
+    MediaDatabase database;
+    ASSERT_TRUE(database.Open());
+    DBTable any;
+    any.Init(&database, wxString());
+    EXPECT_FALSE(any.Query(wxT("SELECT nothing FROM nowhere")));
+    EXPECT_FALSE(any.Execute(wxT("INSERT INTO PICTURES (NoSuchColumn) VALUES (?)"), {1}));
+    const std::vector<wxString> messages = TakeDatabaseMessages();
+    ASSERT_EQ(2u, messages.size());
+    EXPECT_TRUE(messages[0].StartsWith(wxT("Error Querying Database: SQLITE_"))) << messages[0].ToStdString();
+    EXPECT_TRUE(messages[1].StartsWith(wxT("Error updating Database: SQLITE_")));
+    DBTable missing;
+    missing.Init(&database, wxT("NoSuchTable"));
+    EXPECT_FALSE(missing.Select());
+    EXPECT_TRUE(TakeDatabaseMessages().empty());
+}
+
+TEST(DBTableReals, PointWhateverTheLocale)
+{
+    const char* locales[] = {"de_DE.UTF-8", "de_DE.utf8", "fr_FR.UTF-8", "C.UTF-8"};
+    std::string previous = setlocale(LC_NUMERIC, nullptr);
+    for (const char* name : locales)
+        if (setlocale(LC_NUMERIC, name))
+            break;
+    EXPECT_EQ(wxT("-122.500000"), DBTable::FormatReal(-122.5));
+    EXPECT_EQ(wxT("361.000000"), DBTable::FormatReal(361.0));
+    EXPECT_DOUBLE_EQ(48.758333, DBTable::RoundedReal(48.7583333333));
+    setlocale(LC_NUMERIC, previous.c_str());
+}

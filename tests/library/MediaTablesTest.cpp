@@ -1,0 +1,292 @@
+#include <gtest/gtest.h>
+#include <wx/filename.h>
+#include <wx/wxsqlite3.h>
+
+#include "LibraryTestEnvironment.h"
+#include "TestMedia.h"
+#include "library/ContentItem.h"
+#include "library/DBAlbums.h"
+#include "library/DBPictureTable.h"
+#include "library/DBVideoTable.h"
+#include "library/MediaDatabase.h"
+
+namespace {
+
+class MediaTablesTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        RemoveUserDatabase();
+        database = std::make_unique<MediaDatabase>();
+        ASSERT_TRUE(database->Open());
+        folder = MakeTempFolder(wxT("tables"));
+        TakeDatabaseMessages();
+    }
+    void TearDown() override
+    {
+        EXPECT_TRUE(TakeDatabaseMessages().empty());
+        database.reset();
+    }
+
+    int CountRows(const wxString& sql)
+    {
+        return database->GetConnection()->ExecuteScalar(sql);
+    }
+
+    wxString Photo(const wxString& name, int width = 200, int height = 150)
+    {
+        const wxString path = folder + wxT("/") + name;
+        WriteJpeg(path, width, height);
+        return path;
+    }
+
+    std::unique_ptr<MediaDatabase> database;
+    wxString folder;
+};
+
+}  // namespace
+
+TEST_F(MediaTablesTest, PictureRowFromExifDateTextsAndPosition)
+{
+    const wxString path = Photo(wxT("dated.jpg"));
+    WriteMetadata(path, {{"Exif.Photo.DateTimeOriginal", "2009:03:05 14:07:09"},
+                         {"Exif.GPSInfo.GPSLatitude", "48/1 45/1 3050/100"},
+                         {"Exif.GPSInfo.GPSLatitudeRef", "S"},
+                         {"Exif.GPSInfo.GPSLongitude", "2/1 30/1 0/1"},
+                         {"Exif.GPSInfo.GPSLongitudeRef", "E"},
+                         {"Xmp.dc.title", "Beach"},
+                         {"Iptc.Application2.Keywords", "sea"},
+                         {"Iptc.Application2.Keywords", "sun"}});
+    DBPictureTable pictures(database.get());
+    PictureRecord record;
+    ASSERT_TRUE(pictures.AddFile(path, record));
+    PictureRecord again;
+    EXPECT_FALSE(pictures.AddFile(path, again));
+    EXPECT_EQ(1, CountRows(wxT("SELECT COUNT(*) FROM PICTURES")));
+
+    PictureRecord row;
+    ASSERT_TRUE(pictures.FindByPath(path, row));
+    EXPECT_FALSE(row.missing);
+    EXPECT_EQ(2009, row.year);
+    EXPECT_EQ(2, row.month);
+    EXPECT_EQ(5, row.day);
+    EXPECT_EQ(wxDateTime(5, wxDateTime::Mar, 2009, 14, 7, 9), row.date);
+    EXPECT_EQ(wxT("Beach"), row.title);
+    EXPECT_EQ(wxT("sea,sun"), row.keywords);
+    EXPECT_NEAR(-48.758333, row.latitude, 1e-6);
+    EXPECT_NEAR(2.5, row.longitude, 1e-6);
+    EXPECT_EQ(3, row.rating);  // the column's default
+    wxSQLite3ResultSet text = database->GetConnection()->ExecuteQuery("SELECT PictureDate FROM PICTURES");
+    ASSERT_TRUE(text.NextRow());
+    EXPECT_EQ(wxT("2009-03-05 14:07:09"), text.GetString(0));
+}
+
+TEST_F(MediaTablesTest, SizeCheckRefusesSmallFiles)
+{
+    struct Case {
+        size_t size;
+        bool checkSize;
+        bool added;
+    } cases[] = {{10239, true, false}, {10240, true, true}, {10239, false, true}, {0, false, true}};
+    int index = 0;
+    for (const Case& c : cases) {
+        const wxString path = folder + wxString::Format(wxT("/small%d.png"), index++);
+        WriteBytes(path, c.size);
+        DBPictureTable pictures(database.get());
+        pictures.checkSize = c.checkSize;
+        PictureRecord record;
+        EXPECT_EQ(c.added, pictures.AddFile(path, record)) << c.size << " " << c.checkSize;
+        if (c.added) {  // not a JPEG: no texts or position, the file's time as date
+            EXPECT_EQ(361.0, record.latitude);
+        }
+    }
+}
+
+TEST_F(MediaTablesTest, UpdateRewritesUserFieldsButRefusesShrunkFiles)
+{
+    const wxString path = Photo(wxT("edit.jpg"));
+    DBPictureTable pictures(database.get());
+    PictureRecord record;
+    ASSERT_TRUE(pictures.AddFile(path, record));
+    record.title = wxT("Ünïcode title; with semicolon");
+    record.rating = 5;
+    record.longitude = -122.5;
+    ASSERT_TRUE(pictures.Update(record));
+    PictureRecord row;
+    ASSERT_TRUE(pictures.FindById(record.id, row));
+    EXPECT_EQ(record.title, row.title);
+    EXPECT_EQ(5, row.rating);
+    EXPECT_EQ(-122.5, row.longitude);
+
+    WriteBytes(path, 100);
+    record.rating = 1;
+    EXPECT_FALSE(pictures.Update(record));
+    ASSERT_TRUE(pictures.FindById(record.id, row));
+    EXPECT_EQ(5, row.rating);
+}
+
+TEST_F(MediaTablesTest, GoneFileLosesRowAndAlbumsButAbsentDriveKeepsThem)
+{
+    const wxString gonePath = Photo(wxT("gone.jpg"));
+    const wxString driveFolder = MakeTempFolder(wxT("drive"));
+    const wxString absentPath = driveFolder + wxT("/DCIM/away.jpg");
+    wxFileName::Mkdir(driveFolder + wxT("/DCIM"), 0700);
+    WriteJpeg(absentPath, 200, 150);
+
+    DBPictureTable pictures(database.get());
+    PictureRecord gone, absent;
+    ASSERT_TRUE(pictures.AddFile(gonePath, gone));
+    ASSERT_TRUE(pictures.AddFile(absentPath, absent));
+    DBAlbums albums(database.get());
+    ASSERT_TRUE(albums.CreateAlbum(wxT("Trip")));
+    ASSERT_TRUE(albums.AddPhoto(gonePath, wxT("Trip")));
+    ASSERT_TRUE(albums.AddPhoto(absentPath, wxT("Trip")));
+
+    wxRemoveFile(gonePath);
+    RemoveTree(driveFolder);  // the whole drive went away: it is not mounted
+    ASSERT_TRUE(pictures.Select());
+    PictureRecord row;
+    int read = 0;
+    while (pictures.ReadRow(row)) {
+        EXPECT_TRUE(row.missing);
+        ++read;
+    }
+    EXPECT_EQ(2, read);
+    EXPECT_EQ(1, CountRows(wxT("SELECT COUNT(*) FROM PICTURES")));
+    EXPECT_EQ(1, CountRows(wxT("SELECT COUNT(*) FROM Album")));
+    PictureRecord kept;
+    EXPECT_TRUE(pictures.FindByPath(absentPath, kept));
+}
+
+TEST(PictureDate, ParseTable)
+{
+    EXPECT_EQ(wxDateTime(5, wxDateTime::Mar, 2009, 14, 7, 9), ParsePictureDate(wxT("2009-03-05 14:07:09")));
+    EXPECT_EQ(wxDateTime::Today(), ParsePictureDate(wxT("0000-00-00 00:00:00")));
+    EXPECT_EQ(wxDateTime::Today(), ParsePictureDate(wxT("")));
+    EXPECT_EQ(wxDateTime::Today(), ParsePictureDate(wxT("2009-02-31 10:00:00")));  // no such day
+}
+
+TEST_F(MediaTablesTest, VideoRowsCarryProbeDataAndThumbnail)
+{
+    const wxString clip = folder + wxT("/clip.avi");
+    ASSERT_TRUE(WriteVideoClip(clip, 640, 480, 25, 25));
+    DBVideoTable videos(database.get());
+    CIVideo item;
+    ASSERT_TRUE(videos.AddFile(clip, &item));
+    EXPECT_EQ(640, item.width);
+    EXPECT_EQ(25, item.frameRate);
+    EXPECT_EQ(1, item.duration);
+
+    wxSQLite3ResultSet row = database->GetConnection()->ExecuteQuery(
+        "SELECT TNWidth, TNHeight, length(Thumbnail), fps, Duration FROM VIDEOS");
+    ASSERT_TRUE(row.NextRow());
+    EXPECT_EQ(320, row.GetInt(0));
+    EXPECT_EQ(240, row.GetInt(1));
+    EXPECT_EQ(230400, row.GetInt(2));
+    EXPECT_EQ(25, row.GetInt(3));
+
+    CIVideo known;
+    EXPECT_FALSE(videos.AddFile(clip, &known));  // filled from the row instead
+    ASSERT_NE(nullptr, known.thumbnail);
+    EXPECT_EQ(320, known.thumbnail->GetWidth());
+    EXPECT_EQ(item.databaseId, known.databaseId);
+
+    const wxString junk = folder + wxT("/notvideo.avi");
+    WriteBytes(junk, 5000, 'q');
+    CIVideo bad;
+    ASSERT_TRUE(videos.AddFile(junk, &bad));
+    wxSQLite3ResultSet badRow = database->GetConnection()->ExecuteQuery(
+        "SELECT Width, Duration, TNWidth, Thumbnail IS NULL FROM VIDEOS WHERE VideoFilePath LIKE '%notvideo.avi'");
+    ASSERT_TRUE(badRow.NextRow());
+    EXPECT_EQ(0, badRow.GetInt(0));
+    EXPECT_EQ(0, badRow.GetInt(1));
+    EXPECT_EQ(0, badRow.GetInt(2));
+    EXPECT_EQ(1, badRow.GetInt(3));
+}
+
+TEST_F(MediaTablesTest, ShortThumbnailBlobIsNotReadPastItsEnd)
+{
+    const wxString clip = folder + wxT("/short.avi");
+    ASSERT_TRUE(WriteVideoClip(clip, 64, 48, 5, 25));
+    DBVideoTable videos(database.get());
+    CIVideo item;
+    ASSERT_TRUE(videos.AddFile(clip, &item));
+    database->GetConnection()->ExecuteUpdate("UPDATE VIDEOS SET TNWidth = 320, TNHeight = 320");
+    CIVideo read;
+    ASSERT_TRUE(videos.FindByPath(clip, &read, true));
+    EXPECT_EQ(nullptr, read.thumbnail);
+}
+
+TEST_F(MediaTablesTest, DeletedVideoFileRemovesRowAndMemberships)
+{
+    const wxString clip = folder + wxT("/bye.avi");
+    ASSERT_TRUE(WriteVideoClip(clip, 64, 48, 5, 25));
+    DBVideoTable videos(database.get());
+    CIVideo item;
+    ASSERT_TRUE(videos.AddFile(clip, &item));
+    DBAlbums albums(database.get());
+    albums.SetKind(2);
+    ASSERT_TRUE(albums.CreateAlbum(wxT("Clips")));
+    ASSERT_TRUE(albums.AddVideo(clip, wxT("Clips")));
+    wxRemoveFile(clip);
+    ASSERT_TRUE(videos.Select());
+    CIVideo* row = videos.ReadRow(nullptr, true);
+    ASSERT_NE(nullptr, row);
+    EXPECT_TRUE(row->path.empty());
+    delete row;
+    EXPECT_EQ(0, CountRows(wxT("SELECT COUNT(*) FROM VIDEOS")));
+    EXPECT_EQ(0, CountRows(wxT("SELECT COUNT(*) FROM VideoAlbum")));
+}
+
+TEST_F(MediaTablesTest, AlbumsByKindNameAndMembership)
+{
+    const wxString a = Photo(wxT("a.jpg"));
+    const wxString b = Photo(wxT("b.jpg"));
+    DBPictureTable pictures(database.get());
+    PictureRecord ra, rb;
+    ASSERT_TRUE(pictures.AddFile(a, ra));
+    ASSERT_TRUE(pictures.AddFile(b, rb));
+
+    DBAlbums photos(database.get());
+    ASSERT_TRUE(photos.CreateAlbum(wxT("Zoo")));
+    ASSERT_TRUE(photos.CreateAlbum(wxT("Alps")));
+    EXPECT_FALSE(photos.CreateAlbum(wxT("Zoo")));
+    DBAlbums videos(database.get());
+    videos.SetKind(2);
+    EXPECT_TRUE(videos.CreateAlbum(wxT("Zoo")));  // another kind may share the name
+
+    EXPECT_TRUE(photos.AddPhoto(a, wxT("Zoo")));
+    EXPECT_TRUE(photos.AddPhoto(a, wxT("Zoo")));
+    EXPECT_TRUE(photos.AddPhoto(b, wxT("Zoo")));
+    EXPECT_FALSE(photos.AddPhoto(folder + wxT("/unknown.jpg"), wxT("Zoo")));
+    EXPECT_FALSE(photos.AddPhoto(a, wxT("Nowhere")));
+    EXPECT_EQ(2, CountRows(wxT("SELECT COUNT(*) FROM Album")));
+
+    ASSERT_TRUE(photos.ListAlbums(true));
+    AlbumRecord album;
+    ASSERT_TRUE(photos.ReadAlbum(album));
+    EXPECT_EQ(wxT("Alps"), album.name);
+    ASSERT_TRUE(photos.ReadAlbum(album));
+    EXPECT_EQ(wxT("Zoo"), album.name);
+    EXPECT_FALSE(photos.ReadAlbum(album));
+
+    // A stale membership (its picture row gone behind the library's back) does not end the listing.
+    database->GetConnection()->ExecuteUpdate(
+        wxString::Format(wxT("UPDATE Album SET ContentID = 9999 WHERE ContentID = %d"), ra.id));
+    database->GetConnection()->ExecuteUpdate(wxT("INSERT INTO Album (AlbumID, ContentID) SELECT AlbumID, ") +
+                                             wxString::Format(wxT("%d"), ra.id) +
+                                             wxT(" FROM AlbumMaster WHERE AlbumName = 'Zoo'"));
+    ASSERT_TRUE(photos.ListAlbumItems(wxT("Zoo")));
+    PictureRecord member;
+    int members = 0;
+    while (photos.NextPhoto(member))
+        ++members;
+    EXPECT_EQ(2, members);
+
+    ASSERT_TRUE(pictures.DeleteByPath(b));
+    EXPECT_EQ(0, CountRows(wxString::Format(wxT("SELECT COUNT(*) FROM Album WHERE ContentID = %d"), rb.id)));
+    ASSERT_TRUE(photos.DeleteAlbum(wxT("Zoo")));
+    EXPECT_EQ(0, CountRows(wxT("SELECT COUNT(*) FROM Album")));
+    EXPECT_EQ(1, CountRows(wxT("SELECT COUNT(*) FROM PICTURES")));
+    EXPECT_FALSE(photos.DeleteAlbum(wxT("Zoo")));
+}

@@ -1,0 +1,206 @@
+#include <gtest/gtest.h>
+#include <wx/filename.h>
+#include <wx/image.h>
+
+#include "LibraryTestEnvironment.h"
+#include "TestMedia.h"
+#include "library/PhotoMetadata.h"
+
+namespace {
+
+wxString FreshJpeg(const wxString& name)
+{
+    const wxString path = MakeTempFolder(wxT("meta")) + wxT("/") + name;
+    WriteJpeg(path, 120, 90);
+    return path;
+}
+
+}  // namespace
+
+TEST(PhotoMetadata, NonJpegIsNotOpened)
+{
+    const wxString path = MakeTempFolder(wxT("png")) + wxT("/p.png");
+    wxImage(8, 8).SaveFile(path, wxBITMAP_TYPE_PNG);
+    PhotoMetadata metadata(path);
+    EXPECT_FALSE(metadata.Read());
+    EXPECT_TRUE(metadata.date.IsValid());
+    EXPECT_EQ(wxFileName(path).GetModificationTime(), metadata.date);
+    EXPECT_FALSE(metadata.FormatProperties(2).empty());
+}
+
+TEST(PhotoMetadata, TitleAndKeywordPriorities)
+{
+    const wxString both = FreshJpeg(wxT("both.jpg"));
+    WriteMetadata(both, {{"Exif.Image.Make", "Orvelle"},
+                         {"Xmp.dc.title", "lang=\"x-default\" Beach"},
+                         {"Iptc.Application2.Caption", "Coast"},
+                         {"Iptc.Application2.Keywords", "sea"},
+                         {"Iptc.Application2.Keywords", "sun"}});
+    PhotoMetadata first(both);
+    ASSERT_TRUE(first.Read());
+    EXPECT_EQ(wxT("Beach"), first.title);
+    EXPECT_EQ(wxT("sea,sun"), first.keywords);
+    EXPECT_EQ(wxT("Orvelle"), first.FormatProperties(0));
+
+    const wxString iptcOnly = FreshJpeg(wxT("iptc.jpg"));
+    WriteMetadata(iptcOnly, {{"Exif.Image.Make", "Orvelle"}, {"Iptc.Application2.Caption", "Coast"}});
+    PhotoMetadata second(iptcOnly);
+    ASSERT_TRUE(second.Read());
+    EXPECT_EQ(wxT("Coast"), second.title);
+}
+
+TEST(PhotoMetadata, ExifValuesAndDisplayTexts)
+{
+    const wxString path = FreshJpeg(wxT("exif.jpg"));
+    WriteMetadata(path, {{"Exif.Photo.ExposureTime", "1/250"},
+                         {"Exif.Photo.FNumber", "28/10"},
+                         {"Exif.Photo.FocalLength", "63/10"},
+                         {"Exif.Photo.Flash", "16"},
+                         {"Exif.Photo.ExifVersion", "48 50 50 49"},
+                         {"Exif.Photo.DateTimeOriginal", "2009:03:05 14:07:09"},
+                         {"Exif.GPSInfo.GPSLatitude", "48/1 45/1 3050/100"},
+                         {"Exif.GPSInfo.GPSLatitudeRef", "S"},
+                         {"Exif.GPSInfo.GPSLongitude", "0/0 1/0 5/1"},
+                         {"Exif.GPSInfo.GPSLongitudeRef", "W"}});
+    PhotoMetadata metadata(path);
+    ASSERT_TRUE(metadata.Read());
+    EXPECT_EQ(wxT("1/250"), metadata.FormatProperties(6));
+    EXPECT_EQ(wxT("F 2.8"), metadata.FormatProperties(7));
+    EXPECT_EQ(wxT("6.3 mm"), metadata.FormatProperties(5));
+    EXPECT_EQ(wxT("No, compulsory"), metadata.FormatProperties(4));
+    EXPECT_NEAR(2.21, metadata.exifVersion, 1e-9);
+    EXPECT_EQ(wxDateTime(5, wxDateTime::Mar, 2009, 14, 7, 9), metadata.date);
+    EXPECT_NEAR(-(48 + (45 + 30 / 60.0) / 60.0), metadata.latitude, 1e-9);
+    // Zero denominators read as 0, not as infinity.
+    EXPECT_NEAR(-(5 / 3600.0), metadata.longitude, 1e-9);
+    EXPECT_EQ(wxT("120 x 90"), metadata.FormatProperties(30));
+    EXPECT_EQ(wxT(""), metadata.FormatProperties(14));
+}
+
+TEST(PhotoMetadata, ParsersAndFormattersTable)
+{
+    struct {
+        const wxChar* text;
+        double value;
+    } rationals[] = {{wxT("28/10"), 2.8}, {wxT("5"), 0}, {wxT(""), 0}, {wxT("4/0"), 0}, {wxT("x/2"), 0}};
+    for (const auto& c : rationals)
+        EXPECT_DOUBLE_EQ(c.value, PhotoMetadata::ParseRational(c.text)) << c.text;
+
+    struct {
+        int n, d;
+        const wxChar* text;
+    } exposures[] = {{1, 250, wxT("1/250")}, {4, 1, wxT("4")}, {0, 0, wxT("")}, {10, 1600, wxT("1/160")}};
+    for (const auto& c : exposures)
+        EXPECT_EQ(c.text, PhotoMetadata::FormatExposureTime(c.n, c.d));
+    EXPECT_EQ(1, PhotoMetadata::ParseRationalPair(wxT("junk")).numerator);
+    EXPECT_EQ(0, PhotoMetadata::ParseRationalPair(wxT("junk")).denominator);
+
+    GpsDms south = PhotoMetadata::GpsFromDecimal(-48.75, true);
+    EXPECT_EQ(48, south.degrees);
+    EXPECT_EQ(45, south.minutes);
+    EXPECT_EQ(0, south.seconds);
+    EXPECT_EQ('S', south.reference);
+    GpsDms half = PhotoMetadata::GpsFromDecimal(-0.5, true);
+    EXPECT_EQ(0, half.degrees);
+    EXPECT_EQ(30, half.minutes);
+    EXPECT_EQ('W', PhotoMetadata::GpsFromDecimal(-1, false).reference);
+
+    EXPECT_EQ(wxDateTime::Today(), PhotoMetadata::ParseExifDate(wxT("0000:00:00 00:00:00")));
+    EXPECT_EQ(wxDateTime::Today(), PhotoMetadata::ParseExifDate(wxT("2009:13:45 99:00:00")));
+    EXPECT_EQ(wxT(""), PhotoMetadata::LookupExifLabel(2, FlashLabels));
+    EXPECT_EQ(wxT("sRGB"), PhotoMetadata::LookupExifLabel(1, ColorSpaceLabels));
+}
+
+TEST(PhotoMetadata, WriteReadsBackThroughUsAndTheExivTool)
+{
+    const wxString path = FreshJpeg(wxT("write.jpg"));
+    WriteMetadata(path, {{"Exif.Image.Make", "Orvelle"}, {"Exif.Image.Model", "QN-1"}});
+    PhotoMetadata out(path);
+    out.title = wxT("Sonnenuntergang über dem Meer");
+    out.description = wxT("Zwei Zeilen");
+    out.keywords = wxT("a; b;c");
+    out.rating = 5;
+    out.latitude = -48.75;
+    out.longitude = 2.5;
+    ASSERT_TRUE(out.Write());
+
+    PhotoMetadata in(path);
+    ASSERT_TRUE(in.Read());
+    EXPECT_EQ(out.title, in.title);
+    EXPECT_EQ(out.description, in.description);
+    EXPECT_EQ(5, in.rating);
+    EXPECT_EQ(wxT("a, b, c"), in.keywords);  // three bag items
+    EXPECT_DOUBLE_EQ(-48.75, in.latitude);
+    EXPECT_DOUBLE_EQ(2.5, in.longitude);
+    EXPECT_EQ(wxT("Orvelle"), in.make);
+
+    if (!HasExivTool())
+        GTEST_SKIP() << "exiv2 command-line tool not installed";
+    using Values = std::vector<std::string>;
+    EXPECT_EQ(Values{"QN-1"}, ExivToolValues(path, "Exif.Image.Model"));
+    EXPECT_EQ(Values{"5"}, ExivToolValues(path, "Xmp.xmp.Rating"));
+    EXPECT_EQ(Values{"5"}, ExivToolValues(path, "Exif.Image.Rating"));
+    EXPECT_EQ(Values{"100"}, ExivToolValues(path, "Exif.Image.RatingPercent"));
+    EXPECT_EQ(Values{"a, b, c"}, ExivToolValues(path, "Xmp.dc.subject"));
+    EXPECT_EQ((Values{"a", " b", "c"}), ExivToolValues(path, "Iptc.Application2.Keywords"));
+    EXPECT_EQ(Values{"48/1 45/1 0/1"}, ExivToolValues(path, "Exif.GPSInfo.GPSLatitude"));
+    EXPECT_EQ(Values{"S"}, ExivToolValues(path, "Exif.GPSInfo.GPSLatitudeRef"));
+    EXPECT_EQ(Values{"Sonnenuntergang \xc3\xbc" "ber dem Meer"}, ExivToolValues(path, "Iptc.Application2.Caption"));
+    EXPECT_EQ(Values{"lang=\"x-default\" Zwei Zeilen"}, ExivToolValues(path, "Xmp.dc.description"));
+}
+
+TEST(PhotoMetadata, NoPositionWritesNoGpsAndKeepsTheCamerasOwn)
+{
+    const wxString bare = FreshJpeg(wxT("bare.jpg"));
+    PhotoMetadata none(bare);
+    none.title = wxT("x");
+    ASSERT_TRUE(none.Write());
+    PhotoMetadata readNone(bare);
+    readNone.Read();
+    EXPECT_EQ(361.0, readNone.latitude);
+    if (HasExivTool()) {
+        EXPECT_TRUE(ExivToolValues(bare, "Exif.GPSInfo.GPSLatitude").empty());
+    }
+
+    const wxString camera = FreshJpeg(wxT("camera.jpg"));
+    WriteMetadata(camera, {{"Exif.GPSInfo.GPSLatitude", "10/1 20/1 3055/100"}, {"Exif.GPSInfo.GPSLatitudeRef", "N"}});
+    PhotoMetadata keep(camera);
+    keep.rating = 2;
+    ASSERT_TRUE(keep.Write());
+    if (HasExivTool()) {
+        EXPECT_EQ(std::vector<std::string>{"10/1 20/1 3055/100"},
+                  ExivToolValues(camera, "Exif.GPSInfo.GPSLatitude"));
+    }
+}
+
+TEST(PhotoMetadata, DamagedFilesFailSoftly)
+{
+    const wxString folder = MakeTempFolder(wxT("damaged"));
+    const wxString truncated = folder + wxT("/cut.jpg");
+    WriteJpeg(folder + wxT("/whole.jpg"), 120, 90);
+    const std::string bytes = ReadAll(folder + wxT("/whole.jpg"));
+    WriteBytes(truncated, 0);
+    FILE* file = fopen(truncated.fn_str(), "wb");
+    fwrite(bytes.data(), 1, 40, file);
+    fclose(file);
+    PhotoMetadata cut(truncated);
+    EXPECT_FALSE(cut.Read());
+    EXPECT_TRUE(cut.date.IsValid());
+
+    // An APP1 "Exif" segment full of garbage after a valid start of image.
+    const wxString garbage = folder + wxT("/garbage.jpg");
+    std::string crafted = "\xff\xd8\xff\xe1";
+    crafted += std::string("\x00\x40", 2);
+    crafted += std::string("Exif\0\0MM\0\x2a\0\0\0\x08\xff\xff", 16);
+    crafted += std::string(0x40 - 2 - 16, '\xee');
+    crafted += bytes.substr(2);
+    FILE* out = fopen(garbage.fn_str(), "wb");
+    fwrite(crafted.data(), 1, crafted.size(), out);
+    fclose(out);
+    PhotoMetadata bad(garbage);
+    bad.Read();
+    EXPECT_TRUE(bad.date.IsValid());
+    PhotoMetadata missing(folder + wxT("/none.jpg"));
+    EXPECT_FALSE(missing.Read());
+    EXPECT_FALSE(missing.Write());
+}

@@ -1,0 +1,128 @@
+#include <gtest/gtest.h>
+#include <thread>
+#include <wx/filename.h>
+
+#include "LibraryTestEnvironment.h"
+#include "TestMedia.h"
+#include "library/ContentItem.h"
+#include "library/ContentItemList.h"
+#include "library/NodeDisk.h"
+#include "sharing/NodeInternet.h"
+
+TEST(VynNode, CopyFileWithUniqueNamesNeverReplacesAFile)
+{
+    const wxString folder = MakeTempFolder(wxT("copy"));
+    NodeDisk node;
+    const wxString source = folder + wxT("/source.jpg");
+    WriteBytes(source, 250000, 's');
+    WriteBytes(folder + wxT("/photo.jpg"), 10, 'a');
+    WriteBytes(folder + wxT("/photo1.jpg"), 10, 'b');
+    wxString target = folder + wxT("/photo.jpg");
+    ASSERT_TRUE(node.CopyFile(&node, source, 250000, target, true));
+    EXPECT_EQ(folder + wxT("/photo2.jpg"), target);
+    EXPECT_EQ(std::string(250000, 's'), ReadAll(target));
+    EXPECT_EQ(std::string(10, 'a'), ReadAll(folder + wxT("/photo.jpg")));
+
+    wxString overwrite = folder + wxT("/photo.jpg");
+    ASSERT_TRUE(node.CopyFile(&node, source, 250000, overwrite, false));
+    EXPECT_EQ(250000u, ReadAll(overwrite).size());
+}
+
+TEST(VynNode, CopyFileEdgeCases)
+{
+    const wxString folder = MakeTempFolder(wxT("copyedge"));
+    NodeDisk node;
+    WriteBytes(folder + wxT("/empty.avi"), 0);
+    wxString target = folder + wxT("/copy.avi");
+    ASSERT_TRUE(node.CopyFile(&node, folder + wxT("/empty.avi"), 0, target, true));
+    EXPECT_TRUE(wxFileName::FileExists(target));
+    EXPECT_EQ(0u, ReadAll(target).size());
+
+    wxString none = folder + wxT("/none.avi");
+    EXPECT_FALSE(node.CopyFile(&node, folder + wxT("/missing.avi"), 0, none, true));
+    EXPECT_FALSE(wxFileName::FileExists(none));
+
+    // A size that does not match what arrived is a failed copy, and leaves nothing behind.
+    WriteBytes(folder + wxT("/grown.avi"), 5000);
+    wxString mismatch = folder + wxT("/mismatch.avi");
+    EXPECT_FALSE(node.CopyFile(&node, folder + wxT("/grown.avi"), 4000, mismatch, true));
+    EXPECT_FALSE(wxFileName::FileExists(mismatch));
+
+    wxString unwritable = folder + wxT("/no/such/folder/x.avi");
+    EXPECT_FALSE(node.CopyFile(&node, folder + wxT("/grown.avi"), 5000, unwritable, true));
+}
+
+TEST(VynNode, QueueTransferTakesEachPathOnceAsClones)
+{
+    NodeDisk node;
+    node.SetRootFolder(MakeTempFolder(wxT("queue")));
+    ContentItemList items;
+    items.AddUnique(new CIPhoto(wxT("/x/a.jpg")), true);
+    items.AddUnique(new CIPhoto(wxT("/x/b.jpg")), true);
+    ASSERT_TRUE(node.QueueTransfer(&items, false));
+    ASSERT_TRUE(node.QueueTransfer(&items, false));
+    ASSERT_NE(nullptr, node.GetTransferQueue());
+    EXPECT_EQ(2u, node.GetTransferQueue()->GetCount());
+    EXPECT_NE(items.GetItem(0), node.PeekTransfer());
+    items.Clear();
+    EXPECT_EQ(wxT("/x/a.jpg"), node.PeekTransfer()->path);
+    EXPECT_FALSE(node.HasPendingTransfers());  // queued, but no thread runs
+    node.PopTransfer();
+    EXPECT_EQ(wxT("/x/b.jpg"), node.PeekTransfer()->path);
+
+    NodeDataCD cd;
+    EXPECT_FALSE(cd.QueueTransfer(&items, true));
+    EXPECT_EQ(nullptr, cd.GetTransferQueue());
+}
+
+TEST(VynNode, TransferThreadCopiesOntoADriveWithoutOverwriting)
+{
+    const wxString from = MakeTempFolder(wxT("from"));
+    const wxString drive = MakeTempFolder(wxT("todrive"));
+    NodeDisk source;
+    source.SetRootFolder(from);
+    NodeDisk target;
+    target.SetRootFolder(drive);
+    WriteJpeg(from + wxT("/IMG_0001.JPG"), 64, 48, 3);
+    wxFileName::Mkdir(drive + wxT("/Photos"), 0700);
+    WriteBytes(drive + wxT("/Photos/IMG_0001.JPG"), 20, 'o');
+
+    ContentItemList items(&source);
+    items.AddUnique(new CIPhoto(from + wxT("/IMG_0001.JPG")), true);
+    ASSERT_TRUE(target.QueueTransfer(&items, true));
+    for (int i = 0; i < 2000 && (target.PeekTransfer() || target.HasPendingTransfers()); ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    target.StopTransfer();
+    EXPECT_EQ(std::string(20, 'o'), ReadAll(drive + wxT("/Photos/IMG_0001.JPG")));
+    EXPECT_EQ(ReadAll(from + wxT("/IMG_0001.JPG")), ReadAll(drive + wxT("/Photos/IMG_00011.JPG")));
+    ASSERT_EQ(1u, target.GetItemList(1)->GetCount());
+    EXPECT_EQ(drive + wxT("/Photos/IMG_00011.JPG"), target.GetItemList(1)->GetItem(0)->path);
+    DrainEvents();
+}
+
+TEST(VynNode, AddItemRefusesKnownPhotos)
+{
+    NodeDisk node;
+    CIPhoto* first = new CIPhoto(wxT("/p/a.jpg"));
+    ASSERT_TRUE(node.AddItem(first));
+    CIPhoto again(wxT("/p/a.jpg"));
+    again.targetAlbum = wxT("Album");
+    EXPECT_FALSE(node.AddItem(&again));
+    EXPECT_EQ(&node, first->ownerNode);
+    CIPhoto byId(wxT("/p/other.jpg"));
+    first->databaseId = 12;
+    byId.databaseId = 12;
+    EXPECT_FALSE(node.AddItem(&byId));
+}
+
+TEST(VynNode, WebSourcesLoadNothingWithoutForce)
+{
+    NodeFlickr flickr;
+    EXPECT_EQ(0x180u, flickr.GetTypeFlags());
+    EXPECT_FALSE(flickr.IsLoggedIn());
+    EXPECT_FALSE(flickr.HasItems(1));
+    EXPECT_EQ(nullptr, flickr.LoadItems(1, nullptr, false));
+    EXPECT_FALSE(flickr.IsLocal());
+    NodeDisk disk;
+    EXPECT_EQ(nullptr, disk.GetItemList(4));
+}
