@@ -1,20 +1,102 @@
-// Frames per second of the driver's capture path at 640 x 480 in real-time mode, and the process
-// CPU time per delivered frame (all threads: bus, transfer completions, work items). The budget
-// is 40 ms a frame at 25 fps; the goal is under 5 ms of CPU a frame.
+// Frames per second of the driver's capture path at 640 x 480 in real-time mode, and CPU time per
+// delivered frame: for the whole process (camera encoder and bus included) and for the driver's
+// own path alone (transfer assembly in the completion routines, decode and colour pipeline in
+// its work items). The budget is 40 ms a frame at 25 fps; the goal is under 5 ms of CPU a frame.
+//
+// The driver's share is measured per thread: every thread's CPU time over the run, less the
+// capture thread (the application side) and less the time the simulated camera spends inside its
+// bulk calls on the bus thread, timed there with the thread CPU clock.
 #include <benchmark/benchmark.h>
 
+#include <dirent.h>
+#include <sys/syscall.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <cstdlib>
 #include <ctime>
+#include <map>
 #include <vector>
 
 #include "driver/CameraDevice.h"
 #include "platform/usb/UsbPort.h"
 #include "sim/camera/SimCamera.h"
 
+namespace {
+
+int64_t ThreadCpuNs(clockid_t clock) {
+  timespec t{};
+  if (clock_gettime(clock, &t) != 0) return -1;
+  return int64_t(t.tv_sec) * 1000000000 + t.tv_nsec;
+}
+
+// The CPU clock of any thread of this process by its id (what pthread_getcpuclockid builds).
+clockid_t ThreadClock(pid_t tid) { return clockid_t((~clockid_t(tid) << 3) | 6); }
+
+pid_t CurrentTid() { return pid_t(syscall(SYS_gettid)); }
+
+// CPU time of every live thread of the process, by thread id.
+std::map<pid_t, int64_t> ThreadTimes() {
+  std::map<pid_t, int64_t> out;
+  DIR* dir = opendir("/proc/self/task");
+  if (!dir) return out;
+  while (dirent* e = readdir(dir)) {
+    pid_t tid = pid_t(std::atoi(e->d_name));
+    if (tid <= 0) continue;
+    int64_t ns = ThreadCpuNs(ThreadClock(tid));
+    if (ns >= 0) out[tid] = ns;
+  }
+  closedir(dir);
+  return out;
+}
+
+// The camera on the bus, with the CPU time it spends in its own calls (frame encoding happens
+// inside them) counted apart.
+class TimedCamera : public UsbFunction {
+ public:
+  explicit TimedCamera(SimCamera& camera) : camera_(camera) {}
+  std::vector<uint8_t> deviceDescriptor() override { return camera_.deviceDescriptor(); }
+  std::vector<uint8_t> configurationDescriptor() override { return camera_.configurationDescriptor(); }
+  UsbResult bulkOut(uint8_t endpoint, const uint8_t* data, size_t length) override {
+    Span s(*this);
+    return camera_.bulkOut(endpoint, data, length);
+  }
+  UsbResult bulkIn(uint8_t endpoint, uint8_t* data, size_t maxLength, size_t* transferred) override {
+    busTid_ = CurrentTid();
+    Span s(*this);
+    return camera_.bulkIn(endpoint, data, maxLength, transferred);
+  }
+  void pipeAborted(uint8_t endpoint) override {
+    Span s(*this);
+    camera_.pipeAborted(endpoint);
+  }
+  void pipeReset(uint8_t endpoint) override {
+    Span s(*this);
+    camera_.pipeReset(endpoint);
+  }
+  int64_t cpuNs() const { return cpuNs_.load(); }
+  pid_t busTid() const { return busTid_.load(); }
+
+ private:
+  struct Span {
+    explicit Span(TimedCamera& c) : camera(c), start(ThreadCpuNs(CLOCK_THREAD_CPUTIME_ID)) {}
+    ~Span() { camera.cpuNs_ += ThreadCpuNs(CLOCK_THREAD_CPUTIME_ID) - start; }
+    TimedCamera& camera;
+    int64_t start;
+  };
+  SimCamera& camera_;
+  std::atomic<int64_t> cpuNs_{0};
+  std::atomic<pid_t> busTid_{0};
+};
+
+}  // namespace
+
 static void BM_Capture640x480(benchmark::State& state) {
   qnk::SetClockMode(qnk::ClockMode::Real);
   qnk::SleepMs(1);
   SimCamera camera({0, 0, 0x0208, 0, true});
-  UsbPort port(&camera, UsbSpeed::High);
+  TimedCamera timed(camera);
+  UsbPort port(&timed, UsbSpeed::High);
   qnk::StreamClass& sc = qnk::StreamClass::get();
   DRIVER_OBJECT driver{};
   qn7310c::DriverEntry(&driver, nullptr);
@@ -33,6 +115,9 @@ static void BM_Capture640x480(benchmark::State& state) {
   const ULONG bytes = 640 * 480 * 3;
   std::vector<uint8_t> a(bytes), b(bytes);
   long frames = 0;
+  const pid_t self = CurrentTid();
+  std::map<pid_t, int64_t> threads0 = ThreadTimes();
+  int64_t camera0 = timed.cpuNs();
   std::clock_t cpu0 = std::clock();
   int64_t t0 = qnk::KernelTimeMs();
   for (auto _ : state) {
@@ -46,8 +131,26 @@ static void BM_Capture640x480(benchmark::State& state) {
   }
   double seconds = double(qnk::KernelTimeMs() - t0) / 1000.0;
   double cpuMs = 1000.0 * double(std::clock() - cpu0) / CLOCKS_PER_SEC;
+  double cameraMs = double(timed.cpuNs() - camera0) / 1e6;
+  std::map<pid_t, int64_t> threads1 = ThreadTimes();
+  double busMs = 0, workersMs = 0, appMs = 0;
+  for (auto& [tid, ns] : threads1) {
+    auto before = threads0.find(tid);
+    double ms = double(ns - (before == threads0.end() ? 0 : before->second)) / 1e6;
+    (tid == self ? appMs : tid == timed.busTid() ? busMs : workersMs) += ms;
+  }
+  // Every thread but the capture thread, less the camera: the bus thread with the driver's
+  // completion routines (transfer assembly), the work-item pool and the timer engine.
+  double completionsMs = busMs - cameraMs;
+  double driverMs = completionsMs + workersMs;
+  auto perFrame = [&](double ms) { return frames ? ms / double(frames) : 0; };
   state.counters["fps"] = seconds > 0 ? double(frames) / seconds : 0;
-  state.counters["cpu_ms_per_frame"] = frames ? cpuMs / double(frames) : 0;
+  state.counters["cpu_ms_per_frame"] = perFrame(cpuMs);
+  state.counters["driver_cpu_ms_per_frame"] = perFrame(driverMs);
+  state.counters["driver_bus_thread_ms_per_frame"] = perFrame(completionsMs);
+  state.counters["driver_workers_ms_per_frame"] = perFrame(workersMs);
+  state.counters["camera_cpu_ms_per_frame"] = perFrame(cameraMs);
+  state.counters["app_cpu_ms_per_frame"] = perFrame(appMs);
   sc.setState(KSSTATE_STOP);
   sc.closeStream();
   sc.uninitializeDevice();
