@@ -14,10 +14,20 @@
 
 namespace {
 
+// Workers whose objects still exist: the toolkit must outlive every detached thread's own clean-up.
+std::atomic<int> liveWorkers{0};
+
 class WxEnvironment : public ::testing::Environment {
 public:
     void SetUp() override { ASSERT_TRUE(wxInitialize()); }
-    void TearDown() override { wxUninitialize(); }
+    void TearDown() override
+    {
+        while (liveWorkers.load() != 0)
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        // The last threads are past their destructors; let them leave the toolkit's thread code.
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        wxUninitialize();
+    }
 };
 const auto* const environment = ::testing::AddGlobalTestEnvironment(new WxEnvironment);
 
@@ -33,7 +43,9 @@ public:
     Worker(ThreadRegistry& registry, WorkerCounters& counters, std::shared_ptr<std::atomic<bool>> finishNow)
         : wxThread(wxTHREAD_DETACHED), registry(registry), counters(counters), finishNow(std::move(finishNow))
     {
+        ++liveWorkers;
     }
+    ~Worker() override { --liveWorkers; }
 
 protected:
     ExitCode Entry() override

@@ -104,10 +104,12 @@ TEST(FolderDialog, OpensOnTheStartFolderAndReturnsThePickedOne) {
   ASSERT_TRUE(driver.acted);
   EXPECT_TRUE(promptShown);
   // This machine's temporary folder has room: the real free space shows and OK is allowed.
-  EXPECT_EQ(startStatus, StatusForFolder(start).text);
+  // Other programs write to the disk meanwhile, so compare the line up to its free-space figure.
+  auto upToFigure = [](const std::string& line) { return line.substr(0, line.find('[')); };
+  EXPECT_EQ(upToFigure(startStatus), upToFigure(StatusForFolder(start).text));
   EXPECT_NE(startStatus.find(" MB free]"), std::string::npos) << startStatus;
   EXPECT_TRUE(okAtStart);
-  EXPECT_EQ(pickedStatus, StatusForFolder(picked).text);
+  EXPECT_EQ(upToFigure(pickedStatus), upToFigure(StatusForFolder(picked).text));
   EXPECT_TRUE(okAfterPick);
   EXPECT_EQ(chosen, std::optional<std::string>(picked));
 }
