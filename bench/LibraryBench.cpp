@@ -1,8 +1,11 @@
 // Thumbnail loading of N JPEG photos through a disk source's item list (scaled decode plus the photo's
-// metadata), beside the bare libjpeg-turbo 1/8 decode of the same files; and the library scan of 10,000
-// PICTURES rows into a photo list, beside inserting and reading the same rows with plain sqlite3 calls in
-// one transaction.
+// metadata), beside the bare libjpeg-turbo 1/8 decode of the same files; and the import of a folder tree
+// of 10,000 photos into a fresh library, beside inserting the same rows with plain sqlite3 calls in one
+// transaction.
 #include <benchmark/benchmark.h>
+#include <memory>
+#include <unistd.h>
+#include <vector>
 #include <cstdio>
 #include <filesystem>
 #include <jpeglib.h>
@@ -22,9 +25,11 @@
 #include "library/DBTable.h"
 #include "library/MediaDatabase.h"
 #include "library/NodeDB.h"
+#include "library/PhotoMetadata.h"
+#include "app/SpecialFolders.h"
 
 // LibrarySqliteBaseline.cpp: kept apart because sqlite3.h and the wrapper's header clash.
-size_t PlainSqliteInsertAndRead(const std::string& path, const std::string& prefix, int rows);
+size_t PlainSqliteInsert(const std::string& path, const std::vector<std::string>& paths);
 
 namespace {
 
@@ -143,66 +148,70 @@ BENCHMARK(BM_TurboJpegEighthDecode)->Unit(benchmark::kMillisecond)->UseRealTime(
 
 constexpr int scanRows = 10000;
 
-// The user database with 10,000 picture rows of existing files, made once.
-NodeDB* LibraryWithRows()
+// 10,000 small photos with a date, keywords and a position, 100 to a folder: links to one file, made once.
+const wxArrayString& ScanPhotos()
 {
-    static NodeDB* node = nullptr;
-    if (node)
-        return node;
-    const wxString photo = fixture.Photos()[0];
-    node = new NodeDB();
-    wxSQLite3Database* db = node->GetMediaDatabase()->GetConnection();
-    db->Begin();
-    wxSQLite3Statement insert = db->PrepareStatement(
-        "INSERT INTO PICTURES (PictureFilePath, PictureDateYear, PictureDateMonth, PictureDateDay, FileSize, "
-        "PictureDate, Title, Keywords, Longitude, Latitude) VALUES (?, 2020, 5, 1, 12345, '2020-06-01 10:00:00', "
-        "'title', 'a; b', 361.0, 361.0)");
+    static wxArrayString paths;
+    if (!paths.empty())
+        return paths;
+    const wxString folder = wxString(fixture.root) + wxT("/scan");
+    wxFileName::Mkdir(folder, 0700, wxPATH_MKDIR_FULL);
+    const wxString seed = folder + wxT("/seed.jpg");
+    wxImage image(640, 480, true);
+    image.SaveFile(seed, wxBITMAP_TYPE_JPEG);
+    PhotoMetadata metadata(seed);
+    metadata.Read();
+    metadata.date = wxDateTime(1, wxDateTime::Jun, 2020, 10, 0, 0);
+    metadata.keywords = wxT("a; b");
+    metadata.latitude = 48.5;
+    metadata.longitude = 2.25;
+    metadata.Write();
     for (int i = 0; i < scanRows; ++i) {
-        insert.Bind(1, photo + wxString::Format(wxT("?copy=%d"), i));
-        insert.ExecuteUpdate();
-        insert.Reset();
+        const wxString sub = folder + wxString::Format(wxT("/F%03d"), i / 100);
+        if (i % 100 == 0)
+            wxFileName::Mkdir(sub, 0700);
+        const wxString path = sub + wxString::Format(wxT("/p%05d.jpg"), i);
+        link(seed.fn_str(), path.fn_str());
+        paths.Add(path);
     }
-    db->Commit();
-    // Every row names the same existing file under its own path suffix: the existence test must pass.
-    db->ExecuteUpdate(wxString::Format(wxT("UPDATE PICTURES SET PictureFilePath = '%s' || '.' || PictureID"), photo));
-    for (int i = 1; i <= scanRows; ++i)
-        link(photo.fn_str(), (photo + wxString::Format(wxT(".%d"), i)).fn_str());
-    return node;
+    return paths;
 }
 
-void BM_DatabaseScan(benchmark::State& state)
+// Every file read for its metadata and inserted into a fresh library, in the import's transactions.
+void BM_ScanAndInsert(benchmark::State& state)
 {
-    NodeDB* node = LibraryWithRows();
+    const wxArrayString& paths = ScanPhotos();
     for (auto _ : state) {
-        ContentItemList list(node);
-        DBPictureTable pictures(node->GetMediaDatabase());
-        pictures.Select();
-        PictureRecord record;
-        while (pictures.ReadRow(record)) {
-            if (record.missing)
-                continue;
-            CIPhoto* photo = new CIPhoto(record.path);
-            photo->databaseId = record.id;
-            SplitKeywords(photo->keywords, record.keywords, wxT(",;"));
-            if (!list.AddUnique(photo, true))
-                delete photo;
-        }
-        if (list.GetCount() != static_cast<size_t>(scanRows))
+        state.PauseTiming();
+        const wxString user = GetUserDataFolder() + wxT("/Glimmerdex.db");
+        if (wxFileName::FileExists(user))
+            wxRemoveFile(user);
+        auto node = std::make_unique<NodeDB>();
+        state.ResumeTiming();
+        if (node->ImportFiles(paths, false) != static_cast<size_t>(scanRows))
             state.SkipWithError("rows lost");
+        state.PauseTiming();
+        node.reset();
+        state.ResumeTiming();
     }
     state.counters["rows/s"] = benchmark::Counter(scanRows * static_cast<double>(state.iterations()),
                                                   benchmark::Counter::kIsRate);
 }
-BENCHMARK(BM_DatabaseScan)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ScanAndInsert)->Unit(benchmark::kMillisecond)->UseRealTime();
 
-void BM_PlainSqliteInsertAndRead(benchmark::State& state)
+// The bound: the same rows with plain sqlite3 calls in one transaction, no files read.
+void BM_PlainSqliteInsert(benchmark::State& state)
 {
+    const wxArrayString& paths = ScanPhotos();
+    std::vector<std::string> names;
+    for (const wxString& path : paths)
+        names.push_back(std::string(path.utf8_str()));
     const std::string path = fixture.root + "/plain.db";
     for (auto _ : state)
-        benchmark::DoNotOptimize(PlainSqliteInsertAndRead(path, fixture.root + "/photos/p0.jpg.", scanRows));
+        benchmark::DoNotOptimize(PlainSqliteInsert(path, names));
     state.counters["rows/s"] = benchmark::Counter(scanRows * static_cast<double>(state.iterations()),
                                                   benchmark::Counter::kIsRate);
 }
-BENCHMARK(BM_PlainSqliteInsertAndRead)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PlainSqliteInsert)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 }  // namespace

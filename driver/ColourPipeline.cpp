@@ -30,13 +30,17 @@ const GammaTables& Gammas() {
   return tables;
 }
 
-int Sine(int degrees) {
-  static int table[91];
-  static bool ready = false;
-  if (!ready) {
-    for (int d = 0; d <= 90; ++d) table[d] = int(std::lround(2048.0 * std::sin(d * M_PI / 180.0)));
-    ready = true;
+struct SineTable {
+  int t[91];
+  SineTable() {
+    for (int d = 0; d <= 90; ++d) t[d] = int(std::lround(2048.0 * std::sin(d * M_PI / 180.0)));
   }
+};
+
+int Sine(int degrees) {
+  // Built once, safely, even when two work items start at the same moment.
+  static const SineTable sines;
+  const int* table = sines.t;
   int a = ((degrees % 360) + 360) % 360;
   if (a <= 90) return table[a];
   if (a <= 180) return table[180 - a];
@@ -47,49 +51,108 @@ int Sine(int degrees) {
 
 const uint8_t* GammaTable(int index) { return Gammas().t[index < 0 ? 0 : index > 12 ? 12 : index]; }
 
+namespace {
+// Any pixel, border ones included: averages whichever neighbours of each colour exist.
+void DemosaicPixel(const uint8_t* plane, int w, int h, int phase, int x, int y, uint8_t* out) {
+  int own = ColourAt(phase, x, y);
+  int value[3] = {0, 0, 0};
+  value[own] = plane[size_t(y) * w + x];
+  for (int c = 0; c < 3; ++c) {
+    if (c == own) continue;
+    int sum = 0, n = 0;
+    for (int dy = -1; dy <= 1; ++dy)
+      for (int dx = -1; dx <= 1; ++dx) {
+        if (!dx && !dy) continue;
+        int xx = x + dx, yy = y + dy;
+        if (xx < 0 || yy < 0 || xx >= w || yy >= h || ColourAt(phase, xx, yy) != c) continue;
+        sum += plane[size_t(yy) * w + xx];
+        ++n;
+      }
+    value[c] = n == 1 ? sum : n == 2 ? (sum + 1) >> 1 : n == 3 ? (sum + 2) / 3 : n == 4 ? (sum + 2) >> 2 : 0;
+  }
+  out[0] = uint8_t(value[2]);
+  out[1] = uint8_t(value[1]);
+  out[2] = uint8_t(value[0]);
+}
+}  // namespace
+
 void DemosaicBilinear(const uint8_t* plane, int w, int h, int phase, uint8_t* bgr) {
   for (int y = 0; y < h; ++y) {
     uint8_t* out = bgr + size_t(h - 1 - y) * w * 3;
-    for (int x = 0; x < w; ++x) {
-      int own = ColourAt(phase, x, y);
-      int value[3] = {0, 0, 0};
-      value[own] = plane[size_t(y) * w + x];
-      for (int c = 0; c < 3; ++c) {
-        if (c == own) continue;
-        int sum = 0, n = 0;
-        for (int dy = -1; dy <= 1; ++dy)
-          for (int dx = -1; dx <= 1; ++dx) {
-            if (!dx && !dy) continue;
-            int xx = x + dx, yy = y + dy;
-            if (xx < 0 || yy < 0 || xx >= w || yy >= h || ColourAt(phase, xx, yy) != c) continue;
-            sum += plane[size_t(yy) * w + xx];
-            ++n;
-          }
-        value[c] = n == 1 ? sum : n == 2 ? (sum + 1) >> 1 : n == 3 ? (sum + 2) / 3 : n == 4 ? (sum + 2) >> 2 : 0;
+    if (y == 0 || y == h - 1 || w < 3) {
+      for (int x = 0; x < w; ++x) DemosaicPixel(plane, w, h, phase, x, y, out + x * 3);
+      continue;
+    }
+    DemosaicPixel(plane, w, h, phase, 0, y, out);
+    DemosaicPixel(plane, w, h, phase, w - 1, y, out + (w - 1) * 3);
+    const uint8_t* up = plane + size_t(y - 1) * w;
+    const uint8_t* row = plane + size_t(y) * w;
+    const uint8_t* down = plane + size_t(y + 1) * w;
+    // Inside the frame every pixel has all eight neighbours: a green one sees its row's chroma
+    // left and right and the other chroma above and below; a red or blue one sees four greens
+    // on the cross and four of the other chroma on the diagonals.
+    for (int x0 = 1; x0 < 3; ++x0) {
+      int own = ColourAt(phase, x0, y);
+      // Output channel offsets (BGR order) of colours 0 (red) and 2 (blue).
+      if (own == 1) {
+        int horizontal = ColourAt(phase, x0 + 1, y);
+        int hOff = 2 - horizontal, vOff = horizontal;  // red -> byte 2, blue -> byte 0
+        for (int x = x0; x < w - 1; x += 2) {
+          uint8_t* o = out + x * 3;
+          o[1] = row[x];
+          o[hOff] = uint8_t((row[x - 1] + row[x + 1] + 1) >> 1);
+          o[vOff] = uint8_t((up[x] + down[x] + 1) >> 1);
+        }
+      } else {
+        int ownOff = 2 - own, otherOff = own;
+        for (int x = x0; x < w - 1; x += 2) {
+          uint8_t* o = out + x * 3;
+          int cross = row[x - 1] + row[x + 1] + up[x] + down[x];
+          int diagonal = up[x - 1] + up[x + 1] + down[x - 1] + down[x + 1];
+          o[ownOff] = row[x];
+          o[1] = uint8_t((cross + 2) >> 2);
+          o[otherOff] = uint8_t((diagonal + 2) >> 2);
+        }
       }
-      out[x * 3] = uint8_t(value[2]);
-      out[x * 3 + 1] = uint8_t(value[1]);
-      out[x * 3 + 2] = uint8_t(value[0]);
     }
   }
 }
+
+namespace {
+// Maps every plane value through the table of its colour.
+void ApplyPlaneTables(uint8_t* plane, int w, int h, int phase, const uint8_t (&tables)[3][256]) {
+  for (int y = 0; y < h; ++y) {
+    uint8_t* row = plane + size_t(y) * w;
+    const uint8_t* even = tables[ColourAt(phase, 0, y)];
+    const uint8_t* odd = tables[ColourAt(phase, 1, y)];
+    int x = 0;
+    for (; x + 1 < w; x += 2) {
+      row[x] = even[row[x]];
+      row[x + 1] = odd[row[x + 1]];
+    }
+    if (x < w) row[x] = even[row[x]];
+  }
+}
+}  // namespace
 
 void WhiteBalance(CameraDevice* d, uint8_t* plane, int w, int h) {
   Pipeline& p = d->pipe;
   int phase = p.phase;
   long sumR = 0, sumG = 0, sumB = 0;
   if (h > 20 && w > 20) {
+    // Blocks start on even rows and columns, so every block has the phase's own 2 x 2 layout.
+    int rAt = 0, bAt = 0, gAt[2] = {0, 0}, greens = 0;
+    for (int i = 0; i < 4; ++i) {
+      int c = ColourAt(phase, i & 1, i >> 1);
+      if (c == 0) rAt = i;
+      else if (c == 2) bAt = i;
+      else gAt[greens++ & 1] = i;
+    }
     for (int y = 10; y < h - 10; y += 2)
       for (int x = 10; x < w - 10; x += 2) {
         int s[4] = {plane[size_t(y) * w + x], plane[size_t(y) * w + x + 1], plane[size_t(y + 1) * w + x],
                     plane[size_t(y + 1) * w + x + 1]};
-        int r = 0, b = 0, g2 = 0;
-        for (int i = 0; i < 4; ++i) {
-          int c = ColourAt(phase, x + (i & 1), y + (i >> 1));
-          if (c == 0) r = s[i];
-          else if (c == 2) b = s[i];
-          else g2 += s[i];
-        }
+        int r = s[rAt], b = s[bAt], g2 = s[gAt[0]] + s[gAt[1]];
         int g = (g2 + 1) >> 1;
         int sum = r + g + b;
         if (std::abs(g - r) + std::abs(r - b) + std::abs(b - g) < p.awbWhiteRange && sum >= 71 && sum <= 589) {
@@ -110,13 +173,13 @@ void WhiteBalance(CameraDevice* d, uint8_t* plane, int w, int h) {
     p.currentR = r;
     p.currentB = b;
   }
-  for (int y = 0; y < h; ++y)
-    for (int x = 0; x < w; ++x) {
-      int c = ColourAt(phase, x, y);
-      uint8_t& v = plane[size_t(y) * w + x];
-      if (c == 0) v = uint8_t(std::min(255, (p.currentR * v + 32) / 64));
-      else if (c == 2) v = uint8_t(std::min(255, (p.currentB * v + 32) / 64));
-    }
+  uint8_t gains[3][256];
+  for (int v = 0; v < 256; ++v) {
+    gains[0][v] = uint8_t(std::min(255, (p.currentR * v + 32) / 64));
+    gains[1][v] = uint8_t(v);
+    gains[2][v] = uint8_t(std::min(255, (p.currentB * v + 32) / 64));
+  }
+  ApplyPlaneTables(plane, w, h, phase, gains);
 }
 
 void ColourTransform(CameraDevice* d, uint8_t* bgr, int w, int h) {
@@ -140,14 +203,20 @@ void ColourTransform(CameraDevice* d, uint8_t* bgr, int w, int h) {
        co(c * 119808LL - u * 119494LL - v * 224162LL)},
       {co(v * 1311030LL + c * 313344LL - u * 314231LL), co(c * 615424LL - v * 1096687LL - u * 615976LL),
        co(u * 928126LL + c * 119808LL - v * 212262LL)}};
+  const int m00 = m[0][0], m01 = m[0][1], m02 = m[0][2], m10 = m[1][0], m11 = m[1][1], m12 = m[1][2];
+  const int m20 = m[2][0], m21 = m[2][1], m22 = m[2][2];
+  uint8_t tone[256];
+  std::memcpy(tone, p.tone, sizeof tone);
+  auto clamp = [](int v) { return v < 0 ? 0 : v > 255 ? 255 : v; };
   for (size_t i = 0; i < n; ++i) {
-    int B = bgr[i * 3], G = bgr[i * 3 + 1], R = bgr[i * 3 + 2];
-    int outR = K + ((m[0][0] * R + m[0][1] * G + m[0][2] * B) >> 6);
-    int outG = K + ((m[1][0] * R + m[1][1] * G + m[1][2] * B) >> 6);
-    int outB = K + ((m[2][0] * R + m[2][1] * G + m[2][2] * B) >> 6);
-    bgr[i * 3] = p.tone[Clamp255(outB)];
-    bgr[i * 3 + 1] = p.tone[Clamp255(outG)];
-    bgr[i * 3 + 2] = p.tone[Clamp255(outR)];
+    uint8_t* px = bgr + i * 3;
+    int B = px[0], G = px[1], R = px[2];
+    int outR = K + ((m00 * R + m01 * G + m02 * B) >> 6);
+    int outG = K + ((m10 * R + m11 * G + m12 * B) >> 6);
+    int outB = K + ((m20 * R + m21 * G + m22 * B) >> 6);
+    px[0] = tone[clamp(outB)];
+    px[1] = tone[clamp(outG)];
+    px[2] = tone[clamp(outR)];
   }
 }
 
@@ -171,10 +240,17 @@ void ScaleDown(const uint8_t* src, int sw, int sh, uint8_t* dst, int w, int h) {
 void ApplyGainsGamma(CameraDevice* d, uint8_t* bgr, int w, int h) {
   const uint8_t* t = GammaTable(d->pipe.gamma - 1);
   int gb = d->pipe.bGain, gg = d->pipe.gGain, gr = d->pipe.rGain;
-  for (size_t i = 0; i < size_t(w) * h; ++i) {
-    bgr[i * 3] = t[std::min(255, (bgr[i * 3] * gb) >> 7)];
-    bgr[i * 3 + 1] = t[std::min(255, (bgr[i * 3 + 1] * gg) >> 7)];
-    bgr[i * 3 + 2] = t[std::min(255, (bgr[i * 3 + 2] * gr) >> 7)];
+  uint8_t tb[256], tg[256], tr[256];
+  for (int v = 0; v < 256; ++v) {
+    tb[v] = t[std::min(255, (v * gb) >> 7)];
+    tg[v] = t[std::min(255, (v * gg) >> 7)];
+    tr[v] = t[std::min(255, (v * gr) >> 7)];
+  }
+  for (size_t i = 0, n = size_t(w) * h; i < n; ++i) {
+    uint8_t* px = bgr + i * 3;
+    px[0] = tb[px[0]];
+    px[1] = tg[px[1]];
+    px[2] = tr[px[2]];
   }
 }
 
@@ -203,26 +279,26 @@ NTSTATUS ProcessRawFrame(CameraDevice* d, const uint8_t* raw, ULONG filled, uint
   uint8_t* plane = d->bayerPlane;
   if (p.badPixThreshold) {
     int t = p.badPixThreshold;
-    for (int y = 2; y < h - 2; ++y)
+    // In place and in order: a corrected pixel is what its right and lower neighbours compare with.
+    for (int y = 2; y < h - 2; ++y) {
+      uint8_t* row = plane + size_t(y) * w;
+      const uint8_t* up = row - 2 * size_t(w);
+      const uint8_t* down = row + 2 * size_t(w);
       for (int x = 2; x < w - 2; ++x) {
-        uint8_t& v = plane[size_t(y) * w + x];
-        int n[4] = {plane[size_t(y) * w + x - 2], plane[size_t(y) * w + x + 2], plane[size_t(y - 2) * w + x],
-                    plane[size_t(y + 2) * w + x]};
-        int mx = std::max(std::max(n[0], n[1]), std::max(n[2], n[3]));
-        int mn = std::min(std::min(n[0], n[1]), std::min(n[2], n[3]));
-        if (v > mx + t) v = uint8_t(mx);
-        else if (v + t < mn) v = uint8_t(mn);
+        int a = row[x - 2], b = row[x + 2], c = up[x], e = down[x];
+        int mx = std::max(std::max(a, b), std::max(c, e));
+        int mn = std::min(std::min(a, b), std::min(c, e));
+        int v = row[x];
+        row[x] = uint8_t(v > mx + t ? mx : v + t < mn ? mn : v);
       }
+    }
   }
   if (p.rGain != 128 || p.gGain != 128 || p.bGain != 128) {
-    for (int y = 0; y < h; ++y)
-      for (int x = 0; x < w; ++x) {
-        int c = ColourAt(phase, x, y);
-        int g = c == 0 ? p.rGain : c == 1 ? p.gGain : p.bGain;
-        if (g == 128) continue;
-        uint8_t& v = plane[size_t(y) * w + x];
-        v = uint8_t(std::min(255, (v * g) >> 7));
-      }
+    uint8_t gains[3][256];
+    const int g[3] = {p.rGain, p.gGain, p.bGain};
+    for (int c = 0; c < 3; ++c)
+      for (int v = 0; v < 256; ++v) gains[c][v] = g[c] == 128 ? uint8_t(v) : uint8_t(std::min(255, (v * g[c]) >> 7));
+    ApplyPlaneTables(plane, w, h, phase, gains);
   }
   if (p.whiteBalance && !(gChipVariant == 1 && gSensorIndex == 1)) WhiteBalance(d, plane, w, h);
   DemosaicBilinear(plane, w, h, phase, dst);

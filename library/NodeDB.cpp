@@ -1,8 +1,10 @@
 #include "library/NodeDB.h"
 
+#include <vector>
 #include <wx/filename.h>
 
 #include "app/FileOperations.h"
+#include "app/FileTypes.h"
 #include "app/SpecialFolders.h"
 #include "app/ThreadRegistry.h"
 #include "library/ContentItem.h"
@@ -10,6 +12,7 @@
 #include "library/DBAlbums.h"
 #include "library/DBPictureTable.h"
 #include "library/DBVideoTable.h"
+#include "library/InsertBatch.h"
 #include "library/MediaDatabase.h"
 #include "library/ScanDBThread.h"
 
@@ -303,4 +306,38 @@ bool NodeDB::ImportVideoFile(const wxString& path)
         return false;
     }
     return true;
+}
+
+size_t NodeDB::ImportFiles(const wxArrayString& paths, bool checkSize)
+{
+    InsertBatch batch(database.get());
+    std::vector<ContentItem*> pending;
+    size_t imported = 0;
+    auto endRun = [&] {
+        if (batch.Commit()) {
+            imported += pending.size();
+        } else {
+            for (ContentItem* item : pending) {
+                ContentItemList* list = GetItemList(item->MediaType() == MEDIA_PHOTO ? 1 : 2);
+                if (list)
+                    list->Remove(item);
+            }
+        }
+        pending.clear();
+    };
+    for (const wxString& path : paths) {
+        batch.Begin();
+        ContentItem* item = nullptr;
+        if (GetImageTypeFromExtension(path) >= 0)
+            item = ImportPhotoFile(path, checkSize);
+        else if (GetVideoTypeFromExtension(path) >= 0 && !HasVideoFile(path) && ImportVideoFile(path) && videoList)
+            item = videoList->FindByPath(path);
+        if (!item)
+            continue;
+        pending.push_back(item);
+        if (batch.RowAdded())
+            endRun();
+    }
+    endRun();
+    return imported;
 }

@@ -3,6 +3,7 @@
 #pragma once
 #include <atomic>
 #include <memory>
+#include <wx/arrstr.h>
 #include "library/NodeDisk.h"
 
 class DBAlbums;
@@ -46,6 +47,9 @@ public:
     bool HasVideoFile(const wxString& path);
     ContentItem* ImportPhotoFile(const wxString& path, bool checkSize);
     bool ImportVideoFile(const wxString& path);
+    // Imports photo and video files in transactions of INSERT_BATCH_ROWS rows; the items of a run whose
+    // commit fails leave the lists again. Returns the number of items imported.
+    size_t ImportFiles(const wxArrayString& paths, bool checkSize);
 
     MediaDatabase* GetMediaDatabase() const { return database.get(); }
     bool IsDatabaseScanning() const { return dbScanThread != nullptr; }

@@ -1,0 +1,120 @@
+// Pins the exact output bytes of the colour pipeline: a fixed pseudo-random frame, compressed the
+// way the camera sends it, goes through every stage under non-neutral settings, and the hash of
+// what comes out must not move when the stages are reworked for speed.
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <vector>
+
+#include "driver/CameraDevice.h"
+#include "sim/camera/FrameEncoder.h"
+
+namespace {
+
+uint64_t Fnv1a(uint64_t h, const uint8_t* data, size_t n) {
+  for (size_t i = 0; i < n; ++i) h = (h ^ data[i]) * 0x100000001b3ull;
+  return h;
+}
+
+std::vector<uint8_t> Plane(int w, int h, uint32_t seed) {
+  std::vector<uint8_t> plane(size_t(w) * h);
+  for (int y = 0; y < h; ++y)
+    for (int x = 0; x < w; ++x) {
+      seed = seed * 1103515245u + 12345u;
+      int noise = int(seed >> 26) - 32;
+      int base = (x * 255) / w / 2 + (y * 255) / h / 3 + ((x / 37 + y / 29) & 1) * 60;
+      int v = base + noise + ((seed >> 9) % 97 == 0 ? 150 : 0);  // a few hot pixels
+      plane[size_t(y) * w + x] = uint8_t(v < 0 ? 0 : v > 255 ? 255 : v);
+    }
+  return plane;
+}
+
+std::vector<uint8_t> Frame(const std::vector<uint8_t>& plane, int w, int h, int phase, int quality) {
+  std::vector<uint8_t> payload = FrameEncoder::encode(plane.data(), w, h, phase, quality);
+  std::vector<uint8_t> frame((16 + payload.size() + 511) / 512 * 512, 0);
+  frame[0] = 'Q';
+  frame[1] = 'N';
+  frame[4] = uint8_t(h / 8);
+  frame[5] = uint8_t(w / 8);
+  size_t units = (payload.size() + 511) / 512;
+  frame[6] = uint8_t(units >> 8);
+  frame[7] = uint8_t(units);
+  frame[11] = uint8_t(phase);
+  frame[13] = uint8_t(quality);
+  std::copy(payload.begin(), payload.end(), frame.begin() + 16);
+  return frame;
+}
+
+struct Case {
+  int phase, brightness, contrast, hue, saturation, sharpness, gamma, rGain, gGain, bGain, badPix, whiteBalance;
+  int shadow, midtone, highlight;
+  bool scaled;
+};
+
+TEST(ColourPipeline, OutputBytesStayTheSameUnderNonNeutralSettings) {
+  const Case cases[] = {
+      {0, 10, 70, 20, 80, 12, 5, 140, 120, 150, 20, 1, 5, 120, 240, false},
+      {1, -20, 50, -45, 40, 0, 11, 128, 128, 100, 0, 1, 0, 128, 255, false},
+      {2, 0, 64, 170, 64, 20, 0, 160, 128, 128, 8, 0, 20, 100, 200, false},
+      {3, 35, 90, 300, 120, 6, 1, 110, 135, 128, 35, 1, 10, 140, 250, true},
+  };
+  uint64_t hash = 0xcbf29ce484222325ull;
+  auto d = std::make_unique<qn7310c::CameraDevice>();
+  std::vector<uint8_t> bayer(qn7310c::kPlaneBytes), scale(qn7310c::kScaleBytes);
+  d->bayerPlane = bayer.data();
+  d->scaleBuffer = scale.data();
+  uint32_t seed = 2024;
+  for (const Case& c : cases) {
+    qn7310c::Pipeline& p = d->pipe;
+    p.brightness = c.brightness;
+    p.contrast = c.contrast;
+    p.hue = c.hue;
+    p.saturation = c.saturation;
+    p.sharpness = c.sharpness;
+    p.gamma = c.gamma;
+    p.rGain = c.rGain;
+    p.gGain = c.gGain;
+    p.bGain = c.bGain;
+    p.badPixThreshold = c.badPix;
+    p.whiteBalance = c.whiteBalance;
+    p.wbRMin = 40;
+    p.wbRMax = 110;
+    p.wbBMin = 35;
+    p.wbBMax = 120;
+    p.awbWhiteRange = 120;
+    p.awbDebug = 0;
+    p.currentR = 64;
+    p.currentB = 64;
+    qn7310c::BuildToneTable(p.tone, c.shadow, c.midtone, c.highlight);
+    const int w = 640, h = 480;
+    std::vector<uint8_t> plane = Plane(w, h, seed += 77);
+    std::vector<uint8_t> frame = Frame(plane, w, h, c.phase, 50);
+    if (c.scaled) {
+      std::vector<uint8_t> out(size_t(w / 2) * (h / 2) * 3);
+      ASSERT_EQ(qn7310c::ProcessRawFrame(d.get(), frame.data(), ULONG(frame.size()), scale.data(),
+                                         qn7310c::kScaleBytes, w, h),
+                STATUS_SUCCESS);
+      qn7310c::ScaleDown(scale.data(), w, h, out.data(), w / 2, h / 2);
+      if (p.gamma) qn7310c::ApplyGainsGamma(d.get(), out.data(), w / 2, h / 2);
+      hash = Fnv1a(hash, out.data(), out.size());
+    } else {
+      std::vector<uint8_t> out(size_t(w) * h * 3);
+      ASSERT_EQ(qn7310c::ProcessRawFrame(d.get(), frame.data(), ULONG(frame.size()), out.data(), ULONG(out.size()), w, h),
+                STATUS_SUCCESS);
+      if (p.gamma) qn7310c::ApplyGainsGamma(d.get(), out.data(), w, h);
+      hash = Fnv1a(hash, out.data(), out.size());
+    }
+    uint8_t wb[2] = {uint8_t(p.currentR), uint8_t(p.currentB)};
+    hash = Fnv1a(hash, wb, 2);
+  }
+  // The uncompressed path: demosaic alone.
+  std::vector<uint8_t> plane = Plane(640, 480, 99);
+  for (int phase = 0; phase < 4; ++phase) {
+    std::vector<uint8_t> out(640 * 480 * 3);
+    qn7310c::DemosaicBilinear(plane.data(), 640, 480, phase, out.data());
+    hash = Fnv1a(hash, out.data(), out.size());
+  }
+  EXPECT_EQ(hash, 0xda3315c236e0bf25ull) << std::hex << hash;
+}
+
+}  // namespace
