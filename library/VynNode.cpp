@@ -195,6 +195,9 @@ ContentItem* VynNode::FindItem(ContentItemList* list, ContentItem* item)
 {
     if (!list || !item)
         return nullptr;
+    // Without a row id only the path can match: the list's index answers that without a walk.
+    if (item->databaseId == -1)
+        return list->FindByPath(item->path);
     for (size_t i = 0; i < list->GetCount(); ++i) {
         ContentItem* entry = list->GetItem(static_cast<long>(i));
         if (item->databaseId != -1 && entry->databaseId == item->databaseId)
