@@ -246,6 +246,8 @@ void ColourTransform(CameraDevice* d, uint8_t* bgr, int width, int height);
 void ScaleDown(const uint8_t* source, int sourceWidth, int sourceHeight, uint8_t* destination, int width, int height);
 void ApplyGainsGamma(CameraDevice* d, uint8_t* bgr, int width, int height);
 const uint8_t* GammaTable(int index);
+// Lens shading correction of red and blue; a no-op except on the one calibrated sensor and widths.
+void ShadingCorrection(uint8_t* plane, int width, int height, int phase);
 void WhiteBalance(CameraDevice* d, uint8_t* plane, int width, int height);
 
 }  // namespace qn7310c

@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "driver/CameraDevice.h"
+#include "driver/ShadingProfiles.h"
 #include "driver/framedecoder/QnFrameHeader.h"
 
 namespace qn7310c {
@@ -134,6 +135,31 @@ void ApplyPlaneTables(uint8_t* plane, int w, int h, int phase, const uint8_t (&t
   }
 }
 }  // namespace
+
+void ShadingCorrection(uint8_t* plane, int w, int h, int phase) {
+  // Only this sensor's lens has been calibrated.
+  if (gChipVariant != 1 || gSensorIndex != 2) return;
+  const ShadingProfiles* s = ShadingProfilesForWidth(w);
+  if (!s) return;
+  int rAt = 0, bAt = 0;
+  for (int i = 0; i < 4; ++i) {
+    int c = ColourAt(phase, i & 1, i >> 1);
+    if (c == 0) rAt = i;
+    else if (c == 2) bAt = i;
+  }
+  const int rows = std::min(s->rows, h / 2);
+  for (int y = 0; y < rows; ++y) {
+    uint8_t* top = plane + size_t(2 * y) * w;
+    uint8_t* red = top + size_t(rAt >> 1) * w + (rAt & 1);
+    uint8_t* blue = top + size_t(bAt >> 1) * w + (bAt & 1);
+    for (int x = 0; x < s->columns; ++x) {
+      int n = s->numeratorColumns[x] + s->numeratorRows[y];
+      int dr = s->redColumns[x] + s->redRows[y], db = s->blueColumns[x] + s->blueRows[y];
+      red[2 * x] = uint8_t(std::min(255, red[2 * x] * n / dr));
+      blue[2 * x] = uint8_t(std::min(255, blue[2 * x] * n / db));
+    }
+  }
+}
 
 void WhiteBalance(CameraDevice* d, uint8_t* plane, int w, int h) {
   Pipeline& p = d->pipe;
@@ -277,6 +303,7 @@ NTSTATUS ProcessRawFrame(CameraDevice* d, const uint8_t* raw, ULONG filled, uint
   Pipeline& p = d->pipe;
   p.phase = phase;
   uint8_t* plane = d->bayerPlane;
+  ShadingCorrection(plane, w, h, phase);
   if (p.badPixThreshold) {
     int t = p.badPixThreshold;
     // In place and in order: a corrected pixel is what its right and lower neighbours compare with.
