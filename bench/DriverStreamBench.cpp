@@ -15,6 +15,7 @@
 #include <atomic>
 #include <cstdlib>
 #include <ctime>
+#include <deque>
 #include <map>
 #include <vector>
 
@@ -113,21 +114,26 @@ static void BM_Capture640x480(benchmark::State& state) {
   sc.setState(KSSTATE_PAUSE);
   sc.setState(KSSTATE_RUN);
   const ULONG bytes = 640 * 480 * 3;
-  std::vector<uint8_t> a(bytes), b(bytes);
+  // Reads stay queued the whole time, as a capture application keeps them: each one that completes
+  // is handed back at once, so a frame never arrives with no read waiting.
+  constexpr int kReadsInFlight = 3;
+  std::vector<std::vector<uint8_t>> buffers(kReadsInFlight, std::vector<uint8_t>(bytes));
+  std::deque<decltype(sc.submitRead(nullptr, 0))> reads;
+  for (auto& buffer : buffers) reads.push_back(sc.submitRead(buffer.data(), bytes));
   long frames = 0;
+  int next = 0;
   const pid_t self = CurrentTid();
   std::map<pid_t, int64_t> threads0 = ThreadTimes();
   int64_t camera0 = timed.cpuNs();
   std::clock_t cpu0 = std::clock();
   int64_t t0 = qnk::KernelTimeMs();
   for (auto _ : state) {
-    // Two reads in flight, as a capture application keeps them.
-    auto r1 = sc.submitRead(a.data(), bytes);
-    auto r2 = sc.submitRead(b.data(), bytes);
-    sc.wait(*r1, 10000);
-    sc.wait(*r2, 10000);
-    frames += (r1->streamHeader()->DataUsed == bytes) + (r2->streamHeader()->DataUsed == bytes);
-    sc.forgetCompletedRequests();
+    auto read = reads.front();
+    reads.pop_front();
+    sc.wait(*read, 10000);
+    frames += read->streamHeader()->DataUsed == bytes;
+    reads.push_back(sc.submitRead(buffers[next].data(), bytes));
+    next = (next + 1) % kReadsInFlight;
   }
   double seconds = double(qnk::KernelTimeMs() - t0) / 1000.0;
   double cpuMs = 1000.0 * double(std::clock() - cpu0) / CLOCKS_PER_SEC;
@@ -152,7 +158,9 @@ static void BM_Capture640x480(benchmark::State& state) {
   state.counters["camera_cpu_ms_per_frame"] = perFrame(cameraMs);
   state.counters["app_cpu_ms_per_frame"] = perFrame(appMs);
   sc.setState(KSSTATE_STOP);
+  for (auto& read : reads) sc.wait(*read, 10000);
+  sc.forgetCompletedRequests();
   sc.closeStream();
   sc.uninitializeDevice();
 }
-BENCHMARK(BM_Capture640x480)->Iterations(25)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_Capture640x480)->Iterations(50)->Unit(benchmark::kMillisecond)->UseRealTime();

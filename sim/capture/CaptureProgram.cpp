@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <deque>
 #include <string>
 #include <vector>
 
@@ -97,32 +98,40 @@ int main(int argc, char** argv) {
           NT_SUCCESS(sc.setState(KSSTATE_RUN))) {
         const ULONG bytes = ULONG(width) * ULONG(height) * 3;
         int written = 0, empty = 0;
+        // Reads stay queued, as a capture application keeps them, so no frame arrives unread.
+        constexpr int kReadsInFlight = 3;
+        std::vector<std::vector<uint8_t>> buffers(kReadsInFlight, std::vector<uint8_t>(bytes));
+        std::deque<std::pair<decltype(sc.submitRead(nullptr, 0)), uint8_t*>> reads;
+        for (auto& b : buffers) reads.emplace_back(sc.submitRead(b.data(), bytes), b.data());
         int64_t start = qnk::KernelTimeMs();
         for (int n = 0; written < frames && n < frames * 4; ++n) {
-          std::vector<uint8_t> buffer(bytes);
-          auto read = sc.submitRead(buffer.data(), bytes);
+          auto [read, data] = reads.front();
+          reads.pop_front();
           if (!sc.wait(*read, 10000)) {
             std::fprintf(stderr, "no frame within 10 s\n");
-            sc.cancel(*read);
             break;
           }
-          if (read->streamHeader()->DataUsed != bytes) {
+          const bool full = read->streamHeader()->DataUsed == bytes;
+          if (full) {
+            char name[64];
+            std::snprintf(name, sizeof name, "/frame%04d.png", written);
+            if (!WritePng(out + name, data, width, height)) {
+              std::fprintf(stderr, "cannot write %s%s\n", out.c_str(), name);
+              break;
+            }
+            ++written;
+          } else {
             ++empty;
-            continue;
           }
-          char name[64];
-          std::snprintf(name, sizeof name, "/frame%04d.png", written);
-          if (!WritePng(out + name, buffer.data(), width, height)) {
-            std::fprintf(stderr, "cannot write %s%s\n", out.c_str(), name);
-            break;
-          }
-          ++written;
+          reads.emplace_back(sc.submitRead(data, bytes), data);
         }
         int64_t elapsed = qnk::KernelTimeMs() - start;
         std::printf("%d frames written, %d empty reads, %.1f frames per second (%s time)\n", written, empty,
                     elapsed > 0 ? written * 1000.0 / double(elapsed) : 0.0, real ? "real" : "virtual");
         status = written == frames ? 0 : 1;
         sc.setState(KSSTATE_STOP);
+        for (auto& pending : reads)
+          if (!sc.wait(*pending.first, 1000)) sc.cancel(*pending.first);
       }
       sc.closeStream();
     }
