@@ -1,0 +1,121 @@
+#include "library/DlgCreateAlbum.h"
+
+#include <wx/intl.h>
+#include <wx/msgdlg.h>
+#include <wx/textctrl.h>
+
+#include "app/AppResources.h"
+#include "library/VynNode.h"
+#include "ui/XMLBitmapButton.h"
+#include "ui/ZKBitmapSizer.h"
+#include "ui/wxTrnspStaticText.h"
+
+wxBEGIN_EVENT_TABLE(DlgCreateAlbum, wxDialog)
+    EVT_BUTTON(DlgCreateAlbum::kOkId, DlgCreateAlbum::OnOk)
+    EVT_BUTTON(DlgCreateAlbum::kCancelId, DlgCreateAlbum::OnCancel)
+    EVT_CLOSE(DlgCreateAlbum::OnClose)
+wxEND_EVENT_TABLE()
+
+namespace {
+
+constexpr size_t kMinNameLength = 4;
+constexpr size_t kMaxNameLength = 30;
+
+wxString Graphic(const wxString& name)
+{
+    AppResources* resources = GetAppResources();
+    return resources ? resources->FindGraphicsFile(name) : AppResources().FindGraphicsFile(name);
+}
+
+// A button whose bitmap is missing has no window and cannot join a sizer.
+void AddButton(wxSizer* sizer, ZKBitmapButton* button)
+{
+    if (button->GetParent())
+        sizer->Add(button, 0, wxRIGHT, 5);
+    else
+        delete button;
+}
+
+void ShowError(const wxString& message)
+{
+    wxMessageBox(message, _("Error"), wxOK | wxCENTRE, nullptr);
+}
+
+}  // namespace
+
+DlgCreateAlbum::DlgCreateAlbum(wxWindow* parent)
+    : wxDialog(parent, wxID_ANY, _("Create New Album"), wxDefaultPosition, wxDefaultSize,
+               wxCAPTION | wxSYSTEM_MENU | wxCLOSE_BOX | wxMINIMIZE_BOX | wxMAXIMIZE_BOX | wxRESIZE_BORDER
+                   | wxCLIP_CHILDREN,
+               wxT("dialog"))
+{
+    auto* dialogSizer = new ZKBitmapSizer(wxVERTICAL, this, wxT("Dialogs"));
+    auto* frame = new ZKBitmapSizer(wxVERTICAL, this, wxT("PhotoWizard"));
+    auto* label = new wxTrnspStaticText(this, kLabelId, wxT("Enter Album Name:"), _("Enter Album Name:"),
+                                        wxT("Dialogs"));
+    frame->Add(label, 0, wxTOP, 10);
+    nameField = new wxTextCtrl(this, wxID_ANY, wxEmptyString, wxDefaultPosition, wxDefaultSize, 0,
+                               wxDefaultValidator, wxT("text"));
+    frame->Add(nameField, 0, wxEXPAND | wxBOTTOM, 10);
+    dialogSizer->Add(frame, 0, wxEXPAND | wxLEFT | wxRIGHT | wxTOP, 10);
+    auto* buttonRow = new wxBoxSizer(wxHORIZONTAL);
+    const wxString bottom = Graphic(wxT("dlg_btn_bottom.png"));
+    AddButton(buttonRow, new XMLBitmapButton(this, kOkId, bottom, wxT("OK"), _("OK"), wxT("Dialogs")));
+    AddButton(buttonRow,
+              new XMLBitmapButton(this, kCancelId, bottom, wxT("Cancel"), _("Cancel"), wxT("Dialogs")));
+    dialogSizer->Add(buttonRow, 0, wxALIGN_RIGHT | wxTOP, 20);
+    SetEscapeId(kCancelId);
+    SetSizer(dialogSizer);
+    dialogSizer->SetSizeHints(this);
+    Layout();
+    Centre(wxBOTH);
+    AttachBitmapSizers(this);
+}
+
+wxString DlgCreateAlbum::GetAlbumName() const
+{
+    return nameField->GetValue();
+}
+
+void DlgCreateAlbum::OnOk(wxCommandEvent&)
+{
+    if (!target)
+        return;
+    const wxString name = GetAlbumName();
+    if (name.empty()) {
+        ShowError(_("Please enter a name for your new Album"));
+        return;
+    }
+    if (name.length() < kMinNameLength) {
+        ShowError(_("Too few characters in Album Name"));
+        return;
+    }
+    if (name.length() > kMaxNameLength) {
+        ShowError(_("Too many characters in Album Name"));
+        return;
+    }
+    if (!target->CreateAlbum(albumType, name)) {
+        ShowError(_("Error creating Album, Please check that Album does not exist already."));
+        return;
+    }
+    Finish(kOkId);
+}
+
+void DlgCreateAlbum::OnCancel(wxCommandEvent&)
+{
+    Finish(kCancelId);
+}
+
+void DlgCreateAlbum::OnClose(wxCloseEvent&)
+{
+    Finish(kCancelId);
+}
+
+void DlgCreateAlbum::Finish(int code)
+{
+    SetReturnCode(code);
+    if (IsModal())
+        EndModal(code);
+    else
+        Hide();
+}
