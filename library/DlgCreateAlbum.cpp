@@ -4,7 +4,7 @@
 #include <wx/msgdlg.h>
 #include <wx/textctrl.h>
 
-#include "app/AppResources.h"
+#include "ui/DialogLayout.h"
 #include "library/VynNode.h"
 #include "ui/XMLBitmapButton.h"
 #include "ui/ZKBitmapSizer.h"
@@ -20,21 +20,6 @@ namespace {
 
 constexpr size_t kMinNameLength = 4;
 constexpr size_t kMaxNameLength = 30;
-
-wxString Graphic(const wxString& name)
-{
-    AppResources* resources = GetAppResources();
-    return resources ? resources->FindGraphicsFile(name) : AppResources().FindGraphicsFile(name);
-}
-
-// A button whose bitmap is missing has no window and cannot join a sizer.
-void AddButton(wxSizer* sizer, ZKBitmapButton* button)
-{
-    if (button->GetParent())
-        sizer->Add(button, 0, wxRIGHT, 5);
-    else
-        delete button;
-}
 
 void ShowError(const wxString& message)
 {
@@ -59,10 +44,10 @@ DlgCreateAlbum::DlgCreateAlbum(wxWindow* parent)
     frame->Add(nameField, 0, wxEXPAND | wxBOTTOM, 10);
     dialogSizer->Add(frame, 0, wxEXPAND | wxLEFT | wxRIGHT | wxTOP, 10);
     auto* buttonRow = new wxBoxSizer(wxHORIZONTAL);
-    const wxString bottom = Graphic(wxT("dlg_btn_bottom.png"));
-    AddButton(buttonRow, new XMLBitmapButton(this, kOkId, bottom, wxT("OK"), _("OK"), wxT("Dialogs")));
-    AddButton(buttonRow,
-              new XMLBitmapButton(this, kCancelId, bottom, wxT("Cancel"), _("Cancel"), wxT("Dialogs")));
+    const wxString bottom = FindDialogGraphic(wxT("dlg_btn_bottom.png"));
+    AddDialogButton(buttonRow, new XMLBitmapButton(this, kOkId, bottom, wxT("OK"), _("OK"), wxT("Dialogs")), wxRIGHT, 5);
+    AddDialogButton(buttonRow,
+                    new XMLBitmapButton(this, kCancelId, bottom, wxT("Cancel"), _("Cancel"), wxT("Dialogs")), wxRIGHT, 5);
     dialogSizer->Add(buttonRow, 0, wxALIGN_RIGHT | wxTOP, 20);
     SetEscapeId(kCancelId);
     SetSizer(dialogSizer);

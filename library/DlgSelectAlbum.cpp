@@ -4,7 +4,7 @@
 #include <wx/listbox.h>
 #include <wx/msgdlg.h>
 
-#include "app/AppResources.h"
+#include "ui/DialogLayout.h"
 #include "library/ContentItemList.h"
 #include "library/NodeRegistry.h"
 #include "library/VynNode.h"
@@ -20,21 +20,6 @@ wxEND_EVENT_TABLE()
 namespace {
 
 constexpr uint32_t kPhotoAlbums = 1;
-
-wxString Graphic(const wxString& name)
-{
-    AppResources* resources = GetAppResources();
-    return resources ? resources->FindGraphicsFile(name) : AppResources().FindGraphicsFile(name);
-}
-
-// A button whose bitmap is missing has no window and cannot join a sizer.
-void AddButton(wxSizer* sizer, ZKBitmapButton* button)
-{
-    if (button->GetParent())
-        sizer->Add(button, 0, wxALIGN_RIGHT | wxRIGHT, 5);
-    else
-        delete button;
-}
 
 VynNode* DatabaseNode()
 {
@@ -58,10 +43,10 @@ DlgSelectAlbum::DlgSelectAlbum(wxWindow* parent)
     dialogSizer->Add(panel, 1, wxEXPAND);
     dialogSizer->Add(0, 40);
     auto* buttonRow = new wxBoxSizer(wxHORIZONTAL);
-    const wxString bottom = Graphic(wxT("dlg_btn_bottom.png"));
-    AddButton(buttonRow, new XMLBitmapButton(this, wxID_OK, bottom, wxT("OK"), _("OK"), wxT("Dialogs")));
-    AddButton(buttonRow,
-              new XMLBitmapButton(this, wxID_CANCEL, bottom, wxT("Cancel"), _("Cancel"), wxT("Dialogs")));
+    const wxString bottom = FindDialogGraphic(wxT("dlg_btn_bottom.png"));
+    AddDialogButton(buttonRow, new XMLBitmapButton(this, wxID_OK, bottom, wxT("OK"), _("OK"), wxT("Dialogs")), wxALIGN_RIGHT | wxRIGHT, 5);
+    AddDialogButton(buttonRow,
+                    new XMLBitmapButton(this, wxID_CANCEL, bottom, wxT("Cancel"), _("Cancel"), wxT("Dialogs")), wxALIGN_RIGHT | wxRIGHT, 5);
     dialogSizer->Add(buttonRow, 0, wxALIGN_RIGHT | wxTOP, 5);
     SetSizer(dialogSizer);
     SetInitialSize(GetBestSize());

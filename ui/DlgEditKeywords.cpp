@@ -5,7 +5,7 @@
 #include <wx/msgdlg.h>
 #include <wx/textctrl.h>
 
-#include "app/AppResources.h"
+#include "ui/DialogLayout.h"
 #include "ui/XMLBitmapButton.h"
 #include "ui/ZKBitmapSizer.h"
 #include "ui/wxTrnspStaticText.h"
@@ -15,25 +15,6 @@ wxBEGIN_EVENT_TABLE(DlgEditKeywords, wxDialog)
     EVT_BUTTON(DlgEditKeywords::kRemoveId, DlgEditKeywords::OnRemove)
     EVT_BUTTON(wxID_OK, DlgEditKeywords::OnOk)
 wxEND_EVENT_TABLE()
-
-namespace {
-
-wxString Graphic(const wxString& name)
-{
-    AppResources* resources = GetAppResources();
-    return resources ? resources->FindGraphicsFile(name) : AppResources().FindGraphicsFile(name);
-}
-
-// A button whose bitmap is missing has no window and cannot join a sizer.
-void AddButton(wxSizer* sizer, ZKBitmapButton* button, int flags, int border)
-{
-    if (button->GetParent())
-        sizer->Add(button, 0, flags, border);
-    else
-        delete button;
-}
-
-}  // namespace
 
 DlgEditKeywords::DlgEditKeywords(wxWindow* parent)
     : wxDialog(parent, wxID_ANY, _("Manage Keywords"), wxDefaultPosition, wxDefaultSize,
@@ -54,25 +35,25 @@ void DlgEditKeywords::BuildLayout()
     listBox = new wxListBox(this, kListBoxId, wxDefaultPosition, wxDefaultSize, 0, nullptr, wxLB_SINGLE,
                             wxDefaultValidator, wxT("listBox"));
     panel->Add(listBox, 1, wxEXPAND | wxBOTTOM, 10);
-    const wxString half = Graphic(wxT("wiz_btn_body_half.png"));
-    AddButton(panel, new XMLBitmapButton(this, kRemoveId, half, wxT("Remove"), _("Remove"), wxT("Dialogs")),
-              wxALIGN_RIGHT, 0);
+    const wxString half = FindDialogGraphic(wxT("wiz_btn_body_half.png"));
+    AddDialogButton(panel, new XMLBitmapButton(this, kRemoveId, half, wxT("Remove"), _("Remove"), wxT("Dialogs")),
+                    wxALIGN_RIGHT, 0);
     auto* entryRow = new wxBoxSizer(wxHORIZONTAL);
     entryField = new wxTextCtrl(this, wxID_ANY, wxEmptyString, wxDefaultPosition, wxDefaultSize, 0,
                                 wxDefaultValidator, wxT("text"));
     entryRow->Add(entryField, 1, wxRIGHT, 10);
     // A horizontal row places its items itself: the button ends up at the right.
-    AddButton(entryRow, new XMLBitmapButton(this, kAddId, half, wxT("Add"), _("Add"), wxT("Dialogs")), 0, 0);
+    AddDialogButton(entryRow, new XMLBitmapButton(this, kAddId, half, wxT("Add"), _("Add"), wxT("Dialogs")), 0, 0);
     panel->Add(entryRow, 0, wxEXPAND);
 
     dialogSizer->Add(panel, 1, wxEXPAND | wxTOP, 5);
     dialogSizer->Add(0, 40, 0, wxEXPAND);
     auto* buttonRow = new wxBoxSizer(wxHORIZONTAL);
-    const wxString bottom = Graphic(wxT("dlg_btn_bottom.png"));
-    AddButton(buttonRow, new XMLBitmapButton(this, wxID_OK, bottom, wxT("OK"), _("OK"), wxT("Dialogs")),
-              wxRIGHT, 5);
-    AddButton(buttonRow,
-              new XMLBitmapButton(this, wxID_CANCEL, bottom, wxT("Cancel"), _("Cancel"), wxT("Dialogs")),
+    const wxString bottom = FindDialogGraphic(wxT("dlg_btn_bottom.png"));
+    AddDialogButton(buttonRow, new XMLBitmapButton(this, wxID_OK, bottom, wxT("OK"), _("OK"), wxT("Dialogs")),
+                    wxRIGHT, 5);
+    AddDialogButton(buttonRow,
+                    new XMLBitmapButton(this, wxID_CANCEL, bottom, wxT("Cancel"), _("Cancel"), wxT("Dialogs")),
               wxRIGHT, 5);
     dialogSizer->Add(buttonRow, 0, wxALIGN_RIGHT | wxTOP, 5);
 

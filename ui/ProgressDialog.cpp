@@ -4,7 +4,7 @@
 #include <wx/intl.h>
 #include <wx/log.h>
 
-#include "app/AppResources.h"
+#include "ui/DialogLayout.h"
 #include "app/ProgramEvents.h"
 #include "ui/XMLBitmapButton.h"
 #include "ui/ZKAnimateCtl.h"
@@ -16,12 +16,6 @@ wxBEGIN_EVENT_TABLE(ProgressDialog, wxFrame)
 wxEND_EVENT_TABLE()
 
 namespace {
-
-wxString Graphic(const wxString& name)
-{
-    AppResources* resources = GetAppResources();
-    return resources ? resources->FindGraphicsFile(name) : AppResources().FindGraphicsFile(name);
-}
 
 // The strip holds its frames one below the other, each this high.
 constexpr int kFrameSize = 16;
@@ -47,7 +41,7 @@ ProgressDialog::ProgressDialog(wxWindow* parent, const wxString& title, const wx
     auto* panel = new ZKBitmapSizer(wxVERTICAL, this, wxT("PhotoWizard"));
     frameSizer->Add(panel, 0, wxEXPAND | wxTOP | wxLEFT | wxRIGHT, 10);
 
-    const wxString stripPath = Graphic(wxT("animation_progress_16.png"));
+    const wxString stripPath = FindDialogGraphic(wxT("animation_progress_16.png"));
     animation = new ZKAnimateCtl(this, wxID_ANY, stripPath, FramesInStrip(stripPath));
     if (animation->GetParent()) {
         // Centred rather than stretched: the control draws its frame at its own size.
@@ -65,7 +59,7 @@ ProgressDialog::ProgressDialog(wxWindow* parent, const wxString& title, const wx
     frameSizer->Add(0, 20, 1, wxEXPAND);
     auto* row = new wxBoxSizer(wxHORIZONTAL);
     row->AddSpacer(100);
-    auto* cancel = new XMLBitmapButton(this, wxID_CANCEL, Graphic(wxT("dlg_btn_bottom.png")), wxT("Cancel"),
+    auto* cancel = new XMLBitmapButton(this, wxID_CANCEL, FindDialogGraphic(wxT("dlg_btn_bottom.png")), wxT("Cancel"),
                                        _("Cancel"), wxT("Dialogs"));
     if (cancel->GetParent())
         row->Add(cancel, 0, wxALIGN_CENTER_VERTICAL | wxRIGHT, 5);
