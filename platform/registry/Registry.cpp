@@ -546,6 +546,24 @@ LSTATUS copyName(const std::string& name, LPSTR out, DWORD* outSize) {
   return ERROR_SUCCESS;
 }
 
+// Runs `change` on the key an open handle names, inside its hive re-read under the lock and written
+// back when `change` reports a modification.
+template <typename Change>
+LSTATUS modifyOpenKey(HKEY key, Change change) {
+  State& s = state();
+  std::lock_guard<std::mutex> lock(s.mutex);
+  int hive;
+  std::vector<std::string> path;
+  if (!key) return ERROR_INVALID_HANDLE;
+  LSTATUS status = resolve(s, key, nullptr, hive, path);
+  if (status != ERROR_SUCCESS) return status;
+  return modifyHive(s, hive, [&](Key& r, bool& modified) -> LSTATUS {
+    Key* k = findKey(r, path);
+    if (!k) return ERROR_FILE_NOT_FOUND;
+    return change(*k, modified);
+  });
+}
+
 }  // namespace
 
 LSTATUS RegOpenKeyExA(HKEY root, LPCSTR subKey, DWORD, DWORD, HKEY* result) {
@@ -616,21 +634,12 @@ LSTATUS RegSetValueExA(HKEY key, LPCSTR valueName, DWORD, DWORD type, const BYTE
   value.type = type;
   if (size) value.data.assign(reinterpret_cast<const char*>(data), size);
   if (isStringType(type) && !value.data.empty() && value.data.back() == '\0') value.data.pop_back();
-  State& s = state();
-  std::lock_guard<std::mutex> lock(s.mutex);
-  int hive;
-  std::vector<std::string> path;
-  if (!key) return ERROR_INVALID_HANDLE;
-  LSTATUS status = resolve(s, key, nullptr, hive, path);
-  if (status != ERROR_SUCCESS) return status;
-  return modifyHive(s, hive, [&](Key& r, bool& modified) {
-    Key* k = findKey(r, path);
-    if (!k) return ERROR_FILE_NOT_FOUND;
-    if (Value* existing = k->findValue(name)) {
+  return modifyOpenKey(key, [&](Key& k, bool& modified) -> LSTATUS {
+    if (Value* existing = k.findValue(name)) {
       existing->type = value.type;
       existing->data = value.data;  // keeps the spelling the value was created with
     } else {
-      k->values.push_back(value);
+      k.values.push_back(value);
     }
     modified = true;
     return ERROR_SUCCESS;
@@ -639,19 +648,10 @@ LSTATUS RegSetValueExA(HKEY key, LPCSTR valueName, DWORD, DWORD type, const BYTE
 
 LSTATUS RegDeleteValueA(HKEY key, LPCSTR valueName) {
   const std::string name = valueName ? valueName : "";
-  State& s = state();
-  std::lock_guard<std::mutex> lock(s.mutex);
-  int hive;
-  std::vector<std::string> path;
-  if (!key) return ERROR_INVALID_HANDLE;
-  LSTATUS status = resolve(s, key, nullptr, hive, path);
-  if (status != ERROR_SUCCESS) return status;
-  return modifyHive(s, hive, [&](Key& r, bool& modified) {
-    Key* k = findKey(r, path);
-    if (!k) return ERROR_FILE_NOT_FOUND;
-    for (auto it = k->values.begin(); it != k->values.end(); ++it) {
+  return modifyOpenKey(key, [&](Key& k, bool& modified) -> LSTATUS {
+    for (auto it = k.values.begin(); it != k.values.end(); ++it) {
       if (sameName(it->name, name)) {
-        k->values.erase(it);
+        k.values.erase(it);
         modified = true;
         return ERROR_SUCCESS;
       }
