@@ -41,9 +41,14 @@ wxString Created(const wxString& folder)
     return folder;
 }
 
-wxString UserDir(wxStandardPaths::Dir kind)
+// Without an entry in user-dirs.dirs the toolkit answers the home folder itself, which would make a
+// search of "the pictures folder" a search of everything: the freedesktop default name stands in.
+wxString UserDir(wxStandardPaths::Dir kind, const wxChar* defaultName)
 {
-    const wxString dir = wxStandardPaths::Get().GetUserDir(kind);
+    wxString dir = wxStandardPaths::Get().GetUserDir(kind);
+    const wxString home = wxGetHomeDir();
+    if (dir.empty() || wxFileName::DirName(dir).SameAs(wxFileName::DirName(home)))
+        dir = JoinPath(home, defaultName);
     return wxFileName::DirExists(dir) ? dir : wxString();
 }
 
@@ -78,7 +83,7 @@ wxString GetProgramFilesFolder()
     return program.GetPath();
 }
 
-wxString GetDocumentsFolder() { return UserDir(wxStandardPaths::Dir_Documents); }
-wxString GetPicturesFolder() { return UserDir(wxStandardPaths::Dir_Pictures); }
-wxString GetDesktopFolder() { return UserDir(wxStandardPaths::Dir_Desktop); }
-wxString GetVideosFolder() { return UserDir(wxStandardPaths::Dir_Videos); }
+wxString GetDocumentsFolder() { return UserDir(wxStandardPaths::Dir_Documents, wxT("Documents")); }
+wxString GetPicturesFolder() { return UserDir(wxStandardPaths::Dir_Pictures, wxT("Pictures")); }
+wxString GetDesktopFolder() { return UserDir(wxStandardPaths::Dir_Desktop, wxT("Desktop")); }
+wxString GetVideosFolder() { return UserDir(wxStandardPaths::Dir_Videos, wxT("Videos")); }
