@@ -18,9 +18,27 @@ namespace {
 // The table lists a handful of models; anything this large is not a model table.
 constexpr wxFileOffset kMaxTableBytes = 1024 * 1024;
 
+template <typename Visit>
+bool WalkModels(const wxString& path, Visit visit)
+{
+    std::unique_ptr<wxFileConfig> table = OpenCameraModelTable(path);
+    if (!table)
+        return false;
+    for (int n = 1;; ++n) {
+        const wxString name =
+            table->Read(wxString::Format(wxT("/Model%d/CameraDisplayName"), n), wxString());
+        if (name.empty())
+            break;
+        visit(n, name);
+    }
+    return true;
+}
+
+}  // namespace
+
 // Reads the table into its own file configuration (the program's one is not touched),
 // decoding by its byte order signature. Null when the file is absent or unusable.
-std::unique_ptr<wxFileConfig> OpenTable(const wxString& path)
+std::unique_ptr<wxFileConfig> OpenCameraModelTable(const wxString& path)
 {
     if (!wxFileName::FileExists(path))
         return nullptr;
@@ -49,26 +67,11 @@ std::unique_ptr<wxFileConfig> OpenTable(const wxString& path)
         return nullptr;
     }
     wxStringInputStream stream(text);
-    return std::make_unique<wxFileConfig>(stream, wxConvUTF8);
+    auto table = std::make_unique<wxFileConfig>(stream, wxConvUTF8);
+    // Program paths and names are taken as written: "$HOME" in one is not the reader's to rewrite.
+    table->SetExpandEnvVars(false);
+    return table;
 }
-
-template <typename Visit>
-bool WalkModels(const wxString& path, Visit visit)
-{
-    std::unique_ptr<wxFileConfig> table = OpenTable(path);
-    if (!table)
-        return false;
-    for (int n = 1;; ++n) {
-        const wxString name =
-            table->Read(wxString::Format(wxT("/Model%d/CameraDisplayName"), n), wxString());
-        if (name.empty())
-            break;
-        visit(n, name);
-    }
-    return true;
-}
-
-}  // namespace
 
 wxString GetCameraModelTablePath()
 {
@@ -86,6 +89,19 @@ bool AppendCameraModelsToMenu(wxMenu* menu, const wxString& tablePath)
 bool GetCameraModelNames(wxArrayString& names, const wxString& tablePath)
 {
     return WalkModels(tablePath, [&](int, const wxString& name) { names.Add(name); });
+}
+
+wxString ReadCameraModelValue(int model, const wxString& key, const wxString& tablePath)
+{
+    std::unique_ptr<wxFileConfig> table = OpenCameraModelTable(tablePath);
+    if (!table || model < 1)
+        return wxString();
+    return table->Read(wxString::Format(wxT("/Model%d/"), model) + key, wxString());
+}
+
+wxString ReadCameraModelValue(int model, const wxString& key)
+{
+    return ReadCameraModelValue(model, key, GetCameraModelTablePath());
 }
 
 bool AppendCameraModelsToMenu(wxMenu* menu)

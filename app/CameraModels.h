@@ -1,9 +1,11 @@
 // The camera model table camera.txt in the shared data folder.
 #pragma once
 
+#include <memory>
 #include <wx/arrstr.h>
 #include <wx/string.h>
 
+class wxFileConfig;
 class wxMenu;
 
 // Model n (counted from 1) has the menu id kCameraModelMenuIdBase + n; the main frame
@@ -11,12 +13,21 @@ class wxMenu;
 constexpr int kCameraModelMenuIdBase = 6298;
 constexpr int kCameraModelMenuIdLast = 6349;
 
+// The table read into a configuration of its own (byte-order signature honoured, "$" taken literally);
+// null when the file is absent, too large or not text.
+std::unique_ptr<wxFileConfig> OpenCameraModelTable(const wxString& path);
+
 // Location of camera.txt: the shared data folder joined with "camera.txt".
 wxString GetCameraModelTablePath();
 
 // Both return false and add nothing when camera.txt does not exist (or cannot be read).
 bool AppendCameraModelsToMenu(wxMenu* menu);
 bool GetCameraModelNames(wxArrayString& names);
+
+// "/Model<n>/<key>" of the table (models counted from 1); empty when the table, the model or the key is
+// missing.
+wxString ReadCameraModelValue(int model, const wxString& key);
+wxString ReadCameraModelValue(int model, const wxString& key, const wxString& tablePath);
 
 // The same readers on a given file; used by the two above.
 bool AppendCameraModelsToMenu(wxMenu* menu, const wxString& tablePath);
