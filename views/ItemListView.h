@@ -1,0 +1,23 @@
+// A plain content view: the shown items as rows of name, date and size.
+#pragma once
+
+#include <wx/listctrl.h>
+
+#include "ui/ControlBase.h"
+
+class ItemListView : public wxListCtrl, public ControlBase
+{
+public:
+    ItemListView(wxWindow* parent, wxWindowID id, const wxString& name);
+
+    void OnContentNodeChanged() override;
+    wxSize GetClientSize() const override { return wxSize(400, 300); }
+
+    // The rows as shown: name, date, size.
+    wxString GetCellText(long row, int column) const;
+
+private:
+    void OnItemSelected(wxListEvent& event);
+    void OnItemActivated(wxListEvent& event);
+    wxString StatusLine() const;
+};

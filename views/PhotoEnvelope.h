@@ -1,0 +1,32 @@
+// The photos page. Until the photo views arrive it shows the items as a plain list; the photo
+// commands of later features answer that they are not available yet.
+#pragma once
+
+#include "ui/EnvelopeBase.h"
+
+class ItemListView;
+
+class PhotoEnvelope : public EnvelopeBase
+{
+public:
+    PhotoEnvelope(wxWindow* parent, wxWindowID id, const wxPoint& position = wxDefaultPosition,
+                  const wxSize& size = wxDefaultSize, long style = 0,
+                  const wxString& name = wxT("PhotoEnvelope"));
+
+    void Reload() override;
+    void Activate() override;
+
+    ItemListView* GetListView() const { return listView; }
+
+private:
+    void OnSize(wxSizeEvent& event);
+    void OnCommand(wxCommandEvent& event);
+    void OnContentActivated(wxCommandEvent& event);
+    void OnTimelineFilter(wxCommandEvent& event);
+    void SendCommandWord(const wxString& word);
+
+    ItemListView* listView;
+};
+
+// The command word a photo page command passes to the main frame, empty for none.
+wxString PhotoCommandWord(int id);

@@ -1,0 +1,107 @@
+#include "views/VideoEnvelope.h"
+
+#include "app/ProgramEvents.h"
+#include "ui/ControlBase.h"
+#include "ui/NotAvailable.h"
+#include "views/ItemListView.h"
+
+namespace {
+
+constexpr int kListViewId = 6200;
+
+wxString VideoCommandWord(int id)
+{
+    switch (id) {
+    case 6145: return wxT("ZKGO:WIZFLIKR");
+    case 6148: return wxT("ZKGO:WIZPHOTOBUCKET");
+    case 6149: return wxT("ZKGO:WIZYOUTUBE");
+    default: return wxString();
+    }
+}
+
+bool IsViewCommand(int id)
+{
+    return id >= 6230 && id <= 6232;
+}
+
+}  // namespace
+
+VideoEnvelope::VideoEnvelope(wxWindow* parent, wxWindowID id, const wxPoint& position,
+                             const wxSize& size, long style, const wxString& name)
+    : listView(nullptr)
+{
+    if (!Create(parent, id, position, size, style, name))
+        return;
+    listView = new ItemListView(this, kListViewId, wxT("ItemListView"));
+    listView->CreateTools(topToolbar, bottomToolbar, this,
+                          wxEventHandler(EnvelopeBase::ForwardToCurrentView));
+    Bind(wxEVT_SIZE, &VideoEnvelope::OnSize, this);
+    Bind(wxEVT_MENU, &VideoEnvelope::OnCommand, this, 6141, 6149);
+    Bind(wxEVT_MENU, &VideoEnvelope::OnCommand, this, 6230, 6241);
+    Bind(wxEVT_BUTTON, &VideoEnvelope::OnCommand, this, 6230, 6241);
+    Bind(EVT_VIDEO_COMMAND, &VideoEnvelope::OnVideoCommand, this);
+    Bind(EVT_VIDEO_NOTIFY, &VideoEnvelope::OnVideoNotify, this);
+}
+
+void VideoEnvelope::Reload()
+{
+    if (listView)
+        listView->SetContentNode(GetShownList());
+}
+
+void VideoEnvelope::Activate()
+{
+    if (!IsActive() && !GetCurrentView() && listView)
+        SetCurrentView(listView);
+    EnvelopeBase::Activate();
+}
+
+void VideoEnvelope::Deactivate()
+{
+    const bool wasActive = IsActive();
+    EnvelopeBase::Deactivate();
+    if (wasActive)
+        wxQueueEvent(this, new wxCommandEvent(EVT_VIDEO_COMMAND, GetId()));
+}
+
+void VideoEnvelope::OnSize(wxSizeEvent& event)
+{
+    if (listView)
+        listView->SetSize(GetViewRects(event.GetSize().GetWidth(), event.GetSize().GetHeight()));
+    event.Skip();
+}
+
+void VideoEnvelope::OnCommand(wxCommandEvent& event)
+{
+    const int id = event.GetId();
+    if (IsViewCommand(id)) {
+        if (listView && GetCurrentView() != listView)
+            SetCurrentView(listView);
+        return;
+    }
+    const wxString word = VideoCommandWord(id);
+    if (!word.empty()) {
+        if (wxWindow* parent = GetParent()) {
+            wxCommandEvent command(EVT_ZKGO_COMMAND, GetId());
+            command.SetString(word);
+            command.SetEventObject(this);
+            parent->GetEventHandler()->ProcessEvent(command);
+        }
+        return;
+    }
+    if (id == 6141 || id == 6240 || id == 6241) {
+        ShowNotAvailable(this, wxT("Videos"));
+        return;
+    }
+    event.Skip();
+}
+
+void VideoEnvelope::OnVideoCommand(wxCommandEvent&)
+{
+    // No player plays here yet: nothing to pause.
+}
+
+void VideoEnvelope::OnVideoNotify(wxCommandEvent&)
+{
+    // No player plays here yet: nothing lies on a drive that went away.
+}

@@ -1,0 +1,31 @@
+// The videos page. Until the video views and players arrive it shows the items as a plain
+// list; nothing plays, so the play state is always 0.
+#pragma once
+
+#include "ui/EnvelopeBase.h"
+
+class ItemListView;
+
+class VideoEnvelope : public EnvelopeBase
+{
+public:
+    VideoEnvelope(wxWindow* parent, wxWindowID id, const wxPoint& position = wxDefaultPosition,
+                  const wxSize& size = wxDefaultSize, long style = 0,
+                  const wxString& name = wxT("VideoEnvelope"));
+
+    void Reload() override;
+    void Activate() override;
+    void Deactivate() override;
+
+    // The play state of the page's current player; 0 without one.
+    int GetPlayerState() const { return 0; }
+    ItemListView* GetListView() const { return listView; }
+
+private:
+    void OnSize(wxSizeEvent& event);
+    void OnCommand(wxCommandEvent& event);
+    void OnVideoCommand(wxCommandEvent& event);
+    void OnVideoNotify(wxCommandEvent& event);
+
+    ItemListView* listView;
+};
