@@ -1,0 +1,114 @@
+// Sorting a details table of 10k photos by date, size and name: the table's own sort (each item's key
+// computed once, stable sort) against comparisons that read the cell texts anew, parsing dates with the
+// free-form parser every time.
+#include <algorithm>
+#include <memory>
+#include <random>
+#include <vector>
+
+#include <benchmark/benchmark.h>
+#include <wx/init.h>
+
+#include "library/ContentItem.h"
+#include "library/ContentItemList.h"
+#include "ui/ContentListTable.h"
+
+namespace {
+
+constexpr int kRows = 10000;
+
+class PhotoTable : public ContentListTable
+{
+public:
+    explicit PhotoTable(ContentItemList* list) : ContentListTable(list, 1)
+    {
+        SetColumns({COLUMN_FILE_NAME, COLUMN_SIZE, COLUMN_DATE_TAKEN});
+    }
+    wxString CellText(ContentItem* item, int32_t code) { return GetItemText(item, code); }
+
+protected:
+    wxString GetItemText(ContentItem* item, int32_t code) override
+    {
+        if (code == COLUMN_DATE_TAKEN)
+            return static_cast<CIPhoto*>(item)->dateTaken.Format(wxT("%Y-%m-%d %H:%M:%S"));
+        return ContentListTable::GetItemText(item, code);
+    }
+};
+
+struct Library
+{
+    Library()
+    {
+        std::mt19937 random(7);
+        std::uniform_int_distribution<int> size(10000, 9000000);
+        std::uniform_int_distribution<int> seconds(0, 10 * 365 * 86400);
+        const wxDateTime start(1, wxDateTime::Jan, 2005);
+        for (int i = 0; i < kRows; ++i) {
+            CIPhoto* photo = new CIPhoto(wxString::Format(wxT("/media/card/DCIM/%s_%05d.JPG"),
+                                                          (i % 3) ? wxT("IMG") : wxT("dsc"),
+                                                          static_cast<int>(random() % 100000)));
+            photo->fileSize = size(random);
+            photo->dateTaken = start + wxTimeSpan::Seconds(seconds(random));
+            if (!list.AddUnique(photo, true))
+                delete photo;
+        }
+        table = std::make_unique<PhotoTable>(&list);
+    }
+    wxInitializer initializer;
+    ContentItemList list;
+    std::unique_ptr<PhotoTable> table;
+};
+
+Library& GetLibrary()
+{
+    static Library library;
+    return library;
+}
+
+void TableSort(benchmark::State& state)
+{
+    Library& library = GetLibrary();
+    const int col = static_cast<int>(state.range(0));
+    for (auto _ : state) {
+        library.table->Sort(col, false);
+        benchmark::DoNotOptimize(library.table->GetItemIndex(0));
+    }
+    state.SetItemsProcessed(state.iterations() * library.list.GetCount());
+}
+
+// Cell texts fetched in each comparison, dates parsed each time.
+void ReparsingSort(benchmark::State& state)
+{
+    Library& library = GetLibrary();
+    const int col = static_cast<int>(state.range(0));
+    const int32_t code = library.table->GetColumnType(col);
+    std::vector<int32_t> order(library.list.GetCount());
+    for (auto _ : state) {
+        for (size_t i = 0; i < order.size(); ++i)
+            order[i] = static_cast<int32_t>(i);
+        std::sort(order.begin(), order.end(), [&](int32_t a, int32_t b) {
+            ContentItem* x = library.list.GetItem(a);
+            ContentItem* y = library.list.GetItem(b);
+            if (code == COLUMN_SIZE)
+                return x->GetFileSize() < y->GetFileSize();
+            const wxString left = library.table->CellText(x, code);
+            const wxString right = library.table->CellText(y, code);
+            if (code == COLUMN_DATE_TAKEN) {
+                wxDateTime l, r;
+                wxString::const_iterator end;
+                l.ParseDateTime(left, &end);
+                r.ParseDateTime(right, &end);
+                return l.IsValid() && r.IsValid() ? l < r : !l.IsValid() && r.IsValid();
+            }
+            return left.CmpNoCase(right) < 0;
+        });
+        benchmark::DoNotOptimize(order.data());
+    }
+    state.SetItemsProcessed(state.iterations() * library.list.GetCount());
+}
+
+}  // namespace
+
+// Columns: 0 file name, 1 size, 2 date taken.
+BENCHMARK(TableSort)->ArgName("column")->Arg(2)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond);
+BENCHMARK(ReparsingSort)->ArgName("column")->Arg(2)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond);
