@@ -4,6 +4,7 @@
 #pragma once
 #include <memory>
 #include <vector>
+#include <wx/defs.h>
 #include <wx/snglinst.h>
 #include <wx/string.h>
 
@@ -14,6 +15,7 @@
 
 class ContentItemList;
 class DeviceImportJob;
+struct DeviceImportOutcome;
 class EnvelopeBase;
 class GetMediaFromDeviceThread;
 class MediaImportJob;
@@ -126,5 +128,9 @@ private:
     AppMode* currentMode = nullptr;
     MediaImportThread* importThread = nullptr;
     GetMediaFromDeviceThread* deviceThread = nullptr;
+    // The drive the running device import reads (null for a camera), and the verdict its worker leaves
+    // behind after it has deleted itself.
+    VynNode* deviceSource = nullptr;
+    std::shared_ptr<DeviceImportOutcome> deviceOutcome;
     std::unique_ptr<wxSingleInstanceChecker> instanceChecker;
 };

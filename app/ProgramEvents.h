@@ -29,7 +29,7 @@ wxDECLARE_EVENT(EVT_REFRESH_VIEW, wxCommandEvent);
 wxDECLARE_EVENT(EVT_APPLY_ACCEPTED, wxCommandEvent);
 wxDECLARE_EVENT(EVT_APPLY_CANCELLED, wxCommandEvent);
 wxDECLARE_EVENT(EVT_TIMELINE_FILTER, wxCommandEvent);
-// Client data: a new ImportProgressCounts, owned and deleted by the handler.
+// Client object: a new ImportProgressCounts (library/ImportProgressCounts.h), deleted by the handler.
 wxDECLARE_EVENT(EVT_IMPORT_PROGRESS, wxCommandEvent);
 // String: the folder being entered.
 wxDECLARE_EVENT(EVT_IMPORT_FOLDER, wxCommandEvent);
@@ -65,9 +65,3 @@ wxDECLARE_EVENT(EVT_GIFT_NOTIFY, wxCommandEvent);
 wxDECLARE_EVENT(EVT_TRANSFER_STATUS, wxCommandEvent);
 // Integer: 1 folder import, 2 device import.
 wxDECLARE_EVENT(EVT_IMPORT_FINISHED, wxCommandEvent);
-
-// Payload of EVT_IMPORT_PROGRESS: allocated by the posting worker, deleted by the handler.
-struct ImportProgressCounts {
-    int32_t photos = 0;
-    int32_t videos = 0;
-};

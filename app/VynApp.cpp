@@ -15,6 +15,7 @@
 #include "app/SpecialFolders.h"
 #include "app/StartupLog.h"
 #include "app/TextUtils.h"
+#include "app/UpdaterLaunch.h"
 #include "app/VQSplashScreen.h"
 #include "app/VynFrame.h"
 
@@ -67,12 +68,14 @@ bool VynApp::EndedAsSecondInstance() { return endedAsSecondInstance; }
 bool VynApp::OnInit()
 {
     // 1. One instance per user; a second one ends without a window or a message.
-    instanceChecker = std::make_unique<wxSingleInstanceChecker>();
+    auto instanceChecker = std::make_unique<wxSingleInstanceChecker>();
     if (!instanceChecker->Create(wxString::Format(wxT("VynManager-%s"), wxGetUserId())) ||
         instanceChecker->IsAnotherRunning()) {
         endedAsSecondInstance = true;
         return false;
     }
+    controller = std::make_unique<AppController>();
+    controller->SetInstanceChecker(std::move(instanceChecker));
     SetSignalHandler(SIGTERM, OnTerminationSignal);
     SetSignalHandler(SIGINT, OnTerminationSignal);
 
@@ -126,9 +129,10 @@ bool VynApp::OnInit()
 
 int VynApp::OnExit()
 {
+    // The frame has stopped every worker; the sources go before the configuration is written.
+    controller.reset();
     delete wxConfigBase::Set(nullptr);  // writes the user's Config.txt
     locale.reset();
-    instanceChecker.reset();
     if (logFile && wxLog::GetActiveTarget() == logFile.get()) {
         wxLog::GetActiveTarget()->Flush();
         wxLog::SetActiveTarget(nullptr);
@@ -212,7 +216,21 @@ void VynApp::CloseSplash()
         splash->Close();
 }
 
-bool VynApp::CheckForUpdates() { return false; }
+bool VynApp::CheckForUpdates()
+{
+    wxConfigBase* config = wxConfigBase::Get();
+    if (!config)
+        return false;
+    const wxString periodId = config->Read(wxT("/Updates/PeriodId"), wxString());
+    if (ParseUpdatePeriodId(periodId) == -1)
+        return false;
+    if (!IsUpdateDue(periodId, config->Read(wxT("/Updates/LastCheck"), wxString()), wxDateTime::Now()))
+        return false;
+    const bool started = StartUpdater(wxT("/Updates/SilentCmd"));
+    // Recorded also when nothing started: a missing updater is not tried again at every start-up.
+    config->Write(wxT("/Updates/LastCheck"), wxDateTime::Now().Format(wxT("%Y-%m-%d")));
+    return started;
+}
 
 void VynApp::ForgetSplash(VQSplashScreen* closing)
 {

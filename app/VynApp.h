@@ -8,6 +8,7 @@
 
 #include "app/AppResources.h"
 #include "app/MenuHandlerRegistry.h"
+#include "app/AppController.h"
 #include "app/ThreadRegistry.h"
 #include "ui/SkinDocument.h"
 
@@ -35,15 +36,21 @@ public:
     wxString GetCanonicalLocaleName() const;
     // Asks the splash window, if any, to close.
     void CloseSplash();
-    // The periodic update check: starts the updater when its period has passed. The check itself is not
-    // part of this build yet, so it never starts anything.
+    // The periodic update check: starts the updater when its period has passed; true when it did.
     bool CheckForUpdates();
 
     VynFrame* GetFrame() const { return frame; }
     MenuHandlerRegistry& GetMenuHandlers() { return menuHandlers; }
     AppResources& GetResources() { return resources; }
     SkinDocument& GetSkin() { return skin; }
-    ThreadRegistry& GetThreadRegistry() { return threadRegistry; }
+    ThreadRegistry& GetThreadRegistry() { return controller->GetThreads(); }
+    AppController* GetController() const { return controller.get(); }
+    // Called by the main frame as it goes, so that nothing reaches it afterwards.
+    void ForgetFrame(VynFrame* closing)
+    {
+        if (frame == closing)
+            frame = nullptr;
+    }
     // Called by the splash window when it closes itself.
     void ForgetSplash(VQSplashScreen* closing);
     // Closes the main window through the normal exit path (signals, the updater's quit request).
@@ -58,10 +65,8 @@ private:
     std::unique_ptr<wxLocale> locale;
     AppResources resources;
     SkinDocument skin;
-    // Held here until the application controller takes them over: the worker registry and the
-    // single-instance guard.
-    ThreadRegistry threadRegistry;
-    std::unique_ptr<wxSingleInstanceChecker> instanceChecker;
+    // Owns the sources, the worker registry and the single-instance guard from OnInit to OnExit.
+    std::unique_ptr<AppController> controller;
     VQSplashScreen* splash = nullptr;
     std::unique_ptr<wxLog> logFile;
 };

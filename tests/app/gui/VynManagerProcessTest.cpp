@@ -309,3 +309,30 @@ TEST(VynManagerProgram, MissingResourceFilesDoNotStopStartUp)
         EXPECT_EQ(program.Terminate(), 0) << missing;
     }
 }
+
+TEST(VynManagerProgram, DamagedSkinStillGivesAWindow)
+{
+    const std::string bin = VYN_PROGRAM_DIR;
+    Home home;
+    home.WriteUserConfig(currentVersion + logging);
+    const std::string copy = home.root + "/program";
+    mkdir(copy.c_str(), 0700);
+    Shell("cp -a '" + bin + "/VynManager' '" + bin + "/Config.txt' '" + bin + "/Glimmerdex.db' '" + bin + "/html' '" + copy
+          + "/'");
+    // Sections missing (no Frame rows, no tree strips), numbers that are not numbers, a font nobody has,
+    // bitmaps that are not there.
+    Write(copy + "/Controls.xml",
+          "<?xml version=\"1.0\"?>\n<Controls>\n"
+          "<Frame><BackgroundColor Red=\"lots\" Green=\"-3\" Blue=\"999\"/><MinSize Width=\"12px\" Height=\"x\"/>"
+          "<Frills Logo=\"no-such-logo.png\"/>"
+          "<ModeTool><Item Type=\"BUTTON\" ID=\"136\" Graphic=\"missing.png\" Toolbar=\"TOP\"/></ModeTool></Frame>\n"
+          "<TreeCtl><SourceFont Face=\"No Such Face\" Size=\"huge\" Weight=\"heavy\"/></TreeCtl>\n"
+          "<PhotoEnvelope><Tools><Item Type=\"WHATEVER\" ID=\"abc\"/></Tools></PhotoEnvelope>\n"
+          "</Controls>\n");
+    Program program(home, copy + "/VynManager");
+    EXPECT_TRUE(WaitUntilStarted(home, program)) << program.Stderr();
+    std::this_thread::sleep_for(1000ms);
+    EXPECT_TRUE(program.Running()) << program.Stderr();
+    EXPECT_EQ(program.Terminate(), 0) << program.Stderr();
+    EXPECT_NE(Read(home.UserConfig()).find("[FramePosition]"), std::string::npos);
+}

@@ -1,0 +1,101 @@
+// The command words and the addresses the feature windows open.
+#include <gtest/gtest.h>
+#include <wx/toplevel.h>
+
+#include "app/AppController.h"
+#include "app/ProgramEvents.h"
+#include "app/VynFrame.h"
+#include "tests/app/frame/FrameTestSupport.h"
+
+namespace {
+
+using frametest::Frame;
+
+TEST(CommandWords, MatchUpperCasedWholeWordsAndTheTwoPrefixWords)
+{
+    struct Case {
+        const char* text;
+        const char* word;  // null: no command
+    } cases[] = {
+        {"ZKGO:MANAGEPHOTOS", "ZKGO:MANAGEPHOTOS"},
+        {"zkgo:managephotos", "ZKGO:MANAGEPHOTOS"},
+        {"ZKGO:MANAGEPHOTOSX", nullptr},
+        {"ZKGO:HTML", "ZKGO:HTML"},
+        {"ZKGO:HTMLcredits.html", "ZKGO:HTML"},
+        {"zkgo:html:page.html:300:200", "ZKGO:HTML"},
+        {"ZKGO:CHECKUPDATE:Hello", "ZKGO:CHECKUPDATE"},
+        {"ZKGO:MOVIEMAKER", "ZKGO:MOVIEMAKER"},
+        {"ZKGO:NOSUCHWORD", nullptr},
+        {"http://example.com/", nullptr},
+        {"", nullptr},
+    };
+    for (const Case& c : cases) {
+        const int index = VynFrame::FindCommandWord(c.text);
+        if (!c.word)
+            EXPECT_EQ(index, -1) << c.text;
+        else
+            EXPECT_EQ(VynFrame::GetCommandWord(static_cast<size_t>(index)), wxString(c.word)) << c.text;
+    }
+    EXPECT_EQ(VynFrame::GetCommandWordCount(), 27u);
+}
+
+TEST(FeatureAddresses, HelpAndHtmlPagesStayInTheHtmlFolder)
+{
+    EXPECT_EQ(VynFrame::ExpandHelpAddress(wxT("%%HTMLFOLDER%%/tour.html"), wxT("/opt/vyn/"), wxT("de")),
+              wxT("file:///opt/vyn/html/de/tour.html"));
+    EXPECT_EQ(VynFrame::ExpandHelpAddress(wxT("junk%%HTMLFOLDER%%/tour.html"), wxT("/opt/vyn/"), wxString()),
+              wxT("file:///opt/vyn/html/tour.html"));
+    EXPECT_EQ(VynFrame::ExpandHelpAddress(wxT("https://example.com/help"), wxT("/opt/vyn/"), wxT("de")),
+              wxT("https://example.com/help"));
+    EXPECT_EQ(VynFrame::HtmlPageAddress(wxT("CREDITS.HTML"), wxT("/opt/vyn/"), wxT("de")),
+              wxT("file:///opt/vyn/html/de/CREDITS.HTML"));
+    EXPECT_EQ(VynFrame::HtmlPageAddress(wxT("../../etc/passwd"), wxT("/opt/vyn/"), wxString()), wxString());
+    EXPECT_EQ(VynFrame::HtmlPageAddress(wxT("%2e%2e%2fsecret.html"), wxT("/opt/vyn/"), wxString()), wxString());
+    EXPECT_EQ(VynFrame::HtmlPageAddress(wxT(".."), wxT("/opt/vyn/"), wxString()), wxString());
+
+    wxString plain = wxT("https://example.com/help");
+    VynFrame::AddLocaleToUrl(plain, wxT("de_DE"));
+    EXPECT_EQ(plain, wxT("https://example.com/help?Locale=de_DE"));
+    wxString query = wxT("https://example.com/help?topic=1");
+    VynFrame::AddLocaleToUrl(query, wxT("de_DE"));
+    EXPECT_EQ(query, wxT("https://example.com/help?topic=1&Locale=de_DE"));
+}
+
+// Every word once, as a page would send it: nothing may crash or hang, boxes are answered.
+TEST(CommandWords, EveryWordIsDispatched)
+{
+    frametest::ModalRecorder recorder;
+    VynFrame* frame = Frame();
+    for (size_t i = 0; i < VynFrame::GetCommandWordCount(); ++i) {
+        wxString word = VynFrame::GetCommandWord(i);
+        if (word == wxT("ZKGO:HTML"))
+            word += wxT(":credits.html:400:300");
+        if (word == wxT("ZKGO:CHECKUPDATE"))
+            word += wxT(":Looking for updates");
+        wxCommandEvent event(EVT_ZKGO_COMMAND);
+        event.SetString(word);
+        frame->GetEventHandler()->ProcessEvent(event);
+        frametest::Pump(3);
+        // Windows that a word opened are closed again so the next word starts from the frame alone.
+        for (wxWindow* window : wxTopLevelWindows) {
+            if (window != frame)
+                window->Destroy();
+        }
+        frametest::Pump(3);
+        if (word == wxT("ZKGO:MANAGEVIDEOS")) {
+            EXPECT_EQ(frame->GetCurrentTool(), VynFrame::ID_LIBRARY_TOOL);
+            EXPECT_EQ(AppController::Get()->GetCurrentModeId(), 2);
+        }
+    }
+    bool updateBox = false;
+    for (const auto& box : recorder.boxes)
+        updateBox = updateBox || (box.title == wxT("Update") && box.message == wxT("LOOKING FOR UPDATES"));
+    EXPECT_TRUE(updateBox) << "the update command's message, upper-cased";
+    // Back to the photo library for the tests that follow.
+    wxCommandEvent photos(EVT_ZKGO_COMMAND);
+    photos.SetString(wxT("ZKGO:MANAGEPHOTOS"));
+    frame->GetEventHandler()->ProcessEvent(photos);
+    EXPECT_EQ(AppController::Get()->GetCurrentModeId(), 1);
+}
+
+}  // namespace

@@ -1,0 +1,49 @@
+// The program's application object started in-process with a private home (see FrameTestEnvironment.cpp),
+// and small helpers to run its events and catch its message boxes.
+#pragma once
+#include <functional>
+#include <string>
+#include <vector>
+#include <wx/dialog.h>
+#include <wx/modalhook.h>
+#include <wx/msgdlg.h>
+#include <wx/string.h>
+
+class VynFrame;
+
+namespace frametest {
+
+// The private home of the run (HOME and the XDG folders below it).
+const std::string& Home();
+VynFrame* Frame();
+// Runs queued events, idle handlers and the display until the condition holds or the rounds are used up.
+bool WaitFor(const std::function<bool()>& condition, int rounds = 300);
+void Pump(int rounds = 5);
+
+// Answers every modal box with OK (and every other modal dialog with Cancel), recording the boxes.
+class ModalRecorder : public wxModalDialogHook
+{
+public:
+    struct Box {
+        wxString message;
+        wxString title;
+    };
+    ModalRecorder() { Register(); }
+    ~ModalRecorder() override { Unregister(); }
+    std::vector<Box> boxes;
+    std::vector<wxString> dialogs;
+
+protected:
+    int Enter(wxDialog* dialog) override
+    {
+        if (auto* box = dynamic_cast<wxMessageDialogBase*>(dialog)) {
+            boxes.push_back({box->GetMessage(), box->GetTitle()});
+            return wxID_OK;
+        }
+        dialogs.push_back(dialog->GetName());
+        return wxID_CANCEL;
+    }
+    void Exit(wxDialog*) override {}
+};
+
+}  // namespace frametest

@@ -1,0 +1,195 @@
+// The main frame as the user meets it: the library and drives in the tree, the home page's command links,
+// the mode tools, and closing while a worker runs.
+#include <cstdlib>
+#include <gtest/gtest.h>
+#include <wx/config.h>
+#include <wx/filename.h>
+#include <wx/image.h>
+#include <wx/webview.h>
+
+#include "app/AppController.h"
+#include "app/HomePage.h"
+#include "app/ThreadRegistry.h"
+#include "app/VynApp.h"
+#include "app/VynFrame.h"
+#include "library/MediaImportJob.h"
+#include "library/NodeTree.h"
+#include "library/VynNode.h"
+#include "library/VynTreeCtl.h"
+#include "platform/shell/DriveInfo.h"
+#include "tests/app/frame/FrameTestSupport.h"
+#include "ui/WebBrowser.h"
+
+namespace {
+
+using frametest::Frame;
+using frametest::WaitFor;
+
+VynTreeCtl* Tree() { return Frame()->GetTree()->GetTreeCtl(); }
+
+VynTreeItem* RowNamed(const wxString& label)
+{
+    for (VynTreeItem* item = Tree()->GetFirstChild(nullptr); item; item = item->GetNext()) {
+        if (!item->IsLabel() && item->GetLabel() == label)
+            return item;
+    }
+    return nullptr;
+}
+
+void WritePhoto(const std::string& path)
+{
+    wxImage image(64, 48);
+    image.SetRGB(wxRect(0, 0, 64, 48), 200, 120, 40);
+    ASSERT_TRUE(image.SaveFile(wxString::FromUTF8(path), wxBITMAP_TYPE_JPEG));
+}
+
+TEST(MainFrame, TreeShowsTheLibraryFirstAndADriveWhileItIsMounted)
+{
+    AppController* controller = AppController::Get();
+    ASSERT_NE(controller, nullptr);
+    Frame()->SelectModeTool(VynFrame::ID_LIBRARY_TOOL);
+    VynTreeItem* first = Tree()->GetFirstChild(nullptr);
+    while (first && first->IsLabel())
+        first = first->GetNext();
+    ASSERT_NE(first, nullptr);
+    EXPECT_EQ(Tree()->GetItemNode(first), controller->GetDatabaseNode());
+
+    const std::string root = frametest::Home() + "/card";
+    wxFileName::Mkdir(wxString::FromUTF8(root + "/DCIM"), 0700, wxPATH_MKDIR_FULL);
+    WritePhoto(root + "/DCIM/IMG_0001.JPG");
+    AddTestDrive(root, DriveKind::Removable, "TESTCARD");
+    controller->GetListener().GetMonitor()->OnMountAdded(root);
+    ASSERT_TRUE(WaitFor([] { return RowNamed(wxT("TESTCARD")) != nullptr; }));
+    VynNode* card = Tree()->GetItemNode(RowNamed(wxT("TESTCARD")));
+    ASSERT_NE(card, nullptr);
+    EXPECT_EQ(card->GetRootFolder(), wxString::FromUTF8(root));
+
+    // Selected while it goes: the selection moves to the first row and nothing points at the source.
+    Tree()->SelectItem(RowNamed(wxT("TESTCARD")));
+    RemoveTestDrive(root);
+    controller->GetListener().GetMonitor()->OnMountRemoved(root);
+    ASSERT_TRUE(WaitFor([] { return RowNamed(wxT("TESTCARD")) == nullptr; }));
+    EXPECT_FALSE(controller->GetSources().Contains(card));
+    ASSERT_NE(Tree()->GetSelectedItem(), nullptr);
+    EXPECT_EQ(Tree()->GetItemNode(Tree()->GetSelectedItem()), controller->GetDatabaseNode());
+}
+
+TEST(MainFrame, TwoDrivesWithTheSameLabelKeepTheirOwnRows)
+{
+    AppController* controller = AppController::Get();
+    Frame()->SelectModeTool(VynFrame::ID_LIBRARY_TOOL);
+    const std::string a = frametest::Home() + "/cardA";
+    const std::string b = frametest::Home() + "/cardB";
+    for (const std::string& root : {a, b}) {
+        wxFileName::Mkdir(wxString::FromUTF8(root), 0700, wxPATH_MKDIR_FULL);
+        AddTestDrive(root, DriveKind::Removable, "NO NAME");
+        controller->GetListener().GetMonitor()->OnMountAdded(root);
+    }
+    auto countRows = [] {
+        int n = 0;
+        for (VynTreeItem* item = Tree()->GetFirstChild(nullptr); item; item = item->GetNext())
+            n += !item->IsLabel() && item->GetLabel() == wxT("NO NAME");
+        return n;
+    };
+    ASSERT_TRUE(WaitFor([&] { return countRows() == 2; }));
+    RemoveTestDrive(b);
+    controller->GetListener().GetMonitor()->OnMountRemoved(b);
+    ASSERT_TRUE(WaitFor([&] { return countRows() == 1; }));
+    VynNode* left = Tree()->GetItemNode(RowNamed(wxT("NO NAME")));
+    ASSERT_NE(left, nullptr);
+    EXPECT_EQ(left->GetRootFolder(), wxString::FromUTF8(a));
+    RemoveTestDrive(a);
+    controller->GetListener().GetMonitor()->OnMountRemoved(a);
+    ASSERT_TRUE(WaitFor([&] { return countRows() == 0; }));
+}
+
+TEST(MainFrame, ModeToolsSwitchTheAreas)
+{
+    VynFrame* frame = Frame();
+    if (!frame->GetHomePage())
+        GTEST_SKIP() << "the shipped skin has no mode tools";
+    frame->SelectModeTool(VynFrame::ID_HOME_TOOL);
+    EXPECT_EQ(frame->GetCurrentTool(), VynFrame::ID_HOME_TOOL);
+    EXPECT_TRUE(frame->GetHomePage()->IsShown());
+    EXPECT_EQ(frame->GetHomePage()->GetCurrentPage(), VynFrame::ID_HOME_TOOL);
+    frame->SelectModeTool(VynFrame::ID_HOME_TOOL);  // a second time changes nothing
+    EXPECT_EQ(frame->GetHomePage()->GetCurrentPage(), VynFrame::ID_HOME_TOOL);
+    frame->SelectModeTool(VynFrame::ID_LIBRARY_TOOL);
+    EXPECT_FALSE(frame->GetHomePage()->IsShown());
+    EXPECT_TRUE(frame->GetTree()->IsShown());
+    EXPECT_TRUE(AppController::Get()->HasMode());
+}
+
+TEST(MainFrame, ACommandLinkOfTheHomePageReachesTheCommandTable)
+{
+    VynFrame* frame = Frame();
+    if (!frame->GetHomePage())
+        GTEST_SKIP() << "the shipped skin has no mode tools";
+    frame->SelectModeTool(VynFrame::ID_HOME_TOOL);
+    wxWebView* view = frame->GetHomePage()->GetBrowser()->GetWebView();
+    ASSERT_NE(view, nullptr);
+    // The view's own address changes before the page is there; the document tells when it is.
+    const bool loaded = WaitFor([&] {
+        wxString state;
+        return view->RunScript(wxT("document.location.href + ' ' + document.readyState"), &state)
+            && state.Contains(wxT("main_menu.html")) && state.EndsWith(wxT("complete"));
+    }, 1000);
+    if (!loaded)
+        GTEST_SKIP() << "the web view did not load the home page under this display";
+    wxString result;
+    // The first link that asks for the photo library, clicked as the user would.
+    ASSERT_TRUE(view->RunScript(wxT("(function(){var a=[].slice.call(document.querySelectorAll('a')).filter("
+                                    "function(x){return /^zkgo:managephotos$/i.test(x.getAttribute('href'));})[0];"
+                                    "if(!a)return 'none';a.click();return 'clicked';})()"),
+                                &result));
+    wxString where;
+    view->RunScript(wxT("document.location.href + ' ' + document.querySelectorAll('a').length"), &where);
+    ASSERT_EQ(result, wxT("clicked")) << where;
+    EXPECT_TRUE(WaitFor([&] { return frame->GetCurrentTool() == VynFrame::ID_LIBRARY_TOOL; }, 500));
+    EXPECT_EQ(AppController::Get()->GetCurrentModeId(), 1);
+}
+
+TEST(MainFrame, ScreenshotOfTheLibrary)
+{
+    VynFrame* frame = Frame();
+    frame->SelectModeTool(VynFrame::ID_LIBRARY_TOOL);
+    frame->Raise();
+    frametest::Pump(50);
+    wxFileName::Mkdir(wxT(VYN_BUILD_DIR "/screenshots"), 0755, wxPATH_MKDIR_FULL);
+    const std::string command = "import -window root '" VYN_BUILD_DIR "/screenshots/main_window.png' 2>/dev/null";
+    if (std::system(command.c_str()) != 0)
+        GTEST_SKIP() << "ImageMagick's import could not read the display";
+    EXPECT_TRUE(wxFileName::FileExists(wxT(VYN_BUILD_DIR "/screenshots/main_window.png")));
+}
+
+// Runs last: the frame goes.
+TEST(MainFrameExit, ClosingStopsARunningImportBeforeTheConfigurationIsWritten)
+{
+    AppController* controller = AppController::Get();
+    const std::string folder = frametest::Home() + "/many";
+    for (int d = 0; d < 40; ++d) {
+        const std::string sub = folder + "/f" + std::to_string(d);
+        wxFileName::Mkdir(wxString::FromUTF8(sub), 0700, wxPATH_MKDIR_FULL);
+        for (int i = 0; i < 5; ++i)
+            WritePhoto(sub + "/p" + std::to_string(i) + ".jpg");
+    }
+    WaitFor([&] { return !controller->IsImportRunning(); }, 1000);  // the first-run import, if any
+    MediaImportJob job;
+    job.mediaKinds = 3;
+    job.searchMode = 3;
+    job.searchFolder = wxString::FromUTF8(folder);
+    controller->StartFolderImport(job);
+    ASSERT_TRUE(controller->IsImportRunning());
+    ThreadRegistry* threads = ThreadRegistry::Current();
+    ASSERT_NE(threads, nullptr);
+
+    Frame()->Close(true);
+    ASSERT_TRUE(WaitFor([] { return Frame() == nullptr; }, 500));
+    // The frame's destructor has stopped every worker; the configuration is written only at exit.
+    EXPECT_EQ(threads->Count(), 0u);
+    wxConfigBase* config = wxConfigBase::Get(false);
+    ASSERT_NE(config, nullptr);
+    EXPECT_TRUE(config->HasEntry(wxT("/FramePosition/w")));
+}
+
+}  // namespace
