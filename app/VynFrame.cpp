@@ -79,6 +79,8 @@ wxBEGIN_EVENT_TABLE(VynFrame, wxFrame)
     EVT_COMMAND(wxID_ANY, EVT_WEB_DONE, VynFrame::OnWebDone)
     EVT_COMMAND(wxID_ANY, EVT_MAIL_SENDING, VynFrame::OnMailSending)
     EVT_COMMAND(wxID_ANY, EVT_MAIL_DONE, VynFrame::OnMailDone)
+    EVT_COMMAND(wxID_ANY, EVT_WIZARD_OPENED, VynFrame::OnWizardNotice)
+    EVT_COMMAND(wxID_ANY, EVT_WIZARD_CLOSED, VynFrame::OnWizardNotice)
     EVT_SIZE(VynFrame::OnSize)
     EVT_MENU(wxID_ANY, VynFrame::OnMenuCommand)
     EVT_BUTTON(wxID_ANY, VynFrame::OnMenuCommand)
@@ -512,6 +514,17 @@ void VynFrame::OnMailDone(wxCommandEvent&)
 {
     if (tree)
         tree->ShowMailProgress(false);
+}
+
+// Wizards the frame opens (the slide show) announce themselves to it; the page of the library keeps the
+// list of open wizards and refreshes its view when one closes.
+void VynFrame::OnWizardNotice(wxCommandEvent& event)
+{
+    AppController* controller = AppController::Get();
+    EnvelopeBase* page = controller ? controller->GetCurrentEnvelope() : nullptr;
+    // Locally: a copy that bubbled back up from the page would come here again.
+    if (page)
+        page->GetEventHandler()->ProcessEventLocally(event);
 }
 
 void VynFrame::OnSize(wxSizeEvent& event)

@@ -117,6 +117,7 @@ private:
     void OnWebDone(wxCommandEvent& event);
     void OnMailSending(wxCommandEvent& event);
     void OnMailDone(wxCommandEvent& event);
+    void OnWizardNotice(wxCommandEvent& event);
     void OnSize(wxSizeEvent& event);
     void OnUpdateImportItems(wxUpdateUIEvent& event);
     void OnUpdateAlbumItems(wxUpdateUIEvent& event);

@@ -427,9 +427,13 @@ def define():
         c.fill(rrect(lx, 1.5, rx, row_h - 1.5, 6), vgrad(0, row_h, '#3b7ad8', '#2a63bd'),
                box=(x0, 0, x0 + w, row_h))
 
+    # Selected frames first: their rounded bodies reach beyond their boxes and the plain frames beside
+    # them are drawn over the overlap.
+    selected_first = sorted(range(8), key=lambda f: f % 2 == 0)
+
     @picture('tree_node_left', 6 * 18, row_h)
     def _(c):
-        for frame in range(6):
+        for frame in [f for f in selected_first if f < 6]:
             x0, sel = frame * 18, frame % 2 == 1
             row_body(c, x0, 18, sel, True, False)
             col = WHITE if sel else MUTED
@@ -442,12 +446,13 @@ def define():
 
     @picture('tree_node_mid', 2 * 6, row_h)
     def _(c):
-        row_body(c, 0, 6, False, False, False)
+        # The selected frame's rounded body reaches left beyond its box; the plain frame is drawn over it.
         row_body(c, 6, 6, True, False, False)
+        row_body(c, 0, 6, False, False, False)
 
     @picture('tree_node_right', 8 * 24, row_h)
     def _(c):
-        for frame in range(8):
+        for frame in selected_first:
             x0, sel = frame * 24, frame % 2 == 1
             row_body(c, x0, 24, sel, False, True)
             kind = frame // 2

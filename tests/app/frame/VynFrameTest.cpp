@@ -19,6 +19,7 @@
 #include "platform/shell/DriveInfo.h"
 #include "tests/app/frame/FrameTestSupport.h"
 #include "ui/WebBrowser.h"
+#include "ui/ZKBitmapButton.h"
 
 namespace {
 
@@ -118,6 +119,15 @@ TEST(MainFrame, ModeToolsSwitchTheAreas)
     EXPECT_FALSE(frame->GetHomePage()->IsShown());
     EXPECT_TRUE(frame->GetTree()->IsShown());
     EXPECT_TRUE(AppController::Get()->HasMode());
+    // The media-type tools show which mode the library is in.
+    for (int mode : {2, 1}) {
+        AppController::Get()->SetMode(mode);
+        auto* photos = wxDynamicCast(frame->FindWindow(VynFrame::ID_PHOTOS_TOOL), ZKBitmapButton);
+        auto* videos = wxDynamicCast(frame->FindWindow(VynFrame::ID_VIDEOS_TOOL), ZKBitmapButton);
+        ASSERT_TRUE(photos && videos);
+        EXPECT_EQ(photos->IsSelected(), mode == 1);
+        EXPECT_EQ(videos->IsSelected(), mode == 2);
+    }
 }
 
 TEST(MainFrame, ACommandLinkOfTheHomePageReachesTheCommandTable)
@@ -160,36 +170,6 @@ TEST(MainFrame, ScreenshotOfTheLibrary)
     if (std::system(command.c_str()) != 0)
         GTEST_SKIP() << "ImageMagick's import could not read the display";
     EXPECT_TRUE(wxFileName::FileExists(wxT(VYN_BUILD_DIR "/screenshots/main_window.png")));
-}
-
-// Runs last: the frame goes.
-TEST(MainFrameExit, ClosingStopsARunningImportBeforeTheConfigurationIsWritten)
-{
-    AppController* controller = AppController::Get();
-    const std::string folder = frametest::Home() + "/many";
-    for (int d = 0; d < 40; ++d) {
-        const std::string sub = folder + "/f" + std::to_string(d);
-        wxFileName::Mkdir(wxString::FromUTF8(sub), 0700, wxPATH_MKDIR_FULL);
-        for (int i = 0; i < 5; ++i)
-            WritePhoto(sub + "/p" + std::to_string(i) + ".jpg");
-    }
-    WaitFor([&] { return !controller->IsImportRunning(); }, 1000);  // the first-run import, if any
-    MediaImportJob job;
-    job.mediaKinds = 3;
-    job.searchMode = 3;
-    job.searchFolder = wxString::FromUTF8(folder);
-    controller->StartFolderImport(job);
-    ASSERT_TRUE(controller->IsImportRunning());
-    ThreadRegistry* threads = ThreadRegistry::Current();
-    ASSERT_NE(threads, nullptr);
-
-    Frame()->Close(true);
-    ASSERT_TRUE(WaitFor([] { return Frame() == nullptr; }, 500));
-    // The frame's destructor has stopped every worker; the configuration is written only at exit.
-    EXPECT_EQ(threads->Count(), 0u);
-    wxConfigBase* config = wxConfigBase::Get(false);
-    ASSERT_NE(config, nullptr);
-    EXPECT_TRUE(config->HasEntry(wxT("/FramePosition/w")));
 }
 
 }  // namespace

@@ -1,0 +1,54 @@
+// Closing the main window while a worker runs: its own program, since the frame does not come back.
+#include <gtest/gtest.h>
+#include <wx/config.h>
+#include <wx/filename.h>
+#include <wx/image.h>
+
+#include "app/AppController.h"
+#include "app/ThreadRegistry.h"
+#include "app/VynFrame.h"
+#include "library/MediaImportJob.h"
+#include "tests/app/frame/FrameTestSupport.h"
+
+namespace {
+
+using frametest::Frame;
+using frametest::WaitFor;
+
+void WritePhoto(const std::string& path)
+{
+    wxImage image(64, 48);
+    image.SetRGB(wxRect(0, 0, 64, 48), 200, 120, 40);
+    ASSERT_TRUE(image.SaveFile(wxString::FromUTF8(path), wxBITMAP_TYPE_JPEG));
+}
+
+TEST(MainFrameExit, ClosingStopsARunningImportBeforeTheConfigurationIsWritten)
+{
+    AppController* controller = AppController::Get();
+    const std::string folder = frametest::Home() + "/many";
+    for (int d = 0; d < 40; ++d) {
+        const std::string sub = folder + "/f" + std::to_string(d);
+        wxFileName::Mkdir(wxString::FromUTF8(sub), 0700, wxPATH_MKDIR_FULL);
+        for (int i = 0; i < 5; ++i)
+            WritePhoto(sub + "/p" + std::to_string(i) + ".jpg");
+    }
+    WaitFor([&] { return !controller->IsImportRunning(); }, 1000);  // the first-run import, if any
+    MediaImportJob job;
+    job.mediaKinds = 3;
+    job.searchMode = 3;
+    job.searchFolder = wxString::FromUTF8(folder);
+    controller->StartFolderImport(job);
+    ASSERT_TRUE(controller->IsImportRunning());
+    ThreadRegistry* threads = ThreadRegistry::Current();
+    ASSERT_NE(threads, nullptr);
+
+    Frame()->Close(true);
+    ASSERT_TRUE(WaitFor([] { return Frame() == nullptr; }, 500));
+    // The frame's destructor has stopped every worker; the configuration is written only at exit.
+    EXPECT_EQ(threads->Count(), 0u);
+    wxConfigBase* config = wxConfigBase::Get(false);
+    ASSERT_NE(config, nullptr);
+    EXPECT_TRUE(config->HasEntry(wxT("/FramePosition/w")));
+}
+
+}  // namespace
