@@ -91,6 +91,9 @@ TEST(CommandWords, EveryWordIsDispatched)
     for (const auto& box : recorder.boxes)
         updateBox = updateBox || (box.title == wxT("Update") && box.message == wxT("LOOKING FOR UPDATES"));
     EXPECT_TRUE(updateBox) << "the update command's message, upper-cased";
+    // The shipped look is complete: no window a command opened had to report a missing graphic.
+    for (const auto& box : recorder.boxes)
+        EXPECT_FALSE(box.message.StartsWith(wxT("Graphics file not found"))) << box.message;
     // Back to the photo library for the tests that follow.
     wxCommandEvent photos(EVT_ZKGO_COMMAND);
     photos.SetString(wxT("ZKGO:MANAGEPHOTOS"));

@@ -12,7 +12,9 @@
 #include "app/ThreadRegistry.h"
 #include "app/VynApp.h"
 #include "app/VynFrame.h"
+#include "library/ContentItemList.h"
 #include "library/MediaImportJob.h"
+#include "ui/EnvelopeBase.h"
 #include "library/NodeTree.h"
 #include "library/VynNode.h"
 #include "library/VynTreeCtl.h"
@@ -73,6 +75,28 @@ TEST(MainFrame, TreeShowsTheLibraryFirstAndADriveWhileItIsMounted)
     EXPECT_FALSE(controller->GetSources().Contains(card));
     ASSERT_NE(Tree()->GetSelectedItem(), nullptr);
     EXPECT_EQ(Tree()->GetItemNode(Tree()->GetSelectedItem()), controller->GetDatabaseNode());
+}
+
+TEST(MainFrame, FirstStartImportsThePicturesFolderWithAnAlbumPerFolder)
+{
+    AppController* controller = AppController::Get();
+    ASSERT_TRUE(controller->IsNewDatabase());
+    ASSERT_TRUE(WaitFor([&] { return !controller->IsImportRunning(); }, 1000));
+    Frame()->SelectModeTool(VynFrame::ID_LIBRARY_TOOL);
+    controller->SetMode(1);
+    VynTreeItem* library = controller->FindNodeItem(controller->GetDatabaseNode());
+    ASSERT_NE(library, nullptr);
+    ASSERT_TRUE(WaitFor([&] {
+        for (VynTreeItem* album = Tree()->GetFirstChild(library); album; album = album->GetNext()) {
+            if (album->GetLabel() == wxT("Holiday"))
+                return true;
+        }
+        return false;
+    }));
+    Tree()->SelectItem(library);
+    ContentItemList* shown = Frame()->GetPhotoPage()->GetShownList();
+    ASSERT_NE(shown, nullptr);
+    EXPECT_EQ(shown->GetCount(), 3u);
 }
 
 TEST(MainFrame, TwoDrivesWithTheSameLabelKeepTheirOwnRows)
@@ -162,7 +186,11 @@ TEST(MainFrame, ACommandLinkOfTheHomePageReachesTheCommandTable)
 TEST(MainFrame, ScreenshotOfTheLibrary)
 {
     VynFrame* frame = Frame();
+    WaitFor([] { return !AppController::Get()->IsImportRunning(); }, 1000);
     frame->SelectModeTool(VynFrame::ID_LIBRARY_TOOL);
+    AppController::Get()->SetMode(1);
+    if (VynTreeItem* library = AppController::Get()->FindNodeItem(AppController::Get()->GetDatabaseNode()))
+        Tree()->SelectItem(library);
     frame->Raise();
     frametest::Pump(50);
     wxFileName::Mkdir(wxT(VYN_BUILD_DIR "/screenshots"), 0755, wxPATH_MKDIR_FULL);
