@@ -230,18 +230,19 @@ void EnvelopeBase::LayoutBars(int width, int height)
     const int bottomEdge = Height(f.pieces[BitmapFrame::BOTTOM]);
     const int bottomBar = BestHeight(bottomToolbar);
 
-    topToolbar->SetSize(leftTop, Height(f.pieces[BitmapFrame::TOP]), width - leftTop - rightTop,
+    // While the page is still smaller than its frame, bars get no width rather than a negative one.
+    topToolbar->SetSize(leftTop, Height(f.pieces[BitmapFrame::TOP]), std::max(0, width - leftTop - rightTop),
                         BestHeight(topToolbar));
     if (statusBar) {
         const int leftEdge = Width(f.pieces[BitmapFrame::LEFT]);
         const int statusHeight = BestHeight(statusBar);
         statusBar->SetSize(leftEdge, height - bottomBar - statusHeight - bottomEdge,
-                           width - leftEdge - Width(f.pieces[BitmapFrame::RIGHT]), statusHeight);
+                           std::max(0, width - leftEdge - Width(f.pieces[BitmapFrame::RIGHT])), statusHeight);
     }
     if (bottomToolbar) {
         const int leftBottom = Width(f.pieces[BitmapFrame::LEFTBOTTOM]);
         bottomToolbar->SetSize(leftBottom, height - bottomBar - bottomEdge,
-                               width - leftBottom - Width(f.pieces[BitmapFrame::RIGHTBOTTOM]),
+                               std::max(0, width - leftBottom - Width(f.pieces[BitmapFrame::RIGHTBOTTOM])),
                                bottomBar);
     }
     for (Toolbar* toolbar : {topToolbar, bottomToolbar}) {
