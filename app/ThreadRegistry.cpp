@@ -89,6 +89,21 @@ void ThreadRegistry::StopAll()
     stoppingAll = false;
 }
 
+bool RunRegisteredThread(wxThread* thread)
+{
+    if (!thread || thread->Create() != wxTHREAD_NO_ERROR)
+        return false;
+    ThreadRegistry* registry = ThreadRegistry::Current();
+    if (registry)
+        registry->Add(thread);
+    if (thread->Run() != wxTHREAD_NO_ERROR) {
+        if (registry)
+            registry->Remove(thread);
+        return false;
+    }
+    return true;
+}
+
 bool StopRegisteredThread(wxThread* thread)
 {
     if (ThreadRegistry* registry = ThreadRegistry::Current())

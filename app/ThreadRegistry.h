@@ -46,5 +46,8 @@ private:
     bool stoppingAll = false;
 };
 
+// Creates a detached worker, registers it and runs it; false (and not registered) when it could not be
+// created or run, in which case the caller still owns and deletes it.
+bool RunRegisteredThread(wxThread* thread);
 // Stops a registered worker the way ThreadRegistry::DeleteThread does; true.
 bool StopRegisteredThread(wxThread* thread);

@@ -253,17 +253,7 @@ GetMediaFromDeviceThread::~GetMediaFromDeviceThread() = default;
 
 bool GetMediaFromDeviceThread::Start()
 {
-    if (Create() != wxTHREAD_NO_ERROR)
-        return false;
-    ThreadRegistry* registry = ThreadRegistry::Current();
-    if (registry)
-        registry->Add(this);
-    if (Run() != wxTHREAD_NO_ERROR) {
-        if (registry)
-            registry->Remove(this);
-        return false;
-    }
-    return true;
+    return RunRegisteredThread(this);
 }
 
 bool GetMediaFromDeviceThread::StopRequested() { return TestDestroy(); }

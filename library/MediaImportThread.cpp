@@ -49,17 +49,7 @@ MediaImportThread::~MediaImportThread() = default;
 
 bool MediaImportThread::Start()
 {
-    if (Create() != wxTHREAD_NO_ERROR)
-        return false;
-    ThreadRegistry* registry = ThreadRegistry::Current();
-    if (registry)
-        registry->Add(this);
-    if (Run() != wxTHREAD_NO_ERROR) {
-        if (registry)
-            registry->Remove(this);
-        return false;
-    }
-    return true;
+    return RunRegisteredThread(this);
 }
 
 bool MediaImportThread::StopRequested() { return TestDestroy(); }

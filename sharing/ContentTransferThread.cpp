@@ -28,15 +28,8 @@ void ContentTransferThread::OnExit()
 
 bool StartRegisteredThread(wxThread* thread)
 {
-    if (thread->Create() != wxTHREAD_NO_ERROR) {
+    // A worker that never ran is nobody's: it goes here.
+    if (!RunRegisteredThread(thread))
         delete thread;
-        return true;
-    }
-    if (ThreadRegistry* registry = ThreadRegistry::Current())
-        registry->Add(thread);
-    if (thread->Run() != wxTHREAD_NO_ERROR) {
-        if (ThreadRegistry* registry = ThreadRegistry::Current())
-            registry->Remove(thread);
-    }
     return true;
 }
