@@ -21,6 +21,7 @@
 #include "app/FileOperations.h"
 #include "app/FileTypes.h"
 #include "app/ThreadRegistry.h"
+#include "library/FolderEntry.h"
 #include "library/ImportProgressCounts.h"
 #include "library/LibraryEvents.h"
 #include "library/NodeDB.h"
@@ -60,17 +61,11 @@ bool ListFolder(const wxString& folder, FolderListing& listing)
         const wxString name(entry->d_name, *wxConvFileName);
         if (name.empty())
             continue;
-        struct stat info {};
-        if (lstat((base + entry->d_name).c_str(), &info) != 0)
-            continue;
-        if (S_ISDIR(info.st_mode)) {
+        const FolderEntryKind kind = ClassifyFolderEntry((base + entry->d_name).c_str());
+        if (kind == FolderEntryKind::Folder)
             listing.folders.push_back(name);
-        } else if (S_ISREG(info.st_mode)) {
+        else if (kind == FolderEntryKind::File)
             listing.files.push_back(name);
-        } else if (S_ISLNK(info.st_mode) && stat((base + entry->d_name).c_str(), &info) == 0 &&
-                   S_ISREG(info.st_mode)) {
-            listing.files.push_back(name);
-        }
     }
     closedir(dir);
     return true;

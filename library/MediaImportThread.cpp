@@ -12,6 +12,7 @@
 #include "app/ThreadRegistry.h"
 #include "library/ContentItem.h"
 #include "library/ContentItemList.h"
+#include "library/FolderEntry.h"
 #include "library/ImportProgressCounts.h"
 #include "library/InsertBatch.h"
 #include "library/LibraryEvents.h"
@@ -119,21 +120,13 @@ void MediaImportThread::ImportFolder(const wxString& folder, bool standardFolder
             continue;
         }
         const wxString path = JoinName(folder, name);
-        struct stat info {};
-        if (lstat(path.fn_str(), &info) != 0)
-            continue;
-        // Links to folders are never walked: one pointing back up the tree would not end.
-        if (S_ISDIR(info.st_mode)) {
+        const FolderEntryKind kind = ClassifyFolderEntry(path);
+        if (kind == FolderEntryKind::Folder) {
             subfolders.push_back(path);
             continue;
         }
-        if (S_ISLNK(info.st_mode)) {
-            struct stat target {};
-            if (stat(path.fn_str(), &target) != 0 || !S_ISREG(target.st_mode))
-                continue;
-        } else if (!S_ISREG(info.st_mode)) {
+        if (kind != FolderEntryKind::File)
             continue;
-        }
         ImportFile(path, albumName, standardFolder);
         if ((folderCount + 1) % REFRESH_EVERY_FILES == 0 && folderCount > 0 && refreshedAtCount != folderCount
             && !StopRequested()) {

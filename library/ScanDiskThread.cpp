@@ -8,6 +8,7 @@
 #include "app/FileTypes.h"
 #include "app/ThreadRegistry.h"
 #include "library/ContentItem.h"
+#include "library/FolderEntry.h"
 #include "library/ContentItemList.h"
 #include "library/LibraryEvents.h"
 #include "library/NodeDisk.h"
@@ -64,21 +65,13 @@ void ScanDiskThread::WalkFolder(const wxString& folder)
             continue;
         }
         const wxString path = folder.EndsWith(wxT("/")) ? folder + name : folder + wxT("/") + name;
-        struct stat info {};
-        // Links to folders are not walked: a link back up the tree would never end.
-        if (lstat(path.fn_str(), &info) != 0)
-            continue;
-        if (S_ISDIR(info.st_mode)) {
+        const FolderEntryKind kind = ClassifyFolderEntry(path);
+        if (kind == FolderEntryKind::Folder) {
             subfolders.push_back(path);
             continue;
         }
-        if (S_ISLNK(info.st_mode)) {
-            struct stat target {};
-            if (stat(path.fn_str(), &target) != 0 || !S_ISREG(target.st_mode))
-                continue;
-        } else if (!S_ISREG(info.st_mode)) {
+        if (kind != FolderEntryKind::File)
             continue;
-        }
         if (GetImageTypeFromExtension(path) >= 0) {
             CIPhoto* photo = new CIPhoto(path);
             if (photos && photos->AddUnique(photo, true))
