@@ -1,5 +1,6 @@
 // The command words and the addresses the feature windows open.
 #include <gtest/gtest.h>
+#include <vector>
 #include <wx/toplevel.h>
 
 #include "app/AppController.h"
@@ -61,6 +62,19 @@ TEST(FeatureAddresses, HelpAndHtmlPagesStayInTheHtmlFolder)
     EXPECT_EQ(query, wxT("https://example.com/help?topic=1&Locale=de_DE"));
 }
 
+// Windows that a command opened are closed the way the user closes them.
+void CloseOtherWindows(wxWindow* frame)
+{
+    std::vector<wxWindow*> others;
+    for (wxWindow* window : wxTopLevelWindows) {
+        if (window != frame)
+            others.push_back(window);
+    }
+    for (wxWindow* window : others)
+        window->Close(true);
+    frametest::Pump(3);
+}
+
 // Every word once, as a page would send it: nothing may crash or hang, boxes are answered.
 TEST(CommandWords, EveryWordIsDispatched)
 {
@@ -77,10 +91,7 @@ TEST(CommandWords, EveryWordIsDispatched)
         frame->GetEventHandler()->ProcessEvent(event);
         frametest::Pump(3);
         // Windows that a word opened are closed again so the next word starts from the frame alone.
-        for (wxWindow* window : wxTopLevelWindows) {
-            if (window != frame)
-                window->Destroy();
-        }
+        CloseOtherWindows(frame);
         frametest::Pump(3);
         if (word == wxT("ZKGO:MANAGEVIDEOS")) {
             EXPECT_EQ(frame->GetCurrentTool(), VynFrame::ID_LIBRARY_TOOL);
@@ -99,6 +110,33 @@ TEST(CommandWords, EveryWordIsDispatched)
     photos.SetString(wxT("ZKGO:MANAGEPHOTOS"));
     frame->GetEventHandler()->ProcessEvent(photos);
     EXPECT_EQ(AppController::Get()->GetCurrentModeId(), 1);
+}
+
+// Every menu command of the frame once (but Exit), with its modal windows answered.
+TEST(MenuCommands, EveryCommandRunsAndTheFrameStays)
+{
+    frametest::ModalRecorder recorder;
+    VynFrame* frame = Frame();
+    const int ids[] = {VynFrame::ID_PHOTOS_TOOL, VynFrame::ID_VIDEOS_TOOL, VynFrame::ID_DEVICE_IMPORT,
+                       VynFrame::ID_ABOUT,       VynFrame::ID_LANGUAGE,    VynFrame::ID_PREFERENCES,
+                       VynFrame::ID_CREATE_ALBUM, VynFrame::ID_DELETE_ALBUM, VynFrame::ID_FOLDER_IMPORT,
+                       VynFrame::ID_WEB_TEST,    VynFrame::ID_HOME_TOOL,   VynFrame::ID_SHARE_TOOL,
+                       VynFrame::ID_WORKSHOP_TOOL, VynFrame::ID_SITES_TOOL, VynFrame::ID_LIBRARY_TOOL,
+                       VynFrame::ID_HELP,        VynFrame::ID_UPDATES,     VynFrame::ID_LICENSE,
+                       VynFrame::ID_SUPPORT,     VynFrame::ID_TOUR,        VynFrame::ID_CAMERA_MANUAL_FIRST};
+    for (int id : ids) {
+        wxCommandEvent command(wxEVT_MENU, id);
+        command.SetEventObject(frame);
+        frame->GetEventHandler()->ProcessEvent(command);
+        frametest::Pump(3);
+        CloseOtherWindows(frame);
+        ASSERT_EQ(Frame(), frame) << id;
+    }
+    bool placeholder = false;
+    for (const auto& box : recorder.boxes)
+        placeholder = placeholder || box.message == wxT("Place holder function for the user's preferences property sheet");
+    EXPECT_TRUE(placeholder);
+    EXPECT_EQ(frame->GetCurrentTool(), VynFrame::ID_LIBRARY_TOOL);
 }
 
 }  // namespace
