@@ -5,6 +5,7 @@
 #include <wx/config.h>
 #include <wx/filename.h>
 #include <wx/image.h>
+#include <wx/menu.h>
 #include <wx/webview.h>
 
 #include "app/AppController.h"
@@ -181,6 +182,20 @@ TEST(MainFrame, ACommandLinkOfTheHomePageReachesTheCommandTable)
     ASSERT_EQ(result, wxT("clicked")) << where;
     EXPECT_TRUE(WaitFor([&] { return frame->GetCurrentTool() == VynFrame::ID_LIBRARY_TOOL; }, 500));
     EXPECT_EQ(AppController::Get()->GetCurrentModeId(), 1);
+}
+
+TEST(MainFrame, ALanguageChangeRebuildsTheMenusInThatLanguage)
+{
+    VynFrame* frame = Frame();
+    VynApp::Get()->SetLanguage(wxT("de_DE"));
+    frame->RefreshLanguage();
+    frametest::Pump(5);
+    ASSERT_NE(frame->GetMenuBar(), nullptr);
+    EXPECT_EQ(frame->GetMenuBar()->GetMenuLabel(0), wxT("&Datei"));
+    VynApp::Get()->SetLanguage(wxT("en_US"));
+    frame->RefreshLanguage();
+    frametest::Pump(5);
+    EXPECT_EQ(frame->GetMenuBar()->GetMenuLabel(0), wxT("&File"));
 }
 
 TEST(MainFrame, ScreenshotOfTheLibrary)

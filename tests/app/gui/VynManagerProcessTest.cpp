@@ -336,3 +336,27 @@ TEST(VynManagerProgram, DamagedSkinStillGivesAWindow)
     EXPECT_EQ(program.Terminate(), 0) << program.Stderr();
     EXPECT_NE(Read(home.UserConfig()).find("[FramePosition]"), std::string::npos);
 }
+
+TEST(VynManagerProgram, WindowGeometryIsRestoredAndUnusableValuesGiveDefaults)
+{
+    struct Case {
+        const char* saved;
+        const char* expectedSize;  // null: whatever the default is, but not the saved one
+    } cases[] = {
+        {"x=60\ny=40\nw=900\nh=650\nMaximized=0\n", "w=900\nh=650\n"},
+        {"x=-32000\ny=-32000\nw=200\nh=150\nMaximized=0\n", nullptr},
+    };
+    for (const Case& c : cases) {
+        Home home;
+        home.WriteUserConfig(currentVersion + logging + "[FramePosition]\n" + c.saved + catalogues);
+        Program program(home);
+        ASSERT_TRUE(WaitUntilStarted(home, program)) << program.Stderr();
+        EXPECT_EQ(program.Terminate(), 0);
+        const std::string config = Read(home.UserConfig());
+        EXPECT_NE(config.find("Maximized=0"), std::string::npos) << config;
+        if (c.expectedSize)
+            EXPECT_NE(config.find(c.expectedSize), std::string::npos) << config;
+        else
+            EXPECT_EQ(config.find("w=200\nh=150\n"), std::string::npos) << config;
+    }
+}
