@@ -28,6 +28,11 @@ DlgUpdates::DlgUpdates(wxWindow* parent)
                                wxDefaultValidator, wxT("radioButton"));
     monthly = new wxRadioButton(this, kMonthlyId, _("Monthly"), wxDefaultPosition, wxDefaultSize, 0,
                                 wxDefaultValidator, wxT("radioButton"));
+    // A group of radio buttons always has one selected on GTK; this hidden member is the "neither" that a
+    // stored period other than weekly or monthly shows.
+    neither = new wxRadioButton(this, wxID_ANY, wxString(), wxDefaultPosition, wxDefaultSize, 0,
+                                wxDefaultValidator, wxT("radioButton"));
+    neither->Hide();
     if (inner->GetBackgroundColour().IsOk()) {
         for (wxWindow* control : {static_cast<wxWindow*>(check), static_cast<wxWindow*>(weekly),
                                   static_cast<wxWindow*>(monthly)})
@@ -56,8 +61,7 @@ DlgUpdates::DlgUpdates(wxWindow* parent)
     wxConfigBase* config = wxConfigBase::Get();
     const long period = ParseUpdatePeriodId(config ? config->Read(wxT("/Updates/PeriodId"), wxString()) : wxString());
     // Neither button selected for a period this dialog does not offer: the user's next OK chooses one.
-    weekly->SetValue(false);
-    monthly->SetValue(false);
+    neither->SetValue(true);
     if (period == 0 || period == -1)
         weekly->SetValue(true);
     else if (period == 1)

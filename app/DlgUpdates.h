@@ -24,6 +24,7 @@ private:
     wxCheckBox* check = nullptr;
     wxRadioButton* weekly = nullptr;
     wxRadioButton* monthly = nullptr;
+    wxRadioButton* neither = nullptr;
 
     wxDECLARE_EVENT_TABLE();
 };

@@ -82,6 +82,8 @@ TEST(UpdateSettings, ShowsTheStoredPeriodAndOkStoresTheChoice)
         d.EndModal(wxID_CANCEL);
     }), wxID_CANCEL);
     EXPECT_TRUE(shown.check);
+    EXPECT_FALSE(shown.weekly) << "a period the dialog does not offer selects neither";
+    EXPECT_FALSE(shown.monthly);
     EXPECT_EQ(wxConfigBase::Get()->Read(wxT("/Updates/PeriodId"), wxString()), wxT("5"));
 }
 
