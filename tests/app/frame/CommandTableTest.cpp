@@ -1,6 +1,7 @@
 // The command words and the addresses the feature windows open.
 #include <gtest/gtest.h>
 #include <vector>
+#include <wx/menu.h>
 #include <wx/toplevel.h>
 
 #include "app/AppController.h"
@@ -137,6 +138,30 @@ TEST(MenuCommands, EveryCommandRunsAndTheFrameStays)
         placeholder = placeholder || box.message == wxT("Place holder function for the user's preferences property sheet");
     EXPECT_TRUE(placeholder);
     EXPECT_EQ(frame->GetCurrentTool(), VynFrame::ID_LIBRARY_TOOL);
+}
+
+// A command of the photo page's own menus, chosen in the frame's menu bar, reaches the page.
+TEST(MenuCommands, ThePhotoPagesMenuItemsReachThePage)
+{
+    frametest::ModalRecorder recorder;
+    VynFrame* frame = Frame();
+    frame->SelectModeTool(VynFrame::ID_LIBRARY_TOOL);
+    AppController::Get()->SetMode(1);
+    frametest::Pump(3);
+    wxMenuBar* bar = frame->GetMenuBar();
+    ASSERT_NE(bar, nullptr);
+    ASSERT_NE(bar->FindItem(6114), nullptr) << "the page's slide show item is in the bar while the page is active";
+    wxCommandEvent command(wxEVT_MENU, 6114);
+    command.SetEventObject(frame);
+    frame->GetEventHandler()->ProcessEvent(command);
+    bool slideShow = false;
+    frametest::WaitFor([&] {
+        for (wxWindow* window : wxTopLevelWindows)
+            slideShow = slideShow || window->GetName() == wxT("SlideShow");
+        return slideShow;
+    }, 100);
+    EXPECT_TRUE(slideShow);
+    CloseOtherWindows(frame);
 }
 
 }  // namespace
