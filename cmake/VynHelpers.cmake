@@ -42,6 +42,10 @@ function(vyn_test name)
     set(ARG_TIMEOUT 120)
   endif()
   add_executable(${name} ${ARG_SOURCES})
+  if(ARG_GUI)
+    # Every GUI program starts the toolkit through the retrying start of the test support.
+    target_sources(${name} PRIVATE ${CMAKE_SOURCE_DIR}/tests/support/ToolkitStart.cpp)
+  endif()
   target_link_libraries(${name} PRIVATE ${ARG_LIBS} GTest::gtest GTest::gmock GTest::gtest_main Threads::Threads)
   target_include_directories(${name} PRIVATE ${CMAKE_SOURCE_DIR} ${CMAKE_SOURCE_DIR}/tests)
   target_compile_definitions(${name} PRIVATE

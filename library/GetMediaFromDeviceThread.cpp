@@ -283,11 +283,13 @@ wxThread::ExitCode GetMediaFromDeviceThread::Entry()
 
 void GetMediaFromDeviceThread::OnExit()
 {
-    if (ThreadRegistry* registry = ThreadRegistry::Current())
-        registry->Remove(this);
+    // Announced before the worker leaves the registry: whoever waits for the registry to empty (the
+    // frame at exit) may destroy the event's target as soon as it has.
     wxCommandEvent finished(EVT_IMPORT_FINISHED, wxID_ANY);
     finished.SetInt(2);
     PostToMainWindow(finished);
+    if (ThreadRegistry* registry = ThreadRegistry::Current())
+        registry->Remove(this);
 }
 
 void GetMediaFromDeviceThread::CopyFolder(const wxString& folder)

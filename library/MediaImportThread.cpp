@@ -77,11 +77,13 @@ wxThread::ExitCode MediaImportThread::Entry()
 
 void MediaImportThread::OnExit()
 {
-    if (ThreadRegistry* registry = ThreadRegistry::Current())
-        registry->Remove(this);
+    // Announced before the worker leaves the registry: whoever waits for the registry to empty (the
+    // frame at exit) may destroy the event's target as soon as it has.
     wxCommandEvent finished(EVT_IMPORT_FINISHED, wxID_ANY);
     finished.SetInt(1);
     PostToMainWindow(finished);
+    if (ThreadRegistry* registry = ThreadRegistry::Current())
+        registry->Remove(this);
 }
 
 void MediaImportThread::ImportFolder(const wxString& folder, bool standardFolder)

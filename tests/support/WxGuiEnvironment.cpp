@@ -4,6 +4,8 @@
 #include <wx/image.h>
 #include <wx/init.h>
 
+#include "support/ToolkitStart.h"
+
 namespace {
 
 class WxGuiEnvironment : public ::testing::Environment
@@ -14,16 +16,14 @@ public:
         static int argc = 1;
         static char name[] = "vyn_gui_tests";
         static char* argv[] = {name, nullptr};
-        wxApp::SetInstance(new wxApp);
-        ASSERT_TRUE(wxEntryStart(argc, argv));
+        ASSERT_TRUE(StartToolkit(argc, argv, [] { return new wxApp; })) << "no display";
         ASSERT_TRUE(wxTheApp->CallOnInit());
         wxInitAllImageHandlers();
     }
 
     void TearDown() override
     {
-        wxTheApp->OnExit();
-        wxEntryCleanup();
+        StopToolkit();
     }
 };
 

@@ -10,6 +10,7 @@
 #include <wx/init.h>
 #include <wx/utils.h>
 
+#include "support/ToolkitStart.h"
 #include "app/VynApp.h"
 #include "app/VynFrame.h"
 #include "tests/app/frame/FrameTestSupport.h"
@@ -68,8 +69,7 @@ public:
         static int argc = 1;
         static char name[] = "VynManager";
         static char* argv[] = {name, nullptr};
-        wxApp::SetInstance(new VynApp);
-        started = wxEntryStart(argc, argv);
+        started = StartToolkit(argc, argv, [] { return new VynApp; });
         ASSERT_TRUE(started) << "no display";
         loop = std::make_unique<wxEventLoop>();
         wxEventLoopBase::SetActive(loop.get());

@@ -62,9 +62,8 @@ void WaitForWorkers()
     ASSERT_NE(nullptr, registry);
     for (int i = 0; i < 12000 && registry->Count() > 0; ++i)
         std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    // The exit hook posts its notice before it unregisters: an empty registry means it has arrived.
     ASSERT_EQ(0u, registry->Count());
-    // The exit hook posts its notice right after unregistering.
-    std::this_thread::sleep_for(std::chrono::milliseconds(20));
 }
 
 namespace {

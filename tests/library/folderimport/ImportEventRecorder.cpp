@@ -24,15 +24,15 @@ void ImportEventRecorder::QueueEvent(wxEvent* event)
             record.clientData = command->GetClientData();
         }
     }
-    {
-        std::lock_guard<std::mutex> guard(lock);
-        events.push_back(record);
-        if (record.type == EVT_IMPORT_FINISHED)
-            finished = true;
-    }
-    changed.notify_all();
     if (onEvent)
         onEvent(record);
+    // The waiter may destroy this recorder as soon as it sees the end: nothing of it is touched after the
+    // lock is let go.
+    std::lock_guard<std::mutex> guard(lock);
+    events.push_back(record);
+    if (record.type == EVT_IMPORT_FINISHED)
+        finished = true;
+    changed.notify_all();
 }
 
 bool ImportEventRecorder::WaitFinished()

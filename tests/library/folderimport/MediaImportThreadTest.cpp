@@ -10,6 +10,7 @@
 #include <thread>
 #include <unistd.h>
 #include <wx/filename.h>
+#include <wx/utils.h>
 #include <wx/wxsqlite3.h>
 
 #include "app/ProgramEvents.h"
@@ -79,6 +80,9 @@ protected:
             beforeStart(thread);
         ASSERT_TRUE(thread->Start());
         ASSERT_TRUE(frame->WaitFinished());
+        // The end is announced just before the worker leaves the registry.
+        for (int i = 0; i < 2000 && ThreadRegistry::Current()->Count() > 0; ++i)
+            wxMilliSleep(5);
         EXPECT_EQ(0u, ThreadRegistry::Current()->Count());
     }
 

@@ -5,6 +5,8 @@
 #include <wx/init.h>
 #include <wx/log.h>
 
+#include "support/ToolkitStart.h"
+
 namespace {
 
 class TreeTestEnvironment : public ::testing::Environment {
@@ -14,8 +16,7 @@ public:
         static int argc = 1;
         static char name[] = "library_tree_tests";
         static char* argv[] = {name, nullptr};
-        wxApp::SetInstance(new wxApp);
-        ASSERT_TRUE(wxEntryStart(argc, argv));
+        ASSERT_TRUE(StartToolkit(argc, argv, [] { return new wxApp; })) << "no display";
         ASSERT_TRUE(wxTheApp->CallOnInit());
         wxInitAllImageHandlers();
         delete wxLog::SetActiveTarget(new wxLogStderr);
@@ -27,8 +28,7 @@ public:
     }
     void TearDown() override
     {
-        wxTheApp->OnExit();
-        wxEntryCleanup();
+        StopToolkit();
     }
 };
 

@@ -1,6 +1,7 @@
 // The desktop user interface under a real display: the folder dialog is opened and driven from a
 // timer inside its own modal loop, as a user would (pick a folder, OK or Cancel), and the message
 // boxes are caught on their way to the screen by a modal-dialog hook.
+#include "support/ToolkitStart.h"
 #include "tools/twainfolder/WxUserInterface.h"
 
 #include <gtest/gtest.h>
@@ -33,10 +34,9 @@ class WxEnvironment : public ::testing::Environment {
     static int argc = 1;
     static char name[] = "TwainFolderWxTest";
     static char* argv[] = {name, nullptr};
-    wxApp::SetInstance(new wxApp);
-    ASSERT_TRUE(wxEntryStart(argc, argv));
+    ASSERT_TRUE(StartToolkit(argc, argv, [] { return new wxApp; })) << "no display";
   }
-  void TearDown() override { wxEntryCleanup(); }
+  void TearDown() override { StopToolkit(); }
 };
 ::testing::Environment* const environment = ::testing::AddGlobalTestEnvironment(new WxEnvironment);
 

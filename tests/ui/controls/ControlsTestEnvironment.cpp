@@ -5,6 +5,8 @@
 #include <wx/init.h>
 #include <wx/log.h>
 
+#include "support/ToolkitStart.h"
+
 namespace {
 
 class ControlsTestEnvironment : public ::testing::Environment
@@ -15,8 +17,7 @@ public:
         static int argc = 1;
         static char name[] = "ui_controls_tests";
         static char* argv[] = {name, nullptr};
-        wxApp::SetInstance(new wxApp);
-        ASSERT_TRUE(wxEntryStart(argc, argv));
+        ASSERT_TRUE(StartToolkit(argc, argv, [] { return new wxApp; })) << "no display";
         ASSERT_TRUE(wxTheApp->CallOnInit());
         wxInitAllImageHandlers();
         // Log lines go to stderr instead of message boxes that nobody closes.
@@ -32,8 +33,7 @@ public:
 
     void TearDown() override
     {
-        wxTheApp->OnExit();
-        wxEntryCleanup();
+        StopToolkit();
     }
 };
 

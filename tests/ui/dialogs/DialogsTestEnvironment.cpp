@@ -13,6 +13,7 @@
 #include <wx/log.h>
 #include <wx/sstream.h>
 
+#include "support/ToolkitStart.h"
 #include "app/AppResources.h"
 #include "ui/SkinDocument.h"
 
@@ -31,8 +32,7 @@ public:
         static int argc = 1;
         static char name[] = "ui_dialogs_tests";
         static char* argv[] = {name, nullptr};
-        wxApp::SetInstance(new wxApp);
-        started = wxEntryStart(argc, argv);
+        started = StartToolkit(argc, argv, [] { return new wxApp; });
         ASSERT_TRUE(started) << "no display";
         ASSERT_TRUE(wxTheApp->CallOnInit());
         wxInitAllImageHandlers();
@@ -59,8 +59,7 @@ public:
         wxEventLoopBase::SetActive(nullptr);
         loop.reset();
         delete wxConfigBase::Set(nullptr);
-        wxTheApp->OnExit();
-        wxEntryCleanup();
+        StopToolkit();
         wxFileName::Rmdir(dataFolder, wxPATH_RMDIR_RECURSIVE);
     }
 

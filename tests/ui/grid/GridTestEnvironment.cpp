@@ -15,6 +15,7 @@
 #include <wx/sstream.h>
 #include <wx/stdpaths.h>
 
+#include "support/ToolkitStart.h"
 #include "GridTestSupport.h"
 #include "app/AppResources.h"
 #include "app/ThreadRegistry.h"
@@ -77,8 +78,7 @@ public:
         static int argc = 1;
         static char name[] = "ui_grid_tests";
         static char* argv[] = {name, nullptr};
-        wxApp::SetInstance(new wxApp);
-        started = wxEntryStart(argc, argv);
+        started = StartToolkit(argc, argv, [] { return new wxApp; });
         ASSERT_TRUE(started) << "no display";
         ASSERT_TRUE(wxTheApp->CallOnInit());
         wxInitAllImageHandlers();
@@ -128,8 +128,7 @@ public:
         loop.reset();
         delete wxConfigBase::Set(nullptr);
         registry.reset();
-        wxTheApp->OnExit();
-        wxEntryCleanup();
+        StopToolkit();
         RemoveTree(rootFolder);
     }
 
