@@ -33,11 +33,8 @@ DlgUpdates::DlgUpdates(wxWindow* parent)
     neither = new wxRadioButton(this, wxID_ANY, wxString(), wxDefaultPosition, wxDefaultSize, 0,
                                 wxDefaultValidator, wxT("radioButton"));
     neither->Hide();
-    if (inner->GetBackgroundColour().IsOk()) {
-        for (wxWindow* control : {static_cast<wxWindow*>(check), static_cast<wxWindow*>(weekly),
-                                  static_cast<wxWindow*>(monthly)})
-            control->SetBackgroundColour(inner->GetBackgroundColour());
-    }
+    // The check box and radio buttons are not given the frame's colour: on GTK a background colour
+    // replaces the theme's drawing of their marks, and they are transparent over the frame already.
     inner->Add(check);
     inner->Add(weekly, 0, wxALL, 10);
     inner->Add(monthly, 0, wxLEFT, 10);

@@ -162,11 +162,11 @@ void DlgGetMediaFromDevice::CreateControls()
     EnableOtherFolder(false);
 
     auto* albumFrame = new ZKBitmapSizer(wxVERTICAL, this, wxT("PhotoWizard"));
-    // The name comes in by substitution: catalogue texts are never used as formats.
+    // The name comes in by substitution: catalogue texts are never used as formats. The text has no key,
+    // or the control would show the translated key with its "%s" still in it.
     wxString arrange = _("Arrange new media files in %s:");
     arrange.Replace(wxT("%s"), GetApplicationName(), false);
-    albumFrame->Add(new wxTrnspStaticText(this, wxID_STATIC, wxT("Arrange new media files in %s:"), arrange,
-                                          dialogs),
+    albumFrame->Add(new wxTrnspStaticText(this, wxID_STATIC, wxString(), arrange, dialogs),
                     0, wxBOTTOM, 5);
     newAlbum = new wxRadioButton(this, kNewAlbumId, _("Add to new album:"), wxDefaultPosition, wxDefaultSize,
                                  wxRB_GROUP);

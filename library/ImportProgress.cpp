@@ -1,5 +1,7 @@
 #include "library/ImportProgress.h"
 
+#include <algorithm>
+
 #include <wx/intl.h>
 #include <wx/sizer.h>
 
@@ -75,6 +77,8 @@ ImportProgress::ImportProgress(wxWindow* parent, wxWindowID id)
     content->Add(counts, 0, wxALIGN_CENTER_HORIZONTAL);
 
     SetSizer(frame);
+    // The created height is a floor, not a cap: the pane lays the panel out at what its texts need.
+    SetMinSize(wxSize(-1, GetBestSize().GetHeight()));
     AttachBitmapSizers(this);
 
     Bind(EVT_IMPORT_FOLDER, &ImportProgress::OnImportFolder, this);
@@ -104,7 +108,11 @@ bool ImportProgress::Show(bool show)
 wxSize ImportProgress::DoGetBestSize() const
 {
     wxSize best = wxWindow::DoGetBestSize();
-    best.SetHeight((stopButton ? stopButton->GetBestSize().GetHeight() : 0) + 95);
+    int height = (stopButton ? stopButton->GetBestSize().GetHeight() : 0) + 95;
+    // Never less than the texts need: this system's fonts are taller than the ones the height was made for.
+    if (wxSizer* sizer = GetSizer())
+        height = std::max(height, sizer->GetMinSize().GetHeight());
+    best.SetHeight(height);
     return best;
 }
 

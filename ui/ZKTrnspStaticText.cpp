@@ -77,12 +77,20 @@ void ZKTrnspStaticText::SetTextStyle(const wxString& newFace, int newSize, bool 
                   bold ? wxFONTWEIGHT_BOLD : wxFONTWEIGHT_NORMAL, false, face);
     SetFont(font);
     SetForegroundColour(colour);
+    // A text restyled after it was measured would be cut off at its old size.
+    if (!label.empty())
+        SizeToLabel();
 }
 
 void ZKTrnspStaticText::SetLabel(const wxString& key)
 {
     textKey = key;
     label = Translate(key);
+    SizeToLabel();
+}
+
+void ZKTrnspStaticText::SizeToLabel()
+{
     if (!GetHandle()) {
         wxControl::SetLabel(label);
         return;

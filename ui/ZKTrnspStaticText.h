@@ -46,6 +46,8 @@ protected:
                     const wxString& label, const wxPoint& position, const wxSize& size,
                     long style, const wxString& name);
     virtual void ApplyDefaultStyle();
+    // Sizes the window to the current label in the current font (unless it keeps its size).
+    void SizeToLabel();
     wxSize DoGetBestSize() const override;
     wxString FitLabel(wxDC& dc, int width) const;
 

@@ -50,6 +50,21 @@ TEST_F(TextsTest, AutoSizedTextFollowsItsLabelFixedTextKeepsItsSize)
     EXPECT_EQ(wxSize(80, 20), fixed->GetTextSize());
 }
 
+TEST_F(TextsTest, RestyledTextIsMeasuredAgainAndAKeylessTextKeepsItsLabel)
+{
+    ZKTrnspStaticText* text = new ZKTrnspStaticText(frame, wxID_ANY, wxT("Product version: 1.6 (build 79)"),
+                                                    wxT("Product version: 1.6 (build 79)"));
+    const wxSize before = text->GetClientSize();
+    text->SetTextStyle(wxT("Arial"), 16, true, false, *wxBLACK);
+    EXPECT_GT(text->GetClientSize().x, before.x) << "a larger font must not be cut off at the old width";
+    EXPECT_GT(text->GetClientSize().y, before.y);
+
+    // A text made without a key shows the label it was given, also after a restyle.
+    ZKTrnspStaticText* keyless = new ZKTrnspStaticText(frame, wxID_ANY, wxString(), wxT("Arrange in VynManager:"));
+    keyless->SetTextStyle(wxT("Arial"), 12, false, false, *wxBLACK);
+    EXPECT_EQ(keyless->GetLabel(), wxT("Arrange in VynManager:"));
+}
+
 TEST_F(TextsTest, EllipsisBitsShortenPathsInTheMiddleAndTextsAtTheEnd)
 {
     const wxString path = wxT("/home/someone/Pictures/Holidays/2023/summer/beach.jpg");
