@@ -464,9 +464,14 @@ void AppController::RemoveDriveNode(const std::string& rootText)
             ctl->DeleteItem(item);
         }
     }
-    // The page may show this source's list; it must not keep pointing at it.
+    // A page may show this source's items or one of its albums; it must not keep pointing at them.
     for (auto& mode : modes) {
-        if (mode->page && mode->page->GetShownList() && node->GetItemList(static_cast<uint32_t>(mode->id)) == mode->page->GetShownList())
+        if (!mode->page)
+            continue;
+        auto belongs = [&](ContentItemList* list) {
+            return list && (list->GetOwnerNode() == node || list == node->GetItemList(static_cast<uint32_t>(mode->id)));
+        };
+        if (belongs(mode->page->GetShownList()) || belongs(mode->page->GetUnfilteredList()))
             mode->page->ShowNodeContent(nullptr);
     }
     // The worker may have ended already; the registry knows, and stopping an ended worker does nothing.

@@ -70,12 +70,15 @@ TEST(MainFrame, TreeShowsTheLibraryFirstAndADriveWhileItIsMounted)
 
     // Selected while it goes: the selection moves to the first row and nothing points at the source.
     Tree()->SelectItem(RowNamed(wxT("TESTCARD")));
+    const ContentItemList* cardList = Frame()->GetPhotoPage()->GetShownList();
+    ASSERT_NE(cardList, nullptr);
     RemoveTestDrive(root);
     controller->GetListener().GetMonitor()->OnMountRemoved(root);
     ASSERT_TRUE(WaitFor([] { return RowNamed(wxT("TESTCARD")) == nullptr; }));
     EXPECT_FALSE(controller->GetSources().Contains(card));
     ASSERT_NE(Tree()->GetSelectedItem(), nullptr);
     EXPECT_EQ(Tree()->GetItemNode(Tree()->GetSelectedItem()), controller->GetDatabaseNode());
+    EXPECT_NE(Frame()->GetPhotoPage()->GetShownList(), cardList);
 }
 
 TEST(MainFrame, FirstStartImportsThePicturesFolderWithAnAlbumPerFolder)
