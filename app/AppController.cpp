@@ -180,6 +180,12 @@ void AppController::DeactivateVideoMode()
     }
 }
 
+bool AppController::ListsInCurrentMode(VynNode* node) const
+{
+    const int mode = GetCurrentModeId();
+    return (mode == 1 && node->AcceptsPhotos()) || (mode == 2 && node->AcceptsVideos());
+}
+
 VynNode* AppController::GetDatabaseNode() const { return sources.FindDatabaseNode(); }
 
 bool AppController::IsNewDatabase() const
@@ -202,9 +208,7 @@ void AppController::RebuildTree()
     VynTreeItem* first = nullptr;
     for (size_t i = 0; i < sources.GetCount(); ++i) {
         VynNode* node = sources.GetNode(i);
-        const bool wanted = (currentMode->id == 1 && node->AcceptsPhotos())
-            || (currentMode->id == 2 && node->AcceptsVideos());
-        if (!wanted)
+        if (!ListsInCurrentMode(node))
             continue;
         wxString label;
         if (sources.GetGroupLabel(node, label))
@@ -421,12 +425,8 @@ void AppController::AddDriveNode(const DriveInfo& drive, bool addToTree)
         name = WithName(_("Removable Drive (%s)"), root);
     node->SetName(name);
     const int position = sources.AddNode(node);
-    if (addToTree && currentMode && currentMode->id != 0) {
-        const bool wanted = (currentMode->id == 1 && node->AcceptsPhotos())
-            || (currentMode->id == 2 && node->AcceptsVideos());
-        if (wanted)
-            AddNodeItem(node, position);
-    }
+    if (addToTree && ListsInCurrentMode(node))
+        AddNodeItem(node, position);
 }
 
 void AppController::RemoveDriveNode(const std::string& rootText)

@@ -117,6 +117,9 @@ public:
     void SetInstanceChecker(std::unique_ptr<wxSingleInstanceChecker> checker);
 
 private:
+    // Whether the tree lists the source in the mode shown (photo sources in photos, video ones in videos).
+    bool ListsInCurrentMode(VynNode* node) const;
+
     // Kept in declaration order: the sources outlive everything that points at them.
     NodeRegistry sources;
     ThreadRegistry threads;

@@ -49,19 +49,9 @@ constexpr uint32_t kWebFlag = 0x100;
 const int kModeTools[] = {VynFrame::ID_HOME_TOOL, VynFrame::ID_LIBRARY_TOOL, VynFrame::ID_SHARE_TOOL,
                           VynFrame::ID_WORKSHOP_TOOL, VynFrame::ID_SITES_TOOL};
 
-SkinDocument* Skin()
+ZKBitmapButton* FindTool(const ToolItemArray& list, int id)
 {
-    return VynApp::Get() ? &VynApp::Get()->GetSkin() : nullptr;
-}
-
-ZKBitmapButton* FindTool(ToolItemArray& list, int id)
-{
-    for (size_t i = 0; i < list.GetCount(); ++i) {
-        ToolItem* item = list.Item(i);
-        if (item->id == id && item->control)
-            return wxDynamicCast(item->control, ZKBitmapButton);
-    }
-    return nullptr;
+    return wxDynamicCast(FindToolControl(list, id), ZKBitmapButton);
 }
 
 }  // namespace
@@ -119,7 +109,7 @@ VynFrame::VynFrame(const wxString& title) : selectedItems(std::make_unique<Conte
            wxDEFAULT_FRAME_STYLE | (maximised ? wxMAXIMIZE : 0), wxT("frame"));
     if (wxTheApp)
         wxTheApp->SetTopWindow(this);
-    if (SkinDocument* skin = Skin()) {
+    if (SkinDocument* skin = GetSkinDocument()) {
         const wxColour background = skin->GetColour(wxT("Frame"), wxT("BackgroundColor"));
         if (background.IsOk())
             SetBackgroundColour(background);
@@ -167,7 +157,7 @@ VynFrame::VynFrame(const wxString& title) : selectedItems(std::make_unique<Conte
 
 void VynFrame::BuildLayout()
 {
-    SkinDocument* skin = Skin();
+    SkinDocument* skin = GetSkinDocument();
     auto* frameSizer = new ZKBitmapSizer(wxVERTICAL, this, wxT("Frame"));
     mediaTypeTools = std::make_unique<ToolItemArray>();
     modeTools = std::make_unique<ToolItemArray>();
@@ -289,7 +279,7 @@ void VynFrame::BuildMenuBar(bool first)
 {
     auto* bar = new wxMenuBar;
     wxString title;
-    if (SkinDocument* skin = Skin())
+    if (SkinDocument* skin = GetSkinDocument())
         ::BuildMenuBar(*skin, bar, title, wxT("Frame"));
     if (bar->GetMenuCount() == 0) {
         // A skin without menus still lets the user change the language and leave.

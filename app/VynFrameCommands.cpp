@@ -27,7 +27,6 @@
 #include "library/VynNode.h"
 #include "ui/EnvelopeBase.h"
 #include "ui/NotAvailable.h"
-#include "ui/SkinControlRows.h"
 #include "ui/WebBrowserFrame.h"
 #include "views/SlideShow.h"
 
@@ -225,11 +224,7 @@ void VynFrame::OnCommand(wxCommandEvent& event)
         break;
     case Action::SlideShow: {
         OpenLibrary(1);
-        auto* show = new SlideShow(GetCurrentList(), this, 6012, wxT("Slideshow"), _("Slideshow"), wxDefaultPosition,
-                                   wxSize(640, 480), wxDEFAULT_FRAME_STYLE | wxFRAME_TOOL_WINDOW | wxFRAME_FLOAT_ON_PARENT,
-                                   wxT("SlideShow"));
-        DisposeWizardFrame(show);
-        lastOpened = show;
+        lastOpened = SlideShow::Open(GetCurrentList(), this);
         break;
     }
     case Action::Upload:
@@ -382,7 +377,6 @@ bool VynFrame::OpenOrderPrints()
 
 void VynFrame::OpenDeviceImport()
 {
-    AppController* controller = AppController::Get();
     ContentItemList* list = GetCurrentList();
     VynNode* source = list ? list->GetOwnerNode() : nullptr;
     if (deviceDialog) {
@@ -399,7 +393,6 @@ void VynFrame::OpenDeviceImport()
     deviceDialog->Destroy();
     deviceDialog = nullptr;
     lastOpened = nullptr;
-    (void)controller;
     wxMessageBox(_("No device is connected to the Computer.\n\nPlease insert a disk or connect a USB device and try "
                    "again."),
                  title, wxOK | wxCENTRE, this);

@@ -5,7 +5,6 @@
 #include "app/ProgramEvents.h"
 #include "ui/ControlBase.h"
 #include "ui/NotAvailable.h"
-#include "ui/SkinControlRows.h"
 #include "views/SlideShow.h"
 #include "views/ItemListView.h"
 
@@ -40,52 +39,13 @@ wxString PhotoCommandWord(int id)
 
 PhotoEnvelope::PhotoEnvelope(wxWindow* parent, wxWindowID id, const wxPoint& position,
                              const wxSize& size, long style, const wxString& name)
-    : listView(nullptr)
 {
-    if (!Create(parent, id, position, size, style, name))
+    if (!CreatePage(parent, id, position, size, style, name, kListViewId))
         return;
-    listView = new ItemListView(this, kListViewId, wxT("ItemListView"));
-    listView->CreateTools(topToolbar, bottomToolbar, this,
-                          wxEventHandler(EnvelopeBase::ForwardToCurrentView));
-    Bind(wxEVT_SIZE, &PhotoEnvelope::OnSize, this);
     Bind(wxEVT_MENU, &PhotoEnvelope::OnCommand, this, kFirstPhotoCommand, kLastPhotoCommand);
     Bind(wxEVT_BUTTON, &PhotoEnvelope::OnCommand, this, kFirstPhotoCommand, kLastPhotoCommand);
     Bind(EVT_CONTENT_ACTIVATED, &PhotoEnvelope::OnContentActivated, this);
     Bind(EVT_TIMELINE_FILTER, &PhotoEnvelope::OnTimelineFilter, this);
-}
-
-void PhotoEnvelope::Reload()
-{
-    if (listView)
-        listView->SetContentNode(GetShownList());
-}
-
-void PhotoEnvelope::Activate()
-{
-    // The list is the page's one view; it becomes current with the first activation.
-    if (!IsActive() && !GetCurrentView() && listView)
-        SetCurrentView(listView);
-    EnvelopeBase::Activate();
-}
-
-void PhotoEnvelope::OnSize(wxSizeEvent& event)
-{
-    if (listView) {
-        const wxRect area = GetViewRects(event.GetSize().GetWidth(), event.GetSize().GetHeight());
-        listView->SetSize(area);
-    }
-    event.Skip();
-}
-
-void PhotoEnvelope::SendCommandWord(const wxString& word)
-{
-    wxWindow* parent = GetParent();
-    if (!parent)
-        return;
-    wxCommandEvent command(EVT_ZKGO_COMMAND, GetId());
-    command.SetString(word);
-    command.SetEventObject(this);
-    parent->GetEventHandler()->ProcessEvent(command);
 }
 
 void PhotoEnvelope::OnCommand(wxCommandEvent& event)
@@ -98,8 +58,7 @@ void PhotoEnvelope::OnCommand(wxCommandEvent& event)
     }
     if (IsViewCommand(id)) {
         SendCommandWord(wxT("ZKGO:MANAGEPHOTOS"));
-        if (listView && GetCurrentView() != listView)
-            SetCurrentView(listView);
+        ShowListView();
         return;
     }
     const wxString word = PhotoCommandWord(id);
@@ -108,11 +67,7 @@ void PhotoEnvelope::OnCommand(wxCommandEvent& event)
         return;
     }
     if (id == kSlideShowCommand) {
-        DisposeWizardFrame(new SlideShow(GetShownList(), this, 6012, wxT("Slideshow"),
-                                         _("Slideshow"), wxDefaultPosition, wxSize(640, 480),
-                                         wxDEFAULT_FRAME_STYLE | wxFRAME_TOOL_WINDOW |
-                                             wxFRAME_FLOAT_ON_PARENT,
-                                         wxT("SlideShow")));
+        SlideShow::Open(GetShownList(), this);
         return;
     }
     // Commands of the current view (rotation and the like) travel on to it through the page.

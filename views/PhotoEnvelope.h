@@ -2,30 +2,19 @@
 // commands of later features answer that they are not available yet.
 #pragma once
 
-#include "ui/EnvelopeBase.h"
+#include "views/ItemListPage.h"
 
-class ItemListView;
-
-class PhotoEnvelope : public EnvelopeBase
+class PhotoEnvelope : public ItemListPage
 {
 public:
     PhotoEnvelope(wxWindow* parent, wxWindowID id, const wxPoint& position = wxDefaultPosition,
                   const wxSize& size = wxDefaultSize, long style = 0,
                   const wxString& name = wxT("PhotoEnvelope"));
 
-    void Reload() override;
-    void Activate() override;
-
-    ItemListView* GetListView() const { return listView; }
-
 private:
-    void OnSize(wxSizeEvent& event);
     void OnCommand(wxCommandEvent& event);
     void OnContentActivated(wxCommandEvent& event);
     void OnTimelineFilter(wxCommandEvent& event);
-    void SendCommandWord(const wxString& word);
-
-    ItemListView* listView;
 };
 
 // The command word a photo page command passes to the main frame, empty for none.

@@ -1,5 +1,7 @@
 #include "views/SlideShow.h"
 
+#include "ui/SkinControlRows.h"
+
 #include <algorithm>
 #include <wx/dcbuffer.h>
 #include <wx/image.h>
@@ -89,6 +91,16 @@ void SlideShow::Play(bool play)
         timer.Start(kStepMilliseconds);
     else
         timer.Stop();
+}
+
+SlideShow* SlideShow::Open(ContentItemList* list, wxWindow* parent)
+{
+    auto* show = new SlideShow(list, parent, 6012, wxT("Slideshow"), _("Slideshow"), wxDefaultPosition,
+                               wxSize(640, 480), wxDEFAULT_FRAME_STYLE | wxFRAME_TOOL_WINDOW | wxFRAME_FLOAT_ON_PARENT,
+                               wxT("SlideShow"));
+    const bool made = show->GetHandle() != nullptr;
+    DisposeWizardFrame(show);
+    return made ? show : nullptr;
 }
 
 void SlideShow::UpdateTitle()

@@ -17,6 +17,10 @@ public:
               const wxString& title, const wxPoint& position, const wxSize& size, long style,
               const wxString& name);
 
+    // The slide show of the list with its standard window (id, caption, size and style), handed to
+    // DisposeWizardFrame; the window, or null when it could not be made.
+    static SlideShow* Open(ContentItemList* list, wxWindow* parent);
+
     void UpdateTitle() override;
 
     // The index of the photo shown, -1 while there is none.

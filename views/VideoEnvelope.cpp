@@ -28,32 +28,14 @@ bool IsViewCommand(int id)
 
 VideoEnvelope::VideoEnvelope(wxWindow* parent, wxWindowID id, const wxPoint& position,
                              const wxSize& size, long style, const wxString& name)
-    : listView(nullptr)
 {
-    if (!Create(parent, id, position, size, style, name))
+    if (!CreatePage(parent, id, position, size, style, name, kListViewId))
         return;
-    listView = new ItemListView(this, kListViewId, wxT("ItemListView"));
-    listView->CreateTools(topToolbar, bottomToolbar, this,
-                          wxEventHandler(EnvelopeBase::ForwardToCurrentView));
-    Bind(wxEVT_SIZE, &VideoEnvelope::OnSize, this);
     Bind(wxEVT_MENU, &VideoEnvelope::OnCommand, this, 6141, 6149);
     Bind(wxEVT_MENU, &VideoEnvelope::OnCommand, this, 6230, 6241);
     Bind(wxEVT_BUTTON, &VideoEnvelope::OnCommand, this, 6230, 6241);
     Bind(EVT_VIDEO_COMMAND, &VideoEnvelope::OnVideoCommand, this);
     Bind(EVT_VIDEO_NOTIFY, &VideoEnvelope::OnVideoNotify, this);
-}
-
-void VideoEnvelope::Reload()
-{
-    if (listView)
-        listView->SetContentNode(GetShownList());
-}
-
-void VideoEnvelope::Activate()
-{
-    if (!IsActive() && !GetCurrentView() && listView)
-        SetCurrentView(listView);
-    EnvelopeBase::Activate();
 }
 
 void VideoEnvelope::Deactivate()
@@ -64,29 +46,16 @@ void VideoEnvelope::Deactivate()
         wxQueueEvent(this, new wxCommandEvent(EVT_VIDEO_COMMAND, GetId()));
 }
 
-void VideoEnvelope::OnSize(wxSizeEvent& event)
-{
-    if (listView)
-        listView->SetSize(GetViewRects(event.GetSize().GetWidth(), event.GetSize().GetHeight()));
-    event.Skip();
-}
-
 void VideoEnvelope::OnCommand(wxCommandEvent& event)
 {
     const int id = event.GetId();
     if (IsViewCommand(id)) {
-        if (listView && GetCurrentView() != listView)
-            SetCurrentView(listView);
+        ShowListView();
         return;
     }
     const wxString word = VideoCommandWord(id);
     if (!word.empty()) {
-        if (wxWindow* parent = GetParent()) {
-            wxCommandEvent command(EVT_ZKGO_COMMAND, GetId());
-            command.SetString(word);
-            command.SetEventObject(this);
-            parent->GetEventHandler()->ProcessEvent(command);
-        }
+        SendCommandWord(word);
         return;
     }
     if (id == 6141 || id == 6240 || id == 6241) {

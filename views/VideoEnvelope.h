@@ -2,30 +2,22 @@
 // list; nothing plays, so the play state is always 0.
 #pragma once
 
-#include "ui/EnvelopeBase.h"
+#include "views/ItemListPage.h"
 
-class ItemListView;
-
-class VideoEnvelope : public EnvelopeBase
+class VideoEnvelope : public ItemListPage
 {
 public:
     VideoEnvelope(wxWindow* parent, wxWindowID id, const wxPoint& position = wxDefaultPosition,
                   const wxSize& size = wxDefaultSize, long style = 0,
                   const wxString& name = wxT("VideoEnvelope"));
 
-    void Reload() override;
-    void Activate() override;
     void Deactivate() override;
 
     // The play state of the page's current player; 0 without one.
     int GetPlayerState() const { return 0; }
-    ItemListView* GetListView() const { return listView; }
 
 private:
-    void OnSize(wxSizeEvent& event);
     void OnCommand(wxCommandEvent& event);
     void OnVideoCommand(wxCommandEvent& event);
     void OnVideoNotify(wxCommandEvent& event);
-
-    ItemListView* listView;
 };

@@ -16,17 +16,8 @@
 namespace {
 
 using frametest::Frame;
-
-VynTreeCtl* Tree() { return Frame()->GetTree()->GetTreeCtl(); }
-
-VynTreeItem* RowNamed(const wxString& label)
-{
-    for (VynTreeItem* item = Tree()->GetFirstChild(nullptr); item; item = item->GetNext()) {
-        if (!item->IsLabel() && item->GetLabel() == label)
-            return item;
-    }
-    return nullptr;
-}
+using frametest::RowNamed;
+using frametest::Tree;
 
 class ControllerTest : public ::testing::Test
 {

@@ -8,6 +8,7 @@
 #include "app/ThreadRegistry.h"
 #include "app/VynFrame.h"
 #include "library/MediaImportJob.h"
+#include "library/TestMedia.h"
 #include "tests/app/frame/FrameTestSupport.h"
 
 namespace {
@@ -15,12 +16,7 @@ namespace {
 using frametest::Frame;
 using frametest::WaitFor;
 
-void WritePhoto(const std::string& path)
-{
-    wxImage image(64, 48);
-    image.SetRGB(wxRect(0, 0, 64, 48), 200, 120, 40);
-    ASSERT_TRUE(image.SaveFile(wxString::FromUTF8(path), wxBITMAP_TYPE_JPEG));
-}
+void WritePhoto(const std::string& path) { WriteJpeg(wxString::FromUTF8(path), 64, 48); }
 
 TEST(MainFrameExit, ClosingStopsARunningImportBeforeTheConfigurationIsWritten)
 {

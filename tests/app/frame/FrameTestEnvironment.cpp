@@ -6,13 +6,15 @@
 #include <wx/app.h>
 #include <wx/evtloop.h>
 #include <wx/filename.h>
-#include <wx/image.h>
 #include <wx/init.h>
 #include <wx/utils.h>
 
 #include "support/ToolkitStart.h"
 #include "app/VynApp.h"
 #include "app/VynFrame.h"
+#include "library/NodeTree.h"
+#include "library/TestMedia.h"
+#include "library/VynTreeCtl.h"
 #include "tests/app/frame/FrameTestSupport.h"
 
 namespace frametest {
@@ -25,6 +27,17 @@ std::unique_ptr<wxEventLoop> loop;
 const std::string& Home() { return home; }
 
 VynFrame* Frame() { return VynApp::Get() ? VynApp::Get()->GetFrame() : nullptr; }
+
+VynTreeCtl* Tree() { return Frame()->GetTree()->GetTreeCtl(); }
+
+VynTreeItem* RowNamed(const wxString& label)
+{
+    for (VynTreeItem* item = Tree()->GetFirstChild(nullptr); item; item = item->GetNext()) {
+        if (!item->IsLabel() && item->GetLabel() == label)
+            return item;
+    }
+    return nullptr;
+}
 
 void Pump(int rounds)
 {
@@ -75,18 +88,10 @@ public:
         wxEventLoopBase::SetActive(loop.get());
         wxInitAllImageHandlers();
         // A first start: the quick search imports the standard picture folder, with an album per folder.
-        // The photos carry detail enough to pass the search's 10 KB floor for real photos.
+        // Noisy photos: above the search's 10 KB floor for real photos.
         wxFileName::Mkdir(wxString::FromUTF8(home + "/Pictures/Holiday"), 0700, wxPATH_MKDIR_FULL);
-        for (int i = 0; i < 3; ++i) {
-            wxImage photo(320, 240);
-            for (int y = 0; y < 240; ++y)
-                for (int x = 0; x < 320; ++x)
-                    photo.SetRGB(x, y, static_cast<unsigned char>((x * 7 + y * 3 + i * 50) ^ (x * y)),
-                                 static_cast<unsigned char>(120 + ((x ^ y) & 63)),
-                                 static_cast<unsigned char>(200 - 50 * i + ((x * 13) % 40)));
-            photo.SaveFile(wxString::FromUTF8(home + "/Pictures/Holiday/beach" + std::to_string(i) + ".jpg"),
-                           wxBITMAP_TYPE_JPEG);
-        }
+        for (int i = 0; i < 3; ++i)
+            WriteJpeg(wxString::FromUTF8(home + "/Pictures/Holiday/beach" + std::to_string(i) + ".jpg"), 320, 240, i + 1);
         ASSERT_TRUE(wxTheApp->CallOnInit());
         ASSERT_NE(Frame(), nullptr);
         WaitFor([] { return Frame()->IsShown(); });

@@ -10,12 +10,17 @@
 #include <wx/string.h>
 
 class VynFrame;
+class VynTreeCtl;
+class VynTreeItem;
 
 namespace frametest {
 
 // The private home of the run (HOME and the XDG folders below it).
 const std::string& Home();
 VynFrame* Frame();
+// The frame's navigation tree, and its first source row with exactly this label (null when none).
+VynTreeCtl* Tree();
+VynTreeItem* RowNamed(const wxString& label);
 // Runs queued events, idle handlers and the display until the condition holds or the rounds are used up.
 bool WaitFor(const std::function<bool()>& condition, int rounds = 300);
 void Pump(int rounds = 5);

@@ -20,6 +20,7 @@
 #include "library/VynNode.h"
 #include "library/VynTreeCtl.h"
 #include "platform/shell/DriveInfo.h"
+#include "library/TestMedia.h"
 #include "tests/app/frame/FrameTestSupport.h"
 #include "ui/WebBrowser.h"
 #include "ui/ZKBitmapButton.h"
@@ -27,25 +28,11 @@
 namespace {
 
 using frametest::Frame;
+using frametest::RowNamed;
+using frametest::Tree;
 using frametest::WaitFor;
 
-VynTreeCtl* Tree() { return Frame()->GetTree()->GetTreeCtl(); }
-
-VynTreeItem* RowNamed(const wxString& label)
-{
-    for (VynTreeItem* item = Tree()->GetFirstChild(nullptr); item; item = item->GetNext()) {
-        if (!item->IsLabel() && item->GetLabel() == label)
-            return item;
-    }
-    return nullptr;
-}
-
-void WritePhoto(const std::string& path)
-{
-    wxImage image(64, 48);
-    image.SetRGB(wxRect(0, 0, 64, 48), 200, 120, 40);
-    ASSERT_TRUE(image.SaveFile(wxString::FromUTF8(path), wxBITMAP_TYPE_JPEG));
-}
+void WritePhoto(const std::string& path) { WriteJpeg(wxString::FromUTF8(path), 64, 48); }
 
 TEST(MainFrame, TreeShowsTheLibraryFirstAndADriveWhileItIsMounted)
 {
