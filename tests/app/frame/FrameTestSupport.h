@@ -4,10 +4,9 @@
 #include <functional>
 #include <string>
 #include <vector>
-#include <wx/dialog.h>
-#include <wx/modalhook.h>
-#include <wx/msgdlg.h>
 #include <wx/string.h>
+
+#include "support/MessageBoxRecorder.h"
 
 class VynFrame;
 class VynTreeCtl;
@@ -25,30 +24,11 @@ VynTreeItem* RowNamed(const wxString& label);
 bool WaitFor(const std::function<bool()>& condition, int rounds = 300);
 void Pump(int rounds = 5);
 
-// Answers every modal box with OK (and every other modal dialog with Cancel), recording the boxes.
-class ModalRecorder : public wxModalDialogHook
+// Answers every modal box with OK and every other modal dialog with Cancel, recording the boxes.
+class ModalRecorder : public MessageBoxRecorder
 {
 public:
-    struct Box {
-        wxString message;
-        wxString title;
-    };
-    ModalRecorder() { Register(); }
-    ~ModalRecorder() override { Unregister(); }
-    std::vector<Box> boxes;
-    std::vector<wxString> dialogs;
-
-protected:
-    int Enter(wxDialog* dialog) override
-    {
-        if (auto* box = dynamic_cast<wxMessageDialogBase*>(dialog)) {
-            boxes.push_back({box->GetMessage(), box->GetTitle()});
-            return wxID_OK;
-        }
-        dialogs.push_back(dialog->GetName());
-        return wxID_CANCEL;
-    }
-    void Exit(wxDialog*) override {}
+    ModalRecorder() : MessageBoxRecorder(wxID_CANCEL) {}
 };
 
 }  // namespace frametest
