@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <locale.h>
 #include <stdlib.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -31,27 +32,33 @@ TEST(IniNumbers, RealsFormatWithSixDecimals) {
 }
 
 // A locale whose decimal mark is a comma, built into a private folder: the machine need not have
-// one installed.
+// one installed. The locale is loaded in a child process, because loading a locale from a private
+// folder leaks a few bytes inside the C library that the leak checker would report.
 TEST(IniNumbers, CommaLocaleChangesNothing) {
   char folder[] = "/tmp/qn-locale-XXXXXX";
   ASSERT_NE(mkdtemp(folder), nullptr);
   const std::string command = std::string("localedef -i de_DE -f UTF-8 ") + folder + "/de_DE.UTF-8 >/dev/null 2>&1";
-  if (std::system(command.c_str()) != 0) {
-    std::system((std::string("rm -rf ") + folder).c_str());
-    GTEST_SKIP() << "localedef cannot build a comma locale here";
+  const bool built = std::system(command.c_str()) == 0;
+  int status = -1;
+  if (built) {
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+      setenv("LOCPATH", folder, 1);
+      const locale_t comma = newlocale(LC_NUMERIC_MASK, "de_DE.UTF-8", static_cast<locale_t>(nullptr));
+      if (comma == static_cast<locale_t>(nullptr)) _exit(2);
+      uselocale(comma);
+      char probe[16];
+      std::snprintf(probe, sizeof probe, "%.1f", 1.5);
+      if (std::string(probe) != "1,5") _exit(3);  // the locale is in force
+      const bool same = ParseIniReal("1.5") == 1.5 && ParseIniReal("-2.25e1") == -22.5 &&
+                        FormatIniReal(1.5) == "1.500000";
+      _exit(same ? 0 : 1);
+    }
+    waitpid(child, &status, 0);
   }
-  setenv("LOCPATH", folder, 1);
-  const locale_t comma = newlocale(LC_NUMERIC_MASK, "de_DE.UTF-8", static_cast<locale_t>(nullptr));
-  unsetenv("LOCPATH");
-  ASSERT_NE(comma, static_cast<locale_t>(nullptr));
-  const locale_t previous = uselocale(comma);
-  char probe[16];
-  std::snprintf(probe, sizeof probe, "%.1f", 1.5);
-  EXPECT_STREQ(probe, "1,5") << "the locale is in force";
-  EXPECT_DOUBLE_EQ(ParseIniReal("1.5"), 1.5);
-  EXPECT_DOUBLE_EQ(ParseIniReal("-2.25e1"), -22.5);
-  EXPECT_EQ(FormatIniReal(1.5), "1.500000");
-  uselocale(previous);
-  freelocale(comma);
   std::system((std::string("rm -rf ") + folder).c_str());
+  if (!built) GTEST_SKIP() << "localedef cannot build a comma locale here";
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), 0) << "1: a number changed under the comma locale; 2, 3: the locale did not load";
 }
