@@ -131,7 +131,8 @@ TEST(MultiDirectionDemosaic, GreenFollowsAVerticalEdgeAndTheBandFollowsThePhase)
 
   const auto q = RandomPlane(10, 8, 21);
   auto P = [&](int y, int x) { return int32_t(q[size_t(y) * 10 + x]); };
-  const uint8_t* px = PixelAt(RunDemosaic(DemosaicM3_BGGR, q, 10, 8), 10, 1, 1);  // an R site of phase 2
+  const auto out = RunDemosaic(DemosaicM3_BGGR, q, 10, 8);
+  const uint8_t* px = PixelAt(out, 10, 1, 1);  // an R site of phase 2
   EXPECT_EQ(px[2], P(1, 1) >> 6);
   EXPECT_EQ(px[0], (P(0, 0) + P(0, 2) + P(2, 0) + P(2, 2)) >> 8);
 }
