@@ -3,8 +3,7 @@
 # a bounded time. Usage: run-fuzzer.sh <source root> <work folder> <seconds>
 set -eu
 root=$1 work=$2 seconds=$3
-mkdir -p "$work"
-. "$root/tests/fuzz/fuzz-clang.sh"
+. "$root/tests/fuzz/clang-fuzzer.sh"
 sources=$(ls "$root"/engine/ip/*.cpp "$root"/engine/ip/*/*.cpp "$root"/engine/common/*.cpp \
   "$root"/platform/win/*.cpp "$root"/platform/profile/*.cpp "$root"/platform/registry/*.cpp \
   "$root"/platform/module/*.cpp)

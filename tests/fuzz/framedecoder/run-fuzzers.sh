@@ -3,8 +3,7 @@
 # time over its seed corpus. Usage: run-fuzzers.sh <source root> <work folder> <seconds>
 set -eu
 root=$1 work=$2 seconds=$3
-mkdir -p "$work"
-. "$root/tests/fuzz/fuzz-clang.sh"
+. "$root/tests/fuzz/clang-fuzzer.sh"
 fd="$root/driver/framedecoder"
 "$clang" $flags "$root/tests/fuzz/framedecoder/FrameDecoderFuzz.cpp" "$fd/FrameDecoder.cpp" "$fd/QnFrameHeader.cpp" \
   -o "$work/FrameDecoderFuzz"
