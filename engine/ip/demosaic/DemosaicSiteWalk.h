@@ -5,7 +5,7 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "engine/ip/demosaic/BayerSites.h"
+#include "engine/common/BayerSites.h"
 #include "engine/ip/demosaic/DemosaicRoutine.h"
 
 constexpr int32_t kMaxSample = 16383;

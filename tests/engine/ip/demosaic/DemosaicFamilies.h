@@ -6,7 +6,7 @@
 #include <random>
 #include <vector>
 
-#include "engine/ip/demosaic/BayerSites.h"
+#include "engine/common/BayerSites.h"
 #include "engine/ip/demosaic/DemosaicEdgeWeighted.h"
 #include "engine/ip/demosaic/DemosaicEightDirection.h"
 #include "engine/ip/demosaic/DemosaicGradientCorrected.h"
