@@ -5,6 +5,7 @@
 #include <new>
 #include <type_traits>
 
+#include "engine/common/DemosaicRows.h"
 #include "engine/ip/demosaic/DemosaicBilinear.h"
 
 namespace {
@@ -122,8 +123,7 @@ void GreenDetailPass(const uint8_t* detail, int32_t width, int32_t height, const
         for (int dx = -1; dx <= 1; ++dx) s += kKernel[dy + 1][dx + 1] * detail[static_cast<size_t>(y + dy) * width + x + dx];
       if (std::fabs(s) < 10) continue;
       uint8_t* g = out.At(y, x) + kOutG;
-      const int32_t v = static_cast<int32_t>(*g + s);
-      *g = static_cast<uint8_t>(v < 0 ? 0 : (v > 255 ? 255 : v));
+      *g = ClampToByte(static_cast<int32_t>(*g + s));
     }
 }
 
