@@ -136,7 +136,7 @@ RgbImage Patch3(uint8_t centre, const std::function<uint8_t(int, int)>& around) 
   return img;
 }
 
-const int kFilterCodes[] = {18, 19, 20, 21, 22, 23, 30, 31, 32, 33, 34, 35, 36, 37, 38, 39, 40, 41, 48};
+const int kFilterCodes[] = {18, 19, 20, 21, 22, 23, 24, 25, 26, 27, 30, 31, 32, 33, 34, 35, 36, 37, 38, 39, 40, 41, 48};
 
 int BorderOf(int code) {
   switch (code) {
