@@ -5,7 +5,7 @@
 #include <cstdlib>
 #include <vector>
 
-#include "engine/isp/BayerSites.h"
+#include "engine/common/BayerSites.h"
 #include "engine/isp/IspSettings.h"
 #include "engine/isp/IspStages.h"
 
@@ -17,7 +17,6 @@ const int kDirectionWeight[16] = {255, 249, 233, 209, 180, 148, 116, 87, 63, 43,
 struct Frame {
   int w = 0, h = 0;
   std::vector<uint8_t> copy;
-  SiteTable sites;
   bool greenOnEvenDiagonal = false;  // phases 1 and 3: G where row and column parities agree
   int At(int r, int c) const { return copy[static_cast<size_t>(r) * w + c]; }
   bool IsGreen(int r, int c) const { return ((r ^ c) & 1) == (greenOnEvenDiagonal ? 0 : 1); }
@@ -25,7 +24,7 @@ struct Frame {
 
 bool Prepare(const ISPContext& ctx, Frame& f) {
   if (ctx.Raw == nullptr || ctx.Info == nullptr || ctx.Info->Width <= 0 || ctx.Info->Height <= 0) return false;
-  if (!MakeSiteTable(ctx.Info->BayerPhase, f.sites)) return false;
+  if (!IsBayerPhase(ctx.Info->BayerPhase)) return false;
   f.w = ctx.Info->Width;
   f.h = ctx.Info->Height;
   f.greenOnEvenDiagonal = ctx.Info->BayerPhase == 1 || ctx.Info->BayerPhase == 3;

@@ -3,15 +3,15 @@
 #include <cstddef>
 #include <cstring>
 
-#include "engine/isp/BayerSites.h"
+#include "engine/common/BayerSites.h"
 #include "engine/isp/IspStages.h"
 
 namespace {
 
-int ByteOfSite(SiteKind kind) {
+int ByteOfSite(BayerSite kind) {
   switch (kind) {
-    case SiteKind::Red: return 2;
-    case SiteKind::Blue: return 0;
+    case kSiteR: return 2;
+    case kSiteB: return 0;
     default: return 1;
   }
 }
@@ -41,13 +41,13 @@ void RepairBorder(ISPContext& ctx, int band) {
 // Stage 16. Every sample of the plane is written, odd sizes included; nothing beyond it.
 void RemosaicRgb(ISPContext& ctx) {
   if (ctx.Raw == nullptr || ctx.Rgb == nullptr || ctx.Info == nullptr || ctx.Width <= 0 || ctx.Height <= 0) return;
-  SiteTable sites;
-  if (!MakeSiteTable(ctx.Info->BayerPhase, sites)) return;
+  if (!IsBayerPhase(ctx.Info->BayerPhase)) return;
+  const int phase = ctx.Info->BayerPhase;
   const size_t w = static_cast<size_t>(ctx.Width);
   for (int r = 0; r < ctx.Height; ++r) {
     const uint8_t* px = ctx.Rgb + static_cast<size_t>(r) * w * 3;
     uint8_t* raw = ctx.Raw + static_cast<size_t>(r) * w;
-    const int even = ByteOfSite(sites.At(r, 0)), odd = ByteOfSite(sites.At(r, 1));
+    const int even = ByteOfSite(SiteAt(phase, r, 0)), odd = ByteOfSite(SiteAt(phase, r, 1));
     for (size_t c = 0; c + 1 < w; c += 2) {
       raw[c] = px[c * 3 + even];
       raw[c + 1] = px[(c + 1) * 3 + odd];

@@ -114,11 +114,7 @@ class NoiseFilterTest : public ::testing::Test {
     IPImageInfo info{};
     info.Width = img.width;
     info.Height = img.height;
-    ISPContext ctx;
-    ctx.Info = &info;
-    ctx.Width = img.width;
-    ctx.Height = img.height;
-    ctx.Rgb = img.bytes.data();
+    ISPContext ctx = MakeIspContext(&info, nullptr, img.bytes.data());
     filter(ctx);
     return img;
   }
