@@ -21,6 +21,7 @@
 
 #include "driver/CameraDevice.h"
 #include "platform/usb/UsbPort.h"
+#include "sim/camera/FrameEncoder.h"
 #include "sim/camera/SimCamera.h"
 
 namespace {
@@ -164,3 +165,71 @@ static void BM_Capture640x480(benchmark::State& state) {
   sc.uninitializeDevice();
 }
 BENCHMARK(BM_Capture640x480)->Iterations(50)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// The driver's frame processing alone, on this thread: a 640 x 480 compressed camera frame
+// through the same hook the stream calls (header check, decode, white balance, demosaic, colour
+// transform, green filter, gains and gamma) under the default picture settings. Eight different
+// frames in turn, as a stream brings them.
+static void BM_ProcessFrame640x480(benchmark::State& state) {
+  const int w = 640, h = 480;
+  std::vector<std::vector<uint8_t>> frames;
+  for (uint32_t seed = 1; seed <= 8; ++seed) {
+    std::vector<uint8_t> plane(size_t(w) * h);
+    for (int y = 0; y < h; ++y)
+      for (int x = 0; x < w; ++x) {
+        seed = seed * 1103515245u + 12345u;
+        int v = (x * 255) / w / 2 + (y * 255) / h / 3 + ((x / 37 + y / 29) & 1) * 60 + int(seed >> 28) - 8;
+        plane[size_t(y) * w + x] = uint8_t(v < 0 ? 0 : v > 255 ? 255 : v);
+      }
+    std::vector<uint8_t> payload = FrameEncoder::encode(plane.data(), w, h, 0, 50);
+    std::vector<uint8_t> frame((16 + payload.size() + 511) / 512 * 512, 0);
+    const size_t units = (payload.size() + 511) / 512;
+    frame[0] = 'Q';
+    frame[1] = 'N';
+    frame[4] = uint8_t(h / 8);
+    frame[5] = uint8_t(w / 8);
+    frame[6] = uint8_t(units >> 8);
+    frame[7] = uint8_t(units);
+    frame[13] = 50;
+    std::copy(payload.begin(), payload.end(), frame.begin() + 16);
+    frames.push_back(std::move(frame));
+  }
+  auto d = std::make_unique<qn7310c::CameraDevice>();
+  std::vector<uint8_t> bayer(qn7310c::kPlaneBytes), client(size_t(w) * h * 3);
+  d->bayerPlane = bayer.data();
+  d->frameProcessing = true;
+  d->width = w;
+  d->height = h;
+  qn7310c::Pipeline& p = d->pipe;
+  // The settings' defaults.
+  p.brightness = 60;
+  p.contrast = 75;
+  p.hue = 0;
+  p.saturation = 80;
+  p.sharpness = 3;
+  p.gamma = 4;
+  p.whiteBalance = 1;
+  p.rGain = p.gGain = p.bGain = 128;
+  p.badPixThreshold = 0;
+  p.wbRMin = 40;
+  p.wbRMax = 110;
+  p.wbBMin = 35;
+  p.wbBMax = 120;
+  p.awbWhiteRange = 30;
+  p.awbDebug = 0;
+  p.currentR = p.currentB = 64;
+  qn7310c::BuildToneTable(p.tone, 0, 128, 255);
+  size_t next = 0;
+  int64_t cpu = 0;
+  for (auto _ : state) {
+    const std::vector<uint8_t>& frame = frames[next++ % frames.size()];
+    ULONG produced = 0;
+    const int64_t t0 = ThreadCpuNs(CLOCK_THREAD_CPUTIME_ID);
+    qn7310c::kCameraHooks.ProcessFrame(nullptr, d.get(), client.data(), ULONG(client.size()), frame.data(),
+                                       ULONG(frame.size()), 1, &produced);
+    cpu += ThreadCpuNs(CLOCK_THREAD_CPUTIME_ID) - t0;
+    benchmark::DoNotOptimize(client.data());
+  }
+  state.counters["cpu_ms_per_frame"] = state.iterations() ? double(cpu) / 1e6 / double(state.iterations()) : 0;
+}
+BENCHMARK(BM_ProcessFrame640x480)->Unit(benchmark::kMillisecond);

@@ -239,9 +239,12 @@ void CancelPacket(HW_STREAM_REQUEST_BLOCK* srb);
 void RequestTimeout(HW_STREAM_REQUEST_BLOCK* srb);
 
 // Colour pipeline.
+// With gainsAndGamma the frame also gets what ApplyGainsGamma gives, in the same row pass.
 NTSTATUS ProcessRawFrame(CameraDevice* d, const uint8_t* raw, ULONG filled, uint8_t* destination,
-                         ULONG destinationBytes, int width, int height);
+                         ULONG destinationBytes, int width, int height, bool gainsAndGamma = false);
 void DemosaicBilinear(const uint8_t* plane, int width, int height, int phase, uint8_t* bgr);
+// The same, adding the blue, green and red sums of the output to sums[0..2].
+void DemosaicBilinear(const uint8_t* plane, int width, int height, int phase, uint8_t* bgr, long long* sums);
 void ColourTransform(CameraDevice* d, uint8_t* bgr, int width, int height);
 void ScaleDown(const uint8_t* source, int sourceWidth, int sourceHeight, uint8_t* destination, int width, int height);
 void ApplyGainsGamma(CameraDevice* d, uint8_t* bgr, int width, int height);

@@ -44,14 +44,15 @@ NTSTATUS ProcessFrame(DEVICE_OBJECT*, CameraDevice* d, uint8_t* client, ULONG cl
     status = ProcessRawFrame(d, raw, filled, d->scaleBuffer, kScaleBytes, 2 * w, 2 * h);
     if (NT_SUCCESS(status)) ScaleDown(d->scaleBuffer, 2 * w, 2 * h, client, w, h);
   } else {
-    status = ProcessRawFrame(d, raw, filled, client, clientBytes, w, h);
+    // Gains and gamma in the pipeline's last row pass.
+    status = ProcessRawFrame(d, raw, filled, client, clientBytes, w, h, d->pipe.gamma != 0);
   }
   // A frame that does not fit the stream is discarded like one with a bad header: an empty read.
   if (!NT_SUCCESS(status)) {
     DbgPrint("Frame does not fit the stream, discarded (%x)\n", unsigned(status));
     return STATUS_SUCCESS;
   }
-  if (d->pipe.gamma != 0) ApplyGainsGamma(d, client, w, h);
+  if (scaled && d->pipe.gamma != 0) ApplyGainsGamma(d, client, w, h);
   *produced = bytes;
   return STATUS_SUCCESS;
 }

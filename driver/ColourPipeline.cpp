@@ -3,6 +3,10 @@
 #include <cmath>
 #include <cstring>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include "driver/CameraDevice.h"
 #include "driver/ShadingProfiles.h"
 #include "driver/framedecoder/QnFrameHeader.h"
@@ -77,61 +81,117 @@ void DemosaicPixel(const uint8_t* plane, int w, int h, int phase, int x, int y, 
 }
 }  // namespace
 
-void DemosaicBilinear(const uint8_t* plane, int w, int h, int phase, uint8_t* bgr) {
-  for (int y = 0; y < h; ++y) {
-    uint8_t* out = bgr + size_t(h - 1 - y) * w * 3;
-    if (y == 0 || y == h - 1 || w < 3) {
-      for (int x = 0; x < w; ++x) DemosaicPixel(plane, w, h, phase, x, y, out + x * 3);
-      continue;
+namespace {
+// Adds the blue, green and red samples of n BGR pixels to sums[0..2].
+void AddChannelSums(const uint8_t* bgr, int n, long long sums[3]) {
+  int i = 0;
+#if defined(__SSE2__)
+  // Sixteen pixels are three vectors; byte j of vector k holds channel (16k + j) % 3.
+  static const struct Masks {
+    __m128i m[3][3];
+    Masks() {
+      for (int k = 0; k < 3; ++k)
+        for (int c = 0; c < 3; ++c) {
+          alignas(16) uint8_t bytes[16];
+          for (int j = 0; j < 16; ++j) bytes[j] = (16 * k + j) % 3 == c ? 0xFF : 0;
+          m[k][c] = _mm_load_si128(reinterpret_cast<const __m128i*>(bytes));
+        }
     }
-    DemosaicPixel(plane, w, h, phase, 0, y, out);
-    DemosaicPixel(plane, w, h, phase, w - 1, y, out + (w - 1) * 3);
-    const uint8_t* up = plane + size_t(y - 1) * w;
-    const uint8_t* row = plane + size_t(y) * w;
-    const uint8_t* down = plane + size_t(y + 1) * w;
-    // Inside the frame every pixel has all eight neighbours: a green one sees its row's chroma
-    // left and right and the other chroma above and below; a red or blue one sees four greens
-    // on the cross and four of the other chroma on the diagonals.
-    for (int x0 = 1; x0 < 3; ++x0) {
-      int own = ColourAt(phase, x0, y);
-      // Output channel offsets (BGR order) of colours 0 (red) and 2 (blue).
-      if (own == 1) {
-        int horizontal = ColourAt(phase, x0 + 1, y);
-        int hOff = 2 - horizontal, vOff = horizontal;  // red -> byte 2, blue -> byte 0
-        for (int x = x0; x < w - 1; x += 2) {
-          uint8_t* o = out + x * 3;
-          o[1] = row[x];
-          o[hOff] = uint8_t((row[x - 1] + row[x + 1] + 1) >> 1);
-          o[vOff] = uint8_t((up[x] + down[x] + 1) >> 1);
-        }
-      } else {
-        int ownOff = 2 - own, otherOff = own;
-        for (int x = x0; x < w - 1; x += 2) {
-          uint8_t* o = out + x * 3;
-          int cross = row[x - 1] + row[x + 1] + up[x] + down[x];
-          int diagonal = up[x - 1] + up[x + 1] + down[x - 1] + down[x + 1];
-          o[ownOff] = row[x];
-          o[1] = uint8_t((cross + 2) >> 2);
-          o[otherOff] = uint8_t((diagonal + 2) >> 2);
-        }
+  } masks;
+  __m128i acc[3] = {_mm_setzero_si128(), _mm_setzero_si128(), _mm_setzero_si128()};
+  const __m128i zero = _mm_setzero_si128();
+  for (; i + 16 <= n; i += 16) {
+    for (int k = 0; k < 3; ++k) {
+      const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bgr + 3 * i + 16 * k));
+      for (int c = 0; c < 3; ++c) acc[c] = _mm_add_epi64(acc[c], _mm_sad_epu8(_mm_and_si128(v, masks.m[k][c]), zero));
+    }
+  }
+  for (int c = 0; c < 3; ++c) {
+    alignas(16) uint64_t halves[2];
+    _mm_store_si128(reinterpret_cast<__m128i*>(halves), acc[c]);
+    sums[c] += static_cast<long long>(halves[0] + halves[1]);
+  }
+#endif
+  for (; i < n; ++i) {
+    sums[0] += bgr[3 * i];
+    sums[1] += bgr[3 * i + 1];
+    sums[2] += bgr[3 * i + 2];
+  }
+}
+}  // namespace
+
+void DemosaicBilinear(const uint8_t* plane, int w, int h, int phase, uint8_t* bgr) {
+  DemosaicBilinear(plane, w, h, phase, bgr, nullptr);
+}
+
+namespace {
+// Plane row y into the output row `out`.
+void DemosaicRow(const uint8_t* plane, int w, int h, int phase, int y, uint8_t* out) {
+  if (y == 0 || y == h - 1 || w < 3) {
+    for (int x = 0; x < w; ++x) DemosaicPixel(plane, w, h, phase, x, y, out + x * 3);
+    return;
+  }
+  DemosaicPixel(plane, w, h, phase, 0, y, out);
+  DemosaicPixel(plane, w, h, phase, w - 1, y, out + (w - 1) * 3);
+  const uint8_t* up = plane + size_t(y - 1) * w;
+  const uint8_t* row = plane + size_t(y) * w;
+  const uint8_t* down = plane + size_t(y + 1) * w;
+  // Inside the frame every pixel has all eight neighbours: a green one sees its row's chroma
+  // left and right and the other chroma above and below; a red or blue one sees four greens
+  // on the cross and four of the other chroma on the diagonals.
+  for (int x0 = 1; x0 < 3; ++x0) {
+    int own = ColourAt(phase, x0, y);
+    // Output channel offsets (BGR order) of colours 0 (red) and 2 (blue).
+    if (own == 1) {
+      int horizontal = ColourAt(phase, x0 + 1, y);
+      int hOff = 2 - horizontal, vOff = horizontal;  // red -> byte 2, blue -> byte 0
+      for (int x = x0; x < w - 1; x += 2) {
+        uint8_t* o = out + x * 3;
+        o[1] = row[x];
+        o[hOff] = uint8_t((row[x - 1] + row[x + 1] + 1) >> 1);
+        o[vOff] = uint8_t((up[x] + down[x] + 1) >> 1);
+      }
+    } else {
+      int ownOff = 2 - own, otherOff = own;
+      for (int x = x0; x < w - 1; x += 2) {
+        uint8_t* o = out + x * 3;
+        int cross = row[x - 1] + row[x + 1] + up[x] + down[x];
+        int diagonal = up[x - 1] + up[x + 1] + down[x - 1] + down[x + 1];
+        o[ownOff] = row[x];
+        o[1] = uint8_t((cross + 2) >> 2);
+        o[otherOff] = uint8_t((diagonal + 2) >> 2);
       }
     }
+  }
+}
+}  // namespace
+
+void DemosaicBilinear(const uint8_t* plane, int w, int h, int phase, uint8_t* bgr, long long* sums) {
+  for (int y = 0; y < h; ++y) {
+    uint8_t* out = bgr + size_t(h - 1 - y) * w * 3;
+    DemosaicRow(plane, w, h, phase, y, out);
+    // The colour transform's channel sums, taken while the row is at hand.
+    if (sums) AddChannelSums(out, w, sums);
   }
 }
 
 namespace {
 // Maps every plane value through the table of its colour.
 void ApplyPlaneTables(uint8_t* plane, int w, int h, int phase, const uint8_t (&tables)[3][256]) {
+  // A colour whose table changes nothing (green under white balance) is not visited.
+  bool identity[3];
+  for (int c = 0; c < 3; ++c) {
+    identity[c] = true;
+    for (int v = 0; v < 256 && identity[c]; ++v) identity[c] = tables[c][v] == v;
+  }
   for (int y = 0; y < h; ++y) {
     uint8_t* row = plane + size_t(y) * w;
-    const uint8_t* even = tables[ColourAt(phase, 0, y)];
-    const uint8_t* odd = tables[ColourAt(phase, 1, y)];
-    int x = 0;
-    for (; x + 1 < w; x += 2) {
-      row[x] = even[row[x]];
-      row[x + 1] = odd[row[x + 1]];
+    for (int first = 0; first < 2; ++first) {
+      const int colour = ColourAt(phase, first, y);
+      if (identity[colour]) continue;
+      const uint8_t* table = tables[colour];
+      for (int x = first; x < w; x += 2) row[x] = table[row[x]];
     }
-    if (x < w) row[x] = even[row[x]];
   }
 }
 }  // namespace
@@ -161,6 +221,47 @@ void ShadingCorrection(uint8_t* plane, int w, int h, int phase) {
   }
 }
 
+namespace {
+// The white-balance sums of the 2 x 2 cells from column x on, eight cells at a time, as far as
+// whole groups of eight reach before `end`; returns the column where the rest begins.
+int WhiteCellSums(const uint8_t* top, int w, int x, int end, int rAt, int bAt, const int gAt[2], int whiteRange,
+                  long& sumR, long& sumG, long& sumB) {
+#if defined(__SSE2__)
+  const __m128i low = _mm_set1_epi16(0xFF), one = _mm_set1_epi16(1);
+  const __m128i range = _mm_set1_epi16(int16_t(whiteRange < 0 ? 0 : whiteRange > 32767 ? 32767 : whiteRange));
+  const __m128i least = _mm_set1_epi16(71 - 1), most = _mm_set1_epi16(589 + 1);
+  __m128i accR = _mm_setzero_si128(), accG = accR, accB = accR;
+  for (; x + 16 <= end; x += 16) {
+    const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(top + x));
+    const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(top + w + x));
+    const __m128i s[4] = {_mm_and_si128(a, low), _mm_srli_epi16(a, 8), _mm_and_si128(b, low), _mm_srli_epi16(b, 8)};
+    const __m128i r = s[rAt], bl = s[bAt];
+    const __m128i g = _mm_srli_epi16(_mm_add_epi16(_mm_add_epi16(s[gAt[0]], s[gAt[1]]), one), 1);
+    auto absDiff = [](__m128i p, __m128i q) { return _mm_max_epi16(_mm_sub_epi16(p, q), _mm_sub_epi16(q, p)); };
+    const __m128i spread = _mm_add_epi16(_mm_add_epi16(absDiff(g, r), absDiff(r, bl)), absDiff(bl, g));
+    const __m128i sum = _mm_add_epi16(_mm_add_epi16(r, g), bl);
+    const __m128i white = _mm_and_si128(_mm_cmplt_epi16(spread, range),
+                                        _mm_and_si128(_mm_cmpgt_epi16(sum, least), _mm_cmplt_epi16(sum, most)));
+    // Pairs of 16-bit lanes into 32-bit sums: no lane overflows however long the row.
+    accR = _mm_add_epi32(accR, _mm_madd_epi16(_mm_and_si128(r, white), one));
+    accG = _mm_add_epi32(accG, _mm_madd_epi16(_mm_and_si128(g, white), one));
+    accB = _mm_add_epi32(accB, _mm_madd_epi16(_mm_and_si128(bl, white), one));
+  }
+  auto total = [](__m128i v) {
+    alignas(16) int32_t lanes[4];
+    _mm_store_si128(reinterpret_cast<__m128i*>(lanes), v);
+    return long(lanes[0]) + lanes[1] + lanes[2] + lanes[3];
+  };
+  sumR += total(accR);
+  sumG += total(accG);
+  sumB += total(accB);
+#else
+  (void)top, (void)w, (void)end, (void)rAt, (void)bAt, (void)gAt, (void)whiteRange, (void)sumR, (void)sumG, (void)sumB;
+#endif
+  return x;
+}
+}  // namespace
+
 void WhiteBalance(CameraDevice* d, uint8_t* plane, int w, int h) {
   Pipeline& p = d->pipe;
   int phase = p.phase;
@@ -174,8 +275,11 @@ void WhiteBalance(CameraDevice* d, uint8_t* plane, int w, int h) {
       else if (c == 2) bAt = i;
       else gAt[greens++ & 1] = i;
     }
-    for (int y = 10; y < h - 10; y += 2)
-      for (int x = 10; x < w - 10; x += 2) {
+    for (int y = 10; y < h - 10; y += 2) {
+      int x = 10;
+      if (!(p.awbDebug & 2)) x = WhiteCellSums(plane + size_t(y) * w, w, x, w - 10, rAt, bAt, gAt, p.awbWhiteRange,
+                                               sumR, sumG, sumB);
+      for (; x < w - 10; x += 2) {
         int s[4] = {plane[size_t(y) * w + x], plane[size_t(y) * w + x + 1], plane[size_t(y + 1) * w + x],
                     plane[size_t(y + 1) * w + x + 1]};
         int r = s[rAt], b = s[bAt], g2 = s[gAt[0]] + s[gAt[1]];
@@ -190,6 +294,7 @@ void WhiteBalance(CameraDevice* d, uint8_t* plane, int w, int h) {
           plane[size_t(y + 1) * w + x] = plane[size_t(y + 1) * w + x + 1] = 0;
         }
       }
+    }
   }
   if (!sumR || !sumG || !sumB) return;
   int r = int((sumG * 64 + sumR / 2) / sumR), b = int((sumG * 64 + sumB / 2) / sumB);
@@ -208,15 +313,65 @@ void WhiteBalance(CameraDevice* d, uint8_t* plane, int w, int h) {
   ApplyPlaneTables(plane, w, h, phase, gains);
 }
 
-void ColourTransform(CameraDevice* d, uint8_t* bgr, int w, int h) {
-  Pipeline& p = d->pipe;
-  long long sr = 0, sg = 0, sb = 0;
-  size_t n = size_t(w) * h;
-  for (size_t i = 0; i < n; ++i) {
-    sb += bgr[i * 3];
-    sg += bgr[i * 3 + 1];
-    sr += bgr[i * 3 + 2];
+namespace {
+// The green filter runs along each row in order, each pixel seeing its left neighbour already
+// filtered: a chain of dependent steps. Rows are independent, so several go side by side.
+constexpr int kFilterRows = 4;
+
+// g' = clamp((s(2g - left - right) + 8 left + 8 right) >> 4) = clamp(((8 - s) left + t) >> 4)
+// with t = 2sg + (8 - s) right, which does not wait for the previous pixel.
+void SharpenGreen(uint8_t* bgr, int w, int rows, int s) {
+  if (w < 3) return;
+  const size_t stride = size_t(w) * 3;
+  int left[kFilterRows], g[kFilterRows];
+  for (int r = 0; r < rows; ++r) {
+    left[r] = bgr[r * stride + 1];
+    g[r] = bgr[r * stride + 4];
   }
+  for (int x = 1; x < w - 1; ++x) {
+    for (int r = 0; r < rows; ++r) {
+      uint8_t* row = bgr + r * stride;
+      const int right = row[(x + 1) * 3 + 1];
+      const int t = 2 * s * g[r] + (8 - s) * right;
+      left[r] = Clamp255(((8 - s) * left[r] + t) >> 4);
+      row[x * 3 + 1] = uint8_t(left[r]);
+      g[r] = right;
+    }
+  }
+}
+
+struct GainGammaTables {
+  uint8_t b[256], g[256], r[256];
+};
+
+void BuildGainGamma(const CameraDevice* d, GainGammaTables& out) {
+  const uint8_t* t = GammaTable(d->pipe.gamma - 1);
+  int gb = d->pipe.bGain, gg = d->pipe.gGain, gr = d->pipe.rGain;
+  for (int v = 0; v < 256; ++v) {
+    out.b[v] = t[std::min(255, (v * gb) >> 7)];
+    out.g[v] = t[std::min(255, (v * gg) >> 7)];
+    out.r[v] = t[std::min(255, (v * gr) >> 7)];
+  }
+}
+
+// The colour transform and tone from the channel sums of the demosaiced image, then, row by row
+// while the row is at hand, the green filter and (when `finish` is given) gains and gamma.
+void TransformRows(CameraDevice* d, uint8_t* bgr, int w, int h, const long long sums[3], int sharpness,
+                   const GainGammaTables* finish);
+}  // namespace
+
+void ColourTransform(CameraDevice* d, uint8_t* bgr, int w, int h) {
+  long long sums[3] = {0, 0, 0};
+  for (int y = 0; y < h; ++y) AddChannelSums(bgr + size_t(y) * w * 3, w, sums);
+  TransformRows(d, bgr, w, h, sums, 0, nullptr);
+}
+
+namespace {
+void TransformRows(CameraDevice* d, uint8_t* bgr, int w, int h, const long long sums[3], int sharpness,
+                   const GainGammaTables* finish) {
+  Pipeline& p = d->pipe;
+  const long long sb = sums[0], sg = sums[1], sr = sums[2];
+  size_t n = size_t(w) * h;
   int Y = int(((sr >> 10) * 306 + (sg >> 10) * 601 + (sb >> 10) * 117) / static_cast<long long>(n));
   int c = p.contrast, s = p.saturation, o = p.brightness;
   int u = (s * Sine(p.hue)) >> 11, v = (s * Sine(90 - p.hue)) >> 11;
@@ -231,20 +386,72 @@ void ColourTransform(CameraDevice* d, uint8_t* bgr, int w, int h) {
        co(u * 928126LL + c * 119808LL - v * 212262LL)}};
   const int m00 = m[0][0], m01 = m[0][1], m02 = m[0][2], m10 = m[1][0], m11 = m[1][1], m12 = m[1][2];
   const int m20 = m[2][0], m21 = m[2][1], m22 = m[2][2];
-  uint8_t tone[256];
-  std::memcpy(tone, p.tone, sizeof tone);
-  auto clamp = [](int v) { return v < 0 ? 0 : v > 255 ? 255 : v; };
-  for (size_t i = 0; i < n; ++i) {
-    uint8_t* px = bgr + i * 3;
-    int B = px[0], G = px[1], R = px[2];
-    int outR = K + ((m00 * R + m01 * G + m02 * B) >> 6);
-    int outG = K + ((m10 * R + m11 * G + m12 * B) >> 6);
-    int outB = K + ((m20 * R + m21 * G + m22 * B) >> 6);
-    px[0] = tone[clamp(outB)];
-    px[1] = tone[clamp(outG)];
-    px[2] = tone[clamp(outR)];
+  // Blue and red go through tone and then gains and gamma: one table each. Green is filtered
+  // between tone and gamma.
+  uint8_t toneB[256], toneG[256], toneR[256];
+  for (int i = 0; i < 256; ++i) {
+    toneB[i] = finish ? finish->b[p.tone[i]] : p.tone[i];
+    toneG[i] = p.tone[i];
+    toneR[i] = finish ? finish->r[p.tone[i]] : p.tone[i];
+  }
+  auto clamp = [](int x) { return x < 0 ? 0 : x > 255 ? 255 : x; };
+  // The three dot products of a pixel from three lookups: each table entry holds one input's
+  // products with the three matrix rows in 21-bit fields, biased to stay positive, so that adding
+  // the entries adds the fields without carries. Exact while every |coefficient| is below 1024,
+  // which the settings' ranges keep; other values take the multiplications.
+  constexpr int kFieldBits = 21;
+  constexpr uint64_t kFieldMask = (1u << kFieldBits) - 1;
+  constexpr int kTermBias = 1 << 18;
+  constexpr int kFieldBias = 3 * kTermBias;
+  bool packed = true;
+  for (const auto& matrixRow : m)
+    for (int16_t coefficient : matrixRow) packed = packed && coefficient > -1024 && coefficient < 1024;
+  uint64_t byR[256], byG[256], byB[256];
+  if (packed) {
+    for (int i = 0; i < 256; ++i) {
+      byR[i] = byG[i] = byB[i] = 0;
+      for (int out = 0; out < 3; ++out) {
+        byR[i] |= uint64_t(m[out][0] * i + kTermBias) << (kFieldBits * out);
+        byG[i] |= uint64_t(m[out][1] * i + kTermBias) << (kFieldBits * out);
+        byB[i] |= uint64_t(m[out][2] * i + kTermBias) << (kFieldBits * out);
+      }
+    }
+  }
+  for (int y0 = 0; y0 < h; y0 += kFilterRows) {
+    const int rows = std::min(kFilterRows, h - y0);
+    for (int y = y0; y < y0 + rows; ++y) {
+      uint8_t* px = bgr + size_t(y) * w * 3;
+      if (packed) {
+        for (int x = 0; x < w; ++x, px += 3) {
+          const uint64_t sum = byR[px[2]] + byG[px[1]] + byB[px[0]];
+          const int outR = K + ((int(sum & kFieldMask) - kFieldBias) >> 6);
+          const int outG = K + ((int((sum >> kFieldBits) & kFieldMask) - kFieldBias) >> 6);
+          const int outB = K + ((int(sum >> (2 * kFieldBits)) - kFieldBias) >> 6);
+          px[0] = toneB[clamp(outB)];
+          px[1] = toneG[clamp(outG)];
+          px[2] = toneR[clamp(outR)];
+        }
+        continue;
+      }
+      for (int x = 0; x < w; ++x, px += 3) {
+        int B = px[0], G = px[1], R = px[2];
+        int outR = K + ((m00 * R + m01 * G + m02 * B) >> 6);
+        int outG = K + ((m10 * R + m11 * G + m12 * B) >> 6);
+        int outB = K + ((m20 * R + m21 * G + m22 * B) >> 6);
+        px[0] = toneB[clamp(outB)];
+        px[1] = toneG[clamp(outG)];
+        px[2] = toneR[clamp(outR)];
+      }
+    }
+    if (sharpness) SharpenGreen(bgr + size_t(y0) * w * 3, w, rows, sharpness);
+    if (finish)
+      for (int y = y0; y < y0 + rows; ++y) {
+        uint8_t* g = bgr + size_t(y) * w * 3 + 1;
+        for (int x = 0; x < w; ++x) g[x * 3] = finish->g[g[x * 3]];
+      }
   }
 }
+}  // namespace
 
 void ScaleDown(const uint8_t* src, int sw, int sh, uint8_t* dst, int w, int h) {
   for (int y = 0; y < h; ++y) {
@@ -264,23 +471,18 @@ void ScaleDown(const uint8_t* src, int sw, int sh, uint8_t* dst, int w, int h) {
 }
 
 void ApplyGainsGamma(CameraDevice* d, uint8_t* bgr, int w, int h) {
-  const uint8_t* t = GammaTable(d->pipe.gamma - 1);
-  int gb = d->pipe.bGain, gg = d->pipe.gGain, gr = d->pipe.rGain;
-  uint8_t tb[256], tg[256], tr[256];
-  for (int v = 0; v < 256; ++v) {
-    tb[v] = t[std::min(255, (v * gb) >> 7)];
-    tg[v] = t[std::min(255, (v * gg) >> 7)];
-    tr[v] = t[std::min(255, (v * gr) >> 7)];
-  }
+  GainGammaTables t;
+  BuildGainGamma(d, t);
   for (size_t i = 0, n = size_t(w) * h; i < n; ++i) {
     uint8_t* px = bgr + i * 3;
-    px[0] = tb[px[0]];
-    px[1] = tg[px[1]];
-    px[2] = tr[px[2]];
+    px[0] = t.b[px[0]];
+    px[1] = t.g[px[1]];
+    px[2] = t.r[px[2]];
   }
 }
 
-NTSTATUS ProcessRawFrame(CameraDevice* d, const uint8_t* raw, ULONG filled, uint8_t* dst, ULONG dstBytes, int w, int h) {
+NTSTATUS ProcessRawFrame(CameraDevice* d, const uint8_t* raw, ULONG filled, uint8_t* dst, ULONG dstBytes, int w, int h,
+                         bool gainsAndGamma) {
   QnFrameHeader hdr;
   if (!ParseQnFrameHeader(raw, filled, hdr)) return STATUS_DEVICE_DATA_ERROR;
   // The camera decides the header; only a frame of the stream's size fits the buffers.
@@ -290,6 +492,7 @@ NTSTATUS ProcessRawFrame(CameraDevice* d, const uint8_t* raw, ULONG filled, uint
   if (hdr.uncompressed) {
     if (filled < kQnFrameHeaderBytes + ULONG(w) * h) return STATUS_DEVICE_DATA_ERROR;
     DemosaicBilinear(raw + kQnFrameHeaderBytes, w, h, phase, dst);
+    if (gainsAndGamma) ApplyGainsGamma(d, dst, w, h);
     return STATUS_SUCCESS;
   }
   if (!d->bayerPlane) return STATUS_INSUFFICIENT_RESOURCES;
@@ -328,17 +531,11 @@ NTSTATUS ProcessRawFrame(CameraDevice* d, const uint8_t* raw, ULONG filled, uint
     ApplyPlaneTables(plane, w, h, phase, gains);
   }
   if (p.whiteBalance && !(gChipVariant == 1 && gSensorIndex == 1)) WhiteBalance(d, plane, w, h);
-  DemosaicBilinear(plane, w, h, phase, dst);
-  ColourTransform(d, dst, w, h);
-  if (int s = p.sharpness) {
-    for (int y = 0; y < h; ++y) {
-      uint8_t* row = dst + size_t(y) * w * 3;
-      for (int x = 1; x < w - 1; ++x) {
-        int g = row[x * 3 + 1], gl = row[(x - 1) * 3 + 1], gr = row[(x + 1) * 3 + 1];
-        row[x * 3 + 1] = Clamp255((s * (2 * g - gl - gr) + 8 * gl + 8 * gr) >> 4);
-      }
-    }
-  }
+  long long sums[3] = {0, 0, 0};
+  DemosaicBilinear(plane, w, h, phase, dst, sums);
+  GainGammaTables finish;
+  if (gainsAndGamma) BuildGainGamma(d, finish);
+  TransformRows(d, dst, w, h, sums, p.sharpness, gainsAndGamma ? &finish : nullptr);
   return STATUS_SUCCESS;
 }
 

@@ -45,6 +45,19 @@ std::vector<uint8_t> Frame(const std::vector<uint8_t>& plane, int w, int h, int 
   return frame;
 }
 
+// The plane as the camera sends it without compression.
+std::vector<uint8_t> UncompressedFrame(const std::vector<uint8_t>& plane, int w, int h, int phase) {
+  std::vector<uint8_t> raw(16 + plane.size(), 0);
+  raw[0] = 'Q';
+  raw[1] = 'N';
+  raw[2] = 0x80;
+  raw[4] = uint8_t(h / 8);
+  raw[5] = uint8_t(w / 8);
+  raw[11] = uint8_t(phase);
+  std::copy(plane.begin(), plane.end(), raw.begin() + 16);
+  return raw;
+}
+
 void SetWhiteBalanceLimits(qn7310c::Pipeline& p) {
   p.wbRMin = 40;
   p.wbRMax = 110;
@@ -172,14 +185,7 @@ TEST(ColourPipeline, DeliveredFramesOfEverySizeStayTheSame) {
     std::vector<uint8_t> plane = Plane(cw, ch, seed += 101);
     std::vector<uint8_t> raw;
     if (f.uncompressed) {
-      raw.assign(16 + plane.size(), 0);
-      raw[0] = 'Q';
-      raw[1] = 'N';
-      raw[2] = 0x80;
-      raw[4] = uint8_t(ch / 8);
-      raw[5] = uint8_t(cw / 8);
-      raw[11] = uint8_t(f.phase);
-      std::copy(plane.begin(), plane.end(), raw.begin() + 16);
+      raw = UncompressedFrame(plane, cw, ch, f.phase);
     } else {
       raw = Frame(plane, cw, ch, f.phase, f.quality);
     }
@@ -196,6 +202,54 @@ TEST(ColourPipeline, DeliveredFramesOfEverySizeStayTheSame) {
   qn7310c::gChipVariant = 0;
   qn7310c::gSensorIndex = 0;
   EXPECT_EQ(hash, 0xe13dc18df706df58ull) << std::hex << hash;
+}
+
+// Gains and gamma done in the pipeline's last row pass give what the separate pass gives, for
+// compressed and uncompressed frames, with and without the green filter, at widths that leave
+// pixels over after whole vector groups.
+TEST(ColourPipeline, GainsAndGammaInTheRowPassMatchTheSeparatePass) {
+  struct Case {
+    int w, h, sharpness, gamma;
+    bool uncompressed;
+  } const cases[] = {{640, 480, 3, 4, false}, {176, 144, 0, 13, false}, {200, 120, 7, 1, false}, {320, 240, 5, 9, true}};
+  auto d = std::make_unique<qn7310c::CameraDevice>();
+  std::vector<uint8_t> bayer(qn7310c::kPlaneBytes);
+  d->bayerPlane = bayer.data();
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.w << "x" << c.h);
+    qn7310c::Pipeline& p = d->pipe;
+    p.brightness = 60;
+    p.contrast = 75;
+    p.hue = 10;
+    p.saturation = 80;
+    p.sharpness = c.sharpness;
+    p.gamma = c.gamma;
+    p.rGain = 150;
+    p.gGain = 120;
+    p.bGain = 128;
+    p.badPixThreshold = 0;
+    p.whiteBalance = 1;
+    SetWhiteBalanceLimits(p);
+    qn7310c::BuildToneTable(p.tone, 0, 128, 255);
+    std::vector<uint8_t> plane = Plane(c.w, c.h, 31);
+    std::vector<uint8_t> raw;
+    if (c.uncompressed) {
+      raw = UncompressedFrame(plane, c.w, c.h, 0);
+    } else {
+      raw = Frame(plane, c.w, c.h, 1, 50);
+    }
+    std::vector<uint8_t> separate(size_t(c.w) * c.h * 3), fused(separate.size());
+    p.currentR = p.currentB = 64;
+    ASSERT_EQ(qn7310c::ProcessRawFrame(d.get(), raw.data(), ULONG(raw.size()), separate.data(), ULONG(separate.size()),
+                                       c.w, c.h),
+              STATUS_SUCCESS);
+    qn7310c::ApplyGainsGamma(d.get(), separate.data(), c.w, c.h);
+    p.currentR = p.currentB = 64;
+    ASSERT_EQ(qn7310c::ProcessRawFrame(d.get(), raw.data(), ULONG(raw.size()), fused.data(), ULONG(fused.size()), c.w,
+                                       c.h, true),
+              STATUS_SUCCESS);
+    EXPECT_EQ(fused, separate);
+  }
 }
 
 }  // namespace
