@@ -397,16 +397,30 @@ void TransformRows(CameraDevice* d, uint8_t* bgr, int w, int h, const long long 
   auto clamp = [](int x) { return x < 0 ? 0 : x > 255 ? 255 : x; };
   // The three dot products of a pixel from three lookups: each table entry holds one input's
   // products with the three matrix rows in 21-bit fields, biased to stay positive, so that adding
-  // the entries adds the fields without carries. Exact while every |coefficient| is below 1024,
-  // which the settings' ranges keep; other values take the multiplications.
+  // the entries adds the fields without carries (exact while every |coefficient| is below 1024).
+  // The bias is a multiple of 64, so a field shifted right by 6 is the shifted dot product plus a
+  // constant: it indexes a table that holds the offset, clamp and tone of every value it can take.
+  // The settings' ranges keep the tables small; other values take the multiplications.
   constexpr int kFieldBits = 21;
   constexpr uint64_t kFieldMask = (1u << kFieldBits) - 1;
   constexpr int kTermBias = 1 << 18;
-  constexpr int kFieldBias = 3 * kTermBias;
+  constexpr int kIndexBias = 3 * kTermBias >> 6;
+  constexpr int kMaxSpan = 8192;
   bool packed = true;
-  for (const auto& matrixRow : m)
-    for (int16_t coefficient : matrixRow) packed = packed && coefficient > -1024 && coefficient < 1024;
+  int lowest[3], span[3];
+  for (int out = 0; out < 3; ++out) {
+    int least = 3 * kTermBias, most = 3 * kTermBias;
+    for (int in = 0; in < 3; ++in) {
+      const int coefficient = m[out][in];
+      packed = packed && coefficient > -1024 && coefficient < 1024;
+      (coefficient < 0 ? least : most) += coefficient * 255;
+    }
+    lowest[out] = least >> 6;
+    span[out] = (most >> 6) - lowest[out] + 1;
+    packed = packed && span[out] <= kMaxSpan;
+  }
   uint64_t byR[256], byG[256], byB[256];
+  uint8_t toR[kMaxSpan], toG[kMaxSpan], toB[kMaxSpan];
   if (packed) {
     for (int i = 0; i < 256; ++i) {
       byR[i] = byG[i] = byB[i] = 0;
@@ -416,20 +430,22 @@ void TransformRows(CameraDevice* d, uint8_t* bgr, int w, int h, const long long 
         byB[i] |= uint64_t(m[out][2] * i + kTermBias) << (kFieldBits * out);
       }
     }
+    uint8_t* const to[3] = {toR, toG, toB};
+    const uint8_t* const tone[3] = {toneR, toneG, toneB};
+    for (int out = 0; out < 3; ++out)
+      for (int j = 0; j < span[out]; ++j) to[out][j] = tone[out][clamp(K + lowest[out] + j - kIndexBias)];
   }
   for (int y0 = 0; y0 < h; y0 += kFilterRows) {
     const int rows = std::min(kFilterRows, h - y0);
     for (int y = y0; y < y0 + rows; ++y) {
       uint8_t* px = bgr + size_t(y) * w * 3;
       if (packed) {
+        const uint64_t lowR = uint64_t(lowest[0]), lowG = uint64_t(lowest[1]), lowB = uint64_t(lowest[2]);
         for (int x = 0; x < w; ++x, px += 3) {
           const uint64_t sum = byR[px[2]] + byG[px[1]] + byB[px[0]];
-          const int outR = K + ((int(sum & kFieldMask) - kFieldBias) >> 6);
-          const int outG = K + ((int((sum >> kFieldBits) & kFieldMask) - kFieldBias) >> 6);
-          const int outB = K + ((int(sum >> (2 * kFieldBits)) - kFieldBias) >> 6);
-          px[0] = toneB[clamp(outB)];
-          px[1] = toneG[clamp(outG)];
-          px[2] = toneR[clamp(outR)];
+          px[0] = toB[(sum >> (2 * kFieldBits + 6)) - lowB];
+          px[1] = toG[((sum >> (kFieldBits + 6)) & (kFieldMask >> 6)) - lowG];
+          px[2] = toR[((sum & kFieldMask) >> 6) - lowR];
         }
         continue;
       }
