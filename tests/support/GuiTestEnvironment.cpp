@@ -128,6 +128,15 @@ private:
 
 }  // namespace
 
+GuiTestSetup StrictToolkitSetup(const std::string& programName)
+{
+    GuiTestSetup setup;
+    setup.programName = programName;
+    setup.logToStderr = true;
+    setup.failOnToolkitAssertion = true;
+    return setup;
+}
+
 bool AddGuiTestEnvironment(GuiTestSetup setup)
 {
     ::testing::AddGlobalTestEnvironment(new GuiTestEnvironment(std::move(setup)));

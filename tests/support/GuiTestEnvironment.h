@@ -41,6 +41,9 @@ struct GuiTestSetup {
     std::function<void()> beforeTearDown;
 };
 
+// The toolkit alone, with log lines on stderr and toolkit assertions failing the running test.
+GuiTestSetup StrictToolkitSetup(const std::string& programName);
+
 // Registers the environment with the test runner; true.
 bool AddGuiTestEnvironment(GuiTestSetup setup);
 

@@ -2,11 +2,5 @@
 #include "tests/support/GuiTestEnvironment.h"
 
 namespace {
-const bool registered = AddGuiTestEnvironment([] {
-    GuiTestSetup setup;
-    setup.programName = "library_tree_tests";
-    setup.logToStderr = true;
-    setup.failOnToolkitAssertion = true;
-    return setup;
-}());
+const bool registered = AddGuiTestEnvironment(StrictToolkitSetup("library_tree_tests"));
 }  // namespace
