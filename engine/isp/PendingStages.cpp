@@ -5,62 +5,20 @@
 void BadPixelClamp8(ISPContext&) {}
 // Stage 2: not built yet, passes the image through.
 void FilterRawChoice(ISPContext&) {}
-// Stage 3: not built yet, passes the image through.
-void StretchRawLevels(ISPContext&) {}
-// Stage 4: not built yet, passes the image through.
-void WhiteBalanceRaw(ISPContext&) {}
-// Stage 5: not built yet, passes the image through.
-void ApplyRec709GammaRaw(ISPContext&) {}
-// Stage 44: not built yet, passes the image through.
-void SubtractRawBlack(ISPContext&) {}
 // Stage 47: not built yet, passes the image through.
 void FilterRawSites(ISPContext&) {}
 // Stage 52: not built yet, passes the image through.
 void BadPixelClamp4(ISPContext&) {}
-// Stage 66: not built yet, passes the image through.
-void ColourShadingPolynomial(ISPContext&) {}
-// Stage 68: not built yet, passes the image through.
-void ShadeLensQuadratic(ISPContext&) {}
-// Stage 71: not built yet, passes the image through.
-void ColourShadingPolynomialLinear(ISPContext&) {}
-// Stage 72: not built yet, passes the image through.
-void ShadeLensQuadraticLinear(ISPContext&) {}
-// Stage 73: not built yet, passes the image through.
-void ColourShadingGrid(ISPContext&) {}
-// Stage 74: not built yet, passes the image through.
-void ShadeLensGrid(ISPContext&) {}
 // Stage 75: not built yet, passes the image through.
 void BadPixelMedian(ISPContext&) {}
-// Stage 77: not built yet, passes the image through.
-void ShadeColourGridLinear(ISPContext&) {}
 // Stage 78: not built yet, passes the image through.
 void OffsetRawLevels(ISPContext&) {}
 // Stage 79: not built yet, passes the image through.
 void OffsetRawLevelsSquared(ISPContext&) {}
-// Stage 80: not built yet, passes the image through.
-void ShadeColourGrid(ISPContext&) {}
 // Stage 16: not built yet, passes the image through.
 void RemosaicRgb(ISPContext&) {}
-// Stage 7: not built yet, passes the image through.
-void SaturationCurveS0(ISPContext&) {}
-// Stage 8: not built yet, passes the image through.
-void SaturationMatrix(ISPContext&) {}
-// Stage 9: not built yet, passes the image through.
-void WhiteBalanceClasses(ISPContext&) {}
-// Stage 10: not built yet, passes the image through.
-void ApplyRec709Gamma(ISPContext&) {}
 // Stage 11: not built yet, passes the image through.
 void EnhanceEdgesE0(ISPContext&) {}
-// Stage 12: not built yet, passes the image through.
-void ChromaSmooth5x5(ISPContext&) {}
-// Stage 13: not built yet, passes the image through.
-void AutoLevels(ISPContext&) {}
-// Stage 14: not built yet, passes the image through.
-void ColourMatrix(ISPContext&) {}
-// Stage 15: not built yet, passes the image through.
-void DynamicRangeExposure(ISPContext&) {}
-// Stage 17: not built yet, passes the image through.
-void BlackLevelStretch(ISPContext&) {}
 // Stage 18, 19, 20, 30, 31, 32: not built yet, passes the image through.
 void RangeFilterD1(ISPContext&, int) {}
 // Stage 21, 22, 33, 34, 35, 36: not built yet, passes the image through.
@@ -71,54 +29,18 @@ void SmoothBinomial3x3(ISPContext&) {}
 void PatchFilterD2(ISPContext&, int) {}
 // Stage 26, 27: not built yet, passes the image through.
 void PatchFilterD1(ISPContext&, int) {}
-// Stage 28: not built yet, passes the image through.
-void WhiteBalanceSquared(ISPContext&) {}
-// Stage 29: not built yet, passes the image through.
-void BlackLevelOffset(ISPContext&) {}
 // Stage 37-41, 48: not built yet, passes the image through.
 void RangeFilterD1D2(ISPContext&, int) {}
-// Stage 42: not built yet, passes the image through.
-void BlackLevelMean(ISPContext&) {}
 // Stage 43: not built yet, passes the image through.
 void AutoLevelsRec709(ISPContext&) {}
-// Stage 45: not built yet, passes the image through.
-void DynamicRangeZones(ISPContext&) {}
-// Stage 46: not built yet, passes the image through.
-void WhiteBalanceTracked(ISPContext&) {}
 // Stage 49: not built yet, passes the image through.
 void AutoAdjust(ISPContext&) {}
-// Stage 50: not built yet, passes the image through.
-void DynamicRangeLinear(ISPContext&) {}
-// Stage 51: not built yet, passes the image through.
-void WhiteBalanceWeighted(ISPContext&) {}
-// Stage 53: not built yet, passes the image through.
-void WhiteBalanceSquareLaw(ISPContext&) {}
-// Stage 54: not built yet, passes the image through.
-void BlackLevelSquared(ISPContext&) {}
-// Stage 55: not built yet, passes the image through.
-void DynamicRangeSquared(ISPContext&) {}
-// Stage 56: not built yet, passes the image through.
-void ColourMatrixSquareLaw(ISPContext&) {}
 // Stage 57: not built yet, passes the image through.
 void EnhanceEdgesE0Q(ISPContext&, int) {}
 // Stage 58: not built yet, passes the image through.
 void DirectionalSmoothH0(ISPContext&, int) {}
 // Stage 59: not built yet, passes the image through.
 void DirectionalSmoothWide(ISPContext&) {}
-// Stage 60: not built yet, passes the image through.
-void WhiteBalanceCurve(ISPContext&) {}
-// Stage 61: not built yet, passes the image through.
-void BlackLevelCurve(ISPContext&) {}
-// Stage 62: not built yet, passes the image through.
-void DynamicRangeCurve(ISPContext&) {}
-// Stage 63: not built yet, passes the image through.
-void DynamicRangeSquaredMapped(ISPContext&) {}
-// Stage 64: not built yet, passes the image through.
-void BlackLevelSquaredSubtract(ISPContext&) {}
-// Stage 65: not built yet, passes the image through.
-void DynamicRangeBlack(ISPContext&) {}
-// Stage 67: not built yet, passes the image through.
-void ColourMatrixCommon(ISPContext&) {}
 // Stage 69: not built yet, passes the image through.
 void RepairBorder4(ISPContext&) {}
 // Stage 70: not built yet, passes the image through.
