@@ -11,26 +11,14 @@ void FilterRawSites(ISPContext&) {}
 void BadPixelClamp4(ISPContext&) {}
 // Stage 75: not built yet, passes the image through.
 void BadPixelMedian(ISPContext&) {}
-// Stage 78: not built yet, passes the image through.
-void OffsetRawLevels(ISPContext&) {}
-// Stage 79: not built yet, passes the image through.
-void OffsetRawLevelsSquared(ISPContext&) {}
 // Stage 16: not built yet, passes the image through.
 void RemosaicRgb(ISPContext&) {}
 // Stage 11: not built yet, passes the image through.
 void EnhanceEdgesE0(ISPContext&) {}
-// Stage 18, 19, 20, 30, 31, 32: not built yet, passes the image through.
-void RangeFilterD1(ISPContext&, int) {}
-// Stage 21, 22, 33, 34, 35, 36: not built yet, passes the image through.
-void RangeFilterD2(ISPContext&, int) {}
-// Stage 23: not built yet, passes the image through.
-void SmoothBinomial3x3(ISPContext&) {}
 // Stage 24, 25: not built yet, passes the image through.
 void PatchFilterD2(ISPContext&, int) {}
 // Stage 26, 27: not built yet, passes the image through.
 void PatchFilterD1(ISPContext&, int) {}
-// Stage 37-41, 48: not built yet, passes the image through.
-void RangeFilterD1D2(ISPContext&, int) {}
 // Stage 43: not built yet, passes the image through.
 void AutoLevelsRec709(ISPContext&) {}
 // Stage 49: not built yet, passes the image through.

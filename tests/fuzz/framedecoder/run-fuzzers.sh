@@ -3,18 +3,7 @@
 # time over its seed corpus. Usage: run-fuzzers.sh <source root> <work folder> <seconds>
 set -eu
 root=$1 work=$2 seconds=$3
-clang=$(command -v clang++-14 || command -v clang++ || true)
-if [ -z "$clang" ]; then
-  echo "clang++ is not installed; fuzzers skipped"
-  exit 77
-fi
-mkdir -p "$work"
-flags="-std=c++17 -g -O1 -fsanitize=fuzzer,address,undefined -fno-sanitize-recover=undefined -ffp-contract=off -I$root"
-if ! echo 'extern "C" int LLVMFuzzerTestOneInput(const unsigned char*, unsigned long) { return 0; }' |
-    "$clang" $flags -x c++ - -o "$work/probe" 2>/dev/null; then
-  echo "clang cannot build libFuzzer programs here (libclang-rt missing?); fuzzers skipped"
-  exit 77
-fi
+. "$root/tests/fuzz/clang-fuzzer.sh"
 fd="$root/driver/framedecoder"
 "$clang" $flags "$root/tests/fuzz/framedecoder/FrameDecoderFuzz.cpp" "$fd/FrameDecoder.cpp" "$fd/QnFrameHeader.cpp" \
   -o "$work/FrameDecoderFuzz"
