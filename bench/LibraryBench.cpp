@@ -18,7 +18,7 @@
 #include <wx/init.h>
 #include <wx/wxsqlite3.h>
 
-#include "app/ThreadRegistry.h"
+#include "app/common/ThreadRegistry.h"
 #include "library/ContentItem.h"
 #include "library/ContentItemList.h"
 #include "library/DBPictureTable.h"
@@ -26,7 +26,7 @@
 #include "library/MediaDatabase.h"
 #include "library/NodeDB.h"
 #include "library/PhotoMetadata.h"
-#include "app/SpecialFolders.h"
+#include "app/common/SpecialFolders.h"
 
 // LibrarySqliteBaseline.cpp: kept apart because sqlite3.h and the wrapper's header clash.
 size_t PlainSqliteInsert(const std::string& path, const std::vector<std::string>& paths);

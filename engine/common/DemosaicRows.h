@@ -1,7 +1,7 @@
 // Helpers of the demosaic and filter row loops of both engines, and the form those loops take.
 //
 // The form, shown by engine/ip/demosaic/DemosaicBilinear.cpp (16-bit lanes, AVX2),
-// engine/isp/IspDemosaicMethod1.cpp (8-bit samples split into even and odd columns, SSSE3) and
+// engine/isp/IspDemosaicMethod1.cpp (8-bit samples split into even and odd columns, AVX2) and
 // engine/ip/demosaic/DemosaicGradientWeighted.cpp (32-bit lanes and exact divisions, AVX2):
 // keep the plain per-pixel routine as the reference and hold the fast loop to its exact bytes
 // (tests/engine/*/OutputHashTest.cpp record them). The fast loop
@@ -18,9 +18,9 @@
 //   integers truncates to the integer quotient while |n| < 2^p, p = 24 or 53 mantissa bits);
 //   in scalar code a table of multipliers m = ceil(2^s / d) with 2^s >= d x 2^(dividend bits);
 // - keeps the x86-64 baseline (SSE2) or plain loops the compiler vectorises; anything newer
-//   (SSSE3 for the B, G, R interleave, AVX2) sits behind a runtime check with the reference loop
-//   as the other branch; code with lambdas goes in a #pragma GCC target region, as a lambda
-//   does not take its function's target attribute;
+//   (AVX2 here, with the SSSE3 B, G, R interleave below) sits behind a runtime check with the
+//   reference loop as the other branch; code with lambdas goes in a #pragma GCC target region,
+//   as a lambda does not take its function's target attribute;
 // - falls back to the reference for input outside the range it was built for (samples wider than
 //   the work plane's 14 bits), so that its bytes are the reference's for every input.
 #pragma once
@@ -32,12 +32,7 @@
 
 inline uint8_t ClampToByte(int32_t v) { return static_cast<uint8_t>(v < 0 ? 0 : (v > 255 ? 255 : v)); }
 
-// True when the processor runs SSSE3 (every x86-64 since about 2006; the baseline stops at SSE2).
-inline bool HasSsse3() {
-  static const bool has = __builtin_cpu_supports("ssse3");
-  return has;
-}
-
+// True when the processor runs AVX2 (and with it SSSE3); the x86-64 baseline stops at SSE2.
 inline bool HasAvx2() {
   static const bool has = __builtin_cpu_supports("avx2");
   return has;

@@ -214,9 +214,9 @@ TEST(DemosaicSelector, ChoosesByMethodPhaseAndSize) {
   EXPECT_EQ(SelectDemosaicRoutine(-1, 1, 64, 48), DemosaicGradientWeighted_GRBG);
   EXPECT_EQ(SelectDemosaicRoutine(4, 4, 64, 48), DemosaicM4_RGGB);
   EXPECT_EQ(SelectDemosaicRoutine(4, 255, 64, 48), DemosaicM4_RGGB);
-  // Frames odd or under 10 x 10 go to the bilinear method unless method 14 was chosen.
+  // Odd frames go to the bilinear method unless method 14 was chosen.
   EXPECT_EQ(SelectDemosaicRoutine(3, 1, 9, 48), DemosaicM4_GRBG);
-  EXPECT_EQ(SelectDemosaicRoutine(3, 1, 8, 8), DemosaicM4_GRBG);
+  EXPECT_EQ(SelectDemosaicRoutine(3, 1, 8, 7), DemosaicM4_GRBG);
   EXPECT_EQ(SelectDemosaicRoutine(14, 1, 9, 7), DemosaicGradientWeighted_GRBG);
 }
 
