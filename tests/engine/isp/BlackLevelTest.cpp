@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "engine/isp/BlackLevel.h"
-#include "engine/isp/ColourStageFixture.h"
+#include "tests/engine/isp/ColourStageFixture.h"
 
 using isptest::GreyLevels;
 using isptest::RgbImage;

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/isp/IspTestSupport.h"
+#include "tests/engine/isp/IspTestSupport.h"
 #include "engine/isp/QNISP.h"
 
 namespace {

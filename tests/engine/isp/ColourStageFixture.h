@@ -13,7 +13,7 @@
 
 #include "engine/isp/IspContext.h"
 #include "engine/isp/IspSettings.h"
-#include "engine/isp/IspTestSupport.h"
+#include "tests/engine/isp/IspTestSupport.h"
 #include "engine/isp/StageScript.h"
 
 namespace isptest {

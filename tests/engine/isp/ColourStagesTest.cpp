@@ -7,7 +7,7 @@
 
 #include <unistd.h>
 
-#include "engine/isp/ColourStageFixture.h"
+#include "tests/engine/isp/ColourStageFixture.h"
 
 using isptest::RgbImage;
 

@@ -3,7 +3,7 @@
 
 #include <string>
 
-#include "engine/isp/ColourStageFixture.h"
+#include "tests/engine/isp/ColourStageFixture.h"
 
 namespace {
 

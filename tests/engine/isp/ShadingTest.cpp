@@ -5,7 +5,7 @@
 #include <cmath>
 #include <random>
 
-#include "engine/isp/ColourStageFixture.h"
+#include "tests/engine/isp/ColourStageFixture.h"
 
 #ifdef VYN_HAVE_OPENCV
 #include <opencv2/core.hpp>

@@ -1,7 +1,7 @@
 // Levels, gamma and dynamic-range curve stages.
 #include <gtest/gtest.h>
 
-#include "engine/isp/ColourStageFixture.h"
+#include "tests/engine/isp/ColourStageFixture.h"
 #include "engine/isp/DynamicRange.h"
 #include "engine/isp/LevelsStages.h"
 #include "engine/isp/ToneTables.h"

@@ -3,7 +3,7 @@
 #include <cmath>
 #include <vector>
 
-#include "engine/isp/ColourStageFixture.h"
+#include "tests/engine/isp/ColourStageFixture.h"
 #include "engine/isp/LumaHistograms.h"
 #include "engine/isp/ToneTables.h"
 

@@ -4,7 +4,7 @@
 #include <fstream>
 #include <functional>
 
-#include "engine/isp/ColourStageFixture.h"
+#include "tests/engine/isp/ColourStageFixture.h"
 #include "engine/isp/ToneTables.h"
 #include "platform/profile/PrivateProfile.h"
 

@@ -2,7 +2,7 @@
 
 #include <cmath>
 
-#include "engine/isp/ColourStageFixture.h"
+#include "tests/engine/isp/ColourStageFixture.h"
 
 using isptest::RgbImage;
 
