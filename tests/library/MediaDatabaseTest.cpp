@@ -5,7 +5,7 @@
 #include <wx/wxsqlite3.h>
 
 #include "LibraryTestEnvironment.h"
-#include "TestMedia.h"
+#include "tests/support/TestMedia.h"
 #include "library/DBSystemTable.h"
 #include "library/DBTable.h"
 #include "library/MediaDatabase.h"
