@@ -1,10 +1,12 @@
-// Throughput of the first-generation engine on a 1280 x 960 frame: the whole pipeline with the
-// default settings, and the demosaic methods beside OpenCV's bilinear and VNG demosaics.
+// Throughput of the first-generation engine: the whole pipeline with the default settings, the
+// demosaic methods beside OpenCV's bilinear and VNG demosaics, and ratios from alternating runs
+// of the engine and its anchor on the same frame at several sizes.
 #include <benchmark/benchmark.h>
 #include <unistd.h>
 
 #include <cmath>
 #include <cstdlib>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -12,8 +14,10 @@
 #include "engine/ip/ImageExport.h"
 #include "engine/ip/demosaic/DemosaicBilinear.h"
 #include "engine/ip/demosaic/DemosaicGradientWeighted.h"
+#include "platform/registry/Registry.h"
 
 #ifdef VYN_HAVE_OPENCV
+#include "bench/AlternatingRatio.h"
 #include <opencv2/imgproc.hpp>
 #endif
 
@@ -21,19 +25,19 @@ namespace {
 constexpr int32_t kWidth = 1280, kHeight = 960;
 
 // A deterministic frame with ramps, waves and edges, as an RGGB mosaic of bytes.
-std::vector<uint8_t> TestFrame() {
-  std::vector<uint8_t> raw(size_t(kWidth) * kHeight);
-  for (int32_t y = 0; y < kHeight; ++y)
-    for (int32_t x = 0; x < kWidth; ++x) {
+std::vector<uint8_t> TestFrame(int32_t width = kWidth, int32_t height = kHeight) {
+  std::vector<uint8_t> raw(size_t(width) * height);
+  for (int32_t y = 0; y < height; ++y)
+    for (int32_t x = 0; x < width; ++x) {
       double v = 110 + 70 * std::sin(x / 23.0 + ((y & 1) ? 0.7 : 0.0)) + 40 * std::cos(y / 31.0 + ((x & 1) ? 1.1 : 0));
       if ((x / 64 + y / 48) % 5 == 0) v *= 0.5;
-      raw[size_t(y) * kWidth + x] = static_cast<uint8_t>(v < 0 ? 0 : (v > 255 ? 255 : v));
+      raw[size_t(y) * width + x] = static_cast<uint8_t>(v < 0 ? 0 : (v > 255 ? 255 : v));
     }
   return raw;
 }
 
-std::vector<uint16_t> TestPlane() {
-  std::vector<uint8_t> raw = TestFrame();
+std::vector<uint16_t> TestPlane(int32_t width = kWidth, int32_t height = kHeight) {
+  std::vector<uint8_t> raw = TestFrame(width, height);
   std::vector<uint16_t> plane(raw.size());
   for (size_t i = 0; i < raw.size(); ++i) plane[i] = static_cast<uint16_t>(raw[i] * 16383 / 255);
   return plane;
@@ -44,11 +48,38 @@ void SetPixelRate(benchmark::State& state) {
       benchmark::Counter(double(kWidth) * kHeight * state.iterations() / 1e6, benchmark::Counter::kIsRate);
 }
 
+// An engine folder with its INI files and registry: the master INI names the sensor INI, which
+// holds `sensorSection`; the image key's debug flags are `debugFlags`.
+class EngineFolder {
+ public:
+  EngineFolder(const std::string& sensorSection, uint32_t debugFlags) {
+    char pattern[] = "/tmp/qn-ip-bench-XXXXXX";
+    folder_ = mkdtemp(pattern) ? std::string(pattern) + "/" : std::string("/tmp/");
+    std::ofstream(folder_ + "QN7310.INI") << "[SensorType]\n1=Bench.ini\n";
+    std::ofstream(folder_ + "Bench.ini") << "[1]\n" << sensorSection;
+    setenv("QN_REGISTRY_ROOT", (folder_ + "registry").c_str(), 1);
+    QnRegistryReload();
+    HKEY key = nullptr;
+    if (RegCreateKeyExA(HKEY_LOCAL_MACHINE, kKey, 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &key, nullptr) ==
+        ERROR_SUCCESS) {
+      RegSetValueExA(key, "BAR_AWBDebug", 0, REG_DWORD, reinterpret_cast<const BYTE*>(&debugFlags), sizeof debugFlags);
+      RegCloseKey(key);
+    }
+    AttachEngine(folder_);
+  }
+  ~EngineFolder() { std::system(("rm -rf '" + folder_ + "'").c_str()); }
+  static constexpr const char* kKey = "SOFTWARE\\QN7310C";
+
+ private:
+  std::string folder_;
+};
+
 void BM_Pipeline(benchmark::State& state) {
   char folder[] = "/tmp/qn-ip-bench-XXXXXX";
   if (!mkdtemp(folder)) return state.SkipWithError("no temporary folder");
   AttachEngine(folder);
   setenv("QN_REGISTRY_ROOT", folder, 1);
+  QnRegistryReload();
   const std::vector<uint8_t> frame = TestFrame();
   std::vector<uint8_t> raw, rgb(size_t(kWidth) * kHeight * 3);
   IPImageInfo info = {};
@@ -98,5 +129,54 @@ void BM_OpenCv(benchmark::State& state, int code, bool sixteenBit) {
 BENCHMARK_CAPTURE(BM_OpenCv, Bilinear16, cv::COLOR_BayerBG2BGR, true)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_OpenCv, Bilinear8, cv::COLOR_BayerBG2BGR, false)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_OpenCv, Vng8, cv::COLOR_BayerBG2BGR_VNG, false)->Unit(benchmark::kMillisecond);
+
+// Frame sizes of the ratio runs: the camera's smallest, its main size, and a large still.
+void FrameSizes(benchmark::internal::Benchmark* b) {
+  b->Args({160, 120})->Args({640, 480})->Args({1280, 1024})->Unit(benchmark::kMicrosecond);
+}
+
+// A demosaic method against an OpenCV demosaic of the 8-bit mosaic the plane was made from.
+void BM_RatioDemosaic(benchmark::State& state, void (*routine)(uint16_t*, int32_t, int32_t, int32_t, int32_t, uint8_t*),
+                      int anchorCode) {
+  cv::setNumThreads(1);
+  const int32_t w = int32_t(state.range(0)), h = int32_t(state.range(1));
+  std::vector<uint16_t> plane = TestPlane(w, h);
+  std::vector<uint8_t> bytes = TestFrame(w, h), out(size_t(w) * h * 3);
+  const cv::Mat src(h, w, CV_8UC1, bytes.data());
+  cv::Mat dst;
+  RunAlternating(
+      state, [&] { routine(plane.data(), w, h, 0, 0, out.data()); benchmark::DoNotOptimize(out.data()); },
+      [&] { cv::demosaicing(src, dst, anchorCode); benchmark::DoNotOptimize(dst.data); });
+  state.counters["ours_ns_per_pixel"] = state.counters["ours_us"] * 1000.0 / (double(w) * h);
+}
+BENCHMARK_CAPTURE(BM_RatioDemosaic, BilinearVsOpenCvBilinear, DemosaicM4_RGGB, cv::COLOR_BayerBG2BGR)
+    ->Apply(FrameSizes);
+BENCHMARK_CAPTURE(BM_RatioDemosaic, GradientWeightedVsOpenCvVng, DemosaicGradientWeighted_RGGB,
+                  cv::COLOR_BayerBG2BGR_VNG)
+    ->Apply(FrameSizes);
+
+// The whole buffer export (IP_pRGB24_Ex) with the bilinear method and the colour steps off,
+// against OpenCV's bilinear demosaic of the same frame.
+void BM_RatioBufferCallBilinearNoColourSteps(benchmark::State& state) {
+  cv::setNumThreads(1);
+  const int32_t w = int32_t(state.range(0)), h = int32_t(state.range(1));
+  EngineFolder folder("PH_BAR_INTERPOLATE=4\n", kDebugSkipColourChain | kDebugSkipAfterCrop);
+  const std::vector<uint8_t> frame = TestFrame(w, h);
+  std::vector<uint8_t> raw = frame, rgb(frame.size() * 3);
+  IPImageInfo info = {};
+  info.Width = w;
+  info.Height = h;
+  info.SensorId = 1;
+  const cv::Mat src(h, w, CV_8UC1, const_cast<uint8_t*>(frame.data()));
+  cv::Mat dst;
+  RunAlternating(
+      state, [&] { std::copy(frame.begin(), frame.end(), raw.begin()); },  // the engine uses the frame as scratch
+      [&] {
+        ProcessImageToBuffer(ExportKind{EngineFolder::kKey, true, 90}, &info, raw.data(), rgb.data());
+        benchmark::DoNotOptimize(rgb.data());
+      },
+      [&] { cv::demosaicing(src, dst, cv::COLOR_BayerBG2BGR); benchmark::DoNotOptimize(dst.data); });
+}
+BENCHMARK(BM_RatioBufferCallBilinearNoColourSteps)->Apply(FrameSizes);
 #endif
 }  // namespace

@@ -1,6 +1,8 @@
-// Megapixels per second of the second-generation engine on a 1280 x 960 frame: the whole image
-// call (settings choice, script, demosaic, row reversal), the demosaic stage alone, and the
-// resampler; OpenCV's bilinear and VNG demosaicing of the same frame for comparison.
+// Megapixels per second of the second-generation engine on a 1280 x 960 frame: the image call
+// with a script of the demosaic stage alone (settings choice, script, demosaic, row reversal),
+// the demosaic stage alone, and the resampler; OpenCV's bilinear and VNG demosaicing of the
+// same frame for comparison, and the ratio of the linear 5x5 demosaic to OpenCV's bilinear one
+// from alternating runs at several frame sizes.
 #include <benchmark/benchmark.h>
 #include <stdlib.h>
 #include <unistd.h>
@@ -17,6 +19,7 @@
 #include "engine/isp/IspSettings.h"
 
 #ifdef VYN_HAVE_OPENCV
+#include "bench/AlternatingRatio.h"
 #include <opencv2/imgproc.hpp>
 #endif
 
@@ -25,12 +28,12 @@ namespace {
 constexpr int kWidth = 1280, kHeight = 960;
 
 // Ramps with a little noise, read as phase 2 (B G / G R) by the engine.
-std::vector<uint8_t> Frame() {
+std::vector<uint8_t> Frame(int width = kWidth, int height = kHeight) {
   std::mt19937 rng(7);
-  std::vector<uint8_t> raw(static_cast<size_t>(kWidth) * kHeight);
-  for (int r = 0; r < kHeight; ++r)
-    for (int c = 0; c < kWidth; ++c)
-      raw[static_cast<size_t>(r) * kWidth + c] = static_cast<uint8_t>((r * 3 + c * 5 + (rng() & 15)) & 0xFF);
+  std::vector<uint8_t> raw(static_cast<size_t>(width) * height);
+  for (int r = 0; r < height; ++r)
+    for (int c = 0; c < width; ++c)
+      raw[static_cast<size_t>(r) * width + c] = static_cast<uint8_t>((r * 3 + c * 5 + (rng() & 15)) & 0xFF);
   return raw;
 }
 
@@ -55,7 +58,7 @@ void Megapixels(benchmark::State& state, double pixels) {
   state.counters["MP/s"] = benchmark::Counter(pixels / 1e6, benchmark::Counter::kIsIterationInvariantRate);
 }
 
-void BM_IspWholeImage(benchmark::State& state) {
+void BM_IspImageCallDemosaicScript(benchmark::State& state) {
   Settings settings;
   const std::vector<uint8_t> frame = Frame();
   std::vector<uint8_t> raw = frame, rgb(static_cast<size_t>(kWidth) * kHeight * 3);
@@ -71,7 +74,7 @@ void BM_IspWholeImage(benchmark::State& state) {
   }
   Megapixels(state, double(kWidth) * kHeight);
 }
-BENCHMARK(BM_IspWholeImage)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_IspImageCallDemosaicScript)->Unit(benchmark::kMillisecond);
 
 void BM_IspDemosaicLinear5x5(benchmark::State& state) {
   Settings settings;
@@ -135,6 +138,37 @@ void BM_OpenCvBilinear(benchmark::State& state) { OpenCvDemosaic(state, cv::COLO
 void BM_OpenCvVng(benchmark::State& state) { OpenCvDemosaic(state, cv::COLOR_BayerBG2BGR_VNG); }
 BENCHMARK(BM_OpenCvBilinear)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_OpenCvVng)->Unit(benchmark::kMillisecond);
+
+// The demosaic stage with the linear 5x5 method (its setting read, the border fill, the method)
+// against OpenCV's bilinear demosaic of the same frame.
+void BM_RatioLinear5x5VsOpenCvBilinear(benchmark::State& state) {
+  cv::setNumThreads(1);
+  const int w = int(state.range(0)), h = int(state.range(1));
+  Settings settings;
+  ChooseSettings(1, 48);
+  std::vector<uint8_t> raw = Frame(w, h), rgb(static_cast<size_t>(w) * h * 3);
+  IPImageInfo info{};
+  info.Width = w;
+  info.Height = h;
+  info.BayerPhase = 2;
+  ISPContext ctx;
+  ctx.Info = &info;
+  ctx.Raw = raw.data();
+  ctx.Width = w;
+  ctx.Height = h;
+  ctx.Rgb = rgb.data();
+  const cv::Mat src(h, w, CV_8UC1, raw.data());
+  cv::Mat bgr;
+  RunAlternating(
+      state, [&] { DemosaicStage(ctx, 0); benchmark::DoNotOptimize(rgb.data()); },
+      [&] { cv::demosaicing(src, bgr, cv::COLOR_BayerBG2BGR); benchmark::DoNotOptimize(bgr.data); });
+  state.counters["ours_ns_per_pixel"] = state.counters["ours_us"] * 1000.0 / (double(w) * h);
+}
+BENCHMARK(BM_RatioLinear5x5VsOpenCvBilinear)
+    ->Args({160, 120})
+    ->Args({640, 480})
+    ->Args({1280, 1024})
+    ->Unit(benchmark::kMicrosecond);
 #endif
 
 }  // namespace

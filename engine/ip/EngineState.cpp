@@ -1,25 +1,13 @@
 #include "engine/ip/EngineState.h"
 
-#include <dirent.h>
-#include <strings.h>
-#include <sys/stat.h>
-
 #include <cstdio>
+
+#include "platform/module/FileLookup.h"
 
 namespace {
 constexpr const char* kMasterIniName = "QN7310.INI";
 constexpr const char* kDefaultSensorIni = "QN7310.ini";
 constexpr size_t kRegistryKeyMax = 31;
-
-std::string FolderOf(const std::string& path) {
-  size_t slash = path.rfind('/');
-  return slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
-}
-
-bool IsPlainFileName(const std::string& name) {
-  return !name.empty() && name.find('/') == std::string::npos && name.find('\\') == std::string::npos &&
-         name.find("..") == std::string::npos;
-}
 }  // namespace
 
 EngineState& Engine() {
@@ -35,26 +23,14 @@ void AttachEngine(const std::string& folder) {
 }
 
 std::string ResolveFileNameCase(const std::string& path) {
-  struct stat st;
-  if (stat(path.c_str(), &st) == 0) return path;
-  std::string folder = FolderOf(path);
-  std::string name = path.substr(folder.size());
-  DIR* dir = opendir(folder.empty() ? "." : folder.c_str());
-  if (!dir) return path;
-  std::string found = path;
-  while (dirent* entry = readdir(dir)) {
-    if (strcasecmp(entry->d_name, name.c_str()) == 0) {
-      found = folder + entry->d_name;
-      break;
-    }
-  }
-  closedir(dir);
-  return found;
+  const std::string folder = QnFolderOf(path);
+  const std::string found = QnFindFileInFolder(folder, path.substr(folder.size()));
+  return found.empty() ? path : found;
 }
 
 void SetSensorIniPath(const std::string& fileName) {
-  const std::string name = IsPlainFileName(fileName) ? fileName : std::string(kDefaultSensorIni);
-  Engine().SensorIniPath = ResolveFileNameCase(FolderOf(Engine().SensorIniPath) + name);
+  const std::string name = QnIsPlainFileName(fileName) ? fileName : std::string(kDefaultSensorIni);
+  Engine().SensorIniPath = ResolveFileNameCase(QnFolderOf(Engine().SensorIniPath) + name);
 }
 
 void SetRegistryKeyName(const std::string& key, int sensorId, bool plainUpToOne) {

@@ -5,7 +5,7 @@
 #include <cstring>
 
 #include "engine/ip/Numeric.h"
-#include "engine/ip/demosaic/BayerSites.h"
+#include "engine/common/BayerSites.h"
 
 namespace {
 constexpr double kInv255 = 0.00392156862745098;

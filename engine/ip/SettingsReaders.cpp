@@ -1,62 +1,15 @@
 #include "engine/ip/SettingsReaders.h"
 
-#include <cctype>
 #include <cstdio>
-#include <cstdlib>
-#include <cstring>
 
+#include "engine/common/IniNumbers.h"
 #include "engine/ip/EngineState.h"
 #include "platform/profile/PrivateProfile.h"
 #include "platform/registry/Registry.h"
 
 namespace {
 constexpr DWORD kTextMax = 256;  // 255 characters and the terminator
-
-// Copies the leading decimal number of `text` into `out` (at most outSize - 1 characters).
-void LeadingDecimal(const char* text, char* out, size_t outSize, bool allowFraction) {
-  size_t n = 0;
-  auto put = [&](char c) {
-    if (n + 1 < outSize) out[n++] = c;
-  };
-  const char* p = text;
-  while (*p == ' ' || *p == '\t') ++p;
-  if (*p == '+' || *p == '-') put(*p++);
-  bool digits = false;
-  while (std::isdigit(static_cast<unsigned char>(*p))) put(*p++), digits = true;
-  if (allowFraction) {
-    if (*p == '.') {
-      put(*p++);
-      while (std::isdigit(static_cast<unsigned char>(*p))) put(*p++), digits = true;
-    }
-    if (digits && (*p == 'e' || *p == 'E')) {
-      const char* q = p + 1;
-      if (*q == '+' || *q == '-') ++q;
-      if (std::isdigit(static_cast<unsigned char>(*q))) {
-        while (p < q) put(*p++);
-        while (std::isdigit(static_cast<unsigned char>(*p))) put(*p++);
-      }
-    }
-  }
-  if (!digits) n = 0;
-  out[n] = '\0';
-}
 }  // namespace
-
-double ParseDecimalReal(const char* text) {
-  char number[kTextMax];
-  LeadingDecimal(text, number, sizeof number, true);
-  return number[0] ? std::strtod(number, nullptr) : 0.0;
-}
-
-int32_t ParseDecimalInt(const char* text) {
-  char number[kTextMax];
-  LeadingDecimal(text, number, sizeof number, false);
-  if (!number[0]) return 0;
-  long long v = std::strtoll(number, nullptr, 10);
-  if (v > INT32_MAX) return INT32_MAX;
-  if (v < INT32_MIN) return INT32_MIN;
-  return static_cast<int32_t>(v);
-}
 
 std::string ReadIniText(const std::string& section, const char* key, const std::string& defaultValue,
                         const std::string& file) {
@@ -67,16 +20,15 @@ std::string ReadIniText(const std::string& section, const char* key, const std::
 }
 
 double ReadIniReal(const std::string& section, const char* key, double defaultValue, const std::string& file) {
-  char def[512];
-  std::snprintf(def, sizeof def, "%f", defaultValue);
-  def[kTextMax - 1] = '\0';
-  return ParseDecimalReal(ReadIniText(section, key, def, file).c_str());
+  std::string def = FormatIniReal(defaultValue);
+  if (def.size() >= kTextMax) def.resize(kTextMax - 1);
+  return ParseIniReal(ReadIniText(section, key, def, file).c_str());
 }
 
 int32_t ReadIniIntText(const std::string& section, const char* key, int32_t defaultValue, const std::string& file) {
   char def[16];
   std::snprintf(def, sizeof def, "%d", defaultValue);
-  return ParseDecimalInt(ReadIniText(section, key, def, file).c_str());
+  return ParseIniInt(ReadIniText(section, key, def, file).c_str());
 }
 
 uint32_t ReadIniInt(const std::string& section, const char* key, int32_t defaultValue, const std::string& file) {
@@ -84,9 +36,7 @@ uint32_t ReadIniInt(const std::string& section, const char* key, int32_t default
 }
 
 void WriteIniReal(const std::string& section, const char* key, double value, const std::string& file) {
-  char text[512];
-  std::snprintf(text, sizeof text, "%f", value);
-  WritePrivateProfileStringA(section.c_str(), key, text, file.c_str());
+  WritePrivateProfileStringA(section.c_str(), key, FormatIniReal(value).c_str(), file.c_str());
 }
 
 uint32_t ReadRegistryDword(const char* valueName) {

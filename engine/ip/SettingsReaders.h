@@ -4,11 +4,7 @@
 #include <cstdint>
 #include <string>
 
-// Leading decimal number of `text` (spaces, sign, digits, point, exponent); 0 when the text does
-// not start like one. Hexadecimal prefixes and words such as "inf" do not count as numbers.
-double ParseDecimalReal(const char* text);
-// Leading decimal integer, saturated to 32 bits; 0 when there is none.
-int32_t ParseDecimalInt(const char* text);
+#include "engine/common/IniNumbers.h"
 
 double ReadIniReal(const std::string& section, const char* key, double defaultValue, const std::string& file);
 int32_t ReadIniIntText(const std::string& section, const char* key, int32_t defaultValue, const std::string& file);

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cstddef>
 
-#include "engine/isp/BayerSites.h"
+#include "engine/common/BayerSites.h"
 #include "engine/isp/IspSettings.h"
 
 namespace {
@@ -26,27 +26,27 @@ int Reflect(int i, int size, int total) {
 
 int BandOfMethod(int method) { return (method == 1 || method == 3 || method == 5) ? 2 : 4; }
 
-void FillBorderPixel(const ISPContext& ctx, SiteKind kind, int r, int c, uint8_t* out) {
+void FillBorderPixel(const ISPContext& ctx, BayerSite kind, int r, int c, uint8_t* out) {
   const uint8_t* raw = ctx.Raw;
   auto P = [&](int dy, int dx) { return static_cast<int32_t>(raw[MirrorPixelIndex(r + dy, c + dx)]); };
   const int32_t centre = raw[static_cast<size_t>(r) * ctx.Width + c];
   switch (kind) {
-    case SiteKind::Red:
+    case kSiteR:
       out[0] = static_cast<uint8_t>((P(-1, -1) + P(-1, 1) + P(1, -1) + P(1, 1)) >> 2);
       out[1] = static_cast<uint8_t>((P(-1, 0) + P(1, 0) + P(0, -1) + P(0, 1)) >> 2);
       out[2] = static_cast<uint8_t>(centre);
       break;
-    case SiteKind::Blue:
+    case kSiteB:
       out[0] = static_cast<uint8_t>(centre);
       out[1] = static_cast<uint8_t>((P(-1, 0) + P(1, 0) + P(0, -1) + P(0, 1)) >> 2);
       out[2] = static_cast<uint8_t>((P(-1, -1) + P(-1, 1) + P(1, -1) + P(1, 1)) >> 2);
       break;
-    case SiteKind::GreenRed:
+    case kSiteGr:
       out[0] = static_cast<uint8_t>((P(-1, 0) + P(1, 0)) >> 1);
       out[1] = static_cast<uint8_t>(centre);
       out[2] = static_cast<uint8_t>((P(0, -1) + P(0, 1)) >> 1);
       break;
-    case SiteKind::GreenBlue:
+    case kSiteGb:
       out[0] = static_cast<uint8_t>((P(0, -1) + P(0, 1)) >> 1);
       out[1] = static_cast<uint8_t>(centre);
       out[2] = static_cast<uint8_t>((P(-1, 0) + P(1, 0)) >> 1);
@@ -69,8 +69,8 @@ void DemosaicBorderFill(ISPContext& ctx, int band) {
   gMirror.rowTotal = 2 * h - 2;
   gMirror.columnTotal = 2 * w - 2;
   if (w <= 0 || h <= 0 || ctx.Raw == nullptr || ctx.Rgb == nullptr || ctx.Info == nullptr) return;
-  SiteTable sites;
-  if (!MakeSiteTable(ctx.Info->BayerPhase, sites)) return;
+  if (!IsBayerPhase(ctx.Info->BayerPhase)) return;
+  const int phase = ctx.Info->BayerPhase;
 
   // Each pixel takes its kind from its own row and column parity, so odd sizes and frames
   // smaller than the band are filled without writing outside the plane.
@@ -79,10 +79,10 @@ void DemosaicBorderFill(ISPContext& ctx, int band) {
     uint8_t* row = ctx.Rgb + static_cast<size_t>(r) * stride;
     const bool fullRow = r < band || r >= h - band;
     const int leftEnd = fullRow ? w : std::min(band, w);
-    for (int c = 0; c < leftEnd; ++c) FillBorderPixel(ctx, sites.At(r, c), r, c, row + c * 3);
+    for (int c = 0; c < leftEnd; ++c) FillBorderPixel(ctx, SiteAt(phase, r, c), r, c, row + c * 3);
     if (!fullRow)
       for (int c = std::max(leftEnd, w - band); c < w; ++c)
-        FillBorderPixel(ctx, sites.At(r, c), r, c, row + c * 3);
+        FillBorderPixel(ctx, SiteAt(phase, r, c), r, c, row + c * 3);
   }
 }
 

@@ -1,16 +1,12 @@
 #include "engine/isp/IspSettings.h"
 
-#include <dirent.h>
-#include <locale.h>
-#include <strings.h>
 
 #include <atomic>
-#include <charconv>
-#include <cmath>
 #include <cstdarg>
 #include <cstdio>
 #include <cstdlib>
 
+#include "platform/module/FileLookup.h"
 #include "platform/module/ScratchFolder.h"
 #include "platform/profile/PrivateProfile.h"
 #include "platform/win/Trace.h"
@@ -35,11 +31,6 @@ const char kScratchFileName[] = "QN.TXT";
 constexpr DWORD kValueBufferSize = 256;  // values of at most 255 characters
 constexpr size_t kMaxSectionLength = 9;
 
-std::string FolderOf(const std::string& path) {
-  const size_t slash = path.find_last_of('/');
-  return slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
-}
-
 std::string ScratchFilePath() {
   const std::string folder = QnScratchFolder();
   return folder.empty() ? std::string() : folder + kScratchFileName;
@@ -62,11 +53,6 @@ double ReadReal(const char* section, const char* key, double defaultValue, const
   return ParseIniReal(text.c_str());
 }
 
-bool IsPlainFileName(const std::string& name) {
-  return !name.empty() && name.find('/') == std::string::npos &&
-         name.find('\\') == std::string::npos && name.find("..") == std::string::npos;
-}
-
 }  // namespace
 
 int32_t GetProcessingMode() { return gProcessingMode.load(); }
@@ -82,45 +68,15 @@ void SetCurrentSettings(const std::string& iniPath, const std::string& section) 
   Paths().currentSection = section;
 }
 
-std::string FormatIniReal(double value) {
-  char buffer[512];
-  const auto result = std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::fixed, 6);
-  if (result.ec != std::errc()) return "0.000000";
-  return std::string(buffer, result.ptr);
-}
-
-double ParseIniReal(const char* text) {
-  static const locale_t cLocale = newlocale(LC_ALL_MASK, "C", static_cast<locale_t>(nullptr));
-  if (text == nullptr) return 0.0;
-  const double value = cLocale ? strtod_l(text, nullptr, cLocale) : std::strtod(text, nullptr);
-  // "inf" and "nan" are no settings: they would poison every later conversion to an integer.
-  return std::isfinite(value) ? value : 0.0;
-}
-
 std::string ResolveIniFile(const std::string& folder, const std::string& name) {
-  if (!IsPlainFileName(name)) return std::string();
-  const std::string exact = folder + name;
-  if (FILE* f = std::fopen(exact.c_str(), "r")) {
-    std::fclose(f);
-    return exact;
-  }
-  if (DIR* dir = opendir(folder.empty() ? "." : folder.c_str())) {
-    std::string found;
-    while (dirent* entry = readdir(dir)) {
-      if (strcasecmp(entry->d_name, name.c_str()) == 0) {
-        found = folder + entry->d_name;
-        break;
-      }
-    }
-    closedir(dir);
-    if (!found.empty()) return found;
-  }
-  return exact;
+  if (!QnIsPlainFileName(name)) return std::string();
+  const std::string found = QnFindFileInFolder(folder, name);
+  return found.empty() ? folder + name : found;
 }
 
 void ChooseSettings(int32_t sensorId, int32_t exposureIndex) {
   const std::string master = Paths().masterIniPath;
-  const std::string folder = FolderOf(master);
+  const std::string folder = QnFolderOf(master);
 
   std::string sensorKey = std::to_string(sensorId);
   if (ReadInt("Common", "Gamma Section", 0, master) != 0)

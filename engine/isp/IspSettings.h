@@ -4,6 +4,8 @@
 #include <cstdint>
 #include <string>
 
+#include "engine/common/IniNumbers.h"
+
 // Fast mode when nonzero: some stages are skipped and the demosaic method is fixed.
 int32_t GetProcessingMode();
 void SetProcessingMode(int32_t mode);
@@ -33,9 +35,6 @@ void WriteScratchReal(const char* key, double value);
 // Formats a fixed engine text into at most 511 characters and sends it to the debugger output.
 int IspTrace(const char* format, ...) __attribute__((format(printf, 1, 2)));
 
-// Helpers the readers share, exposed for the parts that format or parse reals themselves.
-std::string FormatIniReal(double value);   // "%f" in the C locale
-double ParseIniReal(const char* text);     // leading decimal number, 0 when there is none
 // The file in `folder` whose name matches `name` without regard to case (exact match first);
 // empty when `name` is not a plain file name. When no file matches, folder + name.
 std::string ResolveIniFile(const std::string& folder, const std::string& name);

@@ -33,10 +33,6 @@ void ShadeLensGrid(ISPContext&) {}
 void BadPixelMedian(ISPContext&) {}
 // Stage 77: not built yet, passes the image through.
 void ShadeColourGridLinear(ISPContext&) {}
-// Stage 78: not built yet, passes the image through.
-void OffsetRawLevels(ISPContext&) {}
-// Stage 79: not built yet, passes the image through.
-void OffsetRawLevelsSquared(ISPContext&) {}
 // Stage 80: not built yet, passes the image through.
 void ShadeColourGrid(ISPContext&) {}
 // Stage 16: not built yet, passes the image through.
@@ -61,12 +57,6 @@ void ColourMatrix(ISPContext&) {}
 void DynamicRangeExposure(ISPContext&) {}
 // Stage 17: not built yet, passes the image through.
 void BlackLevelStretch(ISPContext&) {}
-// Stage 18, 19, 20, 30, 31, 32: not built yet, passes the image through.
-void RangeFilterD1(ISPContext&, int) {}
-// Stage 21, 22, 33, 34, 35, 36: not built yet, passes the image through.
-void RangeFilterD2(ISPContext&, int) {}
-// Stage 23: not built yet, passes the image through.
-void SmoothBinomial3x3(ISPContext&) {}
 // Stage 24, 25: not built yet, passes the image through.
 void PatchFilterD2(ISPContext&, int) {}
 // Stage 26, 27: not built yet, passes the image through.
@@ -75,8 +65,6 @@ void PatchFilterD1(ISPContext&, int) {}
 void WhiteBalanceSquared(ISPContext&) {}
 // Stage 29: not built yet, passes the image through.
 void BlackLevelOffset(ISPContext&) {}
-// Stage 37-41, 48: not built yet, passes the image through.
-void RangeFilterD1D2(ISPContext&, int) {}
 // Stage 42: not built yet, passes the image through.
 void BlackLevelMean(ISPContext&) {}
 // Stage 43: not built yet, passes the image through.

@@ -3,11 +3,9 @@
 #ifndef _GNU_SOURCE
 #define _GNU_SOURCE
 #endif
-#include <dirent.h>
 #include <dlfcn.h>
 #include <link.h>
 #include <strings.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include <climits>
@@ -15,17 +13,13 @@
 #include <map>
 #include <mutex>
 
+#include "platform/module/FileLookup.h"
 #include "platform/win/Trace.h"
 
 namespace {
 
 bool endsWithDll(const std::string& s) {
   return s.size() >= 4 && strcasecmp(s.c_str() + s.size() - 4, ".dll") == 0;
-}
-
-std::string folderOfFile(const std::string& file) {
-  size_t slash = file.rfind('/');
-  return slash == std::string::npos ? std::string() : file.substr(0, slash + 1);
 }
 
 std::string realPath(const char* path) {
@@ -64,13 +58,11 @@ std::string QnModuleFolder(const void* anchor) {
   } else {
     file = realPath("/proc/self/exe");
   }
-  return folderOfFile(file);
+  return QnFolderOf(file);
 }
 
 std::string QnMapLibraryName(const std::string& windowsName) {
-  if (windowsName.empty()) return {};
-  if (windowsName.find_first_of(std::string("/\\\0", 3)) != std::string::npos) return {};
-  if (windowsName.find("..") != std::string::npos) return {};
+  if (!QnIsPlainFileName(windowsName)) return {};
   std::string stem = endsWithDll(windowsName) ? windowsName.substr(0, windowsName.size() - 4) : windowsName;
   if (stem.empty()) return {};
   return "lib" + stem + ".so";
@@ -79,21 +71,7 @@ std::string QnMapLibraryName(const std::string& windowsName) {
 std::string QnFindLibraryInFolder(const std::string& folder, const std::string& windowsName) {
   const std::string wanted = QnMapLibraryName(windowsName);
   if (wanted.empty() || folder.empty()) return {};
-  const std::string base = folder.back() == '/' ? folder : folder + "/";
-  DIR* dir = ::opendir(base.c_str());
-  if (!dir) return {};
-  std::string match;
-  while (struct dirent* entry = ::readdir(dir)) {
-    if (strcasecmp(entry->d_name, wanted.c_str()) != 0) continue;
-    struct stat st;
-    std::string candidate = base + entry->d_name;
-    if (::stat(candidate.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) continue;
-    // An exact spelling wins over another spelling that differs only in case.
-    if (match.empty() || wanted == entry->d_name) match = candidate;
-    if (wanted == entry->d_name) break;
-  }
-  ::closedir(dir);
-  return match;
+  return QnFindFileInFolder(folder, wanted);
 }
 
 HMODULE QnLoadLibrary(LPCSTR name, const void* anchor) {

@@ -45,6 +45,15 @@ std::vector<uint8_t> Frame(const std::vector<uint8_t>& plane, int w, int h, int 
   return frame;
 }
 
+void SetWhiteBalanceLimits(qn7310c::Pipeline& p) {
+  p.wbRMin = 40;
+  p.wbRMax = 110;
+  p.wbBMin = 35;
+  p.wbBMax = 120;
+  p.awbWhiteRange = 120;
+  p.awbDebug = 0;
+}
+
 struct Case {
   int phase, brightness, contrast, hue, saturation, sharpness, gamma, rGain, gGain, bGain, badPix, whiteBalance;
   int shadow, midtone, highlight;
@@ -77,12 +86,7 @@ TEST(ColourPipeline, OutputBytesStayTheSameUnderNonNeutralSettings) {
     p.bGain = c.bGain;
     p.badPixThreshold = c.badPix;
     p.whiteBalance = c.whiteBalance;
-    p.wbRMin = 40;
-    p.wbRMax = 110;
-    p.wbBMin = 35;
-    p.wbBMax = 120;
-    p.awbWhiteRange = 120;
-    p.awbDebug = 0;
+    SetWhiteBalanceLimits(p);
     p.currentR = 64;
     p.currentB = 64;
     qn7310c::BuildToneTable(p.tone, c.shadow, c.midtone, c.highlight);
@@ -115,6 +119,83 @@ TEST(ColourPipeline, OutputBytesStayTheSameUnderNonNeutralSettings) {
     hash = Fnv1a(hash, out.data(), out.size());
   }
   EXPECT_EQ(hash, 0xda3315c236e0bf25ull) << std::hex << hash;
+}
+
+// Every frame size the driver offers, through the same hook the stream calls: direct and scaled
+// paths, the sensors that switch stages on and off, gamma and sharpness on and off, and a frame
+// sent uncompressed.
+TEST(ColourPipeline, DeliveredFramesOfEverySizeStayTheSame) {
+  struct Delivery {
+    int w, h, phase, quality, chip, sensor, gamma, sharpness, badPix, whiteBalance;
+    bool qvgaByVga, uncompressed;
+  } const frames[] = {
+      {640, 480, 0, 50, 0, 0, 5, 12, 20, 1, false, false},  {640, 480, 1, 75, 1, 2, 0, 0, 0, 1, false, false},
+      {640, 480, 2, 30, 1, 1, 8, 0, 8, 1, false, false},    {640, 480, 3, 50, 0, 0, 0, 9, 0, 0, false, true},
+      {320, 240, 3, 50, 0, 0, 3, 6, 15, 1, false, false},   {320, 240, 0, 75, 1, 2, 0, 0, 0, 1, false, false},
+      {320, 240, 1, 50, 0, 0, 12, 4, 0, 1, true, false},    {320, 240, 2, 60, 1, 2, 1, 0, 30, 1, true, false},
+      {160, 120, 2, 50, 0, 0, 6, 10, 10, 1, false, false},  {160, 120, 1, 90, 1, 2, 0, 0, 0, 0, false, false},
+      {352, 288, 0, 50, 2, 1, 4, 8, 12, 1, false, false},   {176, 144, 3, 75, 2, 1, 0, 0, 0, 1, false, false},
+  };
+  uint64_t hash = 0xcbf29ce484222325ull;
+  auto d = std::make_unique<qn7310c::CameraDevice>();
+  std::vector<uint8_t> bayer(qn7310c::kPlaneBytes), scale(qn7310c::kScaleBytes);
+  d->bayerPlane = bayer.data();
+  d->scaleBuffer = scale.data();
+  d->frameProcessing = true;
+  uint32_t seed = 77;
+  for (const Delivery& f : frames) {
+    SCOPED_TRACE(testing::Message() << f.w << "x" << f.h << " phase " << f.phase);
+    qn7310c::gChipVariant = f.chip;
+    qn7310c::gSensorIndex = f.sensor;
+    qn7310c::Pipeline& p = d->pipe;
+    p.brightness = 5;
+    p.contrast = 72;
+    p.hue = 15;
+    p.saturation = 90;
+    p.sharpness = f.sharpness;
+    p.gamma = f.gamma;
+    p.rGain = 135;
+    p.gGain = 128;
+    p.bGain = 120;
+    p.badPixThreshold = f.badPix;
+    p.whiteBalance = f.whiteBalance;
+    SetWhiteBalanceLimits(p);
+    p.qvgaByVga = f.qvgaByVga;
+    p.currentR = 64;
+    p.currentB = 64;
+    qn7310c::BuildToneTable(p.tone, 8, 125, 245);
+    d->width = f.w;
+    d->height = f.h;
+    // The camera sends twice the size for the frames the driver scales down.
+    const bool scaled = f.w == 160 || (f.w == 320 && f.qvgaByVga);
+    const int cw = scaled ? 2 * f.w : f.w, ch = scaled ? 2 * f.h : f.h;
+    std::vector<uint8_t> plane = Plane(cw, ch, seed += 101);
+    std::vector<uint8_t> raw;
+    if (f.uncompressed) {
+      raw.assign(16 + plane.size(), 0);
+      raw[0] = 'Q';
+      raw[1] = 'N';
+      raw[2] = 0x80;
+      raw[4] = uint8_t(ch / 8);
+      raw[5] = uint8_t(cw / 8);
+      raw[11] = uint8_t(f.phase);
+      std::copy(plane.begin(), plane.end(), raw.begin() + 16);
+    } else {
+      raw = Frame(plane, cw, ch, f.phase, f.quality);
+    }
+    std::vector<uint8_t> client(size_t(f.w) * f.h * 3, 0x5A);
+    ULONG produced = 0;
+    ASSERT_EQ(qn7310c::kCameraHooks.ProcessFrame(nullptr, d.get(), client.data(), ULONG(client.size()), raw.data(),
+                                                 ULONG(raw.size()), 1, &produced),
+              STATUS_SUCCESS);
+    ASSERT_EQ(produced, client.size());
+    hash = Fnv1a(hash, client.data(), client.size());
+    uint8_t wb[2] = {uint8_t(p.currentR), uint8_t(p.currentB)};
+    hash = Fnv1a(hash, wb, 2);
+  }
+  qn7310c::gChipVariant = 0;
+  qn7310c::gSensorIndex = 0;
+  EXPECT_EQ(hash, 0xe13dc18df706df58ull) << std::hex << hash;
 }
 
 }  // namespace

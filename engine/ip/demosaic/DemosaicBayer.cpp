@@ -1,7 +1,7 @@
 #include "engine/ip/demosaic/DemosaicBayer.h"
 
 #include "engine/ip/LoadSettings.h"
-#include "engine/ip/demosaic/BayerSites.h"
+#include "engine/common/BayerSites.h"
 #include "engine/ip/demosaic/DemosaicBilinear.h"
 #include "engine/ip/demosaic/DemosaicGradientWeighted.h"
 #include "engine/ip/demosaic/DemosaicParams.h"

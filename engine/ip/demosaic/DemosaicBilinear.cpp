@@ -2,7 +2,7 @@
 
 #include <cstddef>
 
-#include "engine/ip/demosaic/BayerSites.h"
+#include "engine/common/BayerSites.h"
 #include "engine/ip/demosaic/DemosaicRoutine.h"
 
 namespace {

@@ -4,7 +4,7 @@
 #include <cstring>
 #include <vector>
 
-#include "engine/ip/demosaic/BayerSites.h"
+#include "engine/common/BayerSites.h"
 #include "engine/ip/demosaic/DemosaicRoutine.h"
 
 namespace {

@@ -14,7 +14,7 @@
 #include <vector>
 
 #include "engine/common/IPImageInfo.h"
-#include "engine/ip/demosaic/BayerSites.h"
+#include "engine/common/BayerSites.h"
 
 class IpTempFolder {
  public:

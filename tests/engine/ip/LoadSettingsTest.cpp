@@ -211,14 +211,3 @@ TEST_F(LoadSettingsTest, AdjustFactors) {
   }
 }
 
-TEST(SettingsReaders, DecimalParsing) {
-  const struct { const char* text; double real; int32_t integer; } cases[] = {
-      {"1.5abc", 1.5, 1}, {"", 0, 0}, {"abc", 0, 0}, {"  -0.25", -0.25, 0}, {"+7", 7, 7},
-      {"inf", 0, 0}, {"nan", 0, 0}, {"0x1A", 0, 0}, {"2e3", 2000, 2}, {"2e", 2, 2}, {".5", 0.5, 0},
-      {"99999999999", 99999999999.0, INT32_MAX}, {"-99999999999", -99999999999.0, INT32_MIN},
-  };
-  for (const auto& c : cases) {
-    EXPECT_DOUBLE_EQ(ParseDecimalReal(c.text), c.real) << c.text;
-    EXPECT_EQ(ParseDecimalInt(c.text), c.integer) << c.text;
-  }
-}

@@ -1,13 +1,18 @@
 #!/bin/sh
-# Builds the libFuzzer targets of the frame decoder and the camera file reader and runs each for a
-# bounded time over its seed corpus. Usage: run-fuzzers.sh <source root> <work folder> <seconds>
+# Builds the libFuzzer targets with clang straight from the sources and runs each for a bounded
+# time over its seed corpus. Usage: run-fuzzers.sh <source root> <work folder> <seconds>
 set -eu
 root=$1 work=$2 seconds=$3
-run="$root/tests/fuzz/run-libfuzzer.sh"
-seeds="$root/tests/data/fuzz/framedecoder"
+. "$root/tests/fuzz/clang-fuzzer.sh"
 fd="$root/driver/framedecoder"
-sh "$run" "$root" "$work" "$seconds" "$seeds" FrameDecoderFuzz "$root/tests/fuzz/framedecoder/FrameDecoderFuzz.cpp" \
-  "$fd/FrameDecoder.cpp" "$fd/QnFrameHeader.cpp"
-sh "$run" "$root" "$work" "$seconds" "$seeds" QniReaderFuzz "$root/tests/fuzz/framedecoder/QniReaderFuzz.cpp" \
-  "$root/decoder/CameraImage.cpp" "$root/decoder/QniHeader.cpp" "$root/platform/qn6codec/Qn6Codec.cpp" \
-  "$fd/FrameDecoder.cpp"
+"$clang" $flags "$root/tests/fuzz/framedecoder/FrameDecoderFuzz.cpp" "$fd/FrameDecoder.cpp" "$fd/QnFrameHeader.cpp" \
+  -o "$work/FrameDecoderFuzz"
+"$clang" $flags "$root/tests/fuzz/framedecoder/QniReaderFuzz.cpp" "$root/decoder/CameraImage.cpp" \
+  "$root/decoder/QniHeader.cpp" "$root/platform/qn6codec/Qn6Codec.cpp" "$fd/FrameDecoder.cpp" \
+  -o "$work/QniReaderFuzz"
+for target in FrameDecoderFuzz QniReaderFuzz; do
+  corpus="$work/corpus-$target"
+  mkdir -p "$corpus"
+  cp "$root/tests/data/fuzz/framedecoder/"* "$corpus/" 2>/dev/null || true
+  "$work/$target" -max_total_time="$seconds" -rss_limit_mb=1024 -max_len=65536 "$corpus"
+done

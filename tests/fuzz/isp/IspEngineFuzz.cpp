@@ -1,0 +1,98 @@
+// libFuzzer target: one image through the second-generation engine with a random stage script
+// and random values for the keys the stages read, on frames of 1 to 24 pixels a side. Each input
+// runs twice from the same frame; the two outputs must be equal (an unset byte read would differ).
+#include <stdlib.h>
+#include <unistd.h>
+
+#include <cstddef>
+#include <cstdint>
+#include <cstring>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "engine/isp/IspImage.h"
+#include "engine/isp/IspSettings.h"
+
+namespace {
+
+// Keys of the stages; extend the list as stages are added.
+const char* const kKeys[] = {
+    "CI", "CI_A", "CI_B", "I0_A", "I0_B",
+    "ND1_A", "ND1_B", "ND1_C", "ND1_V", "ND1_3A_1th", "ND1_3B_1th", "ND1_3V_1th", "ND1_3A_2th",
+    "ND1_3V_2th", "ND1_5A_1th", "ND1_5C_1th", "ND1_5V_1th",
+    "ND2_A", "ND2_B", "ND2_C", "ND2_V", "ND2_3A_1th", "ND2_3V_1th", "ND2_3D_1th_A", "ND2_3D_1th_B",
+    "ND2_3D_1th_C", "ND2_5A_1th", "ND2_5C_1th", "ND2_5D_2th_A", "ND2_5D_2th_B", "ND2_5D_2th_C",
+    "ND1D2_3V_1th", "ND1D2_3V_1th_A", "ND1D2_3V_1th_B", "ND1D2_3V_1th_C", "ND1D2_3V_2th",
+    "ND1D2_5V_1th", "ND1D2_5V_1th_A", "ND1D2_5V_1th_B", "ND1D2_5V_1th_C", "ND1D2_5V_2th",
+    "NL3D1_V", "NL3D1_D", "NL5D1_V", "NL5D1_D", "NL3D2_V", "NL3D2_D", "NL5D2_V", "NL5D2_D",
+    "NB0_A", "O0_A", "G0", "E0_A", "E0_B", "E0_C", "E0_D", "E0_E", "E0_F",
+    "H0_A", "H0_B", "H0_C", "H0_D", "H1_A", "H1_B", "HQ", "HG",
+};
+const char* const kCommonKeys[] = {"BPC Th", "H", "H1"};
+const char* const kValues[] = {
+    "0", "1", "2", "-1", "3", "5.0", "0.5", "-5", "16", "255", "1000", "46341", "-46341", "100000000",
+    "2147483647", "-2147483648", "99999999999", "nan", "inf", "-inf", "1e400", "abc", "", " 7", "9", "10",
+};
+
+struct Folder {
+  Folder() {
+    char pattern[] = "/tmp/qnisp-fuzz-XXXXXX";
+    path = std::string(mkdtemp(pattern)) + "/";
+    setenv("XDG_RUNTIME_DIR", path.c_str(), 1);
+    std::ofstream(path + "QNISP.INI") << "[SensorType]\n1=Fuzz.INI\n";
+    SetMasterIniPath(path + "QNISP.INI");
+  }
+  std::string path;
+};
+
+struct Reader {
+  const uint8_t* data;
+  size_t size, pos = 0;
+  uint8_t Next() { return pos < size ? data[pos++] : 0; }
+};
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  static Folder folder;
+  if (size < 8) return 0;
+  Reader in{data, size};
+  IPImageInfo info{};
+  info.Width = 1 + in.Next() % 24;
+  info.Height = 1 + in.Next() % 24;
+  info.BayerPhase = in.Next() % 6;  // 4 and 5 are not phases
+  info.SensorId = 1;
+  info.ExposureIndex = 48;
+  info.SceneVariant = in.Next() % 4;
+  const uint8_t modeByte = in.Next();
+  SetProcessingMode((modeByte & 1) ? (modeByte >> 1) - 64 : 0);
+  const int quality = static_cast<int8_t>(in.Next()) * 3;
+
+  std::string section = "[48]\n";
+  const int codes = in.Next() % 10;
+  for (int i = 0; i < codes; ++i) section += "f" + std::to_string(i) + "=" + std::to_string(1 + in.Next() % 84) + "\n";
+  const int keys = in.Next() % 12;
+  std::string common = "[common]\n";
+  for (int i = 0; i < keys; ++i) {
+    const uint8_t which = in.Next();
+    const char* value = kValues[in.Next() % (sizeof kValues / sizeof *kValues)];
+    if (which % 8 == 7)
+      common += std::string(kCommonKeys[which % (sizeof kCommonKeys / sizeof *kCommonKeys)]) + "=" + value + "\n";
+    else
+      section += std::string(kKeys[which % (sizeof kKeys / sizeof *kKeys)]) + "=" + value + "\n";
+  }
+  std::ofstream(folder.path + "Fuzz.INI", std::ios::trunc) << common << section;
+
+  const size_t pixels = static_cast<size_t>(info.Width) * info.Height;
+  std::vector<uint8_t> frame(pixels);
+  const size_t rest = size - in.pos;
+  for (size_t i = 0; i < pixels; ++i) frame[i] = rest ? data[in.pos + i % rest] : static_cast<uint8_t>(i * 37);
+
+  std::vector<uint8_t> raw1 = frame, raw2 = frame;
+  std::vector<uint8_t> rgb1(pixels * 3, 0x5A), rgb2(pixels * 3, 0x5A);
+  ProcessIspImage(&info, raw1.data(), rgb1.data(), quality);
+  ProcessIspImage(&info, raw2.data(), rgb2.data(), quality);
+  if (rgb1 != rgb2 || raw1 != raw2) __builtin_trap();
+  return 0;
+}
