@@ -5,7 +5,7 @@
 #include <wx/intl.h>
 #include <wx/sizer.h>
 
-#include "app/AppResources.h"
+#include "app/common/AppResources.h"
 #include "ui/WebBrowser.h"
 #include "ui/ZKTrnspStaticText.h"
 

@@ -5,8 +5,8 @@
 #include <wx/sizer.h>
 #include <wx/socket.h>
 
-#include "app/AppResources.h"
-#include "app/ProgramEvents.h"
+#include "app/common/AppResources.h"
+#include "app/common/ProgramEvents.h"
 #include "library/ContentItem.h"
 #include "library/ContentItemList.h"
 #include "library/DeviceImportJob.h"
@@ -20,8 +20,9 @@
 #include "library/NodeTree.h"
 #include "library/VynNode.h"
 #include "library/VynTreeCtl.h"
-#include "ui/EnvelopeBase.h"
+#include "sharing/SharingRegistration.h"
 #include "ui/ZKBitmapButton.h"
+#include "ui/content/EnvelopeBase.h"
 
 namespace {
 
@@ -69,16 +70,30 @@ void VynDeviceListener::OnDriveRemoved(const std::string& root)
         AppController::Get()->RemoveDriveNode(root);
 }
 
-AppController::AppController() { current = this; }
+AppController::AppController()
+{
+    current = this;
+    RegisterSharing();
+}
 
 AppController::~AppController()
 {
+    SetTree(nullptr);
     listener.SetMonitor(nullptr);
     if (current == this)
         current = nullptr;
 }
 
 AppController* AppController::Get() { return current; }
+
+void AppController::SetTree(NodeTree* panel)
+{
+    if (tree)
+        tree->SetListener(nullptr);
+    tree = panel;
+    if (tree)
+        tree->SetListener(this);
+}
 
 void AppController::SetInstanceChecker(std::unique_ptr<wxSingleInstanceChecker> checker)
 {

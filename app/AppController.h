@@ -9,9 +9,10 @@
 #include <wx/string.h>
 
 #include "app/DeviceChangeMonitor.h"
-#include "app/ThreadRegistry.h"
+#include "app/common/ThreadRegistry.h"
 #include "app/ZKDeviceListener.h"
 #include "library/NodeRegistry.h"
+#include "library/NodeTreeListener.h"
 
 class ContentItemList;
 class DeviceImportJob;
@@ -57,11 +58,11 @@ private:
     std::unique_ptr<DeviceChangeMonitor> monitor;
 };
 
-class AppController
+class AppController : public NodeTreeListener
 {
 public:
     AppController();
-    ~AppController();
+    ~AppController() override;
     AppController(const AppController&) = delete;
     AppController& operator=(const AppController&) = delete;
 
@@ -70,7 +71,8 @@ public:
 
     // Set-up by the main frame: the modes in order, then tree, page and sizer, then Start and SetMode(1).
     void AddMode(int id, ZKBitmapButton* tool, EnvelopeBase* page);
-    void SetTree(NodeTree* panel) { tree = panel; }
+    // Makes the controller the pane's listener.
+    void SetTree(NodeTree* panel);
     void SetPhotoPage(EnvelopeBase* page) { photoPage = page; }
     void SetPageSizer(wxSizer* sizer) { pageSizer = sizer; }
     void Start();
@@ -79,7 +81,7 @@ public:
     bool HasMode() const;
     int GetCurrentModeId() const;
     EnvelopeBase* GetCurrentEnvelope() const;
-    void ReloadCurrentEnvelope();
+    void ReloadCurrentEnvelope() override;
     void RefreshModeViews();
     void DeactivateVideoMode();
 
@@ -93,11 +95,11 @@ public:
     void AddAlbumItem(VynNode* node, const wxString& albumName, int modeId, bool expand);
     VynTreeItem* FindNodeItem(VynNode* node) const;
     void SelectNodeItem(VynNode* node);
-    void OnNodeSelected(VynTreeItem* item);
+    void OnNodeSelected(VynTreeItem* item) override;
 
-    void CreateAlbum();
-    void DeleteAlbum();
-    void TransferItemsToNode(VynNode* node, ContentItemList* items);
+    void CreateAlbum() override;
+    void DeleteAlbum() override;
+    void TransferItemsToNode(VynNode* node, ContentItemList* items) override;
 
     void AddDriveNode(const DriveInfo& drive, bool addToTree);
     void RemoveDriveNode(const std::string& root);

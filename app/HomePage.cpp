@@ -10,8 +10,8 @@
 #include <wx/tokenzr.h>
 #include <wx/uri.h>
 
-#include "app/AppResources.h"
-#include "app/ProgramEvents.h"
+#include "app/common/AppResources.h"
+#include "app/common/ProgramEvents.h"
 #include "ui/SkinControlRows.h"
 #include "ui/SkinDocument.h"
 #include "ui/Toolbar.h"

@@ -9,9 +9,9 @@
 #include <wx/tokenzr.h>
 #include <wx/utils.h>
 
-#include "app/FileOperations.h"
-#include "app/StartupLog.h"
-#include "app/TextUtils.h"
+#include "app/common/FileOperations.h"
+#include "app/common/StartupLog.h"
+#include "app/common/TextUtils.h"
 #include "app/VynApp.h"
 
 long ParseUpdatePeriodId(const wxString& text)

@@ -9,12 +9,12 @@
 #include <wx/translation.h>
 #include <wx/utils.h>
 
-#include "app/ConfigBootstrap.h"
-#include "app/FileOperations.h"
-#include "app/NetworkUtils.h"
-#include "app/SpecialFolders.h"
-#include "app/StartupLog.h"
-#include "app/TextUtils.h"
+#include "app/common/ConfigBootstrap.h"
+#include "app/common/FileOperations.h"
+#include "app/common/NetworkUtils.h"
+#include "app/common/SpecialFolders.h"
+#include "app/common/StartupLog.h"
+#include "app/common/TextUtils.h"
 #include "app/UpdaterLaunch.h"
 #include "app/VQSplashScreen.h"
 #include "app/VynFrame.h"

@@ -6,10 +6,10 @@
 #include <wx/intl.h>
 #include <wx/snglinst.h>
 
-#include "app/AppResources.h"
-#include "app/MenuHandlerRegistry.h"
+#include "app/common/AppResources.h"
+#include "app/common/MenuHandlerRegistry.h"
 #include "app/AppController.h"
-#include "app/ThreadRegistry.h"
+#include "app/common/ThreadRegistry.h"
 #include "ui/SkinDocument.h"
 
 class VynFrame;

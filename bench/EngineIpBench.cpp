@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "BayerFrame.h"
 #include "engine/ip/EngineState.h"
 #include "engine/ip/ImageExport.h"
 #include "engine/ip/demosaic/DemosaicBilinear.h"
@@ -25,16 +26,7 @@ namespace {
 constexpr int32_t kWidth = 1280, kHeight = 960;
 
 // A deterministic frame with ramps, waves and edges, as an RGGB mosaic of bytes.
-std::vector<uint8_t> TestFrame(int32_t width = kWidth, int32_t height = kHeight) {
-  std::vector<uint8_t> raw(size_t(width) * height);
-  for (int32_t y = 0; y < height; ++y)
-    for (int32_t x = 0; x < width; ++x) {
-      double v = 110 + 70 * std::sin(x / 23.0 + ((y & 1) ? 0.7 : 0.0)) + 40 * std::cos(y / 31.0 + ((x & 1) ? 1.1 : 0));
-      if ((x / 64 + y / 48) % 5 == 0) v *= 0.5;
-      raw[size_t(y) * width + x] = static_cast<uint8_t>(v < 0 ? 0 : (v > 255 ? 255 : v));
-    }
-  return raw;
-}
+std::vector<uint8_t> TestFrame(int32_t width = kWidth, int32_t height = kHeight) { return BayerTestFrame(width, height); }
 
 std::vector<uint16_t> TestPlane(int32_t width = kWidth, int32_t height = kHeight) {
   std::vector<uint8_t> raw = TestFrame(width, height);

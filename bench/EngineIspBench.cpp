@@ -76,23 +76,32 @@ void BM_IspImageCallDemosaicScript(benchmark::State& state) {
 }
 BENCHMARK(BM_IspImageCallDemosaicScript)->Unit(benchmark::kMillisecond);
 
+// A frame and its output plane in a stage context, the settings chosen for the linear 5x5 method.
+struct DemosaicFrame {
+  DemosaicFrame(int width, int height) : raw(Frame(width, height)), rgb(raw.size() * 3) {
+    ChooseSettings(1, 48);
+    info.Width = width;
+    info.Height = height;
+    info.BayerPhase = 2;
+    ctx.Info = &info;
+    ctx.Raw = raw.data();
+    ctx.Width = width;
+    ctx.Height = height;
+    ctx.Rgb = rgb.data();
+  }
+  DemosaicFrame(const DemosaicFrame&) = delete;
+  DemosaicFrame& operator=(const DemosaicFrame&) = delete;
+  std::vector<uint8_t> raw, rgb;
+  IPImageInfo info{};
+  ISPContext ctx;
+};
+
 void BM_IspDemosaicLinear5x5(benchmark::State& state) {
   Settings settings;
-  ChooseSettings(1, 48);
-  std::vector<uint8_t> raw = Frame(), rgb(static_cast<size_t>(kWidth) * kHeight * 3);
-  IPImageInfo info{};
-  info.Width = kWidth;
-  info.Height = kHeight;
-  info.BayerPhase = 2;
-  ISPContext ctx;
-  ctx.Info = &info;
-  ctx.Raw = raw.data();
-  ctx.Width = kWidth;
-  ctx.Height = kHeight;
-  ctx.Rgb = rgb.data();
+  DemosaicFrame frame(kWidth, kHeight);
   for (auto _ : state) {
-    DemosaicStage(ctx, 0);
-    benchmark::DoNotOptimize(rgb.data());
+    DemosaicStage(frame.ctx, 0);
+    benchmark::DoNotOptimize(frame.rgb.data());
   }
   Megapixels(state, double(kWidth) * kHeight);
 }
@@ -145,22 +154,11 @@ void BM_RatioLinear5x5VsOpenCvBilinear(benchmark::State& state) {
   cv::setNumThreads(1);
   const int w = int(state.range(0)), h = int(state.range(1));
   Settings settings;
-  ChooseSettings(1, 48);
-  std::vector<uint8_t> raw = Frame(w, h), rgb(static_cast<size_t>(w) * h * 3);
-  IPImageInfo info{};
-  info.Width = w;
-  info.Height = h;
-  info.BayerPhase = 2;
-  ISPContext ctx;
-  ctx.Info = &info;
-  ctx.Raw = raw.data();
-  ctx.Width = w;
-  ctx.Height = h;
-  ctx.Rgb = rgb.data();
-  const cv::Mat src(h, w, CV_8UC1, raw.data());
+  DemosaicFrame frame(w, h);
+  const cv::Mat src(h, w, CV_8UC1, frame.raw.data());
   cv::Mat bgr;
   RunAlternating(
-      state, [&] { DemosaicStage(ctx, 0); benchmark::DoNotOptimize(rgb.data()); },
+      state, [&] { DemosaicStage(frame.ctx, 0); benchmark::DoNotOptimize(frame.rgb.data()); },
       [&] { cv::demosaicing(src, bgr, cv::COLOR_BayerBG2BGR); benchmark::DoNotOptimize(bgr.data); });
   state.counters["ours_ns_per_pixel"] = state.counters["ours_us"] * 1000.0 / (double(w) * h);
 }

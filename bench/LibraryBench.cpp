@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <chrono>
 #include <ctime>
+#include <limits>
 #include <memory>
 #include <unistd.h>
 #include <vector>
@@ -21,7 +22,7 @@
 #include <wx/init.h>
 #include <wx/wxsqlite3.h>
 
-#include "app/ThreadRegistry.h"
+#include "app/common/ThreadRegistry.h"
 #include "library/ContentItem.h"
 #include "library/ContentItemList.h"
 #include "library/DBPictureTable.h"
@@ -29,7 +30,7 @@
 #include "library/MediaDatabase.h"
 #include "library/NodeDB.h"
 #include "library/PhotoMetadata.h"
-#include "app/SpecialFolders.h"
+#include "app/common/SpecialFolders.h"
 
 // LibrarySqliteBaseline.cpp: kept apart because sqlite3.h and the wrapper's header clash.
 size_t PlainSqliteInsert(const std::string& path, const std::vector<std::string>& paths);
@@ -250,14 +251,20 @@ double ThreadSeconds()
 }
 
 // The scan and both anchors in turn on the same files, so that all three see the same machine load;
-// microseconds a row of each, in real and in processor time, and the scan's ratios to them.
+// the best run of each (load from other processes only ever adds), in microseconds a row of real and
+// of processor time, and the scan's ratios to the anchors.
 void BM_ScanRatio(benchmark::State& state)
 {
     const wxArrayString& paths = ScanPhotos();
     const std::vector<std::string> names = ScanPhotoNames();
     const std::string plainPath = fixture.root + "/plain.db";
     using Clock = std::chrono::steady_clock;
-    double scan[2] = {}, exiv2[2] = {}, plain[2] = {};  // real, processor
+    constexpr double unset = std::numeric_limits<double>::infinity();
+    double scan[2] = {unset, unset}, exiv2[2] = {unset, unset}, plain[2] = {unset, unset};  // real, processor
+    auto best = [](double* side, Clock::time_point from, Clock::time_point to, double cpuFrom, double cpuTo) {
+        side[0] = std::min(side[0], std::chrono::duration<double>(to - from).count());
+        side[1] = std::min(side[1], cpuTo - cpuFrom);
+    };
     for (auto _ : state) {
         const wxString user = GetUserDataFolder() + wxT("/Glimmerdex.db");
         if (wxFileName::FileExists(user))
@@ -277,22 +284,18 @@ void BM_ScanRatio(benchmark::State& state)
         node.reset();
         if (imported != static_cast<size_t>(scanRows) || read != names.size() || inserted != names.size())
             state.SkipWithError("rows lost");
-        scan[0] += std::chrono::duration<double>(t1 - t0).count();
-        exiv2[0] += std::chrono::duration<double>(t2 - t1).count();
-        plain[0] += std::chrono::duration<double>(t3 - t2).count();
-        scan[1] += c1 - c0;
-        exiv2[1] += c2 - c1;
-        plain[1] += c3 - c2;
+        best(scan, t0, t1, c0, c1);
+        best(exiv2, t1, t2, c1, c2);
+        best(plain, t2, t3, c2, c3);
     }
-    const double rows = scanRows * static_cast<double>(state.iterations());
     const char* const suffix[2] = {"", "_cpu"};
     for (int k = 0; k < 2; ++k) {
         const std::string s = suffix[k];
-        state.counters["scan_us_row" + s] = scan[k] / rows * 1e6;
-        state.counters["exiv2_us_row" + s] = exiv2[k] / rows * 1e6;
-        state.counters["sqlite_us_row" + s] = plain[k] / rows * 1e6;
-        state.counters["scan_over_exiv2" + s] = exiv2[k] > 0 ? scan[k] / exiv2[k] : 0;
-        state.counters["scan_over_both" + s] = exiv2[k] + plain[k] > 0 ? scan[k] / (exiv2[k] + plain[k]) : 0;
+        state.counters["scan_us_row" + s] = scan[k] / scanRows * 1e6;
+        state.counters["exiv2_us_row" + s] = exiv2[k] / scanRows * 1e6;
+        state.counters["sqlite_us_row" + s] = plain[k] / scanRows * 1e6;
+        state.counters["scan_over_exiv2" + s] = scan[k] / exiv2[k];
+        state.counters["scan_over_both" + s] = scan[k] / (exiv2[k] + plain[k]);
     }
 }
 BENCHMARK(BM_ScanRatio)->Iterations(3)->Unit(benchmark::kMillisecond)->UseRealTime();

@@ -6,7 +6,7 @@
 #include <wx/tokenzr.h>
 #include <wx/utils.h>
 
-#include "app/FileOperations.h"
+#include "app/common/FileOperations.h"
 
 namespace {
 

@@ -4,7 +4,7 @@
 #include <cstdlib>
 #include <wx/utils.h>
 
-#include "app/MarkedJpegImage.h"
+#include "app/common/MarkedJpegImage.h"
 #include "library/VynNode.h"
 #include "library/GrabVideoFrame.h"
 

@@ -2,7 +2,7 @@
 
 #include <wx/event.h>
 
-#include "app/ThreadRegistry.h"
+#include "app/common/ThreadRegistry.h"
 #include "library/ContentItem.h"
 #include "library/LoadItemThread.h"
 

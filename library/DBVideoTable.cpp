@@ -5,7 +5,7 @@
 #include <wx/image.h>
 #include <wx/wxsqlite3.h>
 
-#include "app/ImageUtils.h"
+#include "app/common/ImageUtils.h"
 #include "library/ContentItem.h"
 #include "library/DBAlbums.h"
 #include "library/FileTimes.h"

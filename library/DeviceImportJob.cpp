@@ -3,8 +3,8 @@
 #include <wx/datetime.h>
 #include <wx/filename.h>
 
-#include "app/FileOperations.h"
-#include "app/SpecialFolders.h"
+#include "app/common/FileOperations.h"
+#include "app/common/SpecialFolders.h"
 #include "library/FileTimes.h"
 
 void DeviceImportJob::SetDriverProgram(const wxString& program)

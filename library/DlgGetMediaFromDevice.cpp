@@ -20,10 +20,10 @@
 #include <wx/textctrl.h>
 #include <wx/utils.h>
 
-#include "app/AppResources.h"
-#include "app/CameraModels.h"
-#include "app/ProgramEvents.h"
-#include "app/SpecialFolders.h"
+#include "app/common/AppResources.h"
+#include "app/common/CameraModels.h"
+#include "app/common/ProgramEvents.h"
+#include "app/common/SpecialFolders.h"
 #include "library/NodeRegistry.h"
 #include "library/VynNode.h"
 #include "ui/DialogLayout.h"

@@ -16,11 +16,11 @@
 #include <wx/msgdlg.h>
 #include <mutex>
 
-#include "app/ProgramEvents.h"
+#include "app/common/ProgramEvents.h"
 
-#include "app/FileOperations.h"
-#include "app/FileTypes.h"
-#include "app/ThreadRegistry.h"
+#include "app/common/FileOperations.h"
+#include "app/common/FileTypes.h"
+#include "app/common/ThreadRegistry.h"
 #include "library/FolderEntry.h"
 #include "library/ImportProgressCounts.h"
 #include "library/LibraryEvents.h"

@@ -5,13 +5,13 @@
 #include <wx/intl.h>
 #include <wx/sizer.h>
 
-#include "app/AppResources.h"
-#include "app/ThreadRegistry.h"
+#include "app/common/AppResources.h"
+#include "app/common/ThreadRegistry.h"
 #include "library/ImportProgressCounts.h"
 #include "ui/SkinBitmap.h"
 #include "ui/ZKAnimateCtl.h"
 #include "ui/ZKBitmapButton.h"
-#include "app/ProgramEvents.h"
+#include "app/common/ProgramEvents.h"
 #include "ui/ZKBitmapSizer.h"
 #include "ui/wxTrnspStaticText.h"
 

@@ -4,7 +4,7 @@
 #include <wx/app.h>
 #include <wx/window.h>
 
-#include "app/ProgramEvents.h"
+#include "app/common/ProgramEvents.h"
 
 namespace {
 std::atomic<wxEvtHandler*> topWindowOverride{nullptr};

@@ -2,8 +2,8 @@
 
 #include <wx/event.h>
 
-#include "app/ProgramEvents.h"
-#include "app/ThreadRegistry.h"
+#include "app/common/ProgramEvents.h"
+#include "app/common/ThreadRegistry.h"
 #include "library/ContentItem.h"
 #include "library/ContentItemList.h"
 

@@ -10,8 +10,8 @@
 #include <wx/thread.h>
 #include <wx/wxsqlite3.h>
 
-#include "app/FileOperations.h"
-#include "app/SpecialFolders.h"
+#include "app/common/FileOperations.h"
+#include "app/common/SpecialFolders.h"
 #include "library/DBStatementCache.h"
 #include "library/DBSystemTable.h"
 #include "library/DBTable.h"

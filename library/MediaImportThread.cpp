@@ -4,12 +4,12 @@
 #include <sys/stat.h>
 #include <wx/event.h>
 
-#include "app/ProgramEvents.h"
+#include "app/common/ProgramEvents.h"
 
-#include "app/FileTypes.h"
-#include "app/SpecialFolders.h"
-#include "app/StartupLog.h"
-#include "app/ThreadRegistry.h"
+#include "app/common/FileTypes.h"
+#include "app/common/SpecialFolders.h"
+#include "app/common/StartupLog.h"
+#include "app/common/ThreadRegistry.h"
 #include "library/ContentItem.h"
 #include "library/ContentItemList.h"
 #include "library/FolderEntry.h"

@@ -3,10 +3,10 @@
 #include <vector>
 #include <wx/filename.h>
 
-#include "app/FileOperations.h"
-#include "app/FileTypes.h"
-#include "app/SpecialFolders.h"
-#include "app/ThreadRegistry.h"
+#include "app/common/FileOperations.h"
+#include "app/common/FileTypes.h"
+#include "app/common/SpecialFolders.h"
+#include "app/common/ThreadRegistry.h"
 #include "library/ContentItem.h"
 #include "library/ContentItemList.h"
 #include "library/DBAlbums.h"

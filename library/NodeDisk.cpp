@@ -7,10 +7,10 @@
 #include <wx/file.h>
 #include <wx/filename.h>
 
-#include "app/FileOperations.h"
-#include "app/FileTypes.h"
-#include "app/MarkedJpegImage.h"
-#include "app/ThreadRegistry.h"
+#include "app/common/FileOperations.h"
+#include "app/common/FileTypes.h"
+#include "app/common/MarkedJpegImage.h"
+#include "app/common/ThreadRegistry.h"
 #include "library/ContentItem.h"
 #include "library/ContentItemList.h"
 #include "library/FileTimes.h"

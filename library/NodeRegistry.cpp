@@ -7,7 +7,6 @@
 #include <wx/xml/xml.h>
 
 #include "library/NodeDB.h"
-#include "sharing/NodeInternet.h"
 #include "ui/SkinDocument.h"
 
 namespace {
@@ -112,45 +111,43 @@ void NodeRegistry::DeleteAll()
         delete node;
 }
 
+namespace {
+
+struct NodeKind {
+    wxString word;
+    NodeRegistry::NodeFactory factory;
+};
+
+std::vector<NodeKind>& NodeKinds()
+{
+    static std::vector<NodeKind> kinds = {{wxT("DATABASE"), [] {
+                                               VynNode* node = new NodeDB();
+                                               node->SetName(wxT("My Computer"));
+                                               return node;
+                                           }}};
+    return kinds;
+}
+
+}  // namespace
+
+void NodeRegistry::RegisterNodeKind(const wxString& word, NodeFactory factory)
+{
+    const wxString upper = word.Upper();
+    std::vector<NodeKind>& kinds = NodeKinds();
+    auto known = std::find_if(kinds.begin(), kinds.end(), [&upper](const NodeKind& kind) { return kind.word == upper; });
+    if (known != kinds.end())
+        known->factory = std::move(factory);
+    else
+        kinds.push_back({upper, std::move(factory)});
+}
+
 VynNode* NodeRegistry::CreateNodeForWord(const wxString& word)
 {
     const wxString upper = word.Upper();
-    VynNode* node = nullptr;
-    wxString name;
-    if (upper == wxT("DATABASE")) {
-        node = new NodeDB();
-        name = wxT("My Computer");
-    } else if (upper == wxT("FACEBOOK")) {
-        node = new NodeFacebook();
-        name = wxT("Facebook");
-    } else if (upper == wxT("PHOTOBUCKET")) {
-        node = new NodePhotoBucket();
-        name = wxT("Photobucket");
-    } else if (upper == wxT("FLICKR")) {
-        node = new NodeFlickr();
-        name = wxT("Flickr");
-    } else if (upper == wxT("PICASA")) {
-        node = new NodePicasa();
-        name = wxGetTranslation(wxT("Picasa Web Albums"));
-    } else if (upper == wxT("YOUTUBE")) {
-        node = new NodeYouTube();
-        name = wxT("YouTube");
-    } else if (upper == wxT("MYSPACE")) {
-        node = new NodeMySpace();
-        name = wxT("MySpace");
-    } else if (upper == wxT("SHUTTERFLY")) {
-        node = new NodeShutterFly();
-        name = wxT("Shutterfly");
-    } else if (upper == wxT("KODAKGALLERY")) {
-        node = new NodeKodakGallery();
-        name = wxT("Kodak Gallery");
-    } else if (upper == wxT("TINYPIC")) {
-        node = new NodeTinyPic();
-        name = wxT("TinyPic");
-    }
-    if (node)
-        node->SetName(name);
-    return node;
+    for (const NodeKind& kind : NodeKinds())
+        if (kind.word == upper)
+            return kind.factory ? kind.factory() : nullptr;
+    return nullptr;
 }
 
 void NodeRegistry::CreateNodes()
@@ -163,6 +160,8 @@ void NodeRegistry::CreateNodes()
                                  wxT("YOUTUBE"), wxT("MYSPACE"), wxT("SHUTTERFLY"), wxT("KODAKGALLERY")};
         for (const wxChar* word : words) {
             VynNode* node = CreateNodeForWord(word);
+            if (!node)
+                continue;
             if (node->GetTypeFlags() & NODE_DATABASE)
                 node->SetName(wxGetTranslation(wxT("My Computer")));
             AddNode(node);

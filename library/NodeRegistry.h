@@ -2,6 +2,7 @@
 // CDs and DVDs, then web services), with the group labels the navigation tree shows above some of them.
 #pragma once
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <vector>
 #include <wx/string.h>
@@ -41,7 +42,13 @@ public:
 
     // 1 media database, 2 drive, 3 CD or DVD, 4 web service, -1 other.
     static int KindKey(const VynNode* node);
-    // A source for a word of the skin's "Item" elements (any letter case), named; none for other words.
+    // Makes a named source of one kind; the caller owns it.
+    using NodeFactory = std::function<VynNode*()>;
+    // Lets the skin's "Item" elements name a kind by the word (any letter case); a word registered again
+    // gets the new factory. The media database is known from the start; the web sources register at
+    // start-up, before CreateNodes.
+    static void RegisterNodeKind(const wxString& word, NodeFactory factory);
+    // A source for a registered word (any letter case), named; none for other words.
     static VynNode* CreateNodeForWord(const wxString& word);
 
 private:

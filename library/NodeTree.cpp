@@ -2,13 +2,13 @@
 
 #include <wx/sizer.h>
 
-#include "app/AppController.h"
-#include "app/MailProgress.h"
-#include "app/ProgramEvents.h"
-#include "app/WebProgress.h"
+#include "app/common/ProgramEvents.h"
 #include "library/ImportProgress.h"
+#include "library/MailProgress.h"
+#include "library/NodeTreeListener.h"
 #include "library/VynNode.h"
 #include "library/VynTreeCtl.h"
+#include "library/WebProgress.h"
 #include "ui/SkinBitmap.h"
 #include "ui/SkinControlRows.h"
 #include "ui/SkinDocument.h"
@@ -179,14 +179,14 @@ void NodeTree::OnSize(wxSizeEvent& event)
 
 void NodeTree::OnCreateAlbum(wxCommandEvent&)
 {
-    if (AppController* controller = AppController::Get())
-        controller->CreateAlbum();
+    if (listener)
+        listener->CreateAlbum();
 }
 
 void NodeTree::OnDeleteAlbum(wxCommandEvent&)
 {
-    if (AppController* controller = AppController::Get())
-        controller->DeleteAlbum();
+    if (listener)
+        listener->DeleteAlbum();
 }
 
 void NodeTree::OnItemSelected(VynTreeCtlEvent& event)
@@ -197,8 +197,8 @@ void NodeTree::OnItemSelected(VynTreeCtlEvent& event)
         if (createAlbumButton)
             createAlbumButton->SetDisabledLook(!node->CanCreateAlbums());
     }
-    if (AppController* controller = AppController::Get())
-        controller->OnNodeSelected(event.GetItem());
+    if (listener)
+        listener->OnNodeSelected(event.GetItem());
 }
 
 void NodeTree::OnStatusClicked(VynTreeCtlEvent& event)
@@ -210,9 +210,8 @@ void NodeTree::OnStatusClicked(VynTreeCtlEvent& event)
 void NodeTree::OnItemsDropped(VynTreeCtlEvent& event)
 {
     VynNode* node = RowNode(event);
-    AppController* controller = AppController::Get();
-    if (node && controller)
-        controller->TransferItemsToNode(node, event.GetItems());
+    if (node && listener)
+        listener->TransferItemsToNode(node, event.GetItems());
 }
 
 // The source is only compared with the rows' bindings, never used: it may be gone already.
@@ -226,6 +225,6 @@ void NodeTree::OnNodeContentChanged(wxCommandEvent& event)
 {
     if (VynTreeItem* row = tree->FindNodeItem(static_cast<VynNode*>(event.GetClientData())))
         tree->SetItemBusy(row, false);
-    if (AppController* controller = AppController::Get())
-        controller->ReloadCurrentEnvelope();
+    if (listener)
+        listener->ReloadCurrentEnvelope();
 }

@@ -8,6 +8,7 @@
 
 class ImportProgress;
 class MailProgress;
+class NodeTreeListener;
 class VynTreeCtl;
 class VynTreeCtlEvent;
 class WebProgress;
@@ -34,6 +35,9 @@ public:
     MailProgress* GetMailProgress() const { return mailProgress; }
     ZKBitmapButton* GetCreateAlbumButton() const { return createAlbumButton; }
     ZKBitmapButton* GetDeleteAlbumButton() const { return deleteAlbumButton; }
+
+    // The listener must outlive the pane or be reset to null first.
+    void SetListener(NodeTreeListener* receiver) { listener = receiver; }
 
     void ShowImportProgress(bool show, wxThread* thread);
     void ShowWebProgress(bool show);
@@ -64,6 +68,7 @@ private:
     ImportProgress* importProgress = nullptr;
     WebProgress* webProgress = nullptr;
     MailProgress* mailProgress = nullptr;
+    NodeTreeListener* listener = nullptr;
 
     wxDECLARE_EVENT_TABLE();
 };

@@ -9,7 +9,7 @@
 #include <wx/intl.h>
 #include <wx/log.h>
 
-#include "app/FileTypes.h"
+#include "app/common/FileTypes.h"
 
 // Exiv2 0.27 declares its smart pointers as std::auto_ptr.
 #pragma GCC diagnostic push

@@ -1,6 +1,6 @@
 #include "library/ScanDBThread.h"
 
-#include "app/ThreadRegistry.h"
+#include "app/common/ThreadRegistry.h"
 #include "library/ContentItem.h"
 #include "library/ContentItemList.h"
 #include "library/DBPictureTable.h"

@@ -5,8 +5,8 @@
 #include <vector>
 #include <wx/log.h>
 
-#include "app/FileTypes.h"
-#include "app/ThreadRegistry.h"
+#include "app/common/FileTypes.h"
+#include "app/common/ThreadRegistry.h"
 #include "library/ContentItem.h"
 #include "library/FolderEntry.h"
 #include "library/ContentItemList.h"

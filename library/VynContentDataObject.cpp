@@ -1,6 +1,6 @@
 #include "library/VynContentDataObject.h"
 
-#include "app/FileTypes.h"
+#include "app/common/FileTypes.h"
 #include "library/ContentItem.h"
 #include "library/ContentItemList.h"
 #include "library/NodeRegistry.h"

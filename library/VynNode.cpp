@@ -10,12 +10,12 @@
 #include <wx/filename.h>
 #include <wx/thread.h>
 
-#include "app/ProgramEvents.h"
-#include "app/ThreadRegistry.h"
+#include "app/common/ProgramEvents.h"
+#include "app/common/ThreadRegistry.h"
 #include "library/ContentItem.h"
 #include "library/ContentItemList.h"
-#include "sharing/ContentTransferThread.h"
-#include "sharing/NodeTransferStatusDlg.h"
+#include "library/ContentTransferThread.h"
+#include "library/TransferStatusWindow.h"
 
 using TransferGuard = std::lock_guard<std::recursive_mutex>;
 
@@ -33,7 +33,7 @@ VynNode::~VynNode()
 {
     StopTransfer();
     if (transferStatusWindow) {
-        NodeTransferStatusDlg* window = transferStatusWindow;
+        TransferStatusWindow* window = transferStatusWindow;
         transferStatusWindow = nullptr;
         delete window;
     }
@@ -416,7 +416,7 @@ void VynNode::PopTransfer()
         return;
     transferQueue->RemoveAt(0);
     if (transferStatusWindow) {
-        NodeTransferStatusDlg* window = transferStatusWindow;
+        TransferStatusWindow* window = transferStatusWindow;
         if (wxThread::IsMain())
             window->OnItemTransferred();
         else
@@ -429,7 +429,9 @@ void VynNode::ShowTransferStatus()
     TransferGuard guard(transferLock);
     if (transferStatusWindow)
         return;
-    transferStatusWindow = new NodeTransferStatusDlg(this);
+    transferStatusWindow = TransferStatusWindow::Make(this);
+    if (!transferStatusWindow)
+        return;
     wxApp* app = dynamic_cast<wxApp*>(wxAppConsole::GetInstance());
     transferStatusWindow->Create(app ? app->GetTopWindow() : nullptr);
     if (HasPendingTransfers())

@@ -12,7 +12,7 @@ class ContentItem;
 class ContentItemList;
 class ContentTransferThread;
 class MarkedJpegImage;
-class NodeTransferStatusDlg;
+class TransferStatusWindow;
 class wxEvtHandler;
 class wxImage;
 
@@ -151,7 +151,7 @@ protected:
     ContentItemList* transferQueue = nullptr;
     std::recursive_mutex transferLock;
     ContentTransferThread* transferThread = nullptr;
-    NodeTransferStatusDlg* transferStatusWindow = nullptr;
+    TransferStatusWindow* transferStatusWindow = nullptr;
     wxEvtHandler* notifyWindow = nullptr;
     ContentItemList* albumList = nullptr;
     wxString name;

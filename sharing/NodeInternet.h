@@ -1,6 +1,5 @@
-// The web-service sources as the media library creates and asks them: type flags, tree icons, signed-out
-// start and the answers every web source gives. Sign-in, listing and upload come with the sharing
-// subsystem's own Parts.
+// The web-service sources: their type flags and tree icons, the signed-out start and the answers every
+// web source gives. Signing in, listing and uploading follow with the sharing windows.
 #pragma once
 #include "library/VynNode.h"
 

@@ -1,6 +1,6 @@
 #include "ui/DialogLayout.h"
 
-#include "app/AppResources.h"
+#include "app/common/AppResources.h"
 #include "ui/ZKBitmapButton.h"
 
 wxString FindDialogGraphic(const wxString& name)

@@ -5,7 +5,7 @@
 #include <wx/log.h>
 
 #include "ui/DialogLayout.h"
-#include "app/ProgramEvents.h"
+#include "app/common/ProgramEvents.h"
 #include "ui/XMLBitmapButton.h"
 #include "ui/ZKAnimateCtl.h"
 #include "ui/ZKBitmapSizer.h"

@@ -4,7 +4,7 @@
 #include <wx/frame.h>
 #include <wx/sizer.h>
 
-#include "app/ProgramEvents.h"
+#include "app/common/ProgramEvents.h"
 #include "ui/ZKBitmapButton.h"
 #include "ui/ZKRadioButton.h"
 #include "ui/ZKTrnspStaticText.h"

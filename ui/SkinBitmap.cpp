@@ -4,7 +4,7 @@
 #include <wx/image.h>
 #include <wx/log.h>
 
-#include "app/AppResources.h"
+#include "app/common/AppResources.h"
 
 bool LoadSkinBitmap(const wxString& path, wxBitmap& bitmap)
 {

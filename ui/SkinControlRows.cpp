@@ -9,7 +9,7 @@
 #include <wx/toplevel.h>
 #include <wx/xml/xml.h>
 
-#include "app/XmlUtilities.h"
+#include "app/common/XmlUtilities.h"
 #include "ui/SkinBitmap.h"
 #include "ui/SkinDocument.h"
 #include "ui/SkinMenus.h"

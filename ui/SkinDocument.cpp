@@ -12,8 +12,8 @@
 #include <wx/utils.h>
 #include <wx/window.h>
 
-#include "app/AppResources.h"
-#include "app/XmlUtilities.h"
+#include "app/common/AppResources.h"
+#include "app/common/XmlUtilities.h"
 
 namespace {
 

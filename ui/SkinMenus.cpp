@@ -6,9 +6,9 @@
 #include <wx/window.h>
 #include <wx/xml/xml.h>
 
-#include "app/CameraModels.h"
-#include "app/MenuHandlerRegistry.h"
-#include "app/XmlUtilities.h"
+#include "app/common/CameraModels.h"
+#include "app/common/MenuHandlerRegistry.h"
+#include "app/common/XmlUtilities.h"
 #include "ui/SkinDocument.h"
 
 namespace {

@@ -1,6 +1,6 @@
 #include "ui/WebBrowserFrame.h"
 
-#include "app/AppResources.h"
+#include "app/common/AppResources.h"
 #include "ui/WebBrowser.h"
 
 WebBrowserFrame::WebBrowserFrame(wxWindow* parent, wxWindowID id, const wxString& title,

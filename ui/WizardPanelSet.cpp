@@ -3,7 +3,7 @@
 #include <wx/frame.h>
 #include <wx/sizer.h>
 
-#include "app/ProgramEvents.h"
+#include "app/common/ProgramEvents.h"
 #include "ui/PanelEvtHandler.h"
 #include "ui/WizardPanel.h"
 

@@ -5,8 +5,8 @@
 #include <wx/intl.h>
 #include <wx/sizer.h>
 
-#include "app/AppResources.h"
-#include "app/ProgramEvents.h"
+#include "app/common/AppResources.h"
+#include "app/common/ProgramEvents.h"
 #include "ui/ZKBitmapButton.h"
 
 wxBEGIN_EVENT_TABLE(ZKApplyDlg, wxDialog)

@@ -5,10 +5,10 @@
 #include <wx/filename.h>
 #include <wx/log.h>
 
-#include "app/FileOperations.h"
-#include "app/ImageUtils.h"
-#include "app/ProgramEvents.h"
-#include "app/SpecialFolders.h"
+#include "app/common/FileOperations.h"
+#include "app/common/ImageUtils.h"
+#include "app/common/ProgramEvents.h"
+#include "app/common/SpecialFolders.h"
 
 ZKImgTable::ZKImgTable() = default;
 

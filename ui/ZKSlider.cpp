@@ -3,7 +3,7 @@
 #include <wx/dcclient.h>
 #include <wx/intl.h>
 
-#include "app/ProgramEvents.h"
+#include "app/common/ProgramEvents.h"
 #include "ui/SkinBitmap.h"
 #include "ui/ZKSliderEvent.h"
 

@@ -1,6 +1,6 @@
 #include "views/ItemListPage.h"
 
-#include "app/ProgramEvents.h"
+#include "app/common/ProgramEvents.h"
 #include "views/ItemListView.h"
 
 bool ItemListPage::CreatePage(wxWindow* parent, wxWindowID id, const wxPoint& position, const wxSize& size,

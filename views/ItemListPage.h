@@ -2,7 +2,7 @@
 // views arrive.
 #pragma once
 
-#include "ui/EnvelopeBase.h"
+#include "ui/content/EnvelopeBase.h"
 
 class ItemListView;
 

@@ -3,7 +3,7 @@
 #include <wx/filename.h>
 #include <wx/intl.h>
 
-#include "app/ProgramEvents.h"
+#include "app/common/ProgramEvents.h"
 #include "library/ContentItem.h"
 #include "library/ContentItemList.h"
 #include "library/VynNode.h"

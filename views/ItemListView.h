@@ -3,7 +3,7 @@
 
 #include <wx/listctrl.h>
 
-#include "ui/ControlBase.h"
+#include "ui/content/ControlBase.h"
 
 class ItemListView : public wxListCtrl, public ControlBase
 {

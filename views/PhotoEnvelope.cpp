@@ -2,8 +2,8 @@
 
 #include <wx/intl.h>
 
-#include "app/ProgramEvents.h"
-#include "ui/ControlBase.h"
+#include "app/common/ProgramEvents.h"
+#include "ui/content/ControlBase.h"
 #include "ui/NotAvailable.h"
 #include "views/SlideShow.h"
 #include "views/ItemListView.h"

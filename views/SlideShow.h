@@ -5,7 +5,7 @@
 #include <wx/bitmap.h>
 #include <wx/timer.h>
 
-#include "ui/PhotoWizardBase.h"
+#include "views/PhotoWizardBase.h"
 
 class ContentItemList;
 class wxPanel;

@@ -3,13 +3,13 @@
 #include <algorithm>
 #include <wx/dcbuffer.h>
 
-#include "app/ProgramEvents.h"
+#include "app/common/ProgramEvents.h"
+#include "library/ContentDropTarget.h"
 #include "library/ContentItem.h"
 #include "library/ContentItemList.h"
 #include "ui/SkinBitmap.h"
 #include "ui/SkinDocument.h"
 #include "ui/SkinMenus.h"
-#include "views/ThumbnailStripDropTarget.h"
 
 namespace {
 
@@ -37,7 +37,8 @@ ThumbnailStrip::ThumbnailStrip(wxWindow* parent, wxWindowID id, const wxPoint& p
     SetBackgroundStyle(wxBG_STYLE_PAINT);
     if (!Create(parent, id, position, size, style | wxWANTS_CHARS, name))
         return;
-    SetDropTarget(new ThumbnailStripDropTarget([this](ContentItemList* items) {
+    // The strip takes the source's own items, and files from the file manager.
+    SetDropTarget(new ContentDropTarget(false, true, [this](ContentItemList* items) {
         return AddDroppedItems(items);
     }));
     if (const SkinDocument* skin = GetSkinDocument()) {

@@ -1,7 +1,7 @@
 #include "views/VideoEnvelope.h"
 
-#include "app/ProgramEvents.h"
-#include "ui/ControlBase.h"
+#include "app/common/ProgramEvents.h"
+#include "ui/content/ControlBase.h"
 #include "ui/NotAvailable.h"
 #include "views/ItemListView.h"
 

@@ -11,7 +11,7 @@
 
 #include "library/ContentItem.h"
 #include "library/ContentItemList.h"
-#include "ui/ContentListTable.h"
+#include "ui/content/ContentListTable.h"
 
 namespace {
 

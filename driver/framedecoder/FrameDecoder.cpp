@@ -1,11 +1,12 @@
 #include "driver/framedecoder/FrameDecoder.h"
 
 #include <cstring>
+#include <type_traits>
 
 #include "platform/jpeg/StandardHuffmanTables.h"
 
 #if defined(__SSE2__)
-#include <emmintrin.h>
+#include "driver/framedecoder/InverseDctLanes.h"
 #endif
 
 const uint8_t kCameraQuantBase[64] = {
@@ -68,12 +69,39 @@ void BuildHuffmanTable(const jpegtables::HuffmanSpec& spec, HuffmanTable& t) {
   t.maxCode[17] = 0x7fffffff;
 }
 
+inline int Extend(int v, int s) { return v < (1 << (s - 1)) ? v - (1 << s) + 1 : v; }
+
+// A code and the value bits after it, both inside the first kFastBits bits, in one lookup.
+struct FastSymbol {
+  int16_t value;    // the extended value bits; 0 for a size of 0
+  uint8_t symbol;   // DC: size; AC: run << 4 | size
+  uint8_t lengths;  // code length | value bits << 4; 0 = decode the long way
+};
+
+void BuildFastSymbols(const HuffmanTable& t, bool ac, FastSymbol out[1 << kFastBits]) {
+  for (int i = 0; i < (1 << kFastBits); ++i) {
+    out[i] = FastSymbol{0, 0, 0};
+    const uint16_t fast = t.fast[i];
+    if (!fast) continue;
+    const int length = fast >> 8, symbol = fast & 0xFF;
+    const int size = ac ? (symbol & 15) : symbol;
+    if (length + size > kFastBits) continue;
+    const int bits = (i >> (kFastBits - length - size)) & ((1 << size) - 1);
+    out[i] = FastSymbol{static_cast<int16_t>(size ? Extend(bits, size) : 0), static_cast<uint8_t>(symbol),
+                        static_cast<uint8_t>(length | (size << 4))};
+  }
+}
+
 struct Tables {
   HuffmanTable dc;
   HuffmanTable ac;
+  FastSymbol dcFast[1 << kFastBits];
+  FastSymbol acFast[1 << kFastBits];
   Tables() {
     BuildHuffmanTable(jpegtables::kDcLuminance, dc);
     BuildHuffmanTable(jpegtables::kAcLuminance, ac);
+    BuildFastSymbols(dc, false, dcFast);
+    BuildFastSymbols(ac, true, acFast);
   }
 };
 
@@ -82,9 +110,27 @@ const Tables& HuffmanTables() {
   return tables;
 }
 
+// The symbol whose code starts the 16 bits `look`, and its code length; -1 when no code does.
+inline int MatchCode(const HuffmanTable& t, uint32_t look, int& length) {
+  const uint16_t fast = t.fast[look >> (16 - kFastBits)];
+  if (fast) {
+    length = fast >> 8;
+    return fast & 0xFF;
+  }
+  for (int len = kFastBits + 1; len <= 16; ++len) {
+    const int32_t code = static_cast<int32_t>(look >> (16 - len));
+    if (code <= t.maxCode[len]) {
+      length = len;
+      return t.values[(t.valueOffset[len] + code) & 0xFF];
+    }
+  }
+  return -1;
+}
+
 // Bits most significant first, JPEG byte stuffing, refilled two bytes at a time whenever fewer
 // than 16 bits are buffered, so that every read of up to 16 bits is at hand. That rule fixes where
-// the reader stands after a tile column, and so where the next column starts.
+// the reader stands after a tile column, and so where the next column starts. This is the
+// reference; FastBitReader gives the same bits and reports the same positions.
 struct BitReader {
   const uint8_t* data;
   size_t length;
@@ -127,6 +173,10 @@ struct BitReader {
     Refill16();
   }
 
+  size_t Position() const { return pos; }
+  bool MarkerSeen() const { return marker; }
+  void EndColumn() {}
+
   inline uint32_t Peek16() const { return static_cast<uint32_t>(buffer >> (count - 16)) & 0xFFFF; }
 
   inline void Skip(int n) {
@@ -142,24 +192,12 @@ struct BitReader {
 
   // -1 for a bit pattern that is no code of the table.
   inline int Decode(const HuffmanTable& t) {
-    const uint32_t look = Peek16();
-    const uint16_t fast = t.fast[look >> (16 - kFastBits)];
-    if (fast) {
-      Skip(fast >> 8);
-      return fast & 0xFF;
-    }
-    for (int len = kFastBits + 1; len <= 16; ++len) {
-      const int32_t code = static_cast<int32_t>(look >> (16 - len));
-      if (code <= t.maxCode[len]) {
-        Skip(len);
-        return t.values[(t.valueOffset[len] + code) & 0xFF];
-      }
-    }
-    return -1;
+    int length;
+    const int symbol = MatchCode(t, Peek16(), length);
+    if (symbol >= 0) Skip(length);
+    return symbol;
   }
 };
-
-inline int Extend(int v, int s) { return v < (1 << (s - 1)) ? v - (1 << s) + 1 : v; }
 
 inline uint8_t ClampSample(int v) { return static_cast<uint8_t>(v < 0 ? 0 : (v > 255 ? 255 : v)); }
 
@@ -167,7 +205,8 @@ inline uint8_t ClampSample(int v) { return static_cast<uint8_t>(v < 0 ? 0 : (v >
 // The predictor wraps modulo 2^32 and the coefficient keeps the low 16 bits of its product, so
 // that no stream, however long, can overflow a signed value.
 inline bool DecodeBlock(BitReader& br, const Tables& tables, const uint16_t* quant, uint32_t& predictor,
-                        int16_t* coef) {
+                        int16_t* coef, bool& hasAc) {
+  hasAc = true;  // the reference transforms every block in full
   std::memset(coef, 0, 64 * sizeof(int16_t));
   const int s = br.Decode(tables.dc);
   if (s < 0) return false;
@@ -188,6 +227,216 @@ inline bool DecodeBlock(BitReader& br, const Tables& tables, const uint16_t* qua
     coef[kZigzagToNatural[k]] = static_cast<int16_t>(Extend(br.Bits(size), size) * quant[k]);
   }
   return true;
+}
+
+
+// The same bits as BitReader, fetched up to eight bytes at a time into a 64-bit buffer. It reads
+// ahead of BitReader, so positions and the marker are reported as BitReader would have them: from
+// the bits consumed, BitReader's fetch count follows (two priming refills, then one refill each
+// time fewer than 16 bits are left), and from that its byte position.
+struct FastBitReader {
+  const uint8_t* data;
+  size_t length;
+  size_t start = 0;          // first byte of the column
+  size_t pos = 0;            // next byte to fetch
+  uint64_t buffer = 0;       // unread bits from the top; the bits below them are zero
+  int bits = 0;
+  size_t fetched = 0;        // bytes fetched in this column, a stuffed 0xFF 0x00 counting as one
+  size_t stuffedEnd = 0;     // `fetched` just after the last stuffed 0xFF; 0 for none
+  bool stopped = false;      // the data ended or a marker came: the rest reads as 1-bits
+  bool stoppedByMarker = false;
+  size_t stoppedAt = 0;      // `fetched` when the data stopped; `pos` no longer moves from then on
+  bool marker = false;       // BitReader's sticky flag, as of the end of the last column
+
+  FastBitReader(const uint8_t* d, size_t n) : data(d), length(n) {}
+
+  void StartColumn(size_t offset) {
+    start = pos = offset;
+    buffer = 0;
+    bits = 0;
+    fetched = 0;
+    stuffedEnd = 0;
+    stopped = stoppedByMarker = marker;
+    stoppedAt = 0;
+    Refill();
+  }
+
+  // Tops the buffer up to more than 56 bits: eight bytes at once where none of them is 0xFF.
+  inline void Refill() {
+    if (!stopped && pos + 8 <= length) {
+      uint64_t v;
+      std::memcpy(&v, data + pos, 8);
+      v = __builtin_bswap64(v);
+      // Exact per byte: the high bit of each byte of `ff` is set where v holds 0xFF.
+      const uint64_t inverted = ~v;
+      const uint64_t ff =
+          ~(((inverted & 0x7F7F7F7F7F7F7F7Full) + 0x7F7F7F7F7F7F7F7Full) | inverted) & 0x8080808080808080ull;
+      const int room = (64 - bits) >> 3;
+      if (!ff || (__builtin_clzll(ff) >> 3) >= room) {
+        buffer |= (v & (~0ull << (64 - 8 * room))) >> bits;
+        bits += 8 * room;
+        pos += static_cast<size_t>(room);
+        fetched += static_cast<size_t>(room);
+        return;
+      }
+    }
+    RefillBytes();
+  }
+
+  // Byte by byte, with the stuffing and stop rules.
+  __attribute__((noinline)) void RefillBytes() {
+    while (bits <= 56) {
+      if (stopped) {
+        const int room = (64 - bits) >> 3;
+        buffer |= (~0ull << (64 - 8 * room)) >> bits;
+        bits += 8 * room;
+        fetched += static_cast<size_t>(room);
+        return;
+      }
+      uint32_t b;
+      if (pos >= length) {
+        StopHere(false);
+        continue;
+      }
+      if (data[pos] != 0xFF) {
+        b = data[pos++];
+      } else if (pos + 1 < length && data[pos + 1] == 0) {
+        pos += 2;
+        b = 0xFF;
+        stuffedEnd = fetched + 1;
+      } else {
+        StopHere(true);  // the position stays on the 0xFF
+        continue;
+      }
+      buffer |= static_cast<uint64_t>(b) << (56 - bits);
+      bits += 8;
+      ++fetched;
+    }
+  }
+
+  void StopHere(bool byMarker) {
+    stopped = true;
+    stoppedByMarker = byMarker;
+    stoppedAt = fetched;
+  }
+
+  inline void Ensure32() {
+    if (bits < 32) Refill();
+  }
+
+  // BitReader's fetch count for the bits consumed so far; with 32 bits buffered it is below ours.
+  size_t ReferenceFetches() {
+    Ensure32();
+    const size_t consumed = 8 * fetched - static_cast<size_t>(bits);
+    return consumed > 16 ? 4 + 2 * ((consumed - 16 + 15) / 16) : 4;
+  }
+
+  size_t Position() {
+    const size_t f = ReferenceFetches();
+    const size_t known = stopped ? stoppedAt : fetched;  // `pos` is where `known` fetches end
+    if (f >= known) return pos;
+    if (f >= stuffedEnd) return pos - (known - f);
+    // A stuffed byte lies among the fetches to take back: step back over them one by one. Inside
+    // a column's data a 0x00 after 0xFF is always the second byte of a stuffed pair.
+    size_t p = pos;
+    for (size_t n = known; n > f; --n) p -= (p >= start + 2 && data[p - 1] == 0 && data[p - 2] == 0xFF) ? 2 : 1;
+    return p;
+  }
+
+  bool MarkerSeen() { return marker || (stopped && stoppedByMarker && ReferenceFetches() > stoppedAt); }
+  void EndColumn() { marker = MarkerSeen(); }
+};
+
+// DecodeBlock's results from FastBitReader, with a code and its value bits taken in one lookup
+// wherever both fit in kFastBits. hasAc is false only when no AC coefficient was written.
+inline void ClearBlock(int16_t* coef) {
+#if defined(__SSE2__)
+  // Plain stores: a string instruction's start-up costs more than the 128 bytes themselves.
+  const __m128i zero = _mm_setzero_si128();
+  for (int i = 0; i < 64; i += 8) _mm_storeu_si128(reinterpret_cast<__m128i*>(coef + i), zero);
+#else
+  std::memset(coef, 0, 64 * sizeof(int16_t));
+#endif
+}
+
+inline bool DecodeBlock(FastBitReader& br, const Tables& tables, const uint16_t* quant, uint32_t& predictor,
+                        int16_t* coef, bool& hasAc) {
+  ClearBlock(coef);
+  hasAc = false;
+  // The hot state in locals, so that it stays in registers; the reader sees it when refilling.
+  uint64_t buffer = br.buffer;
+  int bits = br.bits;
+  auto ensure32 = [&] {
+    if (bits >= 32) return;
+    br.buffer = buffer;
+    br.bits = bits;
+    br.Refill();
+    buffer = br.buffer;
+    bits = br.bits;
+  };
+  auto consume = [&](int n) {
+    buffer <<= n;
+    bits -= n;
+  };
+  auto take = [&](int n) {  // n in 1..16
+    const int v = static_cast<int>(buffer >> (64 - n));
+    consume(n);
+    return v;
+  };
+  auto decodeLong = [&](const HuffmanTable& t) {  // a code with its value bits past kFastBits
+    int length;
+    const int symbol = MatchCode(t, static_cast<uint32_t>(buffer >> 48), length);
+    if (symbol >= 0) consume(length);
+    return symbol;
+  };
+  auto finish = [&](bool ok) {
+    br.buffer = buffer;
+    br.bits = bits;
+    return ok;
+  };
+
+  ensure32();
+  const FastSymbol& dc = tables.dcFast[buffer >> (64 - kFastBits)];
+  if (dc.lengths) {
+    consume((dc.lengths & 15) + (dc.lengths >> 4));
+    predictor += static_cast<uint32_t>(dc.value);
+  } else {
+    const int s = decodeLong(tables.dc);
+    if (s < 0) return finish(false);
+    if (s > 0) predictor += static_cast<uint32_t>(Extend(take(s), s));
+  }
+  coef[0] = static_cast<int16_t>(static_cast<uint16_t>(predictor * quant[0]));
+  for (int k = 1; k <= 63; ++k) {
+    ensure32();
+    const FastSymbol& e = tables.acFast[buffer >> (64 - kFastBits)];
+    int rs;
+    if (e.lengths) {
+      consume(e.lengths & 15);
+      rs = e.symbol;
+    } else {
+      rs = decodeLong(tables.ac);
+      if (rs < 0) return finish(false);
+    }
+    const int r = rs >> 4;
+    const int size = rs & 15;
+    if (size == 0) {
+      if (r != 15) break;  // end of block
+      k += 15;             // sixteen zeros
+      continue;
+    }
+    k += r;
+    if (k > 63) return finish(false);  // the value bits stay unread, as in the reference
+    int value;
+    if (e.lengths) {
+      consume(size);
+      value = e.value;
+    } else {
+      value = Extend(take(size), size);
+    }
+    coef[kZigzagToNatural[k]] = static_cast<int16_t>(value * quant[k]);
+    hasAc = true;
+  }
+  return finish(true);
 }
 
 }  // namespace
@@ -263,97 +512,24 @@ void InverseDct8x8Scalar(const int16_t coef[64], uint8_t out[64]) {
 }
 
 #if defined(__SSE2__)
-namespace {
-
-inline void Transpose8x8(__m128i r[8]) {
-  const __m128i a0 = _mm_unpacklo_epi16(r[0], r[1]), a1 = _mm_unpackhi_epi16(r[0], r[1]);
-  const __m128i a2 = _mm_unpacklo_epi16(r[2], r[3]), a3 = _mm_unpackhi_epi16(r[2], r[3]);
-  const __m128i a4 = _mm_unpacklo_epi16(r[4], r[5]), a5 = _mm_unpackhi_epi16(r[4], r[5]);
-  const __m128i a6 = _mm_unpacklo_epi16(r[6], r[7]), a7 = _mm_unpackhi_epi16(r[6], r[7]);
-  const __m128i b0 = _mm_unpacklo_epi32(a0, a2), b1 = _mm_unpackhi_epi32(a0, a2);
-  const __m128i b2 = _mm_unpacklo_epi32(a1, a3), b3 = _mm_unpackhi_epi32(a1, a3);
-  const __m128i b4 = _mm_unpacklo_epi32(a4, a6), b5 = _mm_unpackhi_epi32(a4, a6);
-  const __m128i b6 = _mm_unpacklo_epi32(a5, a7), b7 = _mm_unpackhi_epi32(a5, a7);
-  r[0] = _mm_unpacklo_epi64(b0, b4);
-  r[1] = _mm_unpackhi_epi64(b0, b4);
-  r[2] = _mm_unpacklo_epi64(b1, b5);
-  r[3] = _mm_unpackhi_epi64(b1, b5);
-  r[4] = _mm_unpacklo_epi64(b2, b6);
-  r[5] = _mm_unpackhi_epi64(b2, b6);
-  r[6] = _mm_unpacklo_epi64(b3, b7);
-  r[7] = _mm_unpackhi_epi64(b3, b7);
-}
-
-inline __m128i Pair(int16_t a, int16_t b) {
-  return _mm_set_epi16(b, a, b, a, b, a, b, a);
-}
-
-// One 1-D pass over eight lanes, the same integer algorithm as the scalar code with its
-// multiplications regrouped into exact 16 x 16 -> 32-bit pair products; every lane's result
-// equals the scalar one. Results in out[0..7][half] as 32-bit lanes (0: lanes 0-3, 1: lanes 4-7).
-inline void Pass(const __m128i in[8], __m128i out[8][2]) {
-  static const __m128i k04p = Pair(8192, 8192), k04m = Pair(8192, -8192);
-  static const __m128i k26a = Pair(10703, 4433), k26b = Pair(4433, -10704);
-  static const __m128i kT0a = Pair(-11363, 9633), kT0b = Pair(-6436, 2260);
-  static const __m128i kT1a = Pair(9633, 2261), kT1b = Pair(-11362, 6437);
-  static const __m128i kT2a = Pair(-6436, -11362), kT2b = Pair(-2259, 9633);
-  static const __m128i kT3a = Pair(2260, 6437), kT3b = Pair(9633, 11363);
-  for (int h = 0; h < 2; ++h) {
-    const __m128i p04 = h ? _mm_unpackhi_epi16(in[0], in[4]) : _mm_unpacklo_epi16(in[0], in[4]);
-    const __m128i p26 = h ? _mm_unpackhi_epi16(in[2], in[6]) : _mm_unpacklo_epi16(in[2], in[6]);
-    const __m128i p75 = h ? _mm_unpackhi_epi16(in[7], in[5]) : _mm_unpacklo_epi16(in[7], in[5]);  // t0, t1
-    const __m128i p31 = h ? _mm_unpackhi_epi16(in[3], in[1]) : _mm_unpacklo_epi16(in[3], in[1]);  // t2, t3
-    const __m128i tmp0 = _mm_madd_epi16(p04, k04p), tmp1 = _mm_madd_epi16(p04, k04m);
-    const __m128i tmp3 = _mm_madd_epi16(p26, k26a), tmp2 = _mm_madd_epi16(p26, k26b);
-    const __m128i tmp10 = _mm_add_epi32(tmp0, tmp3), tmp13 = _mm_sub_epi32(tmp0, tmp3);
-    const __m128i tmp11 = _mm_add_epi32(tmp1, tmp2), tmp12 = _mm_sub_epi32(tmp1, tmp2);
-    const __m128i t0 = _mm_add_epi32(_mm_madd_epi16(p75, kT0a), _mm_madd_epi16(p31, kT0b));
-    const __m128i t1 = _mm_add_epi32(_mm_madd_epi16(p75, kT1a), _mm_madd_epi16(p31, kT1b));
-    const __m128i t2 = _mm_add_epi32(_mm_madd_epi16(p75, kT2a), _mm_madd_epi16(p31, kT2b));
-    const __m128i t3 = _mm_add_epi32(_mm_madd_epi16(p75, kT3a), _mm_madd_epi16(p31, kT3b));
-    out[0][h] = _mm_add_epi32(tmp10, t3);
-    out[7][h] = _mm_sub_epi32(tmp10, t3);
-    out[1][h] = _mm_add_epi32(tmp11, t2);
-    out[6][h] = _mm_sub_epi32(tmp11, t2);
-    out[2][h] = _mm_add_epi32(tmp12, t1);
-    out[5][h] = _mm_sub_epi32(tmp12, t1);
-    out[3][h] = _mm_add_epi32(tmp13, t0);
-    out[4][h] = _mm_sub_epi32(tmp13, t0);
-  }
-}
-
-// Keeps the low 16 bits of each 32-bit lane, as a store into a 16-bit work block does.
-inline __m128i Narrow16(__m128i lo, __m128i hi) {
-  lo = _mm_srai_epi32(_mm_slli_epi32(lo, 16), 16);
-  hi = _mm_srai_epi32(_mm_slli_epi32(hi, 16), 16);
-  return _mm_packs_epi32(lo, hi);
-}
-
-}  // namespace
-
 void InverseDct8x8(const int16_t coef[64], uint8_t out[64]) {
-  __m128i v[8];
+  __m128i v[8], samples[4];
   for (int i = 0; i < 8; ++i) v[i] = _mm_loadu_si128(reinterpret_cast<const __m128i*>(coef + i * 8));
-  Transpose8x8(v);  // lanes = rows
-  __m128i r[8][2];
-  Pass(v, r);
-  const __m128i round1 = _mm_set1_epi32(1024);
-  for (int i = 0; i < 8; ++i)
-    v[i] = Narrow16(_mm_srai_epi32(_mm_add_epi32(r[i][0], round1), 11), _mm_srai_epi32(_mm_add_epi32(r[i][1], round1), 11));
-  Transpose8x8(v);  // lanes = columns
-  Pass(v, r);
-  const __m128i round2 = _mm_set1_epi32(131072), bias = _mm_set1_epi32(128);
-  for (int i = 0; i < 8; i += 2) {
-    __m128i a = _mm_packs_epi32(_mm_add_epi32(_mm_srai_epi32(_mm_add_epi32(r[i][0], round2), 18), bias),
-                                _mm_add_epi32(_mm_srai_epi32(_mm_add_epi32(r[i][1], round2), 18), bias));
-    __m128i b = _mm_packs_epi32(_mm_add_epi32(_mm_srai_epi32(_mm_add_epi32(r[i + 1][0], round2), 18), bias),
-                                _mm_add_epi32(_mm_srai_epi32(_mm_add_epi32(r[i + 1][1], round2), 18), bias));
-    _mm_storeu_si128(reinterpret_cast<__m128i*>(out + i * 8), _mm_packus_epi16(a, b));
-  }
+  idctlanes::Transform(v, samples);
+  for (int i = 0; i < 4; ++i) _mm_storeu_si128(reinterpret_cast<__m128i*>(out + i * 16), samples[i]);
 }
 #else
 void InverseDct8x8(const int16_t coef[64], uint8_t out[64]) { InverseDct8x8Scalar(coef, out); }
 #endif
+
+void InverseDct8x8Pair(const int16_t first[64], const int16_t second[64], uint8_t firstOut[64], uint8_t secondOut[64]) {
+#if defined(__x86_64__)
+  static const bool avx2 = __builtin_cpu_supports("avx2");
+  if (avx2) return InverseDct8x8PairAvx2(first, second, firstOut, secondOut);
+#endif
+  InverseDct8x8(first, firstOut);
+  InverseDct8x8(second, secondOut);
+}
 
 void OpenFrameDecoder(FrameDecoder& ctx, const uint8_t firstTable[64], const uint8_t secondTable[64],
                       int bayerPhase, int width, int height) {
@@ -381,11 +557,15 @@ void OpenFrameDecoder(FrameDecoder& ctx, const uint8_t firstTable[64], const uin
       ctx.placement[3][j * 8 + k] = static_cast<uint8_t>(blueRow * 16 + 2 * k + blueColumn);
     }
   }
-  for (int b = 0; b < 4; ++b)
-    for (int i = 0; i < 64; ++i)
-      ctx.planeOffset[b][i] = static_cast<uint32_t>(ctx.placement[b][i] >> 4) * static_cast<uint32_t>(ctx.width) +
-                              (ctx.placement[b][i] & 15u);
+  // The same placement row by row: tile row r interleaves a green block row with a red or blue one.
+  for (int r = 0; r < 16; ++r) {
+    const bool red = (r % 2 == 0) == redOnEvenRows;
+    ctx.rowGreen[r] = static_cast<uint8_t>((r / 8) * 64 + (r % 8) * 8);
+    ctx.rowChroma[r] = static_cast<uint8_t>((red ? 2 : 3) * 64 + (r / 2) * 8);
+    ctx.greenFirst[r] = ((r % 2 == 0) ? greenEvenRow : 1 - greenEvenRow) == 0;
+  }
   std::memset(ctx.coef, 0, sizeof ctx.coef);
+  for (bool& b : ctx.hasAc) b = false;
   ctx.tilesWritten = 0;
   ctx.tilesDamaged = 0;
   ctx.markerSeen = false;
@@ -393,18 +573,9 @@ void OpenFrameDecoder(FrameDecoder& ctx, const uint8_t firstTable[64], const uin
 
 namespace {
 
-void WriteTile(const FrameDecoder& ctx, int tx, int ty, uint8_t* plane) {
+// Any tile, also one that hangs over the right or bottom edge: sample by sample, inside the plane.
+void WriteTilePlaced(const FrameDecoder& ctx, int tx, int ty, uint8_t* plane) {
   const int w = ctx.width;
-  if (tx + 16 <= w && ty + 16 <= ctx.height && w <= 0xFFFF) {  // the offsets fit 32 bits
-    uint8_t* base = plane + static_cast<size_t>(ty) * w + tx;
-    for (int b = 0; b < 4; ++b) {
-      const uint32_t* offset = ctx.planeOffset[b];
-      const uint8_t* src = ctx.tile[b];
-      for (int i = 0; i < 64; ++i) base[offset[i]] = src[i];
-    }
-    return;
-  }
-  // A tile that hangs over the right or bottom edge keeps to the plane.
   for (int b = 0; b < 4; ++b) {
     for (int i = 0; i < 64; ++i) {
       const int y = ty + (ctx.placement[b][i] >> 4);
@@ -414,10 +585,55 @@ void WriteTile(const FrameDecoder& ctx, int tx, int ty, uint8_t* plane) {
   }
 }
 
-}  // namespace
+// A whole tile, one 16-sample row at a time, to `out` with rows `stride` bytes apart.
+void WriteTileRows(const FrameDecoder& ctx, uint8_t* out, size_t stride) {
+  const uint8_t* tile = &ctx.tile[0][0];
+  for (int r = 0; r < 16; ++r, out += stride) {
+    const uint8_t* green = tile + ctx.rowGreen[r];
+    const uint8_t* chroma = tile + ctx.rowChroma[r];
+#if defined(__SSE2__)
+    const __m128i g = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(green));
+    const __m128i c = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(chroma));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(out), ctx.greenFirst[r] ? _mm_unpacklo_epi8(g, c) : _mm_unpacklo_epi8(c, g));
+#else
+    const int gAt = ctx.greenFirst[r] ? 0 : 1;
+    for (int k = 0; k < 8; ++k) {
+      out[2 * k + gAt] = green[k];
+      out[2 * k + 1 - gAt] = chroma[k];
+    }
+#endif
+  }
+}
 
-size_t DecodeFramePayload(FrameDecoder& ctx, const uint8_t* payload, size_t payloadBytes, uint8_t* plane,
-                          size_t planeBytes) {
+// Copies the band's rows to the plane: whole 64-byte rows while all its columns reached them.
+void FlushBand(FrameDecoder& ctx, uint8_t* plane) {
+  const size_t w = static_cast<size_t>(ctx.width);
+  int common = ctx.bandRows[0], most = 0;
+  for (int c = 0; c < FrameDecoder::kBandColumns; ++c) {
+    common = ctx.bandRows[c] < common ? ctx.bandRows[c] : common;
+    most = ctx.bandRows[c] > most ? ctx.bandRows[c] : most;
+  }
+  uint8_t* out = plane + static_cast<size_t>(ctx.bandX);
+  const uint8_t* in = ctx.band;
+  const size_t whole = static_cast<size_t>(FrameDecoder::kBandColumns) * 16;
+  int y = 0;
+  if (ctx.bandX + static_cast<int>(whole) <= ctx.width)
+    for (; y < common; ++y, out += w, in += whole) std::memcpy(out, in, whole);
+  for (; y < most; ++y, out += w, in += whole)
+    for (int c = 0; c < FrameDecoder::kBandColumns; ++c)
+      if (y < ctx.bandRows[c]) std::memcpy(out + 16 * c, in + 16 * c, 16);
+  for (int& rows : ctx.bandRows) rows = 0;
+}
+
+// What the inverse transform gives for a block whose AC coefficients are all zero.
+inline uint8_t DcOnlySample(int16_t dc) {
+  return ClampSample(((static_cast<int16_t>(dc * 4) + 16) >> 5) + 128);
+}
+
+// kReference: the bit reader, transform and tile writes that define the results, one sample at a
+// time; otherwise the fast ones, which give the same bytes.
+template <bool kReference>
+size_t DecodeFrame(FrameDecoder& ctx, const uint8_t* payload, size_t payloadBytes, uint8_t* plane, size_t planeBytes) {
   ctx.tilesWritten = 0;
   ctx.tilesDamaged = 0;
   ctx.markerSeen = false;
@@ -427,29 +643,80 @@ size_t DecodeFramePayload(FrameDecoder& ctx, const uint8_t* payload, size_t payl
     return payloadBytes;
 
   const Tables& tables = HuffmanTables();
-  BitReader br{payload, payloadBytes, 0, 0, 0, false};
+  using Reader = typename std::conditional<kReference, BitReader, FastBitReader>::type;
+  Reader br = [&] {
+    if constexpr (kReference) return BitReader{payload, payloadBytes, 0, 0, 0, false};
+    else return FastBitReader(payload, payloadBytes);
+  }();
+  // Whole tiles go through a band four tile columns wide, so that the plane gets whole cache lines
+  // instead of a 16-byte piece of every line a tile column crosses.
+  const bool banded = !kReference && ctx.height <= FrameDecoder::kBandRows;
+  for (int& rows : ctx.bandRows) rows = 0;
+  auto leave = [&](size_t left) {
+    if (banded) FlushBand(ctx, plane);
+    return left;
+  };
   size_t passed = 0;
   for (int tx = 0; tx < ctx.width; tx += 16) {
     const size_t start = (passed + 15) & ~static_cast<size_t>(15);
-    if (start >= payloadBytes) return 0;
+    if (start >= payloadBytes) return leave(0);
     br.StartColumn(start);
     uint32_t predictor[3] = {0, 0, 0};
+    const bool wholeColumn = tx + 16 <= ctx.width;
+    const int slot = (tx / 16) % FrameDecoder::kBandColumns;
+    if (slot == 0) ctx.bandX = tx;
     for (int ty = 0; ty < ctx.height; ty += 16) {
       static const int kPredictorOfBlock[4] = {0, 0, 1, 2};
       static const int kTableOfBlock[4] = {0, 0, 1, 1};
       for (int b = 0; b < 4; ++b) {
-        if (!DecodeBlock(br, tables, ctx.quant[kTableOfBlock[b]], predictor[kPredictorOfBlock[b]], ctx.coef[b])) {
+        if (!DecodeBlock(br, tables, ctx.quant[kTableOfBlock[b]], predictor[kPredictorOfBlock[b]], ctx.coef[b],
+                         ctx.hasAc[b])) {
           ++ctx.tilesDamaged;
           break;  // the blocks after this one keep the previous tile's coefficients
         }
       }
-      for (int b = 0; b < 4; ++b) InverseDct8x8(ctx.coef[b], ctx.tile[b]);
-      ctx.markerSeen = br.marker;
-      if (br.pos >= payloadBytes) return 0;
-      WriteTile(ctx, tx, ty, plane);
+      if (kReference) {
+        for (int b = 0; b < 4; ++b) InverseDct8x8Scalar(ctx.coef[b], ctx.tile[b]);
+      } else {
+        for (int b = 0; b < 4; b += 2) {
+          if (ctx.hasAc[b] && ctx.hasAc[b + 1]) {
+            InverseDct8x8Pair(ctx.coef[b], ctx.coef[b + 1], ctx.tile[b], ctx.tile[b + 1]);
+            continue;
+          }
+          for (int i = b; i < b + 2; ++i) {
+            if (ctx.hasAc[i]) InverseDct8x8(ctx.coef[i], ctx.tile[i]);
+            else std::memset(ctx.tile[i], DcOnlySample(ctx.coef[i][0]), 64);
+          }
+        }
+      }
+      ctx.markerSeen = br.MarkerSeen();
+      if (br.Position() >= payloadBytes) return leave(0);
+      if (kReference || !wholeColumn || ty + 16 > ctx.height) {
+        WriteTilePlaced(ctx, tx, ty, plane);
+      } else if (banded) {
+        WriteTileRows(ctx, ctx.band + static_cast<size_t>(ty) * FrameDecoder::kBandColumns * 16 + 16 * slot,
+                      FrameDecoder::kBandColumns * 16);
+        ctx.bandRows[slot] = ty + 16;
+      } else {
+        WriteTileRows(ctx, plane + static_cast<size_t>(ty) * ctx.width + tx, static_cast<size_t>(ctx.width));
+      }
       ++ctx.tilesWritten;
     }
-    passed = br.pos + 2;
+    br.EndColumn();
+    passed = br.Position() + 2;
+    if (banded && slot == FrameDecoder::kBandColumns - 1) FlushBand(ctx, plane);
   }
-  return payloadBytes - br.pos;
+  return leave(payloadBytes - br.Position());
+}
+
+}  // namespace
+
+size_t DecodeFramePayload(FrameDecoder& ctx, const uint8_t* payload, size_t payloadBytes, uint8_t* plane,
+                          size_t planeBytes) {
+  return DecodeFrame<false>(ctx, payload, payloadBytes, plane, planeBytes);
+}
+
+size_t DecodeFramePayloadReference(FrameDecoder& ctx, const uint8_t* payload, size_t payloadBytes, uint8_t* plane,
+                                   size_t planeBytes) {
+  return DecodeFrame<true>(ctx, payload, payloadBytes, plane, planeBytes);
 }

@@ -6,7 +6,8 @@
 // starts on a 16-byte boundary of the payload and resets the three DC predictors.
 //
 // Use: OpenFrameDecoder() for every frame, then one DecodeFramePayload(). One context decodes one
-// frame at a time; separate contexts may run on separate threads. Wx-free, no allocation.
+// frame at a time; separate contexts may run on separate threads. Wx-free, no allocation; a context
+// is about 140 KB.
 #pragma once
 #include <cstddef>
 #include <cstdint>
@@ -27,11 +28,22 @@ struct FrameDecoder {
   int bayerPhase = 0;      // 0-3; other values use their low two bits
   // Tile-relative placement of every output sample: row * 16 + column, per block and sample.
   uint8_t placement[4][64];
-  uint32_t planeOffset[4][64];  // the same as offsets into the plane from the tile's corner
+  // The same by tile row: offsets into `tile` of the row's eight green and eight red or blue
+  // samples, and whether green takes the row's even columns.
+  uint8_t rowGreen[16];
+  uint8_t rowChroma[16];
+  bool greenFirst[16];
 
   // Per-frame working state.
   int16_t coef[4][64];     // natural order; blocks not decoded in a tile keep their last values
+  bool hasAc[4];           // false when coef[b] holds no AC coefficient
   uint8_t tile[4][64];     // the four inverse-transformed blocks of the current tile
+  // Whole tiles of up to four tile columns, 64 samples a row, on their way to the plane.
+  static constexpr int kBandColumns = 4;
+  static constexpr int kBandRows = 2048;  // every height a frame header can give
+  uint8_t band[kBandRows * kBandColumns * 16];
+  int bandX = 0;                          // plane column of the band's first sample
+  int bandRows[kBandColumns] = {};        // rows of each band column that hold decoded tiles
 
   // Outcome of the last DecodeFramePayload call.
   int tilesWritten = 0;
@@ -52,8 +64,18 @@ void OpenFrameDecoder(FrameDecoder& ctx, const uint8_t firstTable[64], const uin
 size_t DecodeFramePayload(FrameDecoder& ctx, const uint8_t* payload, size_t payloadBytes, uint8_t* plane,
                           size_t planeBytes);
 
+// The same results as DecodeFramePayload from the plain forms it is checked against: a bit reader
+// that refills 16 bits at a time, the scalar transform, one sample written at a time.
+size_t DecodeFramePayloadReference(FrameDecoder& ctx, const uint8_t* payload, size_t payloadBytes, uint8_t* plane,
+                                   size_t planeBytes);
+
 // Inverse DCT of one block of dequantised coefficients (natural order) into 64 samples, row-major:
 // the 13-bit integer Loeffler-Ligtenberg-Moschytz transform, rows first. InverseDct8x8 uses SIMD
 // lanes where the processor has them and gives exactly the results of InverseDct8x8Scalar.
 void InverseDct8x8(const int16_t coef[64], uint8_t out[64]);
 void InverseDct8x8Scalar(const int16_t coef[64], uint8_t out[64]);
+// Two blocks at once, in the two halves of AVX2 registers where the processor has them; the same
+// results as InverseDct8x8 on each.
+void InverseDct8x8Pair(const int16_t first[64], const int16_t second[64], uint8_t firstOut[64], uint8_t secondOut[64]);
+void InverseDct8x8PairAvx2(const int16_t first[64], const int16_t second[64], uint8_t firstOut[64],
+                           uint8_t secondOut[64]);  // only where the processor has AVX2

@@ -1,18 +1,92 @@
 // Helpers of the demosaic and filter row loops of both engines, and the form those loops take.
 //
-// The form: keep the plain per-pixel routine as the reference (in the tests or beside the fast
-// loop) and hold the fast loop to its exact bytes. The fast loop
+// The form, shown by engine/ip/demosaic/DemosaicBilinear.cpp (16-bit lanes, AVX2),
+// engine/isp/IspDemosaicMethod1.cpp (8-bit samples split into even and odd columns, AVX2) and
+// engine/ip/demosaic/DemosaicGradientWeighted.cpp (32-bit lanes and exact divisions, AVX2):
+// keep the plain per-pixel routine as the reference and hold the fast loop to its exact bytes
+// (tests/engine/*/OutputHashTest.cpp record them). The fast loop
 // - walks one Bayer row pair at a time, the two sites of each row fixed for the whole row
-//   (template parameters, or two loops per row), so no pixel calls a function or branches on its site;
-// - leaves the frame edge (reflection, clamping) to a separate pass so the interior loop reads
-//   neighbours at fixed offsets;
+//   (template parameters), so no pixel calls a function or branches on its site: one vector
+//   holds both columns of the row and a blend picks each site's result, or one vector per site;
+// - leaves the frame edge (reflection, clamping) and the columns after the last whole block to
+//   the reference code, so the interior loop reads its neighbours at fixed offsets;
 // - shifts where the divisor is a power of two (an arithmetic shift floors: where the reference
 //   truncates a signed value toward zero, add divisor - 1 to negative values first);
-// - divides by a variable through a reciprocal table (ReciprocalTable below) that is exact over
-//   the whole range of dividends and divisors the loop can reach, checked over that range in a test;
-// - is written so the compiler can vectorise it (plain arrays, no aliasing through the output),
-//   or carries SSE2 beside the scalar loop; anything newer than SSE2 sits behind a runtime check.
+// - divides by a variable exactly over the whole range of dividends and divisors the loop can
+//   reach, checked over that range in a test: in vector loops, which have no integer division,
+//   through the single- or double-precision division below (a correctly rounded quotient of
+//   integers truncates to the integer quotient while |n| < 2^p, p = 24 or 53 mantissa bits);
+//   in scalar code a table of multipliers m = ceil(2^s / d) with 2^s >= d x 2^(dividend bits);
+// - keeps the x86-64 baseline (SSE2) or plain loops the compiler vectorises; anything newer
+//   (AVX2 here, with the SSSE3 B, G, R interleave below) sits behind a runtime check with the
+//   reference loop as the other branch; code with lambdas goes in a #pragma GCC target region,
+//   as a lambda does not take its function's target attribute;
+// - falls back to the reference for input outside the range it was built for (samples wider than
+//   the work plane's 14 bits), so that its bytes are the reference's for every input.
 #pragma once
+#include <immintrin.h>
+
+#include <array>
+#include <cstddef>
 #include <cstdint>
 
 inline uint8_t ClampToByte(int32_t v) { return static_cast<uint8_t>(v < 0 ? 0 : (v > 255 ? 255 : v)); }
+
+// True when the processor runs AVX2 (and with it SSSE3); the x86-64 baseline stops at SSE2.
+inline bool HasAvx2() {
+  static const bool has = __builtin_cpu_supports("avx2");
+  return has;
+}
+
+// floor(N / k) for 1 <= k < 2^24 in eight lanes (N < 2^24: the float quotient is off by less than
+// N / k x 2^-24 < 1 / k, less than the distance of a fraction to the next integer).
+template <int N>
+__attribute__((target("avx2"))) inline __m256i Quotient(__m256i k) {
+  static_assert(N > 0 && N < (1 << 24), "numerator must be exact in single precision");
+  return _mm256_cvttps_epi32(_mm256_div_ps(_mm256_set1_ps(float(N)), _mm256_cvtepi32_ps(k)));
+}
+
+// n / d truncated toward zero, as C++ integer division, for |n| < 2^22 and 1 <= d < 2^24.
+__attribute__((target("avx2"))) inline __m256i DivideTruncatedSmall(__m256i n, __m256i d) {
+  return _mm256_cvttps_epi32(_mm256_div_ps(_mm256_cvtepi32_ps(n), _mm256_cvtepi32_ps(d)));
+}
+
+// n / d truncated toward zero for any 32-bit n and 1 <= d < 2^21 (double precision).
+__attribute__((target("avx2"))) inline __m256i DivideTruncatedWide(__m256i n, __m256i d) {
+  const __m128i lo = _mm256_cvttpd_epi32(
+      _mm256_div_pd(_mm256_cvtepi32_pd(_mm256_castsi256_si128(n)), _mm256_cvtepi32_pd(_mm256_castsi256_si128(d))));
+  const __m128i hi = _mm256_cvttpd_epi32(_mm256_div_pd(_mm256_cvtepi32_pd(_mm256_extracti128_si256(n, 1)),
+                                                       _mm256_cvtepi32_pd(_mm256_extracti128_si256(d, 1))));
+  return _mm256_inserti128_si256(_mm256_castsi128_si256(lo), hi, 1);
+}
+
+namespace demosaic_detail {
+// pshufb masks that spread byte lanes 0..15 of the B, G and R vectors over the 48 output bytes.
+constexpr std::array<uint8_t, 16> InterleaveMask(int outputVector, int channel) {
+  std::array<uint8_t, 16> mask{};
+  for (int t = 0; t < 16; ++t) {
+    const int j = outputVector * 16 + t;
+    mask[t] = j % 3 == channel ? static_cast<uint8_t>(j / 3) : 0x80;
+  }
+  return mask;
+}
+template <int Vector, int Channel>
+inline const uint8_t* Mask() {
+  alignas(16) static constexpr std::array<uint8_t, 16> mask = InterleaveMask(Vector, Channel);
+  return mask.data();
+}
+template <int Vector>
+__attribute__((target("ssse3"))) inline __m128i Gather(__m128i b, __m128i g, __m128i r) {
+  const __m128i mb = _mm_load_si128(reinterpret_cast<const __m128i*>(Mask<Vector, 0>()));
+  const __m128i mg = _mm_load_si128(reinterpret_cast<const __m128i*>(Mask<Vector, 1>()));
+  const __m128i mr = _mm_load_si128(reinterpret_cast<const __m128i*>(Mask<Vector, 2>()));
+  return _mm_or_si128(_mm_or_si128(_mm_shuffle_epi8(b, mb), _mm_shuffle_epi8(g, mg)), _mm_shuffle_epi8(r, mr));
+}
+}  // namespace demosaic_detail
+
+// Stores 16 pixels B, G, R (one byte lane per pixel in each vector) as 48 interleaved bytes.
+__attribute__((target("ssse3"))) inline void StoreBgr16(uint8_t* out, __m128i b, __m128i g, __m128i r) {
+  _mm_storeu_si128(reinterpret_cast<__m128i*>(out), demosaic_detail::Gather<0>(b, g, r));
+  _mm_storeu_si128(reinterpret_cast<__m128i*>(out + 16), demosaic_detail::Gather<1>(b, g, r));
+  _mm_storeu_si128(reinterpret_cast<__m128i*>(out + 32), demosaic_detail::Gather<2>(b, g, r));
+}

@@ -1,5 +1,7 @@
 #include "engine/ip/SettingsReaders.h"
 
+#include <emmintrin.h>
+
 #include <cstdio>
 
 #include "engine/common/IniNumbers.h"
@@ -58,7 +60,15 @@ uint32_t ReadRegistryDword(const char* valueName) {
 int32_t FrameMean(const uint8_t* raw, int32_t width, int32_t height) {
   if (width <= 0 || height <= 0) return 0;
   const uint64_t n = static_cast<uint64_t>(width) * static_cast<uint64_t>(height);
-  uint64_t sum = 0;  // 64 bits: a 32-bit sum overflows beyond about 16.8 megapixels of 255
-  for (uint64_t i = 0; i < n; ++i) sum += raw[i];
+  // 64-bit sums: a 32-bit sum overflows beyond about 16.8 megapixels of 255. Sixteen bytes at a
+  // time through the sum of absolute differences from zero.
+  __m128i sums = _mm_setzero_si128();
+  uint64_t i = 0;
+  for (; i + 16 <= n; i += 16)
+    sums = _mm_add_epi64(sums, _mm_sad_epu8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(raw + i)),
+                                            _mm_setzero_si128()));
+  uint64_t sum = static_cast<uint64_t>(_mm_cvtsi128_si64(sums)) +
+                 static_cast<uint64_t>(_mm_cvtsi128_si64(_mm_unpackhi_epi64(sums, sums)));
+  for (; i < n; ++i) sum += raw[i];
   return static_cast<int32_t>((sum + n / 2) / n);
 }

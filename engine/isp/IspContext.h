@@ -16,3 +16,14 @@ struct ISPContext {
   double Contrast = 1.0;
   double EdgeGain = 0.1;
 };
+
+// The record of one image: its sizes from the caller's description.
+inline ISPContext MakeIspContext(IPImageInfo* info, uint8_t* raw, uint8_t* rgb) {
+  ISPContext ctx;
+  ctx.Info = info;
+  ctx.Raw = raw;
+  ctx.Width = info->Width;
+  ctx.Height = info->Height;
+  ctx.Rgb = rgb;
+  return ctx;
+}

@@ -10,6 +10,7 @@ namespace {
 // Integer sums divided by 8 truncate toward zero, as C++ integer division does.
 inline uint8_t Eighth(int32_t sum) { return ClampToByte(sum / 8); }
 
+// The reference: one pixel from its 5 x 5 neighbourhood.
 inline void InterpolateLinear5x5(BayerSite kind, const uint8_t* p, ptrdiff_t stride, uint8_t* out) {
   auto P = [&](int dy, int dx) { return static_cast<int32_t>(p[dy * stride + dx]); };
   const int32_t c = P(0, 0);
@@ -44,6 +45,109 @@ inline void InterpolateLinear5x5(BayerSite kind, const uint8_t* p, ptrdiff_t str
   }
 }
 
+void ReferenceColumns(BayerSite even, BayerSite odd, const uint8_t* raw, ptrdiff_t stride, int from, int to,
+                      uint8_t* out) {
+  for (int c = from; c < to; ++c) InterpolateLinear5x5((c & 1) ? odd : even, raw + c, stride, out + size_t(c) * 3);
+}
+
+#pragma GCC push_options
+#pragma GCC target("avx2")
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wpsabi"  // nothing of this section crosses a library boundary
+
+// Sums in 16-bit lanes divided by 8 toward zero and clamped to 0..255.
+inline __m256i EighthClamped(__m256i sum) {
+  const __m256i negativeBias = _mm256_and_si256(_mm256_srai_epi16(sum, 15), _mm256_set1_epi16(7));
+  const __m256i q = _mm256_srai_epi16(_mm256_add_epi16(sum, negativeBias), 3);
+  return _mm256_min_epi16(_mm256_max_epi16(q, _mm256_setzero_si256()), _mm256_set1_epi16(255));
+}
+
+// The terms of one column parity: in every 16-bit lane of a row load, the low byte is the
+// sample of an even column and the high byte that of the odd column after it.
+inline __m256i Low(__m256i v) { return _mm256_and_si256(v, _mm256_set1_epi16(0x00FF)); }
+inline __m256i High(__m256i v) { return _mm256_srli_epi16(v, 8); }
+inline __m256i Add(__m256i a, __m256i b) { return _mm256_add_epi16(a, b); }
+inline __m256i Sub(__m256i a, __m256i b) { return _mm256_sub_epi16(a, b); }
+inline __m256i Times2(__m256i a) { return _mm256_slli_epi16(a, 1); }
+inline __m256i Times4(__m256i a) { return _mm256_slli_epi16(a, 2); }
+
+// B, G and R of the pixels of site S, from the samples around them: c the pixel, l1/r1 and
+// l2/r2 one and two columns away, u1/d1 and u2/d2 one and two rows away, the diagonals' sum.
+template <int S>
+inline void SiteChannels(__m256i c, __m256i l1, __m256i r1, __m256i l2, __m256i r2, __m256i u1, __m256i d1,
+                         __m256i u2, __m256i d2, __m256i diagonal, __m256i& b, __m256i& g, __m256i& r) {
+  if (S == kSiteR || S == kSiteB) {
+    const __m256i axial1 = Add(Add(u1, d1), Add(l1, r1));
+    const __m256i axial2 = Add(Add(u2, d2), Add(l2, r2));
+    const __m256i green = Sub(Add(Times4(c), Times2(axial1)), axial2);
+    const __m256i six = Add(Times4(c), Times2(c));
+    const __m256i threeHalves = _mm256_srai_epi16(Add(Times2(axial2), axial2), 1);
+    const __m256i opposite = Sub(Add(six, Times2(diagonal)), threeHalves);
+    g = EighthClamped(green);
+    b = S == kSiteR ? EighthClamped(opposite) : c;
+    r = S == kSiteR ? c : EighthClamped(opposite);
+  } else {
+    const __m256i base = Sub(Add(Times4(c), c), diagonal);
+    const __m256i v = _mm256_srli_epi16(Add(u2, d2), 1);
+    const __m256i vPrime = _mm256_srli_epi16(Add(l2, r2), 1);
+    const __m256i sideways = Add(Sub(Add(base, Times4(Add(l1, r1))), Add(l2, r2)), v);
+    const __m256i upright = Add(Sub(Add(base, Times4(Add(u1, d1))), Add(u2, d2)), vPrime);
+    g = c;
+    b = EighthClamped(S == kSiteGr ? upright : sideways);
+    r = EighthClamped(S == kSiteGr ? sideways : upright);
+  }
+}
+
+// One frame row, sites E in the even and O in the odd columns: the interior in blocks of 32
+// pixels from column 2, the columns after the last block by the reference.
+template <int E, int O>
+void Linear5x5Row(const uint8_t* raw, ptrdiff_t stride, int width, uint8_t* out) {
+  auto load = [](const uint8_t* p) { return _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p)); };
+  int x = 2;
+  for (; x + 34 <= width; x += 32) {
+    const uint8_t* p = raw + x;
+    const __m256i m0 = load(p), mL = load(p - 2), mR = load(p + 2);
+    const __m256i a0 = load(p - stride), aL = load(p - stride - 2), aR = load(p - stride + 2);
+    const __m256i b0 = load(p + stride), bL = load(p + stride - 2), bR = load(p + stride + 2);
+    const __m256i a2 = load(p - 2 * stride), b2 = load(p + 2 * stride);
+    // Even columns: the pixel itself is a low byte; its odd neighbours are high bytes.
+    const __m256i ce = Low(m0), co = High(m0);
+    __m256i be, ge, re, bo, go, ro;
+    SiteChannels<E>(ce, High(mL), co, Low(mL), Low(mR), Low(a0), Low(b0), Low(a2), Low(b2),
+                    Add(Add(High(aL), High(a0)), Add(High(bL), High(b0))), be, ge, re);
+    SiteChannels<O>(co, ce, Low(mR), High(mL), High(mR), High(a0), High(b0), High(a2), High(b2),
+                    Add(Add(Low(a0), Low(aR)), Add(Low(b0), Low(bR))), bo, go, ro);
+    const __m256i b = _mm256_or_si256(be, _mm256_slli_epi16(bo, 8));
+    const __m256i g = _mm256_or_si256(ge, _mm256_slli_epi16(go, 8));
+    const __m256i r = _mm256_or_si256(re, _mm256_slli_epi16(ro, 8));
+    uint8_t* o = out + size_t(x) * 3;
+    StoreBgr16(o, _mm256_castsi256_si128(b), _mm256_castsi256_si128(g), _mm256_castsi256_si128(r));
+    StoreBgr16(o + 48, _mm256_extracti128_si256(b, 1), _mm256_extracti128_si256(g, 1), _mm256_extracti128_si256(r, 1));
+  }
+  ReferenceColumns(static_cast<BayerSite>(E), static_cast<BayerSite>(O), raw, stride, x, width - 2, out);
+}
+
+template <int Phase>
+void Linear5x5Avx2(const uint8_t* raw, uint8_t* rgb, int w, int h) {
+  constexpr BayerSite e0 = kPhaseSites[Phase][0], o0 = kPhaseSites[Phase][1];
+  constexpr BayerSite e1 = kPhaseSites[Phase][2], o1 = kPhaseSites[Phase][3];
+  for (int r = 2; r <= h - 3; ++r) {
+    const uint8_t* row = raw + size_t(r) * w;
+    uint8_t* out = rgb + size_t(r) * w * 3;
+    if (r & 1) Linear5x5Row<e1, o1>(row, w, w, out);
+    else Linear5x5Row<e0, o0>(row, w, w, out);
+  }
+}
+
+#pragma GCC diagnostic pop
+#pragma GCC pop_options
+
+void Linear5x5Reference(const uint8_t* raw, uint8_t* rgb, int w, int h, int phase) {
+  for (int r = 2; r <= h - 3; ++r)
+    ReferenceColumns(SiteAt(phase, r, 0), SiteAt(phase, r, 1), raw + size_t(r) * w, w, 2, w - 2,
+                     rgb + size_t(r) * w * 3);
+}
+
 }  // namespace
 
 void IspDemosaicMethod1(ISPContext& ctx) {
@@ -51,12 +155,11 @@ void IspDemosaicMethod1(ISPContext& ctx) {
   if (ctx.Raw == nullptr || ctx.Rgb == nullptr || ctx.Info == nullptr || w < 5 || h < 5) return;
   if (!IsBayerPhase(ctx.Info->BayerPhase)) return;
   const int phase = ctx.Info->BayerPhase;
-  const ptrdiff_t stride = w;
-  for (int r = 2; r <= h - 3; ++r) {
-    const uint8_t* raw = ctx.Raw + static_cast<size_t>(r) * w;
-    uint8_t* out = ctx.Rgb + static_cast<size_t>(r) * w * 3;
-    const BayerSite even = SiteAt(phase, r, 0), odd = SiteAt(phase, r, 1);
-    for (int c = 2; c <= w - 3; ++c)
-      InterpolateLinear5x5((c & 1) ? odd : even, raw + c, stride, out + static_cast<size_t>(c) * 3);
+  if (!HasAvx2()) return Linear5x5Reference(ctx.Raw, ctx.Rgb, w, h, phase);
+  switch (phase) {
+    case 0: Linear5x5Avx2<0>(ctx.Raw, ctx.Rgb, w, h); break;
+    case 1: Linear5x5Avx2<1>(ctx.Raw, ctx.Rgb, w, h); break;
+    case 2: Linear5x5Avx2<2>(ctx.Raw, ctx.Rgb, w, h); break;
+    default: Linear5x5Avx2<3>(ctx.Raw, ctx.Rgb, w, h); break;
   }
 }

@@ -31,12 +31,7 @@ bool ProcessIspImage(IPImageInfo* info, uint8_t* raw, uint8_t* rgb, int quality)
   if (IspImageBytes(info) == 0 || raw == nullptr || rgb == nullptr) return false;
   std::lock_guard<std::mutex> lock(gImageMutex);
 
-  ISPContext ctx;
-  ctx.Info = info;
-  ctx.Raw = raw;
-  ctx.Width = info->Width;
-  ctx.Height = info->Height;
-  ctx.Rgb = rgb;
+  ISPContext ctx = MakeIspContext(info, raw, rgb);
 
   ChooseSettings(info->SensorId, info->ExposureIndex);
   ctx.Brightness = ReadCommonInt("Brightness", 0);

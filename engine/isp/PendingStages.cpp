@@ -1,10 +1,6 @@
 // Stages not built yet. Each passes its plane through unchanged until it is built.
 #include "engine/isp/IspStages.h"
 
-// Stage 1: not built yet, passes the image through.
-void BadPixelClamp8(ISPContext&) {}
-// Stage 2: not built yet, passes the image through.
-void FilterRawChoice(ISPContext&) {}
 // Stage 3: not built yet, passes the image through.
 void StretchRawLevels(ISPContext&) {}
 // Stage 4: not built yet, passes the image through.
@@ -13,10 +9,6 @@ void WhiteBalanceRaw(ISPContext&) {}
 void ApplyRec709GammaRaw(ISPContext&) {}
 // Stage 44: not built yet, passes the image through.
 void SubtractRawBlack(ISPContext&) {}
-// Stage 47: not built yet, passes the image through.
-void FilterRawSites(ISPContext&) {}
-// Stage 52: not built yet, passes the image through.
-void BadPixelClamp4(ISPContext&) {}
 // Stage 66: not built yet, passes the image through.
 void ColourShadingPolynomial(ISPContext&) {}
 // Stage 68: not built yet, passes the image through.
@@ -29,14 +21,10 @@ void ShadeLensQuadraticLinear(ISPContext&) {}
 void ColourShadingGrid(ISPContext&) {}
 // Stage 74: not built yet, passes the image through.
 void ShadeLensGrid(ISPContext&) {}
-// Stage 75: not built yet, passes the image through.
-void BadPixelMedian(ISPContext&) {}
 // Stage 77: not built yet, passes the image through.
 void ShadeColourGridLinear(ISPContext&) {}
 // Stage 80: not built yet, passes the image through.
 void ShadeColourGrid(ISPContext&) {}
-// Stage 16: not built yet, passes the image through.
-void RemosaicRgb(ISPContext&) {}
 // Stage 7: not built yet, passes the image through.
 void SaturationCurveS0(ISPContext&) {}
 // Stage 8: not built yet, passes the image through.
@@ -45,8 +33,6 @@ void SaturationMatrix(ISPContext&) {}
 void WhiteBalanceClasses(ISPContext&) {}
 // Stage 10: not built yet, passes the image through.
 void ApplyRec709Gamma(ISPContext&) {}
-// Stage 11: not built yet, passes the image through.
-void EnhanceEdgesE0(ISPContext&) {}
 // Stage 12: not built yet, passes the image through.
 void ChromaSmooth5x5(ISPContext&) {}
 // Stage 13: not built yet, passes the image through.
@@ -57,10 +43,6 @@ void ColourMatrix(ISPContext&) {}
 void DynamicRangeExposure(ISPContext&) {}
 // Stage 17: not built yet, passes the image through.
 void BlackLevelStretch(ISPContext&) {}
-// Stage 24, 25: not built yet, passes the image through.
-void PatchFilterD2(ISPContext&, int) {}
-// Stage 26, 27: not built yet, passes the image through.
-void PatchFilterD1(ISPContext&, int) {}
 // Stage 28: not built yet, passes the image through.
 void WhiteBalanceSquared(ISPContext&) {}
 // Stage 29: not built yet, passes the image through.
@@ -87,12 +69,6 @@ void BlackLevelSquared(ISPContext&) {}
 void DynamicRangeSquared(ISPContext&) {}
 // Stage 56: not built yet, passes the image through.
 void ColourMatrixSquareLaw(ISPContext&) {}
-// Stage 57: not built yet, passes the image through.
-void EnhanceEdgesE0Q(ISPContext&, int) {}
-// Stage 58: not built yet, passes the image through.
-void DirectionalSmoothH0(ISPContext&, int) {}
-// Stage 59: not built yet, passes the image through.
-void DirectionalSmoothWide(ISPContext&) {}
 // Stage 60: not built yet, passes the image through.
 void WhiteBalanceCurve(ISPContext&) {}
 // Stage 61: not built yet, passes the image through.
@@ -107,9 +83,3 @@ void BlackLevelSquaredSubtract(ISPContext&) {}
 void DynamicRangeBlack(ISPContext&) {}
 // Stage 67: not built yet, passes the image through.
 void ColourMatrixCommon(ISPContext&) {}
-// Stage 69: not built yet, passes the image through.
-void RepairBorder4(ISPContext&) {}
-// Stage 70: not built yet, passes the image through.
-void RepairBorder2(ISPContext&) {}
-// Stage 76: not built yet, passes the image through.
-void DirectionalSmoothH1(ISPContext&, int) {}

@@ -3,24 +3,20 @@
 #include "platform/profile/PrivateProfile.h"
 
 #include <cstring>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "platform/profile/AtomicFile.h"
+#include "platform/profile/ProfileCache.h"
 
 namespace {
 
-// Only the first part of an absurdly long line is looked at; the file itself is never altered by it.
-constexpr size_t kMaxLineLook = 65536;
-constexpr const char* kBlanks = " \t\r\v\f";
+using Kind = qn::ProfileLineKind;
+using Line = qn::ProfileLine;
 
-std::string_view trim(std::string_view s) {
-  size_t b = s.find_first_not_of(kBlanks);
-  if (b == std::string_view::npos) return {};
-  size_t e = s.find_last_not_of(kBlanks);
-  return s.substr(b, e - b + 1);
-}
+std::string_view trim(std::string_view s) { return qn::TrimProfileBlanks(s); }
 
 char lower(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
 
@@ -35,60 +31,6 @@ std::string_view unquote(std::string_view v) {
   if (v.size() >= 2 && (v.front() == '"' || v.front() == '\'') && v.back() == v.front())
     return v.substr(1, v.size() - 2);
   return v;
-}
-
-enum class Kind { Blank, Comment, Section, Key, Other };
-
-struct Line {
-  std::string_view text;    // without its line ending
-  std::string_view ending;  // "\n", "\r\n" or "" for an unterminated last line
-  Kind kind = Kind::Blank;
-  std::string_view name;    // section or key name, trimmed
-  std::string_view value;   // key value, trimmed, quotes kept
-};
-
-std::vector<Line> parse(std::string_view text) {
-  std::vector<Line> lines;
-  size_t pos = 0;
-  while (pos < text.size()) {
-    size_t nl = text.find('\n', pos);
-    Line line;
-    if (nl == std::string_view::npos) {
-      line.text = text.substr(pos);
-      pos = text.size();
-    } else {
-      line.text = text.substr(pos, nl - pos);
-      line.ending = text.substr(nl, 1);
-      pos = nl + 1;
-      if (!line.text.empty() && line.text.back() == '\r') {
-        line.text.remove_suffix(1);
-        line.ending = text.substr(nl - 1, 2);
-      }
-    }
-    std::string_view look = trim(line.text.substr(0, kMaxLineLook));
-    if (look.empty()) {
-      line.kind = Kind::Blank;
-    } else if (look.front() == ';') {
-      line.kind = Kind::Comment;
-    } else if (look.front() == '[') {
-      line.kind = Kind::Section;
-      std::string_view inner = look.substr(1);
-      size_t close = inner.find(']');
-      line.name = trim(close == std::string_view::npos ? inner : inner.substr(0, close));
-    } else {
-      size_t eq = look.find('=');
-      std::string_view name = eq == std::string_view::npos ? std::string_view{} : trim(look.substr(0, eq));
-      if (name.empty()) {
-        line.kind = Kind::Other;
-      } else {
-        line.kind = Kind::Key;
-        line.name = name;
-        line.value = trim(look.substr(eq + 1));
-      }
-    }
-    lines.push_back(line);
-  }
-  return lines;
 }
 
 // Calls f(line, index) for each line inside a section named `section` (every occurrence of it).
@@ -144,10 +86,16 @@ DWORD copyList(const std::vector<std::string_view>& items, LPSTR buffer, DWORD s
   return size - 2;
 }
 
-bool load(LPCSTR fileName, std::string& text) {
-  if (!fileName || !*fileName) return false;
-  qn::ReadResult r = qn::ReadWholeFile(fileName, text);
-  return r == qn::ReadResult::Ok || r == qn::ReadResult::TooLarge;
+// The parsed file, from the cache while the file is unchanged; null when it cannot be read.
+std::shared_ptr<const qn::ProfileFile> load(LPCSTR fileName) {
+  if (!fileName || !*fileName) return nullptr;
+  return qn::LoadProfileFile(fileName);
+}
+
+const std::vector<Line> kNoLines;
+
+const std::vector<Line>& linesOf(const std::shared_ptr<const qn::ProfileFile>& file) {
+  return file ? file->lines : kNoLines;
 }
 
 void addUnique(std::vector<std::string_view>& names, std::string_view name) {
@@ -163,9 +111,8 @@ bool hasLineBreak(std::string_view s) { return s.find_first_of("\r\n") != std::s
 DWORD GetPrivateProfileStringA(LPCSTR section, LPCSTR key, LPCSTR defaultValue, LPSTR buffer, DWORD size,
                                LPCSTR fileName) {
   if (!buffer || size == 0) return 0;
-  std::string text;
-  bool loaded = load(fileName, text);
-  std::vector<Line> lines = loaded ? parse(text) : std::vector<Line>{};
+  const auto file = load(fileName);
+  const std::vector<Line>& lines = linesOf(file);
 
   if (!section) {
     std::vector<std::string_view> names;
@@ -190,10 +137,9 @@ DWORD GetPrivateProfileStringA(LPCSTR section, LPCSTR key, LPCSTR defaultValue, 
 
 UINT GetPrivateProfileIntA(LPCSTR section, LPCSTR key, int defaultValue, LPCSTR fileName) {
   if (!section || !key) return static_cast<UINT>(defaultValue);
-  std::string text;
-  if (!load(fileName, text)) return static_cast<UINT>(defaultValue);
-  std::vector<Line> lines = parse(text);
-  const Line* line = findKey(lines, trim(section), trim(key));
+  const auto file = load(fileName);
+  if (!file) return static_cast<UINT>(defaultValue);
+  const Line* line = findKey(file->lines, trim(section), trim(key));
   if (!line) return static_cast<UINT>(defaultValue);
   std::string_view v = trim(unquote(line->value));
   // An empty value reads as the empty string, which Windows turns into the default.
@@ -234,7 +180,7 @@ BOOL WritePrivateProfileStringA(LPCSTR sectionArg, LPCSTR keyArg, LPCSTR valueAr
   std::string text;
   qn::ReadResult r = qn::ReadWholeFile(fileName, text);
   if (r != qn::ReadResult::Ok && r != qn::ReadResult::Missing) return FALSE;
-  std::vector<Line> lines = parse(text);
+  std::vector<Line> lines = qn::ParseProfileText(text);
   std::string_view newline = "\n";
   if (!lines.empty() && !lines.front().ending.empty()) newline = lines.front().ending;
 
@@ -301,20 +247,22 @@ BOOL WritePrivateProfileStringA(LPCSTR sectionArg, LPCSTR keyArg, LPCSTR valueAr
     out.append("[").append(section).append("]").append(newline);
     emit(replacement, newline);
   }
-  return qn::ReplaceFileAtomically(fileName, out) ? TRUE : FALSE;
+  const bool written = qn::ReplaceFileAtomically(fileName, out);
+  qn::ForgetProfileFile(fileName);
+  return written ? TRUE : FALSE;
 }
 
 DWORD GetPrivateProfileSectionA(LPCSTR section, LPSTR buffer, DWORD size, LPCSTR fileName) {
   if (!buffer || size == 0) return 0;
-  std::string text;
-  std::vector<Line> lines = (section && load(fileName, text)) ? parse(text) : std::vector<Line>{};
+  const auto file = section ? load(fileName) : nullptr;
+  const std::vector<Line>& lines = linesOf(file);
   std::vector<std::string> entries;
   if (section) {
     forEachInSection(lines, trim(section), [&](const Line& line, size_t) {
       if (line.kind == Kind::Key)
         entries.push_back(std::string(line.name) + "=" + std::string(line.value));
       else if (line.kind == Kind::Other)
-        entries.emplace_back(trim(line.text.substr(0, kMaxLineLook)));
+        entries.emplace_back(trim(line.text.substr(0, qn::kMaxProfileLineLook)));
     });
   }
   std::vector<std::string_view> views(entries.begin(), entries.end());

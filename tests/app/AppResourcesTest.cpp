@@ -1,4 +1,4 @@
-#include "app/AppResources.h"
+#include "app/common/AppResources.h"
 
 #include <gtest/gtest.h>
 
@@ -9,7 +9,7 @@
 #include <wx/fileconf.h>
 #include <wx/filename.h>
 
-#include "app/FileOperations.h"
+#include "app/common/FileOperations.h"
 
 namespace {
 

@@ -4,7 +4,7 @@
 #include <wx/fileconf.h>
 
 #include "AppTestSupport.h"
-#include "app/ConfigBootstrap.h"
+#include "app/common/ConfigBootstrap.h"
 
 namespace {
 

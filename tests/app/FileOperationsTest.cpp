@@ -2,10 +2,11 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <wx/filename.h>
 
 #include "AppTestSupport.h"
-#include "app/FileOperations.h"
-#include "app/SpecialFolders.h"
+#include "app/common/FileOperations.h"
+#include "app/common/SpecialFolders.h"
 
 TEST(FileOperations, JoinPathUsesExactlyOneSeparator)
 {
@@ -133,4 +134,48 @@ TEST(SpecialFolders, UserAndSharedDataFoldersFollowTheXdgFolders)
         EXPECT_TRUE(Exists(c.expected)) << c.expected;
     }
     unsetenv("XDG_CONFIG_HOME");
+}
+
+// The desktop's folders are read once per process: each case asks a fresh copy of this program, started
+// with the case's HOME, which writes the two folders it was given into a file.
+TEST(SpecialFoldersChild, WritesTheDocumentsAndPicturesFolders)
+{
+    const char* out = getenv("VYN_FOLDERS_OUT");
+    if (!out)
+        GTEST_SKIP() << "run by DocumentsAndPicturesFoldersAreNeverEmpty";
+    WriteFile(out, std::string(GetDocumentsFolder().utf8_str()) + "\n" + std::string(GetPicturesFolder().utf8_str()));
+}
+
+TEST(SpecialFolders, DocumentsAndPicturesFoldersAreNeverEmpty)
+{
+    ScratchDir dir;
+    char self[4096] = {};
+    ASSERT_GT(readlink("/proc/self/exe", self, sizeof self - 1), 0);
+    const std::string home = dir.File("home"), config = home + "/.config";
+    ASSERT_TRUE(wxFileName::Mkdir(wxString::FromUTF8(config), 0700, wxPATH_MKDIR_FULL));
+
+    const struct {
+        const char* userDirs;
+        const char* existing;
+        std::string documents, pictures;
+    } cases[] = {
+        // A fresh account: no entries and no folders yet.
+        {"", "", home + "/Documents", home + "/Pictures"},
+        // The folder the desktop names is taken where it exists; a missing one gives way to the default.
+        {"XDG_PICTURES_DIR=\"$HOME/Photos\"\nXDG_DOCUMENTS_DIR=\"$HOME/Papers\"\n", "/Photos", home + "/Documents",
+         home + "/Photos"},
+    };
+    for (const auto& c : cases) {
+        WriteFile(config + "/user-dirs.dirs", c.userDirs);
+        if (*c.existing)
+            ASSERT_TRUE(wxFileName::Mkdir(wxString::FromUTF8(home + c.existing), 0700, wxPATH_MKDIR_FULL));
+        const std::string out = dir.File("folders.txt");
+        WriteFile(out, "");
+        const std::string command = "HOME='" + home + "' XDG_CONFIG_HOME='" + config + "' VYN_FOLDERS_OUT='" + out
+                                    + "' '" + self + "' --gtest_filter=SpecialFoldersChild.* >/dev/null 2>&1";
+        ASSERT_EQ(0, std::system(command.c_str())) << c.userDirs;
+        EXPECT_EQ(c.documents + "\n" + c.pictures, ReadFile(out)) << c.userDirs;
+        EXPECT_TRUE(Exists(c.documents)) << c.userDirs;
+        EXPECT_TRUE(Exists(c.pictures)) << c.userDirs;
+    }
 }

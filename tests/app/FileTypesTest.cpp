@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "app/FileTypes.h"
+#include "app/common/FileTypes.h"
 
 TEST(FileTypes, ImageTypeFromExtension)
 {

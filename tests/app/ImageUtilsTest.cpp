@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 #include <memory>
 
-#include "app/ImageUtils.h"
+#include "app/common/ImageUtils.h"
 
 TEST(FitSize, Table)
 {

@@ -4,8 +4,8 @@
 #include <wx/sstream.h>
 
 #include "AppTestSupport.h"
-#include "app/ConfigBootstrap.h"
-#include "app/InstallLogMerge.h"
+#include "app/common/ConfigBootstrap.h"
+#include "app/common/InstallLogMerge.h"
 
 namespace {
 

@@ -2,7 +2,7 @@
 #include <wx/fileconf.h>
 #include <wx/sstream.h>
 
-#include "app/LanguageChoice.h"
+#include "app/common/LanguageChoice.h"
 
 TEST(LanguageChoice, OfferedLanguagesStopAtTheFirstMissingOrEmptyName)
 {

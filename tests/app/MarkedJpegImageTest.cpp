@@ -1,4 +1,4 @@
-#include "app/MarkedJpegImage.h"
+#include "app/common/MarkedJpegImage.h"
 
 #include <gtest/gtest.h>
 

@@ -2,7 +2,7 @@
 
 #include "AppTestSupport.h"
 #include "LoopbackHttpServer.h"
-#include "app/NetworkUtils.h"
+#include "app/common/NetworkUtils.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "app/ServiceKeys.h"
+#include "app/common/ServiceKeys.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "app/TextUtils.h"
+#include "app/common/TextUtils.h"
 
 TEST(TextUtils, EmailAddressNeedsAtSignFullStopAndSixCharacters)
 {

@@ -1,4 +1,4 @@
-#include "app/XmlUtilities.h"
+#include "app/common/XmlUtilities.h"
 
 #include <gtest/gtest.h>
 

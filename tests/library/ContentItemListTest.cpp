@@ -4,7 +4,7 @@
 
 #include "LibraryTestEnvironment.h"
 #include "TestMedia.h"
-#include "app/ProgramEvents.h"
+#include "app/common/ProgramEvents.h"
 #include "library/ContentItem.h"
 #include "library/ContentItemList.h"
 #include "library/NodeDisk.h"

@@ -10,9 +10,10 @@
 #include <wx/init.h>
 
 #include "TestMedia.h"
-#include "app/SpecialFolders.h"
-#include "app/ThreadRegistry.h"
+#include "app/common/SpecialFolders.h"
+#include "app/common/ThreadRegistry.h"
 #include "library/MediaDatabase.h"
+#include "sharing/SharingRegistration.h"
 
 namespace {
 
@@ -36,6 +37,8 @@ public:
         ASSERT_TRUE(initializer->IsOk());
         wxInitAllImageHandlers();
         registry = std::make_unique<ThreadRegistry>();
+        // As at the program's start: the web sources and the transfer window join the library.
+        RegisterSharing();
         wxFileConfig* config = new wxFileConfig(wxEmptyString, wxEmptyString, wxString(root + "/Config.txt"),
                                                 wxEmptyString, wxCONFIG_USE_LOCAL_FILE);
         config->Write(wxT("/Paths/Database"), wxT(VYN_PROGRAM_DIR));

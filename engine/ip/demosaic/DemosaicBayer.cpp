@@ -3,9 +3,15 @@
 #include "engine/ip/LoadSettings.h"
 #include "engine/common/BayerSites.h"
 #include "engine/ip/demosaic/DemosaicBilinear.h"
+#include "engine/ip/demosaic/DemosaicEdgeWeighted.h"
+#include "engine/ip/demosaic/DemosaicEightDirection.h"
+#include "engine/ip/demosaic/DemosaicGradientCorrected.h"
 #include "engine/ip/demosaic/DemosaicGradientWeighted.h"
+#include "engine/ip/demosaic/DemosaicMultiDirection.h"
 #include "engine/ip/demosaic/DemosaicParams.h"
+#include "engine/ip/demosaic/DemosaicPatternWord.h"
 #include "engine/ip/demosaic/DemosaicPending.h"
+#include "engine/ip/demosaic/DemosaicThresholdVng.h"
 
 namespace {
 #define QN_FAMILY(name) {name##_RGGB, name##_GRBG, name##_BGGR, name##_GBRG}
@@ -19,10 +25,20 @@ const DemosaicRoutine kRoutines[15][4] = {
 
 constexpr int32_t kBilinearMethod = 4;
 
-// Methods 4 and 14 serve every frame size; the others are made for even sizes of at least 10.
+// Smallest frame of each method (columns, rows); methods 4 and 14 serve every size, the others
+// even sizes from their minimum on.
+struct MinimumSize {
+  int32_t width, height;
+};
+constexpr MinimumSize kMinimumSize[15] = {
+    {2, 4}, {6, 6}, {2, 2}, {2, 2}, {1, 1}, {4, 4}, {4, 4}, {4, 4},
+    {2, 2}, {2, 2}, {2, 2}, {6, 6}, {2, 2}, {2, 2}, {1, 1},
+};
+
 bool FitsMethod(int32_t method, int32_t width, int32_t height) {
   if (method == kBilinearMethod || method == kDefaultDemosaicMethod) return true;
-  return width >= 10 && height >= 10 && (width & 1) == 0 && (height & 1) == 0;
+  const MinimumSize& min = kMinimumSize[method];
+  return width >= min.width && height >= min.height && (width & 1) == 0 && (height & 1) == 0;
 }
 }  // namespace
 

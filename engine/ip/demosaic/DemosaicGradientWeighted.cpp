@@ -1,10 +1,11 @@
 #include "engine/ip/demosaic/DemosaicGradientWeighted.h"
 
+#include <cstddef>
 #include <cstdlib>
-#include <cstring>
 #include <vector>
 
 #include "engine/common/BayerSites.h"
+#include "engine/common/DemosaicRows.h"
 #include "engine/ip/demosaic/DemosaicRoutine.h"
 
 namespace {
@@ -25,27 +26,35 @@ inline int32_t W16(int32_t a, int32_t b) { return kQuot16384.q[(std::abs(a) >> 2
 inline int32_t W4(int32_t a, int32_t b) { return kQuot4096.q[(std::abs(a) >> 2) + (b >> 1) + 1]; }
 inline int32_t V4(int32_t a, int32_t b) { return kQuot4096.q[(a >> 1) + (b >> 1) + 1]; }
 
-inline uint8_t Limit(int32_t v) { return static_cast<uint8_t>(v < 0 ? 0 : (v > 255 ? 255 : v)); }
+// With 14-bit samples a green weight is at least 1 (no division by zero) and the sums stay in
+// the ranges the row passes divide exactly; wider samples take the reference passes.
+constexpr uint16_t kWideSampleBits = 0xC000;
 
 class GradientWeighted {
- public:
-  GradientWeighted(const uint16_t* plane, int32_t width, int32_t height, int phase, uint8_t* out)
-      : x_(plane), w_(width), h_(height), phase_(phase), o_(out) {}
+  friend class GradientRows;
 
-  void Run() {
+
+ public:
+  // Row r of the output is written at out + r x rowStep bytes (negative for bottom-up output).
+  GradientWeighted(const uint16_t* plane, int32_t width, int32_t height, int phase, uint8_t* out, ptrdiff_t rowStep)
+      : x_(plane), w_(width), h_(height), phase_(phase), o_(out), step_(rowStep) {}
+
+  void RunReference() {
     BorderFrame();
     GreenPass();
     ChromaPass();
   }
+
+  // The border frame, then the row passes; false (nothing done) for frames too narrow for them.
+  bool RunAvx2();
 
  private:
   int32_t X(int32_t r, int32_t c) const { return x_[static_cast<size_t>(r) * w_ + c]; }
   // Mirrored without repeating the edge row or column, so that a neighbour beyond the edge
   // always has the colour of the site it stands for.
   int32_t XM(int32_t r, int32_t c) const { return X(MirrorIndex(r, h_), MirrorIndex(c, w_)); }
-  uint8_t* O(int32_t r, int32_t c) const { return o_ + (static_cast<size_t>(r) * w_ + c) * 3; }
+  uint8_t* O(int32_t r, int32_t c) const { return o_ + r * step_ + ptrdiff_t(c) * 3; }
   int32_t G(int32_t r, int32_t c) const { return O(r, c)[1]; }
-  bool Interior(int32_t r, int32_t c) const { return r >= 4 && r <= h_ - 5 && c >= 4 && c <= w_ - 5; }
 
   void BorderPixel(int32_t r, int32_t c) {
     uint8_t* o = O(r, c);
@@ -78,32 +87,34 @@ class GradientWeighted {
     }
   }
 
+  // The reference green pass: pixel by pixel, the site looked up for each.
   void GreenPass() {
-    for (int32_t r = 4; r <= h_ - 5; ++r) {
-      for (int32_t c = 4; c <= w_ - 5; ++c) {
-        uint8_t* o = O(r, c);
-        const int32_t cv = X(r, c);
-        const BayerSite site = SiteAt(phase_, r, c);
-        if (site == kSiteGr || site == kSiteGb) {
-          o[1] = static_cast<uint8_t>(cv >> 6);
-          continue;
-        }
-        const int32_t n = X(r - 1, c), s = X(r + 1, c), wg = X(r, c - 1), eg = X(r, c + 1);
-        const int32_t dN = n - ((cv + X(r - 2, c)) >> 1);
-        const int32_t dS = s - ((cv + X(r + 2, c)) >> 1);
-        const int32_t dW = wg - ((cv + X(r, c - 2)) >> 1);
-        const int32_t dE = eg - ((cv + X(r, c + 2)) >> 1);
-        const int32_t qV = std::abs(n - s) >> 1, qH = std::abs(wg - eg) >> 1;
-        const int32_t wN = W16(X(r - 3, c) - s, qV);
-        const int32_t wS = W16(X(r + 3, c) - n, qV);
-        const int32_t wW = W16(X(r, c - 3) - eg, qH);
-        const int32_t wE = W16(X(r, c + 3) - wg, qH);
-        const int64_t sum = int64_t(wE) * dE + int64_t(wS) * dS + int64_t(wW) * dW + int64_t(wN) * dN;
-        const int64_t g = cv + sum / (wE + wS + wW + wN);
-        o[1] = Limit(static_cast<int32_t>(g >> 6));
-        o[site == kSiteR ? 2 : 0] = static_cast<uint8_t>(cv >> 6);
-      }
+    for (int32_t r = 4; r <= h_ - 5; ++r)
+      for (int32_t c = 4; c <= w_ - 5; ++c) GreenAt(r, c);
+  }
+
+  void GreenAt(int32_t r, int32_t c) {
+    uint8_t* o = O(r, c);
+    const int32_t cv = X(r, c);
+    const BayerSite site = SiteAt(phase_, r, c);
+    if (site == kSiteGr || site == kSiteGb) {
+      o[1] = static_cast<uint8_t>(cv >> 6);
+      return;
     }
+    const int32_t n = X(r - 1, c), s = X(r + 1, c), wg = X(r, c - 1), eg = X(r, c + 1);
+    const int32_t dN = n - ((cv + X(r - 2, c)) >> 1);
+    const int32_t dS = s - ((cv + X(r + 2, c)) >> 1);
+    const int32_t dW = wg - ((cv + X(r, c - 2)) >> 1);
+    const int32_t dE = eg - ((cv + X(r, c + 2)) >> 1);
+    const int32_t qV = std::abs(n - s) >> 1, qH = std::abs(wg - eg) >> 1;
+    const int32_t wN = W16(X(r - 3, c) - s, qV);
+    const int32_t wS = W16(X(r + 3, c) - n, qV);
+    const int32_t wW = W16(X(r, c - 3) - eg, qH);
+    const int32_t wE = W16(X(r, c + 3) - wg, qH);
+    const int64_t sum = int64_t(wE) * dE + int64_t(wS) * dS + int64_t(wW) * dW + int64_t(wN) * dN;
+    const int64_t g = cv + sum / (wE + wS + wW + wN);
+    o[1] = ClampToByte(static_cast<int32_t>(g >> 6));
+    o[site == kSiteR ? 2 : 0] = static_cast<uint8_t>(cv >> 6);
   }
 
   // Colour difference G - channel, weighted from the two sides of one axis.
@@ -129,23 +140,25 @@ class GradientWeighted {
                    (tSW + tSE + tNE + tNW);
   }
 
+  // The reference colour pass.
   void ChromaPass() {
-    for (int32_t r = 4; r <= h_ - 5; ++r) {
-      for (int32_t c = 4; c <= w_ - 5; ++c) {
-        uint8_t* o = O(r, c);
-        switch (SiteAt(phase_, r, c)) {
-          case kSiteGr:
-            o[0] = Limit(AxisValue(r, c, 1, 0, 0));
-            o[2] = Limit(AxisValue(r, c, 0, 1, 2));
-            break;
-          case kSiteGb:
-            o[2] = Limit(AxisValue(r, c, 1, 0, 2));
-            o[0] = Limit(AxisValue(r, c, 0, 1, 0));
-            break;
-          case kSiteR: o[0] = Limit(DiagonalValue(r, c, 0)); break;
-          case kSiteB: o[2] = Limit(DiagonalValue(r, c, 2)); break;
-        }
-      }
+    for (int32_t r = 4; r <= h_ - 5; ++r)
+      for (int32_t c = 4; c <= w_ - 5; ++c) ChromaAt(r, c);
+  }
+
+  void ChromaAt(int32_t r, int32_t c) {
+    uint8_t* o = O(r, c);
+    switch (SiteAt(phase_, r, c)) {
+      case kSiteGr:
+        o[0] = ClampToByte(AxisValue(r, c, 1, 0, 0));
+        o[2] = ClampToByte(AxisValue(r, c, 0, 1, 2));
+        break;
+      case kSiteGb:
+        o[2] = ClampToByte(AxisValue(r, c, 1, 0, 2));
+        o[0] = ClampToByte(AxisValue(r, c, 0, 1, 0));
+        break;
+      case kSiteR: o[0] = ClampToByte(DiagonalValue(r, c, 0)); break;
+      case kSiteB: o[2] = ClampToByte(DiagonalValue(r, c, 2)); break;
     }
   }
 
@@ -153,28 +166,222 @@ class GradientWeighted {
   int32_t w_, h_;
   int phase_;
   uint8_t* o_;
+  ptrdiff_t step_;
 };
 
-void ReverseRows(uint8_t* out, int32_t width, int32_t height) {
-  const size_t rowBytes = static_cast<size_t>(width) * 3;
-  std::vector<uint8_t> row(rowBytes);
-  for (int32_t i = 0; i < height / 2; ++i) {
-    uint8_t* a = out + i * rowBytes;
-    uint8_t* b = out + (static_cast<size_t>(height) - 1 - i) * rowBytes;
-    std::memcpy(row.data(), a, rowBytes);
-    std::memcpy(a, b, rowBytes);
-    std::memcpy(b, row.data(), rowBytes);
+// The row passes: eight pixels of one Bayer site per vector, the other site of the row in a
+// second vector, so every lane runs the same arithmetic. A 16-bit row load holds, in each
+// 32-bit lane, a sample of an even column (low half) and of the odd column after it.
+// Lambdas do not take a target attribute: the whole section is compiled for AVX2 and runs only
+// where the processor has it.
+#pragma GCC push_options
+#pragma GCC target("avx2")
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wpsabi"  // nothing of this section crosses a library boundary
+
+inline __m256i LowHalves(__m256i v) { return _mm256_and_si256(v, _mm256_set1_epi32(0xFFFF)); }
+inline __m256i HighHalves(__m256i v) { return _mm256_srli_epi32(v, 16); }
+inline __m256i LoadSamples(const uint16_t* p) {
+  return _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p));
+}
+inline __m256i LoadBytes(const uint8_t* p) {
+  return _mm256_cvtepu8_epi16(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p)));
+}
+// Sixteen values of 0..255 in 32-bit lane pairs (even column low, odd column high) as 16 bytes.
+inline __m128i JoinBytes(__m256i even, __m256i odd) {
+  const __m256i words = _mm256_or_si256(even, _mm256_slli_epi32(odd, 16));
+  return _mm_packus_epi16(_mm256_castsi256_si128(words), _mm256_extracti128_si256(words, 1));
+}
+inline __m256i ClampByte(__m256i v) {
+  return _mm256_min_epi32(_mm256_max_epi32(v, _mm256_setzero_si256()), _mm256_set1_epi32(255));
+}
+
+class GradientRows {
+ public:
+  GradientRows(const GradientWeighted& g, uint8_t* green) : g_(g), green_(green) {}
+
+  // Column c (of site Colour) and the 15 after it: green at the colour sites from the weighted
+  // colour differences, green sites their own sample.
+  void GreenBlock(const uint16_t* p, ptrdiff_t w, uint8_t* greenRow) const {
+    auto even = [&](ptrdiff_t at) { return LowHalves(LoadSamples(p + at)); };
+    const __m256i l0 = LoadSamples(p), lm2 = LoadSamples(p - 2), lp2 = LoadSamples(p + 2);
+    const __m256i cv = LowHalves(l0), eg = HighHalves(l0), wg = HighHalves(lm2);
+    const __m256i e2 = LowHalves(lp2), w2 = LowHalves(lm2), e3 = HighHalves(lp2), w3 = HighHalves(LoadSamples(p - 4));
+    const __m256i n = even(-w), s = even(w), n2 = even(-2 * w), s2 = even(2 * w), n3 = even(-3 * w), s3 = even(3 * w);
+    auto half = [&](__m256i a, __m256i b) { return _mm256_srli_epi32(_mm256_add_epi32(a, b), 1); };
+    const __m256i dN = _mm256_sub_epi32(n, half(cv, n2)), dS = _mm256_sub_epi32(s, half(cv, s2));
+    const __m256i dW = _mm256_sub_epi32(wg, half(cv, w2)), dE = _mm256_sub_epi32(eg, half(cv, e2));
+    const __m256i one = _mm256_set1_epi32(1);
+    const __m256i qV = _mm256_add_epi32(_mm256_srli_epi32(_mm256_abs_epi32(_mm256_sub_epi32(n, s)), 1), one);
+    const __m256i qH = _mm256_add_epi32(_mm256_srli_epi32(_mm256_abs_epi32(_mm256_sub_epi32(wg, eg)), 1), one);
+    auto weight = [&](__m256i a, __m256i b, __m256i q) {
+      return Quotient<16384>(_mm256_add_epi32(_mm256_srli_epi32(_mm256_abs_epi32(_mm256_sub_epi32(a, b)), 2), q));
+    };
+    const __m256i wN = weight(n3, s, qV), wS = weight(s3, n, qV), wW = weight(w3, eg, qH), wE = weight(e3, wg, qH);
+    const __m256i sum = _mm256_add_epi32(_mm256_add_epi32(_mm256_mullo_epi32(wE, dE), _mm256_mullo_epi32(wS, dS)),
+                                         _mm256_add_epi32(_mm256_mullo_epi32(wW, dW), _mm256_mullo_epi32(wN, dN)));
+    const __m256i den = _mm256_add_epi32(_mm256_add_epi32(wE, wS), _mm256_add_epi32(wW, wN));
+    const __m256i g = _mm256_add_epi32(cv, DivideTruncatedWide(sum, den));
+    const __m256i greenAtColour = ClampByte(_mm256_srai_epi32(g, 6));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(greenRow), JoinBytes(greenAtColour, _mm256_srli_epi32(eg, 6)));
   }
+
+  // The colour values of one site in eight lanes: column offset Lane (0 even, 1 odd) from the
+  // block start, green plane row gp and sample row rp at the block start, w their stride.
+  template <int Site, int Lane>
+  void ChromaLanes(const uint8_t* gp, const uint16_t* rp, ptrdiff_t w, __m256i& b, __m256i& g,
+                           __m256i& r) const {
+    auto pick = [](__m256i v, int x) { return (x & 1) ? HighHalves(v) : LowHalves(v); };
+    auto G = [&](ptrdiff_t dr, int x) { return pick(LoadBytes(gp + dr * w + (x & ~1)), x); };
+    auto own = [&](ptrdiff_t dr, int x) { return _mm256_srli_epi32(pick(LoadSamples(rp + dr * w + (x & ~1)), x), 6); };
+    const __m256i one = _mm256_set1_epi32(1);
+    auto absDiff = [](__m256i a, __m256i c) { return _mm256_abs_epi32(_mm256_sub_epi32(a, c)); };
+    const __m256i gc = G(0, Lane);
+    // Colour difference along one axis: neighbours one and two steps away on each side.
+    auto axis = [&](ptrdiff_t dr, int dx) {
+      const __m256i g1 = G(-dr, Lane - dx), g2 = G(dr, Lane + dx);
+      const __m256i gAxis = _mm256_add_epi32(_mm256_srli_epi32(absDiff(g1, g2), 1), one);
+      const __m256i t1 = Quotient<4096>(_mm256_add_epi32(_mm256_srli_epi32(absDiff(gc, G(-2 * dr, Lane - 2 * dx)), 1), gAxis));
+      const __m256i t2 = Quotient<4096>(_mm256_add_epi32(_mm256_srli_epi32(absDiff(gc, G(2 * dr, Lane + 2 * dx)), 1), gAxis));
+      const __m256i d1 = _mm256_sub_epi32(g1, own(-dr, Lane - dx)), d2 = _mm256_sub_epi32(g2, own(dr, Lane + dx));
+      const __m256i sum = _mm256_add_epi32(_mm256_mullo_epi32(t1, d1), _mm256_mullo_epi32(t2, d2));
+      return ClampByte(_mm256_sub_epi32(gc, DivideTruncatedSmall(sum, _mm256_add_epi32(t1, t2))));
+    };
+    auto diagonal = [&] {
+      const __m256i gD = _mm256_add_epi32(_mm256_srli_epi32(absDiff(G(-1, Lane - 1), G(1, Lane + 1)), 1), one);
+      const __m256i gA = _mm256_add_epi32(_mm256_srli_epi32(absDiff(G(-1, Lane + 1), G(1, Lane - 1)), 1), one);
+      auto t = [&](ptrdiff_t dr, int dx, __m256i q) {
+        return Quotient<4096>(_mm256_add_epi32(_mm256_srli_epi32(absDiff(gc, G(dr, Lane + dx)), 2), q));
+      };
+      const __m256i tNW = t(-2, -2, gD), tSE = t(2, 2, gD), tNE = t(-2, 2, gA), tSW = t(2, -2, gA);
+      auto diff = [&](ptrdiff_t dr, int dx) { return _mm256_sub_epi32(G(dr, Lane + dx), own(dr, Lane + dx)); };
+      const __m256i sum =
+          _mm256_add_epi32(_mm256_add_epi32(_mm256_mullo_epi32(tSW, diff(1, -1)), _mm256_mullo_epi32(tSE, diff(1, 1))),
+                           _mm256_add_epi32(_mm256_mullo_epi32(tNE, diff(-1, 1)), _mm256_mullo_epi32(tNW, diff(-1, -1))));
+      const __m256i den = _mm256_add_epi32(_mm256_add_epi32(tSW, tSE), _mm256_add_epi32(tNE, tNW));
+      return ClampByte(_mm256_sub_epi32(gc, DivideTruncatedSmall(sum, den)));
+    };
+    g = gc;
+    if (Site == kSiteGr) {
+      b = axis(1, 0);
+      r = axis(0, 1);
+    } else if (Site == kSiteGb) {
+      r = axis(1, 0);
+      b = axis(0, 1);
+    } else if (Site == kSiteR) {
+      b = diagonal();
+      r = own(0, Lane);
+    } else {
+      r = diagonal();
+      b = own(0, Lane);
+    }
+  }
+
+  template <int Even, int Odd>
+  void ChromaBlock(const uint8_t* gp, const uint16_t* rp, ptrdiff_t w, uint8_t* out) const {
+    __m256i be, ge, re, bo, go, ro;
+    ChromaLanes<Even, 0>(gp, rp, w, be, ge, re);
+    ChromaLanes<Odd, 1>(gp, rp, w, bo, go, ro);
+    StoreBgr16(out, JoinBytes(be, bo), JoinBytes(ge, go), JoinBytes(re, ro));
+  }
+
+  // Blocks of 16 columns from `first` on, each starting at a column of first's parity; the last
+  // block is moved back toward the last interior column, repeating a few columns (a block reads
+  // only the planes). It ends there unless the parities differ: the column left over is then
+  // the reference's.
+  template <typename Block>
+  static void Blocks(int32_t first, int32_t width, Block block) {
+    const int32_t last = width - 5 - 15;
+    int32_t c = first;
+    for (; c < last; c += 16) block(c);
+    block(last - ((last - first) & 1));
+  }
+  static bool LastColumnCovered(int32_t first, int32_t width) { return ((width - 5 - 15 - first) & 1) == 0; }
+
+  template <int Even, int Odd>
+  void Rows(int32_t r) const {
+    const ptrdiff_t w = g_.w_;
+    const uint8_t* gp = green_ + r * w;
+    const uint16_t* rp = g_.x_ + r * w;
+    uint8_t* out = g_.O(r, 0);
+    Blocks(4, g_.w_, [&](int32_t c) { ChromaBlock<Even, Odd>(gp + c, rp + c, w, out + 3 * ptrdiff_t(c)); });
+  }
+
+ private:
+  const GradientWeighted& g_;
+  uint8_t* green_;
+};
+
+bool GradientWeighted::RunAvx2() {
+  // Each block reads two columns beyond its 16 and the last one ends at column w - 5.
+  constexpr int32_t kNarrowest = 4 + 16 + 4 + 2;
+  if (w_ < kNarrowest || h_ < 9) return false;
+  BorderFrame();
+  const ptrdiff_t w = w_;
+  std::vector<uint8_t> green(size_t(w_) * h_);
+  for (int32_t r = 0; r < h_; ++r) {
+    const bool wholeRow = r < 4 || r > h_ - 5;
+    for (int32_t c = 0; c < w_; ++c) {
+      if (!wholeRow && c == 4) c = w_ - 4;
+      green[r * w + c] = O(r, c)[1];
+    }
+  }
+  GradientRows rows(*this, green.data());
+  for (int32_t r = 4; r <= h_ - 5; ++r) {
+    const uint16_t* p = x_ + r * w;
+    uint8_t* gr = green.data() + r * w;
+    // The row's colour sites are at the even or the odd columns; green sites keep their sample.
+    const BayerSite atFour = SiteAt(phase_, r, 4);
+    const bool colourFirst = atFour == kSiteR || atFour == kSiteB;
+    const int32_t first = colourFirst ? 4 : 5;
+    if (!colourFirst) gr[4] = static_cast<uint8_t>(p[4] >> 6);
+    GradientRows::Blocks(first, w_, [&](int32_t c) { rows.GreenBlock(p + c, w, gr + c); });
+    if (!GradientRows::LastColumnCovered(first, w_)) {
+      GreenAt(r, w_ - 5);
+      gr[w_ - 5] = O(r, w_ - 5)[1];
+    }
+  }
+  for (int32_t r = 4; r <= h_ - 5; ++r) {
+    switch (SiteAt(phase_, r, 0)) {
+      case kSiteR: rows.Rows<kSiteR, kSiteGr>(r); break;
+      case kSiteGr: rows.Rows<kSiteGr, kSiteR>(r); break;
+      case kSiteGb: rows.Rows<kSiteGb, kSiteB>(r); break;
+      case kSiteB: rows.Rows<kSiteB, kSiteGb>(r); break;
+    }
+  }
+  if (!GradientRows::LastColumnCovered(4, w_)) {
+    // The reference reads the column's green and own colours from the output: put them there first.
+    const int32_t c = w_ - 5;
+    for (int32_t r = 4; r <= h_ - 5; ++r) {
+      uint8_t* o = O(r, c);
+      o[1] = green[r * w + c];
+      const BayerSite site = SiteAt(phase_, r, c);
+      if (site == kSiteR || site == kSiteB) o[site == kSiteR ? 2 : 0] = static_cast<uint8_t>(X(r, c) >> 6);
+    }
+    for (int32_t r = 4; r <= h_ - 5; ++r) ChromaAt(r, c);
+  }
+  return true;
+}
+
+#pragma GCC diagnostic pop
+#pragma GCC pop_options
+
+bool HasWideSamples(const uint16_t* plane, size_t count) {
+  uint16_t seen = 0;
+  for (size_t i = 0; i < count; ++i) seen |= plane[i];
+  return (seen & kWideSampleBits) != 0;
 }
 
 void Demosaic(const uint16_t* plane, int32_t width, int32_t height, int32_t topDown, int phase, uint8_t* out) {
   if (width <= 0 || height <= 0) return;
-  GradientWeighted(plane, width, height, phase, out).Run();
-  if (topDown == 0) ReverseRows(out, width, height);
+  // Bottom-up output: plane row r lands in output row height - 1 - r.
+  const ptrdiff_t rowBytes = ptrdiff_t(width) * 3;
+  uint8_t* first = topDown ? out : out + (height - 1) * rowBytes;
+  GradientWeighted pass(plane, width, height, phase, first, topDown ? rowBytes : -rowBytes);
+  if (!HasAvx2() || HasWideSamples(plane, size_t(width) * size_t(height)) || !pass.RunAvx2()) pass.RunReference();
 }
 
 }  // namespace
-
 void DemosaicGradientWeighted_RGGB(uint16_t* plane, int32_t width, int32_t height, int32_t topDown, int32_t,
                                    uint8_t* out) {
   Demosaic(plane, width, height, topDown, 0, out);

@@ -2,35 +2,13 @@
 
 #include "engine/ip/demosaic/DemosaicBilinear.h"
 
-// Not built yet: each member fills the image by the bilinear routine of its phase.
-#define QN_PENDING_DEMOSAIC_BODY(name)                                                                 \
-  void name##_RGGB(uint16_t* plane, int32_t width, int32_t height, int32_t topDown, int32_t reserved, \
-                   uint8_t* out) {                                                                     \
-    DemosaicM4_RGGB(plane, width, height, topDown, reserved, out);                                     \
-  }                                                                                                    \
-  void name##_GRBG(uint16_t* plane, int32_t width, int32_t height, int32_t topDown, int32_t reserved, \
-                   uint8_t* out) {                                                                     \
-    DemosaicM4_GRBG(plane, width, height, topDown, reserved, out);                                     \
-  }                                                                                                    \
-  void name##_BGGR(uint16_t* plane, int32_t width, int32_t height, int32_t topDown, int32_t reserved, \
-                   uint8_t* out) {                                                                     \
-    DemosaicM4_BGGR(plane, width, height, topDown, reserved, out);                                     \
-  }                                                                                                    \
-  void name##_GBRG(uint16_t* plane, int32_t width, int32_t height, int32_t topDown, int32_t reserved, \
-                   uint8_t* out) {                                                                     \
-    DemosaicM4_GBRG(plane, width, height, topDown, reserved, out);                                     \
-  }
+namespace {
+template <int Phase, int>
+void Bilinear(uint16_t* plane, int32_t width, int32_t height, int32_t topDown, uint8_t* out) {
+  static const DemosaicRoutine kBilinear[4] = {DemosaicM4_RGGB, DemosaicM4_GRBG, DemosaicM4_BGGR, DemosaicM4_GBRG};
+  kBilinear[Phase](plane, width, height, topDown, 0, out);
+}
+}  // namespace
 
-QN_PENDING_DEMOSAIC_BODY(DemosaicM0)
-QN_PENDING_DEMOSAIC_BODY(DemosaicM1)
-QN_PENDING_DEMOSAIC_BODY(DemosaicM2)
-QN_PENDING_DEMOSAIC_BODY(DemosaicM3)
-QN_PENDING_DEMOSAIC_BODY(DemosaicM5)
-QN_PENDING_DEMOSAIC_BODY(DemosaicM6)
-QN_PENDING_DEMOSAIC_BODY(DemosaicM7)
-QN_PENDING_DEMOSAIC_BODY(DemosaicM8)
-QN_PENDING_DEMOSAIC_BODY(DemosaicM9)
-QN_PENDING_DEMOSAIC_BODY(DemosaicM10)
-QN_PENDING_DEMOSAIC_BODY(DemosaicM12)
-QN_PENDING_DEMOSAIC_BODY(DemosaicM13)
-QN_PENDING_DEMOSAIC_BODY(DemosaicVngHomogeneity)
+// Not built yet: each member fills the image by the bilinear routine of its phase.
+QN_DEMOSAIC_PHASES(DemosaicVngHomogeneity, Bilinear, 11)

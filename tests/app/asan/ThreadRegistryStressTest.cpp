@@ -10,7 +10,7 @@
 #include <wx/init.h>
 #include <wx/thread.h>
 
-#include "app/ThreadRegistry.h"
+#include "app/common/ThreadRegistry.h"
 
 namespace {
 

@@ -4,7 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "app/AppController.h"
-#include "app/ProgramEvents.h"
+#include "app/common/ProgramEvents.h"
 #include "app/VynFrame.h"
 #include "library/ContentItem.h"
 #include "library/ContentItemList.h"

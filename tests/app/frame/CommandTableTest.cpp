@@ -5,7 +5,7 @@
 #include <wx/toplevel.h>
 
 #include "app/AppController.h"
-#include "app/ProgramEvents.h"
+#include "app/common/ProgramEvents.h"
 #include "app/VynFrame.h"
 #include "tests/app/frame/FrameTestSupport.h"
 

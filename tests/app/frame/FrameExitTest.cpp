@@ -5,7 +5,7 @@
 #include <wx/image.h>
 
 #include "app/AppController.h"
-#include "app/ThreadRegistry.h"
+#include "app/common/ThreadRegistry.h"
 #include "app/VynFrame.h"
 #include "library/MediaImportJob.h"
 #include "library/TestMedia.h"

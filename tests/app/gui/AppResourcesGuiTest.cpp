@@ -1,4 +1,4 @@
-#include "app/AppResources.h"
+#include "app/common/AppResources.h"
 
 #include <gtest/gtest.h>
 
@@ -12,7 +12,7 @@
 #include <wx/modalhook.h>
 #include <wx/msgdlg.h>
 
-#include "app/FileOperations.h"
+#include "app/common/FileOperations.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "app/CameraModels.h"
+#include "app/common/CameraModels.h"
 
 #include <gtest/gtest.h>
 

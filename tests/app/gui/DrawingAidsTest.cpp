@@ -7,8 +7,8 @@
 #include <wx/frame.h>
 #include <wx/paper.h>
 
-#include "app/ImageUtils.h"
-#include "app/PaperSizes.h"
+#include "app/common/ImageUtils.h"
+#include "app/common/PaperSizes.h"
 
 TEST(PaperSizes, ListFollowsThePaperDatabaseAndReturnsA4)
 {

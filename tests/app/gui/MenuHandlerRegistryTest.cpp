@@ -1,4 +1,4 @@
-#include "app/MenuHandlerRegistry.h"
+#include "app/common/MenuHandlerRegistry.h"
 
 #include <gtest/gtest.h>
 

@@ -9,8 +9,8 @@
 #include <wx/webview.h>
 
 #include "HomePageTestSupport.h"
-#include "app/AppResources.h"
-#include "app/ProgramEvents.h"
+#include "app/common/AppResources.h"
+#include "app/common/ProgramEvents.h"
 #include "tests/app/LoopbackHttpServer.h"
 #include "ui/Toolbar.h"
 #include "ui/WebBrowser.h"

@@ -4,7 +4,7 @@
 #include <wx/toplevel.h>
 #include <wx/webview.h>
 
-#include "app/ProgramEvents.h"
+#include "app/common/ProgramEvents.h"
 #include "ui/WebBrowser.h"
 #include "ui/controls/ControlsTestSupport.h"
 

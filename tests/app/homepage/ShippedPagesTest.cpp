@@ -16,7 +16,7 @@
 
 #include "HomePageTestSupport.h"
 #include "app/AboutDialog.h"
-#include "app/ProgramEvents.h"
+#include "app/common/ProgramEvents.h"
 #include "ui/WebBrowser.h"
 #include "ui/controls/ControlsTestSupport.h"
 

@@ -108,4 +108,56 @@ TEST(FrameDecoderOutput, DamagedPayloadsEndWhereTheyEndToday) {
   EXPECT_EQ(outputs.h, 0x4ba0aca33432d75cull) << std::hex << outputs.h;
 }
 
+// The fast decoder against the plain reference on payloads that stop, break or stuff bytes at
+// every kind of place: both must leave the same plane, bytes, counts and marker.
+TEST(FrameDecoderOutput, FastPathMatchesTheReference) {
+  struct Input {
+    std::vector<uint8_t> payload;
+    size_t length;
+    int phase, quality, w, h;
+  };
+  std::vector<Input> inputs;
+  const auto scene = testkit::MakeScene(96, 64, 2, 9, 40);
+  const auto enc = testkit::EncodeFrame(scene, 96, 64, 2, 97, 16, 512);
+  ASSERT_TRUE(enc.hasStuffedFF);
+  for (size_t cut = 0; cut <= enc.payload.size(); cut += 13) inputs.push_back({enc.payload, cut, 2, 97, 96, 64});
+  for (size_t at = 0; at + 1 < enc.readerEnd; at += 29) {
+    auto p = enc.payload;
+    p[at] = 0xFF;
+    p[at + 1] = uint8_t(0xC0 + at % 64);
+    inputs.push_back({p, p.size(), 2, 97, 96, 64});
+    p = enc.payload;
+    p[at] ^= 0x5A;  // a flipped byte: codes go wrong somewhere after it
+    inputs.push_back({p, p.size(), 2, 97, 96, 64});
+  }
+  uint32_t s = 99;
+  for (int trial = 0; trial < 60; ++trial) {
+    std::vector<uint8_t> p(size_t(64 + trial * 61));
+    for (size_t i = 0; i < p.size(); ++i) {
+      s = s * 1103515245u + 12345u;
+      p[i] = uint8_t(s >> 16);
+      // Mostly well-stuffed streams, so that the readers run long and meet many stuffed bytes.
+      if (trial % 4 != 3 && (s >> 9) % 6 == 0) p[i] = 0xFF;
+      if (trial % 4 != 3 && i > 0 && p[i - 1] == 0xFF) p[i] = 0x00;
+    }
+    inputs.push_back({p, p.size(), trial & 3, 1 + trial, 16 + 16 * (trial % 7), 16 + 8 * (trial % 5)});
+  }
+  for (const Input& in : inputs) {
+    SCOPED_TRACE(testing::Message() << in.w << "x" << in.h << " of " << in.length << " bytes");
+    uint8_t table[64];
+    BuildQuantTable(in.quality, table);
+    static FrameDecoder fast, reference;
+    OpenFrameDecoder(fast, table, table, in.phase, in.w, in.h);
+    OpenFrameDecoder(reference, table, table, in.phase, in.w, in.h);
+    std::vector<uint8_t> a(size_t(in.w) * in.h, 0x3C), b = a;
+    const size_t leftA = DecodeFramePayload(fast, in.payload.data(), in.length, a.data(), a.size());
+    const size_t leftB = DecodeFramePayloadReference(reference, in.payload.data(), in.length, b.data(), b.size());
+    ASSERT_EQ(leftA, leftB);
+    ASSERT_EQ(fast.tilesWritten, reference.tilesWritten);
+    ASSERT_EQ(fast.tilesDamaged, reference.tilesDamaged);
+    ASSERT_EQ(fast.markerSeen, reference.markerSeen);
+    ASSERT_EQ(a, b);
+  }
+}
+
 }  // namespace

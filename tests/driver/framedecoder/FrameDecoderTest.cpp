@@ -251,7 +251,7 @@ TEST(DecodeFramePayload, RefusesAPlaneSmallerThanTheFrame) {
   for (uint8_t v : small) ASSERT_EQ(v, 0x11);
 }
 
-// The SIMD transform must give exactly the scalar results, for ordinary blocks and for the
+// The SIMD transforms must give exactly the scalar results, for ordinary blocks and for the
 // extreme 16-bit values a damaged stream can produce.
 TEST(InverseDct8x8, LanesMatchTheScalarTransform) {
   std::mt19937 rng(5);
@@ -268,6 +268,19 @@ TEST(InverseDct8x8, LanesMatchTheScalarTransform) {
     InverseDct8x8(coef, a);
     InverseDct8x8Scalar(coef, b);
     ASSERT_EQ(0, std::memcmp(a, b, 64)) << "trial " << trial;
+    // Two blocks at once, each in either half, and the AVX2 form directly where it runs.
+    static int16_t previous[64] = {};
+    uint8_t first[64], second[64], reference[64];
+    InverseDct8x8Pair(previous, coef, first, second);
+    InverseDct8x8Scalar(previous, reference);
+    ASSERT_EQ(0, std::memcmp(first, reference, 64)) << "trial " << trial;
+    ASSERT_EQ(0, std::memcmp(second, b, 64)) << "trial " << trial;
+    if (__builtin_cpu_supports("avx2")) {
+      InverseDct8x8PairAvx2(coef, previous, first, second);
+      ASSERT_EQ(0, std::memcmp(first, b, 64)) << "trial " << trial;
+      ASSERT_EQ(0, std::memcmp(second, reference, 64)) << "trial " << trial;
+    }
+    std::memcpy(previous, coef, sizeof coef);
   }
 }
 

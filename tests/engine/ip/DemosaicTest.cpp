@@ -78,6 +78,33 @@ TEST(BilinearDemosaic, MatchesTheRuleOnRandomPlanesOfEverySizeAndPhase) {
     }
 }
 
+// Frames wide enough for the row blocks, and samples wider than the work plane's 14 bits (which
+// the block loop leaves to the reference): the bytes are still the rule's.
+TEST(BilinearDemosaic, BlockRowsAndWideSamplesMatchTheRule) {
+  const struct { int32_t w, h; uint16_t wide; } cases[] = {
+      {19, 3, 0}, {35, 4, 0}, {64, 6, 0}, {83, 5, 0}, {64, 6, 0xC000}, {40, 3, 0x4000},
+  };
+  for (const auto& c : cases)
+    for (int phase = 0; phase < 4; ++phase) {
+      auto plane = RandomPlane(c.w, c.h, 31u * phase + c.w);
+      for (auto& v : plane) v = static_cast<uint16_t>(v | ((v & 1) ? c.wide : 0));
+      for (int32_t topDown = 0; topDown < 2; ++topDown) {
+        auto out = RunRoutine(kBilinear[phase], plane, c.w, c.h, topDown);
+        auto expected = ReferenceBilinear(plane, c.w, c.h, phase);
+        if (topDown) {
+          // The rule's output is bottom-up; turn it over.
+          std::vector<uint8_t> flipped(expected.size());
+          const size_t row = size_t(c.w) * 3;
+          for (int32_t y = 0; y < c.h; ++y)
+            std::memcpy(&flipped[y * row], &expected[(c.h - 1 - y) * row], row);
+          expected.swap(flipped);
+        }
+        EXPECT_EQ(out, expected) << c.w << "x" << c.h << " phase " << phase << " wide " << c.wide << " topDown "
+                                 << topDown;
+      }
+    }
+}
+
 TEST(BilinearDemosaic, CornerAndLastColumnTakeTheMirroredNeighbours) {
   const int32_t w = 8, h = 6;
   auto p = RandomPlane(w, h, 5);
@@ -187,9 +214,9 @@ TEST(DemosaicSelector, ChoosesByMethodPhaseAndSize) {
   EXPECT_EQ(SelectDemosaicRoutine(-1, 1, 64, 48), DemosaicGradientWeighted_GRBG);
   EXPECT_EQ(SelectDemosaicRoutine(4, 4, 64, 48), DemosaicM4_RGGB);
   EXPECT_EQ(SelectDemosaicRoutine(4, 255, 64, 48), DemosaicM4_RGGB);
-  // Frames odd or under 10 x 10 go to the bilinear method unless method 14 was chosen.
+  // Odd frames go to the bilinear method unless method 14 was chosen.
   EXPECT_EQ(SelectDemosaicRoutine(3, 1, 9, 48), DemosaicM4_GRBG);
-  EXPECT_EQ(SelectDemosaicRoutine(3, 1, 8, 8), DemosaicM4_GRBG);
+  EXPECT_EQ(SelectDemosaicRoutine(3, 1, 8, 7), DemosaicM4_GRBG);
   EXPECT_EQ(SelectDemosaicRoutine(14, 1, 9, 7), DemosaicGradientWeighted_GRBG);
 }
 

@@ -143,4 +143,14 @@ TEST(FrameMean, RoundsHalfUp) {
   EXPECT_EQ(FrameMean(sevens.data(), 10, 10), 7);
   EXPECT_EQ(FrameMean(alternating.data(), 10, 10), 1);
   EXPECT_EQ(FrameMean(sevens.data(), 0, 10), 0);
+  // Frames summed in blocks with a tail: every byte counts once.
+  const struct { int32_t w, h; } sizes[] = {{641, 3}, {17, 1}, {15, 1}, {1280, 960}};
+  for (const auto& s : sizes) {
+    std::vector<uint8_t> raw(size_t(s.w) * s.h);
+    uint64_t sum = 0;
+    for (size_t i = 0; i < raw.size(); ++i) sum += raw[i] = uint8_t((i * 2654435761u) >> 13);
+    EXPECT_EQ(FrameMean(raw.data(), s.w, s.h), int32_t((sum + raw.size() / 2) / raw.size())) << s.w << "x" << s.h;
+    std::vector<uint8_t> bright(raw.size(), 255);
+    EXPECT_EQ(FrameMean(bright.data(), s.w, s.h), 255);
+  }
 }

@@ -175,3 +175,33 @@ TEST_F(ExportsTest, ResampleExport) {
   resample_(src.data(), 0, 3, dst.data(), 5, 4);
   EXPECT_EQ(untouched, dst);
 }
+
+TEST_F(ExportsTest, EveryFilterAndMethodRunsThroughTheLibraryInEveryPhase) {
+  // Raw stages, the demosaic, every colour-plane filter, then back to raw and a second demosaic.
+  const int codes[] = {78, 79, 1, 52, 75, 2, 47, 6, 11, 57, 58, 59, 76, 18, 19, 20, 21, 22, 23, 24, 25, 26, 27, 30,
+                       31, 32, 33, 34, 35, 36, 37, 38, 39, 40, 41, 48, 69, 70, 16, 2, 6};
+  std::string script;
+  for (size_t i = 0; i < sizeof codes / sizeof *codes; ++i)
+    script += "f" + std::to_string(i) + "=" + std::to_string(codes[i]) + "\n";
+  struct Size { int w, h; };
+  const Size sizes[] = {{16, 12}, {11, 7}, {3, 3}, {1, 1}};
+  auto run = [&](IPImageInfo info, uint8_t fill) {
+    std::vector<uint8_t> raw(static_cast<size_t>(info.Width) * info.Height);
+    for (size_t i = 0; i < raw.size(); ++i) raw[i] = static_cast<uint8_t>(i * 37 + (i >> 3) * 11);
+    std::vector<uint8_t> rgb(raw.size() * 3, fill);
+    EXPECT_EQ(1, pRgb_("SOFTWARE\\QN7310C", &info, raw.data(), rgb.data(), 50));
+    return rgb;
+  };
+  for (int method = 0; method <= 9; ++method) {
+    folder_.Write("One.INI", "[48]\n" + script + "CI=" + std::to_string(method) + "\nCI_A=1\nNB0_A=3\n");
+    for (int32_t mode : {0, 1}) {
+      setMode_(mode);
+      for (const Size& s : sizes)
+        for (int phase = 0; phase < 4; ++phase) {
+          IPImageInfo info = Info(s.w, s.h, 1);
+          info.BayerPhase = phase;
+          ASSERT_EQ(run(info, 0x00), run(info, 0xFF)) << "method " << method << " mode " << mode << " " << s.w << "x" << s.h << " phase " << phase;
+        }
+    }
+  }
+}

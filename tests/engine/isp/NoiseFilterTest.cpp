@@ -114,11 +114,7 @@ class NoiseFilterTest : public ::testing::Test {
     IPImageInfo info{};
     info.Width = img.width;
     info.Height = img.height;
-    ISPContext ctx;
-    ctx.Info = &info;
-    ctx.Width = img.width;
-    ctx.Height = img.height;
-    ctx.Rgb = img.bytes.data();
+    ISPContext ctx = MakeIspContext(&info, nullptr, img.bytes.data());
     filter(ctx);
     return img;
   }
@@ -136,7 +132,7 @@ RgbImage Patch3(uint8_t centre, const std::function<uint8_t(int, int)>& around) 
   return img;
 }
 
-const int kFilterCodes[] = {18, 19, 20, 21, 22, 23, 30, 31, 32, 33, 34, 35, 36, 37, 38, 39, 40, 41, 48};
+const int kFilterCodes[] = {18, 19, 20, 21, 22, 23, 24, 25, 26, 27, 30, 31, 32, 33, 34, 35, 36, 37, 38, 39, 40, 41, 48};
 
 int BorderOf(int code) {
   switch (code) {

@@ -33,12 +33,7 @@ class StageRunner {
     info_.Width = img.width;
     info_.Height = img.height;
     info_.BayerPhase = phase;
-    ISPContext ctx;
-    ctx.Info = &info_;
-    ctx.Raw = raw.data();
-    ctx.Width = img.width;
-    ctx.Height = img.height;
-    ctx.Rgb = img.bytes.data();
+    ISPContext ctx = MakeIspContext(&info_, raw.data(), img.bytes.data());
     RunStage(ctx, code, quality, 0);
     return img;
   }

@@ -5,11 +5,13 @@ set -eu
 root=$1 work=$2 seconds=$3
 . "$root/tests/fuzz/clang-fuzzer.sh"
 fd="$root/driver/framedecoder"
-"$clang" $flags "$root/tests/fuzz/framedecoder/FrameDecoderFuzz.cpp" "$fd/FrameDecoder.cpp" "$fd/QnFrameHeader.cpp" \
-  -o "$work/FrameDecoderFuzz"
+# The two-block transform is built for AVX2 on its own, as in the library.
+"$clang" $flags -mavx2 -c "$fd/FrameDecoderAvx2.cpp" -o "$work/FrameDecoderAvx2.o"
+"$clang" $flags "$root/tests/fuzz/framedecoder/FrameDecoderFuzz.cpp" "$fd/FrameDecoder.cpp" "$work/FrameDecoderAvx2.o" \
+  "$fd/QnFrameHeader.cpp" -o "$work/FrameDecoderFuzz"
 "$clang" $flags "$root/tests/fuzz/framedecoder/QniReaderFuzz.cpp" "$root/decoder/CameraImage.cpp" \
   "$root/decoder/QniHeader.cpp" "$root/platform/qn6codec/Qn6Codec.cpp" "$fd/FrameDecoder.cpp" \
-  -o "$work/QniReaderFuzz"
+  "$work/FrameDecoderAvx2.o" -o "$work/QniReaderFuzz"
 for target in FrameDecoderFuzz QniReaderFuzz; do
   corpus="$work/corpus-$target"
   mkdir -p "$corpus"

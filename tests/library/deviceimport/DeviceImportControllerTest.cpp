@@ -3,7 +3,7 @@
 #include <thread>
 #include <wx/filename.h>
 
-#include "app/ProgramEvents.h"
+#include "app/common/ProgramEvents.h"
 
 #include "DeviceImportFixture.h"
 #include "library/LibraryTestEnvironment.h"

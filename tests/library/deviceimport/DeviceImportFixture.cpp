@@ -9,9 +9,9 @@
 #include <wx/dir.h>
 #include <wx/filename.h>
 
-#include "app/ProgramEvents.h"
+#include "app/common/ProgramEvents.h"
 
-#include "app/ThreadRegistry.h"
+#include "app/common/ThreadRegistry.h"
 #include "library/LibraryTestEnvironment.h"
 #include "library/ImportProgressCounts.h"
 

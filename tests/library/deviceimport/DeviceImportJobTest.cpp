@@ -5,7 +5,7 @@
 
 #include "DeviceImportFixture.h"
 #include "library/TestMedia.h"
-#include "app/SpecialFolders.h"
+#include "app/common/SpecialFolders.h"
 #include "library/DeviceImportJob.h"
 #include "library/FileTimes.h"
 

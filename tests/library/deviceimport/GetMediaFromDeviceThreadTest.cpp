@@ -12,12 +12,12 @@
 #include <thread>
 #include <wx/filename.h>
 
-#include "app/ProgramEvents.h"
+#include "app/common/ProgramEvents.h"
 
 #include "DeviceImportFixture.h"
 #include "library/LibraryTestEnvironment.h"
 #include "library/TestMedia.h"
-#include "app/ThreadRegistry.h"
+#include "app/common/ThreadRegistry.h"
 #include "library/ContentItemList.h"
 #include "library/FileTimes.h"
 #include "library/GetMediaFromDeviceThread.h"

@@ -16,9 +16,9 @@
 
 #include "../LibraryTestEnvironment.h"
 #include "../TestMedia.h"
-#include "app/CameraModels.h"
-#include "app/ProgramEvents.h"
-#include "app/SpecialFolders.h"
+#include "app/common/CameraModels.h"
+#include "app/common/ProgramEvents.h"
+#include "app/common/SpecialFolders.h"
 #include "library/DlgGetMediaFromDevice.h"
 #include "library/NodeDB.h"
 #include "library/NodeDisk.h"

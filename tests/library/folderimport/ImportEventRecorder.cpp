@@ -3,7 +3,7 @@
 #include <chrono>
 #include <memory>
 
-#include "app/ProgramEvents.h"
+#include "app/common/ProgramEvents.h"
 #include "library/ImportProgressCounts.h"
 
 void ImportEventRecorder::QueueEvent(wxEvent* event)

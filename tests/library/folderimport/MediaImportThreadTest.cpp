@@ -13,12 +13,12 @@
 #include <wx/utils.h>
 #include <wx/wxsqlite3.h>
 
-#include "app/ProgramEvents.h"
+#include "app/common/ProgramEvents.h"
 
 #include "../LibraryTestEnvironment.h"
 #include "../TestMedia.h"
 #include "ImportEventRecorder.h"
-#include "app/ThreadRegistry.h"
+#include "app/common/ThreadRegistry.h"
 #include "library/ContentItem.h"
 #include "library/ContentItemList.h"
 #include "library/DBAlbums.h"

@@ -5,11 +5,11 @@
 #include <wx/thread.h>
 
 #include "TreeTestSupport.h"
-#include "app/ThreadRegistry.h"
+#include "app/common/ThreadRegistry.h"
 #include "library/ImportProgress.h"
 #include "library/ImportProgressCounts.h"
 #include "ui/ZKAnimateCtl.h"
-#include "app/ProgramEvents.h"
+#include "app/common/ProgramEvents.h"
 #include "ui/ZKBitmapButton.h"
 #include "ui/ZKTrnspStaticText.h"
 

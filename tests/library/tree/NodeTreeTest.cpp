@@ -6,9 +6,9 @@
 #include <wx/frame.h>
 
 #include "TreeTestSupport.h"
-#include "app/MailProgress.h"
-#include "app/ProgramEvents.h"
-#include "app/WebProgress.h"
+#include "library/MailProgress.h"
+#include "app/common/ProgramEvents.h"
+#include "library/WebProgress.h"
 #include "library/ImportProgress.h"
 #include "library/NodeDisk.h"
 #include "library/NodeTree.h"

@@ -6,7 +6,7 @@
 #include <wx/tooltip.h>
 
 #include "ControlsTestSupport.h"
-#include "app/AppResources.h"
+#include "app/common/AppResources.h"
 #include "ui/XMLBitmapButton.h"
 #include "ui/ZKBitmapButton.h"
 

@@ -14,8 +14,8 @@
 #include <wx/translation.h>
 #include <wx/utils.h>
 
-#include "app/AppResources.h"
-#include "app/FileOperations.h"
+#include "app/common/AppResources.h"
+#include "app/common/FileOperations.h"
 #include "ui/SkinDocument.h"
 
 GraphicsFolder::GraphicsFolder()

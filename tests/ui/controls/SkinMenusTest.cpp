@@ -4,7 +4,7 @@
 #include <wx/menu.h>
 
 #include "ControlsTestSupport.h"
-#include "app/MenuHandlerRegistry.h"
+#include "app/common/MenuHandlerRegistry.h"
 #include "ui/SkinDocument.h"
 #include "ui/SkinMenus.h"
 

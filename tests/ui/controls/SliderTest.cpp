@@ -5,7 +5,7 @@
 #include <wx/panel.h>
 
 #include "ControlsTestSupport.h"
-#include "app/ProgramEvents.h"
+#include "app/common/ProgramEvents.h"
 #include "ui/ZKProgressSlider.h"
 #include "ui/ZKSlider.h"
 #include "ui/ZKSliderEvent.h"

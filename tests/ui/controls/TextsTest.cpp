@@ -7,7 +7,7 @@
 #include <wx/timer.h>
 
 #include "ControlsTestSupport.h"
-#include "app/ProgramEvents.h"
+#include "app/common/ProgramEvents.h"
 #include "ui/RefreshControlTranslations.h"
 #include "ui/ZKAnimateCtl.h"
 #include "ui/ZKBitmapButton.h"

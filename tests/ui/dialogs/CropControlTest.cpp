@@ -7,7 +7,7 @@
 #include <wx/panel.h>
 
 #include "DialogsTestSupport.h"
-#include "app/ProgramEvents.h"
+#include "app/common/ProgramEvents.h"
 #include "ui/ZKApplyDlg.h"
 #include "ui/ZKCropControl.h"
 #include "ui/wxScrolledBitmap.h"

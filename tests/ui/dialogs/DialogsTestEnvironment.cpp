@@ -14,7 +14,7 @@
 #include <wx/sstream.h>
 
 #include "support/ToolkitStart.h"
-#include "app/AppResources.h"
+#include "app/common/AppResources.h"
 #include "ui/SkinDocument.h"
 
 namespace {

@@ -7,8 +7,8 @@
 #include <wx/frame.h>
 
 #include "DialogsTestSupport.h"
-#include "app/ProgramEvents.h"
-#include "app/SpecialFolders.h"
+#include "app/common/ProgramEvents.h"
+#include "app/common/SpecialFolders.h"
 #include "ui/ZKImgTable.h"
 #include "ui/wxImgListCtrl.h"
 #include "ui/wxScrolledBitmap.h"

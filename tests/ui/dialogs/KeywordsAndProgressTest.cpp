@@ -5,7 +5,7 @@
 #include <wx/textctrl.h>
 
 #include "DialogsTestSupport.h"
-#include "app/ProgramEvents.h"
+#include "app/common/ProgramEvents.h"
 #include "ui/DlgEditKeywords.h"
 #include "ui/ProgressDialog.h"
 #include "ui/ZKAnimateCtl.h"

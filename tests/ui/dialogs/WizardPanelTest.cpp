@@ -4,7 +4,7 @@
 #include <wx/sizer.h>
 
 #include "DialogsTestSupport.h"
-#include "app/ProgramEvents.h"
+#include "app/common/ProgramEvents.h"
 #include "ui/PanelEvtHandler.h"
 #include "ui/SkinDocument.h"
 #include "ui/Toolbar.h"

@@ -6,7 +6,7 @@
 
 #include "GridTestSupport.h"
 #include "library/NodeDisk.h"
-#include "ui/DetailViewRenderer.h"
+#include "ui/content/DetailViewRenderer.h"
 
 namespace {
 

@@ -17,8 +17,8 @@
 
 #include "support/ToolkitStart.h"
 #include "GridTestSupport.h"
-#include "app/AppResources.h"
-#include "app/ThreadRegistry.h"
+#include "app/common/AppResources.h"
+#include "app/common/ThreadRegistry.h"
 #include "tests/library/TestMedia.h"
 #include "ui/SkinDocument.h"
 

@@ -11,8 +11,8 @@
 
 #include "library/ContentItem.h"
 #include "library/ContentItemList.h"
-#include "ui/ContentListTable.h"
-#include "ui/ZKGridControl.h"
+#include "ui/content/ContentListTable.h"
+#include "ui/content/ZKGridControl.h"
 
 // The skin section of the test grids, and the solid colours of the test graphics.
 extern const wxChar* const kGridSection;

@@ -4,7 +4,7 @@
 
 #include "GridTestSupport.h"
 #include "library/VynContentDataObject.h"
-#include "ui/DetailViewRenderer.h"
+#include "ui/content/DetailViewRenderer.h"
 
 namespace {
 

@@ -14,8 +14,8 @@
 #include <wx/image.h>
 #include <wx/stdpaths.h>
 
-#include "app/AppResources.h"
-#include "app/FileOperations.h"
+#include "app/common/AppResources.h"
+#include "app/common/FileOperations.h"
 
 namespace {
 

@@ -6,7 +6,7 @@
 #include <wx/menu.h>
 #include <wx/utils.h>
 
-#include "app/MenuHandlerRegistry.h"
+#include "app/common/MenuHandlerRegistry.h"
 #include "library/ContentItem.h"
 #include "library/ContentItemList.h"
 #include "ui/SkinDocument.h"

@@ -5,11 +5,11 @@
 #include <wx/frame.h>
 
 #include "PagesTestSupport.h"
-#include "app/ProgramEvents.h"
+#include "app/common/ProgramEvents.h"
 #include "library/ContentItem.h"
 #include "library/ContentItemList.h"
-#include "ui/EnvelopeBase.h"
-#include "ui/PhotoWizardBase.h"
+#include "ui/content/EnvelopeBase.h"
+#include "views/PhotoWizardBase.h"
 #include "ui/SkinControlRows.h"
 #include "views/ItemListView.h"
 #include "views/PhotoEnvelope.h"

@@ -1,0 +1,115 @@
+#include "app/common/CameraModels.h"
+
+#include <memory>
+#include <vector>
+#include <wx/convauto.h>
+#include <wx/file.h>
+#include <wx/filename.h>
+#include <wx/fileconf.h>
+#include <wx/log.h>
+#include <wx/menu.h>
+#include <wx/sstream.h>
+
+#include "app/common/FileOperations.h"
+#include "app/common/SpecialFolders.h"
+
+namespace {
+
+// The table lists a handful of models; anything this large is not a model table.
+constexpr wxFileOffset kMaxTableBytes = 1024 * 1024;
+
+template <typename Visit>
+bool WalkModels(const wxString& path, Visit visit)
+{
+    std::unique_ptr<wxFileConfig> table = OpenCameraModelTable(path);
+    if (!table)
+        return false;
+    for (int n = 1;; ++n) {
+        const wxString name =
+            table->Read(wxString::Format(wxT("/Model%d/CameraDisplayName"), n), wxString());
+        if (name.empty())
+            break;
+        visit(n, name);
+    }
+    return true;
+}
+
+}  // namespace
+
+// Reads the table into its own file configuration (the program's one is not touched),
+// decoding by its byte order signature. Null when the file is absent or unusable.
+std::unique_ptr<wxFileConfig> OpenCameraModelTable(const wxString& path)
+{
+    if (!wxFileName::FileExists(path))
+        return nullptr;
+    wxFile file;
+    {
+        wxLogNull quiet;
+        if (!file.Open(path))
+            return nullptr;
+    }
+    const wxFileOffset length = file.Length();
+    if (length < 0 || length > kMaxTableBytes) {
+        wxLogWarning(wxT("Camera model table '%s' is unreadable or too large; no models listed."),
+                     path);
+        return nullptr;
+    }
+    std::vector<char> bytes(static_cast<size_t>(length));
+    if (!bytes.empty() && file.Read(bytes.data(), bytes.size()) != static_cast<ssize_t>(bytes.size())) {
+        wxLogWarning(wxT("Camera model table '%s' cannot be read; no models listed."), path);
+        return nullptr;
+    }
+    // Decoded here, with the length known: the toolkit's stream reader stops at the first
+    // zero byte, which cuts every UTF-16 table short.
+    const wxString text(bytes.data(), wxConvAuto(), bytes.size());
+    if (text.empty() && !bytes.empty()) {
+        wxLogWarning(wxT("Camera model table '%s' is not text; no models listed."), path);
+        return nullptr;
+    }
+    wxStringInputStream stream(text);
+    auto table = std::make_unique<wxFileConfig>(stream, wxConvUTF8);
+    // Program paths and names are taken as written: "$HOME" in one is not the reader's to rewrite.
+    table->SetExpandEnvVars(false);
+    return table;
+}
+
+wxString GetCameraModelTablePath()
+{
+    return JoinPath(GetSharedDataFolder(), wxT("camera.txt"));
+}
+
+bool AppendCameraModelsToMenu(wxMenu* menu, const wxString& tablePath)
+{
+    return WalkModels(tablePath, [&](int n, const wxString& name) {
+        if (menu)
+            menu->Append(kCameraModelMenuIdBase + n, name, wxString(), wxITEM_NORMAL);
+    });
+}
+
+bool GetCameraModelNames(wxArrayString& names, const wxString& tablePath)
+{
+    return WalkModels(tablePath, [&](int, const wxString& name) { names.Add(name); });
+}
+
+wxString ReadCameraModelValue(int model, const wxString& key, const wxString& tablePath)
+{
+    std::unique_ptr<wxFileConfig> table = OpenCameraModelTable(tablePath);
+    if (!table || model < 1)
+        return wxString();
+    return table->Read(wxString::Format(wxT("/Model%d/"), model) + key, wxString());
+}
+
+wxString ReadCameraModelValue(int model, const wxString& key)
+{
+    return ReadCameraModelValue(model, key, GetCameraModelTablePath());
+}
+
+bool AppendCameraModelsToMenu(wxMenu* menu)
+{
+    return AppendCameraModelsToMenu(menu, GetCameraModelTablePath());
+}
+
+bool GetCameraModelNames(wxArrayString& names)
+{
+    return GetCameraModelNames(names, GetCameraModelTablePath());
+}

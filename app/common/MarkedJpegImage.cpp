@@ -1,0 +1,572 @@
+#include "app/common/MarkedJpegImage.h"
+
+#include <climits>
+#include <csetjmp>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+#include <wx/filename.h>
+#include <wx/image.h>
+#include <wx/intl.h>
+#include <wx/listimpl.cpp>
+#include <wx/log.h>
+#include <wx/stream.h>
+#include <wx/wfstream.h>
+
+extern "C" {
+#include <jpeglib.h>
+#include <jerror.h>
+}
+
+#include "app/common/FileOperations.h"
+#include "app/common/FileTypes.h"
+#include "app/common/ImageUtils.h"
+
+WX_DEFINE_LIST(JPEGMarkerList);
+
+namespace {
+
+constexpr size_t kStreamBufferBytes = 64 * 1024;
+
+// Error handling: libjpeg's error exit jumps back to the function that set up `jump`.
+// Only plain data lives in the frames it crosses.
+struct ErrorManager
+{
+    jpeg_error_mgr pub;
+    jmp_buf jump;
+};
+
+extern "C" void ErrorExit(j_common_ptr cinfo)
+{
+    ErrorManager* manager = reinterpret_cast<ErrorManager*>(cinfo->err);
+    longjmp(manager->jump, 1);
+}
+
+extern "C" void SilentMessage(j_common_ptr) {}
+
+extern "C" void LoggedMessage(j_common_ptr cinfo)
+{
+    char text[JMSG_LENGTH_MAX];
+    (*cinfo->err->format_message)(cinfo, text);
+    wxLogDebug(wxT("JPEG: %s"), wxString::FromUTF8(text));
+}
+
+void SetUpErrors(ErrorManager& manager, bool messages)
+{
+    jpeg_std_error(&manager.pub);
+    manager.pub.error_exit = ErrorExit;
+    manager.pub.output_message = messages ? LoggedMessage : SilentMessage;
+}
+
+// Source manager over a toolkit input stream. A stream that ends before the image does
+// is an error, not a grey tail: a truncated file must not load as if it were whole.
+struct StreamSource
+{
+    jpeg_source_mgr pub;
+    wxInputStream* stream;
+    bool endOfStream;  // the stream ran out before the end-of-image marker
+    JOCTET buffer[kStreamBufferBytes];
+};
+
+extern "C" void InitSource(j_decompress_ptr) {}
+
+extern "C" boolean FillInputBuffer(j_decompress_ptr cinfo)
+{
+    StreamSource* source = reinterpret_cast<StreamSource*>(cinfo->src);
+    source->stream->Read(source->buffer, sizeof source->buffer);
+    const size_t got = source->stream->LastRead();
+    if (got == 0) {
+        // As libjpeg's own file source does: pretend the image ends here. Whether that cut
+        // anything off is decided once decoding is done (see FailIfTruncated).
+        source->endOfStream = true;
+        source->buffer[0] = 0xFF;
+        source->buffer[1] = JPEG_EOI;
+        source->pub.next_input_byte = source->buffer;
+        source->pub.bytes_in_buffer = 2;
+        return TRUE;
+    }
+    source->pub.next_input_byte = source->buffer;
+    source->pub.bytes_in_buffer = got;
+    return TRUE;
+}
+
+extern "C" void SkipInputData(j_decompress_ptr cinfo, long count)
+{
+    StreamSource* source = reinterpret_cast<StreamSource*>(cinfo->src);
+    while (count > 0) {
+        if (static_cast<size_t>(count) <= source->pub.bytes_in_buffer) {
+            source->pub.next_input_byte += count;
+            source->pub.bytes_in_buffer -= static_cast<size_t>(count);
+            return;
+        }
+        count -= static_cast<long>(source->pub.bytes_in_buffer);
+        source->pub.bytes_in_buffer = 0;
+        FillInputBuffer(cinfo);
+    }
+}
+
+extern "C" void TermSource(j_decompress_ptr) {}
+
+void UseStreamSource(j_decompress_ptr cinfo, StreamSource& source, wxInputStream& stream)
+{
+    source.stream = &stream;
+    source.endOfStream = false;
+    source.pub.init_source = InitSource;
+    source.pub.fill_input_buffer = FillInputBuffer;
+    source.pub.skip_input_data = SkipInputData;
+    source.pub.resync_to_restart = jpeg_resync_to_restart;
+    source.pub.term_source = TermSource;
+    source.pub.next_input_byte = nullptr;
+    source.pub.bytes_in_buffer = 0;
+    cinfo->src = &source.pub;
+}
+
+struct StreamDestination
+{
+    jpeg_destination_mgr pub;
+    wxOutputStream* stream;
+    JOCTET buffer[kStreamBufferBytes];
+};
+
+extern "C" void InitDestination(j_compress_ptr cinfo)
+{
+    StreamDestination* destination = reinterpret_cast<StreamDestination*>(cinfo->dest);
+    destination->pub.next_output_byte = destination->buffer;
+    destination->pub.free_in_buffer = sizeof destination->buffer;
+}
+
+bool WriteAll(wxOutputStream& stream, const JOCTET* data, size_t count)
+{
+    stream.Write(data, count);
+    return stream.LastWrite() == count && stream.IsOk();
+}
+
+extern "C" boolean EmptyOutputBuffer(j_compress_ptr cinfo)
+{
+    StreamDestination* destination = reinterpret_cast<StreamDestination*>(cinfo->dest);
+    if (!WriteAll(*destination->stream, destination->buffer, sizeof destination->buffer))
+        ERREXIT(cinfo, JERR_FILE_WRITE);
+    destination->pub.next_output_byte = destination->buffer;
+    destination->pub.free_in_buffer = sizeof destination->buffer;
+    return TRUE;
+}
+
+extern "C" void TermDestination(j_compress_ptr cinfo)
+{
+    StreamDestination* destination = reinterpret_cast<StreamDestination*>(cinfo->dest);
+    const size_t count = sizeof destination->buffer - destination->pub.free_in_buffer;
+    if (count > 0 && !WriteAll(*destination->stream, destination->buffer, count))
+        ERREXIT(cinfo, JERR_FILE_WRITE);
+    destination->stream->Sync();
+}
+
+void UseStreamDestination(j_compress_ptr cinfo, StreamDestination& destination,
+                          wxOutputStream& stream)
+{
+    destination.stream = &stream;
+    destination.pub.init_destination = InitDestination;
+    destination.pub.empty_output_buffer = EmptyOutputBuffer;
+    destination.pub.term_destination = TermDestination;
+    cinfo->dest = &destination.pub;
+}
+
+// The toolkit's own JPEG reader converts CMYK this way (Adobe files store inverted ink).
+inline void CmykToRgb(unsigned char* rgb, const unsigned char* cmyk)
+{
+    const int k = 255 - cmyk[3];
+    const int k2 = cmyk[3];
+    for (int i = 0; i < 3; ++i) {
+        const int c = k + k2 * (255 - cmyk[i]) / 255;
+        rgb[i] = static_cast<unsigned char>(c > 255 ? 0 : 255 - c);
+    }
+}
+
+void ChooseOutputColourSpace(j_decompress_ptr cinfo)
+{
+    if (cinfo->jpeg_color_space == JCS_CMYK || cinfo->jpeg_color_space == JCS_YCCK)
+        cinfo->out_color_space = JCS_CMYK;
+    else
+        cinfo->out_color_space = JCS_RGB;
+}
+
+// Decompresses into `image` (created at the output size). Returns false when the image
+// cannot be created; library errors jump out to the caller's setjmp.
+bool ReadPixels(j_decompress_ptr cinfo, wxImage& image, JSAMPLE* row)
+{
+    // The toolkit sizes its pixel buffer in int arithmetic.
+    const unsigned long long bytes =
+        static_cast<unsigned long long>(cinfo->output_width) * cinfo->output_height * 3;
+    if (bytes == 0 || bytes > static_cast<unsigned long long>(INT_MAX))
+        return false;
+    if (!image.Create(static_cast<int>(cinfo->output_width),
+                      static_cast<int>(cinfo->output_height), false))
+        return false;
+    image.SetMask(false);
+    unsigned char* pixels = image.GetData();
+    const size_t width = cinfo->output_width;
+    const bool cmyk = cinfo->out_color_space == JCS_CMYK;
+    while (cinfo->output_scanline < cinfo->output_height) {
+        unsigned char* out = pixels + static_cast<size_t>(cinfo->output_scanline) * width * 3;
+        if (cmyk) {
+            JSAMPROW rows[1] = {row};
+            jpeg_read_scanlines(cinfo, rows, 1);
+            for (size_t x = 0; x < width; ++x)
+                CmykToRgb(out + x * 3, row + x * 4);
+        } else {
+            JSAMPROW rows[1] = {out};
+            jpeg_read_scanlines(cinfo, rows, 1);
+        }
+    }
+    return true;
+}
+
+// A stream that ended early is only harmless when nothing but the end marker was
+// missing; if the library had to warn (data cut short), the file is truncated and must
+// not load as a picture with a grey tail.
+void FailIfTruncated(j_decompress_ptr cinfo)
+{
+    const StreamSource* source = reinterpret_cast<const StreamSource*>(cinfo->src);
+    if (source->endOfStream && cinfo->err->num_warnings > 0)
+        ERREXIT(cinfo, JERR_INPUT_EOF);
+}
+
+// A CMYK/YCCK source carries an Adobe marker whose transform flag describes its own
+// colour data; written in front of our YCbCr data it would make readers take the new
+// image for RGB. Only such Adobe markers are left out; every other marker is written.
+bool MisdescribesOutput(const JpegMarker& marker)
+{
+    const unsigned char* d = marker.data.data();
+    return marker.code == JPEG_APP0 + 14 && marker.data.size() >= 12 &&
+           memcmp(d, "Adobe", 5) == 0 && d[11] != 1;
+}
+
+bool IsJpegPath(const wxString& path)
+{
+    return GetImageTypeFromExtension(path) == wxBITMAP_TYPE_JPEG;
+}
+
+int ScaleDenominator(int fullWidth, int fittedWidth)
+{
+    const long long full = fullWidth;
+    const long long fitted = fittedWidth;
+    if (full >= 8 * fitted)
+        return 8;
+    if (full >= 4 * fitted)
+        return 4;
+    if (full >= 2 * fitted)
+        return 2;
+    return 1;
+}
+
+// A new, empty folder of its own inside the process's private temporary folder.
+std::string MakeCopyFolder()
+{
+    const wxString base = GetPrivateTempFolder();
+    if (base.empty())
+        return std::string();
+    std::string pattern = base.utf8_string() + "copy-XXXXXX";
+    if (!mkdtemp(pattern.data()))
+        return std::string();
+    return pattern;
+}
+
+}  // namespace
+
+MarkedJpegImage::MarkedJpegImage() : image(nullptr)
+{
+    markers.DeleteContents(true);
+}
+
+MarkedJpegImage::~MarkedJpegImage()
+{
+    delete image;
+    markers.Clear();
+}
+
+void MarkedJpegImage::SetImage(wxImage* newImage)
+{
+    if (newImage != image)
+        delete image;
+    image = newImage;
+}
+
+void MarkedJpegImage::ClearMarkers()
+{
+    markers.Clear();
+}
+
+bool MarkedJpegImage::LoadFile(const wxString& path)
+{
+    delete image;
+    image = new wxImage();
+    markers.Clear();
+
+    if (!IsJpegPath(path)) {
+        if (image->LoadFile(path, wxBITMAP_TYPE_ANY, -1))
+            return true;
+        delete image;
+        image = nullptr;
+        return false;
+    }
+    if (!wxFileName::FileExists(path)) {
+        wxLogError(_("Can't load image from file '%s': file does not exist."), path);
+        return false;
+    }
+    wxFileInputStream file(path);
+    if (!file.IsOk())
+        return false;
+    wxBufferedInputStream stream(file);
+    return LoadJpeg(stream, true);
+}
+
+bool MarkedJpegImage::LoadJpeg(wxInputStream& stream, bool messages)
+{
+    if (!image)
+        image = new wxImage();
+
+    jpeg_decompress_struct cinfo;
+    ErrorManager errors;
+    StreamSource* source = new StreamSource;
+    JSAMPLE* volatile row = nullptr;
+    cinfo.err = &errors.pub;
+    SetUpErrors(errors, messages);
+
+    if (setjmp(errors.jump)) {
+        if (messages)
+            wxLogError(_("JPEG: Couldn't load - file is probably corrupted."));
+        jpeg_destroy_decompress(&cinfo);
+        delete source;
+        free(row);
+        delete image;
+        image = nullptr;
+        markers.Clear();
+        return false;
+    }
+
+    jpeg_create_decompress(&cinfo);
+    UseStreamSource(&cinfo, *source, stream);
+    jpeg_save_markers(&cinfo, JPEG_COM, 0xFFFF);
+    for (int app = 0; app < 16; ++app)
+        jpeg_save_markers(&cinfo, JPEG_APP0 + app, 0xFFFF);
+    jpeg_read_header(&cinfo, TRUE);
+    ChooseOutputColourSpace(&cinfo);
+
+    for (jpeg_saved_marker_ptr saved = cinfo.marker_list; saved; saved = saved->next) {
+        JpegMarker* marker = new JpegMarker;
+        marker->code = saved->marker;
+        marker->length = saved->data_length;
+        marker->data.assign(saved->data, saved->data + saved->data_length);
+        markers.Append(marker);
+    }
+
+    jpeg_start_decompress(&cinfo);
+    if (cinfo.out_color_space == JCS_CMYK) {
+        row = static_cast<JSAMPLE*>(malloc(static_cast<size_t>(cinfo.output_width) * 4));
+        if (!row)
+            ERREXIT(&cinfo, JERR_OUT_OF_MEMORY);
+    }
+    const bool created = ReadPixels(&cinfo, *image, row);
+    if (created) {
+        jpeg_finish_decompress(&cinfo);
+        FailIfTruncated(&cinfo);
+    }
+    else
+        jpeg_abort_decompress(&cinfo);
+    jpeg_destroy_decompress(&cinfo);
+    delete source;
+    free(row);
+    if (!created) {
+        delete image;
+        image = nullptr;
+        markers.Clear();
+    }
+    return created;
+}
+
+bool MarkedJpegImage::SaveFile(const wxString& path)
+{
+    if (!image || !image->IsOk())
+        return false;
+    return SaveImage(*image, path);
+}
+
+bool MarkedJpegImage::SaveImage(wxImage& other, const wxString& path)
+{
+    if (!other.IsOk())
+        return false;
+    if (!IsJpegPath(path))
+        return other.SaveFile(path);
+
+    other.SetOption(wxIMAGE_OPTION_QUALITY, 75);
+    other.SetOption(wxIMAGE_OPTION_FILENAME, path);
+    wxFileOutputStream file(path);
+    if (!file.IsOk())
+        return false;
+    bool saved = false;
+    {
+        wxBufferedOutputStream stream(file);
+        saved = SaveJpeg(other, stream, true);
+        saved = stream.Close() && saved;
+    }
+    return file.Close() && saved;
+}
+
+bool MarkedJpegImage::SaveJpeg(wxImage& img, wxOutputStream& stream, bool messages)
+{
+    if (!img.IsOk())
+        return false;
+
+    jpeg_compress_struct cinfo;
+    ErrorManager errors;
+    StreamDestination* destination = new StreamDestination;
+    cinfo.err = &errors.pub;
+    SetUpErrors(errors, messages);
+
+    if (setjmp(errors.jump)) {
+        if (messages)
+            wxLogError(_("JPEG: Couldn't save image."));
+        jpeg_destroy_compress(&cinfo);
+        delete destination;
+        return false;
+    }
+
+    jpeg_create_compress(&cinfo);
+    UseStreamDestination(&cinfo, *destination, stream);
+    cinfo.image_width = static_cast<JDIMENSION>(img.GetWidth());
+    cinfo.image_height = static_cast<JDIMENSION>(img.GetHeight());
+    cinfo.input_components = 3;
+    cinfo.in_color_space = JCS_RGB;
+    jpeg_set_defaults(&cinfo);
+    if (img.HasOption(wxIMAGE_OPTION_QUALITY))
+        jpeg_set_quality(&cinfo, img.GetOptionInt(wxIMAGE_OPTION_QUALITY), TRUE);
+    cinfo.write_JFIF_header = FALSE;
+    cinfo.write_Adobe_marker = FALSE;
+
+    jpeg_start_compress(&cinfo, TRUE);
+    for (JPEGMarkerList::compatibility_iterator node = markers.GetFirst(); node;
+         node = node->GetNext()) {
+        const JpegMarker* marker = node->GetData();
+        if (MisdescribesOutput(*marker))
+            continue;
+        const unsigned int length = marker->length < marker->data.size()
+                                        ? marker->length
+                                        : static_cast<unsigned int>(marker->data.size());
+        jpeg_write_marker(&cinfo, marker->code, marker->data.data(), length);
+    }
+
+    unsigned char* pixels = img.GetData();
+    const size_t stride = static_cast<size_t>(img.GetWidth()) * 3;
+    while (cinfo.next_scanline < cinfo.image_height) {
+        JSAMPROW rows[1] = {pixels + static_cast<size_t>(cinfo.next_scanline) * stride};
+        jpeg_write_scanlines(&cinfo, rows, 1);
+    }
+    jpeg_finish_compress(&cinfo);
+    jpeg_destroy_compress(&cinfo);
+    delete destination;
+    return true;
+}
+
+bool LoadJpegScaled(wxImage& image, const wxString& path, wxSize& size, wxSize& fullSize)
+{
+    wxFileInputStream file(path);
+    if (!file.IsOk())
+        return false;
+    wxBufferedInputStream stream(file);
+
+    jpeg_decompress_struct cinfo;
+    ErrorManager errors;
+    StreamSource* source = new StreamSource;
+    JSAMPLE* volatile row = nullptr;
+    cinfo.err = &errors.pub;
+    SetUpErrors(errors, false);
+
+    if (setjmp(errors.jump)) {
+        wxLogError(_("JPEG: Couldn't load - file is probably corrupted."));
+        jpeg_destroy_decompress(&cinfo);
+        delete source;
+        free(row);
+        image.Destroy();
+        return false;
+    }
+
+    jpeg_create_decompress(&cinfo);
+    UseStreamSource(&cinfo, *source, stream);
+    jpeg_read_header(&cinfo, TRUE);
+    ChooseOutputColourSpace(&cinfo);
+
+    const int fullWidth = static_cast<int>(cinfo.image_width);
+    const int fullHeight = static_cast<int>(cinfo.image_height);
+    fullSize = wxSize(fullWidth, fullHeight);
+    size = FitSize(fullWidth, fullHeight, size.GetWidth(), size.GetHeight(), true);
+
+    cinfo.scale_num = 1;
+    cinfo.scale_denom = static_cast<unsigned int>(ScaleDenominator(fullWidth, size.GetWidth()));
+    jpeg_start_decompress(&cinfo);
+    if (cinfo.out_color_space == JCS_CMYK) {
+        row = static_cast<JSAMPLE*>(malloc(static_cast<size_t>(cinfo.output_width) * 4));
+        if (!row)
+            ERREXIT(&cinfo, JERR_OUT_OF_MEMORY);
+    }
+    const bool created = ReadPixels(&cinfo, image, row);
+    if (created) {
+        jpeg_finish_decompress(&cinfo);
+        FailIfTruncated(&cinfo);
+    }
+    else
+        jpeg_abort_decompress(&cinfo);
+    jpeg_destroy_decompress(&cinfo);
+    delete source;
+    free(row);
+    return created;
+}
+
+bool LoadImageScaled(wxImage& image, const wxString& path, wxSize& size, wxSize& fullSize)
+{
+    if (IsJpegPath(path)) {
+        if (!wxFileName::FileExists(path))
+            return false;
+        if (!LoadJpegScaled(image, path, size, fullSize))
+            return false;
+    } else {
+        if (!image.LoadFile(path, wxBITMAP_TYPE_ANY, -1))
+            return false;
+        fullSize = image.GetSize();
+        size = FitSize(fullSize.GetWidth(), fullSize.GetHeight(), size.GetWidth(),
+                       size.GetHeight(), true);
+    }
+    if (size.GetWidth() <= 0 || size.GetHeight() <= 0)
+        return false;
+    image.Rescale(size.GetWidth(), size.GetHeight(), wxIMAGE_QUALITY_NORMAL);
+    return true;
+}
+
+wxString MakeResizedCopy(const wxString& path, int maxWidth, int maxHeight)
+{
+    if (maxWidth <= 0 || maxHeight <= 0)
+        return path;
+
+    // Callers attach or upload whatever path comes back, so every failure returns the
+    // original photo rather than a missing or partial copy.
+    MarkedJpegImage photo;
+    if (!photo.LoadFile(path) || !photo.GetImage() || !photo.GetImage()->IsOk())
+        return path;
+    wxImage* image = photo.GetImage();
+    const wxSize fitted = FitSize(image->GetWidth(), image->GetHeight(), maxWidth, maxHeight, true);
+    if (fitted.GetWidth() <= 0 || fitted.GetHeight() <= 0)
+        return path;
+    image->Rescale(fitted.GetWidth(), fitted.GetHeight(), wxIMAGE_QUALITY_NORMAL);
+
+    // A folder of its own per copy: photos of the same name from different folders
+    // each keep their own copy, under their own name.
+    const std::string folder = MakeCopyFolder();
+    if (folder.empty())
+        return path;
+    const wxString target =
+        wxString::FromUTF8(folder) + wxFileName::GetPathSeparator() + wxFileName(path).GetFullName();
+    if (!photo.SaveFile(target)) {
+        wxRemoveFile(target);
+        return path;
+    }
+    return target;
+}

@@ -1,0 +1,116 @@
+#include "app/common/NetworkUtils.h"
+
+#include <cstdio>
+#include <curl/curl.h>
+#include <mutex>
+#include <string>
+#include <unistd.h>
+#include <wx/config.h>
+
+namespace {
+
+std::mutex settingsLock;
+NetworkSettings currentSettings;
+
+void InitCurlOnce()
+{
+    static std::once_flag once;
+    std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
+}
+
+size_t WriteToFile(char* data, size_t size, size_t count, void* userData)
+{
+    return std::fwrite(data, size, count, static_cast<FILE*>(userData)) * size;
+}
+
+size_t Discard(char*, size_t size, size_t count, void*) { return size * count; }
+
+// A handle restricted to HTTP and HTTPS (also across redirects), with verification and time-outs.
+CURL* NewRequest(const std::string& address, const NetworkSettings& settings)
+{
+    InitCurlOnce();
+    CURL* curl = curl_easy_init();
+    if (!curl)
+        return nullptr;
+    curl_easy_setopt(curl, CURLOPT_URL, address.c_str());
+    curl_easy_setopt(curl, CURLOPT_PROTOCOLS_STR, "http,https");
+    curl_easy_setopt(curl, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
+    curl_easy_setopt(curl, CURLOPT_FOLLOWLOCATION, 1L);
+    curl_easy_setopt(curl, CURLOPT_MAXREDIRS, 5L);
+    curl_easy_setopt(curl, CURLOPT_SSL_VERIFYPEER, 1L);
+    curl_easy_setopt(curl, CURLOPT_SSL_VERIFYHOST, 2L);
+    if (!settings.caBundle.empty())
+        curl_easy_setopt(curl, CURLOPT_CAINFO, settings.caBundle.utf8_str().data());
+    curl_easy_setopt(curl, CURLOPT_CONNECTTIMEOUT, settings.connectTimeoutSeconds);
+    curl_easy_setopt(curl, CURLOPT_TIMEOUT, settings.transferTimeoutSeconds);
+    curl_easy_setopt(curl, CURLOPT_NOSIGNAL, 1L);
+    curl_easy_setopt(curl, CURLOPT_FAILONERROR, 1L);
+    return curl;
+}
+
+} // namespace
+
+void SetNetworkSettings(const NetworkSettings& settings)
+{
+    std::lock_guard<std::mutex> guard(settingsLock);
+    currentSettings = settings;
+}
+
+NetworkSettings GetNetworkSettings()
+{
+    std::lock_guard<std::mutex> guard(settingsLock);
+    return currentSettings;
+}
+
+void LoadNetworkSettings()
+{
+    wxConfigBase* config = wxConfigBase::Get(false);
+    if (!config)
+        return;
+    NetworkSettings settings;
+    settings.probeAddress = config->Read(wxT("/Network/ProbeAddress"), settings.probeAddress);
+    settings.caBundle = config->Read(wxT("/Network/CABundle"), settings.caBundle);
+    settings.connectTimeoutSeconds = config->Read(wxT("/Network/ConnectTimeout"), settings.connectTimeoutSeconds);
+    settings.transferTimeoutSeconds = config->Read(wxT("/Network/TransferTimeout"), settings.transferTimeoutSeconds);
+    if (settings.connectTimeoutSeconds <= 0)
+        settings.connectTimeoutSeconds = 15;
+    if (settings.transferTimeoutSeconds <= 0)
+        settings.transferTimeoutSeconds = 300;
+    SetNetworkSettings(settings);
+}
+
+bool IsInternetAvailable()
+{
+    const NetworkSettings settings = GetNetworkSettings();
+    CURL* curl = NewRequest(settings.probeAddress.utf8_string(), settings);
+    if (!curl)
+        return false;
+    curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, Discard);
+    const bool ok = curl_easy_perform(curl) == CURLE_OK;
+    curl_easy_cleanup(curl);
+    return ok;
+}
+
+bool DownloadUrlToFile(const wxString& address, const wxString& filePath)
+{
+    const NetworkSettings settings = GetNetworkSettings();
+    CURL* curl = NewRequest(address.utf8_string(), settings);
+    if (!curl)
+        return false;
+    const std::string path(filePath.fn_str());
+    FILE* file = std::fopen(path.c_str(), "wb");
+    if (!file) {
+        curl_easy_cleanup(curl);
+        return false;
+    }
+    curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, WriteToFile);
+    curl_easy_setopt(curl, CURLOPT_WRITEDATA, file);
+    const CURLcode result = curl_easy_perform(curl);
+    curl_easy_cleanup(curl);
+    const bool closed = std::fclose(file) == 0;
+    if (result != CURLE_OK || !closed) {
+        unlink(path.c_str());
+        return false;
+    }
+    return true;
+}

@@ -1,0 +1,17 @@
+#include "app/common/TextUtils.h"
+
+std::string ToNarrowString(const wxString& text) { return text.utf8_string(); }
+
+wxString FromNarrowString(const std::string& text) { return wxString::FromUTF8(text.data(), text.size()); }
+
+bool IsValidEmailAddress(const wxString& text)
+{
+    return text.find(wxT('@')) != wxString::npos && text.find(wxT('.')) != wxString::npos && text.length() > 5;
+}
+
+wxString GetProgramVersion()
+{
+    static const char* const majorMinor = "1.6";
+    static const char* const build = "79";
+    return wxString::Format(wxT("%s.%s"), majorMinor, build);
+}

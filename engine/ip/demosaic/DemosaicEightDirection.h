@@ -1,0 +1,10 @@
+// Eight-direction demosaics with a two-site bilinear border band: method 8 selects the
+// directions whose gradient does not exceed that opposite the smoothest one and averages their
+// estimates; method 9 selects by 1.8 x smallest + 0.2 x spread and adds colour differences to a
+// smoothed own colour; method 13 weights all eight directions by the inverse of their gradient.
+#pragma once
+#include "engine/ip/demosaic/DemosaicSiteWalk.h"
+
+QN_DECLARE_DEMOSAIC_PHASES(DemosaicM8)
+QN_DECLARE_DEMOSAIC_PHASES(DemosaicM9)
+QN_DECLARE_DEMOSAIC_PHASES(DemosaicM13)

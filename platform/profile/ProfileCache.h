@@ -1,0 +1,27 @@
+// Parsed INI files kept between calls, so that reading a file key by key does not read and parse
+// it again for every key. An entry is used only while the file on disk is provably the one it
+// was made from: same device and inode (a rename over it is a new file), same size, same
+// modification and change times to the nanosecond. A file changed so recently that a second
+// change could share its timestamps is read again on every call until it has aged.
+#pragma once
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/profile/ProfileText.h"
+
+namespace qn {
+
+struct ProfileFile {
+  std::string text;
+  std::vector<ProfileLine> lines;  // views into `text`
+};
+
+// The parsed file at `path`, or null when it cannot be read (missing, not a regular file,
+// unreadable). Thread-safe; the result stays valid however the cache changes afterwards.
+std::shared_ptr<const ProfileFile> LoadProfileFile(const std::string& path);
+
+// Forgets `path`; the private-profile writer calls it after changing the file.
+void ForgetProfileFile(const std::string& path);
+
+}  // namespace qn

@@ -1,0 +1,85 @@
+// libFuzzer target: the first engine's IP_pRGB24_Ex on small frames of any size and phase, with
+// the tuning values that steer the demosaic taken from the input. The output buffer has exactly
+// the size the export promises to fill, so ASan sees any write beyond it.
+#include <stdlib.h>
+#include <unistd.h>
+
+#include <cstddef>
+#include <cstdint>
+#include <cstring>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "engine/common/IPImageInfo.h"
+#include "engine/ip/EngineState.h"
+
+extern "C" int32_t IP_pRGB24_Ex(const char* key, IPImageInfo* info, uint8_t* raw, uint8_t* rgb, int32_t quality);
+
+namespace {
+
+std::string gFolder;
+
+// Reads the input front to back; bytes past its end read as 0.
+class Input {
+ public:
+  Input(const uint8_t* data, size_t size) : data_(data), size_(size) {}
+  uint8_t Byte() { return pos_ < size_ ? data_[pos_++] : 0; }
+  int32_t Int() {
+    uint32_t v = 0;
+    for (int i = 0; i < 4; ++i) v = (v << 8) | Byte();
+    return static_cast<int32_t>(v);
+  }
+  // A setting: mostly small values near the useful range, sometimes any 32-bit value.
+  int32_t Setting() {
+    const uint8_t kind = Byte();
+    if (kind & 0x80) return Int();
+    return static_cast<int32_t>(static_cast<int8_t>(Byte())) * (kind & 0x7F);
+  }
+  const uint8_t* Rest(size_t& n) const {
+    n = pos_ < size_ ? size_ - pos_ : 0;
+    return data_ + pos_;
+  }
+
+ private:
+  const uint8_t* data_;
+  size_t size_, pos_ = 0;
+};
+
+// INI keys whose values come from the input, in this order.
+const char* const kKeys[] = {"PH_BAR_INTERPOLATE", "PH_CI_K1", "PH_CI_K2", "PH_CI_R",  "PH_CI_NR",
+                             "PH_CI_MS",           "PH_CI_FE", "PH_CI_SR", "NR_Type", "PH_EdgeEnhanceType"};
+
+}  // namespace
+
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
+  char pattern[] = "/tmp/qn-ip-fuzz-XXXXXX";
+  if (!mkdtemp(pattern)) abort();
+  gFolder = pattern;
+  setenv("QN_REGISTRY_ROOT", (gFolder + "/registry").c_str(), 1);
+  AttachEngine(gFolder);
+  return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  Input in(data, size);
+  IPImageInfo info = {};
+  info.Width = in.Byte() % 24 + 1;
+  info.Height = in.Byte() % 24 + 1;
+  info.BayerPhase = static_cast<int8_t>(in.Byte());
+  info.SensorId = 1;
+  const int32_t quality = in.Byte();
+
+  std::string ini = "[1]\nPH_Resize=0\n";
+  for (const char* key : kKeys) ini += std::string(key) + "=" + std::to_string(in.Setting()) + "\n";
+  std::ofstream(gFolder + "/QN7310.ini", std::ios::trunc) << ini;
+
+  const size_t pixels = static_cast<size_t>(info.Width) * info.Height;
+  std::vector<uint8_t> raw(pixels);
+  size_t n;
+  const uint8_t* rest = in.Rest(n);
+  for (size_t i = 0; i < pixels; ++i) raw[i] = n ? rest[i % n] : static_cast<uint8_t>(i * 37);
+  std::vector<uint8_t> rgb(pixels * 3);
+  if (IP_pRGB24_Ex("SOFTWARE\\QN7310C", &info, raw.data(), rgb.data(), quality) != 1) __builtin_trap();
+  return 0;
+}

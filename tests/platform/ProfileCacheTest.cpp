@@ -1,0 +1,127 @@
+// The private-profile readers keep parsed files between calls; whatever changes the file, the
+// next call reads what is on disk.
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <chrono>
+#include <cstdio>
+#include <fstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "platform/TempFolder.h"
+#include "platform/profile/PrivateProfile.h"
+
+namespace {
+
+std::string Read(const std::string& path, const char* key = "k") {
+  char buffer[64];
+  GetPrivateProfileStringA("s", key, "default", buffer, sizeof buffer, path.c_str());
+  return buffer;
+}
+
+void Write(const std::string& path, const std::string& text) { std::ofstream(path, std::ios::trunc) << text; }
+
+// Long enough for a file written now to be old enough to be kept.
+void LetItAge() { std::this_thread::sleep_for(std::chrono::milliseconds(250)); }
+
+timespec ModifiedTime(const std::string& path) {
+  struct stat st;
+  stat(path.c_str(), &st);
+  return st.st_mtim;
+}
+
+void SetModifiedTime(const std::string& path, const timespec& t) {
+  const timespec times[2] = {t, t};
+  utimensat(AT_FDCWD, path.c_str(), times, 0);
+}
+
+}  // namespace
+
+// Rewrites that keep the size and even the modification time must still be seen.
+TEST(ProfileCache, RewritesByOthersAreSeen) {
+  struct Case {
+    const char* name;
+    void (*rewrite)(const std::string& path);
+    const char* expected;
+  } cases[] = {
+      {"in place, same size", [](const std::string& p) { Write(p, "[s]\nk=2\n"); }, "2"},
+      {"in place, longer", [](const std::string& p) { Write(p, "[s]\nk=22\n"); }, "22"},
+      {"in place, same size and modification time",
+       [](const std::string& p) {
+         const timespec before = ModifiedTime(p);
+         Write(p, "[s]\nk=3\n");
+         SetModifiedTime(p, before);
+       },
+       "3"},
+      {"renamed over, same size and modification time",
+       [](const std::string& p) {
+         const timespec before = ModifiedTime(p);
+         Write(p + ".new", "[s]\nk=4\n");
+         SetModifiedTime(p + ".new", before);
+         std::rename((p + ".new").c_str(), p.c_str());
+       },
+       "4"},
+  };
+  TempFolder dir;
+  const std::string path = dir.file("cache.ini");
+  for (const Case& c : cases) {
+    Write(path, "[s]\nk=1\n");
+    LetItAge();
+    ASSERT_EQ(Read(path), "1") << c.name;
+    ASSERT_EQ(Read(path), "1") << c.name;
+    c.rewrite(path);
+    EXPECT_EQ(Read(path), c.expected) << c.name;
+    LetItAge();
+    EXPECT_EQ(Read(path), c.expected) << c.name << ", once aged";
+  }
+}
+
+TEST(ProfileCache, OwnWritesAndRemovalAreSeen) {
+  TempFolder dir;
+  const std::string path = dir.file("own.ini");
+  Write(path, "[s]\nk=1\nother=x\n");
+  LetItAge();
+  ASSERT_EQ(Read(path), "1");
+  ASSERT_TRUE(WritePrivateProfileStringA("s", "k", "5", path.c_str()));
+  EXPECT_EQ(Read(path), "5");
+  EXPECT_EQ(GetPrivateProfileIntA("s", "k", 0, path.c_str()), 5u);
+  ASSERT_TRUE(WritePrivateProfileStringA("s", "k", nullptr, path.c_str()));
+  EXPECT_EQ(Read(path), "default");
+  EXPECT_EQ(Read(path, "other"), "x");
+
+  LetItAge();
+  ASSERT_EQ(Read(path, "other"), "x");
+  ASSERT_EQ(unlink(path.c_str()), 0);
+  EXPECT_EQ(Read(path, "other"), "default");
+  EXPECT_EQ(GetPrivateProfileIntA("s", "k", 9, path.c_str()), 9u);
+  char names[16] = {1, 1, 1};
+  EXPECT_EQ(GetPrivateProfileSectionNamesA(names, sizeof names, path.c_str()), 0u);
+  EXPECT_EQ(names[0], '\0');
+}
+
+// Readers on several threads while one thread rewrites the file: every read is one whole version.
+TEST(ProfileCache, ConcurrentReadersSeeWholeVersions) {
+  TempFolder dir;
+  const std::string path = dir.file("busy.ini");
+  ASSERT_TRUE(WritePrivateProfileStringA("s", "k", "0", path.c_str()));
+  std::atomic<bool> stop{false};
+  std::atomic<int> bad{0};
+  std::vector<std::thread> readers;
+  for (int t = 0; t < 4; ++t)
+    readers.emplace_back([&] {
+      while (!stop) {
+        const std::string v = Read(path);
+        if (v.empty() || v.find_first_not_of("0123456789") != std::string::npos) ++bad;
+      }
+    });
+  for (int i = 1; i <= 100; ++i) WritePrivateProfileStringA("s", "k", std::to_string(i).c_str(), path.c_str());
+  stop = true;
+  for (auto& r : readers) r.join();
+  EXPECT_EQ(bad.load(), 0);
+  EXPECT_EQ(Read(path), "100");
+}
