@@ -74,6 +74,9 @@ void BilinearRow(const uint16_t* up, const uint16_t* mid, const uint16_t* dn, in
 
 #pragma GCC push_options
 #pragma GCC target("avx2")
+#ifdef __clang__  // clang takes the target per function only
+#pragma clang attribute push(__attribute__((target("avx2"))), apply_to = function)
+#endif
 #pragma GCC diagnostic push
 #pragma GCC diagnostic ignored "-Wpsabi"  // nothing of this section crosses a library boundary
 
@@ -131,6 +134,9 @@ void BilinearRowAvx2(const uint16_t* up, const uint16_t* mid, const uint16_t* dn
   BilinearColumns<E, O>(up, mid, dn, x, width, row);
 }
 
+#ifdef __clang__
+#pragma clang attribute pop
+#endif
 #pragma GCC diagnostic pop
 #pragma GCC pop_options
 

@@ -176,6 +176,9 @@ class GradientWeighted {
 // where the processor has it.
 #pragma GCC push_options
 #pragma GCC target("avx2")
+#ifdef __clang__  // clang takes the target per function only
+#pragma clang attribute push(__attribute__((target("avx2"))), apply_to = function)
+#endif
 #pragma GCC diagnostic push
 #pragma GCC diagnostic ignored "-Wpsabi"  // nothing of this section crosses a library boundary
 
@@ -363,6 +366,9 @@ bool GradientWeighted::RunAvx2() {
   return true;
 }
 
+#ifdef __clang__
+#pragma clang attribute pop
+#endif
 #pragma GCC diagnostic pop
 #pragma GCC pop_options
 
