@@ -22,7 +22,7 @@
 #include <jpeglib.h>
 
 #include "driver/framedecoder/FrameDecoder.h"
-#include "driver/framedecoder/TileColumnEncoder.h"
+#include "tests/driver/framedecoder/TileColumnEncoder.h"
 
 namespace {
 

@@ -13,7 +13,7 @@
 
 #include "decoder/Qntwdec.h"
 #include "driver/framedecoder/FrameDecoder.h"
-#include "driver/framedecoder/TileColumnEncoder.h"
+#include "tests/driver/framedecoder/TileColumnEncoder.h"
 #include "platform/win/Dib.h"
 #include "platform/win/GlobalMemory.h"
 

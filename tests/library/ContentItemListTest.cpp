@@ -3,7 +3,7 @@
 #include <wx/event.h>
 
 #include "LibraryTestEnvironment.h"
-#include "TestMedia.h"
+#include "tests/support/TestMedia.h"
 #include "app/common/ProgramEvents.h"
 #include "library/ContentItem.h"
 #include "library/ContentItemList.h"

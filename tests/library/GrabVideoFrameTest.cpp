@@ -2,7 +2,7 @@
 #include <wx/image.h>
 
 #include "LibraryTestEnvironment.h"
-#include "TestMedia.h"
+#include "tests/support/TestMedia.h"
 #include "library/ContentItem.h"
 #include "library/GrabVideoFrame.h"
 

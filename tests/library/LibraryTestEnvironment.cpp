@@ -9,7 +9,7 @@
 #include <wx/image.h>
 #include <wx/init.h>
 
-#include "TestMedia.h"
+#include "tests/support/TestMedia.h"
 #include "app/common/SpecialFolders.h"
 #include "app/common/ThreadRegistry.h"
 #include "library/MediaDatabase.h"

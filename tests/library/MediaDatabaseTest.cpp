@@ -7,7 +7,7 @@
 #include <wx/wxsqlite3.h>
 
 #include "LibraryTestEnvironment.h"
-#include "TestMedia.h"
+#include "tests/support/TestMedia.h"
 #include "library/DBStatementCache.h"
 #include "library/DBSystemTable.h"
 #include "library/DBTable.h"

@@ -3,7 +3,7 @@
 #include <wx/wxsqlite3.h>
 
 #include "LibraryTestEnvironment.h"
-#include "TestMedia.h"
+#include "tests/support/TestMedia.h"
 #include "library/ContentItem.h"
 #include "library/DBAlbums.h"
 #include "library/DBPictureTable.h"

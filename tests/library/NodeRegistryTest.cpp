@@ -2,7 +2,7 @@
 #include <wx/ffile.h>
 
 #include "LibraryTestEnvironment.h"
-#include "TestMedia.h"
+#include "tests/support/TestMedia.h"
 #include "library/NodeDB.h"
 #include "library/NodeRegistry.h"
 #include "sharing/NodeInternet.h"

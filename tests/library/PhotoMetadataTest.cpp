@@ -3,7 +3,7 @@
 #include <wx/image.h>
 
 #include "LibraryTestEnvironment.h"
-#include "TestMedia.h"
+#include "tests/support/TestMedia.h"
 #include "library/PhotoMetadata.h"
 
 namespace {

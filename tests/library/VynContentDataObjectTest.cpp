@@ -2,7 +2,7 @@
 #include <vector>
 
 #include "LibraryTestEnvironment.h"
-#include "TestMedia.h"
+#include "tests/support/TestMedia.h"
 #include "library/ContentItem.h"
 #include "library/ContentItemList.h"
 #include "library/NodeDisk.h"

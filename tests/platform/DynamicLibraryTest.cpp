@@ -5,7 +5,7 @@
 
 #include <filesystem>
 
-#include "platform/TempFolder.h"
+#include "tests/platform/TempFolder.h"
 #include "platform/win/GlobalMemory.h"
 
 namespace {

@@ -5,7 +5,7 @@
 
 #include <filesystem>
 
-#include "platform/TempFolder.h"
+#include "tests/platform/TempFolder.h"
 
 TEST(FileLookup, FolderOfAPath) {
   const struct { const char* path; const char* folder; } cases[] = {

@@ -11,7 +11,7 @@
 #include <thread>
 #include <vector>
 
-#include "platform/TempFolder.h"
+#include "tests/platform/TempFolder.h"
 
 namespace {
 

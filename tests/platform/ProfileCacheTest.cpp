@@ -13,7 +13,7 @@
 #include <thread>
 #include <vector>
 
-#include "platform/TempFolder.h"
+#include "tests/platform/TempFolder.h"
 #include "platform/profile/PrivateProfile.h"
 
 namespace {

@@ -6,7 +6,7 @@
 
 #include <filesystem>
 
-#include "platform/TempFolder.h"
+#include "tests/platform/TempFolder.h"
 
 namespace {
 

@@ -6,7 +6,7 @@
 
 #include <cstdlib>
 
-#include "platform/TempFolder.h"
+#include "tests/platform/TempFolder.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "support/ToolkitStart.h"
+#include "tests/support/ToolkitStart.h"
 
 #include <cstdio>
 #include <wx/app.h>

@@ -8,7 +8,7 @@
 #include "app/common/ThreadRegistry.h"
 #include "app/VynFrame.h"
 #include "library/MediaImportJob.h"
-#include "library/TestMedia.h"
+#include "tests/support/TestMedia.h"
 #include "tests/app/frame/FrameTestSupport.h"
 
 namespace {

@@ -9,19 +9,18 @@
 #include <wx/init.h>
 #include <wx/utils.h>
 
-#include "support/ToolkitStart.h"
 #include "app/VynApp.h"
 #include "app/VynFrame.h"
 #include "library/NodeTree.h"
-#include "library/TestMedia.h"
+#include "tests/support/TestMedia.h"
 #include "library/VynTreeCtl.h"
 #include "tests/app/frame/FrameTestSupport.h"
+#include "tests/support/GuiTestEnvironment.h"
 
 namespace frametest {
 
 namespace {
 std::string home;
-std::unique_ptr<wxEventLoop> loop;
 }  // namespace
 
 const std::string& Home() { return home; }
@@ -66,57 +65,39 @@ bool WaitFor(const std::function<bool()>& condition, int rounds)
 
 namespace {
 
-class FrameEnvironment : public ::testing::Environment
+// A first start: the quick search imports the standard picture folder, with an album per folder. Noisy
+// photos: above the search's 10 KB floor for real photos.
+void WriteHolidayPhotos()
 {
-public:
-    void SetUp() override
-    {
-        char pattern[] = "/tmp/vyn-frame-test-XXXXXX";
-        home = mkdtemp(pattern);
-        for (const char* sub : {"/config", "/data", "/run", "/Pictures", "/Videos", "/Desktop"})
-            wxFileName::Mkdir(wxString::FromUTF8(home + sub), 0700, wxPATH_MKDIR_FULL);
-        setenv("HOME", home.c_str(), 1);
-        setenv("XDG_CONFIG_HOME", (home + "/config").c_str(), 1);
-        setenv("XDG_DATA_HOME", (home + "/data").c_str(), 1);
-        setenv("XDG_RUNTIME_DIR", (home + "/run").c_str(), 1);
-        static int argc = 1;
-        static char name[] = "VynManager";
-        static char* argv[] = {name, nullptr};
-        started = StartToolkit(argc, argv, [] { return new VynApp; });
-        ASSERT_TRUE(started) << "no display";
-        loop = std::make_unique<wxEventLoop>();
-        wxEventLoopBase::SetActive(loop.get());
-        wxInitAllImageHandlers();
-        // A first start: the quick search imports the standard picture folder, with an album per folder.
-        // Noisy photos: above the search's 10 KB floor for real photos.
-        wxFileName::Mkdir(wxString::FromUTF8(home + "/Pictures/Holiday"), 0700, wxPATH_MKDIR_FULL);
-        for (int i = 0; i < 3; ++i)
-            WriteJpeg(wxString::FromUTF8(home + "/Pictures/Holiday/beach" + std::to_string(i) + ".jpg"), 320, 240, i + 1);
-        ASSERT_TRUE(wxTheApp->CallOnInit());
-        ASSERT_NE(Frame(), nullptr);
-        WaitFor([] { return Frame()->IsShown(); });
-    }
+    home = GuiTestRoot().utf8_string();
+    wxFileName::Mkdir(wxString::FromUTF8(home + "/Pictures/Holiday"), 0700, wxPATH_MKDIR_FULL);
+    for (int i = 0; i < 3; ++i)
+        WriteJpeg(wxString::FromUTF8(home + "/Pictures/Holiday/beach" + std::to_string(i) + ".jpg"), 320, 240, i + 1);
+}
 
-    void TearDown() override
-    {
-        if (!started)
-            return;
+const bool registered = AddGuiTestEnvironment([] {
+    GuiTestSetup setup;
+    setup.programName = "VynManager";
+    setup.privateFolders = {{"HOME", ""}, {"XDG_CONFIG_HOME", "config"}, {"XDG_DATA_HOME", "data"},
+                            {"XDG_RUNTIME_DIR", "run"}};
+    setup.madeFolders = {"Pictures", "Videos", "Desktop"};
+    setup.makeApp = [] { return new VynApp; };
+    setup.eventLoop = true;
+    setup.beforeInit = WriteHolidayPhotos;
+    setup.afterInit = [] {
+        if (!Frame())
+            return false;
+        WaitFor([] { return Frame()->IsShown(); });
+        return true;
+    };
+    setup.beforeTearDown = [] {
         if (VynFrame* frame = Frame()) {
             frame->Close(true);
             WaitFor([] { return wxTopLevelWindows.IsEmpty(); }, 100);
         }
-        wxTheApp->OnExit();
-        wxEventLoopBase::SetActive(nullptr);
-        loop.reset();
-        wxEntryCleanup();
-        std::system(("rm -rf '" + home + "'").c_str());
-    }
-
-private:
-    bool started = false;
-};
-
-::testing::Environment* const environment = ::testing::AddGlobalTestEnvironment(new FrameEnvironment);
+    };
+    return setup;
+}());
 
 }  // namespace
 }  // namespace frametest

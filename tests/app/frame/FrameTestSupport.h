@@ -6,7 +6,7 @@
 #include <vector>
 #include <wx/string.h>
 
-#include "support/MessageBoxRecorder.h"
+#include "tests/support/MessageBoxRecorder.h"
 
 class VynFrame;
 class VynTreeCtl;

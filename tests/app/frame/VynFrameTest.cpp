@@ -20,7 +20,7 @@
 #include "library/VynNode.h"
 #include "library/VynTreeCtl.h"
 #include "platform/shell/DriveInfo.h"
-#include "library/TestMedia.h"
+#include "tests/support/TestMedia.h"
 #include "tests/app/frame/FrameTestSupport.h"
 #include "ui/WebBrowser.h"
 #include "ui/ZKBitmapButton.h"

@@ -10,7 +10,7 @@
 #include "app/WebTest.h"
 #include "ui/WebBrowser.h"
 #include "ui/ZKTrnspStaticText.h"
-#include "ui/controls/ControlsTestSupport.h"
+#include "tests/ui/controls/ControlsTestSupport.h"
 
 namespace {
 

@@ -14,7 +14,7 @@
 #include "tests/app/LoopbackHttpServer.h"
 #include "ui/Toolbar.h"
 #include "ui/WebBrowser.h"
-#include "ui/controls/ControlsTestSupport.h"
+#include "tests/ui/controls/ControlsTestSupport.h"
 
 namespace {
 

@@ -6,7 +6,7 @@
 
 #include "app/common/ProgramEvents.h"
 #include "ui/WebBrowser.h"
-#include "ui/controls/ControlsTestSupport.h"
+#include "tests/ui/controls/ControlsTestSupport.h"
 
 CommandRecorder::CommandRecorder()
 {

@@ -18,7 +18,7 @@
 #include "app/AboutDialog.h"
 #include "app/common/ProgramEvents.h"
 #include "ui/WebBrowser.h"
-#include "ui/controls/ControlsTestSupport.h"
+#include "tests/ui/controls/ControlsTestSupport.h"
 
 namespace {
 

@@ -1,9 +1,9 @@
-#include "decoder/endtoend/CameraScene.h"
+#include "tests/decoder/endtoend/CameraScene.h"
 
 #include <algorithm>
 #include <cmath>
 
-#include "driver/framedecoder/TileColumnEncoder.h"
+#include "tests/driver/framedecoder/TileColumnEncoder.h"
 
 namespace endtoend {
 

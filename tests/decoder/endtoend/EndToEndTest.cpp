@@ -18,7 +18,7 @@
 #include <vector>
 
 #include "decoder/Qntwdec.h"
-#include "decoder/endtoend/CameraScene.h"
+#include "tests/decoder/endtoend/CameraScene.h"
 #include "platform/win/Dib.h"
 #include "platform/win/GlobalMemory.h"
 

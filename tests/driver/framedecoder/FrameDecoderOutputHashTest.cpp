@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "driver/framedecoder/FrameDecoder.h"
-#include "driver/framedecoder/TileColumnEncoder.h"
+#include "tests/driver/framedecoder/TileColumnEncoder.h"
 
 namespace {
 

@@ -7,7 +7,7 @@
 
 #include "driver/framedecoder/FrameDecoder.h"
 #include "driver/framedecoder/QnFrameHeader.h"
-#include "driver/framedecoder/TileColumnEncoder.h"
+#include "tests/driver/framedecoder/TileColumnEncoder.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "driver/framedecoder/TileColumnEncoder.h"
+#include "tests/driver/framedecoder/TileColumnEncoder.h"
 
 #include <cstdio>
 #include <cstring>

@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "engine/isp/QNISP.h"
-#include "engine/isp/IspTestSupport.h"
+#include "tests/engine/isp/IspTestSupport.h"
 #include "platform/win/Dib.h"
 
 namespace {

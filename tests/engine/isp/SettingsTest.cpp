@@ -6,7 +6,7 @@
 #include <string>
 
 #include "engine/isp/IspSettings.h"
-#include "engine/isp/IspTestSupport.h"
+#include "tests/engine/isp/IspTestSupport.h"
 #include "platform/module/ScratchFolder.h"
 #include "platform/profile/PrivateProfile.h"
 

@@ -7,7 +7,7 @@
 
 #include "engine/isp/IspSettings.h"
 #include "engine/isp/StageScript.h"
-#include "engine/isp/IspTestSupport.h"
+#include "tests/engine/isp/IspTestSupport.h"
 
 namespace isptest {
 

@@ -2,7 +2,7 @@
 #include <wx/filename.h>
 
 #include "DeviceImportFixture.h"
-#include "library/TestMedia.h"
+#include "tests/support/TestMedia.h"
 #include "library/AcquisitionProgram.h"
 
 using Result = AcquisitionProgram::Result;

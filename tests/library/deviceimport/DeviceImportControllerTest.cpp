@@ -6,8 +6,8 @@
 #include "app/common/ProgramEvents.h"
 
 #include "DeviceImportFixture.h"
-#include "library/LibraryTestEnvironment.h"
-#include "library/TestMedia.h"
+#include "tests/library/LibraryTestEnvironment.h"
+#include "tests/support/TestMedia.h"
 #include "app/AppController.h"
 #include "library/DeviceImportJob.h"
 #include "library/FileTimes.h"

@@ -12,7 +12,7 @@
 #include "app/common/ProgramEvents.h"
 
 #include "app/common/ThreadRegistry.h"
-#include "library/LibraryTestEnvironment.h"
+#include "tests/library/LibraryTestEnvironment.h"
 #include "library/ImportProgressCounts.h"
 
 ImportEventLog::ImportEventLog()

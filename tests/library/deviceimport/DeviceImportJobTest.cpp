@@ -4,7 +4,7 @@
 #include <wx/filename.h>
 
 #include "DeviceImportFixture.h"
-#include "library/TestMedia.h"
+#include "tests/support/TestMedia.h"
 #include "app/common/SpecialFolders.h"
 #include "library/DeviceImportJob.h"
 #include "library/FileTimes.h"

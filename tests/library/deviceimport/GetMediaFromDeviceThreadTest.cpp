@@ -15,8 +15,8 @@
 #include "app/common/ProgramEvents.h"
 
 #include "DeviceImportFixture.h"
-#include "library/LibraryTestEnvironment.h"
-#include "library/TestMedia.h"
+#include "tests/library/LibraryTestEnvironment.h"
+#include "tests/support/TestMedia.h"
 #include "app/common/ThreadRegistry.h"
 #include "library/ContentItemList.h"
 #include "library/FileTimes.h"

@@ -15,7 +15,7 @@
 #include <wx/textctrl.h>
 
 #include "../LibraryTestEnvironment.h"
-#include "../TestMedia.h"
+#include "tests/support/TestMedia.h"
 #include "app/common/CameraModels.h"
 #include "app/common/ProgramEvents.h"
 #include "app/common/SpecialFolders.h"

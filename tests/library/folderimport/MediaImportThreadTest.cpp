@@ -16,7 +16,7 @@
 #include "app/common/ProgramEvents.h"
 
 #include "../LibraryTestEnvironment.h"
-#include "../TestMedia.h"
+#include "tests/support/TestMedia.h"
 #include "ImportEventRecorder.h"
 #include "app/common/ThreadRegistry.h"
 #include "library/ContentItem.h"

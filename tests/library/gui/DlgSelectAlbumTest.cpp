@@ -6,7 +6,7 @@
 #include <wx/listbox.h>
 
 #include "../LibraryTestEnvironment.h"
-#include "../TestMedia.h"
+#include "tests/support/TestMedia.h"
 #include "library/ContentItem.h"
 #include "library/ContentItemList.h"
 #include "library/DlgSelectAlbum.h"

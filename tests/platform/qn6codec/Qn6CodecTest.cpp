@@ -3,7 +3,7 @@
 #include <vector>
 
 #include "driver/framedecoder/FrameDecoder.h"
-#include "driver/framedecoder/TileColumnEncoder.h"
+#include "tests/driver/framedecoder/TileColumnEncoder.h"
 #include "platform/qn6codec/Qn6Codec.h"
 
 namespace {

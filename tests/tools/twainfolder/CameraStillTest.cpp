@@ -12,7 +12,7 @@
 
 #include "TwainFolderTestSupport.h"
 #include "decoder/Qntwdec.h"
-#include "decoder/endtoend/CameraScene.h"
+#include "tests/decoder/endtoend/CameraScene.h"
 #include "platform/registry/Registry.h"
 #include "platform/win/Dib.h"
 #include "tools/twainfolder/TwainFolderApp.h"

@@ -1,7 +1,7 @@
 // The desktop user interface under a real display: the folder dialog is opened and driven from a
 // timer inside its own modal loop, as a user would (pick a folder, OK or Cancel), and the message
 // boxes are caught on their way to the screen by a modal-dialog hook.
-#include "support/ToolkitStart.h"
+#include "tests/support/ToolkitStart.h"
 #include "tools/twainfolder/WxUserInterface.h"
 
 #include <gtest/gtest.h>

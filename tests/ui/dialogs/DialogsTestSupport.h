@@ -6,7 +6,7 @@
 #include <wx/app.h>
 #include <wx/evtloop.h>
 
-#include "support/MessageBoxRecorder.h"
+#include "tests/support/MessageBoxRecorder.h"
 
 // Runs queued events and lets the display catch up.
 inline void PumpEvents()

@@ -1,26 +1,13 @@
-// Starts the toolkit once for the grid tests, with a private temporary root, a graphics folder of
-// generated skin images with its own Controls.xml, and the skin and graphics finder published.
-#include <cstdlib>
-#include <memory>
-
+// The toolkit for the grid tests, with a private temporary root and a graphics folder of generated skin
+// images with its own Controls.xml.
 #include <gtest/gtest.h>
-#include <wx/app.h>
-#include <wx/evtloop.h>
 #include <wx/ffile.h>
-#include <wx/fileconf.h>
 #include <wx/filename.h>
 #include <wx/image.h>
-#include <wx/init.h>
-#include <wx/log.h>
-#include <wx/sstream.h>
-#include <wx/stdpaths.h>
 
-#include "support/ToolkitStart.h"
 #include "GridTestSupport.h"
-#include "app/common/AppResources.h"
-#include "app/common/ThreadRegistry.h"
-#include "tests/library/TestMedia.h"
-#include "ui/SkinDocument.h"
+#include "tests/support/TestMedia.h"
+#include "tests/support/GuiTestEnvironment.h"
 
 const wxChar* const kGridSection = wxT("GridTestControl");
 const wxColour kRowColour(250, 250, 240);
@@ -34,14 +21,13 @@ const wxColour kTitleColour(90, 90, 90);
 
 namespace {
 
-wxString rootFolder;
 wxString graphicsFolder;
 
 void WriteSolidPng(const wxString& name, int width, int height, const wxColour& colour)
 {
     wxImage image(width, height);
     image.SetRGB(wxRect(0, 0, width, height), colour.Red(), colour.Green(), colour.Blue());
-    ASSERT_TRUE(image.SaveFile(graphicsFolder + wxT("/") + name, wxBITMAP_TYPE_PNG)) << name;
+    EXPECT_TRUE(image.SaveFile(graphicsFolder + wxT("/") + name, wxBITMAP_TYPE_PNG)) << name;
 }
 
 const char* const kControlsXml = R"(<?xml version="1.0" encoding="UTF-8"?>
@@ -64,102 +50,46 @@ const char* const kControlsXml = R"(<?xml version="1.0" encoding="UTF-8"?>
 </Controls>
 )";
 
-class GridTestEnvironment : public ::testing::Environment
+wxString WriteGraphicsFolder()
 {
-public:
-    void SetUp() override
-    {
-        char folder[] = "/tmp/ui_grid_tests-XXXXXX";
-        ASSERT_NE(mkdtemp(folder), nullptr);
-        rootFolder = folder;
-        setenv("XDG_DATA_HOME", (rootFolder + wxT("/data")).utf8_str(), 1);
-        setenv("XDG_CONFIG_HOME", (rootFolder + wxT("/config")).utf8_str(), 1);
+    graphicsFolder = GuiTestRoot() + wxT("/graphics");
+    EXPECT_TRUE(wxFileName::Mkdir(graphicsFolder, 0700, wxPATH_MKDIR_FULL));
+    WriteSolidPng(wxT("grid_row.png"), 8, kRowHeight, kRowColour);
+    WriteSolidPng(wxT("grid_row_selected.png"), 8, kRowHeight, kSelectedRowColour);
+    WriteSolidPng(wxT("grid_row_focused.png"), 8, kRowHeight, wxColour(255, 0, 255));
+    WriteSolidPng(wxT("grid_thumb_bg.png"), kThumbBoxWidth, kThumbBoxHeight, kThumbBackColour);
+    WriteSolidPng(wxT("grid_title_bg.png"), 8, 20, kTitleColour);
+    WriteSolidPng(wxT("labelbar_separator.png"), 2, 20, wxColour(0, 0, 0));
+    WriteSolidPng(wxT("sort_up.png"), 9, 9, kSortUpColour);
+    WriteSolidPng(wxT("sort_down.png"), 9, 9, kSortDownColour);
+    WriteSolidPng(wxT("icon_photo.png"), kIconSize, kIconSize, kPhotoIconColour);
+    WriteSolidPng(wxT("icon_video.png"), kIconSize, kIconSize, kVideoIconColour);
+    WriteSolidPng(wxT("busy.png"), 16, 64, wxColour(10, 10, 10));
+    wxFFile xml(graphicsFolder + wxT("/Controls.xml"), wxT("w"));
+    EXPECT_TRUE(xml.IsOpened());
+    xml.Write(wxString::FromUTF8(kControlsXml));
+    xml.Close();
+    return graphicsFolder;
+}
 
-        static int argc = 1;
-        static char name[] = "ui_grid_tests";
-        static char* argv[] = {name, nullptr};
-        started = StartToolkit(argc, argv, [] { return new wxApp; });
-        ASSERT_TRUE(started) << "no display";
-        ASSERT_TRUE(wxTheApp->CallOnInit());
-        wxInitAllImageHandlers();
-        delete wxLog::SetActiveTarget(new wxLogStderr);
-        registry = std::make_unique<ThreadRegistry>();
-
-        graphicsFolder = rootFolder + wxT("/graphics");
-        ASSERT_TRUE(wxFileName::Mkdir(graphicsFolder, 0700, wxPATH_MKDIR_FULL));
-        WriteSolidPng(wxT("grid_row.png"), 8, kRowHeight, kRowColour);
-        WriteSolidPng(wxT("grid_row_selected.png"), 8, kRowHeight, kSelectedRowColour);
-        WriteSolidPng(wxT("grid_row_focused.png"), 8, kRowHeight, wxColour(255, 0, 255));
-        WriteSolidPng(wxT("grid_thumb_bg.png"), kThumbBoxWidth, kThumbBoxHeight, kThumbBackColour);
-        WriteSolidPng(wxT("grid_title_bg.png"), 8, 20, kTitleColour);
-        WriteSolidPng(wxT("labelbar_separator.png"), 2, 20, wxColour(0, 0, 0));
-        WriteSolidPng(wxT("sort_up.png"), 9, 9, kSortUpColour);
-        WriteSolidPng(wxT("sort_down.png"), 9, 9, kSortDownColour);
-        WriteSolidPng(wxT("icon_photo.png"), kIconSize, kIconSize, kPhotoIconColour);
-        WriteSolidPng(wxT("icon_video.png"), kIconSize, kIconSize, kVideoIconColour);
-        WriteSolidPng(wxT("busy.png"), 16, 64, wxColour(10, 10, 10));
-        wxFFile xml(graphicsFolder + wxT("/Controls.xml"), wxT("w"));
-        ASSERT_TRUE(xml.IsOpened());
-        xml.Write(wxString::FromUTF8(kControlsXml));
-        xml.Close();
-
-        // The graphics folder setting is read relative to the program's folder.
-        wxFileName relative = wxFileName::DirName(graphicsFolder);
-        relative.MakeRelativeTo(wxFileName(wxStandardPaths::Get().GetExecutablePath()).GetPath());
-        wxStringInputStream settings(wxT("[Paths]\nGraphics=") + relative.GetPath() + wxT("\n"));
-        delete wxConfigBase::Set(new wxFileConfig(settings));
-        resources = std::make_unique<AppResources>();
-        SetAppResources(resources.get());
-        skin = std::make_unique<SkinDocument>();
-        ASSERT_TRUE(skin->Load()) << "Controls.xml in " << graphicsFolder;
-
-        loop = std::make_unique<wxEventLoop>();
-        wxEventLoopBase::SetActive(loop.get());
-    }
-
-    void TearDown() override
-    {
-        if (!started)
-            return;
-        registry->StopAll();
-        skin.reset();
-        SetAppResources(nullptr);
-        wxEventLoopBase::SetActive(nullptr);
-        loop.reset();
-        delete wxConfigBase::Set(nullptr);
-        registry.reset();
-        StopToolkit();
-        RemoveTree(rootFolder);
-    }
-
-private:
-    bool started = false;
-    std::unique_ptr<ThreadRegistry> registry;
-    std::unique_ptr<AppResources> resources;
-    std::unique_ptr<SkinDocument> skin;
-    std::unique_ptr<wxEventLoop> loop;
-};
-
-::testing::Environment* const environment =
-    ::testing::AddGlobalTestEnvironment(new GridTestEnvironment);
+const bool registered = AddGuiTestEnvironment([] {
+    GuiTestSetup setup;
+    setup.programName = "ui_grid_tests";
+    setup.privateFolders = {{"XDG_DATA_HOME", "data"}, {"XDG_CONFIG_HOME", "config"}};
+    setup.logToStderr = true;
+    setup.threadRegistry = true;
+    setup.graphicsFolder = WriteGraphicsFolder;
+    setup.eventLoop = true;
+    return setup;
+}());
 
 }  // namespace
 
 wxString GridGraphicsFolder() { return graphicsFolder; }
 
-wxString MakeTempFolder(const wxString& name)
-{
-    static int counter = 0;
-    const wxString folder = rootFolder + wxString::Format(wxT("/%s-%d"), name, ++counter);
-    wxFileName::Mkdir(folder, 0700, wxPATH_MKDIR_FULL);
-    return folder;
-}
+wxString MakeTempFolder(const wxString& name) { return MakeGuiTestFolder(name); }
 
-void DrainEvents()
-{
-    if (wxTheApp)
-        wxTheApp->ProcessPendingEvents();
-}
+void DrainEvents() { DrainGuiEvents(); }
 
 DetailsTestTable::DetailsTestTable(ContentItemList* list, int32_t noThumbnails)
     : ContentListTable(list, noThumbnails)

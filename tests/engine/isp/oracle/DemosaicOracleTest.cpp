@@ -12,7 +12,7 @@
 #include "engine/isp/DemosaicStage.h"
 #include "engine/isp/IspSettings.h"
 #include "engine/isp/IspStages.h"
-#include "engine/isp/IspTestSupport.h"
+#include "tests/engine/isp/IspTestSupport.h"
 
 using isptest::RgbImage;
 

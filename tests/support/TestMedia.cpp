@@ -1,4 +1,4 @@
-#include "TestMedia.h"
+#include "tests/support/TestMedia.h"
 
 #include <cstdio>
 #include <filesystem>
