@@ -52,6 +52,9 @@ void ReferenceColumns(BayerSite even, BayerSite odd, const uint8_t* raw, ptrdiff
 
 #pragma GCC push_options
 #pragma GCC target("avx2")
+#ifdef __clang__  // clang takes the target per function only
+#pragma clang attribute push(__attribute__((target("avx2"))), apply_to = function)
+#endif
 #pragma GCC diagnostic push
 #pragma GCC diagnostic ignored "-Wpsabi"  // nothing of this section crosses a library boundary
 
@@ -139,6 +142,9 @@ void Linear5x5Avx2(const uint8_t* raw, uint8_t* rgb, int w, int h) {
   }
 }
 
+#ifdef __clang__
+#pragma clang attribute pop
+#endif
 #pragma GCC diagnostic pop
 #pragma GCC pop_options
 

@@ -28,8 +28,17 @@ const char* const kKeys[] = {
     "NL3D1_V", "NL3D1_D", "NL5D1_V", "NL5D1_D", "NL3D2_V", "NL3D2_D", "NL5D2_V", "NL5D2_D",
     "NB0_A", "O0_A", "G0", "E0_A", "E0_B", "E0_C", "E0_D", "E0_E", "E0_F",
     "H0_A", "H0_B", "H0_C", "H0_D", "H1_A", "H1_B", "HQ", "HG",
+    "B0_A", "B0_B", "B0_C", "B0_D", "B0_E", "B1_A", "B1_B", "B2_A", "B3_A",
+    "L0_A", "L0_B", "L1_A", "L1_C", "L1_D", "L2_A", "L2_B", "L2_E", "L3_A", "L3_F", "L3_G", "L4_A",
+    "L4_I", "L4_J", "L5_A", "L5_K", "L5_L", "L6_A", "L6_M", "L7_A", "L7_B", "L7_C", "L7_N", "L7_O",
+    "L8_A", "L8_N", "L8_O", "L9_A", "L9_P", "AWBbDebug", "A",
+    "C0_A", "C1_A", "C1_B", "C1_E", "C1_I", "S0_A", "S0_B", "LS_0",
+    "D0_A", "D0_B", "D1_A", "D1_B", "D1_C", "D1_D", "D2_A", "D2_B", "D3_A", "D4_A", "D5_A", "D5_B",
+    "D6_A", "D6_B", "D7_A", "D8_A", "D9_A", "D10_A", "D10_B", "D11_A", "D0_AF_A", "D1_FF_B", "D2_F_A",
 };
-const char* const kCommonKeys[] = {"BPC Th", "H", "H1"};
+const char* const kCommonKeys[] = {"BPC Th", "H", "H1", "A", "B", "C1_A", "C1_F", "CS0_A", "CS0_D", "CS1_B",
+                                   "CS1_E", "LS_A", "LS_B", "LS_D", "LS_E", "NLS_0", "NLS_G", "NCS0_0",
+                                   "NCS1_5", "NCS2_255", "NCS1_191"};
 const char* const kValues[] = {
     "0", "1", "2", "-1", "3", "5.0", "0.5", "-5", "16", "255", "1000", "46341", "-46341", "100000000",
     "2147483647", "-2147483648", "99999999999", "nan", "inf", "-inf", "1e400", "abc", "", " 7", "9", "10",
@@ -65,6 +74,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   info.SensorId = 1;
   info.ExposureIndex = 48;
   info.SceneVariant = in.Next() % 4;
+  const uint8_t flagByte = in.Next();
+  info.ContinueAwb = flagByte % 3 == 0 ? 17 : flagByte % 3;  // white-balance series: start, next, none
   const uint8_t modeByte = in.Next();
   SetProcessingMode((modeByte & 1) ? (modeByte >> 1) - 64 : 0);
   const int quality = static_cast<int8_t>(in.Next()) * 3;
@@ -77,7 +88,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   for (int i = 0; i < keys; ++i) {
     const uint8_t which = in.Next();
     const char* value = kValues[in.Next() % (sizeof kValues / sizeof *kValues)];
-    if (which % 8 == 7)
+    if (which % 4 == 3)
       common += std::string(kCommonKeys[which % (sizeof kCommonKeys / sizeof *kCommonKeys)]) + "=" + value + "\n";
     else
       section += std::string(kKeys[which % (sizeof kKeys / sizeof *kKeys)]) + "=" + value + "\n";
@@ -91,7 +102,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
   std::vector<uint8_t> raw1 = frame, raw2 = frame;
   std::vector<uint8_t> rgb1(pixels * 3, 0x5A), rgb2(pixels * 3, 0x5A);
+  // Both runs start without stored series gains, which the first would otherwise leave.
+  const std::string scratch = folder.path + "qn7310/QN.TXT";
+  unlink(scratch.c_str());
   ProcessIspImage(&info, raw1.data(), rgb1.data(), quality);
+  unlink(scratch.c_str());
   ProcessIspImage(&info, raw2.data(), rgb2.data(), quality);
   if (rgb1 != rgb2 || raw1 != raw2) __builtin_trap();
   return 0;

@@ -1,0 +1,106 @@
+#include "engine/isp/LumaHistograms.h"
+
+#include <cmath>
+#include <cstring>
+
+#include "engine/isp/PixelOps.h"
+#include "engine/isp/ToneTables.h"
+
+void MappedLumaHistogram(const ISPContext& ctx, const uint8_t map[256], LumaCounts counts) {
+  std::memset(counts, 0, sizeof(LumaCounts));
+  if (ctx.Rgb == nullptr) return;
+  // Two sets of counters halve the stalls when neighbouring pixels share a level.
+  uint32_t second[256] = {};
+  const uint8_t* p = ctx.Rgb;
+  const size_t n = PixelCount(ctx);
+  size_t i = 0;
+  for (; i + 1 < n; i += 2, p += 6) {
+    ++counts[(map[p[0]] + 2 * map[p[1]] + map[p[2]]) >> 2];
+    ++second[(map[p[3]] + 2 * map[p[4]] + map[p[5]]) >> 2];
+  }
+  if (i < n) ++counts[(map[p[0]] + 2 * map[p[1]] + map[p[2]]) >> 2];
+  for (int level = 0; level < 256; ++level) counts[level] += second[level];
+}
+
+void LumaHistogram(const ISPContext& ctx, LumaCounts counts) {
+  uint8_t identity[256];
+  for (int i = 0; i < 256; ++i) identity[i] = static_cast<uint8_t>(i);
+  MappedLumaHistogram(ctx, identity, counts);
+}
+
+void SquaredLumaHistogram(const ISPContext& ctx, LumaCounts counts) {
+  uint8_t sq[256];
+  SquareTable(sq);
+  MappedLumaHistogram(ctx, sq, counts);
+}
+
+void CurveByteTable(const int32_t* curveBLow, const int32_t* curveBHigh, uint8_t table[256]) {
+  for (int i = 0; i < 256; ++i) {
+    const int j = static_cast<int>(i * kByteToCurve + 0.5);
+    table[i] = QuantiseByte(CurveBAt(curveBLow, curveBHigh, j) * kCurveToByte + 0.5);
+  }
+}
+
+void CurveLumaHistogram(const ISPContext& ctx, const int32_t* curveBLow, const int32_t* curveBHigh,
+                        LumaCounts counts) {
+  uint8_t g[256];
+  CurveByteTable(curveBLow, curveBHigh, g);
+  MappedLumaHistogram(ctx, g, counts);
+}
+
+void Rec709SquaredLumaHistogram(const ISPContext& ctx, LumaCounts counts) {
+  uint8_t sq[256], rec[256], g[256];
+  SquareTable(sq);
+  Rec709Table(rec);
+  for (int i = 0; i < 256; ++i) g[i] = rec[sq[i]];
+  MappedLumaHistogram(ctx, g, counts);
+}
+
+int32_t HistogramMean(const LumaCounts counts) {
+  uint64_t weighted = 0, total = 0;
+  for (int level = 0; level < 256; ++level) {
+    weighted += static_cast<uint64_t>(level) * counts[level];
+    total += counts[level];
+  }
+  return total == 0 ? 0 : static_cast<int32_t>(weighted / total);
+}
+
+int32_t LumaMean(const ISPContext& ctx) {
+  LumaCounts counts;
+  LumaHistogram(ctx, counts);
+  return HistogramMean(counts);
+}
+
+int32_t SquaredLumaMean(const ISPContext& ctx) {
+  LumaCounts counts;
+  SquaredLumaHistogram(ctx, counts);
+  return HistogramMean(counts);
+}
+
+double LevelThreshold(const ISPContext& ctx, double share) {
+  return std::trunc(static_cast<double>(PixelCount(ctx)) * share);
+}
+
+bool DarkLevel(const LumaCounts counts, double threshold, int& level) {
+  uint64_t sum = 0;
+  for (int l = 0; l < 256; ++l) {
+    sum += counts[l];
+    if (static_cast<double>(sum) > threshold) {
+      level = l;
+      return true;
+    }
+  }
+  return false;
+}
+
+bool BrightLevel(const LumaCounts counts, double threshold, int& level) {
+  uint64_t sum = 0;
+  for (int l = 255; l >= 0; --l) {
+    sum += counts[l];
+    if (static_cast<double>(sum) > threshold) {
+      level = l;
+      return true;
+    }
+  }
+  return false;
+}

@@ -1,0 +1,132 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <random>
+
+#include "tests/engine/isp/ColourStageFixture.h"
+
+#ifdef VYN_HAVE_OPENCV
+#include <opencv2/core.hpp>
+#include <opencv2/imgproc.hpp>
+#endif
+
+using isptest::RgbImage;
+
+namespace {
+
+class ColourMatrixTest : public isptest::ColourStageTest {};
+
+// OpenCV's value of a matrix row, truncated and clamped, against the stage's byte. Where the exact
+// value is a whole number the last bit of the sum decides the truncation, and OpenCV adds its
+// terms in an order of its own: there either neighbour is right.
+::testing::AssertionResult SameByte(double v, int byte) {
+  const auto q = [](double x) { return x <= 0 ? 0 : (x >= 255 ? 255 : static_cast<int>(x)); };
+  const double whole = std::nearbyint(v);
+  if (std::fabs(v - whole) < 1e-9 && (byte == q(whole) || byte == q(whole - 1)))
+    return ::testing::AssertionSuccess();
+  if (byte == q(v)) return ::testing::AssertionSuccess();
+  return ::testing::AssertionFailure() << "OpenCV " << v << ", stage " << byte;
+}
+
+}  // namespace
+
+TEST_F(ColourMatrixTest, DefaultsLeaveThePixelsAndSquareLawLosesALevel) {
+  RgbImage ramp{256, 1, {}};
+  for (int v = 0; v < 256; ++v)
+    for (int k = 0; k < 3; ++k) ramp.bytes.push_back(static_cast<uint8_t>(k == 1 ? 255 - v : v));
+  for (int code : {8, 14, 67}) {
+    RgbImage img = ramp;
+    Run(code, img);
+    EXPECT_EQ(ramp.bytes, img.bytes) << code;
+  }
+  RgbImage img = ramp;
+  Run(56, img);
+  const int expected[][2] = {{10, 0}, {16, 15}, {64, 63}, {128, 127}, {200, 199}, {255, 255}};
+  for (const auto& e : expected) {
+    EXPECT_EQ(e[1], img.Px(0, e[0])[0]) << e[0];
+    EXPECT_EQ(e[1], img.Px(0, e[0])[2]) << e[0];
+  }
+}
+
+TEST_F(ColourMatrixTest, SaturationThirdTurnsPixelsToTheirMeanGreyAndClampsBothEnds) {
+  UseSettings("C0_A=0.3333333333333333\n");
+  RgbImage img = isptest::Flat(1, 1, 30, 60, 90);
+  Run(8, img);
+  EXPECT_EQ(60, img.bytes[0]);  // the mean
+  EXPECT_EQ(img.bytes[0], img.bytes[1]);
+  EXPECT_EQ(img.bytes[0], img.bytes[2]);
+
+  UseSettings("C0_A=3\n");
+  img = isptest::Flat(1, 1, 10, 128, 250);
+  Run(8, img);  // red 750 - 138 above 255, green 384 - 260, blue 30 - 378 below 0
+  EXPECT_EQ((std::vector<uint8_t>{0, 124, 255}), img.bytes);
+}
+
+TEST_F(ColourMatrixTest, CommonMatrixWithTheStageSaturation) {
+  // Stage 67 takes the colour matrix from "common" and C0_A from the stage section.
+  UseSettings("C0_A=1\nC1_A=0\nC1_C=1\nC1_G=1\nC1_I=0\n", "C1_A=0\nC1_B=1\nC1_E=0\nC1_D=1\nC0_A=9\n");
+  RgbImage img = isptest::Flat(1, 1, 30, 60, 90);
+  Run(67, img);  // red and green exchanged
+  EXPECT_EQ((std::vector<uint8_t>{30, 90, 60}), img.bytes);
+  img = isptest::Flat(1, 1, 30, 60, 90);
+  Run(14, img);  // red and blue exchanged
+  EXPECT_EQ((std::vector<uint8_t>{90, 60, 30}), img.bytes);
+}
+
+#ifdef VYN_HAVE_OPENCV
+TEST_F(ColourMatrixTest, MatricesEqualOpenCvTransformInDouble) {
+  const std::string matrix =
+      "C0_A=1.35\nC1_A=1.52\nC1_B=-0.31\nC1_C=-0.21\nC1_D=-0.18\nC1_E=1.41\nC1_F=-0.23\n"
+      "C1_G=0.05\nC1_H=-0.62\nC1_I=1.57\n";
+  struct Case { int code; std::string stage, common; };
+  const Case cases[] = {
+      {8, "C0_A=1.35\n", ""},
+      {14, matrix, ""},
+      {67, "C0_A=1.35\n", matrix.substr(10)},
+  };
+  const RgbImage input = isptest::Noise(97, 31, 5);
+  for (const Case& c : cases) {
+    UseSettings(c.stage, c.common);
+    // The same matrix in OpenCV's terms: rows and columns red, green, blue.
+    const double s = 1.35, f = (1 - s) / 2;
+    cv::Matx33d sat(s, f, f, f, s, f, f, f, s);
+    cv::Matx33d col = cv::Matx33d::eye();
+    if (c.code != 8) col = cv::Matx33d(1.52, -0.31, -0.21, -0.18, 1.41, -0.23, 0.05, -0.62, 1.57);
+    const cv::Matx33d p = sat * col;
+    cv::Mat bgr(input.height, input.width, CV_8UC3, const_cast<uint8_t*>(input.bytes.data()));
+    cv::Mat rgb, rgbD, outD;
+    cv::cvtColor(bgr, rgb, cv::COLOR_BGR2RGB);
+    rgb.convertTo(rgbD, CV_64FC3);
+    RgbImage img = input;
+    Run(c.code, img);
+    if (c.code == 8) {
+      // Stage 8 sums its own channel first, so each output row gets the channels in its order:
+      // row red: c r + f g + f b; row green: c g + f r + f b; row blue: c b + f r + f g.
+      const int order[3][3] = {{0, 1, 2}, {1, 0, 2}, {2, 0, 1}};
+      for (int out = 0; out < 3; ++out) {
+        std::vector<int> from(order[out], order[out] + 3);
+        cv::Mat permuted;
+        cv::Mat channels[3];
+        cv::split(rgbD, channels);
+        cv::Mat ordered[3] = {channels[from[0]], channels[from[1]], channels[from[2]]};
+        cv::merge(ordered, 3, permuted);
+        cv::Mat one;
+        cv::transform(permuted, one, cv::Mat(sat));  // its first row: c, f, f
+        for (int r = 0; r < input.height; ++r)
+          for (int x = 0; x < input.width; ++x) {
+            ASSERT_TRUE(SameByte(one.at<cv::Vec3d>(r, x)[0], img.Px(r, x)[2 - out]))
+                << "stage 8 channel " << out << " at " << r << "," << x;
+          }
+      }
+      continue;
+    }
+    cv::transform(rgbD, outD, cv::Mat(p));
+    for (int r = 0; r < input.height; ++r)
+      for (int x = 0; x < input.width; ++x) {
+        const cv::Vec3d v = outD.at<cv::Vec3d>(r, x);
+        for (int k = 0; k < 3; ++k)
+          ASSERT_TRUE(SameByte(v[k], img.Px(r, x)[2 - k])) << "stage " << c.code << " channel " << k << " at " << r << "," << x;
+      }
+  }
+}
+#endif

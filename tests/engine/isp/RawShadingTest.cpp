@@ -1,0 +1,151 @@
+// Lens shading, colour-shading grids and raw levels on the raw plane.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "tests/engine/isp/ColourStageFixture.h"
+
+namespace {
+
+class RawShadingTest : public isptest::ColourStageTest {
+ protected:
+  // "<prefix>_0=value" ... "<prefix>_<count - 1>=value".
+  static std::string Grid(const char* prefix, int count, const char* value) {
+    std::string text;
+    for (int n = 0; n < count; ++n) text += std::string(prefix) + "_" + std::to_string(n) + "=" + value + "\n";
+    return text;
+  }
+  // What each code 0-255 becomes through raw stage `code` whose gains are 1 everywhere: a
+  // frame of `width` x `height` holding the codes in turn.
+  std::vector<int> Mapping(int code, int width, int height) {
+    std::vector<uint8_t> raw(static_cast<size_t>(width) * height);
+    for (size_t i = 0; i < raw.size(); ++i) raw[i] = static_cast<uint8_t>(i % 256);
+    const std::vector<uint8_t> before = raw;
+    RunRaw(code, raw, width, height);
+    std::vector<int> out(256, -1);
+    for (size_t i = 0; i < raw.size(); ++i) {
+      if (out[before[i]] >= 0) {
+        EXPECT_EQ(out[before[i]], raw[i]) << "stage " << code << ": one code, one result";
+      }
+      out[before[i]] = raw[i];
+    }
+    return out;
+  }
+};
+
+}  // namespace
+
+TEST_F(RawShadingTest, LinearStagesLoseLevelsThroughSquareAndRoot) {
+  struct Probe { int in, out; };
+  const std::vector<Probe> lens = {{0, 0}, {15, 0}, {16, 15}, {50, 47}, {128, 127}, {255, 255}};
+  const std::vector<Probe> colour = {{11, 0}, {12, 15}, {16, 15}, {19, 15}, {20, 22}, {50, 50}, {100, 99}, {128, 127}, {255, 255}};
+  UseSettings("", Grid("NCS0", 256, "1") + Grid("NCS1", 256, "1") + Grid("NCS2", 256, "1"));
+  const std::vector<int> grid74 = Mapping(74, 64, 48), grid77 = Mapping(77, 640, 480), grid80 = Mapping(80, 640, 480);
+  for (const Probe& p : lens) EXPECT_EQ(p.out, grid74[p.in]) << "74: " << p.in;
+  for (const Probe& p : colour) EXPECT_EQ(p.out, grid77[p.in]) << "77: " << p.in;
+  for (int v = 0; v < 256; ++v) EXPECT_EQ(v, grid80[v]) << "80: " << v;
+}
+
+TEST_F(RawShadingTest, LensSurfaceDarkensAwayFromItsVertex) {
+  // Defaults: P = 1 + u + v + u^2 + v^2, vertex (0, 0) with P 1; the cell at u = 1 has P 3.
+  for (int exposure : {0, 1}) {
+    info_.ExposureIndex = exposure;  // above L4_A = 0: the square root of the gain
+    std::vector<uint8_t> raw(8 * 4, 90);
+    RunRaw(68, raw, 8, 4);
+    EXPECT_EQ(90, raw[0]);
+    EXPECT_EQ(90, raw[8 + 1]);
+    EXPECT_EQ(exposure ? 51 : 30, raw[2]) << exposure;
+    EXPECT_EQ(exposure ? 51 : 30, raw[8 + 3]) << exposure;
+  }
+  // A surface highest in the middle: gain 1 at its vertex cell, more towards the corners.
+  UseSettings("", "LS_A=100\nLS_B=8\nLS_C=4\nLS_D=-1\nLS_E=-1\n");
+  info_.ExposureIndex = 0;
+  std::vector<uint8_t> raw(16 * 8, 50);
+  RunRaw(68, raw, 16, 8);
+  EXPECT_EQ(50, raw[2 * 16 + 8]);  // vertex u = 4, v = 2
+  EXPECT_GT(raw[0], 50);
+}
+
+TEST_F(RawShadingTest, FlatSurfaceTermsHaveNoVertex) {
+  // D = 0 and E = 0 would put the vertex at infinity: it is taken at 0.
+  UseSettings("", "LS_A=10\nLS_B=-1\nLS_C=-1\nLS_D=0\nLS_E=0\n");
+  for (const auto& c : {std::make_pair(68, 40), std::make_pair(72, 39)}) {  // 72 loses a level in its square
+    std::vector<uint8_t> raw(8 * 8, 40);
+    RunRaw(c.first, raw, 8, 8);
+    EXPECT_EQ(c.second, raw[0]) << c.first;  // P(0, 0) = 10 is the vertex value: gain 1
+  }
+}
+
+TEST_F(RawShadingTest, LensGridGainIsLimited) {
+  UseSettings("", Grid("NLS", 192, "3"));
+  std::vector<uint8_t> raw(64 * 48, 100);
+  RunRaw(74, raw, 64, 48);  // acts as 2.0: Root[trunc(2 x Sq-real[100])]
+  EXPECT_EQ(static_cast<int>(255 * std::sqrt(static_cast<int>(2 * (100 / 255.0) * (100 / 255.0) * 255) / 255.0)), raw[0]);
+}
+
+TEST_F(RawShadingTest, ColourGridAppliesEachColoursGainByPhase) {
+  UseSettings("", Grid("NCS0", 256, "2") + Grid("NCS1", 256, "1") + Grid("NCS2", 256, "1"));
+  info_.BayerPhase = 1;  // red at row 0, column 1
+  std::vector<uint8_t> raw(640 * 480, 100);
+  RunRaw(80, raw, 640, 480);
+  for (int r = 0; r < 4; ++r)
+    for (int c = 0; c < 4; ++c) EXPECT_EQ(r % 2 == 0 && c % 2 == 1 ? 200 : 100, raw[r * 640 + c]) << r << "," << c;
+}
+
+TEST_F(RawShadingTest, ColourGridPartialLastColumnKeepsItsRowsLastNode) {
+  // 800 wide: 13 nodes a row at 64-pixel spacing, the last cell column half as wide. Its right
+  // edge blends towards node 12 of its own row, not node 0 of the next row.
+  // The first of two equal keys counts: the two nodes come before the grid.
+  UseSettings("", "NCS0_12=2\nNCS0_13=0.5\n" + Grid("NCS0", 256, "1") + Grid("NCS1", 256, "1") + Grid("NCS2", 256, "1"));
+  std::vector<uint8_t> raw(800 * 600, 100);
+  RunRaw(80, raw, 800, 600);
+  EXPECT_EQ(200, raw[798]);  // red of the top row's last cell
+  EXPECT_EQ(100, raw[799]);
+  // The partial bottom node row lies past the 256 nodes: every sample still gets a gain.
+  EXPECT_EQ(100, raw[599 * 800 + 1]);
+}
+
+TEST_F(RawShadingTest, ColourGridMissingNodesAndUnknownWidths) {
+  std::vector<uint8_t> raw(640 * 480, 100);
+  RunRaw(80, raw, 640, 480);  // every node missing: gain 0
+  for (uint8_t s : raw) ASSERT_EQ(0, s);
+  std::vector<uint8_t> odd(650 * 20, 100);
+  RunRaw(80, odd, 650, 20);  // a width without a spacing: unchanged
+  for (uint8_t s : odd) ASSERT_EQ(100, s);
+}
+
+TEST_F(RawShadingTest, RawBlackLevels) {
+  // 44: defaults leave the plane; B0_B 16 takes 16 off every sample.
+  std::vector<uint8_t> raw(16 * 16);
+  for (size_t i = 0; i < raw.size(); ++i) raw[i] = static_cast<uint8_t>(i);
+  const std::vector<uint8_t> before = raw;
+  RunRaw(44, raw, 16, 16);
+  EXPECT_EQ(before, raw);
+  UseSettings("B0_B=16\n");
+  RunRaw(44, raw, 16, 16);
+  for (size_t i = 0; i < raw.size(); ++i) ASSERT_EQ(before[i] > 16 ? before[i] - 16 : 0, raw[i]) << i;
+
+  // 3: cell means from 20 up with many bright cells: black points at most 19.
+  std::vector<uint8_t> frame(64 * 64);
+  for (int r = 0; r < 64; ++r)
+    for (int c = 0; c < 64; ++c) {
+      const int cell = (r / 2) * 32 + c / 2;
+      frame[r * 64 + c] = static_cast<uint8_t>(cell < 300 ? 255 : 20 + (cell % 230));
+    }
+  std::vector<uint8_t> stretched = frame;
+  RunRaw(3, stretched, 64, 64);
+  for (size_t i = 0; i < frame.size(); ++i) {
+    if (frame[i] == 20 || frame[i] == 255) {
+      ASSERT_EQ(frame[i] == 20 ? 1 : 255, stretched[i]);
+    }
+  }
+  // Cell means from 0 to 255: L = -1, t(m) = (m + 1) x 255 / 256.
+  for (int r = 0; r < 64; ++r)
+    for (int c = 0; c < 64; ++c) {
+      const int cell = (r / 2) * 32 + c / 2;
+      frame[r * 64 + c] = static_cast<uint8_t>(cell < 300 ? 255 : (cell * 7) % 256);
+    }
+  stretched = frame;
+  RunRaw(3, stretched, 64, 64);
+  for (size_t i = 0; i < frame.size(); ++i) ASSERT_EQ((frame[i] + 1) * 255 / 256, stretched[i]) << i;
+}

@@ -1,0 +1,169 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include "tests/engine/isp/ColourStageFixture.h"
+
+using isptest::RgbImage;
+
+namespace {
+
+constexpr int kPatch = 8;  // patches of 8 x 8 pixels
+
+// A grey chart (levels 90 to 180 in ten patches) lit so that its red is grey / redGain and its
+// blue grey / blueGain: the class with that pair sees it gray.
+RgbImage TintedChart(double redGain, double blueGain) {
+  RgbImage img{kPatch * 10, kPatch, std::vector<uint8_t>(kPatch * 10 * kPatch * 3)};
+  for (int r = 0; r < img.height; ++r)
+    for (int c = 0; c < img.width; ++c) {
+      const double grey = 90 + 10 * (c / kPatch);
+      uint8_t* p = img.Px(r, c);
+      p[0] = static_cast<uint8_t>(grey / blueGain + 0.5);
+      p[1] = static_cast<uint8_t>(grey);
+      p[2] = static_cast<uint8_t>(grey / redGain + 0.5);
+    }
+  return img;
+}
+
+class WhiteBalanceTest : public isptest::ColourStageTest {};
+
+}  // namespace
+
+TEST_F(WhiteBalanceTest, RgbStagesTurnAChartLitByAClassGrey) {
+  struct Case { int code; const char* settings; double red, blue; int worst; };
+  const Case cases[] = {
+      {9, "L0_A=1.3\nL0_B=1.2\n", 1.3, 1.2, 2},
+      {9, "L2_E=1.25\nL2_F=1.4\n", 1.25, 1.4, 2},
+      {28, "L0_A=1.3\nL0_B=1.2\n", 1.3, 1.2, 2},
+      {28, "L3_G=1.35\nL3_H=1.15\n", 1.35, 1.15, 2},
+      // The light lies beyond the class's window of 0.1: the gain stops at 1.4, a cast remains.
+      {9, "L0_A=1.3\nL0_B=1.0\nL6_M=60\n", 1.6, 1.0, 255},
+  };
+  for (const Case& c : cases) {
+    UseSettings(c.settings);
+    RgbImage img = TintedChart(c.red, c.blue);
+    const int before = isptest::WorstCast(img);
+    Run(c.code, img);
+    if (c.worst < 255) {
+      EXPECT_LE(isptest::WorstCast(img), c.worst) << c.code << " " << c.settings;
+    } else {
+      EXPECT_GT(isptest::WorstCast(img), 5) << c.settings;
+      EXPECT_LT(isptest::WorstCast(img), before) << c.settings;
+    }
+  }
+}
+
+TEST_F(WhiteBalanceTest, RawStageBalancesTheMosaicInEveryPhase) {
+  const RgbImage chart = TintedChart(1.3, 1.2);
+  for (int phase = 0; phase < 4; ++phase) {
+    UseSettings("L0_A=1.3\nL0_B=1.2\n");
+    info_.BayerPhase = phase;
+    std::vector<uint8_t> raw = isptest::Mosaic(chart, phase);
+    RunRaw(4, raw, chart.width, chart.height);
+    // Each 2 x 2 cell's red and blue now match its greens.
+    for (int r = 0; r < chart.height; r += 2)
+      for (int c = 0; c < chart.width; c += 2) {
+        int value[3] = {};
+        for (int k = 0; k < 4; ++k) {
+          const int rr = r + k / 2, cc = c + k % 2;
+          value[isptest::BayerChannel(phase, rr, cc)] = raw[static_cast<size_t>(rr) * chart.width + cc];
+        }
+        ASSERT_LE(std::abs(value[2] - value[1]), 2) << "phase " << phase << " at " << r << "," << c;
+        ASSERT_LE(std::abs(value[0] - value[1]), 2) << "phase " << phase << " at " << r << "," << c;
+      }
+  }
+}
+
+TEST_F(WhiteBalanceTest, RawStageWithoutGrayCellsLeavesTheFrame) {
+  // Greens that differ by 5 fail every cell; phase 4 names no layout at all.
+  std::vector<uint8_t> raw(6 * 4);
+  for (size_t i = 0; i < raw.size(); ++i) raw[i] = static_cast<uint8_t>(i % 2 ? 100 : 105);
+  const std::vector<uint8_t> before = raw;
+  info_.BayerPhase = 1;
+  RunRaw(4, raw, 6, 4);
+  EXPECT_EQ(before, raw);
+  info_.BayerPhase = 4;
+  UseSettings("AWBbDebug=1\n");
+  RunRaw(4, raw, 6, 4);
+  EXPECT_EQ(before, raw);
+}
+
+TEST_F(WhiteBalanceTest, RawPaintingMarksCellsThenBalances) {
+  // Phase 0 cells: red, green / green, blue. One cell per rule.
+  struct Cell { uint8_t r, g1, g2, b; uint8_t er, eg1, eg2, eb; const char* what; };
+  const Cell cells[] = {
+      {100, 100, 105, 100, 0, 255, 255, 0, "greens 5 apart: green"},
+      {40, 40, 40, 40, 255, 0, 0, 0, "outside the gate: red"},
+      {200, 100, 100, 60, 0, 0, 0, 255, "far from gray: blue"},
+      {100, 100, 100, 100, 100, 100, 100, 100, "gray: kept"},
+  };
+  std::vector<uint8_t> raw(8 * 2);
+  for (int i = 0; i < 4; ++i) {
+    raw[i * 2] = cells[i].r;
+    raw[i * 2 + 1] = cells[i].g1;
+    raw[8 + i * 2] = cells[i].g2;
+    raw[8 + i * 2 + 1] = cells[i].b;
+  }
+  UseSettings("AWBbDebug=1\nL0_A=1\nL0_B=1\nL1_C=1\nL1_D=1\nL2_E=1\nL2_F=1\nL3_G=1\nL3_H=1\nL4_I=1\nL4_J=1\n");
+  RunRaw(4, raw, 8, 2);
+  for (int i = 0; i < 4; ++i) {
+    EXPECT_EQ(cells[i].er, raw[i * 2]) << cells[i].what;
+    EXPECT_EQ(cells[i].eg1, raw[i * 2 + 1]) << cells[i].what;
+    EXPECT_EQ(cells[i].eg2, raw[8 + i * 2]) << cells[i].what;
+    EXPECT_EQ(cells[i].eb, raw[8 + i * 2 + 1]) << cells[i].what;
+  }
+}
+
+TEST_F(WhiteBalanceTest, RgbPaintingReplacesTheBalance) {
+  for (const auto& c : {std::make_pair(9, "AWBbDebug=1\n"), std::make_pair(28, "A=1\n")}) {
+    UseSettings(c.second);
+    RgbImage img = isptest::Flat(3, 1, 50, 50, 50);      // gate: 150 is not above 210
+    uint8_t* far = img.Px(0, 1);
+    far[0] = 60, far[1] = 100, far[2] = 200;             // far from gray under class 0
+    uint8_t* gray = img.Px(0, 2);
+    gray[0] = gray[1] = gray[2] = 100;
+    Run(c.first, img);
+    EXPECT_EQ((std::vector<uint8_t>{0, 0, 0, 0, 0, 255, 100, 100, 100}), img.bytes) << c.first;
+  }
+}
+
+TEST_F(WhiteBalanceTest, ExposureSixtyOneInVariantOneTakesClassFourEverywhere) {
+  UseSettings("L0_A=1.3\nL0_B=1.2\n");
+  const RgbImage chart = TintedChart(1.3, 1.2);
+  RgbImage img = chart;
+  info_.ExposureIndex = 61;
+  info_.SceneVariant = 1;
+  Run(9, img);  // every class tests as class 4 (1.0, 1.0): nothing gray, gains held near 1
+  EXPECT_EQ(chart.bytes, img.bytes);
+  info_.SceneVariant = 0;
+  Run(9, img);
+  EXPECT_LE(isptest::WorstCast(img), 2);
+}
+
+TEST_F(WhiteBalanceTest, SumPreservingApplicationKeepsBlackAndWhite) {
+  UseSettings("L0_A=1.3\nL0_B=1.2\n");
+  RgbImage img = TintedChart(1.3, 1.2);
+  for (int c = 0; c < kPatch; ++c) {
+    uint8_t* black = img.Px(0, c);
+    black[0] = black[1] = black[2] = 0;
+    uint8_t* white = img.Px(1, c);
+    white[0] = white[1] = white[2] = 255;
+  }
+  for (int code : {9, 28}) {
+    RgbImage out = img;
+    Run(code, out);
+    for (int c = 0; c < kPatch; ++c) {
+      EXPECT_EQ(0, out.Px(0, c)[0] | out.Px(0, c)[1] | out.Px(0, c)[2]) << code;
+      EXPECT_EQ(255, out.Px(1, c)[0] & out.Px(1, c)[1] & out.Px(1, c)[2]) << code;
+    }
+  }
+}
+
+TEST_F(WhiteBalanceTest, RawGammaIsTheRec709Table) {
+  std::vector<uint8_t> raw(256);
+  for (int i = 0; i < 256; ++i) raw[i] = static_cast<uint8_t>(i);
+  RunRaw(5, raw, 16, 16);
+  EXPECT_EQ(0, raw[0]);
+  EXPECT_EQ(18, raw[4]);
+  EXPECT_EQ(255, raw[255]);
+}
