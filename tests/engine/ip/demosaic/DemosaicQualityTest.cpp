@@ -13,7 +13,7 @@
 
 #include <opencv2/imgproc.hpp>
 
-#include "DemosaicFamilies.h"
+#include "engine/ip/demosaic/DemosaicFamilies.h"
 
 namespace {
 
