@@ -5,8 +5,8 @@
 #include <array>
 #include <map>
 
-#include "engine/OutputHash.h"
-#include "engine/ip/demosaic/DemosaicFamilies.h"
+#include "tests/engine/OutputHash.h"
+#include "tests/engine/ip/demosaic/DemosaicFamilies.h"
 
 namespace {
 
