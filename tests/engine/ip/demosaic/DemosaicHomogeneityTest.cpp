@@ -5,7 +5,7 @@
 
 #include <opencv2/imgproc.hpp>
 
-#include "DemosaicFamilies.h"
+#include "tests/engine/ip/demosaic/DemosaicFamilies.h"
 
 TEST(VngHomogeneityDemosaic, OutermostRingCopiesItsInnerNeighbour) {
   const int32_t w = 270, h = 30;  // two tiles side by side

@@ -13,7 +13,7 @@
 
 #include <opencv2/imgproc.hpp>
 
-#include "DemosaicFamilies.h"
+#include "tests/engine/ip/demosaic/DemosaicFamilies.h"
 
 namespace {
 

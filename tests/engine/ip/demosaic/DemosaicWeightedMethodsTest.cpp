@@ -4,7 +4,7 @@
 
 #include <new>
 
-#include "DemosaicFamilies.h"
+#include "tests/engine/ip/demosaic/DemosaicFamilies.h"
 #include "engine/ip/demosaic/DemosaicBilinear.h"
 
 namespace {
