@@ -1,8 +1,12 @@
 // Thumbnail loading of N JPEG photos through a disk source's item list (scaled decode plus the photo's
-// metadata), beside the bare libjpeg-turbo 1/8 decode of the same files; and the import of a folder tree
-// of 10,000 photos into a fresh library, beside inserting the same rows with plain sqlite3 calls in one
-// transaction.
+// metadata), beside the bare libjpeg-turbo 1/8 decode of as many files as the list loads; and the import
+// of a folder tree of 10,000 photos into a fresh library, beside libexiv2 reading the fields a row holds
+// from the same files and beside inserting the same rows with plain sqlite3 calls in one transaction.
 #include <benchmark/benchmark.h>
+#include <algorithm>
+#include <chrono>
+#include <ctime>
+#include <limits>
 #include <memory>
 #include <unistd.h>
 #include <vector>
@@ -30,6 +34,8 @@
 
 // LibrarySqliteBaseline.cpp: kept apart because sqlite3.h and the wrapper's header clash.
 size_t PlainSqliteInsert(const std::string& path, const std::vector<std::string>& paths);
+// LibraryExiv2Baseline.cpp
+size_t Exiv2ReadRowFields(const std::vector<std::string>& paths);
 
 namespace {
 
@@ -101,6 +107,7 @@ void BM_ThumbnailLoader(benchmark::State& state)
 {
     const std::vector<wxString>& photos = fixture.Photos();
     NodeDisk node;
+    size_t loaded = 0;
     for (auto _ : state) {
         ContentItemList list(&node);
         for (const wxString& path : photos)
@@ -108,17 +115,20 @@ void BM_ThumbnailLoader(benchmark::State& state)
         list.StartLoadThread(320, 320, nullptr);
         while (list.IsLoaderRunning())
             std::this_thread::sleep_for(std::chrono::microseconds(200));
-        benchmark::DoNotOptimize(list.CountThumbnails());
+        // The loader stops at its cap: only what it loaded counts.
+        loaded += list.CountThumbnails();
     }
-    state.counters["photos/s"] = benchmark::Counter(static_cast<double>(photos.size() * state.iterations()),
-                                                    benchmark::Counter::kIsRate);
+    state.counters["photos/s"] = benchmark::Counter(static_cast<double>(loaded), benchmark::Counter::kIsRate);
+    state.counters["loaded"] = static_cast<double>(loaded) / static_cast<double>(state.iterations());
     state.counters["peak_MB"] = PeakKilobytes() / 1024.0;
 }
 BENCHMARK(BM_ThumbnailLoader)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 void BM_TurboJpegEighthDecode(benchmark::State& state)
 {
-    const std::vector<wxString>& photos = fixture.Photos();
+    const std::vector<wxString> photos(fixture.Photos().begin(),
+                                       fixture.Photos().begin() +
+                                           std::min(fixture.Photos().size(), MAX_LIST_THUMBNAILS));
     std::vector<unsigned char> row;
     for (auto _ : state) {
         for (const wxString& path : photos) {
@@ -199,13 +209,18 @@ void BM_ScanAndInsert(benchmark::State& state)
 }
 BENCHMARK(BM_ScanAndInsert)->Unit(benchmark::kMillisecond)->UseRealTime();
 
-// The bound: the same rows with plain sqlite3 calls in one transaction, no files read.
+std::vector<std::string> ScanPhotoNames()
+{
+    std::vector<std::string> names;
+    for (const wxString& path : ScanPhotos())
+        names.push_back(std::string(path.utf8_str()));
+    return names;
+}
+
+// The bound of the database side: the same rows with plain sqlite3 calls in one transaction, no files read.
 void BM_PlainSqliteInsert(benchmark::State& state)
 {
-    const wxArrayString& paths = ScanPhotos();
-    std::vector<std::string> names;
-    for (const wxString& path : paths)
-        names.push_back(std::string(path.utf8_str()));
+    const std::vector<std::string> names = ScanPhotoNames();
     const std::string path = fixture.root + "/plain.db";
     for (auto _ : state)
         benchmark::DoNotOptimize(PlainSqliteInsert(path, names));
@@ -213,5 +228,76 @@ void BM_PlainSqliteInsert(benchmark::State& state)
                                                   benchmark::Counter::kIsRate);
 }
 BENCHMARK(BM_PlainSqliteInsert)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// The bound of the file side: libexiv2 reading the fields of a row from the same files.
+void BM_Exiv2ReadRowFields(benchmark::State& state)
+{
+    const std::vector<std::string> names = ScanPhotoNames();
+    for (auto _ : state)
+        if (Exiv2ReadRowFields(names) != names.size())
+            state.SkipWithError("fields not read");
+    state.counters["rows/s"] = benchmark::Counter(scanRows * static_cast<double>(state.iterations()),
+                                                  benchmark::Counter::kIsRate);
+}
+BENCHMARK(BM_Exiv2ReadRowFields)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// This thread's processor time: the machine's other load and the journal's waits for the disk do
+// not count in it.
+double ThreadSeconds()
+{
+    timespec now {};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) * 1e-9;
+}
+
+// The scan and both anchors in turn on the same files, so that all three see the same machine load;
+// the best run of each (load from other processes only ever adds), in microseconds a row of real and
+// of processor time, and the scan's ratios to the anchors.
+void BM_ScanRatio(benchmark::State& state)
+{
+    const wxArrayString& paths = ScanPhotos();
+    const std::vector<std::string> names = ScanPhotoNames();
+    const std::string plainPath = fixture.root + "/plain.db";
+    using Clock = std::chrono::steady_clock;
+    constexpr double unset = std::numeric_limits<double>::infinity();
+    double scan[2] = {unset, unset}, exiv2[2] = {unset, unset}, plain[2] = {unset, unset};  // real, processor
+    auto best = [](double* side, Clock::time_point from, Clock::time_point to, double cpuFrom, double cpuTo) {
+        side[0] = std::min(side[0], std::chrono::duration<double>(to - from).count());
+        side[1] = std::min(side[1], cpuTo - cpuFrom);
+    };
+    for (auto _ : state) {
+        const wxString user = GetUserDataFolder() + wxT("/Glimmerdex.db");
+        if (wxFileName::FileExists(user))
+            wxRemoveFile(user);
+        auto node = std::make_unique<NodeDB>();
+        const auto t0 = Clock::now();
+        const double c0 = ThreadSeconds();
+        const size_t imported = node->ImportFiles(paths, false);
+        const auto t1 = Clock::now();
+        const double c1 = ThreadSeconds();
+        const size_t read = Exiv2ReadRowFields(names);
+        const auto t2 = Clock::now();
+        const double c2 = ThreadSeconds();
+        const size_t inserted = PlainSqliteInsert(plainPath, names);
+        const auto t3 = Clock::now();
+        const double c3 = ThreadSeconds();
+        node.reset();
+        if (imported != static_cast<size_t>(scanRows) || read != names.size() || inserted != names.size())
+            state.SkipWithError("rows lost");
+        best(scan, t0, t1, c0, c1);
+        best(exiv2, t1, t2, c1, c2);
+        best(plain, t2, t3, c2, c3);
+    }
+    const char* const suffix[2] = {"", "_cpu"};
+    for (int k = 0; k < 2; ++k) {
+        const std::string s = suffix[k];
+        state.counters["scan_us_row" + s] = scan[k] / scanRows * 1e6;
+        state.counters["exiv2_us_row" + s] = exiv2[k] / scanRows * 1e6;
+        state.counters["sqlite_us_row" + s] = plain[k] / scanRows * 1e6;
+        state.counters["scan_over_exiv2" + s] = scan[k] / exiv2[k];
+        state.counters["scan_over_both" + s] = scan[k] / (exiv2[k] + plain[k]);
+    }
+}
+BENCHMARK(BM_ScanRatio)->Iterations(3)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 }  // namespace

@@ -2,7 +2,36 @@
 
 #include <wx/wxsqlite3.h>
 
+#include "library/DBStatementCache.h"
 #include "library/MediaDatabase.h"
+
+namespace {
+
+void BindValues(wxSQLite3Statement& statement, const DBValues& values)
+{
+    for (size_t i = 0; i < values.size(); ++i)
+        values[i].BindTo(statement, static_cast<int>(i) + 1);
+}
+
+// A query's rows, holding the statement they come from until the last of them is read or the rows are
+// dropped; the statement then goes back to the cache.
+class LeasedResultSet : public wxSQLite3ResultSet {
+public:
+    explicit LeasedResultSet(std::unique_ptr<DBStatementLease> statementLease)
+        : wxSQLite3ResultSet(statementLease->Statement().ExecuteQuery()), lease(std::move(statementLease))
+    {
+    }
+    ~LeasedResultSet() override
+    {
+        // The rows let go of the statement before it can go to another thread.
+        wxSQLite3ResultSet::operator=(wxSQLite3ResultSet());
+    }
+
+private:
+    std::unique_ptr<DBStatementLease> lease;
+};
+
+}  // namespace
 
 DBValue DBValue::FromBlob(const unsigned char* data, size_t length)
 {
@@ -55,6 +84,8 @@ wxSQLite3Database* DBTable::GetDatabase() const
         return nullptr;
     if (tableName.empty())
         return db;
+    if (!connection)
+        return database->HasTable(tableName) ? db : nullptr;
     try {
         return db->TableExists(tableName) ? db : nullptr;
     } catch (const wxSQLite3Exception&) {
@@ -68,10 +99,9 @@ bool DBTable::Execute(const wxString& statement, const DBValues& values)
     if (!db)
         return false;
     try {
-        wxSQLite3Statement prepared = db->PrepareStatement(statement);
-        for (size_t i = 0; i < values.size(); ++i)
-            values[i].BindTo(prepared, static_cast<int>(i) + 1);
-        prepared.ExecuteUpdate();
+        DBStatementLease prepared(Statements(), *db, statement);
+        BindValues(prepared.Statement(), values);
+        prepared.Statement().ExecuteUpdate();
         return true;
     } catch (const wxSQLite3Exception& error) {
         ShowDatabaseError(wxString::Format(wxT("Error updating Database: %s"),
@@ -87,10 +117,9 @@ bool DBTable::Query(const wxString& statement, const DBValues& values)
     if (!db)
         return false;
     try {
-        wxSQLite3Statement prepared = db->PrepareStatement(statement);
-        for (size_t i = 0; i < values.size(); ++i)
-            values[i].BindTo(prepared, static_cast<int>(i) + 1);
-        resultSet = std::make_unique<wxSQLite3ResultSet>(prepared.ExecuteQuery());
+        auto prepared = std::make_unique<DBStatementLease>(Statements(), *db, statement);
+        BindValues(prepared->Statement(), values);
+        resultSet = std::make_unique<LeasedResultSet>(std::move(prepared));
         return true;
     } catch (const wxSQLite3Exception& error) {
         resultSet.reset();
@@ -121,6 +150,11 @@ wxSQLite3ResultSet* DBTable::NextRow()
     }
     resultSet.reset();
     return nullptr;
+}
+
+std::shared_ptr<DBStatementCache> DBTable::Statements() const
+{
+    return connection || !database ? nullptr : database->GetStatements();
 }
 
 int64_t DBTable::LastInsertId() const

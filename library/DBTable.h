@@ -7,6 +7,7 @@
 #include <vector>
 #include <wx/string.h>
 
+class DBStatementCache;
 class MediaDatabase;
 class wxSQLite3Database;
 class wxSQLite3ResultSet;
@@ -44,7 +45,8 @@ public:
     void Init(MediaDatabase* database, const wxString& tableName);
     // An empty name skips the existence test.
     void InitWithConnection(wxSQLite3Database* connection, const wxString& tableName);
-    // None when unbound, closed, or the bound table does not exist.
+    // None when unbound, closed, or the bound table does not exist (on the shared connection: did not
+    // exist when the database opened; the program never creates or drops a table).
     wxSQLite3Database* GetDatabase() const;
 
     bool Execute(const wxString& statement, const DBValues& values = DBValues());
@@ -64,6 +66,9 @@ public:
     const wxString& GetTableName() const { return tableName; }
 
 protected:
+    // The shared connection's cache; none for a raw connection.
+    std::shared_ptr<DBStatementCache> Statements() const;
+
     MediaDatabase* database = nullptr;
     wxString tableName;
     wxSQLite3Database* connection = nullptr;

@@ -12,6 +12,7 @@
 
 #include "app/common/FileOperations.h"
 #include "app/common/SpecialFolders.h"
+#include "library/DBStatementCache.h"
 #include "library/DBSystemTable.h"
 #include "library/DBTable.h"
 
@@ -97,6 +98,7 @@ MediaDatabase::MediaDatabase()
 
 MediaDatabase::~MediaDatabase()
 {
+    statements.reset();
     try {
         if (connection->IsOpen())
             connection->Close();
@@ -144,8 +146,25 @@ bool MediaDatabase::Open()
         ShowDatabaseError(wxString::Format(wxT("Error opening Database: %s"), lastError));
         return false;
     }
+    LoadTableNames();
+    statements = std::make_shared<DBStatementCache>(*connection);
     return true;
 }
+
+void MediaDatabase::LoadTableNames()
+{
+    tableNames.clear();
+    try {
+        wxSQLite3ResultSet names = connection->ExecuteQuery("SELECT name FROM sqlite_master WHERE type = 'table'");
+        while (names.NextRow())
+            tableNames.insert(names.GetString(0));
+    } catch (const wxSQLite3Exception&) {
+        // An unreadable schema leaves no table to use.
+        tableNames.clear();
+    }
+}
+
+bool MediaDatabase::HasTable(const wxString& name) const { return IsOpen() && tableNames.count(name) > 0; }
 
 bool MediaDatabase::Prepare()
 {

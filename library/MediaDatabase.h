@@ -4,8 +4,10 @@
 #pragma once
 #include <functional>
 #include <memory>
+#include <set>
 #include <wx/string.h>
 
+class DBStatementCache;
 class wxSQLite3Database;
 
 class MediaDatabase {
@@ -26,13 +28,24 @@ public:
     bool IsNew() const { return isNew; }
     bool IsOpen() const;
     wxSQLite3Database* GetConnection() const { return connection.get(); }
+    // Whether the database held the table (any case) when the connection opened.
+    bool HasTable(const wxString& name) const;
+    // Prepared statements of the open connection, for its table objects; none while it is closed.
+    const std::shared_ptr<DBStatementCache>& GetStatements() const { return statements; }
     wxString GetUserPath() const { return userPath; }
     wxString GetLastError() const { return lastError; }
 
     static MediaDatabase* Current();
 
 private:
+    struct NoCaseLess {
+        bool operator()(const wxString& a, const wxString& b) const { return a.CmpNoCase(b) < 0; }
+    };
+    void LoadTableNames();
+
     std::unique_ptr<wxSQLite3Database> connection;
+    std::shared_ptr<DBStatementCache> statements;
+    std::set<wxString, NoCaseLess> tableNames;
     wxString userPath;
     wxString lastError;
     bool isNew = false;

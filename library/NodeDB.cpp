@@ -120,8 +120,14 @@ bool NodeDB::AddItem(ContentItem* item)
     if (item->MediaType() == MEDIA_PHOTO) {
         DBPictureTable pictures(database.get());
         PictureRecord record;
-        pictures.AddFile(item->path, record);
-        if (pictures.FindByPath(item->path, record) && !record.missing)
+        // A photo just imported has its row already: one look-up serves.
+        bool listed = pictures.FindByPath(item->path, record) && !record.missing;
+        if (!listed) {
+            record = PictureRecord();
+            pictures.AddFile(item->path, record);
+            listed = pictures.FindByPath(item->path, record) && !record.missing;
+        }
+        if (listed)
             TakeRecord(static_cast<CIPhoto*>(item), record);
     } else if (item->MediaType() == MEDIA_VIDEO) {
         DBVideoTable videos(database.get());

@@ -3,6 +3,8 @@
 #include <cmath>
 #include <limits>
 #include <mutex>
+#include <string>
+#include <unordered_map>
 #include <wx/filename.h>
 #include <wx/intl.h>
 #include <wx/log.h>
@@ -35,10 +37,41 @@ std::string ToUtf8(const wxString& text)
     return std::string(buffer.data(), buffer.length());
 }
 
-wxString ExifText(const Exiv2::ExifData& exif, const char* key)
+// The text findKey compares for a key name, worked out once per name.
+const std::string& CanonicalExifKey(const char* key)
 {
-    auto it = exif.findKey(Exiv2::ExifKey(key));
-    return it == exif.end() ? wxString() : FromUtf8(it->toString());
+    static std::mutex lock;
+    static std::unordered_map<std::string, std::string> texts;
+    std::lock_guard<std::mutex> guard(lock);
+    auto it = texts.find(key);
+    if (it == texts.end())
+        it = texts.emplace(key, Exiv2::ExifKey(key).key()).first;
+    return it->second;
+}
+
+// The entries of a photo's EXIF data by key, in one pass: findKey walks all entries and builds each
+// one's key text again for every key asked, some thirty times a photo.
+class ExifLookup {
+public:
+    explicit ExifLookup(const Exiv2::ExifData& exif)
+    {
+        for (const Exiv2::Exifdatum& datum : exif)
+            entries.emplace(datum.key(), &datum);  // the first entry of a key wins, as with findKey
+    }
+    const Exiv2::Exifdatum* Find(const char* key) const
+    {
+        auto it = entries.find(CanonicalExifKey(key));
+        return it == entries.end() ? nullptr : it->second;
+    }
+
+private:
+    std::unordered_map<std::string, const Exiv2::Exifdatum*> entries;
+};
+
+wxString ExifText(const ExifLookup& exif, const char* key)
+{
+    const Exiv2::Exifdatum* datum = exif.Find(key);
+    return datum ? FromUtf8(datum->toString()) : wxString();
 }
 
 // Leading decimal digits (with sign); 0 when there are none or they overflow.
@@ -203,57 +236,57 @@ bool PhotoMetadata::Read()
     }
     try {
         hasExif = true;
-        make = ExifText(exif, "Exif.Image.Make");
-        model = ExifText(exif, "Exif.Image.Model");
-        orientation = LeadingNumber(ExifText(exif, "Exif.Image.Orientation"));
-        flash = LeadingNumber(ExifText(exif, "Exif.Photo.Flash"));
-        focalLength = ParseRational(ExifText(exif, "Exif.Photo.FocalLength"));
-        const RationalPair exposure = ParseRationalPair(ExifText(exif, "Exif.Photo.ExposureTime"));
+        const ExifLookup tags(exif);
+        make = ExifText(tags, "Exif.Image.Make");
+        model = ExifText(tags, "Exif.Image.Model");
+        orientation = LeadingNumber(ExifText(tags, "Exif.Image.Orientation"));
+        flash = LeadingNumber(ExifText(tags, "Exif.Photo.Flash"));
+        focalLength = ParseRational(ExifText(tags, "Exif.Photo.FocalLength"));
+        const RationalPair exposure = ParseRationalPair(ExifText(tags, "Exif.Photo.ExposureTime"));
         exposureNumerator = exposure.numerator;
         exposureDenominator = exposure.denominator;
-        fNumber = ParseRational(ExifText(exif, "Exif.Photo.FNumber"));
-        subjectDistanceRange = ParseRational(ExifText(exif, "Exif.Photo.SubjectDistanceRange"));
-        exposureBias = ParseRational(ExifText(exif, "Exif.Photo.ExposureBiasValue"));
-        meteringMode = LeadingNumber(ExifText(exif, "Exif.Photo.MeteringMode"));
-        exposureProgram = LeadingNumber(ExifText(exif, "Exif.Photo.ExposureProgram"));
-        isoSpeed = LeadingNumber(ExifText(exif, "Exif.Photo.ISOSpeedRatings"));
-        colorSpace = LeadingNumber(ExifText(exif, "Exif.Photo.ColorSpace"));
-        lightSource = LeadingNumber(ExifText(exif, "Exif.Photo.LightSource"));
-        xResolution = ParseRational(ExifText(exif, "Exif.Image.XResolution"));
-        yResolution = ParseRational(ExifText(exif, "Exif.Image.YResolution"));
-        resolutionUnit = LeadingNumber(ExifText(exif, "Exif.Image.ResolutionUnit"));
-        flashEnergy = LeadingNumber(ExifText(exif, "Exif.Photo.FlashEnergy"));
-        compression = LeadingNumber(ExifText(exif, "Exif.Image.Compression"));
-        artist = ExifText(exif, "Exif.Image.Artist");
-        userComment = ExifText(exif, "Exif.Photo.UserComment");
+        fNumber = ParseRational(ExifText(tags, "Exif.Photo.FNumber"));
+        subjectDistanceRange = ParseRational(ExifText(tags, "Exif.Photo.SubjectDistanceRange"));
+        exposureBias = ParseRational(ExifText(tags, "Exif.Photo.ExposureBiasValue"));
+        meteringMode = LeadingNumber(ExifText(tags, "Exif.Photo.MeteringMode"));
+        exposureProgram = LeadingNumber(ExifText(tags, "Exif.Photo.ExposureProgram"));
+        isoSpeed = LeadingNumber(ExifText(tags, "Exif.Photo.ISOSpeedRatings"));
+        colorSpace = LeadingNumber(ExifText(tags, "Exif.Photo.ColorSpace"));
+        lightSource = LeadingNumber(ExifText(tags, "Exif.Photo.LightSource"));
+        xResolution = ParseRational(ExifText(tags, "Exif.Image.XResolution"));
+        yResolution = ParseRational(ExifText(tags, "Exif.Image.YResolution"));
+        resolutionUnit = LeadingNumber(ExifText(tags, "Exif.Image.ResolutionUnit"));
+        flashEnergy = LeadingNumber(ExifText(tags, "Exif.Photo.FlashEnergy"));
+        compression = LeadingNumber(ExifText(tags, "Exif.Image.Compression"));
+        artist = ExifText(tags, "Exif.Image.Artist");
+        userComment = ExifText(tags, "Exif.Photo.UserComment");
 
-        const wxString original = ExifText(exif, "Exif.Photo.DateTimeOriginal");
+        const wxString original = ExifText(tags, "Exif.Photo.DateTimeOriginal");
         date = original.empty() ? GetModificationTime(path) : ParseExifDate(original);
 
         width = image->pixelWidth();
         height = image->pixelHeight();
-        long samples = LeadingNumber(ExifText(exif, "Exif.Image.SamplesPerPixel"));
-        long bits = LeadingNumber(ExifText(exif, "Exif.Image.BitsPerSample"));
+        long samples = LeadingNumber(ExifText(tags, "Exif.Image.SamplesPerPixel"));
+        long bits = LeadingNumber(ExifText(tags, "Exif.Image.BitsPerSample"));
         bitsPerPixel = static_cast<int>((samples ? samples : 3) * (bits ? bits : 8));
 
-        auto version = exif.findKey(Exiv2::ExifKey("Exif.Photo.ExifVersion"));
-        if (version != exif.end() && version->count() >= 4) {
+        const Exiv2::Exifdatum* version = tags.Find("Exif.Photo.ExifVersion");
+        if (version && version->count() >= 4) {
             int digits[4];
             for (long i = 0; i < 4; ++i)
                 digits[i] = static_cast<int>(version->toLong(i)) - '0';
             exifVersion = digits[0] * 10 + digits[1] + digits[2] * 0.1 + digits[3] * 0.01;
         }
 
-        const wxString latitudeText = ExifText(exif, "Exif.GPSInfo.GPSLatitude");
-        if (!latitudeText.empty()) {
-            latitudeDms = ParseGpsCoordinate(latitudeText, ExifText(exif, "Exif.GPSInfo.GPSLatitudeRef"));
-            latitude = GpsToDecimal(latitudeDms);
-        }
-        const wxString longitudeText = ExifText(exif, "Exif.GPSInfo.GPSLongitude");
-        if (!longitudeText.empty()) {
-            longitudeDms = ParseGpsCoordinate(longitudeText, ExifText(exif, "Exif.GPSInfo.GPSLongitudeRef"));
-            longitude = GpsToDecimal(longitudeDms);
-        }
+        auto readCoordinate = [&tags](const char* key, const char* referenceKey, GpsDms& dms, double& decimal) {
+            const wxString text = ExifText(tags, key);
+            if (text.empty())
+                return;
+            dms = ParseGpsCoordinate(text, ExifText(tags, referenceKey));
+            decimal = GpsToDecimal(dms);
+        };
+        readCoordinate("Exif.GPSInfo.GPSLatitude", "Exif.GPSInfo.GPSLatitudeRef", latitudeDms, latitude);
+        readCoordinate("Exif.GPSInfo.GPSLongitude", "Exif.GPSInfo.GPSLongitudeRef", longitudeDms, longitude);
     } catch (const std::exception& error) {
         wxLogWarning(wxT("Cannot read the EXIF data of %s: %s"), path, FromUtf8(error.what()));
         hasExif = false;

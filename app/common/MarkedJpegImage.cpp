@@ -22,6 +22,7 @@ extern "C" {
 #include "app/common/FileOperations.h"
 #include "app/common/FileTypes.h"
 #include "app/common/ImageUtils.h"
+#include "app/common/SafeFileReplace.h"
 
 WX_DEFINE_LIST(JPEGMarkerList);
 
@@ -395,21 +396,24 @@ bool MarkedJpegImage::SaveImage(wxImage& other, const wxString& path)
 {
     if (!other.IsOk())
         return false;
-    if (!IsJpegPath(path))
-        return other.SaveFile(path);
-
+    // The photo is replaced only once its new content is complete: a failed save leaves it as it was.
+    if (!IsJpegPath(path)) {
+        wxImageHandler* handler =
+            wxImage::FindHandler(wxFileName(path).GetExt().Lower(), wxBITMAP_TYPE_ANY);
+        if (!handler) {
+            wxLogError(_("Couldn't save '%s': no image format for this extension."), path);
+            return false;
+        }
+        const wxBitmapType type = handler->GetType();
+        return ReplaceFileSafely(path, [&other, type](wxOutputStream& stream) {
+            return other.SaveFile(stream, type);
+        });
+    }
     other.SetOption(wxIMAGE_OPTION_QUALITY, 75);
     other.SetOption(wxIMAGE_OPTION_FILENAME, path);
-    wxFileOutputStream file(path);
-    if (!file.IsOk())
-        return false;
-    bool saved = false;
-    {
-        wxBufferedOutputStream stream(file);
-        saved = SaveJpeg(other, stream, true);
-        saved = stream.Close() && saved;
-    }
-    return file.Close() && saved;
+    return ReplaceFileSafely(path, [this, &other](wxOutputStream& stream) {
+        return SaveJpeg(other, stream, true);
+    });
 }
 
 bool MarkedJpegImage::SaveJpeg(wxImage& img, wxOutputStream& stream, bool messages)

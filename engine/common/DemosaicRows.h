@@ -19,7 +19,8 @@
 //   in scalar code a table of multipliers m = ceil(2^s / d) with 2^s >= d x 2^(dividend bits);
 // - keeps the x86-64 baseline (SSE2) or plain loops the compiler vectorises; anything newer
 //   (AVX2 here, with the SSSE3 B, G, R interleave below) sits behind a runtime check with the
-//   reference loop as the other branch; code with lambdas goes in a #pragma GCC target region,
+//   reference loop as the other branch; code with lambdas goes in a #pragma GCC target region
+//   (with a clang attribute push beside it: the fuzz runs build with clang, which ignores it),
 //   as a lambda does not take its function's target attribute;
 // - falls back to the reference for input outside the range it was built for (samples wider than
 //   the work plane's 14 bits), so that its bytes are the reference's for every input.

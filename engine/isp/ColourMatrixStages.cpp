@@ -2,6 +2,7 @@
 // matrix of C1_A..C1_I followed by it (stages 14, 67), and the same on square-law values (56).
 #include <cmath>
 
+#include "engine/isp/ColourMatrixAuto.h"
 #include "engine/isp/IspSettings.h"
 #include "engine/isp/IspStages.h"
 #include "engine/isp/PixelOps.h"
@@ -68,6 +69,8 @@ void SaturationMatrix(ISPContext& ctx) {
 void ColourMatrix(ISPContext& ctx) { ApplyMatrix(ctx, CombinedMatrix(false)); }
 
 void ColourMatrixCommon(ISPContext& ctx) { ApplyMatrix(ctx, CombinedMatrix(true)); }
+
+void ColourMatrixAuto(ISPContext& ctx) { ColourMatrix(ctx); }
 
 void ColourMatrixSquareLaw(ISPContext& ctx) {
   const Matrix3 p = CombinedMatrix(false);

@@ -27,41 +27,45 @@ void SaturationCurveS0(ISPContext& ctx) {
 
 // Window sums slide: column sums over five rows move down one row at a time, and the window
 // moves along a row by one column sum in, one out. The integers equal the direct 25-term sums.
+// The colour differences of the five rows in the window are kept in a ring, taken from each row
+// before any pixel of it changes.
 void ChromaSmooth5x5(ISPContext& ctx) {
   const int w = ctx.Width, h = ctx.Height;
   if (ctx.Rgb == nullptr || w < kWindow || h < kWindow) return;
   const size_t stride = static_cast<size_t>(w) * 3;
-  std::vector<int16_t> blueDiff, redDiff;
-  std::vector<int32_t> blueColumns, redColumns;
+  std::vector<int16_t> ring;
+  std::vector<int32_t> columns;
   try {
-    blueDiff.resize(static_cast<size_t>(w) * h);
-    redDiff.resize(static_cast<size_t>(w) * h);
-    blueColumns.assign(w, 0);
-    redColumns.assign(w, 0);
+    ring.resize(static_cast<size_t>(kWindow) * 2 * w);
+    columns.assign(static_cast<size_t>(2) * w, 0);
   } catch (const std::bad_alloc&) {
-    return;  // no room for the copy: the image stays as it is
+    return;  // no room for the working rows: the image stays as it is
   }
-  for (int y = 0; y < h; ++y) {
+  int32_t* blueColumns = columns.data();
+  int32_t* redColumns = columns.data() + w;
+  // Differences of row y into its ring slot, added to the column sums.
+  const auto enter = [&](int y) {
     const uint8_t* p = ctx.Rgb + y * stride;
-    int16_t* db = &blueDiff[static_cast<size_t>(y) * w];
-    int16_t* dr = &redDiff[static_cast<size_t>(y) * w];
+    int16_t* db = &ring[static_cast<size_t>(y % kWindow) * 2 * w];
+    int16_t* dr = db + w;
     for (int x = 0; x < w; ++x, p += 3) {
       db[x] = static_cast<int16_t>(p[0] - p[1]);
       dr[x] = static_cast<int16_t>(p[2] - p[1]);
+      blueColumns[x] += db[x];
+      redColumns[x] += dr[x];
     }
-  }
-  for (int y = 0; y < kWindow - 1; ++y)
+  };
+  const auto leave = [&](int y) {
+    const int16_t* db = &ring[static_cast<size_t>(y % kWindow) * 2 * w];
+    const int16_t* dr = db + w;
     for (int x = 0; x < w; ++x) {
-      blueColumns[x] += blueDiff[static_cast<size_t>(y) * w + x];
-      redColumns[x] += redDiff[static_cast<size_t>(y) * w + x];
+      blueColumns[x] -= db[x];
+      redColumns[x] -= dr[x];
     }
+  };
+  for (int y = 0; y < kWindow - 1; ++y) enter(y);
   for (int y = kReach; y < h - kReach; ++y) {
-    const int16_t* inB = &blueDiff[static_cast<size_t>(y + kReach) * w];
-    const int16_t* inR = &redDiff[static_cast<size_t>(y + kReach) * w];
-    for (int x = 0; x < w; ++x) {
-      blueColumns[x] += inB[x];
-      redColumns[x] += inR[x];
-    }
+    enter(y + kReach);
     int32_t sumB = 0, sumR = 0;
     for (int x = 0; x < kWindow - 1; ++x) {
       sumB += blueColumns[x];
@@ -77,11 +81,6 @@ void ChromaSmooth5x5(ISPContext& ctx) {
       sumB -= blueColumns[x - kReach];
       sumR -= redColumns[x - kReach];
     }
-    const int16_t* outB = &blueDiff[static_cast<size_t>(y - kReach) * w];
-    const int16_t* outR = &redDiff[static_cast<size_t>(y - kReach) * w];
-    for (int x = 0; x < w; ++x) {
-      blueColumns[x] -= outB[x];
-      redColumns[x] -= outR[x];
-    }
+    leave(y - kReach);
   }
 }

@@ -370,3 +370,35 @@ void WhiteBalanceCurve(ISPContext& ctx) {
     p[2] = QuantiseByte(f * lr[r] + 0.5);
   }
 }
+
+void WhiteBalanceAuto(ISPContext& ctx) {
+  const TrackingKeys keys = ReadTrackingKeys(5, false);
+  if (ctx.Rgb == nullptr) return;
+  double d[256];
+  SquareLaw(d);
+  LinearDomain domain;
+  domain.Build(keys, d);
+  const ClassStats stats = MeasureLinear(ctx, keys, domain);
+  const int winner = CorrectedWinner(ctx, stats, keys, false, 0);
+  double red = static_cast<double>(stats.green[winner]) / static_cast<double>(stats.red[winner]);
+  double blue = static_cast<double>(stats.green[winner]) / static_cast<double>(stats.blue[winner]);
+  TrackGains(ctx, keys.pair[winner], red, blue);
+
+  const ChannelGains gains = Normalise(red, blue);
+  uint8_t ar[256], ag[256], ab[256];
+  for (int v = 0; v < 256; ++v) {
+    const double x = v / 255.0;
+    ar[v] = QuantiseByte(std::fmin(255.0, 255 * std::sqrt(x * x * gains.red)));
+    ag[v] = QuantiseByte(std::fmin(255.0, 255 * std::sqrt(x * x * gains.green)));
+    ab[v] = QuantiseByte(std::fmin(255.0, 255 * std::sqrt(x * x * gains.blue)));
+  }
+  uint8_t* p = ctx.Rgb;
+  const size_t n = PixelCount(ctx);
+  for (size_t i = 0; i < n; ++i, p += 3) {
+    const int r1 = ar[p[2]], g1 = ag[p[1]], b1 = ab[p[0]];
+    const double f = (p[0] + p[1] + p[2] + 0.001) / (r1 + g1 + b1 + 0.001);
+    p[2] = QuantiseByte(f * r1);
+    p[1] = QuantiseByte(f * g1);
+    p[0] = QuantiseByte(f * b1);
+  }
+}

@@ -9,3 +9,8 @@
 // flag 17 within 0.1 of the class pair, any other flag the class window without storing.
 // A stored gain that is not a positive number counts as missing.
 void TrackGains(const ISPContext& ctx, const LightClass& pair, double& red, double& blue);
+
+// The white-balance step of the composite automatic stage: classes of the second key scheme
+// tested on square-law values, the winner's gains carried through the series, applied so that
+// each pixel keeps its channel sum.
+void WhiteBalanceAuto(ISPContext& ctx);

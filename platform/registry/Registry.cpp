@@ -1,17 +1,8 @@
-// Hive files ("HKLM.reg", "HKCU.reg", "HKCR.reg", "HKU.reg") in the registry root folder:
-//
-//   ; qnregistry hive
-//   [SOFTWARE\QN7310C]
-//   @=sz:"default value"
-//   "Name"=dword:0000000a
-//   "Data"=hex:01,02,ff
-//   "Path"=expand:"%HOME%\x0a"
-//   "Other"=hex(7):41,00
-//
-// Key paths escape '%', '[', ']' and bytes outside printable ASCII as %HH; quoted names and
-// strings escape '\' and '"' with a backslash and other such bytes as \xHH. Every byte round-trips.
+// Hive files ("HKLM.reg", "HKCU.reg", "HKCR.reg", "HKU.reg") in the registry root folder, in the
+// text form of HiveText.h.
 #include "platform/registry/Registry.h"
 
+#include <pwd.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -25,301 +16,23 @@
 #include <vector>
 
 #include "platform/profile/AtomicFile.h"
+#include "platform/registry/HiveText.h"
 
 namespace {
+
+using qn::hive::IsStringType;
+using qn::hive::Key;
+using qn::hive::kMaxKeyDepth;
+using qn::hive::Lowered;
+using qn::hive::MakePath;
+using qn::hive::SameName;
+using qn::hive::SplitPath;
+using qn::hive::Value;
 
 constexpr int kHives = 4;
 const char* const kHiveFiles[kHives] = {"HKCR.reg", "HKCU.reg", "HKLM.reg", "HKU.reg"};
 constexpr size_t kMaxNameLength = 255;
 constexpr DWORD kMaxDataBytes = 16u << 20;
-
-char lower(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
-
-std::string lowered(const std::string& s) {
-  std::string r(s);
-  for (char& c : r) c = lower(c);
-  return r;
-}
-
-bool sameName(const std::string& a, const std::string& b) {
-  if (a.size() != b.size()) return false;
-  for (size_t i = 0; i < a.size(); ++i)
-    if (lower(a[i]) != lower(b[i])) return false;
-  return true;
-}
-
-struct Value {
-  std::string name;
-  DWORD type = REG_NONE;
-  std::string data;  // strings are kept without their terminator
-};
-
-struct Key {
-  std::string name;
-  std::vector<Value> values;  // creation order
-  std::map<std::string, std::unique_ptr<Key>> subkeys;  // by lower-case name: a stable order
-
-  Value* findValue(const std::string& n) {
-    for (Value& v : values)
-      if (sameName(v.name, n)) return &v;
-    return nullptr;
-  }
-  Key* child(const std::string& n) {
-    auto it = subkeys.find(lowered(n));
-    return it == subkeys.end() ? nullptr : it->second.get();
-  }
-};
-
-bool isStringType(DWORD type) { return type == REG_SZ || type == REG_EXPAND_SZ; }
-
-// ---- file format ----
-
-const char kHex[] = "0123456789abcdef";
-
-std::string escapePathPart(const std::string& s) {
-  std::string r;
-  for (unsigned char c : s) {
-    if (c < 0x20 || c >= 0x7f || c == '%' || c == '[' || c == ']') {
-      r.push_back('%');
-      r.push_back(kHex[c >> 4]);
-      r.push_back(kHex[c & 15]);
-    } else {
-      r.push_back(static_cast<char>(c));
-    }
-  }
-  return r;
-}
-
-std::string quote(const std::string& s) {
-  std::string r = "\"";
-  for (unsigned char c : s) {
-    if (c == '\\' || c == '"') {
-      r.push_back('\\');
-      r.push_back(static_cast<char>(c));
-    } else if (c < 0x20 || c >= 0x7f) {
-      r += "\\x";
-      r.push_back(kHex[c >> 4]);
-      r.push_back(kHex[c & 15]);
-    } else {
-      r.push_back(static_cast<char>(c));
-    }
-  }
-  r.push_back('"');
-  return r;
-}
-
-int hexDigit(char c) {
-  if (c >= '0' && c <= '9') return c - '0';
-  c = lower(c);
-  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-  return -1;
-}
-
-bool unescapePathPart(const std::string& s, std::string& out) {
-  out.clear();
-  for (size_t i = 0; i < s.size(); ++i) {
-    if (s[i] != '%') {
-      out.push_back(s[i]);
-      continue;
-    }
-    if (i + 2 >= s.size()) return false;
-    int h = hexDigit(s[i + 1]), l = hexDigit(s[i + 2]);
-    if (h < 0 || l < 0) return false;
-    out.push_back(static_cast<char>(h * 16 + l));
-    i += 2;
-  }
-  return true;
-}
-
-// Parses a quoted string at s[pos]; pos ends after the closing quote.
-bool unquote(const std::string& s, size_t& pos, std::string& out) {
-  out.clear();
-  if (pos >= s.size() || s[pos] != '"') return false;
-  for (++pos; pos < s.size(); ++pos) {
-    char c = s[pos];
-    if (c == '"') {
-      ++pos;
-      return true;
-    }
-    if (c != '\\') {
-      out.push_back(c);
-      continue;
-    }
-    if (++pos >= s.size()) return false;
-    if (s[pos] == 'x') {
-      if (pos + 2 >= s.size()) return false;
-      int h = hexDigit(s[pos + 1]), l = hexDigit(s[pos + 2]);
-      if (h < 0 || l < 0) return false;
-      out.push_back(static_cast<char>(h * 16 + l));
-      pos += 2;
-    } else {
-      out.push_back(s[pos]);
-    }
-  }
-  return false;
-}
-
-bool parseHexBytes(const std::string& s, std::string& out) {
-  out.clear();
-  size_t i = 0;
-  while (i < s.size()) {
-    if (s[i] == ',' || s[i] == ' ') {
-      ++i;
-      continue;
-    }
-    if (i + 1 >= s.size()) return false;
-    int h = hexDigit(s[i]), l = hexDigit(s[i + 1]);
-    if (h < 0 || l < 0) return false;
-    out.push_back(static_cast<char>(h * 16 + l));
-    i += 2;
-  }
-  return true;
-}
-
-std::string hexBytes(const std::string& data) {
-  std::string r;
-  for (size_t i = 0; i < data.size(); ++i) {
-    if (i) r.push_back(',');
-    unsigned char c = static_cast<unsigned char>(data[i]);
-    r.push_back(kHex[c >> 4]);
-    r.push_back(kHex[c & 15]);
-  }
-  return r;
-}
-
-std::string dataText(const Value& v) {
-  if (v.type == REG_SZ) return "sz:" + quote(v.data);
-  if (v.type == REG_EXPAND_SZ) return "expand:" + quote(v.data);
-  if (v.type == REG_DWORD && v.data.size() == 4) {
-    DWORD d;
-    std::memcpy(&d, v.data.data(), 4);
-    char buf[16];
-    std::snprintf(buf, sizeof buf, "dword:%08x", d);
-    return buf;
-  }
-  if (v.type == REG_BINARY) return "hex:" + hexBytes(v.data);
-  return "hex(" + std::to_string(v.type) + "):" + hexBytes(v.data);
-}
-
-bool parseData(const std::string& s, Value& v) {
-  size_t colon = s.find(':');
-  if (colon == std::string::npos) return false;
-  std::string kind = s.substr(0, colon);
-  std::string rest = s.substr(colon + 1);
-  if (kind == "sz" || kind == "expand") {
-    size_t pos = 0;
-    v.type = kind == "sz" ? REG_SZ : REG_EXPAND_SZ;
-    return unquote(rest, pos, v.data) && pos == rest.size();
-  }
-  if (kind == "dword") {
-    if (rest.size() != 8) return false;
-    DWORD d = 0;
-    for (char c : rest) {
-      int x = hexDigit(c);
-      if (x < 0) return false;
-      d = d * 16u + static_cast<DWORD>(x);
-    }
-    v.type = REG_DWORD;
-    v.data.assign(reinterpret_cast<const char*>(&d), 4);
-    return true;
-  }
-  if (kind == "hex") {
-    v.type = REG_BINARY;
-    return parseHexBytes(rest, v.data);
-  }
-  if (kind.size() > 5 && kind.compare(0, 4, "hex(") == 0 && kind.back() == ')') {
-    char* end = nullptr;
-    unsigned long type = std::strtoul(kind.c_str() + 4, &end, 10);
-    if (end != kind.c_str() + kind.size() - 1 || type > 0xFFFFFFFFul) return false;
-    v.type = static_cast<DWORD>(type);
-    return parseHexBytes(rest, v.data);
-  }
-  return false;
-}
-
-void writeKey(const Key& key, const std::string& path, std::string& out) {
-  out += "[" + path + "]\n";
-  for (const Value& v : key.values) out += (v.name.empty() ? std::string("@") : quote(v.name)) + "=" + dataText(v) + "\n";
-  for (const auto& entry : key.subkeys) {
-    const std::string part = escapePathPart(entry.second->name);
-    writeKey(*entry.second, path.empty() ? part : path + "\\" + part, out);
-  }
-}
-
-std::string serialize(const Key& root) {
-  std::string out = "; qnregistry hive\n";
-  writeKey(root, "", out);
-  return out;
-}
-
-Key* makePath(Key& root, const std::vector<std::string>& parts) {
-  Key* k = &root;
-  for (const std::string& p : parts) {
-    auto& slot = k->subkeys[lowered(p)];
-    if (!slot) {
-      slot.reset(new Key);
-      slot->name = p;
-    }
-    k = slot.get();
-  }
-  return k;
-}
-
-std::vector<std::string> splitPath(const std::string& s) {
-  std::vector<std::string> parts;
-  std::string cur;
-  for (char c : s) {
-    if (c == '\\') {
-      if (!cur.empty()) parts.push_back(cur);
-      cur.clear();
-    } else {
-      cur.push_back(c);
-    }
-  }
-  if (!cur.empty()) parts.push_back(cur);
-  return parts;
-}
-
-// Tolerant: unreadable lines are skipped, so a damaged hive loses only what is damaged.
-void parseHive(const std::string& text, Key& root) {
-  Key* current = &root;
-  size_t pos = 0;
-  while (pos < text.size()) {
-    size_t nl = text.find('\n', pos);
-    std::string line = text.substr(pos, nl == std::string::npos ? std::string::npos : nl - pos);
-    pos = nl == std::string::npos ? text.size() : nl + 1;
-    if (!line.empty() && line.back() == '\r') line.pop_back();
-    if (line.empty() || line[0] == ';') continue;
-    if (line[0] == '[') {
-      size_t close = line.rfind(']');
-      current = nullptr;
-      if (close == std::string::npos) continue;
-      std::vector<std::string> parts;
-      bool ok = true;
-      for (const std::string& raw : splitPath(line.substr(1, close - 1))) {
-        std::string part;
-        if (!unescapePathPart(raw, part) || part.empty()) ok = false;
-        parts.push_back(part);
-      }
-      if (ok) current = makePath(root, parts);
-      continue;
-    }
-    if (!current) continue;
-    Value v;
-    size_t p = 0;
-    if (line[0] == '@') {
-      p = 1;
-    } else if (!unquote(line, p, v.name)) {
-      continue;
-    }
-    if (p >= line.size() || line[p] != '=') continue;
-    if (!parseData(line.substr(p + 1), v)) continue;
-    if (Value* existing = current->findValue(v.name))
-      *existing = v;
-    else
-      current->values.push_back(v);
-  }
-}
 
 // ---- hives, handles ----
 
@@ -349,7 +62,8 @@ Identity identityOf(const std::string& path) {
 
 struct Hive {
   bool loaded = false;
-  bool writable = true;  // false when the file was too large to be read whole
+  bool refused = false;  // its root or file is not ours alone: looked at again on every use
+  bool writable = true;  // false when the file was refused or too large to be read whole
   std::string path;
   Identity identity;
   Key root;
@@ -372,13 +86,21 @@ State& state() {
   return *s;
 }
 
+// The account's own home when HOME names none, never a folder that all users share.
+std::string homeFolder() {
+  const char* env = std::getenv("HOME");
+  if (env && *env) return env;
+  const struct passwd* account = ::getpwuid(::geteuid());
+  return account && account->pw_dir && account->pw_dir[0] == '/' ? account->pw_dir : std::string();
+}
+
 std::string registryRoot() {
   const char* env = std::getenv("QN_REGISTRY_ROOT");
   if (env && *env) return env;
   env = std::getenv("XDG_CONFIG_HOME");
   if (env && *env == '/') return std::string(env) + "/qnregistry";
-  env = std::getenv("HOME");
-  return std::string(env && *env ? env : "/tmp") + "/.config/qnregistry";
+  const std::string home = homeFolder();
+  return home.empty() ? std::string() : home + "/.config/qnregistry";
 }
 
 bool makeFolders(const std::string& path) {
@@ -393,22 +115,52 @@ bool makeFolders(const std::string& path) {
   return ::stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
 }
 
-void loadHive(Hive& h, const std::string& path) {
+enum class Trust { Missing, Private, Refused };
+
+// A root folder or hive file that another account owns or may write can carry settings or links
+// planted by that account: it is refused. One of our own that others may write is closed again, as
+// the scratch folder does. A link is followed only when it is ours too.
+Trust trustOf(const std::string& path, bool folder) {
+  struct stat st;
+  if (::lstat(path.c_str(), &st) != 0) return errno == ENOENT ? Trust::Missing : Trust::Refused;
+  const uid_t self = ::geteuid();
+  if (S_ISLNK(st.st_mode)) {
+    if (st.st_uid != self || ::stat(path.c_str(), &st) != 0) return Trust::Refused;
+  }
+  if (folder ? !S_ISDIR(st.st_mode) : !S_ISREG(st.st_mode)) return Trust::Refused;
+  if (st.st_uid != self) return Trust::Refused;
+  if ((st.st_mode & (S_IWGRP | S_IWOTH)) != 0) {
+    if (::chmod(path.c_str(), st.st_mode & 07755) != 0) return Trust::Refused;
+    if (::stat(path.c_str(), &st) != 0 || (st.st_mode & (S_IWGRP | S_IWOTH)) != 0) return Trust::Refused;
+  }
+  return Trust::Private;
+}
+
+bool trustedRoot(const std::string& root) { return !root.empty() && trustOf(root, true) == Trust::Private; }
+
+void loadHive(Hive& h, const std::string& root, const std::string& path) {
   h.root = Key();
   h.path = path;
+  h.loaded = true;
+  h.refused = !trustedRoot(root) || trustOf(path, false) == Trust::Refused;
+  if (h.refused) {
+    h.identity = Identity();
+    h.writable = false;
+    return;
+  }
   h.identity = identityOf(path);
   std::string text;
   qn::ReadResult r = qn::ReadWholeFile(path, text);
   h.writable = r == qn::ReadResult::Ok || r == qn::ReadResult::Missing;
-  if (r == qn::ReadResult::Ok || r == qn::ReadResult::TooLarge) parseHive(text, h.root);
-  h.loaded = true;
+  if (r == qn::ReadResult::Ok || r == qn::ReadResult::TooLarge) qn::hive::ParseHive(text, h.root);
 }
 
 // The hive as it is on disk now (re-read when the file changed under us).
 Hive& freshHive(State& s, int index) {
   Hive& h = s.hives[index];
-  const std::string path = registryRoot() + "/" + kHiveFiles[index];
-  if (!h.loaded || h.path != path || !(identityOf(path) == h.identity)) loadHive(h, path);
+  const std::string root = registryRoot();
+  const std::string path = root + "/" + kHiveFiles[index];
+  if (!h.loaded || h.refused || h.path != path || !(identityOf(path) == h.identity)) loadHive(h, root, path);
   return h;
 }
 
@@ -434,14 +186,15 @@ int hiveByName(const std::string& name) {
   } names[] = {{"HKEY_CLASSES_ROOT", 0}, {"HKCR", 0}, {"HKEY_CURRENT_USER", 1}, {"HKCU", 1},
                {"HKEY_LOCAL_MACHINE", 2}, {"HKLM", 2}, {"HKEY_USERS", 3}, {"HKU", 3}};
   for (const auto& n : names)
-    if (sameName(name, n.name)) return n.index;
+    if (SameName(name, n.name)) return n.index;
   return -1;
 }
 
 // Turns (root, subKey) into a hive and a key path. A null root takes a full path:
 // "HKEY_LOCAL_MACHINE\...", "HKLM\..." or the kernel's "\Registry\MACHINE\..." ("\Registry\USER\..." is HKCU).
 LSTATUS resolve(State& s, HKEY root, LPCSTR subKey, int& hive, std::vector<std::string>& path) {
-  std::vector<std::string> parts = splitPath(subKey ? subKey : "");
+  std::vector<std::string> parts = SplitPath(subKey ? subKey : "");
+  if (parts.size() > kMaxKeyDepth + 2) return ERROR_INVALID_PARAMETER;
   for (const std::string& p : parts)
     if (p.size() > kMaxNameLength) return ERROR_INVALID_PARAMETER;
   path.clear();
@@ -449,16 +202,16 @@ LSTATUS resolve(State& s, HKEY root, LPCSTR subKey, int& hive, std::vector<std::
     if (parts.empty()) return ERROR_INVALID_HANDLE;
     size_t skip = 1;
     hive = -1;
-    if (subKey[0] == '\\' && parts.size() >= 2 && sameName(parts[0], "Registry")) {
-      if (sameName(parts[1], "MACHINE")) hive = 2;
-      else if (sameName(parts[1], "USER")) hive = 1;
+    if (subKey[0] == '\\' && parts.size() >= 2 && SameName(parts[0], "Registry")) {
+      if (SameName(parts[1], "MACHINE")) hive = 2;
+      else if (SameName(parts[1], "USER")) hive = 1;
       skip = 2;
     } else {
       hive = hiveByName(parts[0]);
     }
     if (hive < 0) return ERROR_INVALID_HANDLE;
     path.assign(parts.begin() + static_cast<std::ptrdiff_t>(skip), parts.end());
-    return ERROR_SUCCESS;
+    return path.size() > kMaxKeyDepth ? ERROR_INVALID_PARAMETER : ERROR_SUCCESS;
   }
   int pre = predefinedIndex(root);
   if (pre >= 0) {
@@ -470,7 +223,7 @@ LSTATUS resolve(State& s, HKEY root, LPCSTR subKey, int& hive, std::vector<std::
     path = it->second.path;
   }
   path.insert(path.end(), parts.begin(), parts.end());
-  return ERROR_SUCCESS;
+  return path.size() > kMaxKeyDepth ? ERROR_INVALID_PARAMETER : ERROR_SUCCESS;
 }
 
 // Looks a handle up and finds its key in the current hive; null with `status` set when missing.
@@ -500,26 +253,39 @@ HKEY newHandle(State& s, int hive, std::vector<std::string> path) {
 template <typename F>
 LSTATUS modifyHive(State& s, int index, F change) {
   const std::string root = registryRoot();
-  if (!makeFolders(root)) return ERROR_ACCESS_DENIED;
+  if (root.empty() || !makeFolders(root)) return ERROR_ACCESS_DENIED;
   const std::string path = root + "/" + kHiveFiles[index];
-  qn::FileLock lock(path);
-  if (!lock.locked()) return ERROR_ACCESS_DENIED;
   Hive& h = s.hives[index];
-  loadHive(h, path);
-  bool modified = false;
-  LSTATUS status = change(h.root, modified);
-  if (status != ERROR_SUCCESS || !modified) return status;
-  if (!h.writable || !qn::ReplaceFileAtomically(path, serialize(h.root))) {
+  // The lock file lives beside the hive: nothing is made in a root that is not ours.
+  if (!trustedRoot(root)) {
     h.loaded = false;
     return ERROR_ACCESS_DENIED;
   }
+  qn::FileLock lock(path);
+  if (!lock.locked()) return ERROR_ACCESS_DENIED;
+  loadHive(h, root, path);
+  const bool created = trustOf(path, false) == Trust::Missing;
+  bool modified = false;
+  LSTATUS status = change(h.root, modified);
+  if (status != ERROR_SUCCESS || !modified) return status;
+  // A hive that could not be read back whole is not written at all.
+  std::string text;
+  if (!h.writable || !qn::hive::SerializeHive(h.root, text, qn::kMaxStoreBytes)) {
+    h.loaded = false;
+    return h.writable ? ERROR_OUTOFMEMORY : ERROR_ACCESS_DENIED;
+  }
+  if (!qn::ReplaceFileAtomically(path, text)) {
+    h.loaded = false;
+    return ERROR_ACCESS_DENIED;
+  }
+  if (created) ::chmod(path.c_str(), 0600);
   h.identity = identityOf(path);
   return ERROR_SUCCESS;
 }
 
 std::string valueBytes(const Value& v) {
   std::string bytes = v.data;
-  if (isStringType(v.type)) bytes.push_back('\0');
+  if (IsStringType(v.type)) bytes.push_back('\0');
   return bytes;
 }
 
@@ -595,7 +361,7 @@ LSTATUS RegCreateKeyExA(HKEY root, LPCSTR subKey, DWORD, LPSTR, DWORD, DWORD, vo
     status = modifyHive(s, hive, [&](Key& r, bool& modified) {
       existed = findKey(r, path) != nullptr;
       if (!existed) {
-        makePath(r, path);
+        MakePath(r, path);
         modified = true;
       }
       return ERROR_SUCCESS;
@@ -633,7 +399,7 @@ LSTATUS RegSetValueExA(HKEY key, LPCSTR valueName, DWORD, DWORD type, const BYTE
   value.name = name;
   value.type = type;
   if (size) value.data.assign(reinterpret_cast<const char*>(data), size);
-  if (isStringType(type) && !value.data.empty() && value.data.back() == '\0') value.data.pop_back();
+  if (IsStringType(type) && !value.data.empty() && value.data.back() == '\0') value.data.pop_back();
   return modifyOpenKey(key, [&](Key& k, bool& modified) -> LSTATUS {
     if (Value* existing = k.findValue(name)) {
       existing->type = value.type;
@@ -650,7 +416,7 @@ LSTATUS RegDeleteValueA(HKEY key, LPCSTR valueName) {
   const std::string name = valueName ? valueName : "";
   return modifyOpenKey(key, [&](Key& k, bool& modified) -> LSTATUS {
     for (auto it = k.values.begin(); it != k.values.end(); ++it) {
-      if (sameName(it->name, name)) {
+      if (SameName(it->name, name)) {
         k.values.erase(it);
         modified = true;
         return ERROR_SUCCESS;
@@ -674,7 +440,7 @@ LSTATUS RegDeleteKeyA(HKEY root, LPCSTR subKey) {
     Key* k = parent ? parent->child(path.back()) : nullptr;
     if (!k) return ERROR_FILE_NOT_FOUND;
     if (!k->subkeys.empty()) return ERROR_ACCESS_DENIED;  // as Windows: subkeys go first
-    parent->subkeys.erase(lowered(path.back()));
+    parent->subkeys.erase(Lowered(path.back()));
     modified = true;
     return ERROR_SUCCESS;
   });
@@ -710,6 +476,11 @@ LSTATUS RegEnumValueA(HKEY key, DWORD index, LPSTR name, DWORD* nameSize, DWORD*
   status = copyName(v.name, name, nameSize);
   if (status != ERROR_SUCCESS) return status;
   return copyData(v, type, data, dataSize);
+}
+
+std::string QnRegistryRootFolder() {
+  const std::string root = registryRoot();
+  return trustOf(root, true) == Trust::Refused ? std::string() : root;
 }
 
 void QnRegistryReload(void) {

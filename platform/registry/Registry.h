@@ -1,5 +1,6 @@
 // File-backed registry: one text file per hive under $QN_REGISTRY_ROOT (default
-// $XDG_CONFIG_HOME/qnregistry/). Windows semantics: case-insensitive key and value names,
+// $XDG_CONFIG_HOME/qnregistry/, else .config/qnregistry/ in the account's home). A root folder or
+// hive file that another account owns or may write is not used. Windows semantics: case-insensitive key and value names,
 // REG_SZ/REG_DWORD/REG_BINARY, atomic writes serialised with a file lock. The forms
 // "HKEY_LOCAL_MACHINE\SOFTWARE\...", "Software\..." under a hive and
 // "\Registry\MACHINE\SOFTWARE\..." reach the same key.
@@ -58,3 +59,8 @@ QN_EXPORT LSTATUS RegEnumValueA(HKEY key, DWORD index, LPSTR name, DWORD* nameSi
                                 DWORD* type, BYTE* data, DWORD* dataSize);
 // Re-reads the hive files (tests and other processes may have changed them).
 QN_EXPORT void QnRegistryReload(void);
+#ifdef __cplusplus
+#include <string>
+// The folder the hives are kept in (it may not exist yet); empty when there is no usable one.
+QN_EXPORT_CXX std::string QnRegistryRootFolder();
+#endif

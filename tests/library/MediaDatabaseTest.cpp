@@ -1,11 +1,14 @@
 #include <clocale>
+#include <cstdint>
 #include <gtest/gtest.h>
+#include <thread>
 #include <wx/config.h>
 #include <wx/filename.h>
 #include <wx/wxsqlite3.h>
 
 #include "LibraryTestEnvironment.h"
 #include "tests/support/TestMedia.h"
+#include "library/DBStatementCache.h"
 #include "library/DBSystemTable.h"
 #include "library/DBTable.h"
 #include "library/MediaDatabase.h"
@@ -197,6 +200,108 @@ TEST_F(MediaDatabaseTest, StatementErrorsShowTheirBox)
     missing.Init(&database, wxT("NoSuchTable"));
     EXPECT_FALSE(missing.Select());
     EXPECT_TRUE(TakeDatabaseMessages().empty());
+}
+
+// Statements are prepared once and reused: a reused statement must behave as a fresh one.
+TEST_F(MediaDatabaseTest, ReusedStatementsBehaveAsNewOnes)
+{
+    MediaDatabase database;
+    ASSERT_TRUE(database.Open());
+    DBTable pictures;
+    pictures.Init(&database, wxT("Pictures"));
+    const wxString insert = wxT("INSERT INTO PICTURES (PictureFilePath, Title) VALUES (?, ?)");
+
+    // No binding of an earlier run is left on the statement.
+    ASSERT_TRUE(pictures.Execute(insert, {wxString(wxT("/a.jpg")), wxString(wxT("first"))}));
+    ASSERT_TRUE(pictures.Execute(insert, {wxString(wxT("/b.jpg"))}));
+    ASSERT_TRUE(pictures.Select(wxT("WHERE PictureFilePath = ?"), {wxString(wxT("/b.jpg"))}));
+    wxSQLite3ResultSet* row = pictures.NextRow();
+    ASSERT_NE(nullptr, row);
+    EXPECT_TRUE(row->IsNull(wxT("Title")));
+    EXPECT_EQ(nullptr, pictures.NextRow());
+
+    // A failed run (the path may not be NULL) leaves the statement usable.
+    EXPECT_FALSE(pictures.Execute(insert, {DBValue(), wxString(wxT("none"))}));
+    EXPECT_EQ(1u, TakeDatabaseMessages().size());
+    EXPECT_TRUE(pictures.Execute(insert, {wxString(wxT("/c.jpg")), wxString(wxT("third"))}));
+
+    // The same query open twice at once: each object reads its own rows.
+    const wxString ordered = wxT("ORDER BY PictureID");
+    DBTable outer;
+    outer.Init(&database, wxT("Pictures"));
+    ASSERT_TRUE(outer.Select(ordered));
+    ASSERT_NE(nullptr, outer.NextRow());
+    DBTable inner;
+    inner.Init(&database, wxT("Pictures"));
+    ASSERT_TRUE(inner.Select(ordered));
+    int innerRows = 0;
+    while (inner.NextRow())
+        ++innerRows;
+    EXPECT_EQ(3, innerRows);
+    int outerRows = 1;
+    while (wxSQLite3ResultSet* next = outer.NextRow()) {
+        ++outerRows;
+        if (outerRows == 3) {
+            EXPECT_EQ(wxT("/c.jpg"), next->GetString(wxT("PictureFilePath")));
+        }
+    }
+    EXPECT_EQ(3, outerRows);
+
+    // A query that fails on its second row (the wrapper then finalizes the statement) runs again.
+    const wxString overflow = wxT("SELECT abs(x) AS v FROM (SELECT 1 AS x UNION ALL SELECT ?)");
+    for (int run = 0; run < 2; ++run) {
+        DBTable any;
+        any.Init(&database, wxString());
+        ASSERT_TRUE(any.Query(overflow, {DBValue(INT64_MIN)}));
+        ASSERT_NE(nullptr, any.NextRow()) << "run " << run;
+        EXPECT_EQ(nullptr, any.NextRow());
+        EXPECT_EQ(1u, TakeDatabaseMessages().size());
+    }
+}
+
+TEST_F(MediaDatabaseTest, ThreadsShareTheConnectionsStatements)
+{
+    MediaDatabase database;
+    ASSERT_TRUE(database.Open());
+    constexpr int rowsPerThread = 150;
+    auto work = [&database](int thread, int* found) {
+        for (int i = 0; i < rowsPerThread; ++i) {
+            DBTable pictures;
+            pictures.Init(&database, wxT("Pictures"));
+            const wxString path = wxString::Format(wxT("/t%d/p%d.jpg"), thread, i);
+            pictures.Execute(wxT("INSERT INTO PICTURES (PictureFilePath) VALUES (?)"), {path});
+            if (pictures.Select(wxT("WHERE PictureFilePath = ?"), {path})) {
+                wxSQLite3ResultSet* row = pictures.NextRow();
+                if (row && row->GetString(wxT("PictureFilePath")) == path)
+                    ++*found;
+            }
+        }
+    };
+    int found[3] = {};
+    // One transaction around all three spares a journal sync per row.
+    database.GetConnection()->Begin();
+    std::thread first(work, 0, &found[0]);
+    std::thread second(work, 1, &found[1]);
+    work(2, &found[2]);
+    first.join();
+    second.join();
+    database.GetConnection()->Commit();
+    for (int count : found)
+        EXPECT_EQ(rowsPerThread, count);
+    EXPECT_EQ(3 * rowsPerThread, database.GetConnection()->ExecuteScalar("SELECT COUNT(*) FROM PICTURES"));
+    EXPECT_TRUE(TakeDatabaseMessages().empty());
+}
+
+// Statements formatted with an id are each a text of their own: the cache keeps a bounded number.
+TEST_F(MediaDatabaseTest, StatementCacheStaysBounded)
+{
+    MediaDatabase database;
+    ASSERT_TRUE(database.Open());
+    DBTable pictures;
+    pictures.Init(&database, wxT("Pictures"));
+    for (int id = 0; id < 500; ++id)
+        pictures.Execute(wxString::Format(wxT("DELETE FROM PICTURES WHERE PictureID = %d"), id));
+    EXPECT_LE(database.GetStatements()->IdleCount(), DB_STATEMENT_CACHE_TEXTS);
 }
 
 TEST(DBTableReals, PointWhateverTheLocale)

@@ -1,11 +1,14 @@
 #include "platform/registry/Registry.h"
 
 #include <gtest/gtest.h>
+#include <pwd.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <cstring>
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -368,4 +371,154 @@ TEST_F(Registry, RootFolderFallsBackToTheConfigFolder) {
   ScopedEnv noConfig("XDG_CONFIG_HOME", nullptr);
   RegCloseKey(create(HKEY_CURRENT_USER, "Software\\Fallback"));
   EXPECT_TRUE(std::filesystem::exists(home.file(".config/qnregistry/HKCU.reg")));
+}
+
+namespace {
+
+std::string Repeated(const std::string& part, size_t times) {
+  std::string s;
+  for (size_t i = 0; i < times; ++i) s += (i ? "\\" : "") + part;
+  return s;
+}
+
+std::vector<std::string> SubkeyNames(HKEY key) {
+  std::vector<std::string> names;
+  char name[300];
+  for (DWORD i = 0;; ++i) {
+    DWORD size = sizeof name;
+    if (RegEnumKeyExA(key, i, name, &size, nullptr, nullptr, nullptr, nullptr) != ERROR_SUCCESS) break;
+    names.emplace_back(name, size);
+  }
+  return names;
+}
+
+}  // namespace
+
+TEST_F(Registry, DeepKeyPathsAreBoundedOnReadAndWrite) {
+  std::filesystem::create_directories(home.file("registry"));
+  const std::string deepest = "SOFTWARE\\" + Repeated("d", 511);  // the deepest key a hive keeps
+  WriteTextFile(home.file("registry/HKLM.reg"),
+                "[" + Repeated("a", 100000) + "]\n\"v\"=dword:00000001\n" +         // 200 KB on one line
+                "[" + deepest + "]\n\"Deep\"=dword:00000005\n" +                     // 512 levels
+                "[" + deepest + "\\e]\n\"TooDeep\"=dword:00000006\n" +              // 513 levels
+                "[SOFTWARE\\Keep]\n\"x\"=dword:00000002\n");
+  DWORD value = 0;
+  EXPECT_EQ(readDword(HKEY_LOCAL_MACHINE, "SOFTWARE\\Keep", "x", &value), ERROR_SUCCESS);
+  EXPECT_EQ(readDword(HKEY_LOCAL_MACHINE, deepest.c_str(), "Deep", &value), ERROR_SUCCESS);
+  EXPECT_EQ(value, 5u);
+  HKEY key = nullptr;
+  ASSERT_EQ(RegOpenKeyExA(HKEY_LOCAL_MACHINE, deepest.c_str(), 0, KEY_READ, &key), ERROR_SUCCESS);
+  EXPECT_TRUE(SubkeyNames(key).empty());
+  RegCloseKey(key);
+  QnRegistryReload();  // the tree read so far goes away
+  EXPECT_EQ(RegCreateKeyExA(HKEY_LOCAL_MACHINE, (deepest + "\\e").c_str(), 0, nullptr, 0, KEY_ALL_ACCESS, nullptr,
+                            &key, nullptr),
+            ERROR_INVALID_PARAMETER);
+
+  // One ordinary write keeps the file small and the kept keys as they were.
+  RegCloseKey(create(HKEY_LOCAL_MACHINE, "SOFTWARE\\New"));
+  EXPECT_LT(std::filesystem::file_size(home.file("registry/HKLM.reg")), 600000u);
+  QnRegistryReload();
+  EXPECT_EQ(readDword(HKEY_LOCAL_MACHINE, deepest.c_str(), "Deep", &value), ERROR_SUCCESS);
+  EXPECT_EQ(readDword(HKEY_LOCAL_MACHINE, "SOFTWARE\\Keep", "x", &value), ERROR_SUCCESS);
+  EXPECT_EQ(value, 2u);
+}
+
+TEST_F(Registry, AnEscapedBackslashInAKeyNameSurvivesRewrites) {
+  std::filesystem::create_directories(home.file("registry"));
+  WriteTextFile(home.file("registry/HKLM.reg"), "[SOFTWARE\\AWB%5c1]\n\"v\"=dword:00000007\n");
+  RegCloseKey(create(HKEY_LOCAL_MACHINE, "SOFTWARE\\Other"));  // an unrelated write rewrites the hive
+  QnRegistryReload();
+  HKEY software = nullptr;
+  ASSERT_EQ(RegOpenKeyExA(HKEY_LOCAL_MACHINE, "SOFTWARE", 0, KEY_READ, &software), ERROR_SUCCESS);
+  EXPECT_EQ(SubkeyNames(software), (std::vector<std::string>{"AWB\\1", "Other"}));
+  RegCloseKey(software);
+  EXPECT_NE(ReadTextFile(home.file("registry/HKLM.reg")).find("[SOFTWARE\\AWB%5c1]\n\"v\"=dword:00000007\n"),
+            std::string::npos);
+}
+
+TEST_F(Registry, WithoutHomeTheRootIsInTheAccountsHome) {
+  ScopedEnv noRoot("QN_REGISTRY_ROOT", nullptr);
+  ScopedEnv noConfig("XDG_CONFIG_HOME", nullptr);
+  ScopedEnv noHome("HOME", nullptr);
+  const struct passwd* account = getpwuid(geteuid());
+  ASSERT_NE(account, nullptr);
+  EXPECT_EQ(QnRegistryRootFolder(), std::string(account->pw_dir) + "/.config/qnregistry");
+  ScopedEnv emptyHome("HOME", "");
+  EXPECT_EQ(QnRegistryRootFolder(), std::string(account->pw_dir) + "/.config/qnregistry");
+}
+
+// Another account's folder, file or link in the registry's place is never read or written; our own
+// folder or hive that others may write is closed again and used.
+TEST_F(Registry, OnlyOurOwnPrivateRootAndHivesAreUsed) {
+  if (geteuid() != 0) GTEST_SKIP() << "needs root to hand files to another account";
+  constexpr uid_t kOther = 4242;
+  const std::string hive = "[SOFTWARE\\Planted]\n\"x\"=dword:00000001\n";
+  const std::string victim = home.file("victim.txt");
+  const std::string rootFolder = home.file("registry");
+  const struct {
+    const char* what;
+    std::function<void()> plant;
+  } cases[] = {
+      {"a root another account owns",
+       [&] {
+         std::filesystem::create_directories(rootFolder);
+         WriteTextFile(rootFolder + "/HKLM.reg", hive);
+         ASSERT_EQ(chown(rootFolder.c_str(), kOther, kOther), 0);
+       }},
+      {"a hive another account owns",
+       [&] {
+         std::filesystem::create_directories(rootFolder);
+         WriteTextFile(rootFolder + "/HKLM.reg", hive);
+         ASSERT_EQ(chown((rootFolder + "/HKLM.reg").c_str(), kOther, kOther), 0);
+       }},
+      {"a hive that is another account's link",
+       [&] {
+         std::filesystem::create_directories(rootFolder);
+         WriteTextFile(victim, hive);
+         ASSERT_EQ(chown(victim.c_str(), kOther, kOther), 0);
+         ASSERT_EQ(symlink(victim.c_str(), (rootFolder + "/HKLM.reg").c_str()), 0);
+         ASSERT_EQ(lchown((rootFolder + "/HKLM.reg").c_str(), kOther, kOther), 0);
+       }},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::filesystem::remove_all(rootFolder);
+    std::filesystem::remove(victim);
+    c.plant();
+    QnRegistryReload();
+    DWORD value = 0;
+    EXPECT_EQ(readDword(HKEY_LOCAL_MACHINE, "SOFTWARE\\Planted", "x", &value), ERROR_FILE_NOT_FOUND);
+    HKEY key = nullptr;
+    EXPECT_EQ(RegCreateKeyExA(HKEY_LOCAL_MACHINE, "SOFTWARE\\Mine", 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &key,
+                              nullptr),
+              ERROR_ACCESS_DENIED);
+    if (std::filesystem::exists(victim)) {
+      EXPECT_EQ(ReadTextFile(victim), hive);
+    }
+    if (std::filesystem::is_regular_file(rootFolder + "/HKLM.reg")) {
+      EXPECT_EQ(ReadTextFile(rootFolder + "/HKLM.reg"), hive);
+    }
+  }
+
+  // Ours, but others may write the folder and the hive: both are closed and then used.
+  std::filesystem::remove_all(rootFolder);
+  std::filesystem::create_directories(rootFolder);
+  WriteTextFile(rootFolder + "/HKLM.reg", hive);
+  chmod(rootFolder.c_str(), 0777);
+  chmod((rootFolder + "/HKLM.reg").c_str(), 0666);
+  QnRegistryReload();
+  DWORD value = 0;
+  EXPECT_EQ(readDword(HKEY_LOCAL_MACHINE, "SOFTWARE\\Planted", "x", &value), ERROR_SUCCESS);
+  struct stat st {};
+  ASSERT_EQ(stat(rootFolder.c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 022, 0u);
+  ASSERT_EQ(stat((rootFolder + "/HKLM.reg").c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 022, 0u);
+  // A hive made under a permissive umask is made private too.
+  const mode_t previous = umask(0);
+  RegCloseKey(create(HKEY_CURRENT_USER, "Software\\Fresh"));
+  umask(previous);
+  ASSERT_EQ(stat((rootFolder + "/HKCU.reg").c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 077, 0u);
 }

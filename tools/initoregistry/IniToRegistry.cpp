@@ -3,9 +3,12 @@
 #include <strings.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cctype>
+#include <cstring>
 #include <fstream>
 
+#include "platform/profile/AtomicFile.h"
 #include "platform/profile/PrivateProfile.h"
 #include "platform/registry/Registry.h"
 #include "platform/win/Trace.h"
@@ -20,6 +23,36 @@ std::string ReadIniString(const char* section, const std::string& key, const std
   char buffer[kIniString] = {};
   GetPrivateProfileStringA(section, key.c_str(), "", buffer, kIniString, file.c_str());
   return buffer;
+}
+
+// The numbers n below `limit` for which `section` has a key "<prefix>n" (n written as "%d" writes it),
+// in increasing order. The key names are read once: trying every number up to a limit of 2^31 - 1
+// would read the file that many times.
+std::vector<int> NumberedKeys(const char* section, const std::string& prefix, int limit, const std::string& file) {
+  std::vector<char> names(4096);
+  for (;;) {
+    const DWORD n = GetPrivateProfileStringA(section, nullptr, "", names.data(), DWORD(names.size()), file.c_str());
+    if (n + 2 < names.size() || names.size() >= qn::kMaxStoreBytes) break;
+    names.resize(names.size() * 2);
+  }
+  std::vector<int> numbers;
+  for (const char* name = names.data(); *name; name += std::strlen(name) + 1) {
+    const size_t length = std::strlen(name);
+    if (length <= prefix.size() || strncasecmp(name, prefix.c_str(), prefix.size()) != 0) continue;
+    const char* digits = name + prefix.size();
+    if (digits[0] == '0' && digits[1] != '\0') continue;  // "%d" writes no leading zero
+    long long number = 0;
+    bool ok = true;
+    for (const char* d = digits; *d && ok; ++d) {
+      ok = *d >= '0' && *d <= '9';
+      number = number * 10 + (*d - '0');
+      if (number >= limit) ok = false;
+    }
+    if (ok) numbers.push_back(int(number));
+  }
+  std::sort(numbers.begin(), numbers.end());
+  numbers.erase(std::unique(numbers.begin(), numbers.end()), numbers.end());
+  return numbers;
 }
 
 std::string Trim(const std::string& s) {
@@ -120,7 +153,8 @@ RunResult IniToRegistry::Run(const std::string& commandLine) {
   const int maxSections = int(GetPrivateProfileIntA("Settings", "max_sections", 40, file.c_str()));
   QnTrace("max_sections=%d\n", maxSections);
 
-  for (int n = 0; n < maxSections; ++n) {
+  std::string firstFailed;
+  for (int n : NumberedKeys("Settings", "Section", maxSections, file)) {
     const std::string section = ReadIniString("Settings", "Section" + std::to_string(n), file);
     if (section.empty()) continue;
     const std::string keyPath = root + "\\" + section;
@@ -131,7 +165,7 @@ RunResult IniToRegistry::Run(const std::string& commandLine) {
       continue;
     }
     result.keys.push_back(keyPath);
-    for (int i = 0; i < maxItems; ++i) {
+    for (int i : NumberedKeys(section.c_str(), "Item", maxItems, file)) {
       const std::string itemKey = "Item" + std::to_string(i);
       const IniItem item = ParseIniItem(ReadIniString(section.c_str(), itemKey, file));
       switch (item.kind) {
@@ -150,9 +184,18 @@ RunResult IniToRegistry::Run(const std::string& commandLine) {
           QnTrace("%s [i] %s=%x (HEX)\n", itemKey.c_str(), item.name.c_str(), unsigned(item.number));
           break;
       }
-      if (WriteValue(keyPath, item)) ++result.valuesWritten;
+      if (WriteValue(keyPath, item)) {
+        ++result.valuesWritten;
+      } else {
+        QnTrace("%s - not written\n", itemKey.c_str());
+        if (result.valuesNotWritten++ == 0) firstFailed = keyPath + " (" + item.name + ")";
+      }
     }
   }
+  if (result.valuesNotWritten > 0)
+    result.error = std::to_string(result.valuesNotWritten) + " of " +
+                   std::to_string(result.valuesNotWritten + result.valuesWritten) +
+                   " values could not be written to the registry, the first " + firstFailed + ".\n";
   return result;
 }
 

@@ -14,6 +14,7 @@ struct RunResult {
   std::string error;              // a message for the user; empty when the file could be copied
   std::vector<std::string> keys;  // every key path that was copied, in order
   int valuesWritten = 0;
+  int valuesNotWritten = 0;       // the registry refused them: the run failed
 };
 
 // Whether `keyPath` lies below kAllowedKeyPrefix and names no empty, "." or ".." component.

@@ -13,5 +13,5 @@ int main(int argc, char** argv) {
   initoregistry::IniToRegistry tool(initoregistry::IniToRegistry::ProgramFolder());
   const initoregistry::RunResult result = tool.Run(commandLine);
   if (!result.error.empty()) std::fprintf(stderr, "Error: %s", result.error.c_str());
-  return 0;
+  return result.valuesNotWritten > 0 ? 1 : 0;
 }

@@ -193,6 +193,7 @@ bool ImageSaver::Save(HGLOBAL image, uint16_t number) {
     }
     if (!saved) QnTrace("TwainFolder: image %u was not saved\n", unsigned(number));
   }
+  if (!saved && dib.base) unsaved_.push_back(number);
   if (block) GlobalUnlock(image);
   GlobalFree(image);
   return saved;

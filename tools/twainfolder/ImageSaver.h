@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "platform/win/GlobalMemory.h"
 #include "tools/twainfolder/SaveFolder.h"
@@ -26,6 +27,9 @@ class ImageSaver {
   bool Save(HGLOBAL image, uint16_t number);
   // The file the latest successful Save wrote.
   const std::string& LastFile() const { return lastFile_; }
+  // The numbers of the images that could not be written (no folder, a full disk, no JPEG code), in
+  // the order they came; a transfer that was not a bitmap is not among them.
+  const std::vector<uint16_t>& Unsaved() const { return unsaved_; }
 
  private:
   bool EnsureFolder();
@@ -37,6 +41,7 @@ class ImageSaver {
   uint32_t jpegFlag_ = 1;
   unsigned skipped_ = 0;  // numbers passed over because their files existed
   std::string lastFile_;
+  std::vector<uint16_t> unsaved_;
 };
 
 }  // namespace twainfolder

@@ -2,7 +2,9 @@
 
 #include <dlfcn.h>
 
+#include <cstdio>
 #include <cstring>
+#include <vector>
 
 #include "platform/registry/Registry.h"
 #include "platform/win/Trace.h"
@@ -24,6 +26,20 @@ bool ReadString(HKEY key, const char* name, std::string& value) {
   buffer[size < kSettingBytes ? size : kSettingBytes] = 0;
   value = buffer;
   return true;
+}
+
+// Names the images a run could not write, so that the user knows which to fetch again.
+std::string UnsavedMessage(const std::vector<uint16_t>& numbers, const std::string& folder) {
+  constexpr size_t kListed = 10;
+  std::string list;
+  for (size_t i = 0; i < numbers.size() && i < kListed; ++i) {
+    char name[8];
+    std::snprintf(name, sizeof name, "%04u", unsigned(numbers[i]));
+    list += (i ? ", " : "") + std::string(name);
+  }
+  if (numbers.size() > kListed) list += " and " + std::to_string(numbers.size() - kListed) + " more";
+  const std::string where = folder.empty() ? std::string() : " in " + folder;
+  return (numbers.size() == 1 ? "Image " : "Images ") + list + " could not be saved" + where + ".\n";
 }
 
 }  // namespace
@@ -109,7 +125,7 @@ int TwainFolderApp::Run(const std::string& commandLine) {
   }
   UnloadManager();
   UnregisterClassA(kWindowClassName);
-  return 0;
+  return saver_.Unsaved().empty() ? 0 : 1;
 }
 
 LRESULT TwainFolderApp::WindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
@@ -161,6 +177,7 @@ void TwainFolderApp::OnAcquire(HWND window) {
   TwainAcquisition acquisition(entry_, *this);
   acquisition.SetSourceName(twainName_);
   imagesSaved_ = acquisition.Acquire(window);
+  if (!saver_.Unsaved().empty()) ui_.ShowError(UnsavedMessage(saver_.Unsaved(), saver_.SaveFolder()), "Error");
   if ((imagesSaved_ > 0 || folderGiven_) && !saver_.SaveFolder().empty()) ui_.OpenFolder(saver_.SaveFolder());
   DestroyWindow(window);
 }

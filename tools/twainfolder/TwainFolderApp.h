@@ -30,7 +30,8 @@ class TwainFolderApp : public TransferSink {
   // Loads the manager from this file instead of "TWAIN_32.DLL" beside the program.
   void SetManagerLibraryPath(const std::string& path) { managerPath_ = path; }
 
-  // The whole program: `commandLine` is everything after the program name. Returns the exit code.
+  // The whole program: `commandLine` is everything after the program name. Returns the exit code:
+  // 1 when an image could not be saved, 0 otherwise.
   int Run(const std::string& commandLine);
 
   // What the run did, for its callers and tests.

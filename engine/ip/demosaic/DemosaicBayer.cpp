@@ -10,8 +10,8 @@
 #include "engine/ip/demosaic/DemosaicMultiDirection.h"
 #include "engine/ip/demosaic/DemosaicParams.h"
 #include "engine/ip/demosaic/DemosaicPatternWord.h"
-#include "engine/ip/demosaic/DemosaicPending.h"
 #include "engine/ip/demosaic/DemosaicThresholdVng.h"
+#include "engine/ip/demosaic/DemosaicVngHomogeneity.h"
 
 namespace {
 #define QN_FAMILY(name) {name##_RGGB, name##_GRBG, name##_BGGR, name##_GBRG}

@@ -43,7 +43,9 @@ struct SiteClass {
   struct Neighbour { int32_t offset; int colour, shift; };
   std::vector<Neighbour> neighbours;  // the eight neighbours of the bilinear pass
   int32_t divisor[kColours] = {};
-  struct Term { int32_t a, b; int colour, shift, bits; };
+  int divisorShift[kColours] = {};  // the divisor's power of two, or -1
+  // Both samples as offsets in values (pixel offset x channels + colour), and the directions.
+  struct Term { int32_t a, b; int shift, count; uint8_t directions[8]; };
   std::vector<Term> terms;
   struct Direction { int32_t near, far; bool farMean; };
   Direction dirs[8];
@@ -73,8 +75,11 @@ class FourChannelVng {
         uint16_t* p = Px(r, c);
         int32_t sum[kColours] = {};
         for (const auto& n : k.neighbours) sum[n.colour] += int32_t(p[n.offset * kChannels + n.colour]) << n.shift;
-        for (int ch = 0; ch < kColours; ++ch)
-          if (ch != k.own && k.divisor[ch]) p[ch] = static_cast<uint16_t>(sum[ch] / k.divisor[ch]);
+        for (int ch = 0; ch < kColours; ++ch) {
+          if (ch == k.own || !k.divisor[ch]) continue;
+          // The sums are never negative: a power-of-two divisor is a shift.
+          p[ch] = static_cast<uint16_t>(k.divisorShift[ch] >= 0 ? sum[ch] >> k.divisorShift[ch] : sum[ch] / k.divisor[ch]);
+        }
       }
   }
 
@@ -133,12 +138,20 @@ class FourChannelVng {
         k.neighbours.push_back({y * w_ + x, colour, shift});
         k.divisor[colour] += 1 << shift;
       }
+    for (int ch = 0; ch < kColours; ++ch) {
+      k.divisorShift[ch] = -1;
+      for (int s = 0; s < 8; ++s)
+        if (k.divisor[ch] == (1 << s)) k.divisorShift[ch] = s;
+    }
     for (const auto& t : kTerms) {
       const int colour = Colour(r + t[0], c + t[1]);
       if (colour >= kColours || Colour(r + t[2], c + t[3]) != colour) continue;
       const int diag = (Colour(r, c + 1) == colour && Colour(r + 1, c) == colour) ? 2 : 1;
       if (std::abs(t[0] - t[2]) == diag && std::abs(t[1] - t[3]) == diag) continue;
-      k.terms.push_back({t[0] * w_ + t[1], t[2] * w_ + t[3], colour, t[4], static_cast<uint8_t>(t[5])});
+      SiteClass::Term term{(t[0] * w_ + t[1]) * kChannels + colour, (t[2] * w_ + t[3]) * kChannels + colour, t[4], 0, {}};
+      for (int d = 0; d < 8; ++d)
+        if (static_cast<uint8_t>(t[5]) & (1 << d)) term.directions[term.count++] = static_cast<uint8_t>(d);
+      k.terms.push_back(term);
     }
     for (int d = 0; d < 8; ++d) {
       const int dr = kDirections[d][0], dc = kDirections[d][1];
@@ -152,10 +165,8 @@ class FourChannelVng {
     const uint16_t* p = Px(r, c);
     int32_t g[8] = {};
     for (const auto& t : k.terms) {
-      const int32_t diff =
-          std::abs(int32_t(p[t.a * kChannels + t.colour]) - int32_t(p[t.b * kChannels + t.colour])) << t.shift;
-      for (int d = 0; d < 8; ++d)
-        if (t.bits & (1 << d)) g[d] += diff;
+      const int32_t diff = std::abs(int32_t(p[t.a]) - int32_t(p[t.b])) << t.shift;
+      for (int i = 0; i < t.count; ++i) g[t.directions[i]] += diff;
     }
     int32_t lo = g[0], hi = g[0];
     for (int d = 1; d < 8; ++d) lo = g[d] < lo ? g[d] : lo, hi = g[d] > hi ? g[d] : hi;

@@ -14,6 +14,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -106,6 +107,18 @@ class CameraFolder {
     std::ofstream out(dir_ / name, std::ios::binary);
     out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
     return (dir_ / name).string();
+  }
+
+  // Chooses the first engine's demosaic method in the tuning section of sensor 0.
+  void SetMethod(int method) {
+    std::ifstream in(dir_ / "QN7310.INI");
+    std::stringstream text;
+    text << in.rdbuf();
+    in.close();
+    std::string ini = text.str();
+    const size_t key = ini.find("PH_BAR_INTERPOLATE=", ini.find("\n[0]"));
+    ini.replace(key, ini.find('\n', key) - key, "PH_BAR_INTERPOLATE=" + std::to_string(method));
+    std::ofstream(dir_ / "QN7310.INI", std::ios::trunc) << ini;
   }
 
   QNTWDEC_hDIB_t hDib = nullptr;
@@ -258,5 +271,33 @@ TEST_P(OutOfRangePhase, GivesAWellFormedDefinedPicture) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Engines, OutOfRangePhase, testing::Values("QN7310_IP", "QNISP"));
+
+// Every demosaic method of the first engine through the real libraries: each camera frame size,
+// the phases taken in turn, the method chosen in the shipped sensor INI's tuning section.
+class DemosaicMethods : public testing::TestWithParam<int> {};
+
+TEST_P(DemosaicMethods, EveryFrameSizeGivesTheScene) {
+  const int method = GetParam();
+  CameraFolder folder;
+  ASSERT_FALSE(folder.Dir().empty());
+  if (!fs::exists(folder.Dir() / "libQN7310_IP.so")) GTEST_SKIP() << "QN7310_IP not built";
+  folder.UseEngine("QN7310_IP", 0);
+  folder.SetMethod(method);
+  ASSERT_TRUE(folder.Load()) << dlerror();
+  const int sizes[5][2] = {{640, 480}, {352, 288}, {320, 240}, {176, 144}, {160, 120}};
+  for (int s = 0; s < 5; ++s) {
+    const int w = sizes[s][0], h = sizes[s][1], phase = (method + s) % 4;
+    SCOPED_TRACE(testing::Message() << "method " << method << " " << w << "x" << h << " phase " << phase);
+    const Scene scene = MakeScene(w, h);
+    const std::string file = folder.WriteFile("still.QNI", QniFile(Mosaic(scene.image, phase), true, kQuality, false));
+    const RgbImage picture = DecodeAndCheck(folder, file, Info(w, h, phase, 0));
+    ASSERT_EQ(picture.px.size(), scene.image.px.size());
+    const double psnr = Psnr(scene.image, picture, FitSharedToneCurve(scene.image, picture));
+    std::printf("QN7310_IP method %2d %3dx%-3d phase %d PSNR %.2f dB\n", method, w, h, phase, psnr);
+    EXPECT_GE(psnr, kPsnrFloor);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(QN7310_IP, DemosaicMethods, testing::Range(0, 15));
 
 }  // namespace

@@ -60,7 +60,7 @@ TEST_F(ColourExportsTest, EachStageOnAFlatFrameInEveryPhase) {
       {"f0=6\nf1=28\n", 128}, {"f0=6\nf1=29\n", 82},  {"f0=6\nf1=42\n", 128}, {"f0=6\nf1=54\n", 67},
       {"f0=6\nf1=56\n", 127}, {"f0=6\nf1=61\n", 106}, {"f0=6\nf1=64\n", 127}, {"f0=6\nf1=67\n", 128},
       {"f0=6\nf1=46\n", 128}, {"f0=6\nf1=51\n", 128}, {"f0=6\nf1=53\n", -1},  {"f0=6\nf1=60\n", -1},
-      {"f0=4\nf1=6\n", 128},  {"f0=5\nf1=6\n", 180},
+      {"f0=4\nf1=6\n", 128},  {"f0=5\nf1=6\n", 180},  {"f0=6\nf1=43\n", -1},  {"f0=6\nf1=49\n", -1},
   };
   for (const Case& c : cases)
     for (int phase = 0; phase < 4; ++phase) {

@@ -15,6 +15,7 @@
 #include "engine/isp/IspSettings.h"
 #include "tests/engine/isp/IspTestSupport.h"
 #include "engine/isp/StageScript.h"
+#include "platform/profile/PrivateProfile.h"
 
 namespace isptest {
 
@@ -126,6 +127,13 @@ class ColourStageTest : public ::testing::Test {
       out[v] = p[1];
     }
     return out;
+  }
+
+  // A series gain as the scratch file holds it; -1 when it holds none.
+  double Stored(const char* key) const {
+    char text[64] = {};
+    GetPrivateProfileStringA("common", key, "", text, sizeof text, ScratchFile().c_str());
+    return text[0] ? std::atof(text) : -1.0;
   }
 
   std::string ScratchFile() const { return runtime_.Path() + "qn7310/QN.TXT"; }

@@ -29,7 +29,11 @@ const std::vector<const char*> kTrackingKeys = {"L0_A", "L1_A", "L0_E", "L2_A", 
 const std::vector<const char*> kMatrixKeys = {"C0_A", "C1_A", "C1_B", "C1_E", "C1_I"};
 const std::vector<const char*> kToneKeys = {"D0_A", "D0_B", "D1_A", "D1_B", "D1_C", "D1_D", "D2_A", "D2_B",
                                             "D3_A", "D4_A", "D5_A", "D5_B", "D6_A", "D7_A", "D8_A", "D9_A",
-                                            "D10_A", "D10_B", "D11_A", "D0_AF_A", "D2_F_A", "B0_B", "B2_A"};
+                                            "D10_A", "D10_B", "D11_A", "D0_AF_A", "D2_F_A", "D2_F_AB", "D6_AF_A",
+                                            "B0_B", "B2_A"};
+const std::vector<const char*> kAutoKeys = {"L0_A", "L1_A", "L2_A", "L3_A", "L4_A", "B0_B", "B0_D", "B1_A",
+                                            "C0_A", "C1_A", "D0_A", "D1_B", "D6_A", "D8_A", "ND1D2_3V_1th",
+                                            "ND1D2_3V_1th_A", "ND1D2_3V_2th"};
 const std::vector<const char*> kSurfaceKeys = {"CS0_A", "CS0_B", "CS0_D", "CS1_C", "CS1_E"};
 const std::vector<const char*> kLensKeys = {"LS_A", "LS_B", "LS_C", "LS_D", "LS_E", "L4_A", "LS_0", "NLS_0", "NLS_G"};
 const std::vector<const char*> kGridKeys = {"NCS0_0", "NCS1_191", "NCS2_255", "NCS0_12"};
@@ -44,7 +48,7 @@ const std::vector<StageKeys>& Stages() {
       {10, Plane::Rgb, {}},           {12, Plane::Rgb, {}},           {13, Plane::Rgb, kToneKeys},
       {14, Plane::Rgb, kMatrixKeys},  {15, Plane::Rgb, kToneKeys},    {17, Plane::Rgb, kBlackKeys},
       {28, Plane::Rgb, kClassKeys},   {29, Plane::Rgb, kBlackKeys},   {42, Plane::Rgb, kBlackKeys},
-      {45, Plane::Rgb, kToneKeys},    {46, Plane::Rgb, kTrackingKeys}, {50, Plane::Rgb, kToneKeys},
+      {43, Plane::Rgb, kToneKeys},    {45, Plane::Rgb, kToneKeys},    {49, Plane::Rgb, kAutoKeys},    {46, Plane::Rgb, kTrackingKeys}, {50, Plane::Rgb, kToneKeys},
       {51, Plane::Rgb, kTrackingKeys}, {53, Plane::Rgb, kTrackingKeys}, {54, Plane::Rgb, kBlackKeys},
       {55, Plane::Rgb, kToneKeys},    {56, Plane::Rgb, kMatrixKeys},  {60, Plane::Rgb, kTrackingKeys},
       {61, Plane::Rgb, kBlackKeys},   {62, Plane::Rgb, kToneKeys},    {63, Plane::Rgb, kToneKeys},
@@ -68,7 +72,7 @@ TEST_F(ColourStagesTest, FlatGreyStaysFlatAndGrey) {
       {7, {0, 37, 128, 255}},    {8, {0, 37, 128, 255}},    {9, {0, 37, 128, 255}},    {10, {0, 92, 180, 255}},
       {12, {0, 37, 128, 255}},   {13, {0, 37, 128, 255}},   {14, {0, 37, 128, 255}},   {15, {-1, -1, -1, -1}},
       {17, {0, 0, 0, 255}},      {28, {0, 37, 128, 255}},   {29, {0, 0, 82, 209}},     {42, {0, 37, 128, 255}},
-      {45, {-1, -1, -1, -1}},    {46, {0, 37, 128, 255}},   {50, {-1, -1, -1, -1}},    {51, {0, 37, 128, 255}},
+      {43, {-1, -1, -1, -1}},    {45, {-1, -1, -1, -1}},    {46, {0, 37, 128, 255}},    {49, {-1, -1, -1, -1}},   {50, {-1, -1, -1, -1}},    {51, {0, 37, 128, 255}},
       {53, {-1, -1, -1, -1}},    {54, {0, 0, 67, 194}},     {55, {-1, -1, -1, -1}},    {56, {0, 35, 127, 255}},
       {60, {-1, -1, -1, -1}},    {61, {0, 15, 106, 233}},   {62, {-1, -1, -1, -1}},    {63, {-1, -1, -1, -1}},
       {64, {0, 36, 127, 254}},   {65, {-1, -1, -1, -1}},    {67, {0, 37, 128, 255}},

@@ -49,11 +49,6 @@ const Member kMembers[] = {{46, ByteDomain, 2}, {51, ByteDomain, 2}, {53, Square
 
 class TrackingTest : public isptest::ColourStageTest {
  protected:
-  double Stored(const char* key) {
-    char text[64] = {};
-    GetPrivateProfileStringA("common", key, "", text, sizeof text, ScratchFile().c_str());
-    return text[0] ? std::atof(text) : -1.0;
-  }
   void Store(const std::string& red, const std::string& blue) {
     WritePrivateProfileStringA("common", "A_R_G", red.c_str(), ScratchFile().c_str());
     WritePrivateProfileStringA("common", "A_B_G", blue.c_str(), ScratchFile().c_str());

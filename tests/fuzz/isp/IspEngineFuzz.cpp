@@ -34,7 +34,7 @@ const char* const kKeys[] = {
     "L8_A", "L8_N", "L8_O", "L9_A", "L9_P", "AWBbDebug", "A",
     "C0_A", "C1_A", "C1_B", "C1_E", "C1_I", "S0_A", "S0_B", "LS_0",
     "D0_A", "D0_B", "D1_A", "D1_B", "D1_C", "D1_D", "D2_A", "D2_B", "D3_A", "D4_A", "D5_A", "D5_B",
-    "D6_A", "D6_B", "D7_A", "D8_A", "D9_A", "D10_A", "D10_B", "D11_A", "D0_AF_A", "D1_FF_B", "D2_F_A",
+    "D6_A", "D6_B", "D7_A", "D8_A", "D9_A", "D10_A", "D10_B", "D11_A", "D0_AF_A", "D1_FF_B", "D2_F_A", "D2_F_AB",
 };
 const char* const kCommonKeys[] = {"BPC Th", "H", "H1", "A", "B", "C1_A", "C1_F", "CS0_A", "CS0_D", "CS1_B",
                                    "CS1_E", "LS_A", "LS_B", "LS_D", "LS_E", "NLS_0", "NLS_G", "NCS0_0",

@@ -10,6 +10,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 
 #include "platform/registry/Registry.h"
 #include "tools/initoregistry/IniItem.h"
@@ -102,6 +103,36 @@ class IniToRegistryRun : public ::testing::Test {
     }
     return "sz:" + std::string(reinterpret_cast<char*>(data));
   }
+  // The program itself with one argument (none when empty): its exit code and what it wrote to stderr.
+  struct ProgramRun {
+    int exitCode = -1;
+    std::string errors;
+  };
+  ProgramRun RunProgram(const std::string& argument) {
+    const std::string program = std::string(VYN_PROGRAM_DIR) + "/IniToRegistry";
+    const std::string err = dir_ + "/stderr.txt";
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 2, err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    char* argv[] = {const_cast<char*>(program.c_str()), const_cast<char*>(argument.c_str()), nullptr};
+    if (argument.empty()) argv[1] = nullptr;
+    ProgramRun run;
+    pid_t pid;
+    const int spawned = posix_spawn(&pid, program.c_str(), &actions, nullptr, argv, environ);
+    posix_spawn_file_actions_destroy(&actions);
+    EXPECT_EQ(spawned, 0);
+    if (spawned != 0) return run;
+    int status = 0;
+    waitpid(pid, &status, 0);
+    EXPECT_TRUE(WIFEXITED(status));
+    if (WIFEXITED(status)) run.exitCode = WEXITSTATUS(status);
+    run.errors = ReadAll(err);
+    return run;
+  }
+  static std::string ReadAll(const std::string& path) {
+    std::ifstream in(path);
+    return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  }
   std::string dir_;
 };
 
@@ -148,20 +179,55 @@ TEST_F(IniToRegistryRun, BadInputGivesAClearMessageAndWritesNothing) {
 }
 
 TEST_F(IniToRegistryRun, TheProgramPrintsItsMessageAndEndsWithZero) {
-  const std::string program = std::string(VYN_PROGRAM_DIR) + "/IniToRegistry";
-  const std::string err = dir_ + "/stderr.txt";
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_addopen(&actions, 2, err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-  char* argv[] = {const_cast<char*>(program.c_str()), nullptr};
-  pid_t pid;
-  ASSERT_EQ(posix_spawn(&pid, program.c_str(), &actions, nullptr, argv, environ), 0);
-  posix_spawn_file_actions_destroy(&actions);
-  int status = 0;
-  waitpid(pid, &status, 0);
-  ASSERT_TRUE(WIFEXITED(status));
-  EXPECT_EQ(WEXITSTATUS(status), 0);
-  std::ifstream in(err);
-  std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  EXPECT_EQ(text, "Error: No .ini file is specified.\n");
+  const ProgramRun run = RunProgram("");
+  EXPECT_EQ(run.exitCode, 0);
+  EXPECT_EQ(run.errors, "Error: No .ini file is specified.\n");
+}
+
+TEST_F(IniToRegistryRun, LimitsAtTheIntegerMaximumReadOnlyTheNumbersPresent) {
+  Ini("wide.ini",
+      "[Settings]\nRoot=SOFTWARE\\QN7310C\nmax_items=2147483647\nmax_sections=2147483647\n"
+      "Section2147483646=Far\nSECTION3=Near\n"
+      "[Near]\nItem0=A,1\nITEM7=B,2\nItem100000=C,3\nItem01=Lost,4\nItem2147483647=Beyond,5\nItemX=Odd,6\n"
+      "[Far]\nItem2147483646=Last,9\n");
+  const RunResult r = Run("wide.ini");
+  EXPECT_EQ(r.error, "");
+  EXPECT_EQ(r.keys, (std::vector<std::string>{"SOFTWARE\\QN7310C\\Near", "SOFTWARE\\QN7310C\\Far"}));
+  EXPECT_EQ(r.valuesWritten, 4);
+  EXPECT_EQ(Value("SOFTWARE\\QN7310C\\Near", "A"), "dword:1");
+  EXPECT_EQ(Value("SOFTWARE\\QN7310C\\Near", "B"), "dword:2");
+  EXPECT_EQ(Value("SOFTWARE\\QN7310C\\Near", "C"), "dword:3");
+  EXPECT_EQ(Value("SOFTWARE\\QN7310C\\Far", "Last"), "dword:9");
+  for (const char* absent : {"Lost", "Beyond", "Odd"}) EXPECT_EQ(Value("SOFTWARE\\QN7310C\\Near", absent), "") << absent;
+}
+
+// A registry that refuses the writes fails the run with a message, in the tool and in the program.
+TEST_F(IniToRegistryRun, AnUnwritableRegistryFailsTheRunWithAMessage) {
+  Ini("camera.ini", "[Settings]\nRoot=SOFTWARE\\QN7310C\nSection0=Video\n[Video]\nItem0=Brightness,60\nItem1=Gain,2\n");
+  const std::string ini = std::filesystem::relative(dir_ + "/prog/camera.ini", VYN_PROGRAM_DIR).string();
+  const struct {
+    const char* what;
+    std::function<void(const std::string& root)> spoil;
+  } cases[] = {
+      {"the root is a file", [](const std::string& root) { std::ofstream(root) << "x"; }},
+      {"the hive cannot be read", [](const std::string& root) {
+         std::filesystem::create_directories(root + "/HKLM.reg");
+       }},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    const std::string root = dir_ + "/" + c.what;
+    c.spoil(root);
+    setenv("QN_REGISTRY_ROOT", root.c_str(), 1);
+    QnRegistryReload();
+    const RunResult r = Run("camera.ini");
+    EXPECT_EQ(r.valuesWritten, 0);
+    EXPECT_EQ(r.valuesNotWritten, 2);
+    EXPECT_EQ(r.error, "2 of 2 values could not be written to the registry, the first SOFTWARE\\QN7310C\\Video "
+                       "(Brightness).\n");
+
+    const ProgramRun run = RunProgram(ini);
+    EXPECT_EQ(run.exitCode, 1);
+    EXPECT_EQ(run.errors, "Error: " + r.error);
+  }
 }

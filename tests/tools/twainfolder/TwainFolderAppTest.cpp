@@ -4,7 +4,10 @@
 
 #include <gtest/gtest.h>
 #include <spawn.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
+
+#include <csignal>
 
 #include <cstring>
 #include <filesystem>
@@ -288,4 +291,32 @@ TEST_F(TwainFolderRun, TheProgramOpensTheFolderThroughTheConfiguredCommand) {
   EXPECT_EQ(std::string(r.begin(), r.end()), "1|" + folder);
   unsetenv("QN_TWAINFOLDER_OPEN_COMMAND");
   unsetenv("QN_TWAINFOLDER_PARENT");
+}
+
+TEST_F(TwainFolderRun, AnImageThatCannotBeWrittenIsNamedAndTheRunFails) {
+  SetRegistry("QN7310", {});
+  // In a child whose files may hold 64 KiB at most, as on a disk that is nearly full: the large
+  // second image cannot be written, the small ones around it can.
+  Script("image 8 8\nimage 1280 960 noise\nimage 8 8\n");
+  const std::string report = tmp_ / "errors.txt";
+  const pid_t child = fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    std::signal(SIGXFSZ, SIG_IGN);
+    rlimit limit{65536, 65536};
+    setrlimit(RLIMIT_FSIZE, &limit);
+    const int rc = Run();
+    std::ofstream out(report);
+    for (const std::string& e : ui_.errors) out << e;
+    out << "folder " << folder_;
+    out.close();
+    _exit(rc);
+  }
+  int status = 0;
+  waitpid(child, &status, 0);
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), 1);
+  const std::string folder = out_ + "/" + TodayFolderName();
+  EXPECT_EQ(Log(report), "Error|Image 0001 could not be saved in " + folder + ".\nfolder " + folder);
+  EXPECT_EQ(FilesIn(folder), (std::vector<std::string>{"0000.jpg", "0002.jpg"}));
 }

@@ -15,6 +15,7 @@
 #include "engine/ip/demosaic/DemosaicPatternWord.h"
 #include "engine/ip/demosaic/DemosaicRoutine.h"
 #include "engine/ip/demosaic/DemosaicThresholdVng.h"
+#include "engine/ip/demosaic/DemosaicVngHomogeneity.h"
 
 struct DemosaicFamily {
   int method;
@@ -29,7 +30,7 @@ inline const std::vector<DemosaicFamily>& NewFamilies() {
       {2, QN_FAMILY_ROUTINES(DemosaicM2), 2, 2},   {3, QN_FAMILY_ROUTINES(DemosaicM3), 2, 2},
       {5, QN_FAMILY_ROUTINES(DemosaicM5), 4, 4},   {6, QN_FAMILY_ROUTINES(DemosaicM6), 4, 4},
       {7, QN_FAMILY_ROUTINES(DemosaicM7), 4, 4},   {8, QN_FAMILY_ROUTINES(DemosaicM8), 2, 2},
-      {9, QN_FAMILY_ROUTINES(DemosaicM9), 2, 2},   {10, QN_FAMILY_ROUTINES(DemosaicM10), 2, 2},
+      {9, QN_FAMILY_ROUTINES(DemosaicM9), 2, 2},   {10, QN_FAMILY_ROUTINES(DemosaicM10), 2, 2}, {11, QN_FAMILY_ROUTINES(DemosaicVngHomogeneity), 6, 6},
       {12, QN_FAMILY_ROUTINES(DemosaicM12), 2, 2}, {13, QN_FAMILY_ROUTINES(DemosaicM13), 2, 2},
   };
   return families;

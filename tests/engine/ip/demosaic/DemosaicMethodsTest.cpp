@@ -1,7 +1,7 @@
 // The routine contract over every family, phase and size, and the worked examples of each method.
 #include <gtest/gtest.h>
 
-#include "DemosaicFamilies.h"
+#include "tests/engine/ip/demosaic/DemosaicFamilies.h"
 #include "engine/ip/demosaic/DemosaicBayer.h"
 #include "engine/ip/demosaic/DemosaicBilinear.h"
 #include "engine/ip/demosaic/DemosaicGradientWeighted.h"

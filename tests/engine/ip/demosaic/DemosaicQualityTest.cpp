@@ -13,7 +13,7 @@
 
 #include <opencv2/imgproc.hpp>
 
-#include "DemosaicFamilies.h"
+#include "tests/engine/ip/demosaic/DemosaicFamilies.h"
 
 namespace {
 
@@ -97,7 +97,7 @@ double OpenCvPsnr(const Picture& pic, int phase, int kind) {
 const std::map<int, std::array<double, 3>> kFloors = {
     {0, {28.5, 27.6, 20.9}},  {1, {28.1, 27.8, 18.5}}, {2, {26.5, 26.4, 18.3}}, {3, {26.6, 26.5, 16.6}},
     {5, {27.5, 24.9, 18.1}},  {6, {26.7, 24.0, 17.0}}, {7, {24.4, 23.5, 17.0}}, {8, {27.1, 25.4, 17.6}},
-    {9, {26.1, 26.1, 16.4}},  {10, {24.9, 24.0, 15.3}}, {12, {26.4, 26.4, 18.3}}, {13, {26.7, 24.8, 16.5}},
+    {9, {26.1, 26.1, 16.4}},  {10, {24.9, 24.0, 15.3}}, {11, {27.7, 27.1, 19.2}}, {12, {26.4, 26.4, 18.3}}, {13, {26.7, 24.8, 16.5}},
 };
 
 // Every method stays within this many dB of OpenCV's bilinear demosaic of the same mosaic.

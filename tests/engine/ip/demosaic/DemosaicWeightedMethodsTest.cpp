@@ -4,7 +4,7 @@
 
 #include <new>
 
-#include "DemosaicFamilies.h"
+#include "tests/engine/ip/demosaic/DemosaicFamilies.h"
 #include "engine/ip/demosaic/DemosaicBilinear.h"
 
 namespace {
@@ -113,22 +113,28 @@ TEST(EightDirectionDemosaic, MethodThirteenWeighsTheOwnColourToo) {
   EXPECT_GT(moved, 10);
 }
 
-TEST(PatternWordDemosaic, ConstantColourPlanesAndTheCopiedCorner) {
+TEST(PatternWordDemosaic, ConstantColourPlanesGiveAUniformImage) {
+  // Methods 1 and 11 share the pattern-word core; method 11's tiles must keep the colours too.
   const uint16_t r = 12000, g = 6500, b = 2100;
-  for (int phase = 0; phase < 4; ++phase) {
-    std::vector<uint16_t> p(size_t(14) * 12);
-    for (int32_t y = 0; y < 12; ++y)
-      for (int32_t x = 0; x < 14; ++x) {
-        const BayerSite s = SiteAt(phase, y, x);
-        p[size_t(y) * 14 + x] = s == kSiteR ? r : (s == kSiteB ? b : g);
+  for (int method : {1, 11})
+    for (int phase = 0; phase < 4; ++phase) {
+      const int32_t w = method == 1 ? 14 : 40, h = method == 1 ? 12 : 30;
+      std::vector<uint16_t> p(size_t(w) * h);
+      for (int32_t y = 0; y < h; ++y)
+        for (int32_t x = 0; x < w; ++x) {
+          const BayerSite s = SiteAt(phase, y, x);
+          p[size_t(y) * w + x] = s == kSiteR ? r : (s == kSiteB ? b : g);
+        }
+      const auto out = RunDemosaic(Routine(method, phase), p, w, h);
+      for (size_t i = 0; i < out.size(); i += 3) {
+        ASSERT_EQ(out[i], b >> 6) << method << " " << phase;
+        ASSERT_EQ(out[i + 1], g >> 6) << method << " " << phase;
+        ASSERT_EQ(out[i + 2], r >> 6) << method << " " << phase;
       }
-    const auto out = RunDemosaic(Routine(1, phase), p, 14, 12);
-    for (size_t i = 0; i < out.size(); i += 3) {
-      ASSERT_EQ(out[i], b >> 6) << phase;
-      ASSERT_EQ(out[i + 1], g >> 6) << phase;
-      ASSERT_EQ(out[i + 2], r >> 6) << phase;
     }
-  }
+}
+
+TEST(PatternWordDemosaic, CornerCopiesTheDiagonalInnerPixel) {
   const auto q = RandomPlane(12, 10, 4);
   for (int phase = 0; phase < 4; ++phase) {
     const auto out = RunDemosaic(Routine(1, phase), q, 12, 10);
@@ -149,7 +155,7 @@ TEST(PatternWordDemosaic, WordsDescribeThePhases) {
 TEST(DemosaicScratchMemory, WithoutItTheResultIsBilinear) {
   const DemosaicRoutine bilinear[4] = {DemosaicM4_RGGB, DemosaicM4_GRBG, DemosaicM4_BGGR, DemosaicM4_GBRG};
   const auto p = RandomPlane(16, 12, 66);
-  const struct { int method, phase; } cases[] = {{1, 0}, {1, 3}, {7, 0}};
+  const struct { int method, phase; } cases[] = {{1, 0}, {1, 3}, {7, 0}, {11, 0}, {11, 2}};
   for (const auto& k : cases) {
     gFailNothrowArrays = true;
     const auto out = RunDemosaic(Routine(k.method, k.phase), p, 16, 12);

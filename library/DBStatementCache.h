@@ -1,0 +1,66 @@
+// Prepared statements of the one shared connection, kept by statement text so that a statement run for
+// every row is parsed once. A statement taken from the cache belongs to its taker alone until it comes
+// back, so the threads sharing the connection never step one statement together; a text already in use
+// elsewhere is simply prepared once more.
+#pragma once
+#include <cstdint>
+#include <memory>
+#include <mutex>
+#include <unordered_map>
+#include <vector>
+#include <wx/hashmap.h>
+#include <wx/string.h>
+#include <wx/wxsqlite3.h>
+
+// Texts kept at once: the library's own statements, with room for the ones formatted with an id.
+constexpr size_t DB_STATEMENT_CACHE_TEXTS = 64;
+// Idle copies kept of one text (one per thread that runs it at the same time).
+constexpr size_t DB_STATEMENT_CACHE_COPIES = 4;
+
+class DBStatementCache {
+public:
+    explicit DBStatementCache(wxSQLite3Database& connection, size_t texts = DB_STATEMENT_CACHE_TEXTS);
+    ~DBStatementCache();
+    DBStatementCache(const DBStatementCache&) = delete;
+    DBStatementCache& operator=(const DBStatementCache&) = delete;
+
+    // An idle statement of this text, or a newly prepared one; throws the wrapper's exception when the
+    // text does not prepare.
+    wxSQLite3Statement Take(const wxString& text);
+    // Takes the statement back reset and unbound. One that the wrapper has finalized (it does so after
+    // a failed step) is dropped, and so are copies beyond DB_STATEMENT_CACHE_COPIES.
+    void Give(const wxString& text, wxSQLite3Statement& statement);
+    size_t IdleCount();
+
+private:
+    struct Entry {
+        std::vector<wxSQLite3Statement> idle;
+        uint64_t lastUse = 0;
+    };
+    void DropLeastRecentlyUsed();
+
+    wxSQLite3Database& connection;
+    const size_t capacity;
+    std::mutex lock;
+    std::unordered_map<wxString, Entry, wxStringHash, wxStringEqual> entries;
+    uint64_t uses = 0;
+};
+
+// One statement taken from a cache for the life of the object and given back at its end. Without a
+// cache (a raw connection) the statement is prepared for this use alone.
+class DBStatementLease {
+public:
+    DBStatementLease(const std::shared_ptr<DBStatementCache>& cache, wxSQLite3Database& connection,
+                     const wxString& text);
+    ~DBStatementLease();
+    DBStatementLease(const DBStatementLease&) = delete;
+    DBStatementLease& operator=(const DBStatementLease&) = delete;
+
+    wxSQLite3Statement& Statement() { return statement; }
+
+private:
+    // The database may close before a table object that still holds a result set.
+    std::weak_ptr<DBStatementCache> cache;
+    wxString text;
+    wxSQLite3Statement statement;
+};

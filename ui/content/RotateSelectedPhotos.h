@@ -1,0 +1,9 @@
+// The rotate tools of the photo views and the wizards' strip.
+#pragma once
+
+class ContentItemList;
+
+// Turns every selected photo of the list a quarter turn and saves it through its source, which rebuilds
+// its thumbnail. A photo that cannot be saved stays as it is on disk (the save says why) and its loaded
+// full image is dropped, so nothing shows a turn that was not saved. Always true.
+bool RotateSelectedPhotos(ContentItemList& list, bool clockwise);
