@@ -115,7 +115,7 @@ bool DBPictureTable::InsertFile(PictureRecord& record)
     record.fileSize = length;
 
     PhotoMetadata metadata(record.path);
-    if (metadata.Read()) {
+    if (metadata.ReadLibraryFields()) {
         record.dateTaken = metadata.date;
         record.title = metadata.title;
         record.keywords = metadata.keywords;
