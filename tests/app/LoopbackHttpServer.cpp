@@ -60,7 +60,7 @@ void LoopbackHttpServer::Serve()
         const Reply reply = found == replies.end() ? Reply{404, "not found"} : found->second;
         const bool head = request.compare(0, 5, "HEAD ") == 0;
         std::string response = "HTTP/1.0 " + std::to_string(reply.status) + " X\r\nContent-Length: " +
-                               std::to_string(reply.body.size()) + "\r\nConnection: close\r\n\r\n";
+                               std::to_string(reply.body.size() * (reply.cutShort ? 2 : 1)) + "\r\nConnection: close\r\n\r\n";
         if (!head)
             response += reply.body;
         size_t sent = 0;
