@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "AppTestSupport.h"
-#include "LoopbackHttpServer.h"
+#include "tests/app/LoopbackHttpServer.h"
 #include "app/common/NetworkUtils.h"
 
 namespace {
