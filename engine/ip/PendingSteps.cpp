@@ -1,8 +1,6 @@
 #include "engine/ip/PendingSteps.h"
 
 // Not built yet: each of these passes the image through unchanged.
-void CorrectDefects(IPContext&) {}
-void GradientSmoothRaw(IPContext&) {}
 void RawColourChain(IPContext&) {}
 void ExposureShading(IPContext&) {}
 void NoiseReductionPass0(IPContext&) {}

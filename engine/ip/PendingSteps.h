@@ -2,8 +2,6 @@
 #pragma once
 #include "engine/ip/IPContext.h"
 
-void CorrectDefects(IPContext& ctx);          // defect correction of the raw frame
-void GradientSmoothRaw(IPContext& ctx);       // gradient-selective smoothing of the raw frame
 void RawColourChain(IPContext& ctx);          // raw colour chain
 void ExposureShading(IPContext& ctx);         // exposure-index colour shading of the work plane
 void NoiseReductionPass0(IPContext& ctx);     // first filter pass

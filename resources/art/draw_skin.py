@@ -258,6 +258,32 @@ def g_play(p):
     p.fill(polygon([(6.5, 4.5), (15.5, 10), (6.5, 15.5)]))
 
 
+def g_pause(p):
+    p.fill(rrect(5.5, 4.5, 8.5, 15.5, 0.8))
+    p.fill(rrect(11.5, 4.5, 14.5, 15.5, 0.8))
+
+
+def g_fit(p):
+    p.stroke(rrect(3, 4, 17, 16, 1.2), 1.4)
+    p.line([(6, 10), (14, 10)], 1.4)
+    p.line([(8, 8), (6, 10), (8, 12)], 1.4)
+    p.line([(12, 8), (14, 10), (12, 12)], 1.4)
+
+
+def g_actual(p):
+    p.stroke(rrect(3, 4, 17, 16, 1.2), 1.4)
+    p.line([(7, 7.5), (8.5, 6.5), (8.5, 13.5)], 1.4)
+    p.line([(12.5, 7.5), (14, 6.5), (14, 13.5)], 1.4)
+    p.fill(circle(10.7, 8.5, 0.8))
+    p.fill(circle(10.7, 12, 0.8))
+
+
+def g_fullscreen(p):
+    for sx, sy in ((1, 1), (-1, 1), (1, -1), (-1, -1)):
+        cx, cy = 10 - sx * 6, 10 - sy * 5.5
+        p.line([(cx, cy + sy * 3.5), (cx, cy), (cx + sx * 3.5, cy)], 1.6)
+
+
 # ---- common pieces -----------------------------------------------------------------------------
 
 def push_cell(c, x0, w, h, state, radius=4, accent_pressed=True):
@@ -388,6 +414,8 @@ def define():
                         ('tool_order_prints', g_prints), ('tool_import_folder', g_folder_in),
                         ('tool_import_device', g_camera), ('tool_snapshot', g_snapshot),
                         ('tool_moviemaker', g_clapper), ('tool_play', g_play),
+                        ('tool_pause', g_pause), ('tool_fit', g_fit),
+                        ('tool_actual_size', g_actual), ('tool_fullscreen', g_fullscreen),
                         ('tool_rotate_left', lambda p: g_rotate(p, False)),
                         ('tool_rotate_right', lambda p: g_rotate(p, True)),
                         ('tool_scroll_left', lambda p: g_chevron(p, False)),

@@ -9,7 +9,10 @@ LoopbackHttpServer::LoopbackHttpServer(std::map<std::string, Reply> replies)
             auto found = replies.find(request.target);
             if (found == replies.end())
                 return PeerReply::Status(404, "not found");
-            return PeerReply::Status(found->second.status, found->second.body);
+            PeerReply reply = PeerReply::Status(found->second.status, found->second.body);
+            if (found->second.cutShort)
+                reply.declaredLength = static_cast<long long>(2 * found->second.body.size());
+            return reply;
         },
         LoopbackHttpsServer::Certificate::None);
 }

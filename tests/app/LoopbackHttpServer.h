@@ -12,6 +12,8 @@ public:
     struct Reply {
         int status;
         std::string body;
+        // Declares twice the body's length and closes after the body: a transfer broken off.
+        bool cutShort = false;
     };
     explicit LoopbackHttpServer(std::map<std::string, Reply> replies);
     ~LoopbackHttpServer();

@@ -398,8 +398,11 @@ void LoopbackHttpsServer::Serve(int socket)
             std::string response = "HTTP/1.1 " + std::to_string(reply.status) + " " + Reason(reply.status) + "\r\n";
             for (const auto& h : reply.headers)
                 response += h.first + ": " + h.second + "\r\n";
-            response += "Content-Length: " + std::to_string(reply.body.size()) + "\r\n";
-            const bool closeAfter = http10 || Lower(request.Header("Connection")) == "close" || reply.cutAfter >= 0;
+            const bool brokenOff = reply.declaredLength >= 0 && static_cast<size_t>(reply.declaredLength) != reply.body.size();
+            response += "Content-Length: " +
+                        std::to_string(brokenOff ? static_cast<size_t>(reply.declaredLength) : reply.body.size()) + "\r\n";
+            const bool closeAfter =
+                http10 || Lower(request.Header("Connection")) == "close" || reply.cutAfter >= 0 || brokenOff;
             if (closeAfter)
                 response += "Connection: close\r\n";
             response += "\r\n";

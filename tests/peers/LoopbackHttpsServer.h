@@ -41,6 +41,8 @@ struct PeerReply {
     bool silent = false;
     // Closes the connection after sending only this many bytes of the response.
     long cutAfter = -1;
+    // Announces this Content-Length instead of the body's and closes after the body: a transfer broken off.
+    long long declaredLength = -1;
 
     static PeerReply Text(const std::string& body, const std::string& type = "text/xml; charset=utf-8");
     static PeerReply Status(int status, const std::string& body = std::string());

@@ -67,7 +67,7 @@ TEST(OutputFingerprints, DemosaicRoutinesKeepTheirBytes) {
 }
 
 // The whole buffer export with the bilinear method and the colour steps switched off by the
-// debug flags: reading the settings, levels and curves, demosaic, crop and resize.
+// debug flags and the defect correction off: reading the settings, levels and curves, demosaic, crop and resize.
 TEST(OutputFingerprints, WholeBufferCallKeepsItsBytes) {
   IpTempFolder folder;
   setenv("QN_REGISTRY_ROOT", (folder.Path() + "registry").c_str(), 1);
@@ -81,7 +81,7 @@ TEST(OutputFingerprints, WholeBufferCallKeepsItsBytes) {
             ERROR_SUCCESS);
   RegCloseKey(key);
   folder.Write("QN7310.INI", "[SensorType]\n1=Sensor.ini\n");
-  folder.Write("Sensor.ini", "[1]\nPH_BAR_INTERPOLATE=4\n");
+  folder.Write("Sensor.ini", "[1]\nPH_BAR_INTERPOLATE=4\nPH_BadPixel_Thresold=0\n");
   AttachEngine(folder.Path());
 
   const char* const expected[std::size(kFrameSizes)] = {

@@ -192,6 +192,8 @@ TEST_F(WizardTest, StandInPagesKeepTheirIdsNamesAndWords)
     EXPECT_EQ(wxT("ZKGO:WIZPICASA"), word);
     wxCommandEvent youtube(wxEVT_MENU, 6149);
     videos->GetEventHandler()->ProcessEvent(youtube);
+    // The video page posts its command words.
+    Drain();
     EXPECT_EQ(wxT("ZKGO:WIZYOUTUBE"), word);
 
     std::unique_ptr<ContentItemList> list(MakePhotoList({"a", "b"}));
@@ -201,4 +203,6 @@ TEST_F(WizardTest, StandInPagesKeepTheirIdsNamesAndWords)
     videos->Activate();
     videos->Deactivate();
     EXPECT_FALSE(videos->IsActive());
+    // What the pages posted reaches the frame while the test's word is still there.
+    Drain();
 }
