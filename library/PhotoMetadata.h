@@ -6,7 +6,7 @@
 
 struct ExifValueLabel {
     int value;
-    const wxChar* label;
+    const char* label;  // ASCII, the catalogue's key
 };
 
 struct GpsDms {
