@@ -343,7 +343,11 @@ struct FastBitReader {
     return p;
   }
 
-  bool MarkerSeen() { return marker || (stopped && stoppedByMarker && ReferenceFetches() > stoppedAt); }
+  bool MarkerSeen() {
+    if (marker) return true;
+    const size_t f = ReferenceFetches();  // tops the buffer up first, so that `stopped` is current
+    return stopped && stoppedByMarker && f > stoppedAt;
+  }
   void EndColumn() { marker = MarkerSeen(); }
 };
 
@@ -362,7 +366,7 @@ inline void ClearBlock(int16_t* coef) {
 inline bool DecodeBlock(FastBitReader& br, const Tables& tables, const uint16_t* quant, uint32_t& predictor,
                         int16_t* coef, bool& hasAc) {
   ClearBlock(coef);
-  hasAc = false;
+  bool anyAc = false;  // in a register: a store through hasAc would wait on every refill call
   // The hot state in locals, so that it stays in registers; the reader sees it when refilling.
   uint64_t buffer = br.buffer;
   int bits = br.bits;
@@ -392,6 +396,7 @@ inline bool DecodeBlock(FastBitReader& br, const Tables& tables, const uint16_t*
   auto finish = [&](bool ok) {
     br.buffer = buffer;
     br.bits = bits;
+    hasAc = anyAc;
     return ok;
   };
 
@@ -407,34 +412,42 @@ inline bool DecodeBlock(FastBitReader& br, const Tables& tables, const uint16_t*
   }
   coef[0] = static_cast<int16_t>(static_cast<uint16_t>(predictor * quant[0]));
   for (int k = 1; k <= 63; ++k) {
-    ensure32();
-    const FastSymbol& e = tables.acFast[buffer >> (64 - kFastBits)];
-    int rs;
+    // A code with its value bits in the table takes at most kFastBits bits.
+    if (bits < kFastBits) ensure32();
+    const FastSymbol e = tables.acFast[buffer >> (64 - kFastBits)];
     if (e.lengths) {
-      consume(e.lengths & 15);
-      rs = e.symbol;
-    } else {
-      rs = decodeLong(tables.ac);
-      if (rs < 0) return finish(false);
+      const int r = e.symbol >> 4;
+      const int codeLength = e.lengths & 15;
+      if ((e.symbol & 15) == 0) {
+        consume(codeLength);
+        if (r != 15) break;  // end of block
+        k += 15;             // sixteen zeros
+        continue;
+      }
+      k += r;
+      if (k > 63) {  // the value bits stay unread, as in the reference
+        consume(codeLength);
+        return finish(false);
+      }
+      consume(codeLength + (e.lengths >> 4));
+      coef[kZigzagToNatural[k]] = static_cast<int16_t>(e.value * quant[k]);
+      anyAc = true;
+      continue;
     }
+    ensure32();
+    const int rs = decodeLong(tables.ac);
+    if (rs < 0) return finish(false);
     const int r = rs >> 4;
     const int size = rs & 15;
     if (size == 0) {
-      if (r != 15) break;  // end of block
-      k += 15;             // sixteen zeros
+      if (r != 15) break;
+      k += 15;
       continue;
     }
     k += r;
-    if (k > 63) return finish(false);  // the value bits stay unread, as in the reference
-    int value;
-    if (e.lengths) {
-      consume(size);
-      value = e.value;
-    } else {
-      value = Extend(take(size), size);
-    }
-    coef[kZigzagToNatural[k]] = static_cast<int16_t>(value * quant[k]);
-    hasAc = true;
+    if (k > 63) return finish(false);
+    coef[kZigzagToNatural[k]] = static_cast<int16_t>(Extend(take(size), size) * quant[k]);
+    anyAc = true;
   }
   return finish(true);
 }
