@@ -5,7 +5,6 @@
 #include <wx/filefn.h>
 #include <wx/filename.h>
 #include <wx/log.h>
-#include <wx/regex.h>
 #include <wx/tokenzr.h>
 #include <wx/utils.h>
 
@@ -37,12 +36,6 @@ bool IsUpdateDue(const wxString& periodIdText, const wxString& lastCheck, const 
 }
 
 namespace {
-
-bool IsPlainLocaleName(const wxString& locale)
-{
-    static const wxRegEx pattern(wxT("^[A-Za-z]{2,3}(_[A-Za-z]{2})?$"), wxRE_EXTENDED);
-    return pattern.Matches(locale);
-}
 
 // Replaces the conversions of one word; false when the word holds one that is not allowed.
 bool FillWord(const wxString& word, const std::vector<wxString>& values, size_t& next, wxString& out)

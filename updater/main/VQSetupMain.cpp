@@ -1,0 +1,5 @@
+#include <wx/app.h>
+
+#include "updater/SetupApp.h"
+
+wxIMPLEMENT_APP(SetupApp);
