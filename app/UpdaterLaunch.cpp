@@ -99,7 +99,8 @@ bool StartUpdater(const wxString& formatKey)
     wxString program = config->Read(wxT("/Updates/Setup"), wxString());
     const wxString format = config->Read(formatKey, wxString());
     program.Trim(true).Trim(false);
-    if (!program.empty() && program.Find(wxFileName::GetPathSeparator()) == wxNOT_FOUND) {
+    // A relative name ("VQSetup" or "VQSetup/VQSetup") is looked for below the program folder first.
+    if (!program.empty() && !wxFileName(program).IsAbsolute()) {
         const wxString local = GetProgramFilePath(program);
         if (wxFileName::FileExists(local))
             program = local;
