@@ -1,5 +1,6 @@
 #include "app/AppController.h"
 
+#include <wx/config.h>
 #include <wx/intl.h>
 #include <wx/msgdlg.h>
 #include <wx/sizer.h>
@@ -30,6 +31,8 @@ AppController* current = nullptr;
 
 constexpr uint32_t kDatabaseFlag = 0x1;
 constexpr uint32_t kWebFlag = 0x100;
+
+const wxChar kFirstImportPendingKey[] = wxT("/Library/FirstImportPending");
 
 void ShowBox(const wxString& text, const wxString& title)
 {
@@ -512,8 +515,39 @@ void AppController::StartFolderImport(const MediaImportJob& job)
         tree->ShowImportProgress(true, thread);
 }
 
-void AppController::OnImportFinished()
+void AppController::StartFirstImportIfDue()
 {
+    wxConfigBase* config = wxConfigBase::Get(false);
+    bool due = IsNewDatabase();
+    if (config) {
+        if (due) {
+            // On disk before the first file is entered: a start that is killed during the import must
+            // find it again.
+            config->Write(kFirstImportPendingKey, 1L);
+            config->Flush();
+        } else {
+            due = config->HasEntry(kFirstImportPendingKey) && config->ReadLong(kFirstImportPendingKey, 0) != 0;
+        }
+    }
+    if (!due || importThread)
+        return;
+    MediaImportJob job;
+    job.mediaKinds = MediaImportJob::KIND_PHOTOS | MediaImportJob::KIND_VIDEOS;
+    job.searchMode = MediaImportJob::SEARCH_QUICK;
+    job.albumPerFolder = true;
+    StartFolderImport(job);
+    firstImportRunning = importThread != nullptr;
+}
+
+void AppController::OnImportFinished(bool completed)
+{
+    if (firstImportRunning && completed) {
+        if (wxConfigBase* config = wxConfigBase::Get(false)) {
+            config->DeleteEntry(kFirstImportPendingKey);
+            config->Flush();
+        }
+    }
+    firstImportRunning = false;
     importThread = nullptr;
     if (tree)
         tree->ShowImportProgress(false, nullptr);

@@ -105,7 +105,11 @@ public:
     void RemoveDriveNode(const std::string& root);
 
     void StartFolderImport(const MediaImportJob& job);
-    void OnImportFinished();
+    // The first start's import of the standard folders: started when the database was just created, and
+    // again at every start until one has walked every folder ("/Library/FirstImportPending").
+    void StartFirstImportIfDue();
+    // completed: the import walked every folder (not stopped before).
+    void OnImportFinished(bool completed);
     void StartDeviceImport(const DeviceImportJob& job);
     void OnGetMediaFinished();
     bool IsImportRunning() const { return importThread != nullptr || deviceThread != nullptr; }
@@ -132,6 +136,7 @@ private:
     wxSizer* pageSizer = nullptr;
     AppMode* currentMode = nullptr;
     MediaImportThread* importThread = nullptr;
+    bool firstImportRunning = false;
     GetMediaFromDeviceThread* deviceThread = nullptr;
     // The drive the running device import reads (null for a camera), and the verdict its worker leaves
     // behind after it has deleted itself.

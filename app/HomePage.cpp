@@ -11,6 +11,7 @@
 #include <wx/uri.h>
 
 #include "app/common/AppResources.h"
+#include "app/common/FileOperations.h"
 #include "app/common/ProgramEvents.h"
 #include "ui/SkinControlRows.h"
 #include "ui/SkinDocument.h"
@@ -20,15 +21,6 @@
 namespace {
 
 const wxChar kCommandPrefix[] = wxT("ZKGO:");
-
-// The real path of an existing file or folder: "..", "." and symbolic links resolved.
-wxString RealPath(const wxString& path)
-{
-    char resolved[PATH_MAX];
-    if (path.empty() || !realpath(path.utf8_str(), resolved))
-        return wxString();
-    return wxString::FromUTF8(resolved);
-}
 
 // The local file a "file:" address names, without its query or fragment; empty for
 // any other kind of address.

@@ -144,13 +144,8 @@ VynFrame::VynFrame(const wxString& title) : selectedItems(std::make_unique<Conte
         SetClientSize(wxSize(1000, 700));
     }
 
-    if (controller && controller->IsNewDatabase()) {
-        MediaImportJob job;
-        job.mediaKinds = 3;
-        job.searchMode = 1;
-        job.albumPerFolder = true;
-        controller->StartFolderImport(job);
-    }
+    if (controller)
+        controller->StartFirstImportIfDue();
     if (VynApp* app = VynApp::Get())
         app->CloseSplash();
 }
@@ -428,7 +423,7 @@ void VynFrame::OnImportFinished(wxCommandEvent& event)
     if (!controller)
         return;
     if (event.GetInt() == 1)
-        controller->OnImportFinished();
+        controller->OnImportFinished(event.GetExtraLong() != 0);
     else if (event.GetInt() == 2)
         controller->OnGetMediaFinished();
 }

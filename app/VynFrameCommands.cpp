@@ -3,6 +3,7 @@
 
 #include <wx/choicdlg.h>
 #include <wx/config.h>
+#include <wx/dir.h>
 #include <wx/filename.h>
 #include <wx/msgdlg.h>
 #include <wx/tokenzr.h>
@@ -462,10 +463,22 @@ wxString VynFrame::HtmlPageAddress(const wxString& page, const wxString& graphic
     // Only a page of the html folder itself: a name with a folder part, ".." or escapes opens nothing.
     if (!HomePage::IsPlainPageName(page))
         return wxString();
-    const wxString& name = page;
-    if (!languageFolder.empty())
-        return wxT("file://") + graphicsFolder + wxT("html/") + languageFolder + wxT("/") + name;
-    return wxT("file://") + graphicsFolder + wxT("html/") + name;
+    const wxString folder = languageFolder.empty() ? graphicsFolder + wxT("html/")
+                                                   : graphicsFolder + wxT("html/") + languageFolder + wxT("/");
+    // The command arrives upper-cased ("CREDITS.HTML"); the page is the folder's file of that name in any
+    // letter case.
+    wxString name = page;
+    wxDir dir;
+    wxString entry;
+    if (wxDir::Exists(folder) && dir.Open(folder) && !wxFileName::FileExists(folder + name)) {
+        for (bool more = dir.GetFirst(&entry, wxEmptyString, wxDIR_FILES); more; more = dir.GetNext(&entry)) {
+            if (entry.CmpNoCase(page) == 0) {
+                name = entry;
+                break;
+            }
+        }
+    }
+    return wxT("file://") + folder + name;
 }
 
 void VynFrame::OpenHtmlWindow(const wxString& command)

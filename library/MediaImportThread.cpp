@@ -70,6 +70,7 @@ wxThread::ExitCode MediaImportThread::Entry()
     }
     // Everything entered is stored before the exit hook announces the end.
     CommitImports();
+    completed = !StopRequested();
     batch.reset();
     PostRefresh();
     return 0;
@@ -81,6 +82,7 @@ void MediaImportThread::OnExit()
     // frame at exit) may destroy the event's target as soon as it has.
     wxCommandEvent finished(EVT_IMPORT_FINISHED, wxID_ANY);
     finished.SetInt(1);
+    finished.SetExtraLong(completed ? 1 : 0);
     PostToMainWindow(finished);
     if (ThreadRegistry* registry = ThreadRegistry::Current())
         registry->Remove(this);

@@ -32,6 +32,9 @@ public:
     // Registers the thread and runs it. On false the thread never ran and the caller deletes it.
     bool Start();
 
+    // The end notice (EVT_IMPORT_FINISHED, int 1) carries in its extra long 1 when every folder was walked
+    // to its end, 0 when the import was stopped before.
+
 protected:
     ExitCode Entry() override;
     void OnExit() override;
@@ -55,6 +58,7 @@ private:
     NodeDB* database = nullptr;
     MediaImportJob job;
     int32_t folderCount = 0;
+    bool completed = false;
     wxEvtHandler* progressTarget = nullptr;
     wxEvtHandler* mainWindow = nullptr;
 

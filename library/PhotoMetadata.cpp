@@ -1,5 +1,6 @@
 #include "library/PhotoMetadata.h"
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 #include <mutex>
@@ -266,9 +267,10 @@ bool PhotoMetadata::Read()
 
         width = image->pixelWidth();
         height = image->pixelHeight();
-        long samples = LeadingNumber(ExifText(tags, "Exif.Image.SamplesPerPixel"));
-        long bits = LeadingNumber(ExifText(tags, "Exif.Image.BitsPerSample"));
-        bitsPerPixel = static_cast<int>((samples ? samples : 3) * (bits ? bits : 8));
+        const long samples = LeadingNumber(ExifText(tags, "Exif.Image.SamplesPerPixel"));
+        const long bits = LeadingNumber(ExifText(tags, "Exif.Image.BitsPerSample"));
+        // Both come from the file: their product may not fit any integer.
+        bitsPerPixel = ClampToInt(static_cast<double>(samples ? samples : 3) * static_cast<double>(bits ? bits : 8));
 
         const Exiv2::Exifdatum* version = tags.Find("Exif.Photo.ExifVersion");
         if (version && version->count() >= 4) {
@@ -386,9 +388,13 @@ bool PhotoMetadata::Write()
             xmp.add(Exiv2::XmpKey("Xmp.dc.subject"), bag.get());
         xmp["Xmp.xmp.Rating"] = ToUtf8(wxString::Format(wxT("%d"), rating));
 
-        exif["Exif.Image.Rating"] = static_cast<uint16_t>(rating < 0 ? 0 : rating);
-        const int percent = ratingScale ? rating * 100 / ratingScale : 0;
-        exif["Exif.Image.RatingPercent"] = static_cast<uint16_t>(percent < 0 ? 0 : percent);
+        // Both tags are 16 bits wide; a rating read from another program's XMP can be anything.
+        const auto toShort = [](long long value) {
+            return static_cast<uint16_t>(std::clamp<long long>(value, 0, std::numeric_limits<uint16_t>::max()));
+        };
+        exif["Exif.Image.Rating"] = toShort(rating);
+        exif["Exif.Image.RatingPercent"] =
+            toShort(ratingScale ? static_cast<long long>(rating) * 100 / ratingScale : 0);
 
         iptc["Iptc.Application2.Caption"] = ToUtf8(title);
         for (auto it = iptc.begin(); it != iptc.end();) {

@@ -10,6 +10,7 @@
 #include <wx/menu.h>
 #include <wx/sstream.h>
 
+#include "app/common/ConfigBootstrap.h"
 #include "app/common/FileOperations.h"
 #include "app/common/SpecialFolders.h"
 
@@ -64,6 +65,10 @@ std::unique_ptr<wxFileConfig> OpenCameraModelTable(const wxString& path)
     const wxString text(bytes.data(), wxConvAuto(), bytes.size());
     if (text.empty() && !bytes.empty()) {
         wxLogWarning(wxT("Camera model table '%s' is not text; no models listed."), path);
+        return nullptr;
+    }
+    if (ConfigNestingDepth(text) > maxConfigNesting) {
+        wxLogWarning(wxT("Camera model table '%s' is nested too deeply; no models listed."), path);
         return nullptr;
     }
     wxStringInputStream stream(text);

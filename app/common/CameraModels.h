@@ -14,7 +14,7 @@ constexpr int kCameraModelMenuIdBase = 6298;
 constexpr int kCameraModelMenuIdLast = 6349;
 
 // The table read into a configuration of its own (byte-order signature honoured, "$" taken literally);
-// null when the file is absent, too large or not text.
+// null when the file is absent, too large, not text or nested too deeply.
 std::unique_ptr<wxFileConfig> OpenCameraModelTable(const wxString& path);
 
 // Location of camera.txt: the shared data folder joined with "camera.txt".

@@ -6,7 +6,64 @@
 #include <wx/filename.h>
 #include <wx/wfstream.h>
 
+#include "app/common/FileOperations.h"
 #include "app/common/StartupLog.h"
+
+namespace {
+
+bool IsLineEnd(wchar_t c)
+{
+    return c == '\n' || c == '\r';
+}
+
+// Backslashes are skipped with the character they escape, as the toolkit's parser does, so that "\]" or
+// "\=" cannot end the counted part early; an escaped '/' still separates groups once unescaped.
+template <typename Char>
+int NestingDepth(const Char* text, size_t length)
+{
+    int deepest = 0;
+    size_t i = 0;
+    while (i < length) {
+        while (i < length && (text[i] == ' ' || text[i] == '\t'))
+            ++i;
+        const bool header = i < length && text[i] == '[';
+        const bool comment = i < length && (text[i] == ';' || text[i] == '#');
+        const Char end = header ? ']' : '=';
+        int depth = 1;
+        for (; i < length && !IsLineEnd(text[i]); ++i) {
+            if (comment)
+                continue;
+            if (text[i] == '\\') {
+                if (i + 1 >= length || IsLineEnd(text[i + 1]))
+                    continue;
+                ++i;
+            } else if (text[i] == end) {
+                break;
+            }
+            if (text[i] == '/' && ++depth > deepest)
+                deepest = depth;
+        }
+        if (!comment && depth > deepest)
+            deepest = depth;
+        while (i < length && !IsLineEnd(text[i]))
+            ++i;
+        while (i < length && IsLineEnd(text[i]))
+            ++i;
+    }
+    return deepest;
+}
+
+} // namespace
+
+int ConfigNestingDepth(const char* text, size_t length)
+{
+    return NestingDepth(text, length);
+}
+
+int ConfigNestingDepth(const wxString& text)
+{
+    return NestingDepth(text.wc_str(), text.length());
+}
 
 wxString CheckConfigFile(const wxString& path)
 {
@@ -27,6 +84,8 @@ wxString CheckConfigFile(const wxString& path)
         if (c == '\0')
             return wxT("not a text file");
     }
+    if (ConfigNestingDepth(data.data(), data.size()) > maxConfigNesting)
+        return wxT("nested too deeply");
     return wxString();
 }
 
@@ -66,14 +125,27 @@ std::vector<KeptEntry> ReadUserEntries(const wxFileConfig& old)
 
 } // namespace
 
-std::unique_ptr<wxFileConfig> BootstrapUserConfiguration(const wxString& defaultPath, const wxString& userPath,
+std::unique_ptr<wxFileConfig> BootstrapUserConfiguration(const wxString& defaultPath, const wxString& givenUserPath,
                                                          const wxString& programVersion, const wxString& appName)
 {
+    // Copies and saves replace the file they write; the link's target is the user's file.
+    const wxString resolved = RealPath(givenUserPath);
+    const wxString userPath = resolved.empty() ? givenUserPath : resolved;
     const bool defaultUsable = CheckConfigFile(defaultPath).empty();
     bool migrate = false;
     std::vector<KeptEntry> kept;
 
+    bool movedAside = false;
+    const wxString problem = wxFileName::FileExists(userPath) ? CheckConfigFile(userPath) : wxString();
+    if (!problem.empty()) {
+        const wxString aside = userPath + wxT(".bad");
+        movedAside = wxRenameFile(userPath, aside, true);
+        LogDiagnostic(wxString::Format(movedAside ? wxT("Configuration file '%s' %s; moved to '%s'.")
+                                                  : wxT("Configuration file '%s' %s; it could not be moved to '%s'."),
+                                       userPath, problem, aside));
+    }
     if (!wxFileName::FileExists(userPath)) {
+        migrate = movedAside;
         if (defaultUsable)
             wxCopyFile(defaultPath, userPath, true);
         else
@@ -87,13 +159,8 @@ std::unique_ptr<wxFileConfig> BootstrapUserConfiguration(const wxString& default
             migrate = true;
             if (old)
                 kept = ReadUserEntries(*old);
-            if (defaultUsable) {
+            if (defaultUsable)
                 wxCopyFile(defaultPath, userPath, true);
-            } else if (!old) {
-                const wxString aside = userPath + wxT(".bad");
-                wxRenameFile(userPath, aside, true);
-                LogDiagnostic(wxString::Format(wxT("Unreadable configuration moved to '%s'."), aside));
-            }
         }
     }
 

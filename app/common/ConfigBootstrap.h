@@ -7,7 +7,17 @@
 // Config files bigger than this are not read: a damaged or hostile file must not stall start-up.
 constexpr wxFileOffset maxConfigFileSize = 4 * 1024 * 1024;
 
-// Empty when the file can be read as a configuration; otherwise why not (missing, too large, binary).
+// Deeper group paths are refused before the toolkit sees a file: it builds and frees its group tree
+// recursively, so a hostile "[a/a/a/...]" would overflow the stack.
+constexpr int maxConfigNesting = 64;
+
+// The deepest group path the text can make, never below what the toolkit would build from it: a group
+// header "[a/b/c]" counts 3, and so does a key name "a/b/c=" (values are not counted).
+int ConfigNestingDepth(const char* text, size_t length);
+int ConfigNestingDepth(const wxString& text);
+
+// Empty when the file can be read as a configuration; otherwise why not (missing, too large, binary,
+// nested too deeply).
 wxString CheckConfigFile(const wxString& path);
 
 // A read-only configuration on the file; empty when the file fails CheckConfigFile (the reason goes to
@@ -19,7 +29,8 @@ std::unique_ptr<wxFileConfig> OpenReadOnlyConfig(const wxString& path);
 // - "/Version" of the user file differs from programVersion (or the file is unreadable): the keys named
 //   under "/UserEntries/1", "/UserEntries/2", ... of the old user file keep their old non-empty values,
 //   everything else comes from the default, and "/Version" becomes programVersion.
-// A default that is missing or unreadable is not copied; a user file that is unreadable and cannot be
-// replaced is moved aside to "Config.txt.bad" so that it is not overwritten.
+// A user file that exists but fails CheckConfigFile is always moved aside to "<userPath>.bad" first, so
+// that the user's entries survive for a look; a default that is missing or unreadable is not copied.
+// A user file that is a symbolic link is worked on through the link: the link stays a link.
 std::unique_ptr<wxFileConfig> BootstrapUserConfiguration(const wxString& defaultPath, const wxString& userPath,
                                                          const wxString& programVersion, const wxString& appName);

@@ -1,6 +1,7 @@
 #include "app/common/FileOperations.h"
 
 #include <cerrno>
+#include <climits>
 #include <cstdlib>
 #include <dirent.h>
 #include <gio/gio.h>
@@ -154,6 +155,14 @@ wxString JoinPath(const wxString& folder, const wxString& name)
     if (left.Last() == sep)
         return left + right;
     return left + sep + right;
+}
+
+wxString RealPath(const wxString& path)
+{
+    char resolved[PATH_MAX];
+    if (path.empty() || !realpath(path.fn_str(), resolved))
+        return wxString();
+    return wxString(resolved, *wxConvFileName);
 }
 
 bool RemoveFile(const wxString& path) { return unlink(Native(path).c_str()) == 0; }

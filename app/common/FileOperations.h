@@ -9,6 +9,10 @@ wxString MakeProgramPath(const wxString& name);
 // Folder and name with exactly one separator between them.
 wxString JoinPath(const wxString& folder, const wxString& name);
 
+// The real path of an existing file or folder: "..", "." and symbolic links resolved; empty when nothing
+// is there.
+wxString RealPath(const wxString& path);
+
 bool RemoveFile(const wxString& path);
 // Moves a file or folder to the desktop's trash.
 bool DeleteToRecycleBin(const wxString& path);

@@ -4,7 +4,9 @@
 #include <wx/config.h>
 #include <wx/fileconf.h>
 #include <wx/filename.h>
+#include <wx/log.h>
 
+#include "app/common/CameraModels.h"
 #include "app/common/ConfigBootstrap.h"
 #include "app/common/FileOperations.h"
 
@@ -17,6 +19,11 @@ bool MergeInstallLog(const wxString& installLogPath, const wxString& cameraTable
     if (!installLog) {
         RemoveFile(installLogPath);
         return true;
+    }
+    // A table the readers refuse is neither parsed nor rewritten here; install.log waits for a usable one.
+    if (wxFileName::FileExists(cameraTablePath) && !OpenCameraModelTable(cameraTablePath)) {
+        wxLogWarning(wxT("'%s' was not merged: the camera model table cannot be used."), installLogPath);
+        return false;
     }
     auto cameras = std::make_unique<wxFileConfig>(wxEmptyString, wxEmptyString, cameraTablePath, wxEmptyString,
                                                   wxCONFIG_USE_LOCAL_FILE);

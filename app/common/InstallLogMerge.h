@@ -7,6 +7,7 @@
 class wxConfigBase;
 
 // Merges installLogPath into cameraTablePath. A non-empty "Locale" is written to "/Locale" of config and
-// passed to applyLocale. Returns false when there was no install.log.
+// passed to applyLocale. Returns false when there was no install.log, or when the camera table exists but
+// cannot be used: then both files are left as they are and nothing is applied.
 bool MergeInstallLog(const wxString& installLogPath, const wxString& cameraTablePath, wxConfigBase* config,
                      const std::function<void(const wxString&)>& applyLocale);

@@ -222,6 +222,22 @@ bool ReadPixels(j_decompress_ptr cinfo, wxImage& image, JSAMPLE* row)
     return true;
 }
 
+// Huffman coding spends at least one bit on every block, so a header declaring more blocks than the
+// file has bits describes data that is not there: refused before anything image-sized is allocated, a few
+// hundred bytes must not claim gigabytes. Arithmetic coding can do with less and is let through.
+void RefuseSizeTheFileCannotHold(j_decompress_ptr cinfo, wxFileOffset fileBytes)
+{
+    if (cinfo->arith_code || fileBytes < 0)
+        return;
+    unsigned long long blocks = 0;
+    for (int i = 0; i < cinfo->num_components; ++i) {
+        const jpeg_component_info& component = cinfo->comp_info[i];
+        blocks += static_cast<unsigned long long>(component.width_in_blocks) * component.height_in_blocks;
+    }
+    if (blocks > 8ULL * static_cast<unsigned long long>(fileBytes))
+        ERREXIT(cinfo, JERR_INPUT_EOF);
+}
+
 // A stream that ended early is only harmless when nothing but the end marker was
 // missing; if the library had to warn (data cut short), the file is truncated and must
 // not load as a picture with a grey tail.
@@ -351,6 +367,7 @@ bool MarkedJpegImage::LoadJpeg(wxInputStream& stream, bool messages)
     for (int app = 0; app < 16; ++app)
         jpeg_save_markers(&cinfo, JPEG_APP0 + app, 0xFFFF);
     jpeg_read_header(&cinfo, TRUE);
+    RefuseSizeTheFileCannotHold(&cinfo, stream.GetLength());
     ChooseOutputColourSpace(&cinfo);
 
     for (jpeg_saved_marker_ptr saved = cinfo.marker_list; saved; saved = saved->next) {
@@ -497,6 +514,7 @@ bool LoadJpegScaled(wxImage& image, const wxString& path, wxSize& size, wxSize& 
     jpeg_create_decompress(&cinfo);
     UseStreamSource(&cinfo, *source, stream);
     jpeg_read_header(&cinfo, TRUE);
+    RefuseSizeTheFileCannotHold(&cinfo, stream.GetLength());
     ChooseOutputColourSpace(&cinfo);
 
     const int fullWidth = static_cast<int>(cinfo.image_width);

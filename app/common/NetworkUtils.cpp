@@ -1,11 +1,12 @@
 #include "app/common/NetworkUtils.h"
 
-#include <cstdio>
 #include <curl/curl.h>
 #include <mutex>
 #include <string>
-#include <unistd.h>
 #include <wx/config.h>
+#include <wx/stream.h>
+
+#include "app/common/SafeFileReplace.h"
 
 namespace {
 
@@ -18,9 +19,11 @@ void InitCurlOnce()
     std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
 }
 
-size_t WriteToFile(char* data, size_t size, size_t count, void* userData)
+size_t WriteToStream(char* data, size_t size, size_t count, void* userData)
 {
-    return std::fwrite(data, size, count, static_cast<FILE*>(userData)) * size;
+    wxOutputStream* out = static_cast<wxOutputStream*>(userData);
+    out->Write(data, size * count);
+    return out->IsOk() ? out->LastWrite() : 0;
 }
 
 size_t Discard(char*, size_t size, size_t count, void*) { return size * count; }
@@ -105,20 +108,13 @@ bool DownloadUrlToFile(const wxString& address, const wxString& filePath)
     CURL* curl = NewRequest(address.utf8_string(), settings);
     if (!curl)
         return false;
-    const std::string path(filePath.fn_str());
-    FILE* file = std::fopen(path.c_str(), "wb");
-    if (!file) {
-        curl_easy_cleanup(curl);
-        return false;
-    }
-    curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, WriteToFile);
-    curl_easy_setopt(curl, CURLOPT_WRITEDATA, file);
-    const CURLcode result = curl_easy_perform(curl);
+    // The body goes to a temporary file beside the target, renamed over it only once complete: a failed
+    // download leaves a file that was there before as it was.
+    const bool done = ReplaceFileQuietly(filePath, [curl](wxOutputStream& out) {
+        curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, WriteToStream);
+        curl_easy_setopt(curl, CURLOPT_WRITEDATA, &out);
+        return curl_easy_perform(curl) == CURLE_OK;
+    });
     curl_easy_cleanup(curl);
-    const bool closed = std::fclose(file) == 0;
-    if (result != CURLE_OK || !closed) {
-        unlink(path.c_str());
-        return false;
-    }
-    return true;
+    return done;
 }

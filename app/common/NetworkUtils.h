@@ -27,6 +27,8 @@ void LoadNetworkSettings();
 void* NewVerifiedRequest(const std::string& address, const NetworkSettings& settings, const char* protocols);
 
 bool IsInternetAvailable();
-// Writes everything the address returns into the file (created or truncated). False, and no file left
-// behind, when the request fails, the server answers with an error status or the file cannot be written.
+// Writes everything the address returns into the file, replacing it only once the whole body is on disk
+// (a new file gets the mode the umask allows, a replaced one keeps its mode). False, with the target as it
+// was before, when the request fails, the server answers with an error status or the file cannot be
+// written.
 bool DownloadUrlToFile(const wxString& address, const wxString& filePath);

@@ -53,6 +53,8 @@ wxDECLARE_EVENT(EVT_ALBUM_ADDED, wxCommandEvent);
 wxDECLARE_EVENT(EVT_VIDEO_COMMAND, wxCommandEvent);
 // String: the root folder of the drive that went away; sent, not posted.
 wxDECLARE_EVENT(EVT_VIDEO_NOTIFY, wxCommandEvent);
+// A double click on the picture of a playing video (id 0).
+wxDECLARE_EVENT(EVT_VIDEO_WINDOW_DCLICK, wxCommandEvent);
 // String: the selected cell's name.
 wxDECLARE_EVENT(EVT_ALBUM_SELECTED, wxCommandEvent);
 wxDECLARE_EVENT(EVT_PROJECT_PAGE_CHANGED, wxCommandEvent);

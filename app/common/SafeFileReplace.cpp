@@ -105,28 +105,38 @@ void SyncFolder(const std::string& folder)
 
 bool ReplaceFileSafely(const wxString& path, const FileContentWriter& write)
 {
+    wxString reason;
+    if (ReplaceFileQuietly(path, write, &reason))
+        return true;
+    ReportFailure(path, reason);
+    return false;
+}
+
+bool ReplaceFileQuietly(const wxString& path, const FileContentWriter& write, wxString* reason)
+{
+    const auto fail = [reason](const wxString& why) {
+        if (reason)
+            *reason = why;
+        return false;
+    };
     const std::string target = ResolveTarget(std::string(path.fn_str()));
     struct stat existing;
     const bool exists = ::stat(target.c_str(), &existing) == 0;
     if (exists) {
         if (!S_ISREG(existing.st_mode)) {
-            ReportFailure(path, _("it is not a regular file"));
-            return false;
+            return fail(_("it is not a regular file"));
         }
         // The owner's read-only mark counts even for a process that could write anyway.
         if ((existing.st_mode & kWriteBits) == 0 || ::access(target.c_str(), W_OK) != 0) {
-            ReportFailure(path, _("the file is read-only"));
-            return false;
+            return fail(_("the file is read-only"));
         }
     }
 
     const std::string folder = FolderOf(target);
     std::string temporary = folder + "/." + NameOf(target) + ".XXXXXX";
     const int fd = ::mkostemp(temporary.data(), O_CLOEXEC);
-    if (fd < 0) {
-        ReportFailure(path, Reason(errno));
-        return false;
-    }
+    if (fd < 0)
+        return fail(Reason(errno));
 
     int error = 0;
     if (::fchmod(fd, exists ? existing.st_mode & kPermissionBits : ModeForNewFile()) != 0)
@@ -151,8 +161,7 @@ bool ReplaceFileSafely(const wxString& path, const FileContentWriter& write)
 
     if (!written || error != 0) {
         ::unlink(temporary.c_str());
-        ReportFailure(path, error != 0 ? Reason(error) : _("the new content could not be made"));
-        return false;
+        return fail(error != 0 ? Reason(error) : _("the new content could not be made"));
     }
     SyncFolder(folder);
     return true;

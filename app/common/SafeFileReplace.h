@@ -15,3 +15,7 @@ using FileContentWriter = std::function<bool(wxOutputStream&)>;
 // A symbolic link keeps pointing at its target, whose content is replaced; a replaced file keeps its
 // permission bits. A file without write permission (for its owner or for this process) is refused.
 bool ReplaceFileSafely(const wxString& path, const FileContentWriter& write);
+
+// The same without the error message: why it failed goes to *reason (when given). For writers whose
+// failure is the caller's to report, such as a download.
+bool ReplaceFileQuietly(const wxString& path, const FileContentWriter& write, wxString* reason = nullptr);

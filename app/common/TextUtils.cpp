@@ -23,3 +23,11 @@ wxString GetProgramVersion()
     static const char* const build = "79";
     return wxString::Format(wxT("%s.%s"), majorMinor, build);
 }
+
+wxString FormatSecondsHMS(long seconds)
+{
+    // A negative length (an unknown duration) reads as nothing played rather than as "-1:-1:-1".
+    if (seconds < 0)
+        seconds = 0;
+    return wxString::Format(wxT("%.2li:%.2li:%.2li"), seconds / 3600, seconds / 60 % 60, seconds % 60);
+}

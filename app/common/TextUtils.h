@@ -1,4 +1,4 @@
-// Text conversions, the e-mail address test and the program version.
+// Text conversions, the e-mail address test, play times and the program version.
 #pragma once
 #include <string>
 #include <wx/string.h>
@@ -13,3 +13,5 @@ bool IsValidEmailAddress(const wxString& text);
 bool IsPlainLocaleName(const wxString& locale);
 // "1.6.79": compared with "/Version" of the configuration and passed to the updater.
 wxString GetProgramVersion();
+// Whole seconds as "hh:mm:ss", two digits at least per field ("00:01:05"; hours go on past 99).
+wxString FormatSecondsHMS(long seconds);

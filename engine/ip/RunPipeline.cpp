@@ -5,7 +5,11 @@
 
 #include "engine/ip/CropAndResize.h"
 #include "engine/ip/LevelsAndCurves.h"
+#include "engine/ip/CorrectDefects.h"
+#include "engine/ip/GradientSmoothRaw.h"
 #include "engine/ip/PendingSteps.h"
+#include "engine/ip/colour/ChannelLevels.h"
+#include "engine/ip/colour/RawColourChain.h"
 #include "engine/ip/demosaic/DemosaicBayer.h"
 #include "platform/win/Trace.h"
 

@@ -117,6 +117,25 @@ TEST_F(CameraTable, HugeTableIsRefusedWithALogLine)
     EXPECT_EQ(log.records, 1);
 }
 
+TEST_F(CameraTable, TooDeeplyNestedTableIsRefused)
+{
+    const auto nested = [](int levels) {
+        std::string text = "[Model1]\nCameraDisplayName=One\n[Model2";
+        for (int i = 1; i < levels; ++i)
+            text += "/x";
+        return text + "]\nCameraDisplayName=Deep\n";
+    };
+    Write(nested(64));
+    EXPECT_EQ(Names().size(), 1u);
+    wxLogNull quiet;
+    for (int levels : {65, 400000}) {
+        Write(nested(levels));
+        wxArrayString names;
+        EXPECT_FALSE(GetCameraModelNames(names, wxString::FromUTF8(path))) << levels;
+        EXPECT_TRUE(names.empty()) << levels;
+    }
+}
+
 TEST_F(CameraTable, TruncatedOrBinaryTablesNeverCrash)
 {
     const std::string good =

@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 #include <memory>
+#include <cstring>
 #include <random>
+#include <sys/stat.h>
+#include <unistd.h>
 #include <wx/fileconf.h>
 
 #include "AppTestSupport.h"
@@ -143,4 +146,118 @@ TEST_F(ConfigBootstrap, DamagedFilesAreNeverParsedAndBadUserFileIsKeptAside)
     ASSERT_TRUE(user);
     EXPECT_EQ(Value(*user, "/Version"), "1.6.79");
     EXPECT_EQ(Value(*user, "/A"), "none");
+}
+
+namespace {
+
+std::string DeepGroup(int levels)
+{
+    std::string header = "[a";
+    for (int i = 1; i < levels; ++i)
+        header += "/a";
+    return header + "]\nKey=1\n";
+}
+
+} // namespace
+
+TEST(ConfigNesting, DepthIsNeverBelowWhatTheParserBuilds)
+{
+    const struct { const char* text; int depth; } cases[] = {
+        {"", 0},
+        {"Key=1\n", 1},
+        {"[a/b/c]\n", 3},
+        {"  [a/b]\r[c/d/e/f]\n", 4},
+        {"[a\\]/b/c]\n", 3},
+        {"[a\\/b]\n", 2},
+        {"a/b/c=1\n", 3},
+        {"URL=http://x/y/z/w\n", 1},
+        {"; [a/b/c/d]\n# e/f/g/h=\n[x]\n", 1},
+        {"[a/b", 2},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(ConfigNestingDepth(c.text, strlen(c.text)), c.depth) << c.text;
+        EXPECT_EQ(ConfigNestingDepth(wxString::FromUTF8(c.text)), c.depth) << c.text;
+    }
+}
+
+TEST_F(ConfigBootstrap, TooDeepUserFileIsMovedAsideAndGivesDefaults)
+{
+    WriteFile(userPath, "Version=1.6.79\n" + DeepGroup(maxConfigNesting));
+    EXPECT_TRUE(CheckConfigFile(wxString::FromUTF8(userPath)).empty());
+
+    // 400,000 levels in 800 KB: parsing it would overflow the stack.
+    const std::string deep = "Version=1.6.79\n" + DeepGroup(400000);
+    for (const std::string& content : {"Version=1.6.79\n" + DeepGroup(maxConfigNesting + 1), deep}) {
+        WriteFile(userPath, content);
+        testing::internal::CaptureStderr();
+        auto user = Bootstrap();
+        const std::string diagnostics = testing::internal::GetCapturedStderr();
+        ASSERT_TRUE(user);
+        EXPECT_EQ(Value(*user, "/Updates/Setup"), "VQSetup");
+        EXPECT_EQ(ReadFile(userPath + ".bad"), content);
+        EXPECT_NE(diagnostics.find("nested too deeply"), std::string::npos);
+    }
+}
+
+// Whatever makes the user file unusable, it is kept beside the new one, never just overwritten.
+TEST_F(ConfigBootstrap, UnusableUserFileIsAlwaysMovedAsideFirst)
+{
+    const struct { const char* name; std::string content; } cases[] = {
+        {"NUL byte", std::string("Version=1.6.79\nLocale=de_DE\0x", 29)},
+        {"too large", "Version=1.6.79\n" + std::string(static_cast<size_t>(maxConfigFileSize), 'x')},
+        {"too deep", DeepGroup(1000)},
+    };
+    for (const auto& c : cases) {
+        ::unlink((userPath + ".bad").c_str());
+        WriteFile(userPath, c.content);
+        testing::internal::CaptureStderr();
+        auto user = Bootstrap();
+        testing::internal::GetCapturedStderr();
+        ASSERT_TRUE(user) << c.name;
+        EXPECT_EQ(Value(*user, "/Updates/Setup"), "VQSetup") << c.name;
+        EXPECT_EQ(ReadFile(userPath + ".bad"), c.content) << c.name;
+    }
+
+    // Unreadable: only meaningful where permissions bind this process.
+    if (::geteuid() != 0) {
+        ::unlink((userPath + ".bad").c_str());
+        WriteFile(userPath, "Version=1.6.79\nLocale=de_DE\n");
+        ::chmod(userPath.c_str(), 0);
+        testing::internal::CaptureStderr();
+        auto user = Bootstrap();
+        testing::internal::GetCapturedStderr();
+        ASSERT_TRUE(user);
+        EXPECT_EQ(Value(*user, "/Updates/Setup"), "VQSetup");
+        ::chmod((userPath + ".bad").c_str(), 0600);
+        EXPECT_EQ(ReadFile(userPath + ".bad"), "Version=1.6.79\nLocale=de_DE\n");
+    }
+}
+
+TEST_F(ConfigBootstrap, SymlinkedUserFileStaysALink)
+{
+    ASSERT_EQ(::mkdir(dir.File("dotfiles").c_str(), 0700), 0);
+    const std::string target = dir.File("dotfiles/Config.txt");
+    WriteFile(target, "Version=1.5.0\nLocale=de_DE\n[UserEntries]\n1=/Locale\n");
+    ASSERT_EQ(::symlink(target.c_str(), userPath.c_str()), 0);
+
+    auto user = Bootstrap();
+    ASSERT_TRUE(user);
+    struct stat info;
+    ASSERT_EQ(::lstat(userPath.c_str(), &info), 0);
+    EXPECT_TRUE(S_ISLNK(info.st_mode));
+    auto saved = OpenReadOnlyConfig(wxString::FromUTF8(target));
+    ASSERT_TRUE(saved);
+    EXPECT_EQ(Value(*saved, "/Version"), "1.6.79");
+    EXPECT_EQ(Value(*saved, "/Locale"), "de_DE");
+    EXPECT_EQ(Value(*saved, "/Updates/Setup"), "VQSetup");
+
+    // Moved aside beside the file it names, and the link still leads to the user's file.
+    WriteFile(target, std::string("\0", 1));
+    testing::internal::CaptureStderr();
+    user = Bootstrap();
+    testing::internal::GetCapturedStderr();
+    ASSERT_EQ(::lstat(userPath.c_str(), &info), 0);
+    EXPECT_TRUE(S_ISLNK(info.st_mode));
+    EXPECT_EQ(ReadFile(target + ".bad"), std::string("\0", 1));
+    EXPECT_EQ(Value(*user, "/Updates/Setup"), "VQSetup");
 }

@@ -91,3 +91,29 @@ TEST(InstallLogMerge, MissingCameraTableIsCreatedAndNoInstallLogDoesNothing)
     EXPECT_FALSE(empty.cameras->HasGroup("/Model1"));
     EXPECT_FALSE(Exists(noModel.File("install.log")));
 }
+
+// A table the readers refuse (here nested far too deeply to parse) is neither parsed nor rewritten, and
+// the hand-off waits for a usable table.
+TEST(InstallLogMerge, UnusableCameraTableIsLeftAloneAndInstallLogKept)
+{
+    std::string deep = "[Model1";
+    for (int i = 0; i < 400000; ++i)
+        deep += "/a";
+    deep += "]\nCameraModel=QN-1\n";
+    const std::string installLog = "Locale=de_DE\nCameraModel=QN-2\nCameraDisplayName=Two\n";
+
+    ScratchDir dir;
+    WriteFile(dir.File("install.log"), installLog);
+    WriteFile(dir.File("camera.txt"), deep);
+    wxStringInputStream empty(wxString{});
+    wxFileConfig config(empty);
+    wxString applied;
+    testing::internal::CaptureStderr();
+    EXPECT_FALSE(MergeInstallLog(dir.WxFile("install.log"), dir.WxFile("camera.txt"), &config,
+                                 [&](const wxString& name) { applied = name; }));
+    testing::internal::GetCapturedStderr();
+    EXPECT_TRUE(applied.empty());
+    EXPECT_FALSE(config.HasEntry("/Locale"));
+    EXPECT_EQ(ReadFile(dir.File("install.log")), installLog);
+    EXPECT_EQ(ReadFile(dir.File("camera.txt")), deep);
+}

@@ -17,6 +17,8 @@ extern "C" {
 #include <jpeglib.h>
 }
 
+#include "AppTestSupport.h"
+
 namespace {
 
 struct Marker
@@ -45,8 +47,10 @@ void Gradient(int x, int y, unsigned char* out)
 }
 
 // Writes a JPEG with libjpeg itself: the given markers right after the start of image.
+// `tune` may change the coding (progressive, arithmetic) after the defaults are set.
 void WriteJpeg(const std::string& path, int width, int height, const std::vector<Marker>& markers,
-               bool jfif = true, bool cmyk = false, PixelFunction pixel = Gradient)
+               bool jfif = true, bool cmyk = false, PixelFunction pixel = Gradient,
+               const std::function<void(jpeg_compress_struct&)>& tune = nullptr)
 {
     FILE* file = std::fopen(path.c_str(), "wb");
     ASSERT_NE(file, nullptr);
@@ -61,6 +65,8 @@ void WriteJpeg(const std::string& path, int width, int height, const std::vector
     cinfo.in_color_space = cmyk ? JCS_CMYK : JCS_RGB;
     jpeg_set_defaults(&cinfo);
     cinfo.write_JFIF_header = jfif ? TRUE : FALSE;
+    if (tune)
+        tune(cinfo);
     jpeg_start_compress(&cinfo, TRUE);
     for (const Marker& m : markers)
         jpeg_write_marker(&cinfo, m.code, reinterpret_cast<const JOCTET*>(m.data.data()), m.data.size());
@@ -328,6 +334,46 @@ TEST_F(MarkedJpeg, MissingEndMarkerAfterCompleteDataStillLoads)
     wxImage image;
     wxSize size(8, 8), full;
     EXPECT_TRUE(LoadJpegScaled(image, W(Path("no-eoi.jpg")), size, full));
+}
+
+// A header that declares far more blocks than the file has bits is refused before any pixel buffer is
+// made; real pictures, however well they compress, still load.
+TEST_F(MarkedJpeg, HeaderDeclaringMorePixelsThanTheFileHoldsIsRefused)
+{
+    WriteJpeg(Path("small.jpg"), 16, 16, {});
+    std::string bytes = ReadFile(Path("small.jpg"));
+    const size_t frame = bytes.find("\xFF\xC0");
+    ASSERT_NE(frame, std::string::npos);
+    // Start of frame: length (2), precision (1), height (2), width (2).
+    for (size_t at : {frame + 5, frame + 7}) {
+        bytes[at] = static_cast<char>(4000 >> 8);
+        bytes[at + 1] = static_cast<char>(4000 & 0xFF);
+    }
+    WriteFile(Path("forged.jpg"), bytes);
+    {
+        MarkedJpegImage photo;
+        CountingLog log;
+        EXPECT_FALSE(photo.LoadFile(W(Path("forged.jpg"))));
+        EXPECT_EQ(log.errors, 1);
+        wxImage scaled;
+        wxSize size(100, 100), full;
+        EXPECT_FALSE(LoadJpegScaled(scaled, W(Path("forged.jpg")), size, full));
+    }
+
+    const auto white = [](int, int, unsigned char* out) { std::memset(out, 255, 3); };
+    const struct { const char* name; std::function<void(jpeg_compress_struct&)> tune; } pictures[] = {
+        {"baseline", nullptr},
+        {"progressive", [](jpeg_compress_struct& c) { jpeg_simple_progression(&c); }},
+        {"optimised tables", [](jpeg_compress_struct& c) { c.optimize_coding = TRUE; }},
+        {"arithmetic", [](jpeg_compress_struct& c) { c.arith_code = TRUE; }},
+    };
+    for (const auto& p : pictures) {
+        const std::string path = Path(std::string(p.name) + ".jpg");
+        WriteJpeg(path, 2048, 1536, {}, true, false, white, p.tune);
+        MarkedJpegImage photo;
+        ASSERT_TRUE(photo.LoadFile(W(path))) << p.name << ", " << ReadFile(path).size() << " bytes";
+        EXPECT_EQ(photo.GetImage()->GetSize(), wxSize(2048, 1536)) << p.name;
+    }
 }
 
 TEST_F(MarkedJpeg, SaveToAnUncreatableFileFails)

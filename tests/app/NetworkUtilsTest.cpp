@@ -1,7 +1,12 @@
+#include <algorithm>
+#include <dirent.h>
 #include <gtest/gtest.h>
+#include <string>
+#include <sys/stat.h>
+#include <vector>
 
 #include "AppTestSupport.h"
-#include "LoopbackHttpServer.h"
+#include "tests/app/LoopbackHttpServer.h"
 #include "app/common/NetworkUtils.h"
 
 namespace {
@@ -76,4 +81,61 @@ TEST(NetworkUtils, ConnectivityProbeUsesTheConfiguredAddress)
     }
     SettingsScope scope(Quick(ClosedPortUrl()));
     EXPECT_FALSE(IsInternetAvailable());
+}
+
+namespace {
+
+std::vector<std::string> FolderEntries(const std::string& folder)
+{
+    std::vector<std::string> names;
+    if (DIR* dir = opendir(folder.c_str())) {
+        while (dirent* entry = readdir(dir)) {
+            const std::string name = entry->d_name;
+            if (name != "." && name != "..")
+                names.push_back(name);
+        }
+        closedir(dir);
+    }
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+} // namespace
+
+// A failed download leaves a file that was already there byte for byte, and no temporary file beside it.
+TEST(NetworkUtils, FailedDownloadKeepsTheExistingFile)
+{
+    LoopbackHttpServer server({{"/new", {200, "NEW CONTENT"}},
+                               {"/broken", {500, "oops"}},
+                               {"/cut", {200, std::string(100000, 'c'), true}}});
+    SettingsScope scope(Quick(server.Url("/")));
+    ScratchDir dir;
+    const std::string target = dir.File("photo.jpg");
+    for (const std::string& url : {server.Url("/missing"), server.Url("/broken"), server.Url("/cut"), ClosedPortUrl()}) {
+        WriteFile(target, "OLD CONTENT");
+        EXPECT_FALSE(DownloadUrlToFile(wxString::FromUTF8(url), wxString::FromUTF8(target))) << url;
+        EXPECT_EQ(ReadFile(target), "OLD CONTENT") << url;
+        EXPECT_EQ(FolderEntries(dir.Path()), std::vector<std::string>{"photo.jpg"}) << url;
+    }
+    EXPECT_TRUE(DownloadUrlToFile(wxString::FromUTF8(server.Url("/new")), wxString::FromUTF8(target)));
+    EXPECT_EQ(ReadFile(target), "NEW CONTENT");
+    EXPECT_EQ(FolderEntries(dir.Path()), std::vector<std::string>{"photo.jpg"});
+}
+
+TEST(NetworkUtils, NewDownloadGetsTheModeTheUmaskAllows)
+{
+    LoopbackHttpServer server({{"/x", {200, "body"}}});
+    SettingsScope scope(Quick(server.Url("/")));
+    ScratchDir dir;
+    const struct { mode_t mask; mode_t mode; } cases[] = {{022, 0644}, {077, 0600}, {002, 0664}};
+    for (const auto& c : cases) {
+        const std::string file = dir.File("m" + std::to_string(c.mask));
+        const mode_t saved = ::umask(c.mask);
+        const bool done = DownloadUrlToFile(wxString::FromUTF8(server.Url("/x")), wxString::FromUTF8(file));
+        ::umask(saved);
+        ASSERT_TRUE(done);
+        struct stat info;
+        ASSERT_EQ(::stat(file.c_str(), &info), 0);
+        EXPECT_EQ(info.st_mode & 07777, c.mode) << std::oct << c.mask;
+    }
 }

@@ -1,4 +1,7 @@
 #include <gtest/gtest.h>
+#include <limits>
+#include <utility>
+#include <vector>
 #include <wx/filename.h>
 #include <wx/image.h>
 
@@ -204,3 +207,79 @@ TEST(PhotoMetadata, DamagedFilesFailSoftly)
     EXPECT_FALSE(missing.Read());
     EXPECT_FALSE(missing.Write());
 }
+
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wdeprecated-declarations"
+#include <exiv2/exiv2.hpp>
+
+namespace {
+
+// Tags with the value type given, where the tag's own type could not hold the value.
+void WriteTypedExif(const wxString& path, const std::vector<std::pair<std::string, std::string>>& tags,
+                    Exiv2::TypeId type)
+{
+    Exiv2::Image::AutoPtr image = Exiv2::ImageFactory::open(std::string(path.utf8_str()));
+    image->readMetadata();
+    for (const auto& tag : tags) {
+        Exiv2::Value::AutoPtr value = Exiv2::Value::create(type);
+        value->read(tag.second);
+        image->exifData().add(Exiv2::ExifKey(tag.first), value.get());
+    }
+    image->writeMetadata();
+}
+
+long ExifNumber(const wxString& path, const char* key)
+{
+    Exiv2::Image::AutoPtr image = Exiv2::ImageFactory::open(std::string(path.utf8_str()));
+    image->readMetadata();
+    auto found = image->exifData().findKey(Exiv2::ExifKey(key));
+    return found == image->exifData().end() ? -1 : found->toLong();
+}
+
+}  // namespace
+
+TEST(PhotoMetadata, HugeSampleCountsGiveAClampedBitDepth)
+{
+    const struct { const char* samples; const char* bits; Exiv2::TypeId type; int expected; } cases[] = {
+        {"3", "8", Exiv2::unsignedShort, 24},
+        {"9999999999", "9999999999", Exiv2::asciiString, std::numeric_limits<int>::max()},
+        {"4294967295", "4294967295", Exiv2::unsignedLong, std::numeric_limits<int>::max()},
+        {"-9999999999", "9999999999", Exiv2::asciiString, std::numeric_limits<int>::min()},
+    };
+    for (const auto& c : cases) {
+        const wxString path = FreshJpeg(wxT("depth.jpg"));
+        WriteMetadata(path, {{"Exif.Image.Make", "Orvelle"}});
+        WriteTypedExif(path, {{"Exif.Image.SamplesPerPixel", c.samples}, {"Exif.Image.BitsPerSample", c.bits}},
+                       c.type);
+        PhotoMetadata metadata(path);
+        ASSERT_TRUE(metadata.Read()) << c.samples;
+        EXPECT_EQ(c.expected, metadata.bitsPerPixel) << c.samples;
+    }
+}
+
+// The EXIF rating tags hold 16 bits: a rating from elsewhere is clamped into them, never wrapped.
+TEST(PhotoMetadata, RatingTagsAreClampedToSixteenBits)
+{
+    const struct { int rating; int scale; long stars; long percent; } cases[] = {
+        {3, 5, 3, 60},
+        {std::numeric_limits<int>::max(), 5, 65535, 65535},
+        {70000, 5, 65535, 65535},
+        {-4, 5, 0, 0},
+        {std::numeric_limits<int>::min(), -1, 0, 65535},
+        {4, 0, 4, 0},
+    };
+    for (const auto& c : cases) {
+        const wxString path = FreshJpeg(wxT("rating.jpg"));
+        PhotoMetadata out(path);
+        out.rating = c.rating;
+        out.ratingScale = c.scale;
+        ASSERT_TRUE(out.Write()) << c.rating;
+        EXPECT_EQ(c.stars, ExifNumber(path, "Exif.Image.Rating")) << c.rating;
+        EXPECT_EQ(c.percent, ExifNumber(path, "Exif.Image.RatingPercent")) << c.rating;
+        PhotoMetadata in(path);
+        in.Read();
+        EXPECT_EQ(c.rating, in.rating) << c.rating;
+    }
+}
+
+#pragma GCC diagnostic pop

@@ -1,258 +1,420 @@
 #include "tests/peers/LoopbackHttpsServer.h"
 
-#include <algorithm>
 #include <arpa/inet.h>
-#include <cctype>
 #include <netinet/in.h>
 #include <openssl/err.h>
-#include <openssl/pem.h>
 #include <openssl/ssl.h>
 #include <poll.h>
-#include <stdexcept>
+#include <signal.h>
+#include <strings.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
-struct LoopbackHttpsServer::Context {
-    SSL_CTX* ssl = nullptr;
-    ~Context() { SSL_CTX_free(ssl); }
-};
-
-struct HttpConnection::State {
-    SSL* ssl = nullptr;
-    int socket = -1;
-    const std::atomic<bool>* stopping = nullptr;
-};
+#include <chrono>
+#include <cstring>
 
 namespace {
 
-// Waits for the socket to become ready; false when the server stops first.
-bool WaitFor(int socket, short events, const std::atomic<bool>& stopping, int timeoutMs = -1)
+std::string Lower(std::string text)
 {
-    const auto start = std::chrono::steady_clock::now();
-    while (!stopping) {
-        pollfd entry{socket, events, 0};
-        const int ready = poll(&entry, 1, 50);
-        if (ready > 0)
-            return true;
-        if (ready < 0 && errno != EINTR)
-            return false;
-        if (timeoutMs >= 0 && std::chrono::steady_clock::now() - start > std::chrono::milliseconds(timeoutMs))
-            return false;
-    }
-    return false;
+    for (auto& c : text)
+        c = static_cast<char>(tolower(static_cast<unsigned char>(c)));
+    return text;
 }
 
-// One step of a non-blocking SSL call: true to retry after waiting, false on a real failure.
-bool ShouldRetry(SSL* ssl, int result, int socket, const std::atomic<bool>& stopping)
+std::string Trim(const std::string& text)
 {
-    const int error = SSL_get_error(ssl, result);
-    if (error == SSL_ERROR_WANT_READ)
-        return WaitFor(socket, POLLIN, stopping, 10000);
-    if (error == SSL_ERROR_WANT_WRITE)
-        return WaitFor(socket, POLLOUT, stopping, 10000);
-    return false;
+    size_t start = text.find_first_not_of(" \t");
+    if (start == std::string::npos)
+        return std::string();
+    size_t end = text.find_last_not_of(" \t\r");
+    return text.substr(start, end - start + 1);
+}
+
+int HexValue(char c)
+{
+    if (c >= '0' && c <= '9')
+        return c - '0';
+    if (c >= 'a' && c <= 'f')
+        return c - 'a' + 10;
+    if (c >= 'A' && c <= 'F')
+        return c - 'A' + 10;
+    return -1;
+}
+
+std::string FormDecode(const std::string& text)
+{
+    std::string out;
+    for (size_t i = 0; i < text.size(); ++i) {
+        if (text[i] == '+') {
+            out += ' ';
+        } else if (text[i] == '%' && i + 2 < text.size() && HexValue(text[i + 1]) >= 0 && HexValue(text[i + 2]) >= 0) {
+            out += static_cast<char>(HexValue(text[i + 1]) * 16 + HexValue(text[i + 2]));
+            i += 2;
+        } else {
+            out += text[i];
+        }
+    }
+    return out;
 }
 
 const char* Reason(int status)
 {
     switch (status) {
     case 200: return "OK";
+    case 201: return "Created";
     case 301: return "Moved Permanently";
     case 302: return "Found";
+    case 400: return "Bad Request";
+    case 401: return "Unauthorized";
+    case 403: return "Forbidden";
     case 404: return "Not Found";
     case 500: return "Internal Server Error";
     default: return "Status";
     }
 }
 
-bool ReadRequest(SSL* ssl, int socket, const std::atomic<bool>& stopping, HttpRequest& request)
-{
-    std::string head;
-    char buffer[4096];
-    while (head.find("\r\n\r\n") == std::string::npos) {
-        const int n = SSL_read(ssl, buffer, sizeof buffer);
-        if (n > 0) {
-            head.append(buffer, static_cast<size_t>(n));
-            if (head.size() > 65536)
+// One accepted connection, with or without TLS.
+class Connection {
+public:
+    Connection(int socket, SSL_CTX* context) : socket(socket)
+    {
+        if (context) {
+            ssl = SSL_new(context);
+            SSL_set_fd(ssl, socket);
+            if (SSL_accept(ssl) != 1) {
+                ERR_clear_error();
+                broken = true;
+            }
+        }
+    }
+    ~Connection()
+    {
+        if (ssl) {
+            if (!broken)
+                SSL_shutdown(ssl);
+            SSL_free(ssl);
+        }
+    }
+    bool Broken() const { return broken; }
+
+    // Appends what arrives to the buffer; false when the peer closed or the socket failed.
+    bool ReadMore(std::string& buffer)
+    {
+        char chunk[256 * 1024];
+        long got;
+        if (ssl) {
+            got = SSL_read(ssl, chunk, sizeof chunk);
+            if (got <= 0)
+                ERR_clear_error();
+        } else {
+            got = recv(socket, chunk, sizeof chunk, 0);
+        }
+        if (got <= 0) {
+            broken = true;
+            return false;
+        }
+        buffer.append(chunk, static_cast<size_t>(got));
+        return true;
+    }
+
+    bool Write(const char* data, size_t length)
+    {
+        while (length > 0) {
+            long sent;
+            if (ssl) {
+                sent = SSL_write(ssl, data, static_cast<int>(length));
+                if (sent <= 0)
+                    ERR_clear_error();
+            } else {
+                sent = send(socket, data, length, MSG_NOSIGNAL);
+            }
+            if (sent <= 0) {
+                broken = true;
                 return false;
-            continue;
+            }
+            data += sent;
+            length -= static_cast<size_t>(sent);
         }
-        if (!ShouldRetry(ssl, n, socket, stopping))
-            return false;
+        return true;
     }
-    const size_t lineEnd = head.find("\r\n");
-    const std::string line = head.substr(0, lineEnd);
-    const size_t firstBlank = line.find(' ');
-    const size_t secondBlank = line.find(' ', firstBlank + 1);
-    if (firstBlank == std::string::npos || secondBlank == std::string::npos)
-        return false;
-    request.method = line.substr(0, firstBlank);
-    request.target = line.substr(firstBlank + 1, secondBlank - firstBlank - 1);
-    size_t at = lineEnd + 2;
-    while (true) {
-        const size_t end = head.find("\r\n", at);
-        if (end == std::string::npos || end == at)
-            break;
-        const std::string header = head.substr(at, end - at);
-        const size_t colon = header.find(':');
-        if (colon != std::string::npos) {
-            std::string name = header.substr(0, colon);
-            std::transform(name.begin(), name.end(), name.begin(), [](unsigned char c) { return std::tolower(c); });
-            size_t valueStart = colon + 1;
-            while (valueStart < header.size() && header[valueStart] == ' ')
-                ++valueStart;
-            request.headers[name] = header.substr(valueStart);
-        }
-        at = end + 2;
-    }
-    return true;
+
+private:
+    int socket;
+    SSL* ssl = nullptr;
+    bool broken = false;
+};
+
+}  // namespace
+
+std::string PeerRequest::Header(const std::string& name) const
+{
+    for (const auto& h : headers)
+        if (strcasecmp(h.first.c_str(), name.c_str()) == 0)
+            return h.second;
+    return std::string();
 }
 
-} // namespace
-
-bool HttpConnection::Send(const std::string& bytes)
+bool PeerRequest::HasHeader(const std::string& name) const
 {
-    size_t sent = 0;
-    while (sent < bytes.size()) {
-        const int chunk = static_cast<int>(std::min<size_t>(bytes.size() - sent, 1 << 20));
-        const int n = SSL_write(state->ssl, bytes.data() + sent, chunk);
-        if (n > 0) {
-            sent += static_cast<size_t>(n);
-            continue;
-        }
-        if (!ShouldRetry(state->ssl, n, state->socket, *state->stopping))
-            return false;
+    for (const auto& h : headers)
+        if (strcasecmp(h.first.c_str(), name.c_str()) == 0)
+            return true;
+    return false;
+}
+
+std::string PeerRequest::Parameter(const std::string& form, const std::string& name)
+{
+    size_t at = 0;
+    while (at <= form.size()) {
+        size_t end = form.find('&', at);
+        if (end == std::string::npos)
+            end = form.size();
+        std::string pair = form.substr(at, end - at);
+        size_t equals = pair.find('=');
+        if (FormDecode(pair.substr(0, equals)) == name)
+            return equals == std::string::npos ? std::string() : FormDecode(pair.substr(equals + 1));
+        at = end + 1;
     }
-    return true;
+    return std::string();
 }
 
-bool HttpConnection::Respond(int status, const std::string& body, const std::vector<std::string>& headerLines,
-                             long long announcedLength)
+PeerReply PeerReply::Text(const std::string& body, const std::string& type)
 {
-    std::string head = "HTTP/1.1 " + std::to_string(status) + " " + Reason(status) + "\r\n";
-    if (announcedLength != -2)
-        head += "Content-Length: " +
-                std::to_string(announcedLength == -1 ? static_cast<long long>(body.size()) : announcedLength) + "\r\n";
-    head += "Connection: close\r\n";
-    for (const std::string& line : headerLines)
-        head += line + "\r\n";
-    head += "\r\n";
-    return Send(head) && Send(body);
+    PeerReply reply;
+    reply.body = body;
+    reply.headers.push_back({"Content-Type", type});
+    return reply;
 }
 
-void HttpConnection::Stall(std::chrono::milliseconds atMost)
+PeerReply PeerReply::Status(int status, const std::string& body)
 {
-    const auto until = std::chrono::steady_clock::now() + atMost;
-    char byte;
-    while (!*state->stopping && std::chrono::steady_clock::now() < until) {
-        pollfd entry{state->socket, POLLIN, 0};
-        if (poll(&entry, 1, 50) > 0 && recv(state->socket, &byte, 1, MSG_PEEK) == 0)
-            return;  // the client closed
+    PeerReply reply;
+    reply.status = status;
+    reply.body = body;
+    return reply;
+}
+
+PeerReply PeerReply::Redirect(const std::string& location)
+{
+    PeerReply reply;
+    reply.status = 302;
+    reply.headers.push_back({"Location", location});
+    return reply;
+}
+
+LoopbackHttpsServer::LoopbackHttpsServer(Handler handler, Certificate certificate)
+    : handler(std::move(handler)), certificate(certificate)
+{
+    // A client that hangs up must not end the test program.
+    signal(SIGPIPE, SIG_IGN);
+    if (certificate != Certificate::None) {
+        const PeerCertificates& certificates = PeerCertificates::Get();
+        const PeerCertificate& chosen = certificate == Certificate::Loopback    ? certificates.loopback
+                                        : certificate == Certificate::WrongHost ? certificates.wrongHost
+                                                                                : certificates.foreign;
+        SSL_CTX* context = SSL_CTX_new(TLS_server_method());
+        SSL_CTX_set_min_proto_version(context, TLS1_2_VERSION);
+        SSL_CTX_use_certificate_chain_file(context, chosen.certificateFile.c_str());
+        SSL_CTX_use_PrivateKey_file(context, chosen.keyFile.c_str(), SSL_FILETYPE_PEM);
+        tls = context;
     }
-}
-
-bool HttpConnection::Stopping() const { return *state->stopping; }
-
-LoopbackHttpsServer::LoopbackHttpsServer(HttpHandler handler, const PemCertificate& certificate)
-    : handler(std::move(handler)), context(std::make_unique<Context>())
-{
-    context->ssl = SSL_CTX_new(TLS_server_method());
-    BIO* certBio = BIO_new_mem_buf(certificate.certificate.data(), static_cast<int>(certificate.certificate.size()));
-    X509* cert = PEM_read_bio_X509(certBio, nullptr, nullptr, nullptr);
-    BIO_free(certBio);
-    BIO* keyBio = BIO_new_mem_buf(certificate.key.data(), static_cast<int>(certificate.key.size()));
-    EVP_PKEY* key = PEM_read_bio_PrivateKey(keyBio, nullptr, nullptr, nullptr);
-    BIO_free(keyBio);
-    const bool loaded = cert && key && SSL_CTX_use_certificate(context->ssl, cert) == 1 &&
-                        SSL_CTX_use_PrivateKey(context->ssl, key) == 1;
-    X509_free(cert);
-    EVP_PKEY_free(key);
-    if (!loaded)
-        throw std::runtime_error("test server certificate refused");
-
     listener = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
     sockaddr_in address{};
     address.sin_family = AF_INET;
     address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    address.sin_port = 0;
-    if (bind(listener, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 || listen(listener, 64) != 0)
-        throw std::runtime_error("test server cannot listen");
+    bind(listener, reinterpret_cast<sockaddr*>(&address), sizeof address);
+    listen(listener, 32);
     socklen_t length = sizeof address;
     getsockname(listener, reinterpret_cast<sockaddr*>(&address), &length);
     port = ntohs(address.sin_port);
-    acceptor = std::thread([this] { Serve(); });
+    acceptor = std::thread([this] { Accept(); });
 }
 
 LoopbackHttpsServer::~LoopbackHttpsServer()
 {
     stopping = true;
     acceptor.join();
-    for (std::thread& worker : workers)
-        worker.join();
+    {
+        std::lock_guard<std::mutex> guard(lock);
+        for (int s : openSockets)
+            shutdown(s, SHUT_RDWR);
+    }
+    changed.notify_all();
+    for (auto& t : connections)
+        t.join();
     close(listener);
+    if (tls)
+        SSL_CTX_free(static_cast<SSL_CTX*>(tls));
 }
 
-std::string LoopbackHttpsServer::Url(const std::string& path, const std::string& host) const
+std::string LoopbackHttpsServer::Url(const std::string& path) const
 {
-    return "https://" + host + ":" + std::to_string(port) + path;
+    return std::string(certificate == Certificate::None ? "http" : "https") + "://127.0.0.1:" + std::to_string(port) +
+           path;
 }
 
-std::vector<std::string> LoopbackHttpsServer::Targets() const
+std::string LoopbackHttpsServer::CaFile()
+{
+    return PeerCertificates::Get().caFile;
+}
+
+std::vector<PeerRequest> LoopbackHttpsServer::Requests() const
 {
     std::lock_guard<std::mutex> guard(lock);
-    return targets;
+    return log;
 }
 
-void LoopbackHttpsServer::Serve()
+size_t LoopbackHttpsServer::RequestCount() const
 {
-    while (WaitFor(listener, POLLIN, stopping)) {
-        const int client = accept4(listener, nullptr, nullptr, SOCK_CLOEXEC | SOCK_NONBLOCK);
+    std::lock_guard<std::mutex> guard(lock);
+    return log.size();
+}
+
+bool LoopbackHttpsServer::WaitForRequests(size_t count, int timeoutMs) const
+{
+    std::unique_lock<std::mutex> guard(lock);
+    return changed.wait_for(guard, std::chrono::milliseconds(timeoutMs), [&] { return log.size() >= count; });
+}
+
+void LoopbackHttpsServer::Accept()
+{
+    while (!stopping) {
+        pollfd waiting{listener, POLLIN, 0};
+        if (poll(&waiting, 1, 50) <= 0)
+            continue;
+        int client = accept4(listener, nullptr, nullptr, SOCK_CLOEXEC);
         if (client < 0)
             continue;
         std::lock_guard<std::mutex> guard(lock);
-        workers.emplace_back([this, client] { Handle(client); });
+        openSockets.push_back(client);
+        connections.emplace_back([this, client] { Serve(client); });
     }
 }
 
-void LoopbackHttpsServer::Handle(int socket)
+void LoopbackHttpsServer::Serve(int socket)
 {
-    SSL* ssl = SSL_new(context->ssl);
-    SSL_set_fd(ssl, socket);
-    bool ready = false;
-    while (!stopping) {
-        const int result = SSL_accept(ssl);
-        if (result == 1) {
-            ready = true;
-            break;
+    {
+        Connection connection(socket, static_cast<SSL_CTX*>(tls));
+        std::string buffer;
+        while (!connection.Broken() && !stopping) {
+            size_t headerEnd;
+            while ((headerEnd = buffer.find("\r\n\r\n")) == std::string::npos)
+                if (!connection.ReadMore(buffer) || !isupper(static_cast<unsigned char>(buffer[0])))
+                    break;
+            // Anything but a request line (a TLS greeting on the plain server, say) ends the connection.
+            if (headerEnd == std::string::npos)
+                break;
+
+            PeerRequest request;
+            std::string head = buffer.substr(0, headerEnd);
+            buffer.erase(0, headerEnd + 4);
+            size_t lineEnd = head.find("\r\n");
+            std::string requestLine = head.substr(0, lineEnd);
+            size_t space1 = requestLine.find(' ');
+            size_t space2 = requestLine.rfind(' ');
+            if (space1 == std::string::npos || space2 <= space1)
+                break;
+            request.method = requestLine.substr(0, space1);
+            request.target = requestLine.substr(space1 + 1, space2 - space1 - 1);
+            const bool http10 = requestLine.compare(space2 + 1, std::string::npos, "HTTP/1.0") == 0;
+            size_t question = request.target.find('?');
+            request.path = request.target.substr(0, question);
+            if (question != std::string::npos)
+                request.query = request.target.substr(question + 1);
+            size_t at = lineEnd == std::string::npos ? head.size() : lineEnd + 2;
+            while (at < head.size()) {
+                size_t end = head.find("\r\n", at);
+                if (end == std::string::npos)
+                    end = head.size();
+                std::string line = head.substr(at, end - at);
+                size_t colon = line.find(':');
+                if (colon != std::string::npos)
+                    request.headers.push_back({line.substr(0, colon), Trim(line.substr(colon + 1))});
+                at = end + 2;
+            }
+
+            if (Lower(request.Header("Expect")) == "100-continue") {
+                static const char proceed[] = "HTTP/1.1 100 Continue\r\n\r\n";
+                request.sentContinue = connection.Write(proceed, sizeof proceed - 1);
+            }
+            const size_t limit = bodyLimit;
+            auto keep = [&](const char* data, size_t length) {
+                request.bodyLength += length;
+                if (request.body.size() < limit)
+                    request.body.append(data, std::min(length, limit - request.body.size()));
+            };
+            bool complete = true;
+            if (Lower(request.Header("Transfer-Encoding")).find("chunked") != std::string::npos) {
+                for (;;) {
+                    size_t sizeEnd;
+                    while ((sizeEnd = buffer.find("\r\n")) == std::string::npos && connection.ReadMore(buffer)) {
+                    }
+                    if (sizeEnd == std::string::npos) {
+                        complete = false;
+                        break;
+                    }
+                    size_t chunk = std::strtoul(buffer.c_str(), nullptr, 16);
+                    buffer.erase(0, sizeEnd + 2);
+                    while (buffer.size() < chunk + 2 && connection.ReadMore(buffer)) {
+                    }
+                    if (buffer.size() < chunk + 2) {
+                        complete = false;
+                        break;
+                    }
+                    keep(buffer.data(), chunk);
+                    buffer.erase(0, chunk + 2);
+                    if (chunk == 0)
+                        break;
+                }
+            } else if (request.HasHeader("Content-Length")) {
+                size_t remaining = std::strtoull(request.Header("Content-Length").c_str(), nullptr, 10);
+                while (remaining > 0) {
+                    if (buffer.empty() && !connection.ReadMore(buffer)) {
+                        complete = false;
+                        break;
+                    }
+                    size_t take = std::min(remaining, buffer.size());
+                    keep(buffer.data(), take);
+                    buffer.erase(0, take);
+                    remaining -= take;
+                }
+            }
+            if (!complete)
+                break;
+
+            {
+                std::lock_guard<std::mutex> guard(lock);
+                log.push_back(request);
+            }
+            changed.notify_all();
+
+            PeerReply reply = handler ? handler(request) : PeerReply::Status(404);
+            if (reply.silent) {
+                std::unique_lock<std::mutex> guard(lock);
+                changed.wait(guard, [this] { return stopping.load(); });
+                break;
+            }
+            std::string response = "HTTP/1.1 " + std::to_string(reply.status) + " " + Reason(reply.status) + "\r\n";
+            for (const auto& h : reply.headers)
+                response += h.first + ": " + h.second + "\r\n";
+            const bool brokenOff = reply.declaredLength >= 0 && static_cast<size_t>(reply.declaredLength) != reply.body.size();
+            response += "Content-Length: " +
+                        std::to_string(brokenOff ? static_cast<size_t>(reply.declaredLength) : reply.body.size()) + "\r\n";
+            const bool closeAfter =
+                http10 || Lower(request.Header("Connection")) == "close" || reply.cutAfter >= 0 || brokenOff;
+            if (closeAfter)
+                response += "Connection: close\r\n";
+            response += "\r\n";
+            if (request.method != "HEAD")
+                response += reply.body;
+            if (reply.cutAfter >= 0 && static_cast<size_t>(reply.cutAfter) < response.size())
+                response.resize(static_cast<size_t>(reply.cutAfter));
+            if (!connection.Write(response.data(), response.size()) || closeAfter)
+                break;
         }
-        if (!ShouldRetry(ssl, result, socket, stopping))
-            break;
     }
-    HttpRequest request;
-    if (ready && ReadRequest(ssl, socket, stopping, request)) {
-        {
-            std::lock_guard<std::mutex> guard(lock);
-            targets.push_back(request.target);
-        }
-        HttpConnection::State state{ssl, socket, &stopping};
-        HttpConnection connection(&state);
-        handler(request, connection);
-        SSL_shutdown(ssl);
-    }
-    ERR_clear_error();
-    SSL_free(ssl);
+    std::lock_guard<std::mutex> guard(lock);
+    openSockets.remove(socket);
     close(socket);
-}
-
-HttpHandler CannedReplies(std::map<std::string, CannedReply> replies)
-{
-    return [replies = std::move(replies)](const HttpRequest& request, HttpConnection& connection) {
-        auto found = replies.find(request.target);
-        if (found == replies.end())
-            found = replies.find(request.target.substr(0, request.target.find('?')));
-        if (found == replies.end())
-            connection.Respond(404, "not found");
-        else
-            connection.Respond(found->second.status, found->second.body);
-    };
 }

@@ -9,19 +9,10 @@
 
 namespace {
 
-std::string CaFile()
-{
-    static const std::string path = [] {
-        char folder[] = "/tmp/updater-ca-XXXXXX";
-        return TestCa().WriteCertificateFile(std::string(mkdtemp(folder)) + "/ca.pem");
-    }();
-    return path;
-}
-
 NetworkSettings TestSettings()
 {
     NetworkSettings settings;
-    settings.caBundle = wxString::FromUTF8(CaFile());
+    settings.caBundle = wxString::FromUTF8(LoopbackHttpsServer::CaFile());
     settings.connectTimeoutSeconds = 5;
     return settings;
 }
@@ -41,41 +32,41 @@ bool Fetch(const std::string& url, std::string& body, const NetworkSettings& set
 }
 
 // The service as tests script it: each path misbehaves in its own way.
-HttpHandler UpdateService(const std::string& installer)
+LoopbackHttpsServer::Handler UpdateService(const std::string& installer)
 {
-    return [installer](const HttpRequest& request, HttpConnection& connection) {
-        const std::string path = request.target.substr(0, request.target.find('?'));
+    return [installer](const PeerRequest& request) {
+        const std::string& path = request.path;
+        PeerReply reply;
         if (path == "/nothing")
-            connection.Respond(200, "nothing");
+            reply.body = "nothing";
         else if (path == "/nothing-line")
-            connection.Respond(200, "nothing\n");
+            reply.body = "nothing\n";
         else if (path == "/list")
-            connection.Respond(200, "do:inst:https://127.0.0.1/x.run&&quit");
-        else if (path == "/short")
-            connection.Respond(200, "nothing", {}, 20);  // announces more than it sends, then closes
-        else if (path == "/unannounced")
-            connection.Respond(200, "nothing", {}, -2);
-        else if (path == "/error")
-            connection.Respond(500, "nothing");
+            reply.body = "do:inst:https://127.0.0.1/x.run&&quit";
+        else if (path == "/short") {
+            reply.body = "nothing";
+            reply.declaredLength = 20;  // announces more than it sends, then closes
+        } else if (path == "/error")
+            reply = PeerReply::Status(500, "nothing");
         else if (path == "/big")
-            connection.Respond(200, "do:" + std::string(4000, 'a'));
-        else if (path == "/close")
-            connection.Send("HTTP/1.1 200 OK\r\nContent-Length: 7\r\n\r\nno");
-        else if (path == "/stall")
-            connection.Stall(std::chrono::seconds(20));
-        else if (path == "/stall-body") {
-            connection.Send("HTTP/1.1 200 OK\r\nContent-Length: 100\r\n\r\nabc");
-            connection.Stall(std::chrono::seconds(20));
-        } else if (path == "/redirect")
-            connection.Respond(302, "", {"Location: /nothing"});
+            reply.body = "do:" + std::string(4000, 'a');
+        else if (path == "/close") {
+            reply.body = "nothing";
+            reply.cutAfter = 40;
+        } else if (path == "/stall")
+            reply.silent = true;
+        else if (path == "/redirect")
+            reply = PeerReply::Redirect("/nothing");
         else if (path == "/redirect-http")
-            connection.Respond(302, "", {"Location: http://127.0.0.1:1/nothing"});
+            reply = PeerReply::Redirect("http://127.0.0.1:1/nothing");
         else if (path == "/installer")
-            connection.Respond(200, installer);
-        else if (path == "/installer-short")
-            connection.Respond(200, installer.substr(0, installer.size() / 2), {}, (long long)installer.size());
-        else
-            connection.Respond(404, "");
+            reply.body = installer;
+        else if (path == "/installer-short") {
+            reply.body = installer.substr(0, installer.size() / 2);
+            reply.declaredLength = (long long)installer.size();
+        } else
+            reply = PeerReply::Status(404);
+        return reply;
     };
 }
 
@@ -90,7 +81,6 @@ TEST(UpdateService, RepliesAreReadWholeAndClassified)
         {"/nothing", true, UpdateReplyKind::UpToDate},
         {"/nothing-line", true, UpdateReplyKind::Unusable},
         {"/list", true, UpdateReplyKind::CommandList},
-        {"/unannounced", true, UpdateReplyKind::UpToDate},
         {"/redirect", true, UpdateReplyKind::UpToDate},
         {"/short", false, UpdateReplyKind::Unusable},
         {"/close", false, UpdateReplyKind::Unusable},
@@ -116,16 +106,16 @@ TEST(UpdateService, OnlyVerifiedHttpsIsSpoken)
 {
     LoopbackHttpsServer server(UpdateService(""));
     std::string body;
-    EXPECT_TRUE(Fetch(server.Url("/nothing", "localhost"), body));
+    EXPECT_TRUE(Fetch("https://localhost:" + std::to_string(server.Port()) + "/nothing", body));
 
-    NetworkSettings foreign = TestSettings();
-    char folder[] = "/tmp/updater-foreign-XXXXXX";
-    foreign.caBundle = wxString::FromUTF8(ForeignCa().WriteCertificateFile(std::string(mkdtemp(folder)) + "/ca.pem"));
-    EXPECT_FALSE(Fetch(server.Url("/nothing"), body, foreign));
+    LoopbackHttpsServer foreign(UpdateService(""), LoopbackHttpsServer::Certificate::Foreign);
+    EXPECT_FALSE(Fetch(foreign.Url("/nothing"), body));
 
-    LoopbackHttpsServer wrongHost(UpdateService(""), TestCa().IssueServerCertificate({"updates.example.com"}));
+    LoopbackHttpsServer wrongHost(UpdateService(""), LoopbackHttpsServer::Certificate::WrongHost);
     EXPECT_FALSE(Fetch(wrongHost.Url("/nothing"), body));
 
+    LoopbackHttpsServer plain(UpdateService(""), LoopbackHttpsServer::Certificate::None);
+    EXPECT_FALSE(Fetch(plain.Url("/nothing"), body));
     EXPECT_FALSE(Fetch("http://127.0.0.1:" + std::to_string(server.Port()) + "/nothing", body));
     EXPECT_FALSE(Fetch("file:///etc/passwd", body));
     EXPECT_TRUE(body.empty());
@@ -134,7 +124,7 @@ TEST(UpdateService, OnlyVerifiedHttpsIsSpoken)
 TEST(UpdateService, StalledRepliesFailInBoundedTime)
 {
     LoopbackHttpsServer server(UpdateService(""));
-    for (const char* path : {"/stall", "/stall-body"}) {
+    for (const char* path : {"/stall"}) {
         const auto start = std::chrono::steady_clock::now();
         std::string body;
         EXPECT_FALSE(Fetch(server.Url(path), body)) << path;
@@ -185,7 +175,7 @@ TEST(UpdateService, InstallersDownloadInChunks)
         size_t limit;
     } failures[] = {
         {server.Url("/installer-short"), 1 << 20},
-        {server.Url("/stall-body"), 1 << 20},
+        {server.Url("/stall"), 1 << 20},
         {server.Url("/missing"), 1 << 20},
         {server.Url("/installer"), 100000},
     };

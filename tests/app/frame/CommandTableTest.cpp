@@ -1,5 +1,8 @@
 // The command words and the addresses the feature windows open.
+#include <cstdlib>
+#include <fstream>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <vector>
 #include <wx/menu.h>
 #include <wx/toplevel.h>
@@ -54,6 +57,29 @@ TEST(FeatureAddresses, HelpAndHtmlPagesStayInTheHtmlFolder)
     EXPECT_EQ(VynFrame::HtmlPageAddress(wxT("../../etc/passwd"), wxT("/opt/vyn/"), wxString()), wxString());
     EXPECT_EQ(VynFrame::HtmlPageAddress(wxT("%2e%2e%2fsecret.html"), wxT("/opt/vyn/"), wxString()), wxString());
     EXPECT_EQ(VynFrame::HtmlPageAddress(wxT(".."), wxT("/opt/vyn/"), wxString()), wxString());
+
+    // The page name arrives upper-cased: the html folder's file is found whatever its letter case.
+    char pattern[] = "/tmp/htmlpages-XXXXXX";
+    ASSERT_TRUE(mkdtemp(pattern));
+    const std::string root = pattern;
+    ASSERT_EQ(::mkdir((root + "/html").c_str(), 0700), 0);
+    ASSERT_EQ(::mkdir((root + "/html/de").c_str(), 0700), 0);
+    for (const char* file : {"/html/credits.html", "/html/de/Credits.Html", "/html/de/CREDITS.HTML.bak"})
+        std::ofstream(root + file) << "<html></html>";
+    const wxString graphics = wxString::FromUTF8(root + "/");
+    const struct { const char* page; const char* language; const char* file; } found[] = {
+        {"CREDITS.HTML", "", "/html/credits.html"},
+        {"credits.html", "", "/html/credits.html"},
+        {"CREDITS.HTML", "de", "/html/de/Credits.Html"},
+        {"MISSING.HTML", "", "/html/MISSING.HTML"},
+    };
+    for (const auto& f : found) {
+        EXPECT_EQ(VynFrame::HtmlPageAddress(wxString::FromUTF8(f.page), graphics, wxString::FromUTF8(f.language)),
+                  wxString::FromUTF8("file://" + root + f.file))
+            << f.page;
+    }
+    EXPECT_EQ(VynFrame::HtmlPageAddress(wxT("../CREDITS.HTML"), graphics, wxT("de")), wxString());
+    std::system(("rm -rf " + root).c_str());
 
     wxString plain = wxT("https://example.com/help");
     VynFrame::AddLocaleToUrl(plain, wxT("de_DE"));

@@ -2,6 +2,7 @@
 // the test run provides, and checks its start-up and exit from the outside.
 #include <chrono>
 #include <csignal>
+#include <cstdio>
 #include <fcntl.h>
 #include <cstdlib>
 #include <fstream>
@@ -14,6 +15,10 @@
 #include <thread>
 #include <unistd.h>
 #include <vector>
+
+#include <sqlite3.h>
+
+#include "tests/support/TestMedia.h"
 
 extern char** environ;
 
@@ -359,4 +364,88 @@ TEST(VynManagerProgram, WindowGeometryIsRestoredAndUnusableValuesGiveDefaults)
         else
             EXPECT_EQ(config.find("w=200\nh=150\n"), std::string::npos) << config;
     }
+}
+
+namespace {
+
+// Photos in the user's library database; -1 while it cannot be read.
+int LibraryPhotoCount(const Home& home)
+{
+    sqlite3* db = nullptr;
+    const std::string path = home.UserFolder() + "/Glimmerdex.db";
+    if (!Exists(path) || sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READONLY, nullptr) != SQLITE_OK) {
+        sqlite3_close(db);
+        return -1;
+    }
+    sqlite3_busy_timeout(db, 2000);
+    int count = -1;
+    sqlite3_stmt* statement = nullptr;
+    if (sqlite3_prepare_v2(db, "SELECT COUNT(*) FROM PICTURES", -1, &statement, nullptr) == SQLITE_OK &&
+        sqlite3_step(statement) == SQLITE_ROW)
+        count = sqlite3_column_int(statement, 0);
+    sqlite3_finalize(statement);
+    sqlite3_close(db);
+    return count;
+}
+
+bool WaitForPhotoCount(const Home& home, Program& program, int atLeast, std::chrono::seconds limit)
+{
+    const auto deadline = std::chrono::steady_clock::now() + limit;
+    while (std::chrono::steady_clock::now() < deadline) {
+        if (LibraryPhotoCount(home) >= atLeast)
+            return true;
+        if (!program.Running())
+            return false;
+        std::this_thread::sleep_for(20ms);
+    }
+    return false;
+}
+
+} // namespace
+
+// The first start's import of the picture folder is killed half way; the next start resumes it.
+TEST(VynManagerProgram, FirstImportKilledHalfWayIsResumedAtTheNextStart)
+{
+    constexpr int photos = 400;
+    Home home;
+    home.WriteUserConfig(currentVersion + logging + catalogues);
+    const std::string folder = home.root + "/Pictures/Trip";
+    ASSERT_EQ(Shell("mkdir -p '" + folder + "'"), 0);
+    // Noise keeps it above the import's minimum file size; the other names are links to it.
+    WriteJpeg(wxString::FromUTF8(folder + "/photo-000.jpg"), 640, 480, 1, 60);
+    for (int i = 1; i < photos; ++i) {
+        char name[32];
+        std::snprintf(name, sizeof name, "/photo-%03d.jpg", i);
+        ASSERT_EQ(link((folder + "/photo-000.jpg").c_str(), (folder + name).c_str()), 0);
+    }
+
+    {
+        Program first(home);
+        ASSERT_TRUE(WaitForPhotoCount(home, first, 40, 120s)) << first.Stderr();
+        EXPECT_EQ(first.Terminate(SIGKILL), -1);
+    }
+    const int afterKill = LibraryPhotoCount(home);
+    ASSERT_GT(afterKill, 0);
+    ASSERT_LT(afterKill, photos) << "the import ended before it could be interrupted";
+    EXPECT_NE(Read(home.UserConfig()).find("FirstImportPending=1"), std::string::npos);
+
+    Program second(home);
+    ASSERT_TRUE(WaitForPhotoCount(home, second, photos, 180s)) << second.Stderr();
+    // The end of the import is recorded once its last rows are stored; give it that moment.
+    const auto deadline = std::chrono::steady_clock::now() + 20s;
+    while (Read(home.UserConfig()).find("FirstImportPending=1") != std::string::npos &&
+           std::chrono::steady_clock::now() < deadline)
+        std::this_thread::sleep_for(50ms);
+    EXPECT_EQ(second.Terminate(), 0);
+    EXPECT_EQ(LibraryPhotoCount(home), photos);
+    EXPECT_EQ(Read(home.UserConfig()).find("FirstImportPending"), std::string::npos);
+
+    // Done once: a later start imports nothing again, even a photo added since.
+    WriteJpeg(wxString::FromUTF8(home.root + "/Pictures/late.jpg"), 640, 480, 2, 60);
+    unlink(home.LogFile().c_str());
+    Program third(home);
+    ASSERT_TRUE(WaitUntilStarted(home, third));
+    std::this_thread::sleep_for(1500ms);
+    EXPECT_EQ(third.Terminate(), 0);
+    EXPECT_EQ(LibraryPhotoCount(home), photos);
 }

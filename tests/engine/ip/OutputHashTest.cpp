@@ -67,13 +67,14 @@ TEST(OutputFingerprints, DemosaicRoutinesKeepTheirBytes) {
 }
 
 // The whole buffer export with the bilinear method and the colour steps switched off by the
-// debug flags: reading the settings, levels and curves, demosaic, crop and resize.
+// debug flags and the defect correction off: reading the settings, levels and curves, demosaic, crop and resize.
 TEST(OutputFingerprints, WholeBufferCallKeepsItsBytes) {
   IpTempFolder folder;
   setenv("QN_REGISTRY_ROOT", (folder.Path() + "registry").c_str(), 1);
   QnRegistryReload();
   HKEY key = nullptr;
-  ASSERT_EQ(RegCreateKeyExA(HKEY_LOCAL_MACHINE, "SOFTWARE\\QN7310C", 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &key,
+  // The buffer export reads the key of the caller with the sensor number appended.
+  ASSERT_EQ(RegCreateKeyExA(HKEY_LOCAL_MACHINE, "SOFTWARE\\QN7310C_1", 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &key,
                             nullptr),
             ERROR_SUCCESS);
   const DWORD flags = kDebugSkipColourChain | kDebugSkipAfterCrop;
@@ -81,7 +82,7 @@ TEST(OutputFingerprints, WholeBufferCallKeepsItsBytes) {
             ERROR_SUCCESS);
   RegCloseKey(key);
   folder.Write("QN7310.INI", "[SensorType]\n1=Sensor.ini\n");
-  folder.Write("Sensor.ini", "[1]\nPH_BAR_INTERPOLATE=4\n");
+  folder.Write("Sensor.ini", "[1]\nPH_BAR_INTERPOLATE=4\nPH_BadPixel_Thresold=0\n");
   AttachEngine(folder.Path());
 
   const char* const expected[std::size(kFrameSizes)] = {

@@ -13,6 +13,7 @@
 #include "ui/SkinControlRows.h"
 #include "views/ItemListView.h"
 #include "views/PhotoEnvelope.h"
+#include "views/ThumbnailControl.h"
 #include "views/SlideShow.h"
 #include "views/ThumbnailStrip.h"
 #include "views/VideoEnvelope.h"
@@ -192,13 +193,17 @@ TEST_F(WizardTest, StandInPagesKeepTheirIdsNamesAndWords)
     EXPECT_EQ(wxT("ZKGO:WIZPICASA"), word);
     wxCommandEvent youtube(wxEVT_MENU, 6149);
     videos->GetEventHandler()->ProcessEvent(youtube);
+    // The video page posts its command words.
+    Drain();
     EXPECT_EQ(wxT("ZKGO:WIZYOUTUBE"), word);
 
     std::unique_ptr<ContentItemList> list(MakePhotoList({"a", "b"}));
     photos->Activate();
     photos->ShowNodeContent(list.get());
-    EXPECT_EQ(2, photos->GetListView()->GetItemCount());
+    EXPECT_EQ(2, photos->GetThumbnailView()->GetVisibleCount());
     videos->Activate();
     videos->Deactivate();
     EXPECT_FALSE(videos->IsActive());
+    // What the pages posted reaches the frame while the test's word is still there.
+    Drain();
 }

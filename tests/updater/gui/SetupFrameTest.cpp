@@ -6,6 +6,7 @@
 #include <fcntl.h>
 #include <functional>
 #include <map>
+#include <mutex>
 #include <sys/stat.h>
 #include <thread>
 #include <unistd.h>
@@ -113,7 +114,7 @@ protected:
         productKey = MakeTestKeyPair(folder, "product");
         otherKey = MakeTestKeyPair(folder, "other");
         WriteWholeFile(program + "product-key.pem", ReadWholeFile(productKey.publicKey));
-        caFile = TestCa().WriteCertificateFile(folder + "/ca.pem");
+        caFile = LoopbackHttpsServer::CaFile();
         marker = folder + "/installer-ran";
         installDir = folder + "/installed";
         setenv("STANDIN_MARKER", marker.c_str(), 1);
@@ -126,14 +127,13 @@ protected:
         RunTool({"/bin/rm", "-rf", Narrow(GuiTestRoot()) + "/registry/HKLM.reg"});
         QnRegistryReload();
 
-        server = std::make_unique<LoopbackHttpsServer>([this](const HttpRequest& request, HttpConnection& connection) {
+        server = std::make_unique<LoopbackHttpsServer>([this](const PeerRequest& request) {
+            std::lock_guard<std::mutex> guard(repliesLock);
             requests.push_back(request.target);
-            const std::string path = request.target.substr(0, request.target.find('?'));
-            auto found = replies.find(path);
+            auto found = replies.find(request.path);
             if (found == replies.end())
-                connection.Respond(path == "/probe" ? 200 : 404, "ok");
-            else
-                connection.Respond(200, found->second);
+                return request.path == "/probe" ? PeerReply::Text("ok") : PeerReply::Status(404);
+            return PeerReply::Text(found->second, "application/octet-stream");
         });
 
         config = new wxFileConfig(wxEmptyString, wxEmptyString, wxString::FromUTF8(program + "Config.txt"),
@@ -205,6 +205,7 @@ protected:
     TestKeyPair otherKey;
     std::map<std::string, std::string> replies;
     std::vector<std::string> requests;
+    std::mutex repliesLock;
     std::unique_ptr<LoopbackHttpsServer> server;
     wxFileConfig* config = nullptr;
     wxConfigBase* previousConfig = nullptr;

@@ -1,0 +1,17 @@
+// The toolkit for the video page tests: a private home with a pictures folder, the program folder's
+// skin, and an event loop for the media control's notices.
+#include "tests/support/GuiTestEnvironment.h"
+
+namespace {
+const bool registered = AddGuiTestEnvironment([] {
+    GuiTestSetup setup;
+    setup.programName = "views_video_tests";
+    setup.privateFolders = {{"HOME", ""}, {"XDG_CONFIG_HOME", "config"}, {"XDG_DATA_HOME", "data"},
+                            {"XDG_RUNTIME_DIR", "run"}};
+    setup.madeFolders = {"Pictures", "clips"};
+    setup.logToStderr = true;
+    setup.graphicsFolder = [] { return wxString(wxT("../bin")); };
+    setup.eventLoop = true;
+    return setup;
+}());
+}  // namespace
