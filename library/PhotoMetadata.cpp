@@ -122,6 +122,34 @@ wxDateTime MakeDate(long year, long month, long day, long hour, long minute, lon
                       static_cast<wxDateTime::wxDateTime_t>(second), 0);
 }
 
+// The camera's settings and the picture's technical fields, which the library's rows do not keep.
+void ReadCameraFields(const ExifLookup& tags, PhotoMetadata& m)
+{
+    m.make = ExifText(tags, "Exif.Image.Make");
+    m.model = ExifText(tags, "Exif.Image.Model");
+    m.orientation = LeadingNumber(ExifText(tags, "Exif.Image.Orientation"));
+    m.flash = LeadingNumber(ExifText(tags, "Exif.Photo.Flash"));
+    m.focalLength = PhotoMetadata::ParseRational(ExifText(tags, "Exif.Photo.FocalLength"));
+    const RationalPair exposure = PhotoMetadata::ParseRationalPair(ExifText(tags, "Exif.Photo.ExposureTime"));
+    m.exposureNumerator = exposure.numerator;
+    m.exposureDenominator = exposure.denominator;
+    m.fNumber = PhotoMetadata::ParseRational(ExifText(tags, "Exif.Photo.FNumber"));
+    m.subjectDistanceRange = PhotoMetadata::ParseRational(ExifText(tags, "Exif.Photo.SubjectDistanceRange"));
+    m.exposureBias = PhotoMetadata::ParseRational(ExifText(tags, "Exif.Photo.ExposureBiasValue"));
+    m.meteringMode = LeadingNumber(ExifText(tags, "Exif.Photo.MeteringMode"));
+    m.exposureProgram = LeadingNumber(ExifText(tags, "Exif.Photo.ExposureProgram"));
+    m.isoSpeed = LeadingNumber(ExifText(tags, "Exif.Photo.ISOSpeedRatings"));
+    m.colorSpace = LeadingNumber(ExifText(tags, "Exif.Photo.ColorSpace"));
+    m.lightSource = LeadingNumber(ExifText(tags, "Exif.Photo.LightSource"));
+    m.xResolution = PhotoMetadata::ParseRational(ExifText(tags, "Exif.Image.XResolution"));
+    m.yResolution = PhotoMetadata::ParseRational(ExifText(tags, "Exif.Image.YResolution"));
+    m.resolutionUnit = LeadingNumber(ExifText(tags, "Exif.Image.ResolutionUnit"));
+    m.flashEnergy = LeadingNumber(ExifText(tags, "Exif.Photo.FlashEnergy"));
+    m.compression = LeadingNumber(ExifText(tags, "Exif.Image.Compression"));
+    m.artist = ExifText(tags, "Exif.Image.Artist");
+    m.userComment = ExifText(tags, "Exif.Photo.UserComment");
+}
+
 }  // namespace
 
 const ExifValueLabel FlashLabels[] = {
@@ -212,7 +240,11 @@ wxDateTime PhotoMetadata::GetModificationTime(const wxString& file)
     return name.FileExists() ? name.GetModificationTime() : wxDateTime();
 }
 
-bool PhotoMetadata::Read()
+bool PhotoMetadata::Read() { return ReadFields(true); }
+
+bool PhotoMetadata::ReadLibraryFields() { return ReadFields(false); }
+
+bool PhotoMetadata::ReadFields(bool allFields)
 {
     if (!IsJpegPath(path) || GetImageTypeFromExtension(path) < 0) {
         date = GetModificationTime(path);
@@ -238,46 +270,25 @@ bool PhotoMetadata::Read()
     try {
         hasExif = true;
         const ExifLookup tags(exif);
-        make = ExifText(tags, "Exif.Image.Make");
-        model = ExifText(tags, "Exif.Image.Model");
-        orientation = LeadingNumber(ExifText(tags, "Exif.Image.Orientation"));
-        flash = LeadingNumber(ExifText(tags, "Exif.Photo.Flash"));
-        focalLength = ParseRational(ExifText(tags, "Exif.Photo.FocalLength"));
-        const RationalPair exposure = ParseRationalPair(ExifText(tags, "Exif.Photo.ExposureTime"));
-        exposureNumerator = exposure.numerator;
-        exposureDenominator = exposure.denominator;
-        fNumber = ParseRational(ExifText(tags, "Exif.Photo.FNumber"));
-        subjectDistanceRange = ParseRational(ExifText(tags, "Exif.Photo.SubjectDistanceRange"));
-        exposureBias = ParseRational(ExifText(tags, "Exif.Photo.ExposureBiasValue"));
-        meteringMode = LeadingNumber(ExifText(tags, "Exif.Photo.MeteringMode"));
-        exposureProgram = LeadingNumber(ExifText(tags, "Exif.Photo.ExposureProgram"));
-        isoSpeed = LeadingNumber(ExifText(tags, "Exif.Photo.ISOSpeedRatings"));
-        colorSpace = LeadingNumber(ExifText(tags, "Exif.Photo.ColorSpace"));
-        lightSource = LeadingNumber(ExifText(tags, "Exif.Photo.LightSource"));
-        xResolution = ParseRational(ExifText(tags, "Exif.Image.XResolution"));
-        yResolution = ParseRational(ExifText(tags, "Exif.Image.YResolution"));
-        resolutionUnit = LeadingNumber(ExifText(tags, "Exif.Image.ResolutionUnit"));
-        flashEnergy = LeadingNumber(ExifText(tags, "Exif.Photo.FlashEnergy"));
-        compression = LeadingNumber(ExifText(tags, "Exif.Image.Compression"));
-        artist = ExifText(tags, "Exif.Image.Artist");
-        userComment = ExifText(tags, "Exif.Photo.UserComment");
-
+        if (allFields)
+            ReadCameraFields(tags, *this);
         const wxString original = ExifText(tags, "Exif.Photo.DateTimeOriginal");
         date = original.empty() ? GetModificationTime(path) : ParseExifDate(original);
-
-        width = image->pixelWidth();
-        height = image->pixelHeight();
-        const long samples = LeadingNumber(ExifText(tags, "Exif.Image.SamplesPerPixel"));
-        const long bits = LeadingNumber(ExifText(tags, "Exif.Image.BitsPerSample"));
-        // Both come from the file: their product may not fit any integer.
-        bitsPerPixel = ClampToInt(static_cast<double>(samples ? samples : 3) * static_cast<double>(bits ? bits : 8));
-
-        const Exiv2::Exifdatum* version = tags.Find("Exif.Photo.ExifVersion");
-        if (version && version->count() >= 4) {
-            int digits[4];
-            for (long i = 0; i < 4; ++i)
-                digits[i] = static_cast<int>(version->toLong(i)) - '0';
-            exifVersion = digits[0] * 10 + digits[1] + digits[2] * 0.1 + digits[3] * 0.01;
+        if (allFields) {
+            width = image->pixelWidth();
+            height = image->pixelHeight();
+            const long samples = LeadingNumber(ExifText(tags, "Exif.Image.SamplesPerPixel"));
+            const long bits = LeadingNumber(ExifText(tags, "Exif.Image.BitsPerSample"));
+            // Both come from the file: their product may not fit any integer.
+            bitsPerPixel =
+                ClampToInt(static_cast<double>(samples ? samples : 3) * static_cast<double>(bits ? bits : 8));
+            const Exiv2::Exifdatum* version = tags.Find("Exif.Photo.ExifVersion");
+            if (version && version->count() >= 4) {
+                int digits[4];
+                for (long i = 0; i < 4; ++i)
+                    digits[i] = static_cast<int>(version->toLong(i)) - '0';
+                exifVersion = digits[0] * 10 + digits[1] + digits[2] * 0.1 + digits[3] * 0.01;
+            }
         }
 
         auto readCoordinate = [&tags](const char* key, const char* referenceKey, GpsDms& dms, double& decimal) {
