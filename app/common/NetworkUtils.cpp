@@ -31,20 +31,35 @@ size_t Discard(char*, size_t size, size_t count, void*) { return size * count; }
 // A handle restricted to HTTP and HTTPS (also across redirects), with verification and time-outs.
 CURL* NewRequest(const std::string& address, const NetworkSettings& settings)
 {
-    InitCurlOnce();
-    CURL* curl = curl_easy_init();
+    CURL* curl = static_cast<CURL*>(NewVerifiedRequest(address, settings, "http,https"));
     if (!curl)
         return nullptr;
-    curl_easy_setopt(curl, CURLOPT_URL, address.c_str());
-    ApplyRequestSafety(curl, settings);
-    curl_easy_setopt(curl, CURLOPT_FOLLOWLOCATION, 1L);
-    curl_easy_setopt(curl, CURLOPT_MAXREDIRS, 5L);
     curl_easy_setopt(curl, CURLOPT_TIMEOUT, settings.transferTimeoutSeconds);
     curl_easy_setopt(curl, CURLOPT_FAILONERROR, 1L);
     return curl;
 }
 
 } // namespace
+
+void* NewVerifiedRequest(const std::string& address, const NetworkSettings& settings, const char* protocols)
+{
+    InitCurlOnce();
+    CURL* curl = curl_easy_init();
+    if (!curl)
+        return nullptr;
+    curl_easy_setopt(curl, CURLOPT_URL, address.c_str());
+    curl_easy_setopt(curl, CURLOPT_PROTOCOLS_STR, protocols);
+    curl_easy_setopt(curl, CURLOPT_REDIR_PROTOCOLS_STR, protocols);
+    curl_easy_setopt(curl, CURLOPT_FOLLOWLOCATION, 1L);
+    curl_easy_setopt(curl, CURLOPT_MAXREDIRS, 5L);
+    curl_easy_setopt(curl, CURLOPT_SSL_VERIFYPEER, 1L);
+    curl_easy_setopt(curl, CURLOPT_SSL_VERIFYHOST, 2L);
+    if (!settings.caBundle.empty())
+        curl_easy_setopt(curl, CURLOPT_CAINFO, settings.caBundle.utf8_str().data());
+    curl_easy_setopt(curl, CURLOPT_CONNECTTIMEOUT, settings.connectTimeoutSeconds);
+    curl_easy_setopt(curl, CURLOPT_NOSIGNAL, 1L);
+    return curl;
+}
 
 void ApplyRequestSafety(CURL* curl, const NetworkSettings& settings)
 {

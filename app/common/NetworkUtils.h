@@ -2,6 +2,7 @@
 // are always verified.
 #pragma once
 #include <curl/curl.h>
+#include <string>
 #include <wx/string.h>
 
 struct NetworkSettings {
@@ -25,6 +26,12 @@ void LoadNetworkSettings();
 // What every request of ours carries: HTTP and HTTPS only (redirects too), certificate and host name
 // checks against the configured CA, connect and stall time-outs, no signals.
 void ApplyRequestSafety(CURL* curl, const NetworkSettings& settings);
+
+// A libcurl handle (CURL*) set up the way every request of the programs is made: only the given
+// protocols ("http,https", or "https"), also across redirects; certificate and host checks; the CA bundle
+// and the connect time-out of the settings; no signals. The transfer time-out is left to the caller.
+// Null when libcurl cannot make one; the caller frees it with curl_easy_cleanup.
+void* NewVerifiedRequest(const std::string& address, const NetworkSettings& settings, const char* protocols);
 
 bool IsInternetAvailable();
 // Writes everything the address returns into the file, replacing it only once the whole body is on disk
