@@ -53,6 +53,6 @@ AboutDialog::~AboutDialog()
 wxString AboutDialog::VersionLine()
 {
     // Put together piece by piece: translated words never serve as a format.
-    return wxString(wxGetTranslation(wxT("Product version:"))) + wxT(" ") + kVersion + wxT(" (") +
-           wxGetTranslation(wxT("build")) + wxT(" ") + kBuild + wxT(")");
+    return wxString(wxGetTranslation(wxTRANSLATE("Product version:"))) + wxT(" ") + kVersion + wxT(" (") +
+           wxGetTranslation(wxTRANSLATE("build")) + wxT(" ") + kBuild + wxT(")");
 }

@@ -64,7 +64,36 @@ wxDateTime ParsePictureDate(const wxString& text)
                       static_cast<wxDateTime::wxDateTime_t>(second), 0);
 }
 
-DBPictureTable::DBPictureTable(MediaDatabase* db) { Init(db, wxT("Pictures")); }
+namespace {
+
+// The columns ReadRow takes, in the order it takes them: by position, without a name search per value.
+enum PictureColumn {
+    COLUMN_ID,
+    COLUMN_PATH,
+    COLUMN_DATE,
+    COLUMN_YEAR,
+    COLUMN_MONTH,
+    COLUMN_DAY,
+    COLUMN_FILE_SIZE,
+    COLUMN_RATING,
+    COLUMN_LONGITUDE,
+    COLUMN_LATITUDE,
+    COLUMN_TITLE,
+    COLUMN_DESCRIPTION,
+    COLUMN_KEYWORDS,
+};
+
+const wxChar* const pictureColumns = wxT("PictureID, PictureFilePath, PictureDate, PictureDateYear, PictureDateMonth, "
+                                         "PictureDateDay, FileSize, Rating, Longitude, Latitude, Title, Description, "
+                                         "Keywords");
+
+}  // namespace
+
+DBPictureTable::DBPictureTable(MediaDatabase* db)
+{
+    Init(db, wxT("Pictures"));
+    selectColumns = pictureColumns;
+}
 
 DBPictureTable::~DBPictureTable() = default;
 
@@ -86,7 +115,7 @@ bool DBPictureTable::InsertFile(PictureRecord& record)
     record.fileSize = length;
 
     PhotoMetadata metadata(record.path);
-    if (metadata.Read()) {
+    if (metadata.ReadLibraryFields()) {
         record.dateTaken = metadata.date;
         record.title = metadata.title;
         record.keywords = metadata.keywords;
@@ -152,19 +181,19 @@ bool DBPictureTable::ReadRow(PictureRecord& record)
     if (!row)
         return false;
     record.missing = false;
-    record.id = row->GetInt(wxT("PictureID"), -1);
-    record.path = row->GetString(wxT("PictureFilePath"));
-    record.date = ParsePictureDate(row->GetString(wxT("PictureDate")));
-    record.year = row->GetInt(wxT("PictureDateYear"), 0);
-    record.month = row->GetInt(wxT("PictureDateMonth"), 0);
-    record.day = row->GetInt(wxT("PictureDateDay"), 0);
-    record.fileSize = row->GetInt64(wxT("FileSize"), 0).GetValue();
-    record.rating = row->GetInt(wxT("Rating"), 0);
-    record.longitude = row->GetDouble(wxT("Longitude"), 0);
-    record.latitude = row->GetDouble(wxT("Latitude"), 0);
-    record.title = row->GetString(wxT("Title"));
-    record.description = row->GetString(wxT("Description"));
-    record.keywords = row->GetString(wxT("Keywords"));
+    record.id = row->GetInt(COLUMN_ID, -1);
+    record.path = row->GetString(COLUMN_PATH);
+    record.date = ParsePictureDate(row->GetString(COLUMN_DATE));
+    record.year = row->GetInt(COLUMN_YEAR, 0);
+    record.month = row->GetInt(COLUMN_MONTH, 0);
+    record.day = row->GetInt(COLUMN_DAY, 0);
+    record.fileSize = row->GetInt64(COLUMN_FILE_SIZE, 0).GetValue();
+    record.rating = row->GetInt(COLUMN_RATING, 0);
+    record.longitude = row->GetDouble(COLUMN_LONGITUDE, 0);
+    record.latitude = row->GetDouble(COLUMN_LATITUDE, 0);
+    record.title = row->GetString(COLUMN_TITLE);
+    record.description = row->GetString(COLUMN_DESCRIPTION);
+    record.keywords = row->GetString(COLUMN_KEYWORDS);
     if (wxFileName::FileExists(record.path))
         return true;
     record.missing = true;

@@ -131,7 +131,7 @@ bool DBTable::Query(const wxString& statement, const DBValues& values)
 
 bool DBTable::Select(const wxString& clause, const DBValues& values)
 {
-    wxString statement = wxT("SELECT * FROM ") + tableName;
+    wxString statement = wxT("SELECT ") + selectColumns + wxT(" FROM ") + tableName;
     if (!clause.empty())
         statement += wxT(" ") + clause;
     return Query(statement, values);

@@ -51,7 +51,7 @@ public:
 
     bool Execute(const wxString& statement, const DBValues& values = DBValues());
     bool Query(const wxString& statement, const DBValues& values = DBValues());
-    // All columns of the bound table followed by the clause.
+    // The bound table's columns (all of them unless the table names its own) followed by the clause.
     bool Select(const wxString& clause = wxString(), const DBValues& values = DBValues());
     // The result set on its next row, or none at the end (the result set is then released).
     wxSQLite3ResultSet* NextRow();
@@ -71,6 +71,8 @@ protected:
 
     MediaDatabase* database = nullptr;
     wxString tableName;
+    // The column list Select asks for; a table that reads its rows by position names them in order.
+    wxString selectColumns = wxT("*");
     wxSQLite3Database* connection = nullptr;
     std::unique_ptr<wxSQLite3ResultSet> resultSet;
 };

@@ -95,6 +95,46 @@ struct GrabState {
         }
     }
 
+    // From a seek on: the last picture that starts at or before the target (stream time base), the one a
+    // player paused there shows; the first picture when all start later.
+    bool DecodeUpTo(int64_t target)
+    {
+        AVFrame* kept = av_frame_alloc();
+        if (!kept)
+            return false;
+        bool have = false;
+        bool done = false;
+        const auto take = [&]() {
+            const int64_t start = picture->best_effort_timestamp;
+            if (start != AV_NOPTS_VALUE && start > target && have) {
+                done = true;
+                return;
+            }
+            av_frame_unref(kept);
+            av_frame_move_ref(kept, picture);
+            have = true;
+            done = start == AV_NOPTS_VALUE || start >= target;
+        };
+        for (int packets = 0; packets < maxPacketsFromStart && !done; ++packets) {
+            const bool read = ReadStreamPacket();
+            int result = Decode(read ? packet : nullptr);
+            if (result < 0 && read && (packet->flags & AV_PKT_FLAG_KEY))
+                break;
+            while (result == 1 && !done) {
+                take();
+                result = avcodec_receive_frame(codec, picture) == 0 ? 1 : 0;
+            }
+            if (!read)
+                break;
+        }
+        if (have) {
+            av_frame_unref(picture);
+            av_frame_move_ref(picture, kept);
+        }
+        av_frame_free(&kept);
+        return have;
+    }
+
     bool DecodeAfterSeek()
     {
         for (int i = 0; i < maxPacketsAfterSeek; ++i) {
@@ -148,7 +188,7 @@ double EstimateVideoDuration(long long fileSize, long long bitRate)
 }
 
 bool GrabVideoFrame(const wxString& path, wxImage& image, int& duration, wxSize& size, double& frameRate,
-                    int& streamCount, long position)
+                    int& streamCount, long position, bool exactFrame)
 {
     if (!wxFileName::FileExists(path))
         return false;
@@ -217,7 +257,10 @@ bool GrabVideoFrame(const wxString& path, wxImage& image, int& duration, wxSize&
         if (sought < 0)
             return false;
         avcodec_flush_buffers(state.codec);
-        decoded = state.DecodeAfterSeek();
+        if (exactFrame)
+            decoded = state.DecodeUpTo(av_rescale_q(target, AV_TIME_BASE_Q, stream->time_base));
+        else
+            decoded = state.DecodeAfterSeek();
     }
     if (!decoded)
         return false;

@@ -8,9 +8,10 @@ class wxImage;
 
 // position: milliseconds from the start of the clip; -1 the middle, 0 the first picture.
 // streamCount is set once the container has been read, even when the grab then fails; the other outputs
-// only on success.
+// only on success. Without exactFrame the picture is the first one decoded after the seek (a key frame
+// near the position, quick for thumbnails); with it, the picture a player paused at the position shows.
 bool GrabVideoFrame(const wxString& path, wxImage& image, int& duration, wxSize& size, double& frameRate,
-                    int& streamCount, long position);
+                    int& streamCount, long position, bool exactFrame = false);
 
 // Seconds from the file size and the video bit rate, for containers that state no duration; -1 when
 // either is unknown.

@@ -45,7 +45,7 @@ ImportProgress::ImportProgress(wxWindow* parent, wxWindowID id)
     wxBoxSizer* content = new wxBoxSizer(wxVERTICAL);
     frame->Add(content, 1, wxEXPAND | wxALL, 10);
 
-    content->Add(Text(this, wxT("Scanning:")), 0, wxALIGN_LEFT);
+    content->Add(Text(this, wxTRANSLATE("Scanning:")), 0, wxALIGN_LEFT);
     folderLabel = Text(this, wxString(), wxST_NO_AUTORESIZE | ZKST_ELLIPSIS_PATH);
     content->Add(folderLabel, 0, wxEXPAND | wxTOP, 5);
 
@@ -70,9 +70,9 @@ ImportProgress::ImportProgress(wxWindow* parent, wxWindowID id)
     wxFlexGridSizer* counts = new wxFlexGridSizer(2, 2, 0, 0);
     photoLabel = Text(this, FormatCount(0));
     videoLabel = Text(this, FormatCount(0));
-    counts->Add(Text(this, wxT("Photos Imported:")), 0, wxALIGN_LEFT);
+    counts->Add(Text(this, wxTRANSLATE("Photos Imported:")), 0, wxALIGN_LEFT);
     counts->Add(photoLabel, 0, wxALIGN_RIGHT);
-    counts->Add(Text(this, wxT("Videos Imported:")), 0, wxALIGN_LEFT);
+    counts->Add(Text(this, wxTRANSLATE("Videos Imported:")), 0, wxALIGN_LEFT);
     counts->Add(videoLabel, 0, wxALIGN_RIGHT);
     content->Add(counts, 0, wxALIGN_CENTER_HORIZONTAL);
 

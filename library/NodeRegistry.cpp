@@ -122,7 +122,7 @@ std::vector<NodeKind>& NodeKinds()
 {
     static std::vector<NodeKind> kinds = {{wxT("DATABASE"), [] {
                                                VynNode* node = new NodeDB();
-                                               node->SetName(wxT("My Computer"));
+                                               node->SetName(wxTRANSLATE("My Computer"));
                                                return node;
                                            }}};
     return kinds;
@@ -163,7 +163,7 @@ void NodeRegistry::CreateNodes()
             if (!node)
                 continue;
             if (node->GetTypeFlags() & NODE_DATABASE)
-                node->SetName(wxGetTranslation(wxT("My Computer")));
+                node->SetName(wxGetTranslation(wxTRANSLATE("My Computer")));
             AddNode(node);
         }
         return;

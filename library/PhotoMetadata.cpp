@@ -122,84 +122,112 @@ wxDateTime MakeDate(long year, long month, long day, long hour, long minute, lon
                       static_cast<wxDateTime::wxDateTime_t>(second), 0);
 }
 
+// The camera's settings and the picture's technical fields, which the library's rows do not keep.
+void ReadCameraFields(const ExifLookup& tags, PhotoMetadata& m)
+{
+    m.make = ExifText(tags, "Exif.Image.Make");
+    m.model = ExifText(tags, "Exif.Image.Model");
+    m.orientation = LeadingNumber(ExifText(tags, "Exif.Image.Orientation"));
+    m.flash = LeadingNumber(ExifText(tags, "Exif.Photo.Flash"));
+    m.focalLength = PhotoMetadata::ParseRational(ExifText(tags, "Exif.Photo.FocalLength"));
+    const RationalPair exposure = PhotoMetadata::ParseRationalPair(ExifText(tags, "Exif.Photo.ExposureTime"));
+    m.exposureNumerator = exposure.numerator;
+    m.exposureDenominator = exposure.denominator;
+    m.fNumber = PhotoMetadata::ParseRational(ExifText(tags, "Exif.Photo.FNumber"));
+    m.subjectDistanceRange = PhotoMetadata::ParseRational(ExifText(tags, "Exif.Photo.SubjectDistanceRange"));
+    m.exposureBias = PhotoMetadata::ParseRational(ExifText(tags, "Exif.Photo.ExposureBiasValue"));
+    m.meteringMode = LeadingNumber(ExifText(tags, "Exif.Photo.MeteringMode"));
+    m.exposureProgram = LeadingNumber(ExifText(tags, "Exif.Photo.ExposureProgram"));
+    m.isoSpeed = LeadingNumber(ExifText(tags, "Exif.Photo.ISOSpeedRatings"));
+    m.colorSpace = LeadingNumber(ExifText(tags, "Exif.Photo.ColorSpace"));
+    m.lightSource = LeadingNumber(ExifText(tags, "Exif.Photo.LightSource"));
+    m.xResolution = PhotoMetadata::ParseRational(ExifText(tags, "Exif.Image.XResolution"));
+    m.yResolution = PhotoMetadata::ParseRational(ExifText(tags, "Exif.Image.YResolution"));
+    m.resolutionUnit = LeadingNumber(ExifText(tags, "Exif.Image.ResolutionUnit"));
+    m.flashEnergy = LeadingNumber(ExifText(tags, "Exif.Photo.FlashEnergy"));
+    m.compression = LeadingNumber(ExifText(tags, "Exif.Image.Compression"));
+    m.artist = ExifText(tags, "Exif.Image.Artist");
+    m.userComment = ExifText(tags, "Exif.Photo.UserComment");
+}
+
 }  // namespace
 
 const ExifValueLabel FlashLabels[] = {
-    {0, wxT("No flash")},
-    {1, wxT("Fired")},
-    {5, wxT("Fired, strobe return light not detected")},
-    {7, wxT("Fired, strobe return light detected")},
-    {8, wxT("Yes, did not fire")},
-    {9, wxT("Yes, compulsory")},
-    {13, wxT("Yes, compulsory, return light not detected")},
-    {15, wxT("Yes, compulsory, return light detected")},
-    {16, wxT("No, compulsory")},
-    {20, wxT("No, did not fire, return not detected")},
-    {24, wxT("No, auto")},
-    {25, wxT("Yes, auto")},
-    {29, wxT("Yes, auto, return light not detected")},
-    {31, wxT("Yes, auto, return light detected")},
-    {32, wxT("No flash function")},
-    {65, wxT("Yes, red-eye reduction")},
-    {69, wxT("Yes, red-eye reduction, return light not detected")},
-    {71, wxT("Yes, red-eye reduction, return light detected")},
-    {73, wxT("Yes, compulsory, red-eye reduction")},
-    {77, wxT("Yes, compulsory, red-eye reduction, return light not detected")},
-    {79, wxT("Yes, compulsory, red-eye reduction, return light detected")},
-    {80, wxT("No, red-eye reduction")},
-    {88, wxT("No, auto, red-eye reduction")},
-    {89, wxT("Yes, auto, red-eye reduction")},
-    {93, wxT("Yes, auto, red-eye reduction, return light not detected")},
-    {95, wxT("Yes, auto, red-eye reduction, return light detected")},
+    {0, wxTRANSLATE("No flash")},
+    {1, wxTRANSLATE("Fired")},
+    {5, wxTRANSLATE("Fired, strobe return light not detected")},
+    {7, wxTRANSLATE("Fired, strobe return light detected")},
+    {8, wxTRANSLATE("Yes, did not fire")},
+    {9, wxTRANSLATE("Yes, compulsory")},
+    {13, wxTRANSLATE("Yes, compulsory, return light not detected")},
+    {15, wxTRANSLATE("Yes, compulsory, return light detected")},
+    {16, wxTRANSLATE("No, compulsory")},
+    {20, wxTRANSLATE("No, did not fire, return not detected")},
+    {24, wxTRANSLATE("No, auto")},
+    {25, wxTRANSLATE("Yes, auto")},
+    {29, wxTRANSLATE("Yes, auto, return light not detected")},
+    {31, wxTRANSLATE("Yes, auto, return light detected")},
+    {32, wxTRANSLATE("No flash function")},
+    {65, wxTRANSLATE("Yes, red-eye reduction")},
+    {69, wxTRANSLATE("Yes, red-eye reduction, return light not detected")},
+    {71, wxTRANSLATE("Yes, red-eye reduction, return light detected")},
+    {73, wxTRANSLATE("Yes, compulsory, red-eye reduction")},
+    {77, wxTRANSLATE("Yes, compulsory, red-eye reduction, return light not detected")},
+    {79, wxTRANSLATE("Yes, compulsory, red-eye reduction, return light detected")},
+    {80, wxTRANSLATE("No, red-eye reduction")},
+    {88, wxTRANSLATE("No, auto, red-eye reduction")},
+    {89, wxTRANSLATE("Yes, auto, red-eye reduction")},
+    {93, wxTRANSLATE("Yes, auto, red-eye reduction, return light not detected")},
+    {95, wxTRANSLATE("Yes, auto, red-eye reduction, return light detected")},
     {0, nullptr},
 };
 
 const ExifValueLabel ExposureProgramLabels[] = {
-    {0, wxT("Not defined")},      {1, wxT("Manual")},         {2, wxT("Auto")},
-    {3, wxT("Aperture priority")}, {4, wxT("Shutter priority")}, {5, wxT("Creative program")},
-    {6, wxT("Action program")},   {7, wxT("Portrait mode")},  {8, wxT("Landscape mode")},
+    {0, wxTRANSLATE("Not defined")},      {1, wxTRANSLATE("Manual")},         {2, wxTRANSLATE("Auto")},
+    {3, wxTRANSLATE("Aperture priority")}, {4, wxTRANSLATE("Shutter priority")}, {5, wxTRANSLATE("Creative program")},
+    {6, wxTRANSLATE("Action program")},   {7, wxTRANSLATE("Portrait mode")},  {8, wxTRANSLATE("Landscape mode")},
     {0, nullptr},
 };
 
 const ExifValueLabel MeteringModeLabels[] = {
-    {0, wxT("Unknown")},    {1, wxT("Average")},       {2, wxT("Center weighted average")},
-    {3, wxT("Spot")},       {4, wxT("Multi-spot")},    {5, wxT("Multi-segment")},
-    {6, wxT("Partial")},    {255, wxT("Other")},       {0, nullptr},
+    {0, wxTRANSLATE("Unknown")},    {1, wxTRANSLATE("Average")},       {2, wxTRANSLATE("Center weighted average")},
+    {3, wxTRANSLATE("Spot")},       {4, wxTRANSLATE("Multi-spot")},    {5, wxTRANSLATE("Multi-segment")},
+    {6, wxTRANSLATE("Partial")},    {255, wxTRANSLATE("Other")},       {0, nullptr},
 };
 
 const ExifValueLabel LightSourceLabels[] = {
-    {0, wxT("Unknown")},
-    {1, wxT("Daylight")},
-    {2, wxT("Fluorescent")},
-    {3, wxT("Tungsten (incandescent light)")},
-    {4, wxT("Flash")},
-    {9, wxT("Fine weather")},
-    {10, wxT("Cloudy weather")},
-    {11, wxT("Shade")},
-    {12, wxT("Daylight fluorescent (D 5700 - 7100K)")},
-    {13, wxT("Day white fluorescent (N 4600 - 5400K)")},
-    {14, wxT("Cool white fluorescent (W 3900 - 4500K)")},
-    {15, wxT("White fluorescent (WW 3200 - 3700K)")},
-    {17, wxT("Standard light A")},
-    {18, wxT("Standard light B")},
-    {19, wxT("Standard light C")},
-    {20, wxT("D55")},
-    {21, wxT("D65")},
-    {22, wxT("D75")},
-    {23, wxT("D50")},
-    {24, wxT("ISO studio tungsten")},
-    {255, wxT("Other light source")},
+    {0, wxTRANSLATE("Unknown")},
+    {1, wxTRANSLATE("Daylight")},
+    {2, wxTRANSLATE("Fluorescent")},
+    {3, wxTRANSLATE("Tungsten (incandescent light)")},
+    {4, wxTRANSLATE("Flash")},
+    {9, wxTRANSLATE("Fine weather")},
+    {10, wxTRANSLATE("Cloudy weather")},
+    {11, wxTRANSLATE("Shade")},
+    {12, wxTRANSLATE("Daylight fluorescent (D 5700 - 7100K)")},
+    {13, wxTRANSLATE("Day white fluorescent (N 4600 - 5400K)")},
+    {14, wxTRANSLATE("Cool white fluorescent (W 3900 - 4500K)")},
+    {15, wxTRANSLATE("White fluorescent (WW 3200 - 3700K)")},
+    {17, wxTRANSLATE("Standard light A")},
+    {18, wxTRANSLATE("Standard light B")},
+    {19, wxTRANSLATE("Standard light C")},
+    {20, wxTRANSLATE("D55")},
+    {21, wxTRANSLATE("D65")},
+    {22, wxTRANSLATE("D75")},
+    {23, wxTRANSLATE("D50")},
+    {24, wxTRANSLATE("ISO studio tungsten")},
+    {255, wxTRANSLATE("Other light source")},
     {0, nullptr},
 };
 
 const ExifValueLabel ColorSpaceLabels[] = {
-    {1, wxT("sRGB")}, {2, wxT("Adobe RGB")}, {65535, wxT("Uncalibrated")}, {0, nullptr},
+    {1, wxTRANSLATE("sRGB")}, {2, wxTRANSLATE("Adobe RGB")}, {65535, wxTRANSLATE("Uncalibrated")}, {0, nullptr},
 };
 
 const ExifValueLabel OrientationLabels[] = {
-    {1, wxT("top, left")},     {2, wxT("top, right")},    {3, wxT("bottom, right")},
-    {4, wxT("bottom, left")},  {5, wxT("left, top")},     {6, wxT("right, top")},
-    {7, wxT("right, bottom")}, {8, wxT("left, bottom")},  {0, nullptr},
+    {1, wxTRANSLATE("top, left")},     {2, wxTRANSLATE("top, right")},    {3, wxTRANSLATE("bottom, right")},
+    {4, wxTRANSLATE("bottom, left")},  {5, wxTRANSLATE("left, top")},     {6, wxTRANSLATE("right, top")},
+    {7, wxTRANSLATE("right, bottom")}, {8, wxTRANSLATE("left, bottom")},  {0, nullptr},
 };
 
 PhotoMetadata::PhotoMetadata(const wxString& photoPath) : path(photoPath) {}
@@ -212,7 +240,11 @@ wxDateTime PhotoMetadata::GetModificationTime(const wxString& file)
     return name.FileExists() ? name.GetModificationTime() : wxDateTime();
 }
 
-bool PhotoMetadata::Read()
+bool PhotoMetadata::Read() { return ReadFields(true); }
+
+bool PhotoMetadata::ReadLibraryFields() { return ReadFields(false); }
+
+bool PhotoMetadata::ReadFields(bool allFields)
 {
     if (!IsJpegPath(path) || GetImageTypeFromExtension(path) < 0) {
         date = GetModificationTime(path);
@@ -238,46 +270,25 @@ bool PhotoMetadata::Read()
     try {
         hasExif = true;
         const ExifLookup tags(exif);
-        make = ExifText(tags, "Exif.Image.Make");
-        model = ExifText(tags, "Exif.Image.Model");
-        orientation = LeadingNumber(ExifText(tags, "Exif.Image.Orientation"));
-        flash = LeadingNumber(ExifText(tags, "Exif.Photo.Flash"));
-        focalLength = ParseRational(ExifText(tags, "Exif.Photo.FocalLength"));
-        const RationalPair exposure = ParseRationalPair(ExifText(tags, "Exif.Photo.ExposureTime"));
-        exposureNumerator = exposure.numerator;
-        exposureDenominator = exposure.denominator;
-        fNumber = ParseRational(ExifText(tags, "Exif.Photo.FNumber"));
-        subjectDistanceRange = ParseRational(ExifText(tags, "Exif.Photo.SubjectDistanceRange"));
-        exposureBias = ParseRational(ExifText(tags, "Exif.Photo.ExposureBiasValue"));
-        meteringMode = LeadingNumber(ExifText(tags, "Exif.Photo.MeteringMode"));
-        exposureProgram = LeadingNumber(ExifText(tags, "Exif.Photo.ExposureProgram"));
-        isoSpeed = LeadingNumber(ExifText(tags, "Exif.Photo.ISOSpeedRatings"));
-        colorSpace = LeadingNumber(ExifText(tags, "Exif.Photo.ColorSpace"));
-        lightSource = LeadingNumber(ExifText(tags, "Exif.Photo.LightSource"));
-        xResolution = ParseRational(ExifText(tags, "Exif.Image.XResolution"));
-        yResolution = ParseRational(ExifText(tags, "Exif.Image.YResolution"));
-        resolutionUnit = LeadingNumber(ExifText(tags, "Exif.Image.ResolutionUnit"));
-        flashEnergy = LeadingNumber(ExifText(tags, "Exif.Photo.FlashEnergy"));
-        compression = LeadingNumber(ExifText(tags, "Exif.Image.Compression"));
-        artist = ExifText(tags, "Exif.Image.Artist");
-        userComment = ExifText(tags, "Exif.Photo.UserComment");
-
+        if (allFields)
+            ReadCameraFields(tags, *this);
         const wxString original = ExifText(tags, "Exif.Photo.DateTimeOriginal");
         date = original.empty() ? GetModificationTime(path) : ParseExifDate(original);
-
-        width = image->pixelWidth();
-        height = image->pixelHeight();
-        const long samples = LeadingNumber(ExifText(tags, "Exif.Image.SamplesPerPixel"));
-        const long bits = LeadingNumber(ExifText(tags, "Exif.Image.BitsPerSample"));
-        // Both come from the file: their product may not fit any integer.
-        bitsPerPixel = ClampToInt(static_cast<double>(samples ? samples : 3) * static_cast<double>(bits ? bits : 8));
-
-        const Exiv2::Exifdatum* version = tags.Find("Exif.Photo.ExifVersion");
-        if (version && version->count() >= 4) {
-            int digits[4];
-            for (long i = 0; i < 4; ++i)
-                digits[i] = static_cast<int>(version->toLong(i)) - '0';
-            exifVersion = digits[0] * 10 + digits[1] + digits[2] * 0.1 + digits[3] * 0.01;
+        if (allFields) {
+            width = image->pixelWidth();
+            height = image->pixelHeight();
+            const long samples = LeadingNumber(ExifText(tags, "Exif.Image.SamplesPerPixel"));
+            const long bits = LeadingNumber(ExifText(tags, "Exif.Image.BitsPerSample"));
+            // Both come from the file: their product may not fit any integer.
+            bitsPerPixel =
+                ClampToInt(static_cast<double>(samples ? samples : 3) * static_cast<double>(bits ? bits : 8));
+            const Exiv2::Exifdatum* version = tags.Find("Exif.Photo.ExifVersion");
+            if (version && version->count() >= 4) {
+                int digits[4];
+                for (long i = 0; i < 4; ++i)
+                    digits[i] = static_cast<int>(version->toLong(i)) - '0';
+                exifVersion = digits[0] * 10 + digits[1] + digits[2] * 0.1 + digits[3] * 0.01;
+            }
         }
 
         auto readCoordinate = [&tags](const char* key, const char* referenceKey, GpsDms& dms, double& decimal) {
@@ -564,16 +575,16 @@ wxString PhotoMetadata::FormatProperties(int index) const
     case 22: return keywords;
     case 23:
         if (xResolution != 0 && yResolution != 0) {
-            wxString text = wxGetTranslation(wxT("%g x %g DPI"));
+            wxString text = wxGetTranslation(wxTRANSLATE("%g x %g DPI"));
             text.Replace(wxT("%g"), wxString::Format(wxT("%g"), xResolution), false);
             text.Replace(wxT("%g"), wxString::Format(wxT("%g"), yResolution), false);
             return text;
         }
-        return wxGetTranslation(wxT("72 x 72 DPI"));
+        return wxGetTranslation(wxTRANSLATE("72 x 72 DPI"));
     case 25: return wxString::Format(wxT("%d"), flashEnergy);
     case 28: {
         // A translated text is never used as a format: the number is put in its place.
-        wxString text = wxGetTranslation(wxT("%d bit"));
+        wxString text = wxGetTranslation(wxTRANSLATE("%d bit"));
         text.Replace(wxT("%d"), wxString::Format(wxT("%d"), bitsPerPixel));
         return text;
     }

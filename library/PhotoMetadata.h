@@ -6,7 +6,7 @@
 
 struct ExifValueLabel {
     int value;
-    const wxChar* label;
+    const char* label;  // ASCII, the catalogue's key
 };
 
 struct GpsDms {
@@ -35,6 +35,9 @@ public:
 
     // True for a JPEG file with EXIF data; the date is filled in every case.
     bool Read();
+    // Read's results for the fields a library row keeps (date, position, title, description, keywords),
+    // without the camera's settings.
+    bool ReadLibraryFields();
     // Writes position, title, description, keywords and rating; everything else in the file stays.
     bool Write();
     wxString FormatProperties(int index) const;
@@ -89,4 +92,7 @@ public:
     GpsDms latitudeDms;
     int ratingScale = 5;
     wxString path;
+
+private:
+    bool ReadFields(bool allFields);
 };

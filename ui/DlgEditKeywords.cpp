@@ -30,7 +30,7 @@ void DlgEditKeywords::BuildLayout()
     auto* dialogSizer = new ZKBitmapSizer(wxVERTICAL, this, wxT("Dialogs"));
     auto* panel = new ZKBitmapSizer(wxVERTICAL, this, wxT("PhotoWizard"));
 
-    const wxString heading = wxT("List of Keywords:");
+    const wxString heading = wxTRANSLATE("List of Keywords:");
     panel->Add(new wxTrnspStaticText(this, wxID_STATIC, heading, wxGetTranslation(heading)), 0, wxTOP, 10);
     listBox = new wxListBox(this, kListBoxId, wxDefaultPosition, wxDefaultSize, 0, nullptr, wxLB_SINGLE,
                             wxDefaultValidator, wxT("listBox"));

@@ -5,7 +5,7 @@
 
 wxString NotAvailableText()
 {
-    return wxGetTranslation(wxT("This feature is not available yet."));
+    return wxGetTranslation(wxTRANSLATE("This feature is not available yet."));
 }
 
 void ShowNotAvailable(wxWindow* parent, const wxString& featureName)

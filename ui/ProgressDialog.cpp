@@ -52,7 +52,7 @@ ProgressDialog::ProgressDialog(wxWindow* parent, const wxString& title, const wx
         delete animation;
         animation = nullptr;
     }
-    const wxString working = wxT("Working...");
+    const wxString working = wxTRANSLATE("Working...");
     message = new wxTrnspStaticText(this, wxID_STATIC, working, wxGetTranslation(working));
     panel->Add(message, 0, wxEXPAND | wxALL, 5);
 

@@ -3,6 +3,7 @@
 #include <wx/sizer.h>
 
 #include "ui/ZKBitmapButton.h"
+#include "views/ScrolledVideoPlayerControl.h"
 #include "views/VideoPlaybackContext.h"
 #include "views/VideoPlayer.h"
 
@@ -23,8 +24,13 @@ FullscreenVideoControl::FullscreenVideoControl(VideoPlayer* player, wxWindow* pa
             tool->SetDisabledLook(false);
     Bind(wxEVT_UPDATE_UI, &FullscreenVideoControl::OnUpdateFitTools, this, kFitId, kActualSizeId);
     Bind(wxEVT_UPDATE_UI, &FullscreenVideoControl::OnUpdateFullScreen, this, kFullScreenId);
+    // Without a window manager the full-screen request alone changes nothing: the dialog covers the
+    // display itself.
+    SetSize(wxRect(wxPoint(0, 0), wxGetDisplaySize()));
     ShowFullScreen(true, wxFULLSCREEN_ALL);
     Layout();
+    if (VideoPlaybackContext* playback = player->GetPlayback())
+        ScrolledVideoPlayerControl::RedrawStillPicture(playback->media);
     player->SetFocusIgnoringChildren();
     created = true;
 }

@@ -1,23 +1,46 @@
 #include "views/PhotoEnvelope.h"
 
+#include <wx/clipbrd.h>
 #include <wx/intl.h>
+#include <wx/msgdlg.h>
 
+#include "app/common/MarkedJpegImage.h"
 #include "app/common/ProgramEvents.h"
-#include "ui/content/ControlBase.h"
+#include "library/ContentItem.h"
+#include "library/ContentItemList.h"
+#include "library/VynNode.h"
 #include "ui/NotAvailable.h"
+#include "ui/Toolbar.h"
+#include "ui/ToolItem.h"
+#include "ui/ZKBitmapButton.h"
+#include "ui/content/ControlBase.h"
+#include "views/BlankMapView.h"
+#include "views/PhotoDetailsControl.h"
+#include "views/SinglePhotoControl.h"
 #include "views/SlideShow.h"
-#include "views/ItemListView.h"
+#include "views/ThumbnailControl.h"
+#include "views/TimeLineFilterControl.h"
 
 namespace {
 
 constexpr int kFirstPhotoCommand = 6100;
 constexpr int kLastPhotoCommand = 6175;
-constexpr int kListViewId = 6001;
+constexpr int kSingleViewId = 6100;
+constexpr int kThumbnailViewId = 6101;
+constexpr int kTimelineViewId = 6106;
+constexpr int kMapViewId = 6107;
+constexpr int kDetailsViewId = 6134;
+constexpr int kFolderImportTool = 6125;
+constexpr int kEditTool = 6111;
+constexpr int kGeotagTool = 6142;
 constexpr int kSlideShowCommand = 6114;
+constexpr int kCopyCommand = 6129;
+constexpr int kSearchGroupId = 6164;
 
 bool IsViewCommand(int id)
 {
-    return id == 6100 || id == 6101 || id == 6106 || id == 6107 || id == 6134;
+    return id == kSingleViewId || id == kThumbnailViewId || id == kTimelineViewId || id == kMapViewId ||
+           id == kDetailsViewId;
 }
 
 }  // namespace
@@ -37,15 +60,191 @@ wxString PhotoCommandWord(int id)
     }
 }
 
-PhotoEnvelope::PhotoEnvelope(wxWindow* parent, wxWindowID id, const wxPoint& position,
-                             const wxSize& size, long style, const wxString& name)
+PhotoEnvelope::PhotoEnvelope(wxWindow* parent, wxWindowID id, const wxPoint& position, const wxSize& size,
+                             long style, const wxString& name)
+    : grid(nullptr), timeline(nullptr), single(nullptr), details(nullptr), map(nullptr)
 {
-    if (!CreatePage(parent, id, position, size, style, name, kListViewId))
+    if (!Create(parent, id, position, size, style, name))
         return;
+    grid = new ThumbnailControl(this, 6001, wxDefaultPosition, wxDefaultSize,
+                                wxVSCROLL | wxBORDER_NONE | wxFULL_REPAINT_ON_RESIZE, wxT("ThumbnailControl"));
+    timeline = new TimeLineFilterControl(this, 6008, wxDefaultPosition, wxDefaultSize,
+                                         wxBORDER_NONE | wxFULL_REPAINT_ON_RESIZE, wxT("TimelineControl"));
+    single = new SinglePhotoControl(this, 6003, wxDefaultPosition, wxDefaultSize, wxVSCROLL | wxBORDER_NONE,
+                                    wxT("SinglePhotoControl"));
+    details = new PhotoDetailsControl(this, 6007, wxDefaultPosition, wxDefaultSize,
+                                      wxVSCROLL | wxHSCROLL | wxBORDER_NONE, wxT("PhotoDetailsControl"));
+    map = new BlankMapView(this, 6015, wxDefaultPosition, wxDefaultSize,
+                           wxVSCROLL | wxBORDER_NONE | wxFULL_REPAINT_ON_RESIZE, wxT("WebBrowserDialog"));
+    grid->Show();
+    single->Hide();
+    details->Hide();
+    map->Hide();
+    const wxObjectEventFunction forward = wxEventHandler(EnvelopeBase::ForwardToCurrentView);
+    grid->CreateTools(topToolbar, bottomToolbar, this, forward);
+    single->CreateTools(topToolbar, bottomToolbar, this, forward);
+    details->CreateTools(topToolbar, bottomToolbar, this, forward);
+    if (FindToolControlIn(grid->GetTopTools(), grid->GetBottomTools(), kSearchGroupId))
+        LookUpSearchControls();
+
     Bind(wxEVT_MENU, &PhotoEnvelope::OnCommand, this, kFirstPhotoCommand, kLastPhotoCommand);
     Bind(wxEVT_BUTTON, &PhotoEnvelope::OnCommand, this, kFirstPhotoCommand, kLastPhotoCommand);
+    Bind(wxEVT_UPDATE_UI, &PhotoEnvelope::OnUpdateCopy, this, kCopyCommand);
     Bind(EVT_CONTENT_ACTIVATED, &PhotoEnvelope::OnContentActivated, this);
     Bind(EVT_TIMELINE_FILTER, &PhotoEnvelope::OnTimelineFilter, this);
+    Bind(wxEVT_SIZE, &PhotoEnvelope::OnSize, this);
+    ShowView(kThumbnailViewId);
+}
+
+wxWindow* PhotoEnvelope::FindTool(int id) const
+{
+    if (!topTools || !bottomTools)
+        return nullptr;
+    return FindToolControlIn(*topTools, *bottomTools, id);
+}
+
+void PhotoEnvelope::ShowNodeContent(ContentItemList* list)
+{
+    for (ControlBase* view : std::initializer_list<ControlBase*>{grid, single, details, map})
+        view->SetContentNode(list);
+    EnvelopeBase::ShowNodeContent(list);
+    UpdateSourceTools(list);
+    ShowView(kThumbnailViewId);
+}
+
+void PhotoEnvelope::UpdateSourceTools(ContentItemList* list)
+{
+    const VynNode* node = list ? list->GetOwnerNode() : nullptr;
+    if (node) {
+        const uint32_t flags = node->GetTypeFlags();
+        if (wxWindow* tool = FindTool(kFolderImportTool))
+            tool->Show((flags & NODE_DATABASE) != 0);
+        for (int id : {kEditTool, kMapViewId, kGeotagTool, kSlideShowCommand, kTimelineViewId})
+            if (wxWindow* tool = FindTool(id))
+                tool->Show((flags & NODE_INTERNET) == 0);
+    }
+    for (Toolbar* toolbar : {topToolbar, bottomToolbar}) {
+        toolbar->Layout();
+        toolbar->Refresh();
+    }
+}
+
+void PhotoEnvelope::Reload()
+{
+    if (ControlBase* view = GetCurrentView())
+        view->OnContentNodeChanged();
+}
+
+void PhotoEnvelope::SetContentAndReload(ContentItemList* list)
+{
+    for (ControlBase* view : std::initializer_list<ControlBase*>{grid, single, details, map})
+        view->SetContentNode(list);
+    EnvelopeBase::SetContentAndReload(list);
+    for (Toolbar* toolbar : {topToolbar, bottomToolbar}) {
+        toolbar->Layout();
+        toolbar->Refresh();
+    }
+}
+
+void PhotoEnvelope::UpdateMenus()
+{
+    EnvelopeBase::UpdateMenus();
+    for (ControlBase* view : std::initializer_list<ControlBase*>{grid, details, single, map})
+        view->InstallContextMenus();
+    timeline->RefreshTranslation();
+}
+
+void PhotoEnvelope::ShowView(int id)
+{
+    ContentItemList* list = GetShownList();
+    const bool timelineView = id == kTimelineViewId;
+    if (!timelineView) {
+        timeline->Hide();
+        if (grid->GetFilter())
+            grid->SetFilter(nullptr);
+    }
+    switch (id) {
+    case kThumbnailViewId:
+        SetCurrentView(grid);
+        break;
+    case kSingleViewId:
+        if (list && list->GetCurrentIndex() < 0 && list->GetCount() > 0)
+            list->SetCurrentIndex(0);
+        SetCurrentView(single);
+        break;
+    case kDetailsViewId:
+        SetCurrentView(details);
+        details->SelectFromItems();
+        break;
+    case kMapViewId:
+        SetCurrentView(map);
+        break;
+    case kTimelineViewId:
+        grid->SetFilter(timeline);
+        SetCurrentView(grid);
+        if (timeline->IsOutOfDate())
+            grid->Recompute();
+        timeline->Show();
+        break;
+    default:
+        return;
+    }
+    LayoutViews(GetSize().GetWidth(), GetSize().GetHeight());
+    UpdateViewButtons();
+}
+
+void PhotoEnvelope::UpdateViewButtons()
+{
+    const ControlBase* current = GetCurrentView();
+    const auto look = [this](int id, bool selected) {
+        if (ZKBitmapButton* button = wxDynamicCast(FindTool(id), ZKBitmapButton))
+            button->SetSelected(selected);
+    };
+    look(kSingleViewId, current == single);
+    look(kThumbnailViewId, current == grid && !grid->GetFilter());
+    look(kDetailsViewId, current == details);
+    look(kMapViewId, current == map);
+    look(kTimelineViewId, current == grid && grid->GetFilter() == timeline);
+}
+
+void PhotoEnvelope::LayoutViews(int width, int height)
+{
+    if (!grid)
+        return;
+    const wxRect rect = GetViewRects(width, height);
+    grid->SetViewRect(rect.x, rect.y, rect.width, rect.height);
+    timeline->Place(wxRect(rect.x, rect.y, rect.width, timeline->GetTotalHeight()));
+    single->SetSize(rect);
+    details->SetSize(rect);
+    map->SetSize(rect);
+}
+
+void PhotoEnvelope::OnSize(wxSizeEvent& event)
+{
+    event.Skip();
+    LayoutViews(event.GetSize().GetWidth(), event.GetSize().GetHeight());
+}
+
+void PhotoEnvelope::SendCommandWord(const wxString& word)
+{
+    wxWindow* parent = GetParent();
+    if (!parent)
+        return;
+    wxCommandEvent command(EVT_ZKGO_COMMAND, GetId());
+    command.SetString(word);
+    command.SetEventObject(this);
+    parent->GetEventHandler()->ProcessEvent(command);
+}
+
+bool PhotoEnvelope::IsForwardedViewTool(wxCommandEvent& event) const
+{
+    const ControlBase* view = GetCurrentView();
+    if (!view)
+        return false;
+    for (const NotifyEventItem* item : view->GetNotifyItems())
+        if (item->id == event.GetId() && item->eventType == event.GetEventType())
+            return true;
+    return false;
 }
 
 void PhotoEnvelope::OnCommand(wxCommandEvent& event)
@@ -56,9 +255,11 @@ void PhotoEnvelope::OnCommand(wxCommandEvent& event)
         event.Skip();
         return;
     }
+    const bool menu = event.GetEventType() == wxEVT_MENU;
     if (IsViewCommand(id)) {
-        SendCommandWord(wxT("ZKGO:MANAGEPHOTOS"));
-        ShowListView();
+        if (menu)
+            SendCommandWord(wxT("ZKGO:MANAGEPHOTOS"));
+        ShowView(id);
         return;
     }
     const wxString word = PhotoCommandWord(id);
@@ -66,28 +267,123 @@ void PhotoEnvelope::OnCommand(wxCommandEvent& event)
         SendCommandWord(word);
         return;
     }
-    if (id == kSlideShowCommand) {
-        SlideShow::Open(GetShownList(), this);
+    if (menu && (id == kRotateLeftId || id == kRotateRightId)) {
+        if (wxWindow* view = GetCurrentViewWindow()) {
+            wxCommandEvent* button = new wxCommandEvent(wxEVT_BUTTON, id);
+            button->SetEventObject(this);
+            button->StopPropagation();
+            wxQueueEvent(view, button);
+        }
         return;
     }
-    // Commands of the current view (rotation and the like) travel on to it through the page.
-    if (ControlBase* view = GetCurrentView()) {
-        for (const NotifyEventItem* item : view->GetNotifyItems()) {
-            if (item->id == id && item->eventType == event.GetEventType()) {
-                event.Skip();
-                return;
-            }
-        }
+    switch (id) {
+    case kSlideShowCommand:
+        SlideShow::Open(GetShownList(), this);
+        return;
+    case kDeletePhotosId:
+        DeleteSelectedPhotos();
+        return;
+    case kCopyCommand:
+        CopyCurrentPhoto();
+        return;
+    default:
+        break;
+    }
+    // Tools of the current view travel on to it through the page.
+    if (IsForwardedViewTool(event)) {
+        event.Skip();
+        return;
     }
     ShowNotAvailable(this, wxT("Photos"));
 }
 
 void PhotoEnvelope::OnContentActivated(wxCommandEvent& event)
 {
+    if (event.GetId() == grid->GetId() || event.GetId() == details->GetId()) {
+        ShowView(kSingleViewId);
+        return;
+    }
     event.Skip();
 }
 
-void PhotoEnvelope::OnTimelineFilter(wxCommandEvent& event)
+void PhotoEnvelope::OnTimelineFilter(wxCommandEvent&)
 {
-    event.Skip();
+    grid->SetFilter(timeline);
+}
+
+void PhotoEnvelope::OnUpdateCopy(wxUpdateUIEvent& event)
+{
+    const ContentItemList* list = GetShownList();
+    event.Enable(list && list->GetItem(list->GetCurrentIndex()) != nullptr);
+}
+
+void PhotoEnvelope::DeleteSelectedPhotos()
+{
+    ContentItemList* list = GetShownList();
+    VynNode* source = list ? list->GetOwnerNode() : nullptr;
+    if (!list || !source)
+        return;
+    if (!(source->GetTypeFlags() & NODE_DISK)) {
+        wxString text = wxGetTranslation(wxT("You can not delete photo(s) from %s."));
+        text.Replace(wxT("%s"), source->GetName());
+        wxMessageBox(text, wxGetTranslation(wxT("Delete Error")), wxOK, this);
+        return;
+    }
+    long selected = 0;
+    for (size_t i = 0; i < list->GetCount(); ++i)
+        if (list->GetItem(static_cast<long>(i))->selected)
+            ++selected;
+    if (selected == 0 && list->GetCurrentIndex() < 0)
+        return;
+    wxString question;
+    if (list->albumList) {
+        question = wxGetTranslation(wxT("Remove Photo(s) from Album?"));
+    } else {
+        question = wxGetTranslation(wxT("Are you sure you want to send %d selected photo(s) to the Recycle Bin?"));
+        question.Replace(wxT("%d"), wxString::Format(wxT("%ld"), selected));
+    }
+    if (wxMessageBox(question, wxGetTranslation(wxT("Confirm Delete")), wxYES_NO, this) != wxYES)
+        return;
+    std::vector<ContentItem*> doomed;
+    if (ContentItem* current = list->GetItem(list->GetCurrentIndex()))
+        doomed.push_back(current);
+    for (long i = static_cast<long>(list->GetCount()) - 1; i >= 0; --i) {
+        ContentItem* item = list->GetItem(i);
+        if (item->selected && (doomed.empty() || item != doomed.front()))
+            doomed.push_back(item);
+    }
+    std::vector<wxString> failed;
+    for (ContentItem* item : doomed) {
+        const wxString path = item->path;
+        const bool done = list->albumList ? source->RemovePhotoFromAlbum(list->name, path)
+                                          : source->DeletePhoto(path);
+        // A photo that stays where it was stays in the list too.
+        if (done)
+            list->Remove(item);
+        else
+            failed.push_back(path);
+    }
+    Reload();
+    if (!failed.empty()) {
+        wxString text = wxGetTranslation(wxT("These photos could not be deleted:"));
+        for (const wxString& path : failed)
+            text += wxT("\n") + path;
+        wxMessageBox(text, wxGetTranslation(wxT("Delete Error")), wxOK | wxICON_ERROR, this);
+    }
+}
+
+void PhotoEnvelope::CopyCurrentPhoto()
+{
+    ContentItemList* list = GetShownList();
+    ContentItem* item = list ? list->GetItem(list->GetCurrentIndex()) : nullptr;
+    if (!item || item->MediaType() != MEDIA_PHOTO)
+        return;
+    CIPhoto* photo = static_cast<CIPhoto*>(item);
+    if (!photo->LoadFullImage() || !photo->fullImage->GetImage() || !photo->fullImage->GetImage()->IsOk())
+        return;
+    const wxBitmap bitmap(*photo->fullImage->GetImage(), wxBITMAP_SCREEN_DEPTH);
+    if (wxTheClipboard->Open()) {
+        wxTheClipboard->SetData(new wxBitmapDataObject(bitmap));
+        wxTheClipboard->Close();
+    }
 }

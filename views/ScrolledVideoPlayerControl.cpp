@@ -13,8 +13,18 @@ ScrolledVideoPlayerControl::ScrolledVideoPlayerControl(wxWindow* parent, wxWindo
 void ScrolledVideoPlayerControl::SetMedia(wxMediaCtrl* control)
 {
     media = control;
-    if (media && media->GetParent() != this)
+    if (media && media->GetParent() != this) {
         media->Reparent(this);
+        RedrawStillPicture(media);
+    }
+}
+
+void ScrolledVideoPlayerControl::RedrawStillPicture(wxMediaCtrl* media)
+{
+    // A paused picture is drawn once into the window it had: moved elsewhere it stays black until the
+    // control renders it again, which a seek to where it stands does.
+    if (media && media->GetState() != wxMEDIASTATE_PLAYING && media->Length() > 0)
+        media->Seek(media->Tell());
 }
 
 wxSize ScrolledVideoPlayerControl::MediaBestSize() const

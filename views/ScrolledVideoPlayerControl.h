@@ -26,6 +26,8 @@ public:
     // Where a picture of size (w, h) sits centred in a client area: a picture narrower than the area
     // is centred across, one lower is centred down and one pixel lower; a larger one starts at 0 or 1.
     static wxPoint CentredPosition(const wxSize& picture, const wxSize& client);
+    // Has a paused control draw its picture again after it moved to another window.
+    static void RedrawStillPicture(wxMediaCtrl* media);
 
 private:
     wxSize MediaBestSize() const;

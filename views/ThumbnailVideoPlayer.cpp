@@ -1,5 +1,6 @@
 #include "views/ThumbnailVideoPlayer.h"
 
+#include <algorithm>
 #include <wx/dcclient.h>
 #include <wx/mediactrl.h>
 #include <wx/sizer.h>
@@ -16,6 +17,7 @@
 
 namespace {
 constexpr int kSingleViewId = 6231;
+constexpr int kMinimumSliderWidth = 36;
 }
 
 ThumbnailVideoPlayer::ThumbnailVideoPlayer(wxWindow* parent, wxWindowID id, const wxPoint& position,
@@ -35,6 +37,7 @@ ThumbnailVideoPlayer::ThumbnailVideoPlayer(wxWindow* parent, wxWindowID id, cons
     Bind(wxEVT_LEFT_DCLICK, &ThumbnailVideoPlayer::ForwardDoubleClick, this);
     Bind(EVT_VIDEO_WINDOW_DCLICK, &ThumbnailVideoPlayer::OnVideoDoubleClick, this);
     Bind(wxEVT_MOVE, &ThumbnailVideoPlayer::OnMove, this);
+    Bind(wxEVT_SIZE, &ThumbnailVideoPlayer::OnSize, this);
     SetTimeFont(timeFont, timeColour);
 }
 
@@ -44,12 +47,29 @@ void ThumbnailVideoPlayer::SetTimeFont(const wxFont& font, const wxColour& colou
     timeColour = colour;
     wxClientDC dc(this);
     dc.SetFont(timeFont);
-    const wxSize text = dc.GetTextExtent(wxT("00:00:00 / 00:00:00"));
-    if (textSpace) {
-        textSpace->AssignSpacer(text.x + 4, 1);
-        textSpace->SetProportion(0);
-    }
+    timeTextWidth = dc.GetTextExtent(wxT("00:00:00 / 00:00:00")).x + 4;
+    FitTextSpace();
+}
+
+void ThumbnailVideoPlayer::FitTextSpace()
+{
+    if (!textSpace)
+        return;
+    // The position slider keeps room to be grabbed; the time text takes what is left up to its width.
+    int tools = 0;
+    for (wxSizerItem* item : toolsSizer->GetChildren())
+        if (item != textSpace && item->IsShown() && item->GetWindow() != positionSlider)
+            tools += item->GetMinSizeWithBorder().x;
+    const int room = GetClientSize().x - tools - kMinimumSliderWidth;
+    textSpace->AssignSpacer(std::max(0, std::min(timeTextWidth, room)), 1);
+    textSpace->SetProportion(0);
     Layout();
+}
+
+void ThumbnailVideoPlayer::OnSize(wxSizeEvent& event)
+{
+    event.Skip();
+    FitTextSpace();
 }
 
 void ThumbnailVideoPlayer::SetFocusedBackground(const wxColour& colour)

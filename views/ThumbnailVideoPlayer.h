@@ -38,7 +38,10 @@ private:
     void PostDoubleClickToGrid(const wxPoint& screenPoint);
     void OnVideoDoubleClick(wxCommandEvent& event);
     void OnMove(wxMoveEvent& event);
+    void OnSize(wxSizeEvent& event);
+    void FitTextSpace();
     void NotifyLayout();
 
     std::function<void()> layoutChanged;
+    int timeTextWidth = 0;
 };

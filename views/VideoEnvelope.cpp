@@ -157,12 +157,13 @@ void VideoEnvelope::OnSize(wxSizeEvent& event)
 
 void VideoEnvelope::ShowNodeContent(ContentItemList* list)
 {
-    EnvelopeBase::ShowNodeContent(list);
     if (list && GetCurrentView() == single && list->GetCount() > 0 && !list->GetItem(list->GetCurrentIndex()))
         list->SetCurrentIndex(0);
+    // The views take the new list before the page reloads the current one: the old list may be gone.
     thumbnails->SetContentNode(list);
     single->SetContentNode(list);
     details->SetContentNode(list);
+    EnvelopeBase::ShowNodeContent(list);
     if (list && list->GetOwnerNode()) {
         if (wxWindow* import = FindToolControlIn(*topTools, *bottomTools, kImportFolderId))
             import->Show((list->GetOwnerNode()->GetTypeFlags() & NODE_DATABASE) != 0);
@@ -310,7 +311,7 @@ void VideoEnvelope::TakeSnapshot()
     double frameRate = 0;
     int streams = 0;
     const long position = playback.media ? static_cast<long>(playback.media->Tell()) : 0;
-    if (!GrabVideoFrame(video->path, image, duration, size, frameRate, streams, position)) {
+    if (!GrabVideoFrame(video->path, image, duration, size, frameRate, streams, position, true)) {
         wxMessageBox(_("Error : Can't Get screenshot"), _("Message"), wxOK, this);
         return;
     }
@@ -329,7 +330,8 @@ void VideoEnvelope::TakeSnapshot()
             known->UnloadThumbnail();
             known->LoadThumbnail(LIBRARY_THUMBNAIL_SIZE);
         } else if (NodeDB* db = dynamic_cast<NodeDB*>(database)) {
-            db->ImportPhotoFile(path, true);
+            // No size floor: a plain picture makes a small file, and the message says it is in the album.
+            db->ImportPhotoFile(path, false);
         }
         database->AddPhotoToAlbum(kSnapshotAlbum, path);
     }

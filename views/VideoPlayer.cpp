@@ -17,6 +17,7 @@
 #include "ui/ZKSliderEvent.h"
 #include "views/FullscreenVideoControl.h"
 #include "views/MySubclassingwxWindow.h"
+#include "views/PlayableMedia.h"
 #include "views/ScrolledVideoPlayerControl.h"
 
 namespace {
@@ -218,11 +219,23 @@ void VideoPlayer::RequestPause()
     GetEventHandler()->ProcessEvent(pause);
 }
 
-int VideoPlayer::PositionPercent() const
+long long VideoPlayer::MediaLength() const
 {
     if (!playback || !playback->media)
         return 0;
     const long long length = playback->media->Length();
+    if (length > 0)
+        return length;
+    // The control learns the length only once the picture runs; until then the library's duration serves.
+    const CIVideo* video = dynamic_cast<const CIVideo*>(playback->currentVideo);
+    return video ? 1000LL * video->duration : 0;
+}
+
+int VideoPlayer::PositionPercent() const
+{
+    if (!playback || !playback->media)
+        return 0;
+    const long long length = MediaLength();
     if (length <= 0)
         return 0;
     return static_cast<int>(static_cast<long long>(playback->media->Tell()) * 100 / length);
@@ -246,7 +259,7 @@ void VideoPlayer::Load()
     delete playback->hook;
     playback->hook = nullptr;
     const ContentItem* video = playback->currentVideo;
-    const bool accepted = video && playback->media->Load(video->path);
+    const bool accepted = video && IsPlayableMedia(video->path) && playback->media->Load(video->path);
     playback->loadState = accepted ? VIDEO_LOADING : VIDEO_NOT_LOADED;
 }
 
@@ -369,7 +382,7 @@ void VideoPlayer::OnSeek(ZKSliderEvent&)
 {
     if (!playback || !playback->media || playback->loadState != VIDEO_LOADED || !positionSlider)
         return;
-    const long long length = playback->media->Length();
+    const long long length = MediaLength();
     playback->media->Seek(static_cast<wxFileOffset>(length * positionSlider->GetValue() / 100));
     RepaintTimeText();
 }
@@ -602,6 +615,8 @@ void VideoPlayer::OnFullScreen(wxCommandEvent&)
         }
         Reparent(home);
         SetSize(home->GetClientSize());
+        if (playback)
+            ScrolledVideoPlayerControl::RedrawStillPicture(playback->media);
     }
     fullScreen = false;
     PostButton(code == kFullscreenFitCode ? kFitId : code == kFullscreenActualCode ? kActualSizeId : keptMode);

@@ -70,6 +70,7 @@ protected:
     // The item's title, duration text and position; the volume slider from the control.
     void ShowItemTexts(ContentItem* item);
     int PositionPercent() const;
+    long long MediaLength() const;
     void HookVideoWindow();
     void ConnectKeys(bool connect);
     void PostButton(int id);

@@ -1,18 +1,8 @@
 #include "engine/ip/PendingSteps.h"
 
 // Not built yet: each of these passes the image through unchanged.
-void RawColourChain(IPContext&) {}
-void ExposureShading(IPContext&) {}
 void NoiseReductionPass0(IPContext&) {}
 void NoiseReductionPass(IPContext&) {}
 void NoiseReductionPass1(IPContext&) {}
 void SuppressFalseColour(IPContext&) {}
-void GreenCastCorrection(IPContext&) {}
-void GainAndToneCurveRgb(IPContext&) {}
-void AutoWhiteBalance(IPContext&) {}
-void HighlightShadowColour(IPContext&) {}
-void ContrastStretchRgb(IPContext&) {}
-void AdjustSaturation(IPContext&) {}
-void ColourShadingRgb(IPContext&) {}
-void RgbToneCurve(IPContext&) {}
 void EnhanceEdges(IPContext&) {}

@@ -2,18 +2,8 @@
 #pragma once
 #include "engine/ip/IPContext.h"
 
-void RawColourChain(IPContext& ctx);          // raw colour chain
-void ExposureShading(IPContext& ctx);         // exposure-index colour shading of the work plane
 void NoiseReductionPass0(IPContext& ctx);     // first filter pass
 void NoiseReductionPass(IPContext& ctx);      // main filter pass
 void NoiseReductionPass1(IPContext& ctx);     // last filter pass
 void SuppressFalseColour(IPContext& ctx);     // false-colour suppression
-void GreenCastCorrection(IPContext& ctx);     // green-cast correction
-void GainAndToneCurveRgb(IPContext& ctx);     // channel gains and tone curve
-void AutoWhiteBalance(IPContext& ctx);        // automatic white balance
-void HighlightShadowColour(IPContext& ctx);   // highlight and shadow colour
-void ContrastStretchRgb(IPContext& ctx);      // contrast stretch
-void AdjustSaturation(IPContext& ctx);        // saturation
-void ColourShadingRgb(IPContext& ctx);        // colour shading of the image
-void RgbToneCurve(IPContext& ctx);            // RGB tone curve
 void EnhanceEdges(IPContext& ctx);            // edge enhancement

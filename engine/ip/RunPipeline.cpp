@@ -8,6 +8,11 @@
 #include "engine/ip/CorrectDefects.h"
 #include "engine/ip/GradientSmoothRaw.h"
 #include "engine/ip/PendingSteps.h"
+#include "engine/ip/RgbToneCurve.h"
+#include "engine/ip/awb/AutoWhiteBalance.h"
+#include "engine/ip/colour/SaturationAndCurves.h"
+#include "engine/ip/colour/ChannelLevels.h"
+#include "engine/ip/colour/RawColourChain.h"
 #include "engine/ip/demosaic/DemosaicBayer.h"
 #include "platform/win/Trace.h"
 

@@ -286,6 +286,28 @@ def g_fullscreen(p):
 
 # ---- common pieces -----------------------------------------------------------------------------
 
+def g_zoom(p, actual):
+    p.stroke(circle(8.5, 8.5, 5.2), 1.6)
+    p.line([(12.4, 12.4), (16.5, 16.5)], 2.0)
+    if actual:
+        p.c.text('1', p.ox + 5.5, p.oy + 4.5, 6, 8, 6.5, p.col, True, p.alpha, 'Center')
+    else:
+        p.line([(6, 8.5), (11, 8.5)], 1.4)
+        p.line([(8.5, 6), (8.5, 11)], 1.4)
+
+
+def hand(c, closed):
+    """A small open or closed hand for the pan cursors, drawn at 16x16."""
+    palm = rrect(4, 7, 13, 15, 2.5)
+    if closed:
+        fingers = union(*[rrect(x, 5, x + 2.2, 9, 1.1) for x in (4.5, 6.7, 8.9, 11.1)])
+    else:
+        fingers = union(*[rrect(x, 1.5 + abs(x - 8) * 0.3, x + 2.2, 9, 1.1) for x in (4.5, 6.7, 8.9, 11.1)])
+    thumb = rrect(1.5, 8, 5, 10.5, 1.2)
+    shape = union(palm, fingers, thumb)
+    return shape
+
+
 def push_cell(c, x0, w, h, state, radius=4, accent_pressed=True):
     """Background of one cell of a five-look button (normal, hover, focused, pressed, disabled)."""
     body = rrect(x0 + 0.5, 0.5, x0 + w - 0.5, h - 0.5, radius)
@@ -646,6 +668,33 @@ def define():
         for when, colour in (('before', ACCENT), ('after', '#d3d9e2')):
             picture('progress_%s_%s' % (side, when), 4, 12)(
                 lambda c, p=piece, col=colour: c.fill(rrect(p[0], 4, p[1], 8, 2), col))
+
+    # The photo views: stepping and zoom tools, thumbnail frames, the timeline rows and the pan cursors.
+    tool_button('tool_photo_previous', lambda p: g_arrow(p, False))
+    tool_button('tool_photo_next', lambda p: g_arrow(p, True))
+    tool_button('tool_zoom_fit', lambda p: g_zoom(p, False))
+    tool_button('tool_zoom_actual', lambda p: g_zoom(p, True))
+    nine_piece('thumb', 6, '#f7f8fa', '#d3d9e2', radius=5, outside=WHITE)
+    nine_piece('thumb_sel', 6, ACCENT_LIGHT, '#9fbbe6', radius=5, outside=WHITE)
+    nine_piece('thumb_focus', 6, '#c9dbf6', ACCENT, radius=5, bw=2.0, outside=WHITE)
+
+    picture('timeline_background', 4, 26)(
+        lambda c: (c.fill(lambda x, y: -1.0, vgrad(0, 26, '#f7f8fa', '#eceff4')),
+                   c.fill(segment(-1, 25.5, 5, 25.5, 1), LINE)))
+    for name, width in (('timeline_btn_all', 34), ('timeline_btn_year', 44), ('timeline_btn_month', 38),
+                        ('timeline_btn_day', 24)):
+        def cell(c, x0, state, width=width, name=name):
+            push_cell(c, x0, width, 20, state, 4)
+            if name == 'timeline_btn_all':
+                colour = WHITE if state == 3 else MUTED if state == 4 else INK
+                c.text('All', x0, 0, width, 20, 8, colour, True, 1.0, 'Center')
+        picture(name, 5 * width, 20)(five_cells(width, 20, cell))
+
+    for name, closed in (('cursor_grab', False), ('cursor_grabbing', True)):
+        picture(name, 16, 16)(lambda c, closed=closed: (
+            c.fill(hand(c, closed), INK), c.fill(lambda x, y: hand(c, closed)(x, y) + 1.0, WHITE)))
+        picture(name + '_mask', 16, 16)(lambda c, closed=closed: (
+            c.fill(lambda x, y: -1.0, WHITE), c.fill(hand(c, closed), '#000000')))
 
 
 def main(argv):

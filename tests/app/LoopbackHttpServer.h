@@ -1,10 +1,11 @@
-// A tiny HTTP/1.0 server on 127.0.0.1 (port chosen by the system) answering from a fixed table of
-// paths, for tests of the download code. It serves until destroyed.
+// A plain HTTP server on 127.0.0.1 answering from a fixed table of paths (404 for the rest), for tests of
+// the download code: the loopback peer of tests/peers/ without TLS. It serves until destroyed.
 #pragma once
-#include <atomic>
 #include <map>
+#include <memory>
 #include <string>
-#include <thread>
+
+class LoopbackHttpsServer;
 
 class LoopbackHttpServer {
 public:
@@ -16,14 +17,9 @@ public:
     };
     explicit LoopbackHttpServer(std::map<std::string, Reply> replies);
     ~LoopbackHttpServer();
-    int Port() const { return port; }
+    int Port() const;
     std::string Url(const std::string& path) const;
 
 private:
-    void Serve();
-    std::map<std::string, Reply> replies;
-    int listener = -1;
-    int port = 0;
-    std::atomic<bool> stopping{false};
-    std::thread thread;
+    std::unique_ptr<LoopbackHttpsServer> server;
 };

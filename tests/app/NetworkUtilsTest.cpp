@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "AppTestSupport.h"
-#include "LoopbackHttpServer.h"
+#include "tests/app/LoopbackHttpServer.h"
 #include "app/common/NetworkUtils.h"
 
 namespace {

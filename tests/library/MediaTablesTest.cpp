@@ -81,6 +81,37 @@ TEST_F(MediaTablesTest, PictureRowFromExifDateTextsAndPosition)
     EXPECT_EQ(wxT("2009-03-05 14:07:09"), text.GetString(0));
 }
 
+TEST_F(MediaTablesTest, EveryColumnOfARowReachesItsField)
+{
+    const wxString path = Photo(wxT("columns.jpg"));
+    wxSQLite3Statement insert = database->GetConnection()->PrepareStatement(
+        "INSERT INTO PICTURES (PictureID, PictureFilePath, PictureDateYear, PictureDateMonth, PictureDateDay, "
+        "FileSize, PictureDate, Title, Description, Keywords, Longitude, Latitude, Rating) "
+        "VALUES (41, ?, 2011, 6, 17, 123456789012, '2011-07-17 08:09:10', 'T', 'D', 'K', -7.25, 33.5, 4)");
+    insert.Bind(1, path);
+    insert.ExecuteUpdate();
+    DBPictureTable pictures(database.get());
+    PictureRecord byPath, byId;
+    ASSERT_TRUE(pictures.FindByPath(path, byPath));
+    ASSERT_TRUE(pictures.FindById(41, byId));
+    for (const PictureRecord& row : {byPath, byId}) {
+        EXPECT_EQ(41, row.id);
+        EXPECT_EQ(path, row.path);
+        EXPECT_EQ(2011, row.year);
+        EXPECT_EQ(6, row.month);
+        EXPECT_EQ(17, row.day);
+        EXPECT_EQ(123456789012, row.fileSize);
+        EXPECT_EQ(wxDateTime(17, wxDateTime::Jul, 2011, 8, 9, 10), row.date);
+        EXPECT_EQ(wxT("T"), row.title);
+        EXPECT_EQ(wxT("D"), row.description);
+        EXPECT_EQ(wxT("K"), row.keywords);
+        EXPECT_EQ(-7.25, row.longitude);
+        EXPECT_EQ(33.5, row.latitude);
+        EXPECT_EQ(4, row.rating);
+        EXPECT_FALSE(row.missing);
+    }
+}
+
 TEST_F(MediaTablesTest, SizeCheckRefusesSmallFiles)
 {
     struct Case {

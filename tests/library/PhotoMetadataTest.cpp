@@ -208,6 +208,47 @@ TEST(PhotoMetadata, DamagedFilesFailSoftly)
     EXPECT_FALSE(missing.Write());
 }
 
+TEST(PhotoMetadata, LibraryFieldsReadAsTheFullRead)
+{
+    const wxString folder = MakeTempFolder(wxT("rowfields"));
+    std::vector<wxString> paths;
+    auto add = [&](const wxChar* name) {
+        paths.push_back(folder + wxT("/") + name);
+        WriteJpeg(paths.back(), 120, 90);
+        return paths.back();
+    };
+    add(wxT("plain.jpg"));
+    WriteMetadata(add(wxT("camera.jpg")), {{"Exif.Image.Make", "Orvelle"}, {"Exif.Photo.Flash", "16"}, {"Exif.Photo.FNumber", "28/10"}});
+    WriteMetadata(add(wxT("dated.jpg")), {{"Exif.Photo.DateTimeOriginal", "2009:03:05 14:07:09"},
+                           {"Exif.GPSInfo.GPSLatitude", "48/1 45/1 3050/100"},
+                           {"Exif.GPSInfo.GPSLatitudeRef", "S"},
+                           {"Exif.GPSInfo.GPSLongitude", "2/1 15/1 0/1"},
+                           {"Exif.GPSInfo.GPSLongitudeRef", "E"}});
+    WriteMetadata(add(wxT("texts.jpg")), {{"Exif.Image.Model", "K2"},
+                           {"Xmp.dc.title", "lang=\"x-default\" Beach"},
+                           {"Xmp.dc.description", "Low tide"},
+                           {"Iptc.Application2.Keywords", "sea"},
+                           {"Iptc.Application2.Keywords", "sun"}});
+    WriteMetadata(add(wxT("iptc.jpg")), {{"Exif.Image.Make", "Orvelle"}, {"Iptc.Application2.Caption", "Coast"}});
+    const wxString png = folder + wxT("/p.png");
+    wxImage(8, 8).SaveFile(png, wxBITMAP_TYPE_PNG);
+    paths.push_back(png);
+    paths.push_back(folder + wxT("/none.jpg"));
+    for (const wxString& path : paths) {
+        PhotoMetadata full(path), row(path);
+        EXPECT_EQ(full.Read(), row.ReadLibraryFields()) << path;
+        EXPECT_EQ(full.hasExif, row.hasExif) << path;
+        EXPECT_EQ(full.date.IsValid(), row.date.IsValid()) << path;
+        if (full.date.IsValid())
+            EXPECT_EQ(full.date, row.date) << path;
+        EXPECT_EQ(full.title, row.title) << path;
+        EXPECT_EQ(full.description, row.description) << path;
+        EXPECT_EQ(full.keywords, row.keywords) << path;
+        EXPECT_EQ(full.latitude, row.latitude) << path;
+        EXPECT_EQ(full.longitude, row.longitude) << path;
+    }
+}
+
 #pragma GCC diagnostic push
 #pragma GCC diagnostic ignored "-Wdeprecated-declarations"
 #include <exiv2/exiv2.hpp>

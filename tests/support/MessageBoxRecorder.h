@@ -17,8 +17,13 @@ public:
         wxString title;
     };
 
-    // otherDialogs: wxID_NONE shows them; any other id is their answer.
-    explicit MessageBoxRecorder(int otherDialogs = wxID_NONE) : otherAnswer(otherDialogs) { Register(); }
+    // otherDialogs: wxID_NONE shows them; any other id is their answer. messageAnswer: the button the
+    // message boxes get (wxID_YES or wxID_NO for questions).
+    explicit MessageBoxRecorder(int otherDialogs = wxID_NONE, int messageAnswer = wxID_OK)
+        : otherAnswer(otherDialogs), messageAnswer(messageAnswer)
+    {
+        Register();
+    }
     ~MessageBoxRecorder() override { Unregister(); }
 
     std::vector<Box> boxes;
@@ -28,7 +33,7 @@ protected:
     {
         if (auto* box = dynamic_cast<wxMessageDialogBase*>(dialog)) {
             boxes.push_back({box->GetMessage(), box->GetTitle()});
-            return wxID_OK;
+            return messageAnswer;
         }
         return otherAnswer;
     }
@@ -36,4 +41,5 @@ protected:
 
 private:
     int otherAnswer;
+    int messageAnswer;
 };

@@ -109,7 +109,8 @@ class CameraFolder {
     return (dir_ / name).string();
   }
 
-  // Chooses the first engine's demosaic method in the tuning section of sensor 0.
+  // Chooses the first engine's demosaic method in the tuning section of sensor 0, with the
+  // contrast stretch and saturation after it off so that the picture shows the method alone.
   void SetMethod(int method) {
     std::ifstream in(dir_ / "QN7310.INI");
     std::stringstream text;
@@ -118,6 +119,8 @@ class CameraFolder {
     std::string ini = text.str();
     const size_t key = ini.find("PH_BAR_INTERPOLATE=", ini.find("\n[0]"));
     ini.replace(key, ini.find('\n', key) - key, "PH_BAR_INTERPOLATE=" + std::to_string(method));
+    const size_t order = ini.find("PH_HS_Priority=", ini.find("\n[0]"));
+    ini.replace(order, ini.find('\n', order) - order, "PH_HS_Priority=2");
     std::ofstream(dir_ / "QN7310.INI", std::ios::trunc) << ini;
   }
 

@@ -44,6 +44,17 @@ class EngineLibrary : public ::testing::Test {
     if (handle) dlclose(handle);
   }
 
+  // "BAR_AWBDebug" for sensor 1 under the keys of both export kinds.
+  void SetDebugFlags(DWORD flags) const {
+    for (const char* name : {"SOFTWARE\\QN7310", "SOFTWARE\\QN7310C_1"}) {
+      HKEY key = nullptr;
+      ASSERT_EQ(RegCreateKeyExA(HKEY_LOCAL_MACHINE, name, 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &key, nullptr),
+                ERROR_SUCCESS);
+      RegSetValueExA(key, "BAR_AWBDebug", 0, REG_DWORD, reinterpret_cast<const BYTE*>(&flags), sizeof flags);
+      RegCloseKey(key);
+    }
+  }
+
   std::vector<uint8_t> Buffer(const IPImageInfo& info, int factorW = 1, int factorH = 1) const {
     return std::vector<uint8_t>(size_t(info.Width) * factorW * info.Height * factorH * 3, 0xEE);
   }
@@ -128,8 +139,10 @@ TEST_F(EngineLibrary, OutputSizeFollowsDoubleHeightAndResize) {
 }
 
 TEST_F(EngineLibrary, BufferExportMatchesTheBitmapAndRowsAreBottomUp) {
-  // Identity curves (PH_Gamma_Priority) and the bilinear method: raw v comes out as v.
+  // Identity curves (PH_Gamma_Priority), the bilinear method and the colour steps after the
+  // crop off (white balance, contrast and saturation): raw v comes out as v.
   folder.Write("QN7310.ini", "[1]\nPH_Gamma_Priority=1\nPH_BAR_INTERPOLATE=4\n");
+  SetDebugFlags(kDebugSkipWhiteBalance | kDebugSkipSaturation);
   const int32_t w = 40, h = 30;
   std::vector<uint8_t> frame(size_t(w) * h);
   for (int32_t y = 0; y < h; ++y) std::memset(&frame[size_t(y) * w], y < h / 2 ? 200 : 50, w);
@@ -210,6 +223,7 @@ TEST_F(EngineLibrary, ExposureIndexIsRewrittenWithExposureSections) {
 
 TEST_F(EngineLibrary, BrightnessFactorShiftsTheImage) {
   folder.Write("QN7310.ini", "[1]\nPH_Gamma_Priority=1\n");
+  SetDebugFlags(kDebugSkipWhiteBalance | kDebugSkipSaturation);
   IPAdjustFactors factors = {1.5, 1.0, 1.0};  // offset 64
   const struct { IPAdjustFactors* f; int expected; } cases[] = {{nullptr, 100}, {&factors, 164}};
   for (const auto& c : cases) {

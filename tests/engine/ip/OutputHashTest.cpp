@@ -73,7 +73,8 @@ TEST(OutputFingerprints, WholeBufferCallKeepsItsBytes) {
   setenv("QN_REGISTRY_ROOT", (folder.Path() + "registry").c_str(), 1);
   QnRegistryReload();
   HKEY key = nullptr;
-  ASSERT_EQ(RegCreateKeyExA(HKEY_LOCAL_MACHINE, "SOFTWARE\\QN7310C", 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &key,
+  // The buffer export reads the key of the caller with the sensor number appended.
+  ASSERT_EQ(RegCreateKeyExA(HKEY_LOCAL_MACHINE, "SOFTWARE\\QN7310C_1", 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &key,
                             nullptr),
             ERROR_SUCCESS);
   const DWORD flags = kDebugSkipColourChain | kDebugSkipAfterCrop;

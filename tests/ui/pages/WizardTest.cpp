@@ -13,6 +13,7 @@
 #include "ui/SkinControlRows.h"
 #include "views/ItemListView.h"
 #include "views/PhotoEnvelope.h"
+#include "views/ThumbnailControl.h"
 #include "views/SlideShow.h"
 #include "views/ThumbnailStrip.h"
 #include "views/VideoEnvelope.h"
@@ -199,7 +200,7 @@ TEST_F(WizardTest, StandInPagesKeepTheirIdsNamesAndWords)
     std::unique_ptr<ContentItemList> list(MakePhotoList({"a", "b"}));
     photos->Activate();
     photos->ShowNodeContent(list.get());
-    EXPECT_EQ(2, photos->GetListView()->GetItemCount());
+    EXPECT_EQ(2, photos->GetThumbnailView()->GetVisibleCount());
     videos->Activate();
     videos->Deactivate();
     EXPECT_FALSE(videos->IsActive());

@@ -20,33 +20,9 @@
 #include "views/ThumbnailVideoPlayer.h"
 #include "views/VideoEnvelope.h"
 #include "views/VideoPlayer.h"
+#include "VideoTestSupport.h"
 
 namespace {
-
-bool WaitFor(const std::function<bool()>& condition, int seconds = 20)
-{
-    const wxLongLong end = wxGetLocalTimeMillis() + seconds * 1000;
-    while (wxGetLocalTimeMillis() < end) {
-        if (condition())
-            return true;
-        DrainGuiEvents();
-        wxYield();
-        wxMilliSleep(10);
-    }
-    return condition();
-}
-
-// A clip of FFmpeg's test picture (a frame counter shows which frame is on screen) with a tone.
-wxString MakeClip(const wxString& name, const char* size, double seconds, const char* codecArguments)
-{
-    const wxString path = GuiTestRoot() + wxT("/clips/") + name;
-    const wxString command = wxString::Format(
-        wxT("ffmpeg -nostdin -loglevel error -y -f lavfi -i testsrc=size=%s:rate=25 -f lavfi -i sine=frequency=440 ")
-        wxT("-t %g %s \"%s\""),
-        size, seconds, codecArguments, path);
-    EXPECT_EQ(0, std::system(command.utf8_str())) << command;
-    return path;
-}
 
 class TestSource : public VynNode
 {
@@ -66,15 +42,6 @@ CIVideo* MakeVideo(const wxString& path, int seconds, int width, int height, Vyn
     video->height = height;
     video->ownerNode = source;
     return video;
-}
-
-void Screenshot(const wxString& name)
-{
-    if (!wxDirExists(wxT(VYN_SOURCE_DIR "/build/screenshots")))
-        wxMkdir(wxT(VYN_SOURCE_DIR "/build/screenshots"));
-    const wxString command = wxString::Format(wxT("import -window root \"%s/build/screenshots/%s\""),
-                                              wxT(VYN_SOURCE_DIR), name);
-    std::system(command.utf8_str());
 }
 
 class VideoPageTest : public ::testing::Test

@@ -1,5 +1,7 @@
 // The toolkit for the video page tests: a private home with a pictures folder, the program folder's
 // skin, and an event loop for the media control's notices.
+#include <wx/config.h>
+
 #include "tests/support/GuiTestEnvironment.h"
 
 namespace {
@@ -12,6 +14,9 @@ const bool registered = AddGuiTestEnvironment([] {
     setup.logToStderr = true;
     setup.graphicsFolder = [] { return wxString(wxT("../bin")); };
     setup.eventLoop = true;
+    setup.threadRegistry = true;
+    // The media database is made from the program folder's template.
+    setup.beforeInit = [] { wxConfigBase::Get()->Write(wxT("/Paths/Database"), wxT(VYN_PROGRAM_DIR)); };
     return setup;
 }());
 }  // namespace

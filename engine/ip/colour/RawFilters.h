@@ -1,0 +1,12 @@
+// Local filters of the raw colour chain, each on a copy of the frame written back into it.
+#pragma once
+#include <cstdint>
+#include "engine/ip/IPContext.h"
+
+int32_t CountGreenImbalanceRows(const IPContext& ctx);
+void MedianOnGreenImbalance(IPContext& ctx);
+void BalanceGreenSites(IPContext& ctx);
+void PairWeightedSmoothRaw(IPContext& ctx);
+void SmoothRedBlueSites(IPContext& ctx);
+void GreenContrastFilter(IPContext& ctx);
+void SmoothAllSites(IPContext& ctx);

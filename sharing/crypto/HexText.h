@@ -1,0 +1,7 @@
+// Bytes as text: lower-case hexadecimal and Base64 (RFC 4648, "=" fill, no line breaks).
+#pragma once
+#include <cstddef>
+#include <string>
+
+std::string LowerHexText(const unsigned char* bytes, size_t length);
+std::string Base64Text(const unsigned char* bytes, size_t length);

@@ -1,0 +1,165 @@
+#include "tests/views/PhotoViewsTestSupport.h"
+
+#include <gtest/gtest.h>
+#include <wx/app.h>
+#include <wx/frame.h>
+#include <wx/utils.h>
+
+#include "app/common/ProgramEvents.h"
+#include "library/ContentItem.h"
+#include "library/ContentItemList.h"
+#include "library/NodeDisk.h"
+#include "tests/support/GuiTestEnvironment.h"
+#include "tests/support/TestMedia.h"
+#include "views/PhotoEnvelope.h"
+
+namespace {
+
+const bool registered = AddGuiTestEnvironment([] {
+    GuiTestSetup setup;
+    setup.programName = "views_gui_tests";
+    setup.privateFolders = {{"XDG_DATA_HOME", "data"}, {"XDG_CONFIG_HOME", "config"}, {"HOME", "home"}};
+    setup.logToStderr = true;
+    setup.threadRegistry = true;
+    setup.eventLoop = true;
+    setup.graphicsFolder = [] { return wxString(wxT(VYN_SOURCE_DIR "/resources")); };
+    return setup;
+}());
+
+int seed = 1;
+
+}  // namespace
+
+wxString MakeTempFolder(const wxString& name) { return MakeGuiTestFolder(name); }
+
+PhotoSource::PhotoSource() : node(new NodeDisk()), list(nullptr), folder(MakeTempFolder(wxT("photos")))
+{
+    node->SetName(wxT("My Computer"));
+    list = new ContentItemList(node);
+}
+
+PhotoSource::~PhotoSource()
+{
+    list->StopLoadThread();
+    delete list;
+    delete node;
+}
+
+CIPhoto* PhotoSource::Add(const TestPhoto& photo)
+{
+    const int number = seed++;
+    const wxString path = folder + wxString::Format(wxT("/photo%03d.jpg"), number);
+    WriteJpeg(path, photo.width, photo.height, number);
+    CIPhoto* item = new CIPhoto(path);
+    item->title = wxString::Format(wxT("photo%03d"), number);
+    item->dateTaken = wxInvalidDateTime;
+    if (photo.taken && *photo.taken)
+        item->dateTaken.ParseISOCombined(wxString::FromUTF8(photo.taken), ' ');
+    EXPECT_TRUE(list->AddUnique(item, true));
+    return item;
+}
+
+void PhotoSource::AddMany(const std::vector<TestPhoto>& photos)
+{
+    for (const TestPhoto& photo : photos)
+        Add(photo);
+}
+
+PageFixture::PageFixture(const wxSize& size)
+{
+    frame = new wxFrame(nullptr, wxID_ANY, wxT("Photos"), wxPoint(0, 0), size);
+    page = new PhotoEnvelope(frame, 6000, wxDefaultPosition, wxDefaultSize,
+                             wxCLIP_CHILDREN | wxBORDER_NONE | wxFULL_REPAINT_ON_RESIZE, wxT("PhotoEnvelope"));
+    frame->Bind(EVT_ZKGO_COMMAND, [this](wxCommandEvent& event) { words.push_back(event.GetString()); });
+    frame->Show();
+    page->SetSize(frame->GetClientSize());
+    page->Activate();
+    Drain();
+}
+
+PageFixture::~PageFixture()
+{
+    page->ShowNodeContent(nullptr);
+    frame->Destroy();
+    Drain();
+}
+
+namespace {
+
+wxMouseEvent Mouse(wxEventType type, wxWindow* window, const wxPoint& point, bool control, bool shift)
+{
+    wxMouseEvent event(type);
+    event.SetEventObject(window);
+    event.SetPosition(point);
+    event.SetControlDown(control);
+    event.SetShiftDown(shift);
+    event.SetLeftDown(type == wxEVT_LEFT_DOWN || type == wxEVT_LEFT_DCLICK);
+    return event;
+}
+
+}  // namespace
+
+void Click(wxWindow* window, const wxPoint& point, bool control, bool shift)
+{
+    wxMouseEvent down = Mouse(wxEVT_LEFT_DOWN, window, point, control, shift);
+    window->GetEventHandler()->ProcessEvent(down);
+}
+
+void Move(wxWindow* window, const wxPoint& point)
+{
+    wxMouseEvent motion = Mouse(wxEVT_MOTION, window, point, false, false);
+    window->GetEventHandler()->ProcessEvent(motion);
+}
+
+void Release(wxWindow* window, const wxPoint& point)
+{
+    wxMouseEvent up = Mouse(wxEVT_LEFT_UP, window, point, false, false);
+    window->GetEventHandler()->ProcessEvent(up);
+}
+
+void DoubleClick(wxWindow* window, const wxPoint& point)
+{
+    wxMouseEvent event = Mouse(wxEVT_LEFT_DCLICK, window, point, false, false);
+    window->GetEventHandler()->ProcessEvent(event);
+}
+
+void PressKey(wxWindow* window, int code, bool control, bool shift, bool up)
+{
+    wxKeyEvent key(up ? wxEVT_KEY_UP : wxEVT_KEY_DOWN);
+    key.SetEventObject(window);
+    key.m_keyCode = code;
+    key.m_controlDown = control;
+    key.m_shiftDown = shift;
+    window->GetEventHandler()->ProcessEvent(key);
+}
+
+void Drain()
+{
+    for (int i = 0; i < 3; ++i) {
+        DrainGuiEvents();
+        wxYield();
+    }
+}
+
+bool WaitFor(const std::function<bool()>& condition, int milliseconds)
+{
+    for (int waited = 0; waited < milliseconds; waited += 10) {
+        if (condition())
+            return true;
+        Drain();
+        wxMilliSleep(10);
+    }
+    return condition();
+}
+
+void Screenshot(const wxString& name)
+{
+    wxString folder;
+    if (!wxGetEnv(wxT("VYN_SCREENSHOT_DIR"), &folder) || folder.empty())
+        return;
+    Drain();
+    wxMilliSleep(200);
+    Drain();
+    wxArrayString output;
+    wxExecute(wxT("import -window root ") + folder + wxT("/") + name + wxT(".png"), output, wxEXEC_SYNC);
+}

@@ -1,0 +1,59 @@
+// Shared by the photo view tests: the shipped skin, a frame holding a photo page, photos written as
+// JPEG files into a temporary folder and listed under a local source, and synthetic mouse and keys.
+#pragma once
+
+#include <functional>
+#include <memory>
+#include <vector>
+#include <wx/event.h>
+#include <wx/string.h>
+
+class ContentItemList;
+class CIPhoto;
+class NodeDisk;
+class PhotoEnvelope;
+class wxFrame;
+class wxWindow;
+
+struct TestPhoto
+{
+    int width;
+    int height;
+    // "YYYY-MM-DD HH:MM:SS" taken, empty for none.
+    const char* taken;
+};
+
+// A local source whose list owns photos written as JPEG files.
+class PhotoSource
+{
+public:
+    PhotoSource();
+    ~PhotoSource();
+    CIPhoto* Add(const TestPhoto& photo);
+    void AddMany(const std::vector<TestPhoto>& photos);
+
+    NodeDisk* node;
+    ContentItemList* list;
+    wxString folder;
+};
+
+class PageFixture
+{
+public:
+    explicit PageFixture(const wxSize& size = wxSize(1000, 760));
+    ~PageFixture();
+
+    wxFrame* frame;
+    PhotoEnvelope* page;
+    std::vector<wxString> words;
+};
+
+void Click(wxWindow* window, const wxPoint& point, bool control = false, bool shift = false);
+void Move(wxWindow* window, const wxPoint& point);
+void Release(wxWindow* window, const wxPoint& point);
+void DoubleClick(wxWindow* window, const wxPoint& point);
+void PressKey(wxWindow* window, int code, bool control = false, bool shift = false, bool up = false);
+void Drain();
+bool WaitFor(const std::function<bool()>& condition, int milliseconds = 5000);
+// Saves the screen as build/screenshots/<name>.png when VYN_SCREENSHOT_DIR names a folder.
+void Screenshot(const wxString& name);

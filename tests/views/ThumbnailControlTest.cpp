@@ -1,0 +1,195 @@
+// The photo grid on the photo page under a real display: thumbnails from the real loader thread,
+// selection by mouse and keys, the status text, the drag payload, the size slider and rotation.
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <wx/image.h>
+
+#include "app/common/ProgramEvents.h"
+#include "library/ContentItem.h"
+#include "library/ContentItemList.h"
+#include "library/NodeDisk.h"
+#include "library/VynContentDataObject.h"
+#include "tests/support/TestMedia.h"
+#include "tests/views/PhotoViewsTestSupport.h"
+#include "ui/ZKSlider.h"
+#include "ui/ZKSliderEvent.h"
+#include "ui/content/EnvelopeBase.h"
+#include "views/PhotoEnvelope.h"
+#include "views/SinglePhotoControl.h"
+#include "views/ThumbnailControl.h"
+
+namespace {
+
+class GridTest : public ::testing::Test
+{
+protected:
+    void Show(int count)
+    {
+        for (int i = 0; i < count; ++i)
+            source.Add({64 + i, 48, "2009-02-03 10:00:00"});
+        fixture.page->ShowNodeContent(source.list);
+        grid = fixture.page->GetThumbnailView();
+        Drain();
+    }
+    wxPoint Centre(long position) const
+    {
+        const wxRect cell = grid->GetCellRect(position);
+        return wxPoint(cell.x + cell.width / 2, cell.y + cell.height / 2);
+    }
+    std::vector<long> Selected() const
+    {
+        std::vector<long> indexes;
+        for (size_t i = 0; i < source.list->GetCount(); ++i)
+            if (source.list->GetItem(static_cast<long>(i))->selected)
+                indexes.push_back(static_cast<long>(i));
+        return indexes;
+    }
+
+    PageFixture fixture;
+    PhotoSource source;
+    ThumbnailControl* grid = nullptr;
+};
+
+}  // namespace
+
+TEST_F(GridTest, LoaderFillsTheCellsTheGeometryPlaces)
+{
+    Show(12);
+    ASSERT_EQ(grid, fixture.page->GetCurrentView());
+    EXPECT_TRUE(grid->IsShown());
+    source.list->StartLoadThread(320, 320, fixture.page);
+    ASSERT_TRUE(WaitFor([&] { return source.list->CountThumbnails() == 12; }));
+    EXPECT_EQ(12, grid->GetVisibleCount());
+    const int width = grid->wxWindow::GetClientSize().GetWidth();
+    const int columns = width / 176;
+    ASSERT_GT(columns, 1);
+    EXPECT_EQ(wxRect(176, 0, 176, 176), grid->GetCellRect(1));
+    EXPECT_EQ(wxRect(0, 176, 176, 176), grid->GetCellRect(columns));
+    EXPECT_EQ(columns + 1, grid->HitTest(wxPoint(176 + 5, 176 + 5)));
+    EXPECT_EQ(-1, grid->HitTest(wxPoint(columns * 176 + 2, 5))) << "right of the last column";
+    EXPECT_NE(wxString::npos, grid->GetStatusText().Find(wxT("My Computer, 12 photos")));
+    Screenshot(wxT("photo_page"));
+}
+
+TEST_F(GridTest, ClicksFollowTheSelectionRules)
+{
+    Show(6);
+    ContentItemList* list = source.list;
+    Click(grid, Centre(1));
+    Release(grid, Centre(1));
+    EXPECT_EQ(std::vector<long>({1}), Selected());
+    EXPECT_EQ(1, list->GetCurrentIndex());
+
+    Move(grid, Centre(4));
+    Click(grid, Centre(4), false, true);
+    Release(grid, Centre(4));
+    EXPECT_EQ(std::vector<long>({1, 2, 3, 4}), Selected()) << "shift selects the range, both ends";
+
+    // A plain click on one of several selected keeps them until the release without motion.
+    Move(grid, Centre(2));
+    Click(grid, Centre(2));
+    EXPECT_EQ(std::vector<long>({1, 2, 3, 4}), Selected());
+    Release(grid, Centre(2));
+    EXPECT_EQ(std::vector<long>({2}), Selected());
+
+    Click(grid, Centre(2), true);
+    EXPECT_TRUE(Selected().empty());
+    EXPECT_EQ(-1, list->GetCurrentIndex()) << "ctrl-click on the current item leaves none current";
+
+    Click(grid, Centre(0));
+    Click(grid, Centre(5), true);
+    EXPECT_EQ(std::vector<long>({0, 5}), Selected());
+    Click(grid, wxPoint(grid->wxWindow::GetClientSize().GetWidth() - 2, 2));
+    EXPECT_TRUE(Selected().empty()) << "a click beside the cells clears the selection";
+    EXPECT_EQ(-1, list->GetCurrentIndex());
+}
+
+TEST_F(GridTest, KeysMoveSelectActivateAndDelete)
+{
+    Show(7);
+    ContentItemList* list = source.list;
+    const long columns = grid->wxWindow::GetClientSize().GetWidth() / 176;
+    ASSERT_GE(columns, 3);
+    PressKey(grid, WXK_RIGHT);
+    EXPECT_EQ(-1, list->GetCurrentIndex()) << "arrows do nothing without a current item";
+    Click(grid, Centre(0));
+    PressKey(grid, WXK_UP);
+    EXPECT_EQ(0, list->GetCurrentIndex()) << "up on the first row";
+    PressKey(grid, WXK_DOWN);
+    EXPECT_EQ(columns, list->GetCurrentIndex());
+    PressKey(grid, WXK_RIGHT, false, true);
+    EXPECT_EQ(columns + 1, list->GetCurrentIndex());
+    EXPECT_TRUE(list->GetItem(columns)->selected && list->GetItem(columns + 1)->selected);
+    list->SetCurrentIndex(6);
+    PressKey(grid, WXK_RIGHT);
+    EXPECT_EQ(6, list->GetCurrentIndex()) << "right on the last item";
+
+    PressKey(grid, 'A', true);
+    EXPECT_EQ(7u, Selected().size());
+
+    int deletes = 0;
+    fixture.page->Bind(wxEVT_MENU, [&](wxCommandEvent& event) { deletes += event.GetId() == 6141; event.Skip(false); },
+                       6141);
+    PressKey(grid, WXK_DELETE);
+    EXPECT_EQ(1, deletes);
+
+    list->SetCurrentIndex(-1);
+    PressKey(grid, WXK_RETURN);
+    EXPECT_EQ(grid, fixture.page->GetCurrentView()) << "enter without a current item sends nothing";
+    list->SetCurrentIndex(3);
+    PressKey(grid, WXK_RETURN);
+    EXPECT_EQ(fixture.page->GetSingleView(), fixture.page->GetCurrentView()) << "activation shows the photo";
+}
+
+TEST_F(GridTest, DoubleClickShowsThePhotoAndStatusNamesIt)
+{
+    Show(3);
+    DoubleClick(grid, Centre(2));
+    EXPECT_EQ(2, source.list->GetCurrentIndex());
+    SinglePhotoControl* single = fixture.page->GetSingleView();
+    ASSERT_EQ(single, fixture.page->GetCurrentView());
+    EXPECT_NE(wxString::npos, single->GetStatusText().Find(source.list->GetItem(2)->path));
+    EXPECT_NE(wxString::npos, single->GetStatusText().Find(wxT("66x48")));
+}
+
+TEST_F(GridTest, DragCarriesEverySelectedItemOfTheList)
+{
+    Show(4);
+    source.list->GetItem(0)->selected = true;
+    source.list->GetItem(3)->selected = true;
+    std::unique_ptr<VynContentDataObject> payload(grid->MakeDragPayload());
+    const std::vector<ContentRecord>& records = payload->GetRecords();
+    ASSERT_EQ(2u, records.size());
+    EXPECT_EQ(source.list->GetItem(0)->path, records[0].path);
+    EXPECT_EQ(source.list->GetItem(3)->path, records[1].path);
+}
+
+TEST_F(GridTest, SliderSetsTheThumbnailSize)
+{
+    Show(10);
+    ZKSlider* slider = wxDynamicCast(wxWindow::FindWindowById(kThumbnailSizeSliderId, fixture.page), ZKSlider);
+    ASSERT_TRUE(slider) << "the shipped skin gives the grid its size slider";
+    EXPECT_EQ(160, slider->GetValue());
+    slider->SetValue(96);
+    ZKSliderEvent released(EVT_ZKSLIDER_SET, kThumbnailSizeSliderId, 96);
+    released.SetEventObject(slider);
+    slider->GetEventHandler()->ProcessEvent(released);
+    Drain();
+    EXPECT_EQ(96, grid->GetGeometry().thumbnailSize);
+    EXPECT_EQ(wxRect(112, 0, 112, 112), grid->GetCellRect(1));
+}
+
+TEST_F(GridTest, RotationTurnsTheSelectedFilesOnDisk)
+{
+    Show(3);
+    source.list->GetItem(1)->selected = true;
+    wxCommandEvent rotate(wxEVT_MENU, kRotateRightId);
+    fixture.page->GetEventHandler()->ProcessEvent(rotate);
+    Drain();
+    wxImage turned(source.list->GetItem(1)->path);
+    ASSERT_TRUE(turned.IsOk());
+    EXPECT_EQ(wxSize(48, 65), turned.GetSize());
+    wxImage untouched(source.list->GetItem(0)->path);
+    EXPECT_EQ(wxSize(64, 48), untouched.GetSize());
+}

@@ -1,0 +1,456 @@
+#include "views/SinglePhotoControl.h"
+
+#include <algorithm>
+#include <wx/dcclient.h>
+#include <wx/dcmemory.h>
+#include <wx/filename.h>
+#include <wx/intl.h>
+#include <wx/utils.h>
+
+#include "app/common/ImageUtils.h"
+#include "app/common/JpegOrientation.h"
+#include "app/common/MarkedJpegImage.h"
+#include "app/common/ProgramEvents.h"
+#include "library/ContentItem.h"
+#include "library/ContentItemList.h"
+#include "library/VynNode.h"
+#include "ui/SkinBitmap.h"
+#include "ui/ToolItem.h"
+#include "ui/XMLBitmapButton.h"
+#include "ui/ZKSlider.h"
+#include "ui/ZKSliderEvent.h"
+#include "views/SinglePhotoGeometry.h"
+#include "views/ThumbnailControl.h"
+
+namespace {
+
+constexpr int kUnit = SinglePhotoGeometry::kPixelsPerScrollUnit;
+
+wxCursor LoadCursor(const wxString& file, const wxString& maskFile)
+{
+    wxImage image;
+    wxImage mask;
+    {
+        wxLogNull quiet;
+        if (!image.LoadFile(FindSkinGraphic(file), wxBITMAP_TYPE_ANY) ||
+            !mask.LoadFile(FindSkinGraphic(maskFile), wxBITMAP_TYPE_ANY))
+            return wxCursor(wxCURSOR_HAND);
+    }
+    if (mask.GetSize() == image.GetSize())
+        image.SetMaskFromImage(mask, 255, 255, 255);
+    image.SetOption(wxIMAGE_OPTION_CUR_HOTSPOT_X, 5);
+    image.SetOption(wxIMAGE_OPTION_CUR_HOTSPOT_Y, 5);
+    wxCursor cursor(image);
+    return cursor.IsOk() ? cursor : wxCursor(wxCURSOR_HAND);
+}
+
+}  // namespace
+
+SinglePhotoControl::SinglePhotoControl(wxWindow* parent, wxWindowID id, const wxPoint& position,
+                                       const wxSize& size, long style, const wxString& name)
+    : zoom(1.0f), margin(0), shownSource(nullptr), slider(nullptr), fallbackMin(1), fallbackMax(300),
+      fallbackValue(100)
+{
+    SetBackgroundStyle(wxBG_STYLE_PAINT);
+    grabCursor = LoadCursor(wxT("cursor_grab.png"), wxT("cursor_grab_mask.png"));
+    grabbingCursor = LoadCursor(wxT("cursor_grabbing.png"), wxT("cursor_grabbing_mask.png"));
+    for (int tool : {kPreviousPhotoId, kNextPhotoId, kRotateLeftId, kRotateRightId, kZoomToFitId, kActualSizeId})
+        notifyItems.Add(new NotifyEventItem(tool, wxEVT_BUTTON, wxCommandEventHandler(SinglePhotoControl::OnTool)));
+    for (int tool : {kPreviousPhotoId, kNextPhotoId, kZoomToFitId, kActualSizeId})
+        notifyItems.Add(new NotifyEventItem(tool, wxEVT_MENU, wxCommandEventHandler(SinglePhotoControl::OnTool)));
+    notifyItems.Add(new NotifyEventItem(kThumbnailSizeSliderId, EVT_ZKSLIDER_SET,
+                                        ZKSliderEventHandler(SinglePhotoControl::OnSliderSet)));
+    if (!Create(parent, id, position, size, style | wxWANTS_CHARS, name))
+        return;
+    defaultCursor = GetCursor();
+    AttachWindow(this);
+    Bind(wxEVT_PAINT, &SinglePhotoControl::OnPaint, this);
+    Bind(wxEVT_ERASE_BACKGROUND, [](wxEraseEvent&) {});
+    Bind(wxEVT_SIZE, &SinglePhotoControl::OnSize, this);
+    Bind(wxEVT_KEY_UP, &SinglePhotoControl::OnKeyUp, this);
+    Bind(wxEVT_LEFT_DOWN, &SinglePhotoControl::OnMouse, this);
+    Bind(wxEVT_LEFT_UP, &SinglePhotoControl::OnMouse, this);
+    Bind(wxEVT_MOTION, &SinglePhotoControl::OnMouse, this);
+}
+
+wxSize SinglePhotoControl::GetClientSize() const
+{
+    return wxSize(320 + 2 * margin, 320 + 2 * margin);
+}
+
+wxSize SinglePhotoControl::DoGetBestSize() const
+{
+    return GetClientSize();
+}
+
+void SinglePhotoControl::CreateTools(Toolbar* top, Toolbar* bottom, wxWindow* sink, wxObjectEventFunction handler)
+{
+    ControlBase::CreateTools(top, bottom, sink, handler);
+    slider = wxDynamicCast(FindToolControlIn(topTools, bottomTools, kThumbnailSizeSliderId), ZKSlider);
+    if (slider)
+        slider->SetValue(1);
+}
+
+int SinglePhotoControl::SliderValue() const
+{
+    return slider ? slider->GetValue() : fallbackValue;
+}
+
+void SinglePhotoControl::SetSliderValue(int value)
+{
+    if (slider)
+        slider->SetValue(value);
+    else
+        fallbackValue = std::clamp(value, fallbackMin, fallbackMax);
+}
+
+int SinglePhotoControl::SliderMin() const
+{
+    return slider ? slider->GetMin() : fallbackMin;
+}
+
+int SinglePhotoControl::SliderMax() const
+{
+    return slider ? slider->GetMax() : fallbackMax;
+}
+
+wxImage* SinglePhotoControl::CurrentImage()
+{
+    if (!contentList || contentList->GetCount() == 0) {
+        shown = wxImage();
+        return nullptr;
+    }
+    ContentItem* item = contentList->GetItem(contentList->GetCurrentIndex());
+    if (!item || item->MediaType() != MEDIA_PHOTO) {
+        shown = wxImage();
+        return nullptr;
+    }
+    CIPhoto* photo = static_cast<CIPhoto*>(item);
+    if (!photo->fullImage) {
+        wxBusyCursor busy;
+        wxWindow* previous = FindToolControlIn(topTools, bottomTools, kPreviousPhotoId);
+        wxWindow* next = FindToolControlIn(topTools, bottomTools, kNextPhotoId);
+        for (wxWindow* tool : {previous, next})
+            if (tool)
+                tool->Disable();
+        photo->LoadFullImage();
+        for (wxWindow* tool : {previous, next})
+            if (tool)
+                tool->Enable();
+    }
+    wxImage* image = photo->fullImage ? photo->fullImage->GetImage() : nullptr;
+    if (!image || !image->IsOk()) {
+        shown = wxImage();
+        return nullptr;
+    }
+    return image;
+}
+
+int SinglePhotoControl::FitPercentage() const
+{
+    const wxImage* image = shownSource;
+    if (!image || !image->IsOk())
+        return SliderMin();
+    return SinglePhotoGeometry::FitPercentage(image->GetSize(), wxWindow::GetClientSize(), SliderMin());
+}
+
+float SinglePhotoControl::ScaleFactor() const
+{
+    if (!shownSource || !shownSource->IsOk())
+        return 1.0f;
+    const long long pixels = static_cast<long long>(shownSource->GetWidth()) * shownSource->GetHeight();
+    if (pixels < 8388608LL)
+        return 1.0f;
+    const int k = pixels < 10485760LL ? 3 : pixels < 15728640LL ? 2 : 1;
+    return static_cast<float>(k) * 100.0f / static_cast<float>(std::max(1, SliderMax()));
+}
+
+void SinglePhotoControl::ApplyZoom(int percentage, bool force)
+{
+    if (!shownSource)
+        return;
+    const int fit = FitPercentage();
+    if (fit != SliderMin()) {
+        if (slider)
+            slider->SetMin(fit);
+        else
+            fallbackMin = fit;
+        if (percentage >= fit)
+            SetSliderValue(percentage);
+        else
+            percentage = SliderValue();
+    }
+    percentage = std::max(percentage, 1);
+    const float newZoom = static_cast<float>(percentage) / 100.0f * ScaleFactor();
+    if (!force && newZoom == zoom && shown.IsOk())
+        return;
+    zoom = newZoom;
+    scaledSize = SinglePhotoGeometry::ScaledSize(shownSource->GetSize(), zoom);
+    wxImage scaled = shownSource->Scale(scaledSize.x, scaledSize.y, wxIMAGE_QUALITY_NORMAL);
+    if (scaled.IsOk())
+        shown = scaled;
+}
+
+void SinglePhotoControl::UpdateScrollState(bool force)
+{
+    SetCursor(defaultCursor);
+    shownSource = CurrentImage();
+    if (!shownSource) {
+        scrollRange = wxSize(0, 0);
+        SetScrollbars(0, 0, 0, 0);
+        return;
+    }
+    ApplyZoom(SliderValue(), force);
+    const wxSize client = wxWindow::GetClientSize();
+    if (scaledSize.x <= client.x && scaledSize.y <= client.y) {
+        scrollRange = wxSize(0, 0);
+        SetScrollbars(0, 0, 0, 0);
+        return;
+    }
+    scrollRange = SinglePhotoGeometry::ScrollRange(scaledSize, margin);
+    SetCursor(grabCursor);
+    SetScrollbars(kUnit, kUnit, scrollRange.x, scrollRange.y, 0, 0);
+    SetFocus();
+}
+
+void SinglePhotoControl::OnContentNodeChanged()
+{
+    if (!IsShown())
+        return;
+    if (CurrentImage())
+        UpdateScrollState(true);
+    else
+        UpdateScrollState(false);
+    PublishStatus();
+    Refresh();
+}
+
+void SinglePhotoControl::InstallContextMenus()
+{
+    ControlBase::InstallContextMenus();
+    if (slider)
+        slider->RefreshTranslation();
+    PublishStatus();
+}
+
+void SinglePhotoControl::RefreshView()
+{
+    shownSource = CurrentImage();
+    if (!shownSource)
+        return;
+    wxImage scaled = shownSource->Scale(scaledSize.x, scaledSize.y, wxIMAGE_QUALITY_NORMAL);
+    if (scaled.IsOk())
+        shown = scaled;
+    Refresh();
+}
+
+wxString SinglePhotoControl::StatusLine()
+{
+    if (!contentList || contentList->GetCount() == 0)
+        return wxString();
+    ContentItem* item = contentList->GetItem(contentList->GetCurrentIndex());
+    const wxImage* image = item ? CurrentImage() : nullptr;
+    if (!image)
+        return wxString();
+    const int64_t bytes = item->GetFileSize();
+    const wxString size = bytes < 0 ? wxString(wxGetTranslation(wxT("Not available")))
+                                    : wxFileName::GetHumanReadableSize(
+                                          wxULongLong(static_cast<wxULongLong_t>(bytes)), wxString(), 1);
+    const wxString source = item->ownerNode ? wxGetTranslation(item->ownerNode->GetName()) : wxString();
+    return wxString::Format(wxT("%s: %s, %dx%d, %s, %d%%"), source, item->path, image->GetWidth(),
+                            image->GetHeight(), size, static_cast<int>(zoom * 100.0f));
+}
+
+void SinglePhotoControl::PublishStatus()
+{
+    if (active)
+        PostStatusText(StatusLine());
+}
+
+void SinglePhotoControl::OnPaint(wxPaintEvent&)
+{
+    wxPaintDC dc(this);
+    const wxSize client = wxWindow::GetClientSize();
+    if (client.x <= 0 || client.y <= 0)
+        return;
+    const wxColour background = backgroundColour.IsOk() ? backgroundColour : *wxWHITE;
+    // Only the visible part is composed: the same pixels a full composition would put on screen.
+    wxBitmap composed(client.x, client.y);
+    wxMemoryDC memory(composed);
+    FillRectangle(memory, background, wxRect(client));
+    if (shown.IsOk()) {
+        int unitX = 0;
+        int unitY = 0;
+        GetScrollPixelsPerUnit(&unitX, &unitY);
+        const wxPoint start(GetViewStart().x * unitX, GetViewStart().y * unitY);
+        const int x = shown.GetWidth() < client.x ? (client.x - shown.GetWidth()) / 2 : margin;
+        const int y = shown.GetHeight() < client.y ? (client.y - shown.GetHeight()) / 2 : margin;
+        wxRect visible(start.x - x, start.y - y, client.x, client.y);
+        visible.Intersect(wxRect(shown.GetSize()));
+        if (!visible.IsEmpty())
+            memory.DrawBitmap(wxBitmap(shown.GetSubImage(visible)), visible.x + x - start.x,
+                              visible.y + y - start.y);
+    }
+    memory.SelectObject(wxNullBitmap);
+    dc.DrawBitmap(composed, 0, 0);
+}
+
+void SinglePhotoControl::OnSize(wxSizeEvent& event)
+{
+    if (IsShown() && contentList) {
+        UpdateScrollState(false);
+        Refresh();
+        PublishStatus();
+    }
+    event.Skip();
+}
+
+void SinglePhotoControl::OnMouse(wxMouseEvent& event)
+{
+    event.Skip();
+    if (scrollRange.x <= 0 && scrollRange.y <= 0)
+        return;
+    if (event.LeftDown()) {
+        lastPoint = event.GetPosition();
+        SetCursor(grabbingCursor);
+    } else if (event.Dragging()) {
+        const wxPoint start = GetViewStart();
+        const wxPoint moved =
+            SinglePhotoGeometry::PanStart(start, lastPoint, event.GetPosition(), scrollRange);
+        const int dx = (lastPoint.x - event.GetPosition().x) / kUnit;
+        const int dy = (lastPoint.y - event.GetPosition().y) / kUnit;
+        if (dx == 0 && dy == 0)
+            return;
+        SetScrollbars(kUnit, kUnit, scrollRange.x, scrollRange.y, moved.x, moved.y, true);
+        lastPoint = event.GetPosition();
+        Refresh(false);
+    } else if (event.LeftUp()) {
+        SetCursor(grabCursor);
+    }
+}
+
+void SinglePhotoControl::OnKeyUp(wxKeyEvent& event)
+{
+    switch (event.GetKeyCode()) {
+    case WXK_DELETE: {
+        wxCommandEvent command(wxEVT_MENU, kDeletePhotosId);
+        command.SetEventObject(this);
+        GetEventHandler()->ProcessEvent(command);
+        return;
+    }
+    case WXK_LEFT:
+        ShowPrevious();
+        return;
+    case WXK_RIGHT:
+        ShowNext();
+        return;
+    case WXK_UP:
+    case WXK_DOWN:
+        if (!slider) {
+            event.Skip();
+            return;
+        }
+        slider->SetValue(slider->GetValue() +
+                         (event.GetKeyCode() == WXK_UP ? 1 : -1) * std::max(1, slider->GetValuePerPixel()));
+        OnContentNodeChanged();
+        return;
+    default:
+        event.Skip();
+    }
+}
+
+void SinglePhotoControl::OnSliderSet(ZKSliderEvent&)
+{
+    OnContentNodeChanged();
+    SelectLook(kZoomToFitId, false);
+    SelectLook(kActualSizeId, false);
+}
+
+void SinglePhotoControl::OnTool(wxCommandEvent& event)
+{
+    switch (event.GetId()) {
+    case kPreviousPhotoId: ShowPrevious(); break;
+    case kNextPhotoId: ShowNext(); break;
+    case kRotateLeftId: Rotate(false); break;
+    case kRotateRightId: Rotate(true); break;
+    case kZoomToFitId: ZoomToFit(); break;
+    case kActualSizeId: ActualSize(); break;
+    default: event.Skip();
+    }
+}
+
+void SinglePhotoControl::SelectLook(int id, bool selected)
+{
+    if (ZKBitmapButton* button = wxDynamicCast(FindToolControlIn(topTools, bottomTools, id), ZKBitmapButton))
+        button->SetSelected(selected);
+}
+
+void SinglePhotoControl::Step(int direction)
+{
+    if (!contentList || contentList->GetCount() == 0)
+        return;
+    const long count = static_cast<long>(contentList->GetCount());
+    long index = contentList->GetCurrentIndex() + direction;
+    if (index < 0)
+        index = count - 1;
+    else if (index >= count)
+        index = 0;
+    contentList->SetCurrentIndex(index);
+    contentList->SelectAll(false);
+    if (ContentItem* item = contentList->GetItem(index))
+        item->selected = true;
+    shownSource = nullptr;
+    shown = wxImage();
+    contentList->UnloadFullImages();
+    ZoomToFit();
+}
+
+void SinglePhotoControl::ShowPrevious()
+{
+    Step(-1);
+}
+
+void SinglePhotoControl::ShowNext()
+{
+    Step(1);
+}
+
+void SinglePhotoControl::ZoomToFit()
+{
+    SelectLook(kZoomToFitId, false);
+    SelectLook(kActualSizeId, false);
+    shownSource = CurrentImage();
+    const int fit = FitPercentage();
+    SetSliderValue(fit);
+    ApplyZoom(fit, false);
+    SelectLook(kZoomToFitId, true);
+    OnContentNodeChanged();
+}
+
+void SinglePhotoControl::ActualSize()
+{
+    SelectLook(kZoomToFitId, false);
+    SelectLook(kActualSizeId, false);
+    shownSource = CurrentImage();
+    const int percentage = static_cast<int>(100.0f / ScaleFactor());
+    SetSliderValue(percentage);
+    ApplyZoom(percentage, false);
+    SelectLook(kActualSizeId, true);
+    OnContentNodeChanged();
+}
+
+void SinglePhotoControl::Rotate(bool clockwise)
+{
+    if (!CurrentImage())
+        return;
+    CIPhoto* photo = static_cast<CIPhoto*>(contentList->GetItem(contentList->GetCurrentIndex()));
+    if (!TurnQuarter(*photo->fullImage, clockwise) || !photo->SaveFullImage()) {
+        // Nothing shows a turn that is not on disk.
+        photo->UnloadFullImage();
+    } else {
+        photo->width = photo->fullImage->GetImage()->GetWidth();
+        photo->height = photo->fullImage->GetImage()->GetHeight();
+    }
+    shownSource = nullptr;
+    OnContentNodeChanged();
+}

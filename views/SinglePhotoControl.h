@@ -1,0 +1,89 @@
+// One photo at a time: the list's current photo fitted to the window or zoomed with a slider up to a
+// maximum, centred while smaller than the window and panned with the mouse while larger. It steps
+// through the list, turns and saves the photo, and says what it shows in the status line.
+#pragma once
+
+#include <wx/cursor.h>
+#include <wx/image.h>
+#include <wx/scrolwin.h>
+
+#include "ui/content/ControlBase.h"
+
+class ZKSlider;
+class ZKSliderEvent;
+class wxImage;
+
+constexpr int kPreviousPhotoId = 6118;
+constexpr int kNextPhotoId = 6117;
+constexpr int kZoomToFitId = 6105;
+constexpr int kActualSizeId = 6104;
+
+class SinglePhotoControl : public wxScrolledWindow, public ControlBase
+{
+public:
+    SinglePhotoControl(wxWindow* parent, wxWindowID id, const wxPoint& position = wxDefaultPosition,
+                       const wxSize& size = wxDefaultSize, long style = wxVSCROLL | wxBORDER_NONE,
+                       const wxString& name = wxT("SinglePhotoControl"));
+
+    wxSize GetClientSize() const override;
+    void CreateTools(Toolbar* topToolbar, Toolbar* bottomToolbar, wxWindow* notifySink,
+                     wxObjectEventFunction sinkHandler) override;
+    void OnContentNodeChanged() override;
+    void InstallContextMenus() override;
+    void RefreshView() override;
+
+    void ShowPrevious();
+    void ShowNext();
+    void ZoomToFit();
+    void ActualSize();
+    void Rotate(bool clockwise);
+
+    float GetZoom() const { return zoom; }
+    wxSize GetScaledSize() const { return scaledSize; }
+    wxSize GetScrollRange() const { return scrollRange; }
+    // The percentage at which the current photo fits; the slider's minimum without a photo.
+    int FitPercentage() const;
+    // The factor that lets the slider's maximum stand for a few times the actual size of large photos.
+    float ScaleFactor() const;
+    int SliderValue() const;
+    void SetSliderValue(int value);
+    int SliderMin() const;
+    int SliderMax() const;
+    ZKSlider* GetSlider() const { return slider; }
+    const wxImage& GetShownImage() const { return shown; }
+    wxString StatusLine();
+
+protected:
+    wxSize DoGetBestSize() const override;
+
+private:
+    wxImage* CurrentImage();
+    void ApplyZoom(int percentage, bool force);
+    void UpdateScrollState(bool force);
+    void Step(int direction);
+    void SelectLook(int id, bool selected);
+    void PublishStatus();
+
+    void OnPaint(wxPaintEvent& event);
+    void OnSize(wxSizeEvent& event);
+    void OnKeyUp(wxKeyEvent& event);
+    void OnMouse(wxMouseEvent& event);
+    void OnSliderSet(ZKSliderEvent& event);
+    void OnTool(wxCommandEvent& event);
+
+    float zoom;
+    int margin;
+    wxSize scaledSize;
+    wxImage shown;
+    wxImage* shownSource;
+    wxSize scrollRange;
+    wxCursor grabCursor;
+    wxCursor grabbingCursor;
+    wxCursor defaultCursor;
+    wxPoint lastPoint;
+    ZKSlider* slider;
+    // The slider's range and value while the skin gives no slider.
+    int fallbackMin;
+    int fallbackMax;
+    int fallbackValue;
+};

@@ -1,0 +1,663 @@
+#include "views/ThumbnailControl.h"
+
+#include <algorithm>
+#include <wx/dcclient.h>
+#include <wx/dcmemory.h>
+#include <wx/dnd.h>
+#include <wx/intl.h>
+#include <wx/settings.h>
+
+#include "app/common/ImageUtils.h"
+#include "app/common/ProgramEvents.h"
+#include "library/ContentItem.h"
+#include "library/ContentItemList.h"
+#include "library/VynContentDataObject.h"
+#include "library/VynNode.h"
+#include "ui/SkinDocument.h"
+#include "ui/ToolItem.h"
+#include "ui/XMLBitmapButton.h"
+#include "ui/ZKSlider.h"
+#include "ui/ZKSliderEvent.h"
+#include "ui/content/RotateSelectedPhotos.h"
+#include "views/TimeLineFilterControl.h"
+
+namespace {
+
+int ReadNumber(const wxXmlNode* element, const wxString& name)
+{
+    long value = 0;
+    if (!element->GetAttribute(name, wxString()).ToLong(&value))
+        return 0;
+    return static_cast<int>(value);
+}
+
+void ReadFrame(const SkinDocument& skin, const wxString& section, const wxString& key, BitmapFrame& frame)
+{
+    GraphicSet set;
+    if (skin.ReadGraphicSet(section, key, set))
+        LoadBitmapFrame(set, frame);
+}
+
+}  // namespace
+
+ThumbnailControl::ThumbnailControl(wxWindow* parent, wxWindowID id, const wxPoint& position,
+                                   const wxSize& size, long style, const wxString& name)
+    : normalBackground(250, 250, 250), focusedBackground(161, 161, 161), selectedBackground(209, 209, 209),
+      showTitles(false), titleFont(nullptr), titleOnTop(false), titleLeft(0), titleTop(0), filter(nullptr),
+      dragEnabled(true), dragArmed(false), plainClick(false), rotateLeftTool(nullptr), rotateRightTool(nullptr),
+      sizeSlider(nullptr)
+{
+    SetBackgroundStyle(wxBG_STYLE_PAINT);
+    notifyItems.Add(new NotifyEventItem(wxID_ANY, EVT_ITEM_IMAGE_LOADED,
+                                        wxCommandEventHandler(ThumbnailControl::OnItemImageLoaded)));
+    notifyItems.Add(new NotifyEventItem(kThumbnailSizeSliderId, EVT_ZKSLIDER_TRACK,
+                                        ZKSliderEventHandler(ThumbnailControl::OnSizeSlider)));
+    notifyItems.Add(new NotifyEventItem(kThumbnailSizeSliderId, EVT_ZKSLIDER_SET,
+                                        ZKSliderEventHandler(ThumbnailControl::OnSizeSlider)));
+    notifyItems.Add(new NotifyEventItem(kRotateLeftId, wxEVT_BUTTON,
+                                        wxCommandEventHandler(ThumbnailControl::OnRotateLeft)));
+    notifyItems.Add(new NotifyEventItem(kRotateRightId, wxEVT_BUTTON,
+                                        wxCommandEventHandler(ThumbnailControl::OnRotateRight)));
+    notifyItems.Add(new NotifyEventItem(wxID_ANY, EVT_NODE_CONTENT_CHANGED,
+                                        wxCommandEventHandler(ThumbnailControl::OnNodeContentChanged)));
+    if (!Create(parent, id, position, size, style | wxWANTS_CHARS, name))
+        return;
+    AttachWindow(this);
+    ReadSkin(name);
+
+    Bind(wxEVT_PAINT, &ThumbnailControl::OnPaint, this);
+    Bind(wxEVT_SIZE, &ThumbnailControl::OnSize, this);
+    Bind(wxEVT_ERASE_BACKGROUND, [](wxEraseEvent&) {});
+    Bind(wxEVT_LEFT_DOWN, &ThumbnailControl::OnLeftDown, this);
+    Bind(wxEVT_LEFT_UP, &ThumbnailControl::OnLeftUp, this);
+    Bind(wxEVT_LEFT_DCLICK, &ThumbnailControl::OnDoubleClick, this);
+    Bind(wxEVT_RIGHT_DOWN, &ThumbnailControl::OnRightDown, this);
+    Bind(wxEVT_MOTION, &ThumbnailControl::OnMotion, this);
+    Bind(wxEVT_KEY_DOWN, &ThumbnailControl::OnKeyDown, this);
+}
+
+ThumbnailControl::~ThumbnailControl()
+{
+    delete titleFont;
+}
+
+void ThumbnailControl::ReadSkin(const wxString& section)
+{
+    const SkinDocument* skin = GetSkinDocument();
+    if (!skin)
+        return;
+    ReadFrame(*skin, section, wxT("BitmapFrame"), normalFrame);
+    ReadFrame(*skin, section, wxT("FocusedFrame"), focusedFrame);
+    ReadFrame(*skin, section, wxT("SelectedFrame"), selectedFrame);
+    const auto colour = [&](const wxChar* key, wxColour& target) {
+        if (skin->FindElement(section, key))
+            target = skin->GetColour(section, key);
+    };
+    colour(wxT("NormalBackground"), normalBackground);
+    colour(wxT("FocusedBackground"), focusedBackground);
+    colour(wxT("SelectedBackground"), selectedBackground);
+    if (const wxXmlNode* sizes = skin->FindElement(section, wxT("Sizes"))) {
+        geometry.thumbnailSize = ReadNumber(sizes, wxT("ThumbSize"));
+        geometry.betweenThumbsMargin = ReadNumber(sizes, wxT("BetweenThumbsMargin"));
+        geometry.imageToFrameMargin = ReadNumber(sizes, wxT("ImageToFrameMargin"));
+    }
+    if (const wxXmlNode* title = skin->FindElement(section, wxT("ShowTitle"))) {
+        titleOnTop = title->GetAttribute(wxT("Position"), wxString()).Upper() == wxT("TOP");
+        titleLeft = ReadNumber(title, wxT("Left"));
+        titleTop = ReadNumber(title, wxT("Top"));
+        SkinFontSpec spec;
+        if (skin->ReadFont(skin->FindElement(section), wxT("TitleFont"), spec)) {
+            titleFont = new wxFont(spec.MakeFont());
+            titleColour = spec.textColour1;
+            showTitles = true;
+        }
+    }
+}
+
+wxSize ThumbnailControl::GetClientSize() const
+{
+    int scrollBar = wxSystemSettings::GetMetric(wxSYS_VSCROLL_X, this);
+    if (scrollBar < 0)
+        scrollBar = 0;
+    return wxSize(geometry.CellSize() + scrollBar, geometry.CellSize());
+}
+
+wxSize ThumbnailControl::DoGetBestSize() const
+{
+    return GetClientSize();
+}
+
+int ThumbnailControl::ClientWidth() const
+{
+    return wxWindow::GetClientSize().GetWidth();
+}
+
+void ThumbnailControl::SetContentNode(ContentItemList* list)
+{
+    ControlBase::SetContentNode(list);
+    PublishStatus();
+}
+
+void ThumbnailControl::OnContentNodeChanged()
+{
+    if (!active)
+        return;
+    if (filter) {
+        filter->SetOutOfDate(true);
+        filter->Rebuild(contentList);
+    }
+    Recompute();
+    PublishStatus();
+    Refresh();
+}
+
+void ThumbnailControl::CreateTools(Toolbar* top, Toolbar* bottom, wxWindow* sink, wxObjectEventFunction handler)
+{
+    ControlBase::CreateTools(top, bottom, sink, handler);
+    rotateLeftTool = FindToolControlIn(topTools, bottomTools, kRotateLeftId);
+    rotateRightTool = FindToolControlIn(topTools, bottomTools, kRotateRightId);
+    sizeSlider = wxDynamicCast(FindToolControlIn(topTools, bottomTools, kThumbnailSizeSliderId), ZKSlider);
+    if (sizeSlider)
+        sizeSlider->SetValue(geometry.thumbnailSize);
+}
+
+void ThumbnailControl::InstallContextMenus()
+{
+    ControlBase::InstallContextMenus();
+    for (wxWindow* tool : {rotateLeftTool, rotateRightTool})
+        if (ZKBitmapButton* button = wxDynamicCast(tool, ZKBitmapButton))
+            button->RefreshTranslation();
+    if (sizeSlider)
+        sizeSlider->RefreshTranslation();
+    PublishStatus();
+}
+
+void ThumbnailControl::RefreshView()
+{
+    Refresh();
+}
+
+void ThumbnailControl::SetFilter(TimeLineFilterControl* newFilter)
+{
+    filter = newFilter;
+    Recompute();
+    PublishStatus();
+    Refresh();
+}
+
+void ThumbnailControl::SetViewRect(int x, int y, int width, int height)
+{
+    if (filter) {
+        const int timeline = filter->GetTotalHeight();
+        y += timeline;
+        height = std::max(0, height - timeline);
+    }
+    SetSize(x, y, width, height);
+}
+
+long ThumbnailControl::GetVisibleCount() const
+{
+    if (filter)
+        return filter->GetAcceptedCount();
+    return contentList ? static_cast<long>(contentList->GetCount()) : 0;
+}
+
+long ThumbnailControl::PositionToIndex(long position) const
+{
+    if (filter)
+        return filter->PositionToIndex(position);
+    return position >= 0 && position < GetVisibleCount() ? position : -1;
+}
+
+long ThumbnailControl::IndexToPosition(long index) const
+{
+    const long position = filter ? filter->IndexToPosition(index) : index;
+    return position < 0 ? 0 : position;
+}
+
+wxRect ThumbnailControl::GetCellRect(long position) const
+{
+    return geometry.CellRect(position, ClientWidth());
+}
+
+wxPoint ThumbnailControl::ViewStartPixels() const
+{
+    int unitX = 0;
+    int unitY = 0;
+    GetScrollPixelsPerUnit(&unitX, &unitY);
+    const wxPoint start = GetViewStart();
+    return wxPoint(start.x * unitX, start.y * unitY);
+}
+
+long ThumbnailControl::HitTest(const wxPoint& point) const
+{
+    return geometry.HitTest(point, ViewStartPixels().y, GetVisibleCount(), ClientWidth());
+}
+
+void ThumbnailControl::Recompute()
+{
+    if (filter && filter->IsOutOfDate() && contentList) {
+        const size_t count = contentList->GetCount();
+        for (size_t i = 0; i < count; ++i) {
+            ContentItem* item = contentList->GetItem(static_cast<long>(i));
+            if (!item)
+                break;
+            if (filter->Accepts(contentList, static_cast<long>(i)))
+                filter->AddAccepted(item, static_cast<long>(i));
+        }
+        filter->FinishAccepted();
+    }
+    const long visible = GetVisibleCount();
+    if (!contentList || visible == 0) {
+        SetScrollbars(0, 0, 0, 0);
+        return;
+    }
+    const int clientWidth = ClientWidth();
+    const int contentHeight = geometry.ContentHeight(visible, clientWidth);
+    if (contentHeight < wxWindow::GetClientSize().GetHeight()) {
+        SetScrollbars(0, 0, 0, 0);
+        return;
+    }
+    const int oldStart = GetViewStart().y;
+    const int oldVirtualHeight = GetVirtualSize().GetHeight();
+    const int unit = ThumbnailGridGeometry::kPixelsPerScrollUnit;
+    // Whole units that reach the bottom of the last row.
+    const int units = (contentHeight + unit - 1) / unit;
+    SetScrollbars(0, unit, 0, units, 0,
+                  ThumbnailGridGeometry::KeptScrollStart(oldStart, oldVirtualHeight, contentHeight));
+}
+
+void ThumbnailControl::PublishStatus()
+{
+    if (!contentList)
+        return;
+    wxString text;
+    const wxString prefix = contentList->albumList ? contentList->name + wxT(" - ") : wxString();
+    if (VynNode* node = contentList->GetOwnerNode()) {
+        text = wxString::Format(wxT("%s%s, %ld %s"), prefix, wxGetTranslation(node->GetName()),
+                                GetVisibleCount(), wxGetTranslation(wxT("photos")));
+        if (filter) {
+            const wxString description = filter->Describe();
+            if (!description.empty())
+                text += wxT(" for ") + description;
+        }
+    }
+    if (const ContentItem* current = contentList->GetItem(contentList->GetCurrentIndex()))
+        text += wxT(" Current: ") + current->path;
+    PostStatusText(text);
+}
+
+bool ThumbnailControl::DrawCell(wxDC& dc, long position)
+{
+    const wxRect cell = GetCellRect(position);
+    if (!ThumbnailGridGeometry::IsVisible(cell, ViewStartPixels(), wxWindow::GetClientSize()))
+        return false;
+    const long index = PositionToIndex(position);
+    ContentItem* item = contentList->GetItem(index);
+    if (!item)
+        return false;
+
+    wxBitmap composed(cell.width, cell.height);
+    wxMemoryDC memory(composed);
+    FillRectangle(memory, backgroundColour.IsOk() ? backgroundColour : *wxWHITE,
+                  wxRect(0, 0, cell.width, cell.height));
+    const bool focused = index == contentList->GetCurrentIndex();
+    const BitmapFrame& frame = focused ? focusedFrame : item->selected ? selectedFrame : normalFrame;
+    const wxColour& fill = focused ? focusedBackground : item->selected ? selectedBackground : normalBackground;
+    const int margin = geometry.betweenThumbsMargin;
+    DrawBitmapFrame(memory, margin, margin, geometry.thumbnailSize, geometry.thumbnailSize, frame, fill);
+
+    bool drawn = true;
+    if (!item->thumbnail || !item->thumbnail->IsOk()) {
+        item->thumbnailPriority = 2;
+    } else {
+        const int box = geometry.PictureBox();
+        const wxSize fitted = FitSize(item->thumbnail->GetWidth(), item->thumbnail->GetHeight(), box, box, false);
+        if (fitted.x < 1 || fitted.y < 1) {
+            drawn = false;
+        } else {
+            wxImage picture = *item->thumbnail;
+            if (picture.GetSize() != fitted)
+                picture.Rescale(fitted.x, fitted.y, wxIMAGE_QUALITY_NORMAL);
+            const int x = (cell.width - fitted.x) / 2;
+            const int y = (cell.height - fitted.y) / 2;
+            memory.DrawBitmap(wxBitmap(picture), x, y);
+            item->Touch();
+            if (showTitles && !item->title.empty()) {
+                memory.SetFont(*titleFont);
+                memory.SetTextForeground(titleColour);
+                const int textX = titleLeft < 0 ? x : titleLeft;
+                int textY = titleTop;
+                if (!titleOnTop)
+                    textY = titleTop + fitted.y + y - 1;
+                else if (titleTop < 0)
+                    textY = titleTop + y - memory.GetCharHeight() + 1;
+                memory.DrawText(item->title, textX, textY);
+            }
+        }
+    }
+    memory.SelectObject(wxNullBitmap);
+    if (drawn)
+        dc.DrawBitmap(composed, cell.x, cell.y);
+    return drawn;
+}
+
+void ThumbnailControl::RedrawCell(long position)
+{
+    wxClientDC dc(this);
+    DoPrepareDC(dc);
+    contentList->LockLoader();
+    DrawCell(dc, position);
+    contentList->UnlockLoader();
+}
+
+void ThumbnailControl::OnPaint(wxPaintEvent&)
+{
+    wxPaintDC dc(this);
+    if (!contentList)
+        return;
+    DoPrepareDC(dc);
+    const wxSize client = wxWindow::GetClientSize();
+    const wxColour background = backgroundColour.IsOk() ? backgroundColour : *wxWHITE;
+    const long visible = GetVisibleCount();
+    const int columns = geometry.Columns(client.x);
+    const int cell = geometry.CellSize();
+    const wxPoint start = ViewStartPixels();
+    const int virtualBottom = std::max(GetVirtualSize().GetHeight(), client.y) + 10;
+
+    contentList->ResetLoadPriorities();
+    contentList->LockLoader();
+    // Rows above the view hold no visible cell: start with the first row that shows.
+    long position = static_cast<long>(start.y / cell) * columns;
+    long drawnEnd = position;
+    for (; position < visible; ++position) {
+        if (!DrawCell(dc, position))
+            break;
+        drawnEnd = position + 1;
+    }
+    contentList->UnlockLoader();
+
+    FillRectangle(dc, background, wxRect(columns * cell, 0, std::max(0, client.x - columns * cell), virtualBottom));
+    if (drawnEnd > 0 && visible > 0) {
+        const long lastDrawn = drawnEnd - 1;
+        const int rowBottom = static_cast<int>(lastDrawn / columns + 1) * cell;
+        FillRectangle(dc, background, wxRect(0, rowBottom, client.x, std::max(0, virtualBottom - rowBottom)));
+        const int column = static_cast<int>(lastDrawn % columns) + 1;
+        const int rowTop = rowBottom - cell;
+        FillRectangle(dc, background,
+                      wxRect(column * cell, rowTop, std::max(0, client.x - column * cell), virtualBottom - rowTop));
+    } else {
+        FillRectangle(dc, background, wxRect(start.x, start.y, client.x, client.y));
+    }
+    contentList->ResumeLoading();
+}
+
+void ThumbnailControl::OnSize(wxSizeEvent& event)
+{
+    Recompute();
+    Refresh();
+    event.Skip();
+}
+
+void ThumbnailControl::DeselectShown()
+{
+    const long visible = GetVisibleCount();
+    for (long position = 0; position < visible; ++position)
+        if (ContentItem* item = contentList->GetItem(PositionToIndex(position)))
+            item->selected = false;
+}
+
+void ThumbnailControl::SelectPositions(long from, long to)
+{
+    for (long position = std::min(from, to); position <= std::max(from, to); ++position)
+        if (ContentItem* item = contentList->GetItem(PositionToIndex(position)))
+            item->selected = true;
+}
+
+void ThumbnailControl::SendCommand(wxEventType type, int value)
+{
+    wxCommandEvent command(type, GetId());
+    command.SetInt(value);
+    command.SetEventObject(this);
+    GetEventHandler()->ProcessEvent(command);
+}
+
+void ThumbnailControl::OnLeftDown(wxMouseEvent& event)
+{
+    SetFocus();
+    if (!contentList)
+        return;
+    const long position = HitTest(event.GetPosition());
+    if (position < 0) {
+        DeselectShown();
+        contentList->SetCurrentIndex(-1);
+        dragArmed = false;
+        Refresh();
+        return;
+    }
+    const long index = PositionToIndex(position);
+    ContentItem* item = contentList->GetItem(index);
+    const long oldIndex = contentList->GetCurrentIndex();
+    contentList->SetCurrentIndex(index);
+    if (event.ControlDown()) {
+        item->selected = !item->selected;
+        if (!item->selected)
+            contentList->SetCurrentIndex(-1);
+    } else {
+        if (!event.ShiftDown())
+            plainClick = true;
+        if (!item->selected) {
+            if (!event.ShiftDown())
+                DeselectShown();
+            item->selected = true;
+        }
+    }
+    if (event.ShiftDown() && oldIndex >= 0)
+        SelectPositions(position, IndexToPosition(oldIndex));
+    SendCommand(EVT_CONTENT_SELECTION_CHANGED, static_cast<int>(position));
+    if (dragEnabled)
+        dragArmed = true;
+    Refresh();
+    PublishStatus();
+}
+
+void ThumbnailControl::OnLeftUp(wxMouseEvent& event)
+{
+    event.Skip();
+    if (!contentList || !plainClick)
+        return;
+    const long visible = GetVisibleCount();
+    long selected = 0;
+    for (long position = 0; position < visible; ++position)
+        if (const ContentItem* item = contentList->GetItem(PositionToIndex(position)))
+            selected += item->selected ? 1 : 0;
+    if (selected > 1) {
+        const long current = contentList->GetCurrentIndex();
+        for (long position = 0; position < visible; ++position) {
+            const long index = PositionToIndex(position);
+            ContentItem* item = contentList->GetItem(index);
+            if (item && item->selected && index != current) {
+                item->selected = false;
+                RedrawCell(position);
+            }
+        }
+    }
+    PublishStatus();
+}
+
+void ThumbnailControl::OnMotion(wxMouseEvent& event)
+{
+    plainClick = false;
+    if (!dragArmed || !event.Dragging() || !contentList)
+        return;
+    dragArmed = false;
+    VynContentDataObject* payload = MakeDragPayload();
+    wxDropSource source(*payload, this);
+    source.DoDragDrop(wxDrag_CopyOnly);
+    delete payload;
+}
+
+VynContentDataObject* ThumbnailControl::MakeDragPayload() const
+{
+    VynContentDataObject* payload = new VynContentDataObject();
+    for (size_t i = 0; contentList && i < contentList->GetCount(); ++i) {
+        ContentItem* item = contentList->GetItem(static_cast<long>(i));
+        if (item && item->selected)
+            payload->AddItem(item);
+    }
+    return payload;
+}
+
+void ThumbnailControl::OnDoubleClick(wxMouseEvent& event)
+{
+    if (!contentList)
+        return;
+    const long position = HitTest(event.GetPosition());
+    if (position < 0) {
+        contentList->SetCurrentIndex(-1);
+        return;
+    }
+    const long index = PositionToIndex(position);
+    contentList->SetCurrentIndex(index);
+    SendCommand(EVT_CONTENT_ACTIVATED, static_cast<int>(index));
+}
+
+void ThumbnailControl::OnRightDown(wxMouseEvent& event)
+{
+    if (!contentList || contentList->GetCount() == 0)
+        return;
+    const long position = HitTest(event.GetPosition());
+    if (position >= 0) {
+        const long index = PositionToIndex(position);
+        ContentItem* item = contentList->GetItem(index);
+        if (!item->selected)
+            DeselectShown();
+        item->selected = true;
+        contentList->SetCurrentIndex(index);
+        Refresh();
+        PublishStatus();
+        event.Skip();
+    } else if (ContentItem* current = contentList->GetItem(contentList->GetCurrentIndex())) {
+        DeselectShown();
+        current->selected = true;
+        Refresh();
+    }
+}
+
+void ThumbnailControl::MoveCurrent(long target, bool control, bool shift)
+{
+    const long visible = GetVisibleCount();
+    if (target < 0 || target >= visible)
+        return;
+    const long oldIndex = contentList->GetCurrentIndex();
+    const long oldPosition = IndexToPosition(oldIndex);
+    const long index = PositionToIndex(target);
+    ContentItem* item = contentList->GetItem(index);
+    contentList->SetCurrentIndex(index);
+
+    const wxRect cell = GetCellRect(target);
+    const wxPoint start = ViewStartPixels();
+    const wxSize client = wxWindow::GetClientSize();
+    const bool hidden = !ThumbnailGridGeometry::IsVisible(cell, start, client) ||
+                        cell.GetBottom() > start.y + client.y + 11;
+    int unitX = 0;
+    int unitY = 0;
+    GetScrollPixelsPerUnit(&unitX, &unitY);
+    if (hidden && unitY > 0)
+        Scroll(0, cell.y / unitY);
+
+    if (control) {
+        item->selected = !item->selected;
+        if (!item->selected)
+            contentList->SetCurrentIndex(-1);
+    } else {
+        if (!shift)
+            plainClick = true;
+        if (!shift && !item->selected)
+            DeselectShown();
+        item->selected = true;
+        if (shift)
+            SelectPositions(oldPosition, target);
+    }
+    SetFocus();
+    Refresh();
+    PublishStatus();
+}
+
+void ThumbnailControl::OnKeyDown(wxKeyEvent& event)
+{
+    if (!contentList) {
+        event.Skip();
+        return;
+    }
+    const int code = event.GetKeyCode();
+    if (code == 'A' && event.ControlDown()) {
+        contentList->SelectAll(true);
+        Refresh();
+        return;
+    }
+    switch (code) {
+    case WXK_RETURN:
+        if (contentList->GetCurrentIndex() >= 0 && contentList->GetItem(contentList->GetCurrentIndex()))
+            SendCommand(EVT_CONTENT_ACTIVATED, static_cast<int>(contentList->GetCurrentIndex()));
+        return;
+    case WXK_DELETE:
+        if (wxWindow* parent = GetParent()) {
+            wxCommandEvent command(wxEVT_MENU, kDeletePhotosId);
+            command.SetEventObject(this);
+            parent->GetEventHandler()->ProcessEvent(command);
+        }
+        return;
+    case WXK_LEFT:
+    case WXK_UP:
+    case WXK_RIGHT:
+    case WXK_DOWN: {
+        if (contentList->GetCurrentIndex() < 0)
+            return;
+        const long position = IndexToPosition(contentList->GetCurrentIndex());
+        const long columns = ClientWidth() / geometry.CellSize();
+        const long step = code == WXK_LEFT ? -1 : code == WXK_RIGHT ? 1 : code == WXK_UP ? -columns : columns;
+        if (step != 0)
+            MoveCurrent(position + step, event.ControlDown(), event.ShiftDown());
+        return;
+    }
+    default:
+        event.Skip();
+    }
+}
+
+void ThumbnailControl::OnItemImageLoaded(wxCommandEvent& event)
+{
+    const ContentItemList* loaded = static_cast<const ContentItemList*>(event.GetClientData());
+    if (loaded && contentList && loaded->GetOwnerNode() == contentList->GetOwnerNode())
+        Refresh();
+}
+
+void ThumbnailControl::OnSizeSlider(ZKSliderEvent& event)
+{
+    const int value = sizeSlider ? sizeSlider->GetValue() : event.GetValue();
+    if (value < 1)
+        return;
+    geometry.thumbnailSize = value;
+    Recompute();
+    Refresh();
+}
+
+void ThumbnailControl::OnRotateLeft(wxCommandEvent&)
+{
+    if (contentList)
+        RotateSelectedPhotos(*contentList, false);
+    Refresh();
+}
+
+void ThumbnailControl::OnRotateRight(wxCommandEvent&)
+{
+    if (contentList)
+        RotateSelectedPhotos(*contentList, true);
+    Refresh();
+}
+
+void ThumbnailControl::OnNodeContentChanged(wxCommandEvent&)
+{
+    OnContentNodeChanged();
+}

@@ -1,0 +1,108 @@
+// The photo grid: the items of a list as framed thumbnails, row by row, filled in by the list's
+// loader. It keeps the list's selection and current item in step with mouse and keys, drags the
+// selected items, rotates them, follows a size slider and can show only what a date filter accepts.
+#pragma once
+
+#include <wx/colour.h>
+#include <wx/font.h>
+#include <wx/scrolwin.h>
+
+#include "ui/ZKBitmapSizer.h"
+#include "ui/content/ControlBase.h"
+#include "views/ThumbnailGridGeometry.h"
+
+class TimeLineFilterControl;
+class VynContentDataObject;
+class ZKSlider;
+class ZKSliderEvent;
+
+constexpr int kThumbnailSizeSliderId = 6128;
+constexpr int kRotateLeftId = 6102;
+constexpr int kRotateRightId = 6103;
+constexpr int kDeletePhotosId = 6141;
+
+class ThumbnailControl : public wxScrolledWindow, public ControlBase
+{
+public:
+    ThumbnailControl(wxWindow* parent, wxWindowID id, const wxPoint& position = wxDefaultPosition,
+                     const wxSize& size = wxDefaultSize, long style = wxVSCROLL | wxBORDER_NONE,
+                     const wxString& name = wxT("ThumbnailControl"));
+    ~ThumbnailControl() override;
+
+    void SetContentNode(ContentItemList* list) override;
+    void OnContentNodeChanged() override;
+    void CreateTools(Toolbar* topToolbar, Toolbar* bottomToolbar, wxWindow* notifySink,
+                     wxObjectEventFunction sinkHandler) override;
+    void InstallContextMenus() override;
+    void RefreshView() override;
+    wxSize GetClientSize() const override;
+
+    void SetFilter(TimeLineFilterControl* filter);
+    TimeLineFilterControl* GetFilter() const { return filter; }
+    void SetViewRect(int x, int y, int width, int height);
+    long GetVisibleCount() const;
+    long PositionToIndex(long position) const;
+    long IndexToPosition(long index) const;
+    void EnableDrag(bool enable) { dragEnabled = enable; }
+    bool IsDragEnabled() const { return dragEnabled; }
+
+    // The cell rectangle of a position in scrolled window coordinates.
+    wxRect GetCellRect(long position) const;
+    // The position under a client point, -1 for none.
+    long HitTest(const wxPoint& point) const;
+    const ThumbnailGridGeometry& GetGeometry() const { return geometry; }
+    // Every selected item of the list, shown or not, as a drag payload (owned by the caller).
+    VynContentDataObject* MakeDragPayload() const;
+    void Recompute();
+    void PublishStatus();
+
+protected:
+    wxSize DoGetBestSize() const override;
+
+private:
+    void ReadSkin(const wxString& section);
+    void OnPaint(wxPaintEvent& event);
+    void OnSize(wxSizeEvent& event);
+    void OnLeftDown(wxMouseEvent& event);
+    void OnLeftUp(wxMouseEvent& event);
+    void OnDoubleClick(wxMouseEvent& event);
+    void OnRightDown(wxMouseEvent& event);
+    void OnMotion(wxMouseEvent& event);
+    void OnKeyDown(wxKeyEvent& event);
+    void OnItemImageLoaded(wxCommandEvent& event);
+    void OnSizeSlider(ZKSliderEvent& event);
+    void OnRotateLeft(wxCommandEvent& event);
+    void OnRotateRight(wxCommandEvent& event);
+    void OnNodeContentChanged(wxCommandEvent& event);
+
+    bool DrawCell(wxDC& dc, long position);
+    void RedrawCell(long position);
+    void DeselectShown();
+    void SelectPositions(long from, long to);
+    void SendCommand(wxEventType type, int value);
+    void MoveCurrent(long target, bool control, bool shift);
+    wxPoint ViewStartPixels() const;
+    int ClientWidth() const;
+
+    ThumbnailGridGeometry geometry;
+    BitmapFrame normalFrame;
+    BitmapFrame focusedFrame;
+    BitmapFrame selectedFrame;
+    wxColour normalBackground;
+    wxColour focusedBackground;
+    wxColour selectedBackground;
+    bool showTitles;
+    wxFont* titleFont;
+    wxColour titleColour;
+    bool titleOnTop;
+    int titleLeft;
+    int titleTop;
+
+    TimeLineFilterControl* filter;
+    bool dragEnabled;
+    bool dragArmed;
+    bool plainClick;
+    wxWindow* rotateLeftTool;
+    wxWindow* rotateRightTool;
+    ZKSlider* sizeSlider;
+};

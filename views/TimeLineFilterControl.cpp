@@ -1,0 +1,386 @@
+#include "views/TimeLineFilterControl.h"
+
+#include <algorithm>
+#include <limits>
+#include <wx/intl.h>
+
+#include "app/common/ProgramEvents.h"
+#include "library/ContentItem.h"
+#include "library/ContentItemList.h"
+#include "ui/SkinBitmap.h"
+#include "ui/SkinDocument.h"
+#include "ui/Toolbar.h"
+#include "ui/XMLBitmapButton.h"
+
+namespace {
+
+const wxChar* const kSection = wxT("TimeLine");
+const wxChar* const kBackground = wxT("timeline_background.png");
+constexpr int kFirstYearId = 6400;
+constexpr int kLastYearId = 6448;
+constexpr int kMonthFlag = 32;
+
+const char* const kMonthNames[12] = {"January", "February", "March",     "April",   "May",      "June",
+                                     "July",    "August",   "September", "October", "November", "December"};
+const char* const kMonthAbbreviations[12] = {"Jan", "Feb", "Mar", "Apr", "May", "Jun",
+                                             "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
+
+wxString Translated(const char* text)
+{
+    return wxGetTranslation(wxString::FromUTF8(text));
+}
+
+// Photos without a date taken have no place among the dates; they sort after every dated one.
+int64_t SortKey(const ContentItem* item)
+{
+    if (item->MediaType() != MEDIA_PHOTO)
+        return std::numeric_limits<int64_t>::max();
+    const wxDateTime& date = static_cast<const CIPhoto*>(item)->dateTaken;
+    return date.IsValid() ? date.GetValue().GetValue() : std::numeric_limits<int64_t>::max();
+}
+
+bool LocalDate(const ContentItem* item, int& year, int& month, int& day)
+{
+    if (!item || item->MediaType() != MEDIA_PHOTO)
+        return false;
+    const wxDateTime& date = static_cast<const CIPhoto*>(item)->dateTaken;
+    if (!date.IsValid())
+        return false;
+    const wxDateTime::Tm tm = date.GetTm(wxDateTime::Local);
+    year = tm.year;
+    month = static_cast<int>(tm.mon);
+    day = tm.mday;
+    return true;
+}
+
+int RowHeight(const Toolbar* row)
+{
+    if (!row)
+        return 0;
+    const int minimum = row->GetMinSize().GetHeight();
+    return minimum > 0 ? minimum : row->GetBestSize().GetHeight();
+}
+
+}  // namespace
+
+int DaysInMonth(int year, int month)
+{
+    return wxDateTime::GetNumberOfDays(static_cast<wxDateTime::Month>(month), year);
+}
+
+TimeLineFilterControl::TimeLineFilterControl(wxWindow* parent, wxWindowID id, const wxPoint& position,
+                                             const wxSize& size, long style, const wxString& name)
+    : yearsRow(nullptr), monthsRow(nullptr), daysRow(nullptr), selectedYear(-1), selectedMonth(-1),
+      selectedDay(-1), outOfDate(true), dayButtons(), monthButtons(), leftMargin(0)
+{
+    Hide();
+    if (!Create(parent, id, position, size, style, name))
+        return;
+    if (const SkinDocument* skin = GetSkinDocument())
+        if (const wxXmlNode* margins = skin->FindElement(kSection, wxT("Margins")))
+            leftMargin = wxAtoi(margins->GetAttribute(wxT("Left"), wxT("0")));
+    yearsRow = new Toolbar(this, wxID_ANY, wxDefaultPosition, wxDefaultSize, wxBORDER_NONE, wxT("Years"));
+    monthsRow = new Toolbar(this, wxID_ANY, wxDefaultPosition, wxDefaultSize, wxBORDER_NONE, wxT("Months"));
+    daysRow = new Toolbar(this, wxID_ANY, wxDefaultPosition, wxDefaultSize, wxBORDER_NONE, wxT("Days"));
+    for (Toolbar* row : {yearsRow, monthsRow, daysRow}) {
+        row->SetBackground(kBackground, kBackground, kBackground);
+        StartRow(row);
+    }
+
+    dayButtons[0] = MakeButton(daysRow, kTimelineAllDaysId, wxT("timeline_btn_all.png"), wxString(), wxT("All"));
+    for (int day = 1; day <= 31; ++day) {
+        const wxString text = wxString::Format(wxT("%i"), day);
+        dayButtons[day] = MakeButton(daysRow, kTimelineAllDaysId + day, wxT("timeline_btn_day.png"), text, text);
+    }
+    monthButtons[0] = MakeButton(monthsRow, kTimelineAllMonthsId, wxT("timeline_btn_all.png"), wxString(), wxT("All"));
+    for (int month = 1; month <= 12; ++month)
+        monthButtons[month] = MakeButton(monthsRow, kTimelineAllMonthsId + month, wxT("timeline_btn_month.png"),
+                                         wxString::FromUTF8(kMonthAbbreviations[month - 1]), wxString());
+    RefreshTranslation();
+    if (monthButtons[0])
+        monthButtons[0]->SetSelected(true);
+    if (dayButtons[0])
+        dayButtons[0]->SetSelected(true);
+    for (Toolbar* row : {yearsRow, monthsRow, daysRow})
+        row->Layout();
+
+    Bind(wxEVT_BUTTON, &TimeLineFilterControl::OnYear, this, kTimelineAllYearsId, kLastYearId);
+    Bind(wxEVT_BUTTON, &TimeLineFilterControl::OnMonth, this, kTimelineAllMonthsId, kTimelineAllMonthsId + 12);
+    Bind(wxEVT_BUTTON, &TimeLineFilterControl::OnDay, this, kTimelineAllDaysId, kTimelineAllDaysId + 31);
+}
+
+TimeLineFilterControl::~TimeLineFilterControl()
+{
+    for (YearRecord* record : years)
+        delete record;
+}
+
+void TimeLineFilterControl::StartRow(Toolbar* row)
+{
+    row->AddSpacer(leftMargin);
+}
+
+XMLBitmapButton* TimeLineFilterControl::MakeButton(Toolbar* row, int id, const wxString& bitmap,
+                                                  const wxString& caption, const wxString& tooltip)
+{
+    XMLBitmapButton* button =
+        caption.empty() ? new XMLBitmapButton(row, id, FindSkinGraphic(bitmap), wxDefaultPosition, kSection)
+                        : new XMLBitmapButton(row, id, FindSkinGraphic(bitmap), caption,
+                                              wxGetTranslation(caption), kSection);
+    if (!button->GetHandle()) {
+        // A skin without the button's bitmap leaves the button out.
+        delete button;
+        return nullptr;
+    }
+    if (!tooltip.empty())
+        button->SetTooltipText(tooltip, tooltip);
+    row->AddTool(button, 0, wxALIGN_CENTER_VERTICAL | wxLEFT, 1);
+    button->Show();
+    return button;
+}
+
+void TimeLineFilterControl::RefreshTranslation()
+{
+    for (int month = 1; month <= 12; ++month) {
+        if (!monthButtons[month])
+            continue;
+        const wxString full = wxString::FromUTF8(kMonthNames[month - 1]);
+        monthButtons[month]->SetTooltipText(full, wxGetTranslation(full));
+        monthButtons[month]->SetCaption(wxString::FromUTF8(kMonthAbbreviations[month - 1]));
+    }
+    XMLBitmapButton* allYears = years.empty() ? nullptr : years.front()->button;
+    for (XMLBitmapButton* all : {dayButtons[0], monthButtons[0], allYears})
+        if (all)
+            all->SetTooltipText(wxT("All"), wxGetTranslation(wxT("All")));
+}
+
+void TimeLineFilterControl::ClearYears()
+{
+    for (YearRecord* record : years) {
+        if (record->button)
+            record->button->Destroy();
+        delete record;
+    }
+    years.clear();
+    // What is left in the row is its spacer.
+    yearsRow->ResetLayout();
+    StartRow(yearsRow);
+    yearsRow->SetSize(0, 0, GetClientSize().GetWidth(), yearsRow->GetSize().GetHeight());
+    selectedYear = selectedMonth = selectedDay = -1;
+    for (int month = 0; month <= 12; ++month)
+        if (monthButtons[month])
+            monthButtons[month]->SetSelected(month == 0);
+    for (int day = 0; day <= 31; ++day)
+        if (dayButtons[day])
+            dayButtons[day]->SetSelected(day == 0);
+}
+
+TimeLineFilterControl::YearRecord* TimeLineFilterControl::FindOrAddYear(int key)
+{
+    auto place = std::lower_bound(years.begin(), years.end(), key,
+                                  [](const YearRecord* record, int value) { return record->key < value; });
+    if (place != years.end() && (*place)->key == key)
+        return *place;
+    YearRecord* record = new YearRecord;
+    record->key = key;
+    record->flags[0][0] = true;
+    record->flags[0][kMonthFlag] = true;
+    years.insert(place, record);
+    return record;
+}
+
+void TimeLineFilterControl::Rebuild(ContentItemList* list)
+{
+    Freeze();
+    ClearYears();
+    const size_t count = list ? list->GetCount() : 0;
+    for (size_t i = 0; i < count; ++i) {
+        int year = 0;
+        int month = 0;
+        int day = 0;
+        if (!LocalDate(list->GetItem(static_cast<long>(i)), year, month, day))
+            continue;
+        if (years.empty()) {
+            FindOrAddYear(0);
+            selectedYear = 0;
+        }
+        for (YearRecord* record : {FindOrAddYear(year), FindOrAddYear(0)}) {
+            record->flags[month + 1][kMonthFlag] = true;
+            record->flags[month + 1][0] = true;
+            record->flags[0][day] = true;
+            record->flags[month + 1][day] = true;
+        }
+    }
+    if (!years.empty()) {
+        for (size_t place = 0; place < years.size(); ++place) {
+            YearRecord* record = years[place];
+            const bool all = record->key == 0;
+            const wxString text = all ? wxString() : wxString::Format(wxT("%i"), record->key);
+            record->button = MakeButton(yearsRow, kTimelineAllYearsId + static_cast<int>(place),
+                                        all ? wxT("timeline_btn_all.png") : wxT("timeline_btn_year.png"), text,
+                                        all ? wxString(wxGetTranslation(wxT("All"))) : text);
+            if (record->button)
+                record->button->SetSelected(all ? selectedYear <= 0 : record->key == selectedYear);
+        }
+        UpdateDayButtons();
+    }
+    Thaw();
+    if (!years.empty()) {
+        yearsRow->Layout();
+        yearsRow->Refresh();
+        yearsRow->Show();
+    }
+    Refresh();
+}
+
+void TimeLineFilterControl::UpdateDayButtons()
+{
+    const int shown = selectedYear > 0 && selectedMonth >= 0 ? DaysInMonth(selectedYear, selectedMonth) : 31;
+    for (int day = 1; day <= 31; ++day)
+        if (dayButtons[day])
+            dayButtons[day]->Show(day <= shown);
+    daysRow->Layout();
+    const YearRecord* record = nullptr;
+    for (const YearRecord* candidate : years)
+        if (candidate->key == std::max(selectedYear, 0))
+            record = candidate;
+    if (!record)
+        return;
+    for (int month = 0; month <= 12; ++month)
+        if (monthButtons[month])
+            monthButtons[month]->SetDisabledLook(!record->flags[month][kMonthFlag]);
+    const int block = selectedMonth + 1;
+    for (int day = 0; day <= 31; ++day)
+        if (dayButtons[day])
+            dayButtons[day]->SetDisabledLook(!record->flags[block][day]);
+}
+
+void TimeLineFilterControl::OnYear(wxCommandEvent& event)
+{
+    const size_t place = static_cast<size_t>(event.GetId() - kTimelineAllYearsId);
+    if (place >= years.size())
+        return;
+    for (YearRecord* record : years)
+        if (record->button)
+            record->button->SetSelected(false);
+    if (years[place]->button)
+        years[place]->button->SetSelected(true);
+    selectedYear = years[place]->key;
+    UpdateDayButtons();
+    SetOutOfDate(true);
+    SendFilterEvent();
+}
+
+void TimeLineFilterControl::OnMonth(wxCommandEvent& event)
+{
+    for (XMLBitmapButton* button : monthButtons)
+        if (button)
+            button->SetSelected(false);
+    if (XMLBitmapButton* clicked = monthButtons[event.GetId() - kTimelineAllMonthsId])
+        clicked->SetSelected(true);
+    selectedMonth = event.GetId() - kTimelineAllMonthsId - 1;
+    UpdateDayButtons();
+    SetOutOfDate(true);
+    SendFilterEvent();
+}
+
+void TimeLineFilterControl::OnDay(wxCommandEvent& event)
+{
+    for (XMLBitmapButton* button : dayButtons)
+        if (button)
+            button->SetSelected(false);
+    if (XMLBitmapButton* clicked = dayButtons[event.GetId() - kTimelineAllDaysId])
+        clicked->SetSelected(true);
+    selectedDay = event.GetId() - kTimelineAllDaysId;
+    SetOutOfDate(true);
+    SendFilterEvent();
+}
+
+void TimeLineFilterControl::SendFilterEvent()
+{
+    wxCommandEvent filter(EVT_TIMELINE_FILTER, 0);
+    filter.SetEventObject(this);
+    GetEventHandler()->ProcessEvent(filter);
+}
+
+void TimeLineFilterControl::SetOutOfDate(bool flag)
+{
+    outOfDate = flag;
+    if (flag)
+        accepted.clear();
+}
+
+bool TimeLineFilterControl::Accepts(ContentItemList* list, long index) const
+{
+    if (!list || index < 0 || static_cast<size_t>(index) >= list->GetCount())
+        return false;
+    const ContentItem* item = list->GetItem(index);
+    if (!item)
+        return false;
+    const bool filtered = selectedYear > 0 || selectedMonth >= 0 || selectedDay > 0;
+    int year = 0;
+    int month = 0;
+    int day = 0;
+    if (!LocalDate(item, year, month, day))
+        return !filtered;
+    return (selectedYear <= 0 || year == selectedYear) && (selectedMonth < 0 || month == selectedMonth) &&
+           (selectedDay <= 0 || day == selectedDay);
+}
+
+void TimeLineFilterControl::AddAccepted(ContentItem* item, long index)
+{
+    accepted.push_back({item, index, SortKey(item)});
+}
+
+void TimeLineFilterControl::FinishAccepted()
+{
+    // Stable, so photos of the same moment keep the list's order.
+    std::stable_sort(accepted.begin(), accepted.end(),
+                     [](const Accepted& a, const Accepted& b) { return a.date < b.date; });
+    outOfDate = false;
+}
+
+long TimeLineFilterControl::PositionToIndex(long position) const
+{
+    if (position < 0 || position >= GetAcceptedCount())
+        return -1;
+    return accepted[static_cast<size_t>(position)].index;
+}
+
+long TimeLineFilterControl::IndexToPosition(long index) const
+{
+    for (size_t position = 0; position < accepted.size(); ++position)
+        if (accepted[position].index == index)
+            return static_cast<long>(position);
+    return -1;
+}
+
+int TimeLineFilterControl::GetTotalHeight() const
+{
+    return RowHeight(yearsRow) + RowHeight(monthsRow) + RowHeight(daysRow);
+}
+
+void TimeLineFilterControl::Place(const wxRect& rect)
+{
+    SetSize(rect);
+    int y = 0;
+    for (Toolbar* row : {yearsRow, monthsRow, daysRow}) {
+        const int height = RowHeight(row);
+        row->SetSize(0, y, rect.width, height);
+        row->Layout();
+        row->Refresh();
+        y += height;
+    }
+}
+
+wxString TimeLineFilterControl::Describe() const
+{
+    wxString text;
+    if (selectedDay > 0)
+        text += wxString::Format(wxT(" %d"), selectedDay);
+    if (selectedMonth >= 0 && selectedMonth < 12)
+        text += wxT(" ") + Translated(kMonthNames[selectedMonth]);
+    if (selectedYear > 0)
+        text += wxString::Format(wxT(" %d"), selectedYear);
+    return text;
+}
