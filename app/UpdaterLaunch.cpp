@@ -5,7 +5,6 @@
 #include <wx/filefn.h>
 #include <wx/filename.h>
 #include <wx/log.h>
-#include <wx/regex.h>
 #include <wx/tokenzr.h>
 #include <wx/utils.h>
 
@@ -37,12 +36,6 @@ bool IsUpdateDue(const wxString& periodIdText, const wxString& lastCheck, const 
 }
 
 namespace {
-
-bool IsPlainLocaleName(const wxString& locale)
-{
-    static const wxRegEx pattern(wxT("^[A-Za-z]{2,3}(_[A-Za-z]{2})?$"), wxRE_EXTENDED);
-    return pattern.Matches(locale);
-}
 
 // Replaces the conversions of one word; false when the word holds one that is not allowed.
 bool FillWord(const wxString& word, const std::vector<wxString>& values, size_t& next, wxString& out)
@@ -106,7 +99,8 @@ bool StartUpdater(const wxString& formatKey)
     wxString program = config->Read(wxT("/Updates/Setup"), wxString());
     const wxString format = config->Read(formatKey, wxString());
     program.Trim(true).Trim(false);
-    if (!program.empty() && program.Find(wxFileName::GetPathSeparator()) == wxNOT_FOUND) {
+    // A relative name ("VQSetup" or "VQSetup/VQSetup") is looked for below the program folder first.
+    if (!program.empty() && !wxFileName(program).IsAbsolute()) {
         const wxString local = GetProgramFilePath(program);
         if (wxFileName::FileExists(local))
             program = local;

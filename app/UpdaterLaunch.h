@@ -21,6 +21,6 @@ std::vector<std::string> BuildUpdaterCommand(const wxString& program, const wxSt
                                              const wxString& version, const wxString& locale);
 
 // Starts the updater named by "/Updates/Setup" with the format of the given key ("/Updates/SilentCmd" or
-// "/Updates/Cmd"); does not wait. A program name without a folder is looked for in the program folder
-// first, then on the search path. False when nothing could be started.
+// "/Updates/Cmd"); does not wait. A relative name ("VQSetup", "VQSetup/VQSetup") is looked for below the
+// program folder first; a bare name then on the search path. False when nothing could be started.
 bool StartUpdater(const wxString& formatKey);

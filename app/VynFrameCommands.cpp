@@ -272,10 +272,11 @@ void VynFrame::OnMenuCommand(wxCommandEvent& event)
         ShowAbout();
         return;
     case ID_LANGUAGE: {
-        const wxString name = ChooseLanguage();
+        VynApp* app = VynApp::Get();
+        const wxString name = ChooseLanguage(app ? app->GetCanonicalLocaleName() : wxString());
         if (name.empty())
             return;
-        if (VynApp* app = VynApp::Get())
+        if (app)
             app->SetLanguage(name);
         RefreshLanguage();
         return;

@@ -20,7 +20,23 @@ void ReadOfferedLanguages(wxConfigBase* config, wxArrayString& canonicalNames, w
     }
 }
 
-wxString ChooseLanguage()
+int CurrentLanguageIndex(const wxArrayString& canonicalNames, const wxString& current)
+{
+    if (current.empty())
+        return 0;
+    for (size_t i = 0; i < canonicalNames.size(); ++i) {
+        if (canonicalNames[i].CmpNoCase(current) == 0)
+            return static_cast<int>(i);
+    }
+    const wxString language = current.BeforeFirst(wxT('_'));
+    for (size_t i = 0; i < canonicalNames.size(); ++i) {
+        if (canonicalNames[i].BeforeFirst(wxT('_')).CmpNoCase(language) == 0)
+            return static_cast<int>(i);
+    }
+    return 0;
+}
+
+wxString ChooseLanguage(const wxString& current)
 {
     wxArrayString canonicalNames;
     wxArrayString descriptions;
@@ -28,7 +44,8 @@ wxString ChooseLanguage()
     if (canonicalNames.empty())
         return wxString();
     const int index = wxGetSingleChoiceIndex(_("Select your preferred language"), _("Language selection"),
-                                             descriptions, nullptr, wxDefaultCoord, wxDefaultCoord, true, 200, 150);
+                                             descriptions, nullptr, wxDefaultCoord, wxDefaultCoord, true, 200, 150,
+                                             CurrentLanguageIndex(canonicalNames, current));
     if (index < 0 || static_cast<size_t>(index) >= canonicalNames.size())
         return wxString();
     return canonicalNames[static_cast<size_t>(index)];

@@ -8,6 +8,10 @@ class wxConfigBase;
 // empty one, with the translated "/Languages/%d/Description" beside each.
 void ReadOfferedLanguages(wxConfigBase* config, wxArrayString& canonicalNames, wxArrayString& descriptions);
 
-// Asks the user for an interface language; the canonical name picked, or empty when cancelled or when
-// no language is offered.
-wxString ChooseLanguage();
+// The offered language that is the current one: the same canonical name (any letter case), else the first
+// of the same language ("de" for "de_DE"); 0 when none is.
+int CurrentLanguageIndex(const wxArrayString& canonicalNames, const wxString& current);
+
+// Asks the user for an interface language, the current one marked; the canonical name picked, or empty
+// when cancelled or when no language is offered.
+wxString ChooseLanguage(const wxString& current = wxString());

@@ -31,13 +31,25 @@ size_t Discard(char*, size_t size, size_t count, void*) { return size * count; }
 // A handle restricted to HTTP and HTTPS (also across redirects), with verification and time-outs.
 CURL* NewRequest(const std::string& address, const NetworkSettings& settings)
 {
+    CURL* curl = static_cast<CURL*>(NewVerifiedRequest(address, settings, "http,https"));
+    if (!curl)
+        return nullptr;
+    curl_easy_setopt(curl, CURLOPT_TIMEOUT, settings.transferTimeoutSeconds);
+    curl_easy_setopt(curl, CURLOPT_FAILONERROR, 1L);
+    return curl;
+}
+
+} // namespace
+
+void* NewVerifiedRequest(const std::string& address, const NetworkSettings& settings, const char* protocols)
+{
     InitCurlOnce();
     CURL* curl = curl_easy_init();
     if (!curl)
         return nullptr;
     curl_easy_setopt(curl, CURLOPT_URL, address.c_str());
-    curl_easy_setopt(curl, CURLOPT_PROTOCOLS_STR, "http,https");
-    curl_easy_setopt(curl, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
+    curl_easy_setopt(curl, CURLOPT_PROTOCOLS_STR, protocols);
+    curl_easy_setopt(curl, CURLOPT_REDIR_PROTOCOLS_STR, protocols);
     curl_easy_setopt(curl, CURLOPT_FOLLOWLOCATION, 1L);
     curl_easy_setopt(curl, CURLOPT_MAXREDIRS, 5L);
     curl_easy_setopt(curl, CURLOPT_SSL_VERIFYPEER, 1L);
@@ -45,13 +57,9 @@ CURL* NewRequest(const std::string& address, const NetworkSettings& settings)
     if (!settings.caBundle.empty())
         curl_easy_setopt(curl, CURLOPT_CAINFO, settings.caBundle.utf8_str().data());
     curl_easy_setopt(curl, CURLOPT_CONNECTTIMEOUT, settings.connectTimeoutSeconds);
-    curl_easy_setopt(curl, CURLOPT_TIMEOUT, settings.transferTimeoutSeconds);
     curl_easy_setopt(curl, CURLOPT_NOSIGNAL, 1L);
-    curl_easy_setopt(curl, CURLOPT_FAILONERROR, 1L);
     return curl;
 }
-
-} // namespace
 
 void SetNetworkSettings(const NetworkSettings& settings)
 {

@@ -1,6 +1,7 @@
 // Connectivity probe and plain download. Both block the calling thread; certificates and host names
 // are always verified.
 #pragma once
+#include <string>
 #include <wx/string.h>
 
 struct NetworkSettings {
@@ -18,6 +19,12 @@ NetworkSettings GetNetworkSettings();
 // Reads "/Network/ProbeAddress", "/Network/CABundle", "/Network/ConnectTimeout" and
 // "/Network/TransferTimeout" from the process-wide configuration.
 void LoadNetworkSettings();
+
+// A libcurl handle (CURL*) set up the way every request of the programs is made: only the given
+// protocols ("http,https", or "https"), also across redirects; certificate and host checks; the CA bundle
+// and the connect time-out of the settings; no signals. The transfer time-out is left to the caller.
+// Null when libcurl cannot make one; the caller frees it with curl_easy_cleanup.
+void* NewVerifiedRequest(const std::string& address, const NetworkSettings& settings, const char* protocols);
 
 bool IsInternetAvailable();
 // Writes everything the address returns into the file, replacing it only once the whole body is on disk

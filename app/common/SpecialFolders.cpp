@@ -68,7 +68,10 @@ wxString CreatedUserDir(wxStandardPaths::Dir kind, const wxChar* defaultName)
     return Created(ReportedUserDir(kind, defaultName));
 }
 
-wxString SharedRoot() { return JoinPath(XdgFolder("XDG_CONFIG_HOME", ".config"), GetApplicationName()); }
+wxString SharedRoot(const wxString& applicationName)
+{
+    return JoinPath(XdgFolder("XDG_CONFIG_HOME", ".config"), applicationName);
+}
 
 } // namespace
 
@@ -85,11 +88,16 @@ wxString GetUserDataFolder()
     return Created(JoinPath(XdgFolder("XDG_DATA_HOME", ".local/share"), GetApplicationName()));
 }
 
-wxString GetSharedDataFolder() { return Created(Normalised(JoinPath(SharedRoot(), GetApplicationName()))); }
-
-wxString GetSharedDataFolder(const wxString& subFolder)
+wxString GetSharedDataFolder()
 {
-    return Created(Normalised(SharedRoot() + wxT("/") + subFolder));
+    return Created(Normalised(JoinPath(SharedRoot(GetApplicationName()), GetApplicationName())));
+}
+
+wxString GetSharedDataFolder(const wxString& subFolder) { return GetSharedDataFolderOf(GetApplicationName(), subFolder); }
+
+wxString GetSharedDataFolderOf(const wxString& applicationName, const wxString& subFolder)
+{
+    return Created(Normalised(SharedRoot(applicationName) + wxT("/") + subFolder));
 }
 
 wxString GetProgramFilesFolder()

@@ -12,6 +12,9 @@ wxString GetUserDataFolder();
 // <common>/<AppName>/<sub-folder>. No trailing separator; created when missing.
 wxString GetSharedDataFolder();
 wxString GetSharedDataFolder(const wxString& subFolder);
+// The same for another program of the suite, named by its application name: the updater leaves its
+// files where VynManager looks for them.
+wxString GetSharedDataFolderOf(const wxString& applicationName, const wxString& subFolder);
 // The folder above the program folder, standing for the programs folder.
 wxString GetProgramFilesFolder();
 // XDG user folders, never empty: where the desktop names no existing folder, $HOME/Documents and

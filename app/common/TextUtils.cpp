@@ -1,5 +1,7 @@
 #include "app/common/TextUtils.h"
 
+#include <wx/regex.h>
+
 std::string ToNarrowString(const wxString& text) { return text.utf8_string(); }
 
 wxString FromNarrowString(const std::string& text) { return wxString::FromUTF8(text.data(), text.size()); }
@@ -7,6 +9,12 @@ wxString FromNarrowString(const std::string& text) { return wxString::FromUTF8(t
 bool IsValidEmailAddress(const wxString& text)
 {
     return text.find(wxT('@')) != wxString::npos && text.find(wxT('.')) != wxString::npos && text.length() > 5;
+}
+
+bool IsPlainLocaleName(const wxString& locale)
+{
+    static const wxRegEx pattern(wxT("^[A-Za-z]{2,3}(_[A-Za-z]{2})?$"), wxRE_EXTENDED);
+    return pattern.Matches(locale);
 }
 
 wxString GetProgramVersion()

@@ -8,6 +8,9 @@ std::string ToNarrowString(const wxString& text);
 wxString FromNarrowString(const std::string& text);
 // An at sign and a full stop anywhere, and longer than 5 characters.
 bool IsValidEmailAddress(const wxString& text);
+// A language name as the programs pass it on: two or three letters, optionally "_" and two more
+// ("de", "pt_BR"). Anything else may not reach a command line or an address.
+bool IsPlainLocaleName(const wxString& locale);
 // "1.6.79": compared with "/Version" of the configuration and passed to the updater.
 wxString GetProgramVersion();
 // Whole seconds as "hh:mm:ss", two digits at least per field ("00:01:05"; hours go on past 99).

@@ -5,9 +5,4 @@ void NoiseReductionPass0(IPContext&) {}
 void NoiseReductionPass(IPContext&) {}
 void NoiseReductionPass1(IPContext&) {}
 void SuppressFalseColour(IPContext&) {}
-void GainAndToneCurveRgb(IPContext&) {}
-void AutoWhiteBalance(IPContext&) {}
-void HighlightShadowColour(IPContext&) {}
-void AdjustSaturation(IPContext&) {}
-void RgbToneCurve(IPContext&) {}
 void EnhanceEdges(IPContext&) {}

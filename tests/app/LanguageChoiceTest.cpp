@@ -24,3 +24,16 @@ TEST(LanguageChoice, OfferedLanguagesStopAtTheFirstMissingOrEmptyName)
             EXPECT_EQ(names[i], wxString(c.names[i]));
     }
 }
+
+TEST(LanguageChoice, TheCurrentLanguageIsTheOneMarked)
+{
+    wxArrayString names;
+    for (const char* name : {"en_US", "de_DE", "fr_CA", "fr_FR"})
+        names.Add(name);
+    const struct { const char* current; int index; } cases[] = {
+        {"de_DE", 1}, {"DE_de", 1}, {"en_US", 0}, {"fr_FR", 3}, {"fr_BE", 2}, {"de", 1}, {"pt_BR", 0}, {"", 0},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(CurrentLanguageIndex(names, c.current), c.index) << c.current;
+    EXPECT_EQ(CurrentLanguageIndex(wxArrayString(), wxT("de_DE")), 0);
+}

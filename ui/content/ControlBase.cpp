@@ -129,8 +129,12 @@ bool ControlBase::ChangeBackgroundColour(const wxColour& colour)
 
 void ControlBase::InstallContextMenus()
 {
+    // Called once the menu bar has been rebuilt: only the view shown has menus to put back. Removing an
+    // inactive view's would take away the shown one's, which carry the same titles.
+    if (!active)
+        return;
     if (const SkinDocument* skin = GetSkinDocument())
-        InstallMenus(*skin, viewWindow, sectionName, active);
+        InstallMenus(*skin, viewWindow, sectionName, true);
 }
 
 void ControlBase::RefreshView()

@@ -181,7 +181,10 @@ void EnvelopeBase::Deactivate()
 
 void EnvelopeBase::UpdateMenus()
 {
-    InstallPageMenus(active);
+    // As for the views: a rebuilt menu bar gets the shown page's menus back, and an inactive page must
+    // not remove menus of the same title that the shown one added.
+    if (active)
+        InstallPageMenus(true);
 }
 
 wxRect EnvelopeBase::GetViewRects(int width, int height) const

@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <gtest/gtest.h>
 #include <wx/app.h>
+#include <wx/config.h>
 #include <wx/evtloop.h>
 #include <wx/filename.h>
 #include <wx/init.h>
@@ -87,6 +88,8 @@ const bool registered = AddGuiTestEnvironment([] {
     setup.afterInit = [] {
         if (!Frame())
             return false;
+        // The update commands start no real updater here: it would wait for someone to answer its box.
+        wxConfigBase::Get()->Write(wxT("/Updates/Setup"), wxString());
         WaitFor([] { return Frame()->IsShown(); });
         return true;
     };

@@ -1,3 +1,4 @@
+#include <algorithm>
 // The main frame as the user meets it: the library and drives in the tree, the home page's command links,
 // the mode tools, and closing while a worker runs.
 #include <cstdlib>
@@ -174,18 +175,36 @@ TEST(MainFrame, ACommandLinkOfTheHomePageReachesTheCommandTable)
     EXPECT_EQ(AppController::Get()->GetCurrentModeId(), 1);
 }
 
+std::vector<wxString> MenuTitles(wxMenuBar* bar)
+{
+    std::vector<wxString> titles;
+    for (size_t i = 0; bar && i < bar->GetMenuCount(); ++i)
+        titles.push_back(bar->GetMenuLabel(i));
+    return titles;
+}
+
+// The library page's own menus come back in the new language too, each once.
 TEST(MainFrame, ALanguageChangeRebuildsTheMenusInThatLanguage)
 {
     VynFrame* frame = Frame();
+    frame->SelectModeTool(VynFrame::ID_LIBRARY_TOOL);
+    AppController::Get()->SetMode(1);
+    frametest::Pump(5);
+    const std::vector<wxString> english = MenuTitles(frame->GetMenuBar());
+    ASSERT_NE(std::find(english.begin(), english.end(), wxT("&View")), english.end());
     VynApp::Get()->SetLanguage(wxT("de_DE"));
     frame->RefreshLanguage();
     frametest::Pump(5);
     ASSERT_NE(frame->GetMenuBar(), nullptr);
-    EXPECT_EQ(frame->GetMenuBar()->GetMenuLabel(0), wxT("&Datei"));
+    const std::vector<wxString> german = MenuTitles(frame->GetMenuBar());
+    EXPECT_EQ(german.size(), english.size());
+    EXPECT_EQ(german.front(), wxT("&Datei"));
+    for (const wxChar* title : {wxT("&Ansicht"), wxT("&Foto"), wxT("&Teilen")})
+        EXPECT_EQ(std::count(german.begin(), german.end(), wxString(title)), 1) << title;
     VynApp::Get()->SetLanguage(wxT("en_US"));
     frame->RefreshLanguage();
     frametest::Pump(5);
-    EXPECT_EQ(frame->GetMenuBar()->GetMenuLabel(0), wxT("&File"));
+    EXPECT_EQ(MenuTitles(frame->GetMenuBar()), english);
 }
 
 TEST(MainFrame, ScreenshotOfTheLibrary)

@@ -408,7 +408,8 @@ TEST(VynManagerProgram, FirstImportKilledHalfWayIsResumedAtTheNextStart)
 {
     constexpr int photos = 400;
     Home home;
-    home.WriteUserConfig(currentVersion + logging + catalogues);
+    // No update check: an updater starting beside the import would change how far it gets.
+    home.WriteUserConfig(currentVersion + logging + catalogues + "[Updates]\nPeriodId=-1\n");
     const std::string folder = home.root + "/Pictures/Trip";
     ASSERT_EQ(Shell("mkdir -p '" + folder + "'"), 0);
     // Noise keeps it above the import's minimum file size; the other names are links to it.

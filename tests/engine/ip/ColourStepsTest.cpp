@@ -1,0 +1,179 @@
+// Colour conversions, saturation, the curve steps and the RGB tone curve of the image.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <opencv2/imgproc.hpp>
+#include <random>
+
+#include "engine/ip/RgbToneCurve.h"
+#include "engine/ip/colour/ColourConversions.h"
+#include "engine/ip/colour/SaturationAndCurves.h"
+#include "tests/engine/ip/IpStepContext.h"
+
+namespace {
+
+std::vector<uint8_t> RandomPixels(size_t n, uint32_t seed) {
+  std::mt19937 rng(seed);
+  std::vector<uint8_t> px(n * 3);
+  for (auto& v : px) v = uint8_t(rng());
+  return px;
+}
+
+// One pixel through AdjustSaturation with the given keys.
+std::array<int, 3> Saturate(const std::string& keys, int r, int g, int b) {
+  IpStepContext s(1, 1, {0}, keys);
+  s.Set(0, uint8_t(r), uint8_t(g), uint8_t(b));
+  AdjustSaturation(s.ctx);
+  return {s.rgb[2], s.rgb[1], s.rgb[0]};
+}
+
+}  // namespace
+
+TEST(ColourConversions, AgreeWithOpenCvFullRangeFloat) {
+  const std::vector<uint8_t> px = RandomPixels(4000, 7);
+  cv::Mat bgr(1, 4000, CV_32FC3);
+  for (int i = 0; i < 4000; ++i)
+    bgr.at<cv::Vec3f>(0, i) = cv::Vec3f(px[i * 3] / 255.f, px[i * 3 + 1] / 255.f, px[i * 3 + 2] / 255.f);
+  cv::Mat hsv, hls;
+  cv::cvtColor(bgr, hsv, cv::COLOR_BGR2HSV_FULL);
+  cv::cvtColor(bgr, hls, cv::COLOR_BGR2HLS_FULL);
+  for (int i = 0; i < 4000; ++i) {
+    const uint8_t* p = &px[i * 3];
+    const ColourTriple v = RgbToHsv(PackPixel(p));
+    const cv::Vec3f o = hsv.at<cv::Vec3f>(0, i);
+    if (v.saturation > 0.01) {
+      const double dh = std::fabs(v.hue - o[0]);
+      EXPECT_LT(std::min(dh, 360 - dh), 0.01) << i;
+    }
+    EXPECT_NEAR(v.saturation, o[1], 1e-5);
+    EXPECT_NEAR(v.third, o[2], 1e-5);
+    const ColourTriple l = RgbToHsl(PackPixel(p));
+    const cv::Vec3f q = hls.at<cv::Vec3f>(0, i);
+    if (l.saturation > 0.01) {
+      const double dh = std::fabs(l.hue * 360 - q[0]);
+      EXPECT_LT(std::min(dh, 360 - dh), 0.01) << i;
+    }
+    EXPECT_NEAR(l.third, q[1], 1e-5);
+    EXPECT_NEAR(l.saturation, q[2], 1e-5);
+  }
+}
+
+TEST(ColourConversions, RoundTripsWithinOne) {
+  const std::vector<uint8_t> px = RandomPixels(20000, 11);
+  for (size_t i = 0; i < 20000; ++i) {
+    const uint8_t* p = &px[i * 3];
+    uint8_t back[3][3];
+    ColourTriple c = RgbToHsl(PackPixel(p));
+    HslToRgb(c.hue, c.saturation, c.third, back[0]);
+    c = RgbToHsv(PackPixel(p));
+    HsvToRgb(c.hue, c.saturation, c.third, back[1]);
+    c = RgbToHsi(PackPixel(p));
+    HsiToRgb(c.hue, c.saturation, c.third, back[2]);
+    for (int k = 0; k < 3; ++k)
+      for (int ch = 0; ch < 3; ++ch) ASSERT_LE(std::abs(back[k][ch] - p[ch]), 1) << "space " << k << " pixel " << i;
+  }
+}
+
+TEST(AdjustSaturation, WorkedValuesByDomain) {
+  struct Case {
+    const char* keys;
+    int in[3], out[3];
+  } cases[] = {
+      {"PH_RetinexDomain=3\nPH_Saturation=1.5\n", {100, 50, 50}, {126, 38, 38}},
+      {"PH_RetinexDomain=0\n", {33, 33, 33}, {32, 32, 32}},
+      {"PH_RetinexDomain=1\n", {33, 33, 33}, {32, 32, 32}},
+      {"PH_RetinexDomain=9\n", {33, 33, 33}, {32, 32, 32}},   // above 7: HSV
+      {"PH_RetinexDomain=-1\n", {33, 33, 33}, {32, 32, 32}},  // negative reads as above 7
+      {"PH_RetinexDomain=7\nPH_Saturation=3\n", {200, 100, 50}, {200, 100, 50}},
+      {"PH_RetinexDomain=3\n", {200, 100, 50}, {200, 100, 50}},
+      {"PH_RetinexDomain=4\n", {200, 100, 50}, {200, 100, 50}},
+      {"PH_RetinexDomain=5\n", {200, 100, 50}, {200, 100, 50}},
+      {"PH_RetinexDomain=6\n", {200, 100, 50}, {200, 100, 50}},  // no C keys: the identity
+      {"PH_RetinexDomain=6\nC00=1.6\nC01=-0.4\nC02=-0.2\n", {100, 50, 50}, {160 - 20 - 10, 50, 50}},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(Saturate(c.keys, c.in[0], c.in[1], c.in[2]), (std::array<int, 3>{c.out[0], c.out[1], c.out[2]}))
+        << c.keys;
+  }
+  // HSL with s = 2: saturation 0.6 x 2 is capped at 0.99999; hue and lightness are kept.
+  const std::array<int, 3> hsl = Saturate("PH_RetinexDomain=0\nPH_Saturation=2\n", 200, 100, 50);
+  uint8_t p[3] = {uint8_t(hsl[2]), uint8_t(hsl[1]), uint8_t(hsl[0])};
+  const ColourTriple t = RgbToHsl(PackPixel(p));
+  EXPECT_NEAR(t.saturation, 1.0, 0.01);
+  EXPECT_NEAR(t.third, 125 / 255.0, 0.005);
+  // Gray stays gray in the three colour spaces whatever s is.
+  for (int domain : {0, 1, 2})
+    for (double s : {0.0, 0.5, 3.0}) {
+      const std::array<int, 3> g = Saturate("PH_RetinexDomain=" + std::to_string(domain) +
+                                                "\nPH_Saturation=" + std::to_string(s) + "\n",
+                                            140, 140, 140);
+      EXPECT_EQ(g[0], g[1]);
+      EXPECT_EQ(g[1], g[2]);
+    }
+}
+
+TEST(CurveSteps, GainAndToneCurveAndHighlightShadowColour) {
+  IpStepContext s(3, 1, {0, 0, 0});
+  s.Set(0, 0, 0, 0);
+  s.Set(1, 255, 255, 255);
+  s.Set(2, 4, 4, 4);
+  GainAndToneCurveRgb(s.ctx);
+  EXPECT_EQ(s.rgb, (std::vector<uint8_t>{0, 0, 0, 255, 255, 255, 18, 18, 18}));
+
+  const std::vector<uint8_t> px = RandomPixels(64, 3);
+  IpStepContext off(8, 8, std::vector<uint8_t>(64), "PH_HSCG_R=2\nPH_LSCO_G=40\n");
+  off.rgb = px;
+  off.ctx.Rgb = off.rgb.data();
+  HighlightShadowColour(off.ctx);  // bit 0x1000 clear
+  EXPECT_EQ(off.rgb, px);
+  IpStepContext neutral(8, 8, std::vector<uint8_t>(64), "PH_SensorCorrection=4096\n");
+  neutral.rgb = px;
+  neutral.ctx.Rgb = neutral.rgb.data();
+  HighlightShadowColour(neutral.ctx);
+  EXPECT_EQ(neutral.rgb, px);
+  IpStepContext lifted(1, 1, {0}, "PH_SensorCorrection=4096\nPH_LSCO_B=30\n");
+  lifted.Set(0, 100, 100, 100);
+  HighlightShadowColour(lifted.ctx);  // blue +30, the sum kept: every channel -10
+  EXPECT_EQ(lifted.rgb, (std::vector<uint8_t>{120, 90, 90}));
+}
+
+TEST(RgbToneCurve, VariantsAndStretch) {
+  // Variant 0, mid-tone 0, ratios 0: the BT.709 curve scaled by 255 / 254.
+  IpStepContext s(16, 16, std::vector<uint8_t>(256));
+  for (size_t i = 0; i < 256; ++i) s.Set(i, uint8_t(i), uint8_t(i), uint8_t(i));
+  RgbToneCurve(s.ctx);
+  for (int j : {0, 4, 64, 128, 200}) {
+    const double x = j * 0.00392156862745098;
+    const double o = 255 * (x <= 0.018 ? 4.5 * x : 1.099 * std::pow(x, 0.45) - 0.099);
+    EXPECT_EQ(s.rgb[size_t(j) * 3], std::min(255, int(o * (255.0 / 254)))) << j;
+  }
+  EXPECT_DOUBLE_EQ(s.ctx.PH_SmoothSigma, 3.0);
+
+  // Bypassed by the sensor section.
+  IpStepContext bypass(4, 4, std::vector<uint8_t>(16), "PH_BYPASS_GA=1\n");
+  bypass.FillRgb(50, 60, 70);
+  const std::vector<uint8_t> before = bypass.rgb;
+  RgbToneCurve(bypass.ctx);
+  EXPECT_EQ(bypass.rgb, before);
+
+  // Variant 1 with a middle luminance of 64: g = ln 0.5 / ln(64 / 255 + 0.00001), about 0.5014;
+  // the power table then maps 64 to 255 x (64 / 255)^g.
+  IpStepContext v1(16, 16, std::vector<uint8_t>(256));
+  v1.info.SceneVariant = 1;
+  v1.FillRgb(64, 64, 64);
+  v1.Set(0, 0, 0, 0);  // lo = 0
+  RgbToneCurve(v1.ctx);
+  const double g = std::log(0.5) / std::log(64 * 0.00392156862745098 + 0.00001);
+  EXPECT_NEAR(g, 0.5014, 0.0001);
+  EXPECT_EQ(v1.ctx.PH_MaxACEOffset, 45);  // 30 x 1.5, kept for later steps
+  const int mapped = int(255 * std::pow(64 * 0.00392156862745098, g));
+  EXPECT_NEAR(v1.rgb[3], mapped, 1 + mapped * 0.31);  // then stretched by at most PH_MaxACEGain
+  EXPECT_GT(v1.rgb[3], 120);
+
+  // One gray value: lo = hi, so m = 128 and g = ln 0.5 / ln(128 / 255) is limited to 1.0.
+  IpStepContext flat(8, 8, std::vector<uint8_t>(64));
+  flat.info.SceneVariant = 1;
+  flat.FillRgb(90, 90, 90);
+  RgbToneCurve(flat.ctx);
+  EXPECT_EQ(flat.rgb[0], flat.rgb[1]);
+}
