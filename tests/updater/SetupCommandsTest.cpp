@@ -3,6 +3,7 @@
 #include <random>
 
 #include "updater/SetupCommands.h"
+#include "updater/UpdateService.h"
 
 namespace {
 
@@ -165,6 +166,17 @@ TEST(SetupCommands, ParsersSurviveRandomInput)
         const wxString name = InstallerFileName(text);
         EXPECT_TRUE(name.empty() || (name.find_first_of(wxT("/\\: %")) == wxString::npos && name[0] != '.'));
         InstallLogEntries(installer.items);
+        // A reply is a command list exactly when it begins with "do:", and then it is the rest.
+        const std::string reply = text.utf8_string();
+        wxString list;
+        const UpdateReplyKind kind = ClassifyUpdateReply(reply, list);
+        EXPECT_EQ(kind == UpdateReplyKind::CommandList, reply.rfind("do:", 0) == 0) << reply;
+        if (kind == UpdateReplyKind::CommandList)
+            EXPECT_EQ(wxT("do:") + list, text);
+        // Bytes cut anywhere (broken UTF-8 included) are never a command list unless they begin with "do:".
+        const std::string cut = reply.substr(0, random() % (reply.size() + 1));
+        if (ClassifyUpdateReply(cut, list) == UpdateReplyKind::CommandList)
+            EXPECT_EQ(cut.rfind("do:", 0), 0u);
     }
 }
 

@@ -104,7 +104,8 @@ void GrayRangeWhiteBalance(IPContext& ctx) {
       ctx.PH_AwbMaxRGain = 1.0;
     }
     if (ctx.DebugFlags & kDebugTrace) TraceCounts(count, lights);
-    if (count[winner] >= need) {
+    // Without a layout no block counts, so every attempt fails (even when tiny frames need none).
+    if (phaseKnown && count[winner] >= need) {
       found = true;
     } else {
       for (const LightRef& l : lights) *l.range = TruncToInt(*l.range * 1.1);

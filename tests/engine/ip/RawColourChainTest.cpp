@@ -320,3 +320,13 @@ TEST(GrayRangeWhiteBalance, LimitsOfZeroAndHugeGainsStayDefined) {
   EXPECT_EQ(big.ctx.PH_Gamma, 0.45);
   EXPECT_EQ(big.raw[0], 120);
 }
+
+TEST(GrayRangeWhiteBalance, PhasesWithoutLayoutFailEvenOnTinyFrames) {
+  // A 4 x 4 frame needs no gray block at all; without a layout it still counts none and fails.
+  for (int32_t phase : {4, -40}) {
+    IpStepContext s(4, 4, Blocks(4, 4, 100, 120, 120, 150), "PH_D_M_GR=1000000\n", phase);
+    GrayRangeWhiteBalance(s.ctx);
+    EXPECT_EQ(s.raw, Blocks(4, 4, 100, 120, 120, 150));
+    EXPECT_EQ(s.ctx.NarrowHistogram, 1);
+  }
+}

@@ -47,8 +47,14 @@ class Input {
 };
 
 // INI keys whose values come from the input, in this order.
-const char* const kKeys[] = {"PH_BAR_INTERPOLATE", "PH_CI_K1", "PH_CI_K2", "PH_CI_R",  "PH_CI_NR",
-                             "PH_CI_MS",           "PH_CI_FE", "PH_CI_SR", "NR_Type", "PH_EdgeEnhanceType"};
+const char* const kKeys[] = {"PH_BAR_INTERPOLATE", "PH_CI_K1",         "PH_CI_K2",       "PH_CI_R",
+                             "PH_CI_NR",           "PH_CI_MS",         "PH_CI_FE",       "PH_CI_SR",
+                             "NR_Type",            "PH_EdgeEnhanceType", "PH_SensorCorrection", "PH_AM",
+                             "PH_DefectClass",     "PH_RetinexDomain", "PH_GGNA",        "PH_VD_iterate",
+                             "PH_AutoOB",          "PH_AwbMinRGain",   "PH_AwbMaxBGain", "PH_Saturation",
+                             "PG",                 "CSP_a_I",          "Lens_d",         "PH_D_M_GR"};
+// Keys of the white balance's light table.
+const char* const kTableKeys[] = {"NL", "style", "L0_GR", "L0_RG", "CR"};
 
 }  // namespace
 
@@ -57,6 +63,9 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
   if (!mkdtemp(pattern)) abort();
   gFolder = pattern;
   setenv("QN_REGISTRY_ROOT", (gFolder + "/registry").c_str(), 1);
+  // White-balance series go to a state folder of the run; nothing is written elsewhere.
+  setenv("XDG_STATE_HOME", (gFolder + "/state").c_str(), 1);
+  unsetenv("QN_DUMP_DIR");
   AttachEngine(gFolder);
   return 0;
 }
@@ -69,9 +78,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   info.BayerPhase = static_cast<int8_t>(in.Byte());
   info.SensorId = 1;
   const int32_t quality = in.Byte();
+  info.ContinueAwb = (in.Byte() & 1) ? 1 : 17;
 
   std::string ini = "[1]\nPH_Resize=0\n";
   for (const char* key : kKeys) ini += std::string(key) + "=" + std::to_string(in.Setting()) + "\n";
+  ini += "[AWB]\n";
+  for (const char* key : kTableKeys) ini += std::string(key) + "=" + std::to_string(in.Setting()) + "\n";
   std::ofstream(gFolder + "/QN7310.ini", std::ios::trunc) << ini;
 
   const size_t pixels = static_cast<size_t>(info.Width) * info.Height;
@@ -79,7 +91,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   size_t n;
   const uint8_t* rest = in.Rest(n);
   for (size_t i = 0; i < pixels; ++i) raw[i] = n ? rest[i % n] : static_cast<uint8_t>(i * 37);
-  std::vector<uint8_t> rgb(pixels * 3);
-  if (IP_pRGB24_Ex("SOFTWARE\\QN7310C", &info, raw.data(), rgb.data(), quality) != 1) __builtin_trap();
+  // Two runs into buffers of different filling give the same bytes: every byte is written and
+  // nothing depends on memory the call did not set. The stored gains are reset between them.
+  std::vector<uint8_t> first;
+  for (uint8_t fill : {0x00, 0xFF}) {
+    ::unlink((gFolder + "/state/qn7310/white-balance.ini").c_str());
+    IPImageInfo run = info;
+    std::vector<uint8_t> frame = raw, rgb(pixels * 3, fill);
+    if (IP_pRGB24_Ex("SOFTWARE\\QN7310C", &run, frame.data(), rgb.data(), quality) != 1) __builtin_trap();
+    if (fill == 0x00) first = rgb;
+    else if (rgb != first) __builtin_trap();
+  }
   return 0;
 }

@@ -504,6 +504,49 @@ TEST_F(SetupFrameTest, ProgressPanelAndBoxes)
     EXPECT_TRUE(RunUntil([this] { return Closed(); }));
 }
 
+// The whole road with the real VynManager: it is asked to quit and writes its settings, the installer runs,
+// and at its next start VynManager takes install.log in and deletes it.
+TEST_F(SetupFrameTest, RealVynManagerQuitsAndTakesInTheInstallLog)
+{
+    const std::string home = Narrow(GuiTestRoot());
+    const std::string userFolder = home + "/.local/share/VynManager";
+    RunTool({"/bin/mkdir", "-p", userFolder});
+    RunTool({"/bin/rm", "-rf", home + "/config/VynManager"});
+    WriteWholeFile(userFolder + "/Config.txt",
+                   "Version=1.6.79\nLogToFile=1\nAppDataFolder=Setup\n[Updates]\nPeriodId=-1\n[Paths]\nLanguages=locale\n");
+    unsetenv("XDG_DATA_HOME");
+    auto startVynManager = [&] {
+        unlink((userFolder + "/Logfile.txt").c_str());
+        const pid_t pid = SpawnProgram(VYN_PROGRAM_DIR "/VynManager", {});
+        children.push_back(pid);
+        RunUntil([&] { return ReadWholeFile(userFolder + "/Logfile.txt").find(" 1.6.79 ") != std::string::npos; }, 60);
+        return pid;
+    };
+    const pid_t vyn = startVynManager();
+    ASSERT_NE(ReadWholeFile(userFolder + "/Logfile.txt").find(" 1.6.79 "), std::string::npos);
+
+    replies["/dl/Setup.run"] = SignedInstaller(productKey);
+    replies["/check"] = "do:inst:" + server->Url("/dl/Setup.run") + "&CameraModel=QN7310&CameraDisplayName=Orvelle" +
+                        "&CameraManualURL=https://example.com/m&CameraDriver=qn7310c";
+    BoxAnswers answers(true);
+    Open(UpdateMode(std::to_string(vyn)));
+    ASSERT_TRUE(RunUntil([this] { return Closed(); }, 30));
+    int code = -1;
+    EXPECT_EQ(WaitForProgram(vyn, 20000, &code), ProgramWait::Ended);
+    EXPECT_EQ(code, 0);
+    EXPECT_NE(ReadWholeFile(userFolder + "/Config.txt").find("[FramePosition]"), std::string::npos)
+        << "VynManager ended the normal way, writing its settings";
+    EXPECT_TRUE(InstallerRan());
+    const std::string installLog = Narrow(InstallLogPath(wxT("/Setup")));
+    ASSERT_NE(ReadWholeFile(installLog).find("CameraModel=QN7310"), std::string::npos);
+
+    const pid_t next = startVynManager();
+    EXPECT_FALSE(wxFileName::FileExists(wxString::FromUTF8(installLog))) << "taken in and deleted";
+    EXPECT_NE(ReadWholeFile(home + "/config/VynManager/VynManager/camera.txt").find("QN7310"), std::string::npos);
+    kill(next, SIGTERM);
+    EXPECT_EQ(WaitForProgram(next, 20000, &code), ProgramWait::Ended);
+}
+
 TEST(SetupMessageBox, AnswersAndClosing)
 {
     MyFrame question(wxT("Notice"), wxT("Go on?"), wxYES | wxNO);

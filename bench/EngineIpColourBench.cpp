@@ -1,0 +1,197 @@
+// Throughput of the first engine's raw corrections and colour steps in MP/s at two frame sizes,
+// with ratios beside OpenCV on the same frame (alternating runs): the white balance beside a
+// histogram and a table look-up, saturation beside an HLS round trip, the matrix beside
+// cv::transform, the raw filters beside a 3 x 3 median and Gaussian.
+#include <benchmark/benchmark.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "BayerFrame.h"
+#include "engine/ip/CorrectDefects.h"
+#include "engine/ip/EngineState.h"
+#include "engine/ip/GradientSmoothRaw.h"
+#include "engine/ip/LoadSettings.h"
+#include "engine/ip/RgbToneCurve.h"
+#include "engine/ip/awb/AutoWhiteBalance.h"
+#include "engine/ip/colour/ChannelLevels.h"
+#include "engine/ip/colour/RawFilters.h"
+#include "engine/ip/colour/SaturationAndCurves.h"
+#include "platform/registry/Registry.h"
+
+#ifdef VYN_HAVE_OPENCV
+#include <opencv2/imgproc.hpp>
+
+#include "bench/AlternatingRatio.h"
+#endif
+
+namespace {
+
+// A loaded context on a test frame; the image is the frame's gray levels tinted.
+class StepFrame {
+ public:
+  StepFrame(int32_t w, int32_t h, const std::string& keys) : raw_(BayerTestFrame(w, h)), plane_(raw_.size()) {
+    char pattern[] = "/tmp/qn-ip-colour-bench-XXXXXX";
+    folder_ = mkdtemp(pattern) ? std::string(pattern) + "/" : std::string("/tmp/");
+    std::ofstream(folder_ + "QN7310.INI") << "[1]\n" << keys;
+    setenv("QN_REGISTRY_ROOT", (folder_ + "registry").c_str(), 1);
+    setenv("XDG_STATE_HOME", (folder_ + "state").c_str(), 1);
+    QnRegistryReload();
+    AttachEngine(folder_);
+    info_ = {};
+    info_.Width = w;
+    info_.Height = h;
+    info_.SensorId = 1;
+    original_ = raw_;
+    image_.resize(raw_.size() * 3);
+    for (size_t i = 0; i < raw_.size(); ++i) {
+      image_[i * 3] = uint8_t(raw_[i] * 7 / 8);
+      image_[i * 3 + 1] = raw_[(i + 1) % raw_.size()];
+      image_[i * 3 + 2] = uint8_t(std::min(255, raw_[(i + 2) % raw_.size()] * 9 / 8));
+    }
+    rgb_ = image_;
+    Reset();
+  }
+  void Reset() {
+    raw_ = original_;
+    rgb_ = image_;
+    ctx = {};
+    ctx.Info = &info_;
+    ctx.Raw = raw_.data();
+    LoadSettings(ctx);
+    ctx.WorkPlane = plane_.data();
+    ctx.Rgb = rgb_.data();
+    ctx.StretchGains[0] = ctx.StretchGains[1] = ctx.StretchGains[2] = 1.0;
+  }
+  IPContext ctx;
+  std::vector<uint8_t>& Raw() { return raw_; }
+  std::vector<uint8_t>& Image() { return rgb_; }
+
+ private:
+  std::string folder_;
+  IPImageInfo info_;
+  std::vector<uint8_t> raw_, original_, image_, rgb_;
+  std::vector<uint16_t> plane_;
+};
+
+int32_t Width(const benchmark::State& s) { return int32_t(s.range(0)); }
+int32_t Height(const benchmark::State& s) { return int32_t(s.range(0)) * 3 / 4; }
+
+void SetRate(benchmark::State& state) {
+  state.counters["MP/s"] = benchmark::Counter(double(Width(state)) * Height(state) * state.iterations() / 1e6,
+                                              benchmark::Counter::kIsRate);
+}
+
+template <typename Step>
+void RunStep(benchmark::State& state, const std::string& keys, Step step) {
+  StepFrame f(Width(state), Height(state), keys);
+  for (auto _ : state) {
+    state.PauseTiming();
+    f.Reset();
+    state.ResumeTiming();
+    step(f.ctx);
+    benchmark::DoNotOptimize(f.Raw().data());
+  }
+  SetRate(state);
+}
+
+void BM_CorrectDefects(benchmark::State& s) { RunStep(s, "", CorrectDefects); }
+void BM_GradientSmoothRaw(benchmark::State& s) { RunStep(s, "PH_VD_iterate=1\n", GradientSmoothRaw); }
+void BM_AutoLevelsRaw(benchmark::State& s) { RunStep(s, "", AutoLevelsRaw); }
+void BM_GreenContrastFilter(benchmark::State& s) { RunStep(s, "", GreenContrastFilter); }
+void BM_ContrastStretchRgb(benchmark::State& s) { RunStep(s, "", ContrastStretchRgb); }
+void BM_GainAndToneCurveRgb(benchmark::State& s) { RunStep(s, "", GainAndToneCurveRgb); }
+void BM_RgbToneCurve(benchmark::State& s) { RunStep(s, "", RgbToneCurve); }
+void BM_AwbMethod1(benchmark::State& s) { RunStep(s, "PH_AM=1\nPH_D_M_GR=900\n", AutoWhiteBalance); }
+void BM_AwbMethod14(benchmark::State& s) { RunStep(s, "PH_AM=14\n", AutoWhiteBalance); }
+
+#ifdef VYN_HAVE_OPENCV
+// Ours against an OpenCV anchor on the same frame; `prepare` restores the input untimed.
+template <typename Ours, typename Anchor>
+void RunBeside(benchmark::State& state, const std::string& keys, Ours ours, Anchor anchor) {
+  StepFrame f(Width(state), Height(state), keys);
+  cv::Mat image(Height(state), Width(state), CV_8UC3, f.Image().data());
+  cv::Mat raw(Height(state), Width(state), CV_8UC1, f.Raw().data());
+  cv::Mat out;
+  RunAlternating(state, [&] { f.Reset(); }, [&] { ours(f.ctx); }, [&] { anchor(image, raw, out); });
+  SetRate(state);
+}
+
+void BM_WhiteBalanceBesideCalcHistAndLut(benchmark::State& s) {
+  RunBeside(s, "", AutoWhiteBalance, [](cv::Mat& image, cv::Mat&, cv::Mat& out) {
+    const int channels[] = {0, 1, 2};
+    cv::Mat hist;
+    const int size[] = {256};
+    const float range[] = {0, 256};
+    const float* ranges[] = {range};
+    for (int c = 0; c < 3; ++c) cv::calcHist(&image, 1, &channels[c], cv::Mat(), hist, 1, size, ranges);
+    cv::Mat lut(1, 256, CV_8UC3);
+    for (int i = 0; i < 256; ++i) lut.at<cv::Vec3b>(0, i) = cv::Vec3b(uint8_t(i), uint8_t(i * 7 / 8), uint8_t(i));
+    cv::LUT(image, lut, out);
+  });
+}
+
+void BM_SaturationHslBesideHlsRoundTrip(benchmark::State& s) {
+  RunBeside(s, "PH_RetinexDomain=0\nPH_Saturation=1.3\n", AdjustSaturation, [](cv::Mat& image, cv::Mat&, cv::Mat& out) {
+    cv::Mat f, hls;
+    image.convertTo(f, CV_32FC3, 1 / 255.0);
+    cv::cvtColor(f, hls, cv::COLOR_BGR2HLS_FULL);
+    cv::cvtColor(hls, f, cv::COLOR_HLS2BGR_FULL);
+    f.convertTo(out, CV_8UC3, 255);
+  });
+}
+
+void BM_SaturationHsvBesideHsvRoundTrip(benchmark::State& s) {
+  RunBeside(s, "PH_RetinexDomain=1\nPH_Saturation=1.3\n", AdjustSaturation, [](cv::Mat& image, cv::Mat&, cv::Mat& out) {
+    cv::Mat f, hsv;
+    image.convertTo(f, CV_32FC3, 1 / 255.0);
+    cv::cvtColor(f, hsv, cv::COLOR_BGR2HSV_FULL);
+    cv::cvtColor(hsv, f, cv::COLOR_HSV2BGR_FULL);
+    f.convertTo(out, CV_8UC3, 255);
+  });
+}
+
+void BM_MatrixBesideTransform(benchmark::State& s) {
+  RunBeside(s, "PH_RetinexDomain=3\nPH_Saturation=1.5\n", AdjustSaturation, [](cv::Mat& image, cv::Mat&, cv::Mat& out) {
+    const cv::Matx33f m(1.5f, -0.25f, -0.25f, -0.25f, 1.5f, -0.25f, -0.25f, -0.25f, 1.5f);
+    cv::transform(image, out, m);
+  });
+}
+
+void BM_SmoothAllSitesBesideMedian3(benchmark::State& s) {
+  RunBeside(s, "", SmoothAllSites, [](cv::Mat&, cv::Mat& raw, cv::Mat& out) { cv::medianBlur(raw, out, 3); });
+}
+
+void BM_PairWeightedSmoothBesideGaussian3(benchmark::State& s) {
+  RunBeside(s, "", PairWeightedSmoothRaw,
+            [](cv::Mat&, cv::Mat& raw, cv::Mat& out) { cv::GaussianBlur(raw, out, cv::Size(3, 3), 0); });
+}
+
+void BM_MedianOnGreenImbalanceBesideMedian3(benchmark::State& s) {
+  RunBeside(s, "", MedianOnGreenImbalance, [](cv::Mat&, cv::Mat& raw, cv::Mat& out) { cv::medianBlur(raw, out, 3); });
+}
+
+BENCHMARK(BM_WhiteBalanceBesideCalcHistAndLut)->Arg(640)->Arg(2048)->UseRealTime();
+BENCHMARK(BM_SaturationHslBesideHlsRoundTrip)->Arg(640)->Arg(2048)->UseRealTime();
+BENCHMARK(BM_SaturationHsvBesideHsvRoundTrip)->Arg(640)->Arg(2048)->UseRealTime();
+BENCHMARK(BM_MatrixBesideTransform)->Arg(640)->Arg(2048)->UseRealTime();
+BENCHMARK(BM_SmoothAllSitesBesideMedian3)->Arg(640)->Arg(2048)->UseRealTime();
+BENCHMARK(BM_PairWeightedSmoothBesideGaussian3)->Arg(640)->Arg(2048)->UseRealTime();
+BENCHMARK(BM_MedianOnGreenImbalanceBesideMedian3)->Arg(640)->Arg(2048)->UseRealTime();
+#endif
+
+BENCHMARK(BM_CorrectDefects)->Arg(640)->Arg(2048);
+BENCHMARK(BM_GradientSmoothRaw)->Arg(640)->Arg(2048);
+BENCHMARK(BM_AutoLevelsRaw)->Arg(640)->Arg(2048);
+BENCHMARK(BM_GreenContrastFilter)->Arg(640)->Arg(2048);
+BENCHMARK(BM_ContrastStretchRgb)->Arg(640)->Arg(2048);
+BENCHMARK(BM_GainAndToneCurveRgb)->Arg(640)->Arg(2048);
+BENCHMARK(BM_RgbToneCurve)->Arg(640)->Arg(2048);
+BENCHMARK(BM_AwbMethod1)->Arg(640)->Arg(2048);
+BENCHMARK(BM_AwbMethod14)->Arg(640)->Arg(2048);
+
+}  // namespace
