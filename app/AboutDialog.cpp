@@ -33,7 +33,13 @@ AboutDialog::AboutDialog(wxWindow* parent, const wxString& title, const wxSize& 
     browser = new WebBrowser(this, wxID_ANY, this);
     browser->SetBackgroundColour(*wxWHITE);
     sizer->Add(browser, 1, wxEXPAND);
+    // Without a window manager there is no title bar to close the box with: a button and Escape do it.
+    if (wxSizer* buttons = CreateStdDialogButtonSizer(wxOK))
+        sizer->Add(buttons, 0, wxEXPAND | wxALL, 8);
     SetSizer(sizer);
+    SetEscapeId(wxID_OK);
+    // The embedded browser keeps the keys it gets; the box sees Escape before it does.
+    Bind(wxEVT_CHAR_HOOK, &AboutDialog::OnCharHook, this);
 
     if (const AppResources* resources = GetAppResources()) {
         const wxString path = resources->FindGraphicsFile(wxT("credits.html"), wxT("html"), false);
@@ -48,6 +54,18 @@ AboutDialog::~AboutDialog()
 {
     if (browser)
         browser->SetSink(nullptr);
+}
+
+void AboutDialog::OnCharHook(wxKeyEvent& event)
+{
+    if (event.GetKeyCode() != WXK_ESCAPE) {
+        event.Skip();
+        return;
+    }
+    if (IsModal())
+        EndModal(wxID_OK);
+    else
+        Close();
 }
 
 wxString AboutDialog::VersionLine()

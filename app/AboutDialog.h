@@ -1,4 +1,5 @@
-// The About box: the product version above the credits page in an embedded browser.
+// The About box: the product version above the credits page in an embedded browser, and an OK button;
+// Escape closes it too.
 #pragma once
 
 #include <wx/dialog.h>
@@ -25,6 +26,8 @@ public:
     const wxString& GetCreditsPath() const { return creditsPath; }
 
 private:
+    void OnCharHook(wxKeyEvent& event);
+
     ZKTrnspStaticText* versionText;
     WebBrowser* browser;
     wxString creditsPath;

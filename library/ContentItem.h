@@ -74,6 +74,9 @@ public:
     wxString targetAlbum;
     bool externalFile = false;
     wxString mimeType;
+    // The transfer run in which sending this queued item failed (0: not failed); it then waits behind
+    // the untried items, shown as "Failed".
+    uint64_t failedTransferRun = 0;
 };
 
 class CIPhoto : public ContentItem {

@@ -1,6 +1,11 @@
 #include "library/ContentTransferThread.h"
 
+#include <wx/app.h>
+
+#include <atomic>
+
 #include "app/common/ThreadRegistry.h"
+#include "library/ContentItem.h"
 #include "library/VynNode.h"
 
 ContentTransferThread::ContentTransferThread(VynNode* source, VynNode* databaseSource)
@@ -10,11 +15,27 @@ ContentTransferThread::ContentTransferThread(VynNode* source, VynNode* databaseS
 
 wxThread::ExitCode ContentTransferThread::Entry()
 {
+    static std::atomic<uint64_t> runs{0};
+    const uint64_t run = ++runs;
     while (ContentItem* item = node->PeekTransfer()) {
-        if (TestDestroy())
+        // Every item has been tried once in this run: the failed ones wait for the next.
+        if (item->failedTransferRun == run || TestDestroy())
             break;
-        node->TransferItem(item);
-        node->PopTransfer();
+        if (node->NeedsLogin() && !node->IsLoggedIn()) {
+            // Signing in opens windows: the GUI thread does it and starts a new run; the items stay queued.
+            VynNode* source = node;
+            if (wxAppConsole* app = wxAppConsole::GetInstance())
+                app->CallAfter([source] {
+                    if (source->SignInForTransfer())
+                        source->StartTransferThread();
+                });
+            break;
+        }
+        if (node->TransferItem(item)) {
+            node->PopTransfer();
+        } else {
+            node->DeferFailedTransfer(run);
+        }
     }
     return nullptr;
 }

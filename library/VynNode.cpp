@@ -415,13 +415,34 @@ void VynNode::PopTransfer()
     if (!transferQueue || transferQueue->GetCount() == 0)
         return;
     transferQueue->RemoveAt(0);
-    if (transferStatusWindow) {
-        TransferStatusWindow* window = transferStatusWindow;
-        if (wxThread::IsMain())
-            window->OnItemTransferred();
-        else
-            window->CallAfter([window] { window->OnItemTransferred(); });
-    }
+    NotifyQueueChanged();
+}
+
+// Under the transfer lock: the open status window refreshes its rows on the GUI thread.
+void VynNode::NotifyQueueChanged()
+{
+    if (!transferStatusWindow)
+        return;
+    TransferStatusWindow* window = transferStatusWindow;
+    if (wxThread::IsMain())
+        window->OnItemTransferred();
+    else
+        window->CallAfter([window] { window->OnItemTransferred(); });
+}
+
+void VynNode::DeferFailedTransfer(uint64_t run)
+{
+    TransferGuard guard(transferLock);
+    if (!transferQueue || transferQueue->GetCount() == 0)
+        return;
+    ContentItem* item = transferQueue->GetItem(0);
+    const bool owns = transferQueue->OwnsItems();
+    transferQueue->SetOwnsItems(false);
+    transferQueue->RemoveAt(0);
+    transferQueue->SetOwnsItems(owns);
+    item->failedTransferRun = run;
+    transferQueue->AddUnique(item, false);
+    NotifyQueueChanged();
 }
 
 void VynNode::ShowTransferStatus()

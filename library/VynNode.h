@@ -123,6 +123,10 @@ public:
     bool HasPendingTransfers();
     ContentItem* PeekTransfer();
     void PopTransfer();
+    // The first queued item could not be sent in that run: it moves behind the others, marked failed.
+    void DeferFailedTransfer(uint64_t run);
+    // Signs the source in on the GUI thread before a transfer; true when signed in.
+    virtual bool SignInForTransfer() { return IsLoggedIn(); }
     void ShowTransferStatus();
     void DetachTransferDialog();
     void StopTransfer();
@@ -150,6 +154,7 @@ protected:
     ContentItemList* videoList = nullptr;
     ContentItemList* transferQueue = nullptr;
     std::recursive_mutex transferLock;
+    void NotifyQueueChanged();
     ContentTransferThread* transferThread = nullptr;
     TransferStatusWindow* transferStatusWindow = nullptr;
     wxEvtHandler* notifyWindow = nullptr;

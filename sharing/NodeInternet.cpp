@@ -1,9 +1,198 @@
 #include "sharing/NodeInternet.h"
 
+#include <wx/app.h>
+#include <wx/image.h>
+#include <wx/intl.h>
+#include <wx/log.h>
+#include <wx/mstream.h>
+#include <wx/msgdlg.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <mutex>
+
+#include "app/common/FileTypes.h"
+#include "app/common/ImageUtils.h"
+#include "app/common/MarkedJpegImage.h"
+#include "app/common/ProgramEvents.h"
+#include "library/ContentItem.h"
+#include "ui/WebBrowserDialog.h"
+
+namespace {
+
+// Pictures larger than this are not taken from a service.
+constexpr size_t kPictureLimit = 64u << 20;
+
+std::mutex showerLock;
+NodeInternet::LoginPageShower loginPageShower;
+NodeInternet::MessageShower messageShower;
+
+}  // namespace
+
 NodeInternet::NodeInternet()
 {
     typeFlags |= NODE_INTERNET;
     loggedIn = false;
+}
+
+NodeInternet::~NodeInternet() = default;
+
+NodeFileHandle NodeInternet::OpenFile(const wxString& address)
+{
+    FILE* file = std::tmpfile();
+    if (!file)
+        return nullptr;
+    if (!FetchUrlToFile(address.utf8_string(), file)) {
+        std::fclose(file);
+        return nullptr;
+    }
+    std::rewind(file);
+    return file;
+}
+
+void NodeInternet::CloseFile(NodeFileHandle file)
+{
+    if (file)
+        std::fclose(static_cast<FILE*>(file));
+}
+
+long NodeInternet::ReadFile(NodeFileHandle file, void* buffer, long size)
+{
+    if (!file || size <= 0)
+        return 0;
+    return static_cast<long>(std::fread(buffer, 1, static_cast<size_t>(size), static_cast<FILE*>(file)));
+}
+
+bool NodeInternet::LoadImage(MarkedJpegImage& holder, const wxString& address, const wxString& mimeType)
+{
+    wxImage* image = new wxImage();
+    if (!LoadImageFromUrl(*image, address, mimeType)) {
+        delete image;
+        return false;
+    }
+    holder.SetImage(image);
+    return true;
+}
+
+bool NodeInternet::LoadThumbnail(wxImage& image, const wxString& address, const wxSize& size, ContentItem* item)
+{
+    wxImage picture;
+    if (!LoadImageFromUrl(picture, address, item ? item->GetMimeType() : wxString()))
+        return false;
+    if (item && item->MediaType() == MEDIA_PHOTO) {
+        CIPhoto* photo = static_cast<CIPhoto*>(item);
+        photo->fileSize = 0;
+        photo->width = picture.GetWidth();
+        photo->height = picture.GetHeight();
+    }
+    const wxSize fitted = FitSize(picture.GetWidth(), picture.GetHeight(), size.GetWidth(), size.GetHeight(), true);
+    if (fitted.GetWidth() <= 0 || fitted.GetHeight() <= 0)
+        return false;
+    image = picture.Scale(fitted.GetWidth(), fitted.GetHeight(), wxIMAGE_QUALITY_NORMAL);
+    return image.IsOk();
+}
+
+bool NodeInternet::LoadImageFromUrl(wxImage& image, const wxString& address, const wxString& mimeType)
+{
+    int type = mimeType.empty() ? -1 : GetImageTypeFromMimeType(mimeType);
+    if (mimeType.empty()) {
+        // The extension of the path, not of the query.
+        wxString path = address.BeforeFirst(wxT('?')).BeforeFirst(wxT('#'));
+        type = GetImageTypeFromExtension(path);
+    }
+    if (type < 0)
+        return false;
+    WebReply reply = FetchUrl(address.utf8_string(), kPictureLimit);
+    if (!reply.Ok())
+        return false;
+    wxMemoryInputStream stream(reply.body.data(), reply.body.size());
+    wxLogNull quiet;
+    return image.LoadFile(stream, static_cast<wxBitmapType>(type)) && image.IsOk();
+}
+
+void NodeInternet::PostNotice(const wxEventType& type, bool withName)
+{
+    wxApp* app = dynamic_cast<wxApp*>(wxAppConsole::GetInstance());
+    wxWindow* top = app ? app->GetTopWindow() : nullptr;
+    if (!top)
+        return;
+    wxCommandEvent* event = new wxCommandEvent(type);
+    if (withName)
+        event->SetString(GetName());
+    wxQueueEvent(top, event);
+}
+
+bool NodeInternet::BeginLogin()
+{
+    if (loggedIn)
+        return true;
+    PostNotice(EVT_WEB_LOGIN, true);
+    return false;
+}
+
+void NodeInternet::NotifyItemsChanged()
+{
+    PostNotice(EVT_WEB_LOADING, true);
+}
+
+void NodeInternet::NotifyLoginFinished()
+{
+    PostNotice(EVT_WEB_DONE, false);
+}
+
+std::string NodeInternet::JoinRequestParameters(std::vector<std::string> parameters, bool separate, bool sort)
+{
+    if (sort)
+        std::stable_sort(parameters.begin(), parameters.end());
+    std::string joined;
+    for (size_t i = 0; i < parameters.size(); ++i) {
+        if (separate && i > 0)
+            joined += '&';
+        joined += parameters[i];
+    }
+    return joined;
+}
+
+size_t NodeInternet::AppendResponseText(char* data, size_t size, size_t count, std::string* target)
+{
+    // Chunks end anywhere, inside a character too: the text is decoded once it is complete.
+    if (!target)
+        return 0;
+    target->append(data, size * count);
+    return size * count;
+}
+
+size_t NodeInternet::AppendResponseBytes(char* data, size_t size, size_t count, ResponseBuffer* target)
+{
+    if (!target)
+        return 0;
+    target->bytes.append(data, size * count);
+    return size * count;
+}
+
+void NodeInternet::SetLoginPageShower(LoginPageShower shower)
+{
+    std::lock_guard<std::mutex> guard(showerLock);
+    loginPageShower = std::move(shower);
+}
+
+void NodeInternet::ShowLoginPage(const wxString& address, ReloadEventCallbackClass* listener, wxWindow* parent)
+{
+    LoginPageShower shower;
+    {
+        std::lock_guard<std::mutex> guard(showerLock);
+        shower = loginPageShower;
+    }
+    if (shower) {
+        shower(this, address);
+        return;
+    }
+    wxString title = wxGetTranslation(wxT("Login to %s..."));
+    title.Replace(wxT("%s"), GetName(), false);
+    WebBrowserDialog dialog(parent, WebBrowserDialog::kDialogId, title);
+    dialog.SetListener(listener);
+    dialog.Navigate(address);
+    dialog.ShowModal();
 }
 
 NodeFacebook::NodeFacebook()
@@ -16,12 +205,6 @@ NodePhotoBucket::NodePhotoBucket()
 {
     typeFlags |= NODE_PHOTOBUCKET;
     iconFile = wxT("icon_photobucket.png");
-}
-
-NodeFlickr::NodeFlickr()
-{
-    typeFlags |= NODE_FLICKR;
-    iconFile = wxT("icon_flickr.png");
 }
 
 NodePicasa::NodePicasa()
@@ -60,4 +243,28 @@ NodeTinyPic::NodeTinyPic()
 {
     typeFlags |= NODE_TINYPIC;
     iconFile = wxT("icon_tinypic.png");
+}
+
+void NodeInternet::SetMessageShower(MessageShower shower)
+{
+    std::lock_guard<std::mutex> guard(showerLock);
+    messageShower = std::move(shower);
+}
+
+void NodeInternet::ShowServiceMessage(const wxString& title, const wxString& text)
+{
+    MessageShower shower;
+    {
+        std::lock_guard<std::mutex> guard(showerLock);
+        shower = messageShower;
+    }
+    if (shower) {
+        shower(title, text);
+        return;
+    }
+    auto show = [title, text] { wxMessageBox(text, title, wxOK); };
+    if (wxThread::IsMain())
+        show();
+    else if (wxAppConsole* app = wxAppConsole::GetInstance())
+        app->CallAfter(show);
 }

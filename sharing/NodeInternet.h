@@ -1,15 +1,77 @@
-// The web-service sources: their type flags and tree icons, the signed-out start and the answers every
-// web source gives. Signing in, listing and uploading follow with the sharing windows.
+// The web-service sources: what every one shares (signed-in state, the source's request session, remote
+// files and pictures fetched by address, the sign-in and loading notices, the login page, the joining of
+// request parameters), their type flags and tree icons. Services not yet connected stay signed out.
 #pragma once
+#include <functional>
+#include <string>
+#include <vector>
+#include <wx/event.h>
+
 #include "library/VynNode.h"
+#include "sharing/WebSession.h"
+
+class ReloadEventCallbackClass;
+class wxImage;
+class wxWindow;
+
+// The bytes a reply callback collects; data() is always followed by a zero byte.
+struct ResponseBuffer {
+    std::string bytes;
+};
 
 class NodeInternet : public VynNode {
 public:
     NodeInternet();
+    ~NodeInternet() override;
 
     bool NeedsLogin() override { return true; }
     bool IsLocal() override { return false; }
+    bool IsReadOnly() override { return false; }
+    int64_t FileSize(const wxString&) override { return -1; }
+    // Remote files: each open fetches the address into a private anonymous file of its own, so several
+    // threads may read remote files of one source at once.
+    NodeFileHandle OpenFile(const wxString& address) override;
+    void CloseFile(NodeFileHandle file) override;
+    long ReadFile(NodeFileHandle file, void* buffer, long size) override;
+    bool LoadImage(MarkedJpegImage& holder, const wxString& address, const wxString& mimeType) override;
+    bool LoadThumbnail(wxImage& image, const wxString& address, const wxSize& size, ContentItem* item) override;
+
+    // True when signed in; the services override it.
+    virtual bool Login() { return false; }
+    bool SignInForTransfer() override { return Login(); }
+    // True when already signed in (nothing posted); else posts EVT_WEB_LOGIN and returns false.
+    virtual bool BeginLogin();
+    virtual void NotifyItemsChanged();
+    virtual void NotifyLoginFinished();
     virtual wxString GetUploadTerms() { return wxString(); }
+
+    // Sorted (byte order of the whole strings, stable) when asked; "&" between the strings when asked.
+    static std::string JoinRequestParameters(std::vector<std::string> parameters, bool separate, bool sort);
+    // libcurl write callbacks: raw bytes, decoded once by the caller when the reply is complete.
+    static size_t AppendResponseText(char* data, size_t size, size_t count, std::string* target);
+    static size_t AppendResponseBytes(char* data, size_t size, size_t count, ResponseBuffer* target);
+    // Fetches and decodes a picture: type by MIME type, else by the address's extension. HTTP and HTTPS only.
+    static bool LoadImageFromUrl(wxImage& image, const wxString& address, const wxString& mimeType);
+
+    // Shows a service's sign-in page modally ("Login to %s..."); returns when the user closed it.
+    void ShowLoginPage(const wxString& address, ReloadEventCallbackClass* listener = nullptr, wxWindow* parent = nullptr);
+    // Tests stand in for the person at the login page; an empty function restores the browser.
+    using LoginPageShower = std::function<void(NodeInternet* node, const wxString& address)>;
+    static void SetLoginPageShower(LoginPageShower shower);
+
+    WebSession& Web() { return web; }
+
+    // A message box for the user from any thread: a worker hands it to the GUI thread. Tests replace
+    // the box with a function of their own (an empty one restores it).
+    static void ShowServiceMessage(const wxString& title, const wxString& text);
+    using MessageShower = std::function<void(const wxString& title, const wxString& text)>;
+    static void SetMessageShower(MessageShower shower);
+
+protected:
+    void PostNotice(const wxEventType& type, bool withName);
+
+private:
+    WebSession web;
 };
 
 class NodeFacebook : public NodeInternet {
@@ -23,13 +85,6 @@ public:
     NodePhotoBucket();
     bool HasPhotoAlbums() override { return true; }
     bool HasVideoAlbums() override { return true; }
-};
-
-class NodeFlickr : public NodeInternet {
-public:
-    NodeFlickr();
-    bool HasPhotoAlbums() override { return true; }
-    bool CanCreateAlbums() override { return false; }
 };
 
 class NodePicasa : public NodeInternet {

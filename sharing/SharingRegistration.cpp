@@ -5,6 +5,7 @@
 #include "library/NodeRegistry.h"
 #include "library/TransferStatusWindow.h"
 #include "sharing/NodeInternet.h"
+#include "sharing/flickr/NodeFlickr.h"
 #include "sharing/NodeTransferStatusDlg.h"
 
 namespace {

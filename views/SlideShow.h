@@ -1,14 +1,21 @@
-// The slide show: the wizard's photos one after another, full size in the frame, stepping on
-// by itself or with the arrow keys.
+// The slide show's settings window: a photo wizard with the time each photo shows and a music file;
+// Play starts the full-screen player, which reports its end back here.
 #pragma once
-
-#include <wx/bitmap.h>
-#include <wx/timer.h>
 
 #include "views/PhotoWizardBase.h"
 
 class ContentItemList;
-class wxPanel;
+class SlideShowPlayer;
+class wxCheckBox;
+class wxChoice;
+class wxTextCtrl;
+
+constexpr int kSlideShowIntervalId = 10001;
+constexpr int kSlideShowMusicId = 10003;
+constexpr int kSlideShowBrowseId = 10004;
+constexpr int kSlideShowAskId = 10005;
+constexpr int kSlideShowCancelId = 5101;
+constexpr int kSlideShowPlayId = 10007;
 
 class SlideShow : public PhotoWizardBase
 {
@@ -18,30 +25,35 @@ public:
               const wxString& name);
 
     // The slide show of the list with its standard window (id, caption, size and style), handed to
-    // DisposeWizardFrame; the window, or null when it could not be made.
+    // DisposeWizardFrame; the window, or null when it was not made (also when the show started at once).
     static SlideShow* Open(ContentItemList* list, wxWindow* parent);
 
-    void UpdateTitle() override;
+    void OnLanguageChanged() override;
 
-    // The index of the photo shown, -1 while there is none.
-    long GetShownIndex() const { return shownIndex; }
-    void ShowNext();
-    void ShowPrevious();
-    bool IsPlaying() const { return timer.IsRunning(); }
-    void Play(bool play);
+    // Starts the player with the chosen interval and music; false with nothing to show.
+    bool Play();
+    // Puts a chosen music file into the field; false (and says so) for one that is no music.
+    bool ChooseMusic(const wxString& path);
 
-    static constexpr int kStepMilliseconds = 3000;
+    SlideShowPlayer* GetPlayer() const { return player; }
+    wxChoice* GetIntervalChoice() const { return interval; }
+    wxTextCtrl* GetMusicField() const { return music; }
+
+protected:
+    wxSize DoGetBestSize() const override;
 
 private:
-    void ShowPhoto(long index);
-    void OnPaintPicture(wxPaintEvent& event);
-    void OnTimer(wxTimerEvent& event);
-    void OnKey(wxKeyEvent& event);
-    long CountPhotos() const;
-    long PhotoIndex(long from, int step) const;
+    void BuildLayout();
+    void OnInterval(wxCommandEvent& event);
+    void OnAsk(wxCommandEvent& event);
+    void OnBrowse(wxCommandEvent& event);
+    void OnPlay(wxCommandEvent& event);
+    void OnCancel(wxCommandEvent& event);
+    void OnPlayerEnded(wxCommandEvent& event);
+    void FillIntervals();
 
-    wxPanel* picture;
-    wxTimer timer;
-    long shownIndex;
-    wxBitmap shown;
+    wxChoice* interval;
+    wxTextCtrl* music;
+    wxCheckBox* ask;
+    SlideShowPlayer* player;
 };

@@ -38,29 +38,32 @@ int SizeAttribute(const wxXmlNode* sizes, const wxChar* name, int fallback)
     return fallback;
 }
 
+// The strip's three pieces at the strip's height, scaled once when the skin is read.
 void LoadStrip(const GraphicSet& set, wxBitmap* strip)
 {
     const GraphicSlot slots[3] = {GS_LEFTPLAYER, GS_MIDPLAYER, GS_RIGHTPLAYER};
-    for (int i = 0; i < 3; ++i)
-        if (!set[slots[i]].empty())
-            LoadSkinBitmap(FindSkinGraphic(set[slots[i]]), strip[i]);
+    const int height = VideoGridGeometry::kToolsRowHeight - VideoGridGeometry::kStripInset;
+    for (int i = 0; i < 3; ++i) {
+        wxBitmap piece;
+        if (set[slots[i]].empty() || !LoadSkinBitmap(FindSkinGraphic(set[slots[i]]), piece) || !piece.IsOk())
+            continue;
+        strip[i] = piece.GetHeight() == height ? piece
+                                                : wxBitmap(piece.ConvertToImage().Scale(piece.GetWidth(), height,
+                                                                                        wxIMAGE_QUALITY_BILINEAR));
+    }
 }
 
 void DrawStrip(wxDC& dc, const wxRect& rect, const wxBitmap* strip)
 {
     const int leftWidth = strip[0].IsOk() ? strip[0].GetWidth() : 0;
     const int rightWidth = strip[2].IsOk() ? strip[2].GetWidth() : 0;
-    if (strip[1].IsOk()) {
-        const wxImage mid = strip[1].ConvertToImage().Scale(strip[1].GetWidth(), rect.height);
-        const wxBitmap tile(mid);
-        for (int x = rect.x + leftWidth; x < rect.GetRight() + 1 - rightWidth; x += tile.GetWidth())
-            dc.DrawBitmap(tile, x, rect.y, true);
-    }
+    if (strip[1].IsOk() && strip[1].GetWidth() > 0)
+        for (int x = rect.x + leftWidth; x < rect.GetRight() + 1 - rightWidth; x += strip[1].GetWidth())
+            dc.DrawBitmap(strip[1], x, rect.y, true);
     if (strip[0].IsOk())
-        dc.DrawBitmap(wxBitmap(strip[0].ConvertToImage().Scale(leftWidth, rect.height)), rect.x, rect.y, true);
+        dc.DrawBitmap(strip[0], rect.x, rect.y, true);
     if (strip[2].IsOk())
-        dc.DrawBitmap(wxBitmap(strip[2].ConvertToImage().Scale(rightWidth, rect.height)),
-                      rect.GetRight() + 1 - rightWidth, rect.y, true);
+        dc.DrawBitmap(strip[2], rect.GetRight() + 1 - rightWidth, rect.y, true);
 }
 
 }  // namespace

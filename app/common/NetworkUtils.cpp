@@ -61,6 +61,21 @@ void* NewVerifiedRequest(const std::string& address, const NetworkSettings& sett
     return curl;
 }
 
+void ApplyRequestSafety(CURL* curl, const NetworkSettings& settings)
+{
+    InitCurlOnce();
+    curl_easy_setopt(curl, CURLOPT_PROTOCOLS_STR, "http,https");
+    curl_easy_setopt(curl, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
+    curl_easy_setopt(curl, CURLOPT_SSL_VERIFYPEER, 1L);
+    curl_easy_setopt(curl, CURLOPT_SSL_VERIFYHOST, 2L);
+    if (!settings.caBundle.empty())
+        curl_easy_setopt(curl, CURLOPT_CAINFO, settings.caBundle.utf8_str().data());
+    curl_easy_setopt(curl, CURLOPT_CONNECTTIMEOUT, settings.connectTimeoutSeconds);
+    curl_easy_setopt(curl, CURLOPT_LOW_SPEED_LIMIT, 1L);
+    curl_easy_setopt(curl, CURLOPT_LOW_SPEED_TIME, settings.stallTimeoutSeconds);
+    curl_easy_setopt(curl, CURLOPT_NOSIGNAL, 1L);
+}
+
 void SetNetworkSettings(const NetworkSettings& settings)
 {
     std::lock_guard<std::mutex> guard(settingsLock);
@@ -83,10 +98,13 @@ void LoadNetworkSettings()
     settings.caBundle = config->Read(wxT("/Network/CABundle"), settings.caBundle);
     settings.connectTimeoutSeconds = config->Read(wxT("/Network/ConnectTimeout"), settings.connectTimeoutSeconds);
     settings.transferTimeoutSeconds = config->Read(wxT("/Network/TransferTimeout"), settings.transferTimeoutSeconds);
+    settings.stallTimeoutSeconds = config->Read(wxT("/Network/StallTimeout"), settings.stallTimeoutSeconds);
     if (settings.connectTimeoutSeconds <= 0)
         settings.connectTimeoutSeconds = 15;
     if (settings.transferTimeoutSeconds <= 0)
         settings.transferTimeoutSeconds = 300;
+    if (settings.stallTimeoutSeconds <= 0)
+        settings.stallTimeoutSeconds = 60;
     SetNetworkSettings(settings);
 }
 

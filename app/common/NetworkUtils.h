@@ -1,6 +1,7 @@
 // Connectivity probe and plain download. Both block the calling thread; certificates and host names
 // are always verified.
 #pragma once
+#include <curl/curl.h>
 #include <string>
 #include <wx/string.h>
 
@@ -10,6 +11,8 @@ struct NetworkSettings {
     wxString caBundle;
     long connectTimeoutSeconds = 15;
     long transferTimeoutSeconds = 300;
+    // A transfer that moves no byte for this long is given up (long uploads have no overall limit).
+    long stallTimeoutSeconds = 60;
 };
 
 // The settings are read from the configuration on the GUI thread (LoadNetworkSettings) and kept as a
@@ -17,8 +20,12 @@ struct NetworkSettings {
 void SetNetworkSettings(const NetworkSettings& settings);
 NetworkSettings GetNetworkSettings();
 // Reads "/Network/ProbeAddress", "/Network/CABundle", "/Network/ConnectTimeout" and
-// "/Network/TransferTimeout" from the process-wide configuration.
+// "/Network/TransferTimeout" and "/Network/StallTimeout" from the process-wide configuration.
 void LoadNetworkSettings();
+
+// What every request of ours carries: HTTP and HTTPS only (redirects too), certificate and host name
+// checks against the configured CA, connect and stall time-outs, no signals.
+void ApplyRequestSafety(CURL* curl, const NetworkSettings& settings);
 
 // A libcurl handle (CURL*) set up the way every request of the programs is made: only the given
 // protocols ("http,https", or "https"), also across redirects; certificate and host checks; the CA bundle

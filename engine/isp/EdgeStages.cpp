@@ -34,8 +34,10 @@ inline int EdgeIndex(double gain, int e) {
 }
 
 // Shaping curve, then the lookup from an edge index to the edge-map byte. A limit outside
-// 0..128 (an INI value) gives map bytes clamped into the byte range.
+// 0..128 (an INI value) gives map bytes clamped into the byte range; beyond +-256 every byte is
+// already at its bound, so the limit is held there before it meets the arithmetic.
 void BuildLookup(double exponent, int limit, uint8_t lookup[256]) {
+  limit = limit < -256 ? -256 : (limit > 256 ? 256 : limit);
   int curve[128];
   double previous = 0;
   for (int i = 0; i < 128; ++i) {

@@ -6,6 +6,7 @@
 #include "library/NodeDB.h"
 #include "library/NodeRegistry.h"
 #include "sharing/NodeInternet.h"
+#include "sharing/flickr/NodeFlickr.h"
 #include "ui/SkinDocument.h"
 
 namespace {

@@ -8,6 +8,7 @@
 #include "library/ContentItemList.h"
 #include "library/NodeDisk.h"
 #include "sharing/NodeInternet.h"
+#include "sharing/flickr/NodeFlickr.h"
 
 TEST(VynNode, CopyFileWithUniqueNamesNeverReplacesAFile)
 {

@@ -406,7 +406,8 @@ bool WaitForPhotoCount(const Home& home, Program& program, int atLeast, std::chr
 // The first start's import of the picture folder is killed half way; the next start resumes it.
 TEST(VynManagerProgram, FirstImportKilledHalfWayIsResumedAtTheNextStart)
 {
-    constexpr int photos = 400;
+    // Enough that the first start cannot finish between two looks at the library, even on a fast machine.
+    constexpr int photos = 1200;
     Home home;
     // No update check: an updater starting beside the import would change how far it gets.
     home.WriteUserConfig(currentVersion + logging + catalogues + "[Updates]\nPeriodId=-1\n");

@@ -88,6 +88,29 @@ TEST_F(BrowserWindowsTest, AboutBoxShowsVersionAndCredits)
     about->Destroy();
 }
 
+// Without a window manager there is no close box: the button and Escape end the box.
+TEST_F(BrowserWindowsTest, AboutBoxClosesWithItsButtonAndWithEscape)
+{
+    for (bool escape : {false, true}) {
+        AboutDialog about(nullptr, wxT("About"), wxSize(400, 500));
+        wxWindow* button = about.FindWindow(wxID_OK);
+        ASSERT_NE(button, nullptr);
+        about.CallAfter([&] {
+            if (escape) {
+                wxKeyEvent key(wxEVT_CHAR_HOOK);
+                key.m_keyCode = WXK_ESCAPE;
+                key.SetEventObject(about.GetBrowser());
+                about.GetBrowser()->GetEventHandler()->ProcessEvent(key);
+            } else {
+                wxCommandEvent click(wxEVT_BUTTON, wxID_OK);
+                click.SetEventObject(button);
+                button->GetEventHandler()->ProcessEvent(click);
+            }
+        });
+        EXPECT_EQ(about.ShowModal(), wxID_OK) << (escape ? "Escape" : "button");
+    }
+}
+
 TEST_F(BrowserWindowsTest, AboutBoxWithoutCreditsStaysEmptyAndSilent)
 {
     DialogAnswerer answerer;

@@ -3,8 +3,10 @@
 #pragma once
 #include <gtest/gtest.h>
 #include <stdlib.h>
+#include <unistd.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdint>
 #include <cstdlib>
 #include <random>
@@ -58,6 +60,16 @@ inline RgbImage GreyLevels(const std::vector<std::pair<uint8_t, int>>& levels) {
   return img;
 }
 
+// Which planes a stage reads and writes: the raw frame, the colour plane, or the colour plane
+// into the raw frame (re-mosaic) and the raw frame into a colour plane it writes whole (demosaic).
+enum class Plane { Raw, Rgb, RgbToRaw, RawToRgb };
+struct StageKeys {
+  int code;
+  Plane plane;
+  std::vector<const char*> keys;
+  std::string base = "";  // settings every run of the stage has besides the key under test
+};
+
 class ColourStageTest : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -86,10 +98,10 @@ class ColourStageTest : public ::testing::Test {
   }
 
   // Runs stage `code` on `img` in place.
-  void Run(int code, RgbImage& img, std::vector<uint8_t>* raw = nullptr) {
+  void Run(int code, RgbImage& img, std::vector<uint8_t>* raw = nullptr, int quality = 0) {
     std::vector<uint8_t> noRaw(static_cast<size_t>(img.width) * img.height, 0);
     ISPContext ctx = ContextFor(img, raw ? raw->data() : noRaw.data());
-    RunStage(ctx, code, 0, 0);
+    RunStage(ctx, code, quality, 0);
   }
 
   // Runs a raw-plane stage on `raw` of the given size.
@@ -137,6 +149,64 @@ class ColourStageTest : public ::testing::Test {
   }
 
   std::string ScratchFile() const { return runtime_.Path() + "qn7310/QN.TXT"; }
+
+  // Each stage with each of its keys at each of `values` (in its tuning section and in "common"
+  // alike), on frames of 2 x 2 to 10 x 10 taken in turn and random adjustments, series flags,
+  // phases and qualities: two runs from the same input and scratch state give the same bytes, a
+  // demosaic into a differently filled plane too. Under the sanitizers, no read or write outside.
+  void CheckSettingsAreSafeAndRepeatable(const std::vector<StageKeys>& stages, const std::vector<const char*>& values) {
+    const double kContrasts[] = {1.0, 0.8, 0.0, -3.0, 1e300, std::nan("")};
+    const int32_t kBrightness[] = {0, -128, 2147483647, -2147483647 - 1};
+    const int32_t kFlags[] = {0, 1, 17};
+    const int kQualities[] = {0, 50, 90, 255, -1, 1000};
+    struct Size { int width, height; };
+    const Size sizes[] = {{2, 2}, {3, 5}, {5, 3}, {7, 7}, {10, 10}};
+    std::mt19937 rng(3);
+    size_t turn = 0;
+    for (const StageKeys& stage : stages) {
+      std::vector<std::string> settings = {""};
+      for (const char* key : stage.keys)
+        for (const char* value : values) settings.push_back(std::string(key) + "=" + value + "\n");
+      for (const std::string& setting : settings) {
+        UseSettings(stage.base + setting, setting);
+        // One frame size a setting, the sizes taken in turn: every key meets each of them.
+        const Size& s = sizes[turn++ % (sizeof sizes / sizeof sizes[0])];
+        contrast_ = kContrasts[rng() % 6];
+        brightness_ = kBrightness[rng() % 4];
+        info_.ContinueAwb = kFlags[rng() % 3];
+        info_.BayerPhase = static_cast<int>(rng() % 4);
+        info_.SceneVariant = static_cast<int>(rng() % 3);
+        info_.ExposureIndex = rng() % 2 ? 61 : 0;
+        const int quality = kQualities[rng() % 6];
+        info_.SensorId = rng() % 2 ? 6 : 1;  // 6 takes the crop-stretch steps
+        RgbImage img{s.width, s.height, std::vector<uint8_t>(static_cast<size_t>(s.width) * s.height * 3)};
+        for (auto& b : img.bytes) b = static_cast<uint8_t>(rng());
+        std::vector<uint8_t> raw(static_cast<size_t>(s.width) * s.height);
+        for (auto& b : raw) b = static_cast<uint8_t>(rng());
+        RgbImage img2 = img;
+        if (stage.plane == Plane::RawToRgb)
+          for (auto& b : img2.bytes) b = static_cast<uint8_t>(~b);
+        std::vector<uint8_t> raw2 = raw;
+        // Each run starts from the same scratch state: a series' stored gains would differ.
+        const auto fresh = [&] { unlink(ScratchFile().c_str()); };
+        if (stage.plane == Plane::Raw) {
+          fresh();
+          RunRaw(stage.code, raw, s.width, s.height);
+          fresh();
+          RunRaw(stage.code, raw2, s.width, s.height);
+        } else {
+          fresh();
+          Run(stage.code, img, &raw, quality);
+          fresh();
+          Run(stage.code, img2, &raw2, quality);
+        }
+        ASSERT_EQ(raw, raw2) << "stage " << stage.code << " " << setting;
+        if (stage.plane != Plane::Raw) {
+          ASSERT_EQ(img.bytes, img2.bytes) << "stage " << stage.code << " " << setting;
+        }
+      }
+    }
+  }
 
   IPImageInfo info_{};
   int32_t brightness_ = 0;  // the caller's adjustments as the export passes them

@@ -13,13 +13,8 @@ using isptest::RgbImage;
 
 namespace {
 
-enum class Plane { Raw, Rgb };
-
-struct StageKeys {
-  int code;
-  Plane plane;
-  std::vector<const char*> keys;
-};
+using isptest::Plane;
+using isptest::StageKeys;
 
 const std::vector<const char*> kBlackKeys = {"B0_A", "B0_B", "B0_C", "B0_D", "B0_E", "B1_A", "B1_B", "B2_A", "B3_A"};
 const std::vector<const char*> kClassKeys = {"L0_A", "L0_B", "L1_C", "L4_J", "L5_K", "L5_L",
@@ -99,51 +94,5 @@ TEST_F(ColourStagesTest, FlatGreyStaysFlatAndGrey) {
 }
 
 TEST_F(ColourStagesTest, BadSettingsAndSmallFramesAreSafeAndRepeatable) {
-  const char* const values[] = {"0", "-5", "-2147483648", "1e300", "nan"};
-  const double kContrasts[] = {1.0, 0.8, 0.0, -3.0, 1e300, std::nan("")};
-  const int32_t kBrightness[] = {0, -128, 2147483647, -2147483647 - 1};
-  const int32_t kFlags[] = {0, 1, 17};
-  struct Size { int width, height; };
-  const Size sizes[] = {{2, 2}, {3, 5}, {5, 3}, {7, 7}, {10, 10}};
-  std::mt19937 rng(3);
-  size_t turn = 0;
-  for (const StageKeys& stage : Stages()) {
-    std::vector<std::string> settings = {""};
-    for (const char* key : stage.keys)
-      for (const char* value : values) settings.push_back(std::string(key) + "=" + value + "\n");
-    for (const std::string& setting : settings) {
-      UseSettings(setting, setting);  // the stage section and "common" alike
-      // One frame size a setting, the sizes taken in turn: every key meets each of them.
-      {
-        const Size& s = sizes[turn++ % (sizeof sizes / sizeof sizes[0])];
-        contrast_ = kContrasts[rng() % 6];
-        brightness_ = kBrightness[rng() % 4];
-        info_.ContinueAwb = kFlags[rng() % 3];
-        info_.BayerPhase = static_cast<int>(rng() % 4);
-        info_.SceneVariant = static_cast<int>(rng() % 3);
-        info_.ExposureIndex = rng() % 2 ? 61 : 0;
-        RgbImage img{s.width, s.height, std::vector<uint8_t>(static_cast<size_t>(s.width) * s.height * 3)};
-        for (auto& b : img.bytes) b = static_cast<uint8_t>(rng());
-        std::vector<uint8_t> raw(static_cast<size_t>(s.width) * s.height);
-        for (auto& b : raw) b = static_cast<uint8_t>(rng());
-        RgbImage img2 = img;
-        std::vector<uint8_t> raw2 = raw;
-        // Each run starts from the same scratch state: a series' stored gains would differ.
-        const auto fresh = [&] { unlink(ScratchFile().c_str()); };
-        if (stage.plane == Plane::Raw) {
-          fresh();
-          RunRaw(stage.code, raw, s.width, s.height);
-          fresh();
-          RunRaw(stage.code, raw2, s.width, s.height);
-          ASSERT_EQ(raw, raw2) << "stage " << stage.code << " " << setting;
-        } else {
-          fresh();
-          Run(stage.code, img);
-          fresh();
-          Run(stage.code, img2);
-          ASSERT_EQ(img.bytes, img2.bytes) << "stage " << stage.code << " " << setting;
-        }
-      }
-    }
-  }
+  CheckSettingsAreSafeAndRepeatable(Stages(), {"0", "-5", "-2147483648", "1e300", "nan"});
 }

@@ -97,6 +97,12 @@ TEST_F(RgbStagesTest, EdgeEnhancementWorkedNumbers) {
       {57, "E0_A=0.25\n", Bowl(5, 200, -3), -5, 27},  // E0_F 0: never halved
       {11, "E0_A=1e400\n", Bowl(5, 200, -3), 0, 0},  // no finite number: read as 0
       {11, "E0_A=1e300\n", Bowl(5, 200, -3), 0, 48},
+      // A negative limit turns the edges round, its map bytes clamped to 0 and 255; the
+      // limit's extremes give what any limit beyond 256 gives.
+      {57, "E0_A=1\nE0_E=-1000\n", Bowl(5, 200, -3), 0, -128},
+      {57, "E0_A=1\nE0_E=-2147483648\n", Bowl(5, 200, -3), 0, -128},
+      {57, "E0_A=2\nE0_E=-2147483648\n", Bowl(5, 50, 3), 0, 127},
+      {57, "E0_A=1\nE0_E=2147483647\n", Bowl(5, 200, -3), 0, 55},  // 200 + 108, clamped
   };
   for (const Case& c : cases) {
     const RgbImage out = Run(c.code, c.img, c.settings, c.quality);

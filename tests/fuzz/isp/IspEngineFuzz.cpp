@@ -1,6 +1,8 @@
 // libFuzzer target: one image through the second-generation engine with a random stage script
 // and random values for the keys the stages read, on frames of 1 to 24 pixels a side. Each input
 // runs twice from the same frame; the two outputs must be equal (an unset byte read would differ).
+// Where the demosaic runs on raw stages only, a third run into a differently filled output must
+// give the same bytes again: every byte written.
 #include <stdlib.h>
 #include <unistd.h>
 
@@ -18,7 +20,7 @@ namespace {
 
 // Keys of the stages; extend the list as stages are added.
 const char* const kKeys[] = {
-    "CI", "CI_A", "CI_B", "I0_A", "I0_B",
+    "CI", "CI_A", "CI_B", "I0_A", "I0_B", "EdgeGain", "ND1_3B_2th",
     "ND1_A", "ND1_B", "ND1_C", "ND1_V", "ND1_3A_1th", "ND1_3B_1th", "ND1_3V_1th", "ND1_3A_2th",
     "ND1_3V_2th", "ND1_5A_1th", "ND1_5C_1th", "ND1_5V_1th",
     "ND2_A", "ND2_B", "ND2_C", "ND2_V", "ND2_3A_1th", "ND2_3V_1th", "ND2_3D_1th_A", "ND2_3D_1th_B",
@@ -36,7 +38,8 @@ const char* const kKeys[] = {
     "D0_A", "D0_B", "D1_A", "D1_B", "D1_C", "D1_D", "D2_A", "D2_B", "D3_A", "D4_A", "D5_A", "D5_B",
     "D6_A", "D6_B", "D7_A", "D8_A", "D9_A", "D10_A", "D10_B", "D11_A", "D0_AF_A", "D1_FF_B", "D2_F_A", "D2_F_AB",
 };
-const char* const kCommonKeys[] = {"BPC Th", "H", "H1", "A", "B", "C1_A", "C1_F", "CS0_A", "CS0_D", "CS1_B",
+const char* const kCommonKeys[] = {"BPC Th", "H", "H1", "A", "B", "C1_A", "C1_F", "CS0_A", "CS0_D", "CS1_B", "LS_C",
+                                   "Brightness", "Contrast",
                                    "CS1_E", "LS_A", "LS_B", "LS_D", "LS_E", "NLS_0", "NLS_G", "NCS0_0",
                                    "NCS1_5", "NCS2_255", "NCS1_191"};
 const char* const kValues[] = {
@@ -54,6 +57,17 @@ struct Folder {
   }
   std::string path;
 };
+
+// Codes that read and write the raw plane only.
+bool IsRawPlaneStage(int code) {
+  switch (code) {
+    case 1: case 2: case 3: case 4: case 5: case 44: case 47: case 52: case 66: case 68:
+    case 71: case 72: case 73: case 74: case 75: case 77: case 78: case 79: case 80:
+      return true;
+    default:
+      return false;
+  }
+}
 
 struct Reader {
   const uint8_t* data;
@@ -82,16 +96,28 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
   std::string section = "[48]\n";
   const int codes = in.Next() % 10;
-  for (int i = 0; i < codes; ++i) section += "f" + std::to_string(i) + "=" + std::to_string(1 + in.Next() % 84) + "\n";
+  // Whether the first demosaic follows raw-plane stages only, so that nothing before it reads
+  // the output plane.
+  bool demosaicFromRaw = false, rawOnly = true;
+  const bool leadingDemosaic = (in.Next() & 1) != 0;  // half the scripts start with it
+  for (int i = 0; i < codes; ++i) {
+    const int code = i == 0 && leadingDemosaic ? 6 : 1 + in.Next() % 84;
+    section += "f" + std::to_string(i) + "=" + std::to_string(code) + "\n";
+    if (code == 6 && rawOnly) demosaicFromRaw = true;
+    if (code != 6 && !IsRawPlaneStage(code)) rawOnly = false;
+    if (code == 6) rawOnly = false;
+  }
   const int keys = in.Next() % 12;
   std::string common = "[common]\n";
   for (int i = 0; i < keys; ++i) {
     const uint8_t which = in.Next();
     const char* value = kValues[in.Next() % (sizeof kValues / sizeof *kValues)];
+    const char* key = kKeys[which % (sizeof kKeys / sizeof *kKeys)];
+    if (which % 4 != 3 && std::strcmp(key, "CI") == 0) demosaicFromRaw = false;  // may name no method
     if (which % 4 == 3)
       common += std::string(kCommonKeys[which % (sizeof kCommonKeys / sizeof *kCommonKeys)]) + "=" + value + "\n";
     else
-      section += std::string(kKeys[which % (sizeof kKeys / sizeof *kKeys)]) + "=" + value + "\n";
+      section += std::string(key) + "=" + value + "\n";
   }
   std::ofstream(folder.path + "Fuzz.INI", std::ios::trunc) << common << section;
 
@@ -109,5 +135,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   unlink(scratch.c_str());
   ProcessIspImage(&info, raw2.data(), rgb2.data(), quality);
   if (rgb1 != rgb2 || raw1 != raw2) __builtin_trap();
+  if (demosaicFromRaw && info.BayerPhase < 4) {
+    std::vector<uint8_t> raw3 = frame, rgb3(pixels * 3, 0xA5);
+    unlink(scratch.c_str());
+    ProcessIspImage(&info, raw3.data(), rgb3.data(), quality);
+    if (rgb3 != rgb1) __builtin_trap();
+  }
   return 0;
 }

@@ -158,21 +158,15 @@ TEST_F(WizardTest, LanguageChangeRetranslatesTheTitle)
     Drain();
 }
 
-TEST_F(WizardTest, SlideShowStepsThroughThePhotosOnly)
+TEST_F(WizardTest, SlideShowIsAWizardOverThePhotos)
 {
     std::unique_ptr<ContentItemList> items(MakePhotoList({"a", "b"}));
     items->AddUnique(new CIVideo(wxT("/videos/c.avi")), true);
-    items->SetCurrentIndex(1);
     SlideShow* show = new SlideShow(items.get(), fixture.frame, 6012, wxT("Slideshow"), wxT("Slideshow"),
                                     wxDefaultPosition, wxSize(640, 480), wxDEFAULT_FRAME_STYLE, wxT("SlideShow"));
     ASSERT_TRUE(show->IsCreated());
     EXPECT_EQ(wxT("Slideshow (3 photos)"), show->GetTitle());
-    EXPECT_EQ(1, show->GetShownIndex()) << "starts at the current item";
-    EXPECT_TRUE(show->IsPlaying());
-    show->ShowNext();
-    EXPECT_EQ(0, show->GetShownIndex()) << "the video is skipped";
-    show->ShowPrevious();
-    EXPECT_EQ(1, show->GetShownIndex());
+    EXPECT_EQ(nullptr, show->GetPlayer()) << "the show waits for Play";
     show->Destroy();
     Drain();
 }

@@ -1,0 +1,56 @@
+// The HTTP requests of one web source on its one libcurl handle, one request at a time (a request holds
+// the source's lock from the reset of the handle to the end of the transfer), and the stand-alone
+// fetches of remote files and pictures, each on a handle of its own. Every request carries the common
+// safety options (NetworkUtils): HTTP and HTTPS only, certificates and host names checked, time-outs.
+#pragma once
+#include <curl/curl.h>
+
+#include <cstdio>
+#include <mutex>
+#include <string>
+#include <vector>
+
+struct WebReply {
+    CURLcode result = CURLE_FAILED_INIT;
+    long status = 0;
+    std::string body;  // the raw bytes; decode once, as a whole
+
+    // Transferred with a success status and a non-empty body.
+    bool Ok() const { return result == CURLE_OK && status >= 200 && status < 300 && !body.empty(); }
+};
+
+// One field of a multipart form: a text value, or a file read from disk while sending.
+struct WebFormPart {
+    std::string name;
+    std::string value;
+    std::string filePath;  // non-empty: the content is this file
+    std::string fileName;
+    std::string contentType;
+};
+
+class WebSession {
+public:
+    WebSession() = default;
+    ~WebSession();
+    WebSession(const WebSession&) = delete;
+    WebSession& operator=(const WebSession&) = delete;
+
+    // GET, following redirects (HTTP and HTTPS only).
+    WebReply Get(const std::string& url);
+    // POST of "application/x-www-form-urlencoded" data; redirects are not followed.
+    WebReply PostForm(const std::string& url, const std::string& body);
+    // POST of "multipart/form-data", files streamed from disk; redirects are not followed.
+    WebReply PostMultipart(const std::string& url, const std::vector<WebFormPart>& parts);
+
+private:
+    template <typename Prepare>
+    WebReply Perform(const std::string& url, Prepare prepare);
+
+    std::mutex lock;
+    CURL* handle = nullptr;
+};
+
+// GET on a handle of its own into the file; false on any failure or a non-success status.
+bool FetchUrlToFile(const std::string& url, FILE* file);
+// GET on a handle of its own into memory, refusing bodies over maxBytes.
+WebReply FetchUrl(const std::string& url, size_t maxBytes);

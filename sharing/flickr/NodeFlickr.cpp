@@ -1,0 +1,600 @@
+#include "sharing/flickr/NodeFlickr.h"
+
+#include <stdlib.h>
+#include <unistd.h>
+#include <wx/app.h>
+#include <wx/config.h>
+#include <wx/filename.h>
+#include <wx/log.h>
+#include <wx/msgdlg.h>
+#include <wx/sstream.h>
+#include <wx/xml/xml.h>
+
+#include <algorithm>
+#include <cstdio>
+
+#include "app/common/ServiceKeys.h"
+#include "app/common/TextEncoders.h"
+#include "library/ContentItem.h"
+#include "library/ContentItemList.h"
+#include "sharing/crypto/MD5Digest.h"
+
+namespace {
+
+const char* const kSizeLabels[] = {"Square", "Small",          "Thumbnail",  "Medium",   "Large",
+                                   "Original", "Video Original", "Mobile MP4", "Site MP4", "Video Player"};
+const char* const kSizeSuffixes[] = {"_s", "_m", "_t", "", "_b", "_o"};
+
+std::string Utf8(const wxString& text)
+{
+    return text.utf8_string();
+}
+
+wxXmlNode* FirstElement(const wxXmlNode* parent)
+{
+    for (wxXmlNode* child = parent ? parent->GetChildren() : nullptr; child; child = child->GetNext())
+        if (child->GetType() == wxXML_ELEMENT_NODE)
+            return child;
+    return nullptr;
+}
+
+wxXmlNode* NextElement(const wxXmlNode* node)
+{
+    for (wxXmlNode* next = node->GetNext(); next; next = next->GetNext())
+        if (next->GetType() == wxXML_ELEMENT_NODE)
+            return next;
+    return nullptr;
+}
+
+// The first element child of the root when it has that name.
+wxXmlNode* RootChildNamed(wxXmlDocument& document, const wxString& name)
+{
+    wxXmlNode* first = FirstElement(document.GetRoot());
+    return first && first->GetName() == name ? first : nullptr;
+}
+
+// The element a photo listing lists its photos in.
+wxXmlNode* ListedPhotos(wxXmlDocument& reply)
+{
+    wxXmlNode* photos = RootChildNamed(reply, wxT("photoset"));
+    return photos ? photos : RootChildNamed(reply, wxT("photos"));
+}
+
+wxString TextOf(const wxXmlNode* node)
+{
+    for (wxXmlNode* child = node ? node->GetChildren() : nullptr; child; child = child->GetNext())
+        if (child->GetType() == wxXML_TEXT_NODE || child->GetType() == wxXML_CDATA_SECTION_NODE)
+            return child->GetContent();
+    return wxString();
+}
+
+bool StatOk(wxXmlDocument& document)
+{
+    wxXmlAttribute* first = document.GetRoot() ? document.GetRoot()->GetAttributes() : nullptr;
+    return first && first->GetName() == wxT("stat") && first->GetValue() == wxT("ok");
+}
+
+FlickrPhotoRef ReadPhotoRef(const wxXmlNode* photo)
+{
+    FlickrPhotoRef ref;
+    ref.id = photo->GetAttribute(wxT("id"));
+    ref.secret = photo->GetAttribute(wxT("secret"));
+    ref.server = photo->GetAttribute(wxT("server"));
+    ref.farm = photo->GetAttribute(wxT("farm"));
+    return ref;
+}
+
+// Values from replies go into an address: a farm is a number or nothing, the other fields are encoded,
+// so that a reply cannot choose another host or path.
+std::string FarmNumber(const wxString& farm)
+{
+    std::string text = Utf8(farm);
+    return std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; }) ? text : std::string();
+}
+
+// Reads the whole file; false when it cannot be opened or read to its end.
+bool ReadableToTheEnd(const std::string& path)
+{
+    FILE* file = std::fopen(path.c_str(), "rb");
+    if (!file)
+        return false;
+    bool ok = std::fseek(file, 0, SEEK_END) == 0;
+    long size = ok ? std::ftell(file) : -1;
+    ok = ok && size >= 0 && std::fseek(file, 0, SEEK_SET) == 0;
+    char block[65536];
+    long total = 0;
+    size_t got;
+    while (ok && (got = std::fread(block, 1, sizeof block, file)) > 0)
+        total += static_cast<long>(got);
+    ok = ok && !std::ferror(file) && total == size;
+    std::fclose(file);
+    return ok;
+}
+
+// A private temporary copy, removed when the upload is done.
+struct TemporaryCopy {
+    std::string path;
+    ~TemporaryCopy()
+    {
+        if (!path.empty())
+            unlink(path.c_str());
+    }
+};
+
+}  // namespace
+
+bool ParseXmlReply(const std::string& bytes, wxXmlDocument& document)
+{
+    if (bytes.empty())
+        return false;
+    wxLogNull quiet;
+    wxStringInputStream stream(wxString::FromUTF8(bytes.data(), bytes.size()));
+    return document.Load(stream, wxT("UTF-8")) && document.GetRoot();
+}
+
+NodeFlickr::NodeFlickr()
+{
+    typeFlags |= NODE_FLICKR;
+    iconFile = wxT("icon_flickr.png");
+    apiKey = GetApiKey(wxT("FlickrApiKey"));
+    secret = GetApiKey(wxT("FlickrSecret"));
+}
+
+NodeFlickr::~NodeFlickr()
+{
+    ClearPhotoSets();
+}
+
+std::string NodeFlickr::Address(const wxString& setting, const char* fallback, const char* path) const
+{
+    wxString base = wxString::FromUTF8(fallback);
+    if (wxConfigBase* config = wxConfigBase::Get(false))
+        base = config->Read(wxT("/ServiceAddresses/") + setting, base);
+    while (base.EndsWith(wxT("/")))
+        base.RemoveLast();
+    return Utf8(base) + path;
+}
+
+std::string NodeFlickr::Sign(std::vector<std::string> parameters)
+{
+    std::string text = secret + JoinRequestParameters(std::move(parameters), false, true);
+    text.erase(std::remove(text.begin(), text.end(), '='), text.end());
+    return MD5Digest().DigestString(text);
+}
+
+std::string NodeFlickr::SignedBody(std::vector<std::string> parameters)
+{
+    parameters.push_back("api_sig=" + Sign(parameters));
+    // Sorted by the raw strings, as signed; each value is then encoded so that it cannot add fields.
+    std::stable_sort(parameters.begin(), parameters.end());
+    for (auto& parameter : parameters) {
+        const size_t equals = parameter.find('=');
+        if (equals != std::string::npos)
+            parameter = parameter.substr(0, equals + 1) + UrlEncode(parameter.substr(equals + 1));
+    }
+    return JoinRequestParameters(std::move(parameters), true, false);
+}
+
+bool NodeFlickr::PostSigned(const std::string& url, std::vector<std::string> parameters, wxXmlDocument& reply)
+{
+    WebReply answer = Web().PostForm(url, SignedBody(std::move(parameters)));
+    if (!answer.Ok())
+        return false;
+    return ParseXmlReply(answer.body, reply) && reply.GetRoot()->GetName() == wxT("rsp");
+}
+
+bool NodeFlickr::CallMethod(const std::string& method, std::vector<std::string> parameters, wxXmlDocument& reply)
+{
+    parameters.push_back("api_key=" + apiKey);
+    parameters.push_back("method=" + method);
+    if (!authToken.empty())
+        parameters.push_back("auth_token=" + authToken);
+    return PostSigned(Address(wxT("FlickrApi"), "https://api.flickr.com", "/services/rest/"), std::move(parameters),
+                      reply);
+}
+
+bool NodeFlickr::GetFrob()
+{
+    wxXmlDocument reply;
+    if (!CallMethod("flickr.auth.getFrob", {}, reply))
+        return false;
+    if (wxXmlNode* node = RootChildNamed(reply, wxT("frob")))
+        frob = Utf8(TextOf(node));
+    return true;
+}
+
+bool NodeFlickr::GetToken()
+{
+    if (!authToken.empty())
+        return true;
+    wxXmlDocument reply;
+    if (!CallMethod("flickr.auth.getToken", {"frob=" + frob}, reply))
+        return false;
+    wxXmlNode* auth = RootChildNamed(reply, wxT("auth"));
+    if (!auth)
+        return false;
+    wxXmlNode* child = FirstElement(auth);
+    if (child && child->GetName() == wxT("token"))
+        authToken = Utf8(TextOf(child));
+    if (child && (child = NextElement(child)) && (child = NextElement(child))) {
+        wxXmlAttribute* first = child->GetAttributes();
+        if (child->GetName() == wxT("user") && first && first->GetName() == wxT("nsid"))
+            userId = Utf8(first->GetValue());
+    }
+    // Only a token signs the source in: without one, every later call would fail at the service.
+    return !authToken.empty();
+}
+
+bool NodeFlickr::Login()
+{
+    if (BeginLogin())
+        return true;
+    if (!GetFrob()) {
+        NotifyLoginFinished();
+        return false;
+    }
+    std::vector<std::string> query = {"api_key=" + apiKey, "perms=write", "frob=" + frob};
+    query.push_back("api_sig=" + Sign(query));
+    for (auto& parameter : query) {
+        const size_t equals = parameter.find('=');
+        parameter = parameter.substr(0, equals + 1) + UrlEncode(parameter.substr(equals + 1));
+    }
+    authorizationAddress = Address(wxT("FlickrAuth"), "https://www.flickr.com", "/services/auth/") + "?" +
+                           JoinRequestParameters(query, true, true);
+    ShowLoginPage(wxString::FromUTF8(authorizationAddress));
+    SetLoggedIn(GetToken());
+    NotifyLoginFinished();
+    return IsLoggedIn();
+}
+
+void NodeFlickr::ClearPhotoSets()
+{
+    std::lock_guard<std::mutex> guard(setsLock);
+    photoSets.clear();
+}
+
+bool NodeFlickr::LoadPhotoAlbums()
+{
+    albumNamePosition = 0;
+    {
+        std::lock_guard<std::mutex> guard(setsLock);
+        if (!photoSets.empty())
+            return true;
+    }
+    ClearPhotoSets();
+    if (!Login())
+        return false;
+    NotifyItemsChanged();
+    wxXmlDocument reply;
+    wxXmlNode* sets = nullptr;
+    if (!CallMethod("flickr.photosets.getlist", {"user_id=" + userId}, reply) ||
+        !(sets = RootChildNamed(reply, wxT("photosets")))) {
+        NotifyLoginFinished();
+        return false;
+    }
+    std::vector<FlickrPhotoSet> read;
+    for (wxXmlNode* node = FirstElement(sets); node; node = NextElement(node)) {
+        FlickrPhotoSet set;
+        set.id = node->GetAttribute(wxT("id"));
+        set.farm = node->GetAttribute(wxT("farm"));
+        wxXmlNode* title = FirstElement(node);
+        if (title && title->GetName() == wxT("title"))
+            set.title = TextOf(title);
+        read.push_back(set);
+    }
+    {
+        std::lock_guard<std::mutex> guard(setsLock);
+        photoSets = std::move(read);
+    }
+    NotifyLoginFinished();
+    return true;
+}
+
+bool NodeFlickr::GetPhotoAlbumNames(wxString& name)
+{
+    std::lock_guard<std::mutex> guard(setsLock);
+    if (albumNamePosition >= photoSets.size())
+        return false;
+    name = photoSets[albumNamePosition++].title;
+    return true;
+}
+
+bool NodeFlickr::FindPhotoSetId(const wxString& title, wxString& id)
+{
+    id.clear();
+    std::lock_guard<std::mutex> guard(setsLock);
+    for (const auto& set : photoSets)
+        if (set.title == title) {
+            id = set.id;
+            break;
+        }
+    return !id.empty();
+}
+
+ContentItemList* NodeFlickr::GetPhotoAlbumItems(const wxString& albumName)
+{
+    if (albumName.empty())
+        return nullptr;
+    PrepareItemList(albumList);
+    albumList->Clear();
+    albumList->SetOwnsItems(false);
+    wxString id;
+    if (!FindPhotoSetId(albumName, id))
+        return nullptr;
+    if (photoList)
+        for (size_t i = 0; i < photoList->GetCount(); ++i) {
+            ContentItem* item = photoList->GetItem(static_cast<long>(i));
+            if (item->GetTargetAlbum() == id)
+                albumList->AddUnique(item, true);
+        }
+    albumList->name = albumName;
+    return albumList;
+}
+
+bool NodeFlickr::AddListedItem(const FlickrPhotoRef& photo, const wxString& album, bool video, bool keepReference)
+{
+    if (keepReference)
+        photoRefs.push_back(photo);
+    ContentItem* item;
+    if (video)
+        item = new CIVideo(GetSizeUrl(photo.id, FLICKR_VIDEO_PLAYER));
+    else
+        item = new CIPhoto(photo.id);
+    item->targetAlbum = album;
+    item->localCopyPath = BuildPhotoUrl(photo, FLICKR_SMALL);
+    ContentItemList* list = video ? videoList : photoList;
+    if (!list->AddUnique(item, true)) {
+        delete item;
+        return false;
+    }
+    return true;
+}
+
+bool NodeFlickr::LoadPhotosNotInSet(wxXmlDocument& reply, bool videos)
+{
+    std::vector<std::string> parameters = {"api_key=" + apiKey, "method=flickr.photos.getNotInSet"};
+    if (!authToken.empty())
+        parameters.push_back("auth_token=" + authToken);
+    if (videos)
+        parameters.push_back("media=videos");
+    if (!PostSigned(Address(wxT("FlickrApi"), "https://api.flickr.com", "/services/rest/"), parameters, reply))
+        return false;
+    wxXmlNode* photos = ListedPhotos(reply);
+    if (!photos)
+        return false;
+    PrepareItemList(videos ? videoList : photoList);
+    for (wxXmlNode* node = FirstElement(photos); node; node = NextElement(node))
+        if (node->GetName() == wxT("photo")) {
+            FlickrPhotoRef ref = ReadPhotoRef(node);
+            AddListedItem(ref, ref.id, videos, false);
+        }
+    return true;
+}
+
+ContentItemList* NodeFlickr::LoadPhotos(wxEvtHandler* window)
+{
+    if (!Login())
+        return nullptr;
+    if (!PrepareItemList(photoList))
+        return photoList;
+    PrepareItemList(albumList);
+    albumList->SetNotifyWindow(window);
+    photoList->loaded = true;
+    LoadPhotoAlbums();
+    std::vector<FlickrPhotoSet> sets;
+    {
+        std::lock_guard<std::mutex> guard(setsLock);
+        sets = photoSets;
+    }
+    wxXmlDocument reply;
+    for (size_t pass = 0; pass <= sets.size(); ++pass) {
+        const bool inSet = pass < sets.size();
+        bool ok = inSet ? CallMethod("flickr.photosets.getPhotos",
+                                     {"photoset_id=" + Utf8(sets[pass].id), "media=photos"}, reply)
+                        : LoadPhotosNotInSet(reply, false);
+        if (!ok)
+            return nullptr;
+        wxXmlNode* photos = ListedPhotos(reply);
+        if (!photos)
+            return nullptr;
+        for (wxXmlNode* node = FirstElement(photos); node; node = NextElement(node)) {
+            if (node->GetName() != wxT("photo"))
+                continue;
+            FlickrPhotoRef ref = ReadPhotoRef(node);
+            if (inSet && ref.farm.empty())
+                ref.farm = sets[pass].farm;
+            AddListedItem(ref, inSet ? sets[pass].id : ref.id, false, true);
+        }
+    }
+    photoList->StartLoadThread(320, 320, window);
+    return photoList;
+}
+
+ContentItemList* NodeFlickr::LoadVideos(wxEvtHandler* window)
+{
+    if (!Login())
+        return nullptr;
+    if (!PrepareItemList(videoList))
+        return videoList;
+    videoList->loaded = true;
+    LoadPhotoAlbums();
+    wxXmlDocument reply;
+    if (!LoadPhotosNotInSet(reply, true))
+        return nullptr;
+    std::vector<FlickrPhotoSet> sets;
+    {
+        std::lock_guard<std::mutex> guard(setsLock);
+        sets = photoSets;
+    }
+    for (const auto& set : sets) {
+        if (!CallMethod("flickr.photosets.getPhotos", {"photoset_id=" + Utf8(set.id), "media=videos"}, reply))
+            return nullptr;
+        wxXmlNode* photos = ListedPhotos(reply);
+        if (!photos)
+            return nullptr;
+        for (wxXmlNode* node = FirstElement(photos); node; node = NextElement(node)) {
+            if (node->GetName() != wxT("photo"))
+                continue;
+            FlickrPhotoRef ref = ReadPhotoRef(node);
+            if (ref.farm.empty())
+                ref.farm = set.farm;
+            AddListedItem(ref, set.id, true, false);
+        }
+    }
+    videoList->StartLoadThread(320, 320, window);
+    return videoList;
+}
+
+NodeFileHandle NodeFlickr::OpenFile(const wxString& path)
+{
+    for (const auto& ref : photoRefs)
+        if (ref.id == path)
+            return NodeInternet::OpenFile(BuildPhotoUrl(ref, FLICKR_ORIGINAL));
+    return nullptr;
+}
+
+bool NodeFlickr::LoadImage(MarkedJpegImage& holder, const wxString& path, const wxString& mimeType)
+{
+    for (const auto& ref : photoRefs)
+        if (ref.id == path)
+            return NodeInternet::LoadImage(holder, BuildPhotoUrl(ref, FLICKR_ORIGINAL), mimeType);
+    return false;
+}
+
+wxString NodeFlickr::BuildPhotoUrl(const FlickrPhotoRef& photo, int sizeCode)
+{
+    if (sizeCode < 0 || sizeCode > FLICKR_ORIGINAL)
+        return wxString();
+    wxString photoSecret = photo.secret;
+    if (sizeCode == FLICKR_ORIGINAL && !GetFullSizeSecret(photo, photoSecret))
+        return GetSizeUrl(photo.id, FLICKR_LARGE);
+    std::string host = Address(wxT("FlickrImageHost"), "https://farm{farm}.staticflickr.com", "");
+    const size_t at = host.find("{farm}");
+    if (at != std::string::npos)
+        host.replace(at, 6, FarmNumber(photo.farm));
+    return wxString::FromUTF8(host + "/" + UrlEncode(Utf8(photo.server)) + "/" + UrlEncode(Utf8(photo.id)) + "_" +
+                              UrlEncode(Utf8(photoSecret)) + kSizeSuffixes[sizeCode] + ".jpg");
+}
+
+wxString NodeFlickr::GetSizeUrl(const wxString& photoId, int sizeCode)
+{
+    for (int code = std::min(sizeCode, static_cast<int>(FLICKR_VIDEO_PLAYER)); code >= 0; --code) {
+        wxXmlDocument reply;
+        if (!CallMethod("flickr.photos.getSizes", {"photo_id=" + Utf8(photoId)}, reply))
+            return wxString();
+        wxXmlNode* sizes = RootChildNamed(reply, wxT("sizes"));
+        wxXmlNode* first = sizes ? FirstElement(sizes) : nullptr;
+        if (!StatOk(reply) || !first || first->GetName() != wxT("size"))
+            return wxString();
+        for (wxXmlNode* node = first; node; node = NextElement(node))
+            if (node->GetName() == wxT("size") && node->GetAttribute(wxT("label")) == wxString::FromUTF8(kSizeLabels[code]))
+                return node->GetAttribute(wxT("source"));
+    }
+    return wxString();
+}
+
+bool NodeFlickr::GetFullSizeSecret(const FlickrPhotoRef& photo, wxString& value)
+{
+    wxXmlDocument reply;
+    if (!CallMethod("flickr.photos.getInfo", {"photo_id=" + Utf8(photo.id), "secret=" + Utf8(photo.secret)}, reply))
+        return false;
+    wxXmlNode* node = RootChildNamed(reply, wxT("photo"));
+    for (wxXmlAttribute* attribute = node ? node->GetAttributes() : nullptr; attribute; attribute = attribute->GetNext())
+        if (attribute->GetName() == wxT("originalsecret")) {
+            value = attribute->GetValue();
+            return true;
+        }
+    return false;
+}
+
+bool NodeFlickr::AddPhotoToSet(const wxString& albumTitle, const wxString& photoId)
+{
+    wxString setId;
+    if (!FindPhotoSetId(albumTitle, setId))
+        return false;
+    wxXmlDocument reply;
+    if (!PostSigned(Address(wxT("FlickrApi"), "https://api.flickr.com", "/services/rest/"),
+                    {"photoset_id=" + Utf8(setId), "photo_id=" + Utf8(photoId), "method=flickr.photosets.addPhoto",
+                     "api_key=" + apiKey, "auth_token=" + authToken},
+                    reply))
+        return false;
+    return StatOk(reply);
+}
+
+bool NodeFlickr::UploadItem(ContentItem* item, wxXmlDocument& reply)
+{
+    std::vector<std::string> signedFields = {"api_key=" + apiKey, "auth_token=" + authToken};
+    const std::string signature = Sign(signedFields);
+    std::string localPath = Utf8(item->path);
+    TemporaryCopy copy;
+    if (!item->ownerNode || !(item->ownerNode->GetTypeFlags() & NODE_DISK)) {
+        std::string folder = wxFileName::GetTempDir().utf8_string();
+        std::string templ = folder + "/VQIXXXXXX";
+        int fd = mkstemp(templ.data());
+        if (fd < 0)
+            return false;
+        close(fd);
+        copy.path = templ;
+        wxString target = wxString::FromUTF8(templ);
+        if (!item->ownerNode || !CopyItemFile(item, target))
+            return false;
+        localPath = copy.path;
+    }
+    const bool video = item->MediaType() == MEDIA_VIDEO;
+    if (video && !ReadableToTheEnd(localPath))
+        return false;
+    std::vector<WebFormPart> parts(4);
+    parts[0].name = "api_key";
+    parts[0].value = apiKey;
+    parts[1].name = "auth_token";
+    parts[1].value = authToken;
+    parts[2].name = "api_sig";
+    parts[2].value = signature;
+    parts[3].name = "photo";
+    parts[3].filePath = localPath;
+    parts[3].fileName = wxFileName(wxString::FromUTF8(localPath)).GetFullName().utf8_string();
+    parts[3].contentType = video ? "video/msvideo" : "image/jpg";
+    WebReply answer =
+        Web().PostMultipart(Address(wxT("FlickrUpload"), "https://up.flickr.com", "/services/upload/"), parts);
+    if (!answer.Ok() || !ParseXmlReply(answer.body, reply) || reply.GetRoot()->GetName() != wxT("rsp"))
+        return false;
+    if (RootChildNamed(reply, wxT("err")))
+        return false;
+    const wxString album = item->GetTargetAlbum();
+    if (wxXmlNode* photoId = RootChildNamed(reply, wxT("photoid")))
+        if (!album.empty())
+            AddPhotoToSet(album, TextOf(photoId));
+    return true;
+}
+
+bool NodeFlickr::TransferItem(ContentItem* item)
+{
+    // Never signs in here: this runs on the transfer thread, and signing in opens windows.
+    if (!IsLoggedIn())
+        return false;
+    if (item->MediaType() != MEDIA_PHOTO && item->MediaType() != MEDIA_VIDEO)
+        return false;
+    if (item->ownerNode == this)
+        return false;
+    wxXmlDocument reply;
+    if (!UploadItem(item, reply)) {
+        ShowServiceMessage(wxT("Message"), item->MediaType() == MEDIA_PHOTO ? wxT("Error uploading photo(s) to Flickr.")
+                                                                     : wxT("Error uploading video(s) to Flickr."));
+        return false;
+    }
+    const wxString album = item->GetTargetAlbum();
+    if (wxXmlNode* photoIdNode = RootChildNamed(reply, wxT("photoid"))) {
+        const wxString id = TextOf(photoIdNode);
+        const wxString full = GetSizeUrl(id, FLICKR_ORIGINAL);
+        const wxString small = GetSizeUrl(id, FLICKR_SMALL);
+        item->localCopyPath = small;
+        wxString setId;
+        item->targetAlbum = !album.empty() && FindPhotoSetId(album, setId) ? setId : wxString();
+        PrepareItemList(photoList);
+        PrepareItemList(videoList);
+        PrepareItemList(albumList);
+        AddItemCopy(item, full);
+    }
+    return true;
+}
+

@@ -1,0 +1,153 @@
+// What every web source shares: parameter joining, remote files and pictures fetched by address with
+// the safety rules (HTTPS checked, HTTP and HTTPS only), and the reply collectors.
+#include <gtest/gtest.h>
+#include <wx/image.h>
+#include <wx/mstream.h>
+
+#include "library/ContentItem.h"
+#include "sharing/NodeInternet.h"
+#include "tests/peers/LoopbackHttpsServer.h"
+#include "tests/sharing/SharingTestEnvironment.h"
+
+namespace {
+
+class PlainSource : public NodeInternet {};
+
+std::string PngBytes(int width, int height)
+{
+    wxImage image(width, height);
+    wxMemoryOutputStream out;
+    image.SaveFile(out, wxBITMAP_TYPE_PNG);
+    std::string bytes(out.GetSize(), '\0');
+    out.CopyTo(&bytes[0], bytes.size());
+    return bytes;
+}
+
+}  // namespace
+
+TEST(WebSourceBaseTest, JoinRequestParameters)
+{
+    struct Case {
+        std::vector<std::string> parameters;
+        bool separate, sort;
+        std::string joined;
+    } cases[] = {
+        {{"b=2", "a=1", "a=0"}, true, true, "a=0&a=1&b=2"},
+        {{"b=2", "a=1", "a=0"}, false, true, "a=0a=1b=2"},
+        {{"b=2", "a=1"}, true, false, "b=2&a=1"},
+        {{"photoset_id=1", "photo_id=2"}, true, true, "photo_id=2&photoset_id=1"},
+        {{}, true, true, ""},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(NodeInternet::JoinRequestParameters(c.parameters, c.separate, c.sort), c.joined);
+}
+
+TEST(WebSourceBaseTest, ReplyCollectorsKeepEveryByte)
+{
+    // A character cut between two chunks survives because the bytes are decoded once.
+    std::string text;
+    char first[] = "caf\xc3";
+    char second[] = "\xa9!";
+    NodeInternet::AppendResponseText(first, 1, 4, &text);
+    NodeInternet::AppendResponseText(second, 1, 2, &text);
+    EXPECT_EQ(wxString::FromUTF8(text), wxString::FromUTF8("caf\xc3\xa9!"));
+
+    ResponseBuffer buffer;
+    std::string chunk(7000, 'x');
+    for (int i = 0; i < 3; ++i)
+        EXPECT_EQ(NodeInternet::AppendResponseBytes(&chunk[0], 1, chunk.size(), &buffer), chunk.size());
+    EXPECT_EQ(buffer.bytes.size(), 21000u);
+    EXPECT_EQ(buffer.bytes.c_str()[21000], '\0');
+    EXPECT_EQ(NodeInternet::AppendResponseBytes(&chunk[0], 1, 10, nullptr), 0u);
+}
+
+TEST(WebSourceBaseTest, RemoteFileIsCopiedWhole)
+{
+    std::string body(250 * 1024, '\0');
+    for (size_t i = 0; i < body.size(); ++i)
+        body[i] = static_cast<char>(i * 31);
+    LoopbackHttpsServer server([&](const PeerRequest&) { return PeerReply::Text(body, "application/octet-stream"); });
+    PlainSource source;
+    NodeFileHandle file = source.OpenFile(wxString::FromUTF8(server.Url("/video.avi")));
+    ASSERT_NE(file, nullptr);
+    std::string copy;
+    std::vector<char> block(100 * 1024);
+    long got;
+    std::vector<long> reads;
+    while ((got = source.ReadFile(file, block.data(), static_cast<long>(block.size()))) > 0) {
+        reads.push_back(got);
+        copy.append(block.data(), static_cast<size_t>(got));
+    }
+    source.CloseFile(file);
+    EXPECT_EQ(reads, (std::vector<long>{102400, 102400, 51200}));
+    EXPECT_TRUE(copy == body);
+}
+
+TEST(WebSourceBaseTest, PicturesByAddress)
+{
+    const std::string png = PngBytes(40, 30);
+    LoopbackHttpsServer server([&](const PeerRequest& request) {
+        if (request.path == "/to-file.png")
+            return PeerReply::Redirect("file:///etc/passwd");
+        return PeerReply::Text(png, "image/png");
+    });
+    LoopbackHttpsServer wrongHost([&](const PeerRequest&) { return PeerReply::Text(png, "image/png"); },
+                                  LoopbackHttpsServer::Certificate::WrongHost);
+    struct Case {
+        std::string address, mime;
+        bool loads;
+    } cases[] = {
+        {server.Url("/a/PICTURE.PNG"), "", true},
+        {server.Url("/a/picture.png?size=2"), "", true},
+        {server.Url("/a/picture"), "image/png", true},
+        {server.Url("/a/picture"), "", false},           // no type known
+        {server.Url("/a/picture.png"), "image/gif", false},  // decoded as the type named
+        {server.Url("/to-file.png"), "", false},         // redirected out of HTTP
+        {wrongHost.Url("/a/picture.png"), "", false},     // certificate for another host
+        {"file:///etc/hostname.png", "", false},
+        {"http://127.0.0.1:1/closed.png", "", false},
+    };
+    for (const auto& c : cases) {
+        wxImage image;
+        EXPECT_EQ(NodeInternet::LoadImageFromUrl(image, wxString::FromUTF8(c.address), wxString::FromUTF8(c.mime)),
+                  c.loads)
+            << c.address << " " << c.mime;
+        if (c.loads)
+            EXPECT_EQ(image.GetWidth(), 40);
+    }
+    EXPECT_EQ(wrongHost.RequestCount(), 0u);
+}
+
+TEST(WebSourceBaseTest, ThumbnailsFitTheBoxAndRecordTheSize)
+{
+    std::string big = MakeJpeg(1600, 1200), small = MakeJpeg(100, 50);
+    LoopbackHttpsServer server([&](const PeerRequest& request) {
+        return PeerReply::Text(request.path == "/big.jpg" ? big : small, "image/jpeg");
+    });
+    PlainSource source;
+    struct Case {
+        std::string path;
+        int width, height;
+    } cases[] = {{"/big.jpg", 320, 240}, {"/small.jpg", 100, 50}};
+    for (const auto& c : cases) {
+        CIPhoto photo(wxT("id"));
+        wxImage thumbnail;
+        ASSERT_TRUE(source.LoadThumbnail(thumbnail, wxString::FromUTF8(server.Url(c.path)), wxSize(320, 320), &photo));
+        EXPECT_EQ(thumbnail.GetWidth(), c.width);
+        EXPECT_EQ(thumbnail.GetHeight(), c.height);
+        EXPECT_EQ(photo.fileSize, 0);
+    }
+    CIPhoto photo(wxT("id"));
+    wxImage thumbnail;
+    ASSERT_TRUE(source.LoadThumbnail(thumbnail, wxString::FromUTF8(server.Url("/big.jpg")), wxSize(320, 320), &photo));
+    EXPECT_EQ(photo.width, 1600);
+    EXPECT_EQ(photo.height, 1200);
+}
+
+TEST(WebSourceBaseTest, BeginLoginOnASignedInSource)
+{
+    PlainSource source;
+    EXPECT_FALSE(source.BeginLogin());
+    source.SetLoggedIn(true);
+    EXPECT_TRUE(source.BeginLogin());
+}

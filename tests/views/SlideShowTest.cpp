@@ -1,0 +1,221 @@
+// The slide show under a real display: its settings window and the configuration it keeps, and the
+// full-screen player over real JPEG files, with its timers fired as events and a tune made by FFmpeg.
+#include <gtest/gtest.h>
+
+#include <wx/choice.h>
+#include <wx/config.h>
+#include <wx/filename.h>
+#include <wx/frame.h>
+#include <wx/mediactrl.h>
+#include <wx/textctrl.h>
+#include <wx/utils.h>
+
+#include "library/ContentItem.h"
+#include "library/ContentItemList.h"
+#include "tests/support/MessageBoxRecorder.h"
+#include "tests/support/TestMedia.h"
+#include "tests/views/PhotoViewsTestSupport.h"
+#include "views/SlideShow.h"
+#include "views/SlideShowPlayer.h"
+
+namespace {
+
+class SlideShowTest : public ::testing::Test
+{
+protected:
+    SlideShowTest()
+    {
+        frame = new wxFrame(nullptr, wxID_ANY, wxT("owner"), wxPoint(0, 0), wxSize(300, 200));
+        frame->Show();
+        wxConfigBase::Get()->DeleteGroup(wxT("/Slideshow"));
+    }
+    ~SlideShowTest() override
+    {
+        for (wxWindow* window : wxTopLevelWindows)
+            if (window != frame)
+                window->Destroy();
+        frame->Destroy();
+        Drain();
+    }
+    SlideShow* OpenSettings()
+    {
+        return SlideShow::Open(source.list, frame);
+    }
+    static void Fire(SlideShowPlayer* player)
+    {
+        wxTimerEvent tick(player->GetTimer());
+        player->GetEventHandler()->ProcessEvent(tick);
+    }
+
+    wxFrame* frame;
+    PhotoSource source;
+};
+
+wxString MakeTune(const wxString& folder, const wxString& name, double seconds)
+{
+    const wxString path = folder + wxT("/") + name;
+    wxArrayString output;
+    wxArrayString errors;
+    const wxString command = wxString::Format(
+        wxT("ffmpeg -nostdin -loglevel error -y -f lavfi -i sine=frequency=440:duration=%.2f %s"), seconds, path);
+    if (wxExecute(command, output, errors, wxEXEC_SYNC) != 0 || !wxFileName::FileExists(path))
+        return wxString();
+    return path;
+}
+
+}  // namespace
+
+TEST_F(SlideShowTest, SettingsKeepTheIntervalAndRefuseWhatIsNoMusic)
+{
+    source.Add({40, 30, ""});
+    SlideShow* show = OpenSettings();
+    ASSERT_TRUE(show);
+    EXPECT_EQ(wxT("SlideShow"), show->GetName());
+    EXPECT_EQ(6012, show->GetId());
+    ASSERT_EQ(7u, show->GetIntervalChoice()->GetCount());
+    EXPECT_EQ(wxT("Five Seconds"), show->GetIntervalChoice()->GetStringSelection());
+    show->GetIntervalChoice()->SetSelection(2);
+    wxCommandEvent chosen(wxEVT_CHOICE, kSlideShowIntervalId);
+    show->GetEventHandler()->ProcessEvent(chosen);
+    EXPECT_EQ(3, wxConfigBase::Get()->ReadLong(wxT("/Slideshow/Interval"), 0));
+    {
+        MessageBoxRecorder boxes;
+        EXPECT_FALSE(show->ChooseMusic(wxT("/music/notes.txt")));
+        ASSERT_EQ(1u, boxes.boxes.size());
+        EXPECT_EQ(wxT("Invalid music file"), boxes.boxes[0].message);
+        EXPECT_TRUE(show->ChooseMusic(wxT("/music/TUNE.MP3"))) << "the extension test ignores case";
+    }
+    show->Destroy();
+    Drain();
+
+    SlideShow* again = OpenSettings();
+    ASSERT_TRUE(again);
+    EXPECT_EQ(wxT("Three Seconds"), again->GetIntervalChoice()->GetStringSelection());
+    Screenshot(wxT("slideshow_settings"));
+    again->Destroy();
+    Drain();
+
+    // A stored value beyond the choices selects the longest, not an entry that is not there.
+    wxConfigBase::Get()->Write(wxT("/Slideshow/Interval"), 40L);
+    SlideShow* odd = OpenSettings();
+    ASSERT_TRUE(odd);
+    EXPECT_EQ(6, odd->GetIntervalChoice()->GetSelection());
+}
+
+TEST_F(SlideShowTest, PlayWithoutPhotosSaysSo)
+{
+    SlideShow* show = OpenSettings();
+    ASSERT_TRUE(show);
+    MessageBoxRecorder boxes;
+    EXPECT_FALSE(show->Play());
+    ASSERT_EQ(1u, boxes.boxes.size());
+    EXPECT_EQ(wxT("There are no photos to display"), boxes.boxes[0].message);
+    EXPECT_EQ(nullptr, show->GetPlayer());
+}
+
+TEST_F(SlideShowTest, PlayerStepsSkipsBrokenPhotosReleasesImagesAndEnds)
+{
+    source.Add({2000, 1500, ""});
+    CIPhoto* broken = source.Add({40, 30, ""});
+    WriteBytes(broken->path, 3000, 'x');
+    source.Add({32, 24, ""});
+    SlideShow* show = OpenSettings();
+    ASSERT_TRUE(show);
+    show->GetIntervalChoice()->SetSelection(0);
+    ASSERT_TRUE(show->Play());
+    SlideShowPlayer* player = show->GetPlayer();
+    ASSERT_TRUE(player);
+    EXPECT_TRUE(player->IsStarted()) << "without music the show starts at once";
+    EXPECT_TRUE(player->IsFullScreen());
+    EXPECT_EQ(1000, player->GetTimer().GetInterval());
+    EXPECT_EQ(kSlideTimerId, player->GetTimer().GetId());
+    player->Update();
+    Drain();
+    EXPECT_EQ(0, player->GetIndex());
+    EXPECT_EQ(1, player->CountLoadedImages());
+    Screenshot(wxT("slideshow_player"));
+
+    Fire(player);
+    player->Update();
+    Drain();
+    EXPECT_EQ(2, player->GetIndex()) << "the photo that cannot be loaded is skipped";
+    EXPECT_EQ(1, player->CountLoadedImages()) << "the photo shown before is let go";
+
+    Fire(player);
+    Drain();
+    EXPECT_EQ(nullptr, show->GetPlayer()) << "after the last photo the settings window closes the player";
+    EXPECT_TRUE(show->IsShown());
+    EXPECT_EQ(0, static_cast<CIPhoto*>(source.list->GetItem(0))->fullImage == nullptr ? 0 : 1);
+}
+
+TEST_F(SlideShowTest, ClickAdvancesAndAnyKeyEnds)
+{
+    source.AddMany({{40, 30, ""}, {40, 30, ""}, {40, 30, ""}});
+    SlideShow* show = OpenSettings();
+    ASSERT_TRUE(show && show->Play());
+    SlideShowPlayer* player = show->GetPlayer();
+    wxMouseEvent click(wxEVT_LEFT_UP);
+    player->GetEventHandler()->ProcessEvent(click);
+    EXPECT_EQ(1, player->GetIndex());
+    EXPECT_TRUE(player->GetTimer().IsRunning()) << "the next photo gets its full time";
+    PressKey(player, 'x', false, false, true);
+    Drain();
+    EXPECT_EQ(nullptr, show->GetPlayer());
+}
+
+TEST_F(SlideShowTest, MusicStartsTheShowAndRepeats)
+{
+    source.AddMany({{40, 30, ""}, {40, 30, ""}});
+    const wxString tune = MakeTune(source.folder, wxT("tune.mp3"), 0.3);
+    if (tune.empty())
+        GTEST_SKIP() << "ffmpeg cannot make an MP3 here";
+    SlideShow* show = OpenSettings();
+    ASSERT_TRUE(show);
+    ASSERT_TRUE(show->ChooseMusic(tune));
+    ASSERT_TRUE(show->Play());
+    SlideShowPlayer* player = show->GetPlayer();
+    ASSERT_TRUE(player->GetMedia());
+    if (!player->IsStarted()) {
+        EXPECT_EQ(kMusicWaitTimerId, player->GetTimer().GetId()) << "waiting for the music, two seconds at most";
+        WaitFor([&] { return player->IsStarted(); }, 1500);
+    }
+    if (!player->IsStarted())
+        Fire(player);
+    ASSERT_TRUE(player->IsStarted());
+    EXPECT_EQ(kSlideTimerId, player->GetTimer().GetId());
+    if (WaitFor([&] { return player->GetMusicRepeats() >= 2; }, 4000))
+        EXPECT_EQ(0, player->GetIndex()) << "the music's repeats leave the slide timer alone";
+}
+
+TEST_F(SlideShowTest, ATextFileAsMusicStillShowsThePhotos)
+{
+    source.Add({40, 30, ""});
+    const wxString fake = source.folder + wxT("/notes.mp3");
+    WriteBytes(fake, 200, 't');
+    SlideShow* show = OpenSettings();
+    ASSERT_TRUE(show && show->ChooseMusic(fake));
+    ASSERT_TRUE(show->Play());
+    SlideShowPlayer* player = show->GetPlayer();
+    WaitFor([&] { return player->IsStarted(); }, 1000);
+    if (!player->IsStarted())
+        Fire(player);
+    EXPECT_TRUE(player->IsStarted());
+}
+
+TEST_F(SlideShowTest, WithoutTheSettingsWindowTheShowStartsAtOnce)
+{
+    source.Add({40, 30, ""});
+    wxConfigBase::Get()->Write(wxT("/Slideshow/ShowDlg"), false);
+    EXPECT_EQ(nullptr, OpenSettings());
+    SlideShowPlayer* player = nullptr;
+    for (wxWindow* window : wxTopLevelWindows)
+        if (auto* found = dynamic_cast<SlideShowPlayer*>(window))
+            player = found;
+    ASSERT_TRUE(player);
+    EXPECT_TRUE(player->IsStarted());
+    EXPECT_EQ(4, player->GetInterval());
+    PressKey(player, 'q', false, false, true);
+    Drain();
+    for (wxWindow* window : wxTopLevelWindows)
+        EXPECT_EQ(nullptr, dynamic_cast<SlideShowPlayer*>(window)) << "the show closes itself";
+}
