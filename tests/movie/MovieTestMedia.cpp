@@ -124,7 +124,7 @@ namespace {
 
 std::string Quote(const wxString& path) { return "'" + std::string(path.utf8_str()) + "'"; }
 
-std::string Run(const std::string& command) { return CaptureCommand(command); }
+std::string Run(const std::string& command) { return CommandOutput(command); }
 
 }  // namespace
 

@@ -1,5 +1,7 @@
 #include "tests/support/TestMedia.h"
 
+#include "tests/support/CommandOutput.h"
+
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -70,7 +72,7 @@ std::string ExivToolPrint(const wxString& path)
     if (!HasExivTool())
         return std::string();
     std::string command = "/usr/bin/exiv2 -q -Pkycv '" + std::string(path.utf8_str()) + "' 2>/dev/null";
-    return CaptureCommand(command);
+    return CommandOutput(command);
 }
 
 std::vector<std::string> ExivToolValues(const wxString& path, const std::string& key)
@@ -173,18 +175,4 @@ bool WriteVideoClip(const wxString& path, int width, int height, int frames, int
         avio_closep(&format->pb);
     avformat_free_context(format);
     return ok;
-}
-
-std::string CaptureCommand(const std::string& command)
-{
-    std::string output;
-    FILE* pipe = popen(command.c_str(), "r");
-    if (!pipe)
-        return output;
-    char buffer[65536];
-    size_t count;
-    while ((count = fread(buffer, 1, sizeof buffer, pipe)) > 0)
-        output.append(buffer, count);
-    pclose(pipe);
-    return output;
 }

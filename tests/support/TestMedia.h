@@ -22,8 +22,6 @@ std::string ExivToolPrint(const wxString& path);
 // The raw values of one key as the exiv2 tool prints them ("-Pkycv"), in file order.
 std::vector<std::string> ExivToolValues(const wxString& path, const std::string& key);
 bool HasExivTool();
-// What a shell command writes on its standard output.
-std::string CaptureCommand(const std::string& command);
 
 // A clip of frames pictures at fps frames per second; codec "mpeg4" or "mjpeg", container by extension
 // (.avi, .mp4). False when the encoder is missing.
