@@ -1,6 +1,6 @@
 #include "tests/movie/MovieTestMedia.h"
 
-#include "tests/support/TestMedia.h"
+#include "tests/support/CommandOutput.h"
 
 #include <cmath>
 #include <cstdio>
