@@ -97,34 +97,32 @@ wxSQLite3Database* DBTable::GetDatabase() const
 
 bool DBTable::Execute(const wxString& statement, const DBValues& values)
 {
-    wxSQLite3Database* db = GetDatabase();
-    if (!db)
-        return false;
-    try {
-        DBStatementLease prepared(Statements(), *db, statement);
-        BindValues(prepared.Statement(), values);
-        prepared.Statement().ExecuteUpdate();
-        return true;
-    } catch (const wxSQLite3Exception& error) {
-        ShowDatabaseError(wxString::Format(wxT("Error updating Database: %s"),
-                                           DatabaseResultCodeName(error.GetErrorCode())));
-        return false;
-    }
+    return RunUpdate(statement, values, nullptr);
 }
 
 bool DBTable::Execute(const wxString& statement, const DBValues& values, std::vector<int64_t>& returned)
 {
-    returned.clear();
+    return RunUpdate(statement, values, &returned);
+}
+
+bool DBTable::RunUpdate(const wxString& statement, const DBValues& values, std::vector<int64_t>* returned)
+{
+    if (returned)
+        returned->clear();
     wxSQLite3Database* db = GetDatabase();
     if (!db)
         return false;
     try {
         DBStatementLease prepared(Statements(), *db, statement);
         BindValues(prepared.Statement(), values);
+        if (!returned) {
+            prepared.Statement().ExecuteUpdate();
+            return true;
+        }
         wxSQLite3ResultSet rows = prepared.Statement().ExecuteQuery();
         if (!rows.Eof())
             for (int i = 0; i < rows.GetColumnCount(); ++i)
-                returned.push_back(rows.GetInt64(i, 0).GetValue());
+                returned->push_back(rows.GetInt64(i, 0).GetValue());
         // To the end: outside a transaction the row is committed only there, and a refusal shows.
         while (rows.NextRow()) {
         }

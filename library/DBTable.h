@@ -78,4 +78,7 @@ protected:
     wxString selectColumns = wxT("*");
     wxSQLite3Database* connection = nullptr;
     std::unique_ptr<wxSQLite3ResultSet> resultSet;
+
+private:
+    bool RunUpdate(const wxString& statement, const DBValues& values, std::vector<int64_t>* returned);
 };
