@@ -57,18 +57,18 @@ bool Raise(ImageAdjuster& a)
 }  // namespace
 
 const ImageEffectEntry ImageEffectTable[] = {
-    {nullptr, wxT("None"), false},
-    {Charcoal, wxT("Charcoal"), true},
-    {Negate, wxT("Negate"), true},
-    {OilPaint, wxT("Oil Paint"), true},
-    {Wave, wxT("Wave"), true},
-    {Texturize, wxT("Texturize"), true},
-    {Emboss, wxT("Emboss"), true},
-    {Grayscale, wxT("Grayscale"), true},
-    {Sepia, wxT("Sepia"), true},
-    {Edge, wxT("Edge"), false},
-    {Raise, wxT("Raise"), false},
-    {LargeWave, wxT("LargeWave"), false},
+    {nullptr, wxTRANSLATE("None"), false},
+    {Charcoal, wxTRANSLATE("Charcoal"), true},
+    {Negate, wxTRANSLATE("Negate"), true},
+    {OilPaint, wxTRANSLATE("Oil Paint"), true},
+    {Wave, wxTRANSLATE("Wave"), true},
+    {Texturize, wxTRANSLATE("Texturize"), true},
+    {Emboss, wxTRANSLATE("Emboss"), true},
+    {Grayscale, wxTRANSLATE("Grayscale"), true},
+    {Sepia, wxTRANSLATE("Sepia"), true},
+    {Edge, wxTRANSLATE("Edge"), false},
+    {Raise, wxTRANSLATE("Raise"), false},
+    {LargeWave, wxTRANSLATE("LargeWave"), false},
     {nullptr, wxString(), false},
 };
 
