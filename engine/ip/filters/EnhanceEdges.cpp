@@ -81,8 +81,10 @@ void CombinedEdgeMap(EdgeContext& e, Border border, Curve curve, uint8_t* plane)
                           Laplacian(f.blue + ra, f.blue + rb, f.blue + rc, x, l, r);
       const uint8_t v = EdgeValue(e.g, lap);
       const uint8_t out = curve == Curve::None ? v : t[v];
-      if (plane) plane[rb + x] = out;
-      else f.rgb[3 * (rb + x) + 1] = out;
+      if (plane)
+        plane[rb + x] = out;
+      else
+        f.rgb[3 * (rb + x) + 1] = out;
     }
   }
 }
@@ -99,8 +101,11 @@ void ClearBorder(uint8_t* rgb, int32_t w, int32_t h, bool allBytes) {
 
 void RunMapFilter(IPContext& ctx, MapFilter m) {
   switch (m) {
-    case MapFilter::None: break;
-    case MapFilter::MedianGreen: MedianGreenCentre5(ctx); break;
+    case MapFilter::None:
+      break;
+    case MapFilter::MedianGreen:
+      MedianGreenCentre5(ctx);
+      break;
     case MapFilter::WienerThenMedian:
       WienerGreen(ctx);
       MedianGreenCentre5(ctx);
@@ -109,7 +114,9 @@ void RunMapFilter(IPContext& ctx, MapFilter m) {
       MedianGreenCentre5(ctx);
       SmoothGreenBinomial(ctx);
       break;
-    case MapFilter::Binomial: SmoothGreenBinomial(ctx); break;
+    case MapFilter::Binomial:
+      SmoothGreenBinomial(ctx);
+      break;
   }
 }
 
@@ -215,8 +222,10 @@ void CombinedChannelType(IPContext& ctx, int type) {
         a[k++] = type == 7 ? t[EdgeValue(e.g, lap)] : t[ClampIntToByte(lap + 128)];
       }
       uint8_t v;
-      if (type == 7) v = static_cast<uint8_t>((a[0] + a[1] + a[2]) / 3);
-      else v = ClampToByte(e.g * (a[0] + a[1] + a[2] - 384) / 3 + 128);
+      if (type == 7)
+        v = static_cast<uint8_t>((a[0] + a[1] + a[2]) / 3);
+      else
+        v = ClampToByte(e.g * (a[0] + a[1] + a[2] - 384) / 3 + 128);
       f.rgb[3 * (rb + x) + 1] = v;
     }
   }
@@ -307,8 +316,10 @@ void DirectSharpen(IPContext& ctx, int type) {
         const int32_t lap = cells * centre - sum;
         f.rgb[3 * (static_cast<size_t>(y) * f.w + x) + c] = ClampToByte(centre + gain * lap);
       }
-  if (type == 4) MedianGreenCentre5(ctx);
-  else MedianRGBCentre5(ctx);
+  if (type == 4)
+    MedianGreenCentre5(ctx);
+  else
+    MedianRGBCentre5(ctx);
 }
 
 // Type 3: a 3 x 3 difference of Gaussians per channel, normalised by its sum. A channel whose
@@ -358,8 +369,12 @@ void EnhanceEdges(IPContext& ctx) {
   switch (type) {
     case 1:
     case 2:
-    case 4: DirectSharpen(ctx, type); break;
-    case 3: DifferenceOfGaussians(ctx); break;
+    case 4:
+      DirectSharpen(ctx, type);
+      break;
+    case 3:
+      DifferenceOfGaussians(ctx);
+      break;
     case 5:
     case 6:
       if (mirroredFits) ChannelMapType(ctx, type);
@@ -373,7 +388,9 @@ void EnhanceEdges(IPContext& ctx) {
       if (mirroredFits) LumaMapType(ctx, type);
       break;
     case 20:
-    case 21: PlaneMapType(ctx, type); break;
+    case 21:
+      PlaneMapType(ctx, type);
+      break;
     default:
       if (mirroredFits) GreenMapType(ctx, type);
       break;

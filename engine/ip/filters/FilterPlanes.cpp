@@ -46,7 +46,8 @@ void ComputeLuma(const uint8_t* src, int32_t n, uint8_t* dst) {
 }
 
 void ComputeLumaApprox(const uint8_t* src, int32_t n, uint8_t* dst) {
-  for (int32_t i = 0; i < n; ++i) dst[i] = static_cast<uint8_t>((src[3 * i] + 2 * src[3 * i + 1] + src[3 * i + 2]) >> 2);
+  for (int32_t i = 0; i < n; ++i)
+    dst[i] = static_cast<uint8_t>((src[3 * i] + 2 * src[3 * i + 1] + src[3 * i + 2]) >> 2);
 }
 
 void ComputeLumaPadded(const uint8_t* src, int32_t w, int32_t h, int32_t p, uint8_t* dst) {
@@ -104,7 +105,12 @@ void MergeLumaColourDiff(int32_t w, int32_t h, uint8_t* dst, const uint8_t* luma
 }
 
 FilterFrame::FilterFrame(IPContext& ctx, bool split)
-    : w(ctx.Info->Width), h(ctx.Info->Height), n(0), rgb(ctx.Rgb), red(ctx.ScratchRed), green(ctx.ScratchGreen),
+    : w(ctx.Info->Width),
+      h(ctx.Info->Height),
+      n(0),
+      rgb(ctx.Rgb),
+      red(ctx.ScratchRed),
+      green(ctx.ScratchGreen),
       blue(ctx.ScratchBlue) {
   if (w <= 0 || h <= 0) w = h = 0;
   n = static_cast<size_t>(w) * static_cast<size_t>(h);

@@ -19,8 +19,7 @@ void ComputeLumaPadded(const uint8_t* src, int32_t w, int32_t h, int32_t p, uint
 // Y = (0.59 G + 0.11 B) + 0.30 R truncated; the differences R - Y and B - Y.
 void SplitLumaColourDiff(int32_t w, int32_t h, const uint8_t* src, uint8_t* luma, int16_t* dr, int16_t* db);
 // R = Y + dR, B = Y + dB limited; G = (Y - (0.11 B + 0.30 R)) / 0.59, truncated and limited.
-void MergeLumaColourDiff(int32_t w, int32_t h, uint8_t* dst, const uint8_t* luma, const int16_t* dr,
-                         const int16_t* db);
+void MergeLumaColourDiff(int32_t w, int32_t h, uint8_t* dst, const uint8_t* luma, const int16_t* dr, const int16_t* db);
 
 // Reflection about the first and last sample without repeating it: -1 -> 1, n -> n - 2.
 inline int32_t Reflect(int32_t c, int32_t n) { return c < 0 ? -c : (c >= n ? 2 * n - c - 2 : c); }

@@ -19,7 +19,9 @@ constexpr Weights WeightsOf(Kernel k) {
   return k == Kernel::Box ? Weights{1, 1, 1} : (k == Kernel::Peak ? Weights{1, 4, 16} : Weights{1, 2, 4});
 }
 
-inline int32_t Normalise(Kernel k, int32_t s) { return k == Kernel::Box ? s / 9 : (k == Kernel::Peak ? s / 36 : s >> 4); }
+inline int32_t Normalise(Kernel k, int32_t s) {
+  return k == Kernel::Box ? s / 9 : (k == Kernel::Peak ? s / 36 : s >> 4);
+}
 
 // The kernel's sum over a plane of T (bytes or signed differences) with mirrored borders, for
 // every sample; `put(i, s)` stores sum s of sample i. Needs w, h >= 2.
@@ -94,8 +96,8 @@ void BinomialFilterRgb(IPContext& ctx) {
       const uint8_t* c = b + f.w;
       uint8_t* out = f.rgb + static_cast<size_t>(y) * f.w * 3 + ch;
       for (int32_t x = 1; x + 1 < f.w; ++x)
-        out[3 * x] = static_cast<uint8_t>((a[x - 1] + a[x + 1] + c[x - 1] + c[x + 1] +
-                                           2 * (a[x] + b[x - 1] + b[x + 1] + c[x]) + 4 * b[x]) >> 4);
+        out[3 * x] = static_cast<uint8_t>(
+            (a[x - 1] + a[x + 1] + c[x - 1] + c[x + 1] + 2 * (a[x] + b[x - 1] + b[x + 1] + c[x]) + 4 * b[x]) >> 4);
     }
   }
 }

@@ -26,13 +26,24 @@ inline void Order(uint8_t& a, uint8_t& b) {
 
 // n[0..7] ascending, by the 19 comparators of an odd-even merge network.
 inline void SortEight(uint8_t* n) {
-  Order(n[0], n[1]); Order(n[2], n[3]); Order(n[4], n[5]); Order(n[6], n[7]);
-  Order(n[0], n[2]); Order(n[1], n[3]); Order(n[4], n[6]); Order(n[5], n[7]);
-  Order(n[1], n[2]); Order(n[5], n[6]);
-  Order(n[0], n[4]); Order(n[3], n[7]);
-  Order(n[1], n[5]); Order(n[2], n[6]);
-  Order(n[1], n[4]); Order(n[3], n[6]);
-  Order(n[2], n[4]); Order(n[3], n[5]);
+  Order(n[0], n[1]);
+  Order(n[2], n[3]);
+  Order(n[4], n[5]);
+  Order(n[6], n[7]);
+  Order(n[0], n[2]);
+  Order(n[1], n[3]);
+  Order(n[4], n[6]);
+  Order(n[5], n[7]);
+  Order(n[1], n[2]);
+  Order(n[5], n[6]);
+  Order(n[0], n[4]);
+  Order(n[3], n[7]);
+  Order(n[1], n[5]);
+  Order(n[2], n[6]);
+  Order(n[1], n[4]);
+  Order(n[3], n[6]);
+  Order(n[2], n[4]);
+  Order(n[3], n[5]);
   Order(n[3], n[4]);
 }
 
@@ -61,8 +72,8 @@ void NetworkMedianRows(const uint8_t* src, int32_t w, int32_t h, uint8_t* dst, i
     const uint8_t* c = b + w;
     uint8_t* out = dst + static_cast<size_t>(y) * w * step;
     for (int32_t x = 1; x + 1 < w; ++x) {
-      uint8_t s[13] = {a[x - 1], a[x], a[x + 1], b[x - 1], b[x], b[x + 1], c[x - 1], c[x], c[x + 1],
-                       b[x],     b[x], b[x],     b[x]};
+      uint8_t s[13] = {a[x - 1], a[x],     a[x + 1], b[x - 1], b[x], b[x + 1], c[x - 1],
+                       c[x],     c[x + 1], b[x],     b[x],     b[x], b[x]};
       out[x * step] = Median13(s);
     }
   }

@@ -6,8 +6,8 @@
 #include <new>
 #include <vector>
 
-#include "engine/ip/Numeric.h"
 #include "engine/ip/NoiseFilterFrame.h"
+#include "engine/ip/Numeric.h"
 #include "engine/ip/filters/FilterPlanes.h"
 #include "engine/ip/filters/NoiseFilters.h"
 
@@ -129,7 +129,8 @@ std::vector<Position> Window(int32_t r, int32_t w, double spatialSigma) {
   std::vector<Position> all;
   for (int32_t dy = -r; dy <= r; ++dy)
     for (int32_t dx = -r; dx <= r; ++dx)
-      all.push_back({static_cast<ptrdiff_t>(dy) * w + dx, GaussWeight(std::sqrt(double(dx * dx + dy * dy)), spatialSigma)});
+      all.push_back(
+          {static_cast<ptrdiff_t>(dy) * w + dx, GaussWeight(std::sqrt(double(dx * dx + dy * dy)), spatialSigma)});
   return all;
 }
 // One position of each opposite pair: the ones before the centre in row order.

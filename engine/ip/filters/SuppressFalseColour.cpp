@@ -3,8 +3,8 @@
 #include <new>
 #include <vector>
 
-#include "engine/ip/filters/FilterPlanes.h"
 #include "engine/ip/filters/FalseColour.h"
+#include "engine/ip/filters/FilterPlanes.h"
 
 namespace {
 

@@ -1,5 +1,7 @@
 // Weighted means with Gaussian or binomial kernels; SmoothBilateral adds a range weight that
 // rises toward twice the spatial weight just below 1.8 x the maximum difference and then drops.
+// Means are formed as the centre plus the weighted mean difference, so a flat window keeps its
+// value exactly whatever the rounding of the weights.
 #include <cmath>
 #include <cstdlib>
 #include <vector>
@@ -49,7 +51,7 @@ void SmoothBilateral(IPContext& ctx) {
       for (int ch = 0; ch < 3; ++ch) {
         const uint8_t* p = planes[ch];
         const int32_t centre = p[c];
-        double ws = 0, vs = 0;
+        double ws = 0, vs = 0;  // vs sums w (n - centre): a flat window gives the centre exactly
         for (int32_t i = -r; i <= r; ++i) {
           const uint8_t* row = p + static_cast<size_t>(y + i) * f.w + x;
           const double* k = &K[static_cast<size_t>(i + r) * n + r];
@@ -65,10 +67,10 @@ void SmoothBilateral(IPContext& ctx) {
               continue;
             }
             ws += w;
-            vs += w * nb;
+            vs += w * d;
           }
         }
-        f.rgb[3 * c + ch] = static_cast<uint8_t>(TruncToInt(vs / ws));
+        f.rgb[3 * c + ch] = ClampToByte(centre - vs / ws);
       }
     }
   }
@@ -80,18 +82,20 @@ void SmoothGaussianRB(IPContext& ctx) {
   if (f.w < 3 || f.h < 3) return;
   for (int32_t y = 1; y + 1 < f.h; ++y) {
     for (int32_t x = 1; x + 1 < f.w; ++x) {
-      double ws = 0, bs = 0, rs = 0;
+      const size_t c = static_cast<size_t>(y) * f.w + x;
+      const int32_t cb = f.blue[c], cr = f.red[c];
+      double ws = 0, bs = 0, rs = 0;  // weighted differences to the centre
       for (int32_t i = -1; i <= 1; ++i)
         for (int32_t j = -1; j <= 1; ++j) {
           const size_t q = static_cast<size_t>(y + i) * f.w + x + j;
           const double k = K[static_cast<size_t>(i + 1) * 3 + (j + 1)];
           ws += k;
-          bs += k * f.blue[q];
-          rs += k * f.red[q];
+          bs += k * (f.blue[q] - cb);
+          rs += k * (f.red[q] - cr);
         }
-      uint8_t* px = f.rgb + 3 * (static_cast<size_t>(y) * f.w + x);
-      px[0] = static_cast<uint8_t>(TruncToInt(bs / ws));
-      px[2] = static_cast<uint8_t>(TruncToInt(rs / ws));
+      uint8_t* px = f.rgb + 3 * c;
+      px[0] = ClampToByte(cb + bs / ws);
+      px[2] = ClampToByte(cr + rs / ws);
     }
   }
 }
@@ -106,7 +110,8 @@ void SmoothGreenBinomial(IPContext& ctx) {
     uint8_t* out = f.rgb + static_cast<size_t>(y) * f.w * 3 + 1;
     for (int32_t x = 1; x + 1 < f.w; ++x)
       out[3 * x] = static_cast<uint8_t>(
-          (a[x - 1] + 2 * a[x] + a[x + 1] + 2 * b[x - 1] + 4 * b[x] + 2 * b[x + 1] + c[x - 1] + 2 * c[x] + c[x + 1]) >> 4);
+          (a[x - 1] + 2 * a[x] + a[x + 1] + 2 * b[x - 1] + 4 * b[x] + 2 * b[x + 1] + c[x - 1] + 2 * c[x] + c[x + 1]) >>
+          4);
   }
 }
 
