@@ -40,7 +40,8 @@ std::vector<int64_t> RangeTable(int32_t rs, double sigma, bool integerHalving) {
   for (int i = 0; i <= 511; ++i) {
     int64_t v = 1024;
     if (i > rs) {
-      const double u = integerHalving ? static_cast<double>((i - rs) / 2) : (i - rs) * 0.5;
+      const int64_t over = static_cast<int64_t>(i) - rs;  // rs may be any 32-bit value
+      const double u = integerHalving ? static_cast<double>(over / 2) : over * 0.5;
       v = static_cast<int64_t>(1024 * GaussWeight(u, sigma));
     }
     t[511 + i] = t[511 - i] = v;
@@ -131,7 +132,7 @@ void RingDualFilter5x5(IPContext& ctx) {
   const double sigma = ctx.PH_SmoothSigma;
   std::vector<int64_t> T8(768);
   for (int m = 0; m < 768; ++m)
-    T8[m] = m > 384 ? 0 : (m <= keys.rs ? 256 : static_cast<int64_t>(256 * GaussWeight(m - keys.rs, sigma)));
+    T8[m] = m > 384 ? 0 : (m <= keys.rs ? 256 : static_cast<int64_t>(256 * GaussWeight(double(m) - keys.rs, sigma)));
   FilterFrame f(ctx);
   if (f.w <= 4 || f.h <= 4) return;
   std::vector<uint8_t> guide;

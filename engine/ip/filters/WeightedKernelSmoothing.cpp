@@ -20,6 +20,11 @@ std::vector<double> GaussianKernel(int32_t r, double sigma) {
     for (double& v : k) v = 1.0 / (n * n);
     return k;
   }
+  if (!(2 * sigma * sigma > 0)) {
+    // A width too small to square is the limit of the Gaussian: the centre alone.
+    k[static_cast<size_t>(r) * n + r] = 1;
+    return k;
+  }
   double sum = 0;
   for (int32_t i = -r; i <= r; ++i)
     for (int32_t j = -r; j <= r; ++j) {
