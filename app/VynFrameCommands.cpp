@@ -26,6 +26,8 @@
 #include "library/DlgImportMedia.h"
 #include "library/MediaImportJob.h"
 #include "library/VynNode.h"
+#include "sharing/DlgUploadMedia.h"
+#include "sharing/NodeInternet.h"
 #include "ui/content/EnvelopeBase.h"
 #include "ui/NotAvailable.h"
 #include "ui/WebBrowserFrame.h"
@@ -335,7 +337,7 @@ void VynFrame::OnMenuCommand(wxCommandEvent& event)
     event.Skip();
 }
 
-bool VynFrame::OpenUploadDialog(unsigned flags, const wxString&, const wxString& serviceName)
+bool VynFrame::OpenUploadDialog(unsigned flags, const wxString& logo, const wxString& serviceName)
 {
     if (uploadDialog) {
         wxMessageBox(_("Another upload dialog is running"), _("Message"), wxOK | wxCENTRE, this);
@@ -350,9 +352,22 @@ bool VynFrame::OpenUploadDialog(unsigned flags, const wxString&, const wxString&
         SelectModeTool(ID_LIBRARY_TOOL);
     controller->SetMode(node->AcceptsPhotos() ? 1 : 2);
     CollectSelectedItems(GetCurrentList());
-    // The upload windows come with the sharing services.
-    ShowNotAvailable(this, _("Upload to ") + serviceName);
-    return false;
+    // Flickr is the one service connected so far; the others still say so.
+    if (!(node->GetTypeFlags() & NODE_FLICKR)) {
+        ShowNotAvailable(this, _("Upload to ") + serviceName);
+        return false;
+    }
+    auto* web = dynamic_cast<NodeInternet*>(node);
+    auto* dialog = new DlgUploadMedia(this, GetCurrentList(), node, logo, _("Upload to ") + serviceName, wxString(),
+                                      web ? web->GetUploadTerms() : wxString());
+    if (!dialog->IsReady()) {
+        // Never created as a window: nothing waits for it.
+        delete dialog;
+        return false;
+    }
+    uploadDialog = dialog;
+    dialog->Show();
+    return true;
 }
 
 bool VynFrame::OpenOrderPrints()

@@ -3,8 +3,10 @@
 // the locked first row, close and reopen during a run, the drop check, and the last row deleted.
 #include <gtest/gtest.h>
 #include <wx/app.h>
+#include <wx/choice.h>
 #include <wx/config.h>
 #include <wx/evtloop.h>
+#include <wx/radiobut.h>
 
 #include <chrono>
 #include <fstream>
@@ -16,6 +18,7 @@
 #include "library/ContentItem.h"
 #include "library/ContentItemList.h"
 #include "library/NodeDisk.h"
+#include "sharing/DlgUploadMedia.h"
 #include "sharing/NodeTransferStatusDlg.h"
 #include "sharing/TransferDlgDropTarget.h"
 #include "sharing/WebSession.h"
@@ -314,4 +317,91 @@ TEST_F(TransferWindowTest, LastRowDeletedHidesTheGridAndTitlesDoNotSort)
     EXPECT_EQ(notices, 1);
     EXPECT_EQ(flickr.GetTransferQueue()->GetCount(), 0u);
     EXPECT_FALSE(grid->IsShown());
+}
+
+namespace {
+
+// Records the wizard's closing notices to its parent.
+struct NoticeFrame : wxFrame {
+    NoticeFrame() : wxFrame(nullptr, wxID_ANY, wxT("parent"))
+    {
+        Bind(EVT_UPLOAD_DIALOG_CLOSED,
+            [this](wxCommandEvent& event) { notices.emplace_back(event.GetInt(), event.GetClientData()); });
+    }
+    std::vector<std::pair<int, void*>> notices;
+};
+
+void Choose(wxWindow* window, int id)
+{
+    auto* button = dynamic_cast<wxRadioButton*>(window->FindWindow(id));
+    ASSERT_NE(button, nullptr);
+    button->SetValue(true);
+    wxCommandEvent chosen(wxEVT_RADIOBUTTON, id);
+    chosen.SetEventObject(button);
+    button->GetEventHandler()->ProcessEvent(chosen);
+}
+
+}  // namespace
+
+TEST_F(TransferWindowTest, UploadWizardSendsThePhotosIntoTheChosenSet)
+{
+    peer.AddSet({"78", "b", "1", {}});
+    peer.AddSet({"79", "A", "1", {}});
+    peer.AddSet({"80", "a", "1", {}});
+    NodeFlickr fresh;  // lists the sets added above
+    fresh.SetName(wxT("Flickr"));
+    auto* parent = new NoticeFrame();
+    auto items = Photos(3);
+    auto* wizard = new DlgUploadMedia(parent, items.get(), &fresh, wxT("wiz_logo_flickr.png"), wxT("Upload to Flickr"),
+        wxString(), wxT("Terms of the service."));
+    ASSERT_TRUE(wizard->IsReady());
+    wizard->Show();
+    EXPECT_EQ(wizard->GetTitle(), wxT("Upload to Flickr (3 photos)"));
+    wxChoice* albums = wizard->GetAlbumChoice();
+    ASSERT_EQ(albums->GetCount(), 4u);
+    EXPECT_EQ(albums->GetString(0), wxT("A"));
+    EXPECT_EQ(albums->GetString(1), wxT("Trip"));
+    EXPECT_EQ(albums->GetString(2), wxT("a"));
+    EXPECT_EQ(albums->GetString(3), wxT("b"));
+    EXPECT_FALSE(albums->IsEnabled());
+    // Flickr makes sets only with a first photo: no new album here.
+    EXPECT_FALSE(wizard->FindWindow(DlgUploadMedia::kNewAlbumId)->IsEnabled());
+
+    // A second wizard while one is open is not made.
+    {
+        DlgUploadMedia second(
+            parent, items.get(), &fresh, wxT("wiz_logo_flickr.png"), wxT("Upload to Flickr"), wxString(), wxString());
+        EXPECT_FALSE(second.IsReady());
+    }
+
+    Choose(wizard, DlgUploadMedia::kExistingAlbumId);
+    EXPECT_TRUE(albums->IsEnabled());
+    albums->SetStringSelection(wxT("Trip"));
+    ClickButton(wizard, DlgUploadMedia::kUploadId);
+    ASSERT_TRUE(PumpUntil([&] { return parent->notices.size() == 2; }));
+    EXPECT_EQ(parent->notices[0], std::make_pair(1, static_cast<void*>(&fresh)));
+    EXPECT_EQ(parent->notices[1], std::make_pair(0, static_cast<void*>(nullptr)));
+    ASSERT_TRUE(PumpUntil([&] { return peer.SetPhotos("77").size() == 3; }));
+    ASSERT_TRUE(PumpUntil([&] { return !fresh.IsTransferThreadRunning(); }));
+    EXPECT_NE(windowOf(fresh), nullptr);
+    parent->Destroy();
+    Pump();
+}
+
+TEST_F(TransferWindowTest, UploadWizardWithNoAlbumKeepsTheItemsAlbum)
+{
+    auto* parent = new NoticeFrame();
+    auto items = Photos(2);
+    items->GetItem(1)->targetAlbum = wxString();
+    auto* wizard = new DlgUploadMedia(
+        parent, items.get(), &flickr, wxT("wiz_logo_flickr.png"), wxT("Upload to Flickr"), wxString(), wxString());
+    ASSERT_TRUE(wizard->IsReady());
+    wizard->Show();
+    wizard->GetAlbumChoice()->SetSelection(0);
+    ClickButton(wizard, DlgUploadMedia::kUploadId);
+    ASSERT_TRUE(PumpUntil([&] { return peer.Uploads().size() == 2 && !flickr.IsTransferThreadRunning(); }));
+    // The first kept its set, the second went without one.
+    EXPECT_EQ(peer.SetPhotos("77").size(), 1u);
+    parent->Destroy();
+    Pump();
 }
