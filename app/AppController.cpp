@@ -22,6 +22,7 @@
 #include "library/VynNode.h"
 #include "library/VynTreeCtl.h"
 #include "movie/MovieRegistration.h"
+#include "photo/PhotoWizards.h"
 #include "sharing/SharingRegistration.h"
 #include "ui/ZKBitmapButton.h"
 #include "ui/content/EnvelopeBase.h"
@@ -79,6 +80,7 @@ AppController::AppController()
     current = this;
     RegisterSharing();
     RegisterMovieMaker();
+    RegisterPhotoWizards();
 }
 
 AppController::~AppController()
