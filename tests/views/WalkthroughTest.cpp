@@ -199,6 +199,7 @@ TEST(Walkthrough, ANewUserBrowsesFiltersZoomsTurnsSortsDeletesAndShowsPhotos)
     for (const wxString& path : {desktop + wxT("/beach.jpg"), desktop + wxT("/harbour.jpg"), desktop + wxT("/beach.jpg")}) {
         CIPhoto* file = new CIPhoto(path);
         file->externalFile = true;
+        file->ownerNode = library.get();  // as a file list dropped from the desktop arrives
         if (!dropped.AddUnique(file, true))
             delete file;
     }
