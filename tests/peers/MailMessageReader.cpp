@@ -1,5 +1,7 @@
 #include "tests/peers/MailMessageReader.h"
 
+#include "sharing/crypto/HexText.h"
+
 #include <openssl/evp.h>
 #include <unistd.h>
 
@@ -120,11 +122,5 @@ std::string FileSha256(const std::string& path)
     unsigned char digest[EVP_MAX_MD_SIZE];
     unsigned int length = 0;
     EVP_Digest(bytes.data(), bytes.size(), digest, &length, EVP_sha256(), nullptr);
-    static const char hex[] = "0123456789abcdef";
-    std::string out;
-    for (unsigned i = 0; i < length; ++i) {
-        out += hex[digest[i] >> 4];
-        out += hex[digest[i] & 15];
-    }
-    return out;
+    return LowerHexText(digest, length);
 }
