@@ -52,7 +52,8 @@ class EngineFolder {
     setenv("QN_REGISTRY_ROOT", (folder_ + "registry").c_str(), 1);
     QnRegistryReload();
     HKEY key = nullptr;
-    if (RegCreateKeyExA(HKEY_LOCAL_MACHINE, kKey, 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &key, nullptr) ==
+    // The engine reads a caller's key with "_<sensor id>" appended.
+    if (RegCreateKeyExA(HKEY_LOCAL_MACHINE, kImageKey, 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &key, nullptr) ==
         ERROR_SUCCESS) {
       RegSetValueExA(key, "BAR_AWBDebug", 0, REG_DWORD, reinterpret_cast<const BYTE*>(&debugFlags), sizeof debugFlags);
       RegCloseKey(key);
@@ -61,6 +62,7 @@ class EngineFolder {
   }
   ~EngineFolder() { std::system(("rm -rf '" + folder_ + "'").c_str()); }
   static constexpr const char* kKey = "SOFTWARE\\QN7310C";
+  static constexpr const char* kImageKey = "SOFTWARE\\QN7310C_1";
 
  private:
   std::string folder_;

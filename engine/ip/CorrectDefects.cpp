@@ -1,5 +1,7 @@
 #include "engine/ip/CorrectDefects.h"
 
+#include <emmintrin.h>
+
 #include <vector>
 
 #include "engine/common/BayerSites.h"
@@ -65,27 +67,136 @@ class DefectPass {
 
   // Classes 0 and 2: the interior tiles with the threshold on greens, then (phases 0 and 2) the
   // border with the clamp test.
-  void Tiles() {
-    const bool border = phase_ == 0 || phase_ == 2;
-    for (int32_t y = 0; y < h_; ++y)
-      for (int32_t x = 0; x < w_; ++x) {
-        const bool interior = y >= 2 && x >= 2 && (y & ~1) < h_ - 2 && (x & ~1) < w_ - 2;
-        if (interior) {
-          if (IsGreen(y, x)) Pixel(y, x, t_);
-          else Pixel(y, x, 0);
-        } else if (border) {
-          Pixel(y, x, 0);
-        }
-      }
+  void TilePixel(int32_t y, int32_t x, bool border) {
+    const bool interior = y >= 2 && x >= 2 && (y & ~1) < h_ - 2 && (x & ~1) < w_ - 2;
+    if (interior) {
+      if (IsGreen(y, x)) Pixel(y, x, t_);
+      else Pixel(y, x, 0);
+    } else if (border) {
+      Pixel(y, x, 0);
+    }
   }
 
-  void Ring() {
+  void TilesReference() {
+    const bool border = phase_ == 0 || phase_ == 2;
+    for (int32_t y = 0; y < h_; ++y)
+      for (int32_t x = 0; x < w_; ++x) TilePixel(y, x, border);
+  }
+
+  void RingReference() {
     if (h_ <= 4 || w_ <= 4) return;
     for (int32_t y = 2; y <= h_ - 3; ++y)
       for (int32_t x = 2; x <= w_ - 3; ++x) Test(y, x, kRing8, 8, t_);
   }
 
+  // The same bytes as the references: rows whose neighbours all lie inside the frame go sixteen
+  // samples at a time, both sites of the row computed and the row's green columns picked by a mask;
+  // the frame edge and the columns after the last whole block take the per-pixel code. Byte
+  // arithmetic holds thresholds 0..255 (a larger one moves nothing more), so others stay per pixel.
+  void Tiles() {
+    const bool border = phase_ == 0 || phase_ == 2;
+    const bool fast = t_ >= 0;
+    for (int32_t y = 0; y < h_; ++y) {
+      int32_t x = 0;
+      if (fast && y >= 2 && y + 2 < h_ && (y & ~1) < h_ - 2) {
+        for (; x < 2; ++x) TilePixel(y, x, border);
+        const int greenParity = IsGreen(y, 0) ? 0 : 1;
+        x = TileRow(y, greenParity);
+      }
+      for (; x < w_; ++x) TilePixel(y, x, border);
+    }
+  }
+
+  void Ring() {
+    if (h_ <= 4 || w_ <= 4) return;
+    for (int32_t y = 2; y <= h_ - 3; ++y) {
+      int32_t x = 2;
+      if (t_ >= 0) x = RingRow(y);
+      for (; x <= w_ - 3; ++x) Test(y, x, kRing8, 8, t_);
+    }
+  }
+
  private:
+  static __m128i Load(const uint8_t* p) { return _mm_loadu_si128(reinterpret_cast<const __m128i*>(p)); }
+
+  // c above hi + t takes hi, c below lo - t takes lo (t 0..255 in every byte).
+  static __m128i Clip(__m128i c, __m128i lo, __m128i hi, __m128i t) {
+    const __m128i zero = _mm_setzero_si128();
+    const __m128i notAbove = _mm_cmpeq_epi8(_mm_subs_epu8(c, _mm_adds_epu8(hi, t)), zero);
+    const __m128i notBelow = _mm_cmpeq_epi8(_mm_subs_epu8(_mm_subs_epu8(lo, t), c), zero);
+    const __m128i low = _mm_or_si128(_mm_and_si128(notBelow, c), _mm_andnot_si128(notBelow, lo));
+    return _mm_or_si128(_mm_and_si128(notAbove, low), _mm_andnot_si128(notAbove, hi));
+  }
+
+  // Range of the ring of two-apart samples around each of the sixteen at p.
+  void RingRange(const uint8_t* p, __m128i& lo, __m128i& hi) const {
+    const size_t up = 2 * size_t(w_);
+    const __m128i v[8] = {Load(p - up - 2), Load(p - up), Load(p - up + 2), Load(p - 2),
+                          Load(p + 2),      Load(p + up - 2), Load(p + up), Load(p + up + 2)};
+    lo = hi = v[0];
+    for (int k = 1; k < 8; ++k) {
+      lo = _mm_min_epu8(lo, v[k]);
+      hi = _mm_max_epu8(hi, v[k]);
+    }
+  }
+
+  __m128i Threshold(int32_t t) const { return _mm_set1_epi8(static_cast<char>(t > 255 ? 255 : t)); }
+
+  // Calls block(x) for blocks of sixteen columns covering 2 .. w - 3, whose neighbours lie inside
+  // the frame; returns the column where the per-pixel rest begins. The last block ends at w - 3 and
+  // overlaps the one before it: every output byte comes from the unchanged copy, so a column done
+  // twice gets the same value twice.
+  template <typename Block>
+  int32_t Blocks(Block block) const {
+    const int32_t end = w_ - 2;
+    if (end - 2 < 16) return 2;
+    for (int32_t x = 2;; x = x + 32 <= end ? x + 16 : end - 16) {
+      block(x);
+      if (x + 16 == end) return end;
+    }
+  }
+
+  int32_t TileRow(int32_t y, int greenParity) {
+    const size_t row = size_t(y) * w_;
+    const size_t one = size_t(w_), two = 2 * size_t(w_);
+    const __m128i tGreen = Threshold(t_), tChroma = _mm_setzero_si128();
+    alignas(16) uint8_t parity[16];
+    for (int j = 0; j < 16; ++j) parity[j] = (j & 1) == greenParity ? 0xFF : 0;
+    // Blocks start on even columns, the overlapping last one on an odd column when the width is odd.
+    const __m128i greenLanes = _mm_load_si128(reinterpret_cast<const __m128i*>(parity));
+    const __m128i oddStart = _mm_xor_si128(greenLanes, _mm_set1_epi8(-1));
+    return Blocks([&](int32_t x) {
+      const uint8_t* p = copy_.data() + row + x;
+      __m128i lo, hi;
+      RingRange(p, lo, hi);
+      const __m128i c = Load(p);
+      const __m128i chroma = Clip(c, lo, hi, tChroma);
+      const __m128i d[4] = {Load(p - one - 1), Load(p - one + 1), Load(p + one - 1), Load(p + one + 1)};
+      __m128i glo = _mm_min_epu8(_mm_min_epu8(d[0], d[1]), _mm_min_epu8(d[2], d[3]));
+      __m128i ghi = _mm_max_epu8(_mm_max_epu8(d[0], d[1]), _mm_max_epu8(d[2], d[3]));
+      if (!diagonalGreens_) {
+        const __m128i a[4] = {Load(p - two), Load(p - 2), Load(p + 2), Load(p + two)};
+        glo = _mm_min_epu8(glo, _mm_min_epu8(_mm_min_epu8(a[0], a[1]), _mm_min_epu8(a[2], a[3])));
+        ghi = _mm_max_epu8(ghi, _mm_max_epu8(_mm_max_epu8(a[0], a[1]), _mm_max_epu8(a[2], a[3])));
+      }
+      const __m128i green = Clip(c, glo, ghi, tGreen);
+      const __m128i lanes = (x & 1) ? oddStart : greenLanes;
+      const __m128i out = _mm_or_si128(_mm_and_si128(lanes, green), _mm_andnot_si128(lanes, chroma));
+      _mm_storeu_si128(reinterpret_cast<__m128i*>(raw_ + row + x), out);
+    });
+  }
+
+  int32_t RingRow(int32_t y) {
+    const size_t row = size_t(y) * w_;
+    const __m128i t = Threshold(t_);
+    return Blocks([&](int32_t x) {
+      const uint8_t* p = copy_.data() + row + x;
+      __m128i lo, hi;
+      RingRange(p, lo, hi);
+      _mm_storeu_si128(reinterpret_cast<__m128i*>(raw_ + row + x), Clip(Load(p), lo, hi, t));
+    });
+  }
+
   int32_t w_, h_, t_;
   int phase_;
   bool diagonalGreens_;
@@ -126,6 +237,16 @@ void CorrectDefects(IPContext& ctx) {
     case 0: CorrectDefectsClass0(ctx); break;
     case 1: CorrectDefectsClass1(ctx); break;
     case 2: CorrectDefectsClass2(ctx); break;
+    default: break;
+  }
+}
+
+void CorrectDefectsReference(IPContext& ctx) {
+  if (ctx.PH_BadPixel_Thresold == 0 || !HasFrame(ctx)) return;
+  switch (ctx.PH_DefectClass) {
+    case 0: DefectPass(ctx, false).TilesReference(); break;
+    case 1: DefectPass(ctx, false).RingReference(); break;
+    case 2: DefectPass(ctx, true).TilesReference(); break;
     default: break;
   }
 }

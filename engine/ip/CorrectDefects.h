@@ -9,6 +9,8 @@ void CorrectDefects(IPContext& ctx);
 void CorrectDefectsClass0(IPContext& ctx);
 void CorrectDefectsClass1(IPContext& ctx);
 void CorrectDefectsClass2(IPContext& ctx);
+// The per-pixel form the row loops above are held to, byte for byte.
+void CorrectDefectsReference(IPContext& ctx);
 
 uint8_t Max8(const uint8_t v[8]);
 uint8_t Min8(const uint8_t v[8]);

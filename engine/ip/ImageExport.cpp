@@ -8,6 +8,7 @@
 #include "engine/ip/EngineState.h"
 #include "engine/ip/LoadSettings.h"
 #include "engine/ip/RunPipeline.h"
+#include "platform/profile/ProfileCache.h"
 #include "platform/win/Dib.h"
 
 namespace {
@@ -98,6 +99,8 @@ void ApplyAdjustFactors(IPContext& ctx) {
 HGLOBAL ProcessImageToDib(const ExportKind& kind, IPImageInfo* info, uint8_t* raw, size_t extraBytes, bool keepLocked) {
   if (!IsAcceptableFrame(info, raw)) return nullptr;
   std::lock_guard<std::mutex> guard(ImageCallLock());
+  // The call reads its settings key by key from one version of each INI file.
+  qn::ProfileReadScope settingsRead;
   IPContext ctx;
   Prepare(ctx, kind, info, raw);
   const size_t pixelBytes = static_cast<size_t>(ctx.OutWidth) * static_cast<size_t>(ctx.OutHeight) * 3;
@@ -118,6 +121,8 @@ HGLOBAL ProcessImageToDib(const ExportKind& kind, IPImageInfo* info, uint8_t* ra
 bool ProcessImageToBuffer(const ExportKind& kind, IPImageInfo* info, uint8_t* raw, uint8_t* rgb) {
   if (!IsAcceptableFrame(info, raw) || !rgb) return false;
   std::lock_guard<std::mutex> guard(ImageCallLock());
+  // The call reads its settings key by key from one version of each INI file.
+  qn::ProfileReadScope settingsRead;
   IPContext ctx;
   Prepare(ctx, kind, info, raw);
   ctx.Rgb = rgb;

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <vector>
 
 #include "engine/ip/Numeric.h"
 #include "engine/common/BayerSites.h"
@@ -64,18 +65,31 @@ double SCurve(double r, int32_t degrees) {
 void CountBayerHistograms(const IPContext& ctx, Histogram hR, Histogram hGr, Histogram hGb, Histogram hB) {
   const int32_t w = ctx.Info->Width, h = ctx.Info->Height;
   const int phase = SupportedPhase(ctx.Info->BayerPhase);
-  uint32_t* hist[4] = {hR, hGr, hGb, hB};
+  // Two counts per site, taken in turn: runs of equal samples (flat areas) then do not wait for
+  // the count they have just stored.
+  std::vector<uint32_t> counts(8 * 256, 0);
+  auto part = [&](BayerSite site, int k) { return counts.data() + (2 * site + k) * 256; };
   for (int32_t y = 0; y < h; ++y) {
     const uint8_t* row = ctx.Raw + static_cast<size_t>(y) * w;
-    uint32_t* even = hist[SiteAt(phase, y, 0)];
-    uint32_t* odd = hist[SiteAt(phase, y, 1)];
+    const BayerSite evenSite = SiteAt(phase, y, 0), oddSite = SiteAt(phase, y, 1);
+    uint32_t *even0 = part(evenSite, 0), *even1 = part(evenSite, 1);
+    uint32_t *odd0 = part(oddSite, 0), *odd1 = part(oddSite, 1);
     int32_t x = 0;
-    for (; x + 1 < w; x += 2) {
-      ++even[row[x]];
-      ++odd[row[x + 1]];
+    for (; x + 3 < w; x += 4) {
+      ++even0[row[x]];
+      ++odd0[row[x + 1]];
+      ++even1[row[x + 2]];
+      ++odd1[row[x + 3]];
     }
-    if (x < w) ++even[row[x]];
+    for (; x + 1 < w; x += 2) {
+      ++even0[row[x]];
+      ++odd0[row[x + 1]];
+    }
+    if (x < w) ++even0[row[x]];
   }
+  uint32_t* hist[4] = {hR, hGr, hGb, hB};
+  for (int site = 0; site < 4; ++site)
+    for (int v = 0; v < 256; ++v) hist[site][v] += counts[(2 * site) * 256 + v] + counts[(2 * site + 1) * 256 + v];
 }
 
 void FindLevelPoints(IPContext& ctx, const Histogram hR, const Histogram hGr, const Histogram hGb,
@@ -143,6 +157,13 @@ void BuildChannelCurves(const IPContext& ctx, ChannelCurve cR, ChannelCurve cGr,
   uint16_t* curves[4] = {cR, cGr, cGb, cB};
   const int black[4] = {bR, bGr, bGb, bB};
   for (int s = 0; s < 4; ++s) {
+    // A site whose black level an earlier site shares gets the same curve without the powers again.
+    int same = 0;
+    while (same < s && black[same] != black[s]) ++same;
+    if (same < s) {
+      std::copy(curves[same], curves[same] + 256, curves[s]);
+      continue;
+    }
     for (int i = 0; i < 256; ++i) {
       if (i <= black[s]) {
         curves[s][i] = 0;

@@ -65,10 +65,41 @@ Cache& TheCache() {
   return *cache;
 }
 
+// The files a thread has read inside its open read scopes (null: could not be read).
+struct ScopeFiles {
+  int depth = 0;
+  std::map<std::string, std::shared_ptr<const ProfileFile>> files;
+};
+
+ScopeFiles& ThreadScope() {
+  thread_local ScopeFiles scope;
+  return scope;
+}
+
+std::shared_ptr<const ProfileFile> LoadChecked(const std::string& path);
+
 }  // namespace
+
+ProfileReadScope::ProfileReadScope() { ++ThreadScope().depth; }
+
+ProfileReadScope::~ProfileReadScope() {
+  ScopeFiles& scope = ThreadScope();
+  if (--scope.depth == 0) scope.files.clear();
+}
 
 std::shared_ptr<const ProfileFile> LoadProfileFile(const std::string& path) {
   if (path.empty()) return nullptr;
+  ScopeFiles& scope = ThreadScope();
+  if (scope.depth == 0) return LoadChecked(path);
+  auto it = scope.files.find(path);
+  if (it != scope.files.end()) return it->second;
+  std::shared_ptr<const ProfileFile> file = LoadChecked(path);
+  scope.files[path] = file;
+  return file;
+}
+
+namespace {
+std::shared_ptr<const ProfileFile> LoadChecked(const std::string& path) {
   Cache& cache = TheCache();
   Identity before;
   bool coarse = false;
@@ -101,8 +132,10 @@ std::shared_ptr<const ProfileFile> LoadProfileFile(const std::string& path) {
   }
   return file;
 }
+}  // namespace
 
 void ForgetProfileFile(const std::string& path) {
+  ThreadScope().files.erase(path);
   Cache& cache = TheCache();
   std::lock_guard<std::mutex> lock(cache.mutex);
   cache.entries.erase(path);

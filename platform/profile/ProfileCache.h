@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "platform/profile/ProfileText.h"
+#include "platform/win/WinTypes.h"
 
 namespace qn {
 
@@ -23,5 +24,16 @@ std::shared_ptr<const ProfileFile> LoadProfileFile(const std::string& path);
 
 // Forgets `path`; the private-profile writer calls it after changing the file.
 void ForgetProfileFile(const std::string& path);
+
+// While one is alive on a thread, each file that thread reads is checked against the disk once:
+// a call that reads a file key by key sees one version of it and pays one check, not one a key.
+// The thread's own writes are seen at once; other writers' changes from the next scope on.
+class QN_EXPORT_CXX ProfileReadScope {
+ public:
+  ProfileReadScope();
+  ~ProfileReadScope();
+  ProfileReadScope(const ProfileReadScope&) = delete;
+  ProfileReadScope& operator=(const ProfileReadScope&) = delete;
+};
 
 }  // namespace qn

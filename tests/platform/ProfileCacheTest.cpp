@@ -15,6 +15,7 @@
 
 #include "tests/platform/TempFolder.h"
 #include "platform/profile/PrivateProfile.h"
+#include "platform/profile/ProfileCache.h"
 
 namespace {
 
@@ -102,6 +103,49 @@ TEST(ProfileCache, OwnWritesAndRemovalAreSeen) {
   char names[16] = {1, 1, 1};
   EXPECT_EQ(GetPrivateProfileSectionNamesA(names, sizeof names, path.c_str()), 0u);
   EXPECT_EQ(names[0], '\0');
+}
+
+// Inside a read scope a file is one version for the whole scope, whatever others do to it
+// (fresh or aged, present or missing); the thread's own writes show at once, and the next scope
+// sees the disk again.
+TEST(ProfileCache, ReadScopeHoldsOneVersion) {
+  TempFolder dir;
+  const std::string path = dir.file("scoped.ini"), missing = dir.file("missing.ini");
+  for (bool aged : {false, true}) {
+    SCOPED_TRACE(aged ? "aged" : "fresh");
+    Write(path, "[s]\nk=1\n");
+    if (aged) LetItAge();
+    {
+      qn::ProfileReadScope scope;
+      EXPECT_EQ(Read(path), "1");
+      EXPECT_EQ(Read(missing), "default");
+      Write(path, "[s]\nk=22\n");
+      Write(missing, "[s]\nk=3\n");
+      EXPECT_EQ(Read(path), "1");
+      EXPECT_EQ(Read(missing), "default");
+      {
+        qn::ProfileReadScope inner;
+        EXPECT_EQ(Read(path), "1");
+      }
+      EXPECT_EQ(Read(path), "1");  // the outer scope still holds its version
+      ASSERT_TRUE(WritePrivateProfileStringA("s", "k", "5", path.c_str()));
+      EXPECT_EQ(Read(path), "5");
+    }
+    EXPECT_EQ(Read(path), "5");
+    EXPECT_EQ(Read(missing), "3");
+    ASSERT_EQ(unlink(missing.c_str()), 0);
+  }
+  // Another thread's scope is its own: this thread outside any scope sees the disk.
+  Write(path, "[s]\nk=7\n");
+  std::string inside;
+  std::thread reader([&] {
+    qn::ProfileReadScope scope;
+    inside = Read(path);
+  });
+  reader.join();
+  EXPECT_EQ(inside, "7");
+  Write(path, "[s]\nk=8\n");
+  EXPECT_EQ(Read(path), "8");
 }
 
 // Readers on several threads while one thread rewrites the file: every read is one whole version.

@@ -94,6 +94,39 @@ TEST(CorrectDefects, TinyAndOddFramesStayInside) {
         }
 }
 
+// The row loops give the per-pixel bytes for every class, phase and threshold, on frames whose
+// width leaves every remainder after whole blocks, with hot, cold and flat patches.
+TEST(CorrectDefects, RowLoopsMatchThePerPixelForm) {
+  const int32_t sizes[][2] = {{5, 5}, {19, 7}, {20, 8}, {21, 9}, {36, 12}, {37, 13}, {53, 10}, {64, 6}, {97, 11}};
+  uint32_t seed = 12345;
+  for (const auto& size : sizes) {
+    const int32_t w = size[0], h = size[1];
+    std::vector<uint8_t> f(size_t(w) * h);
+    for (size_t i = 0; i < f.size(); ++i) {
+      seed = seed * 1103515245u + 12345u;
+      const int v = int(seed >> 24);
+      // Mostly a mid-level texture with outliers at both ends and some flat runs.
+      f[i] = uint8_t(v < 20 ? 0 : v > 235 ? 255 : (i / 7) % 3 == 0 ? 128 : 100 + v / 8);
+    }
+    IpStepContext s(w, h, f);
+    for (int cls : {0, 1, 2})
+      for (int phase : {0, 1, 2, 3, 9})
+        for (int threshold : {1, 3, 17, 254, 255, 256, 100000, -1, -300}) {
+          s.ctx.PH_DefectClass = cls;
+          s.ctx.PH_BadPixel_Thresold = threshold;
+          s.info.BayerPhase = phase;
+          s.raw = f;
+          s.ctx.Raw = s.raw.data();
+          CorrectDefects(s.ctx);
+          const std::vector<uint8_t> fast = s.raw;
+          s.raw = f;
+          CorrectDefectsReference(s.ctx);
+          ASSERT_EQ(fast, s.raw) << w << "x" << h << " class " << cls << " phase " << phase << " threshold "
+                                 << threshold;
+        }
+  }
+}
+
 TEST(GradientSmoothRaw, WindowValues) {
   // One 5 x 5 window as five rows; the centre is a red site.
   auto run = [](const uint8_t (&win)[5][5], bool green, double k1, double k2, double r) {
