@@ -83,28 +83,31 @@ wxString ResizePicturesThread::UniquePath(const wxString& fileName) const
     return path;
 }
 
+bool WriteEmailCopy(ContentItem* item, const wxSize& box, const wxString& target)
+{
+    std::unique_ptr<MarkedJpegImage> own;
+    wxImage* image = LoadPhoto(item, own);
+    if (!image)
+        return false;
+    std::unique_ptr<wxImage> copy(ScaleImageCopy(*image, box.GetWidth(), box.GetHeight()));
+    item->UnloadFullImage();
+    own.reset();
+    MarkedJpegImage saver;
+    saver.SetImage(copy.release());
+    if (saver.SaveFile(target))
+        return true;
+    wxRemoveFile(target);
+    return false;
+}
+
 wxThread::ExitCode ResizePicturesThread::Entry()
 {
     const wxSize box = GetPictureScalingBox(sizeNumber);
     for (ContentItem* item : photos) {
         if (TestDestroy())
             return nullptr;
-        std::unique_ptr<MarkedJpegImage> own;
-        wxImage* image = LoadPhoto(item, own);
-        if (!image) {
-            output->failedPhoto = wxFileName(item->path).GetFullName();
-            return nullptr;
-        }
-        std::unique_ptr<wxImage> copy(ScaleImageCopy(*image, box.GetWidth(), box.GetHeight()));
-        item->UnloadFullImage();
-        own.reset();
-        if (TestDestroy())
-            return nullptr;
         const wxString path = UniquePath(wxFileName(item->path).GetFullName());
-        MarkedJpegImage saver;
-        saver.SetImage(copy.release());
-        if (!saver.SaveFile(path)) {
-            wxRemoveFile(path);
+        if (!WriteEmailCopy(item, box, path)) {
             output->failedPhoto = wxFileName(item->path).GetFullName();
             return nullptr;
         }

@@ -11,6 +11,7 @@
 
 class ContentItemList;
 class ContentItem;
+class wxSize;
 
 // What a run leaves: written by the worker only while it runs, read by the page after EVT_RESIZE_DONE.
 struct ResizeOutput {
@@ -70,5 +71,8 @@ private:
     int photoCount = 0;
 };
 
+// One copy: the item's full image fitted into the box (0 by 0: full size), written as the target's type
+// (JPEG at quality 75, without the source's metadata). False when it cannot be loaded or written.
+bool WriteEmailCopy(ContentItem* item, const wxSize& box, const wxString& target);
 // Removes the copies a run wrote (and their folder once it is empty).
 void DeleteResizedCopies(const std::vector<wxString>& paths);
