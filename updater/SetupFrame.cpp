@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <unistd.h>
 #include <wx/config.h>
+#include <wx/evtloop.h>
 #include <wx/filename.h>
 #include <wx/filesys.h>
 #include <wx/platinfo.h>
@@ -56,6 +57,12 @@ wxString BrowserAddress(const wxString& address)
     if (address.StartsWith(wxT("/")))
         return wxFileSystem::FileNameToURL(wxFileName(address));
     return address;
+}
+
+bool InsideYield()
+{
+    const wxEventLoopBase* loop = wxEventLoopBase::GetActive();
+    return loop && loop->IsYielding();
 }
 
 } // namespace
@@ -295,4 +302,29 @@ void SetupFrame::OnMessageStep(wxCommandEvent& event)
     AskUser(text, title, wxOK, false);
 }
 
-void SetupFrame::OnCloseStep(wxCommandEvent&) { Close(true); }
+void SetupFrame::OnCloseStep(wxCommandEvent&) { CloseOutsideYield(); }
+
+// A yield runs the idle pass that frees closed windows. Whoever yields may be waiting inside the web view
+// (a synchronous script run waits for its result that way), and it would go on in a freed view: so a close
+// that comes inside a yield waits for an idle time outside it.
+void SetupFrame::CloseOutsideYield()
+{
+    if (!InsideYield()) {
+        Close(true);
+        return;
+    }
+    if (closeDeferred)
+        return;
+    closeDeferred = true;
+    Bind(wxEVT_IDLE, &SetupFrame::OnDeferredClose, this);
+}
+
+void SetupFrame::OnDeferredClose(wxIdleEvent& event)
+{
+    if (InsideYield()) {
+        event.RequestMore();
+        return;
+    }
+    Unbind(wxEVT_IDLE, &SetupFrame::OnDeferredClose, this);
+    Close(true);
+}

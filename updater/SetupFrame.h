@@ -19,6 +19,7 @@ class SetupSession;
 class WebBrowser;
 class wxBoxSizer;
 class wxConfigBase;
+class wxIdleEvent;
 
 class SetupFrame : public wxFrame, public BrowserEvents {
 public:
@@ -71,7 +72,10 @@ private:
     void OnTimer(wxTimerEvent& event);
     void OnWaitTimer(wxTimerEvent& event);
     void OnEraseBackground(wxEraseEvent&) {}
+    void OnDeferredClose(wxIdleEvent& event);
 
+    // Closes now, or at the next idle time outside any yield when called inside one.
+    void CloseOutsideYield();
     void RunUpdateCheck();
     void FailDownload();
     void CloseDownloadFile();
@@ -118,6 +122,7 @@ private:
     bool lastStartSucceeded = false;
     // Update mode ends once its installer has run.
     bool closeAfterLaunch = false;
+    bool closeDeferred = false;
 
     wxDECLARE_EVENT_TABLE();
 };

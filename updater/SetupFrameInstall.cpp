@@ -64,7 +64,7 @@ void SetupFrame::RunUpdateCheck()
             AskUser(_("Your product is currently up to date with the latest available version.\n\nPlease check "
                       "later for available updates."),
                     session.ApplicationName(), wxOK, false);
-        Close(true);
+        CloseOutsideYield();
         return;
     case UpdateReplyKind::CommandList:
         // The verified reply is itself the command list: it needs no page to carry it.
@@ -73,7 +73,7 @@ void SetupFrame::RunUpdateCheck()
     case UpdateReplyKind::Unusable:
         if (!options.quiet)
             AskUser(noContact, session.ApplicationName(), wxOK, false);
-        Close(true);
+        CloseOutsideYield();
         return;
     }
 }

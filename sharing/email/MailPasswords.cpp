@@ -2,28 +2,35 @@
 
 #include <wx/config.h>
 
+#include "sharing/CredentialStore.h"
+
 namespace {
 
-wxString GroupPath(const wxString& providerName) { return wxT("/EmailProviders/") + providerName; }
+SavedLoginPlace PlaceOf(const wxString& providerName)
+{
+    SavedLoginPlace place;
+    place.group = wxT("EmailProviders/") + providerName;
+    place.loginEntry = wxT("login");
+    place.legacyPasswordEntry = wxT("password");
+    place.legacyKeySetting = wxT("MailPasswordKey");
+    return place;
+}
 
 }  // namespace
 
 void LoadProviderLogin(const wxString& providerName, wxString& login, wxString& password)
 {
-    login.clear();
-    password.clear();
-    if (wxConfigBase* config = wxConfigBase::Get())
-        config->Read(GroupPath(providerName) + wxT("/login"), &login);
+    const SavedLogin saved = LoadSavedLogin(PlaceOf(providerName));
+    login = saved.login;
+    password = saved.password;
 }
 
 bool StoreProviderLogin(const wxString& providerName, const wxString& login, const wxString& password)
 {
-    (void)password;
-    wxConfigBase* config = wxConfigBase::Get();
-    if (!config)
-        return false;
-    config->Write(GroupPath(providerName) + wxT("/login"), login);
-    config->Write(GroupPath(providerName) + wxT("/LoginPasswordSaved"), true);
-    config->Flush();
-    return false;
+    const bool stored = SaveLogin(PlaceOf(providerName), login, password);
+    if (wxConfigBase* config = wxConfigBase::Get()) {
+        config->Write(wxT("/EmailProviders/") + providerName + wxT("/LoginPasswordSaved"), true);
+        config->Flush();
+    }
+    return stored;
 }

@@ -11,6 +11,7 @@
 #include <wx/filename.h>
 
 #include "app/common/ProgramEvents.h"
+#include "app/common/TextEncoders.h"
 #include "library/ContentItemList.h"
 #include "sharing/email/MailSenders.h"
 #include "sharing/email/MailSettings.h"
@@ -157,14 +158,17 @@ TEST_F(EmailCoreTest, SavingAProviderKeepsPasswordsOutOfTheConfiguration)
     provider.port = 587;
     provider.authentication = true;
     provider.login = wxT("me@work.example");
-    provider.password = wxT("Very-Secret-Word");
+    provider.password = wxT("Very-Secret-Word-longer-than-15");
     EXPECT_TRUE(MailProviderList::SaveProvider(provider));
-    EXPECT_TRUE(MailPreferences::SaveProviderLogin(wxT("Work"), provider.login, provider.password) ||
-                true);  // without a keyring only the login is kept
     const std::string text = ConfigText();
     EXPECT_NE(text.find("smtp.work.example"), std::string::npos);
     EXPECT_NE(text.find("me@work.example"), std::string::npos);
-    EXPECT_EQ(text.find("Very-Secret-Word"), std::string::npos);
+    EXPECT_EQ(text.find("Very-Secret"), std::string::npos);
+    EXPECT_EQ(KeyringLookup("EmailProviders/Work", "me@work.example"), "Very-Secret-Word-longer-than-15");
+    MailProviderList list;
+    ASSERT_TRUE(list.Load());
+    ASSERT_EQ(list.GetCount(), 1u);
+    EXPECT_EQ(list.Item(0).password, wxT("Very-Secret-Word-longer-than-15"));
 
     // A name with "/" would become a different group: refused, nothing written.
     for (const wxChar* bad : {wxT("a/b"), wxT(""), wxT(" padded")}) {
@@ -173,6 +177,24 @@ TEST_F(EmailCoreTest, SavingAProviderKeepsPasswordsOutOfTheConfiguration)
         EXPECT_FALSE(MailProviderList::SaveProvider(provider)) << bad;
     }
     EXPECT_EQ(ConfigText().find("evil.example"), std::string::npos);
+}
+
+TEST_F(EmailCoreTest, AnEncodedPasswordOfAnOlderVersionMovesIntoTheKeyring)
+{
+    wxConfigBase* config = wxConfigBase::Get();
+    const std::string key = "MAILKEYTEST";
+    config->Write(wxT("/APIKeys/MailPasswordKey"), wxString(key));
+    config->Write(wxT("/EmailProviders/Old/SMTP"), wxT("smtp.old.example"));
+    config->Write(wxT("/EmailProviders/Old/login"), wxT("me@old.example"));
+    config->Write(wxT("/EmailProviders/Old/password"),
+                  wxString(HexEncode(EncodePasswordField("hunter2", key).c_str())));
+    MailProviderList list;
+    ASSERT_TRUE(list.Load());
+    ASSERT_EQ(list.GetCount(), 1u);
+    EXPECT_EQ(list.Item(0).password, wxT("hunter2"));
+    EXPECT_FALSE(config->HasEntry(wxT("/EmailProviders/Old/password")));
+    EXPECT_EQ(KeyringLookup("EmailProviders/Old", "me@old.example"), "hunter2");
+    config->DeleteEntry(wxT("/APIKeys/MailPasswordKey"));
 }
 
 TEST_F(EmailCoreTest, ProviderSettingsMapToTheServerConnection)

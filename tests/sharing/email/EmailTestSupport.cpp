@@ -47,6 +47,32 @@ std::string IdentifyPhoto(const wxString& path)
     return std::string(line, got);
 }
 
+std::string KeyringLookup(const std::string& group, const std::string& login)
+{
+    const std::string command = "secret-tool lookup group '" + group + "' login '" + login + "' 2>/dev/null";
+    FILE* pipe = popen(command.c_str(), "r");
+    if (!pipe)
+        return std::string();
+    char buffer[256] = "";
+    const size_t got = fread(buffer, 1, sizeof buffer - 1, pipe);
+    pclose(pipe);
+    return std::string(buffer, got);
+}
+
+std::string GroupValues(const wxString& group)
+{
+    wxConfigBase* config = wxConfigBase::Get();
+    const wxString old = config->GetPath();
+    config->SetPath(group);
+    std::string text;
+    wxString name;
+    long cookie = 0;
+    for (bool more = config->GetFirstEntry(name, cookie); more; more = config->GetNextEntry(name, cookie))
+        text += std::string(name.utf8_str()) + "=" + std::string(config->Read(name, wxString()).utf8_str()) + "\n";
+    config->SetPath(old);
+    return text;
+}
+
 RecordingMailClient::RecordingMailClient(const wxString& folder, int exitStatus)
     : script(folder + wxT("/mail-client.sh")), record(folder + wxT("/mail-client.args"))
 {

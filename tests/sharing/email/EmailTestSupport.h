@@ -15,6 +15,11 @@ std::unique_ptr<ContentItemList> PhotoListOf(const std::vector<wxString>& paths)
 // "identify -format '%w %h %Q'" of a file: width, height and JPEG quality.
 std::string IdentifyPhoto(const wxString& path);
 
+// What `secret-tool lookup` finds for the group and login in the test keyring; empty when nothing.
+std::string KeyringLookup(const std::string& group, const std::string& login);
+// Every value stored in a configuration group, "entry=value" lines.
+std::string GroupValues(const wxString& group);
+
 // A mail client script that writes every argument it gets into a file (one per line, NUL-terminated) and
 // exits with the given status. "/Mail/ClientCommand" is pointed at it.
 class RecordingMailClient {

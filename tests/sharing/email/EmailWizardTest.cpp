@@ -311,6 +311,16 @@ TEST_F(EmailWizardTest, AddingAProviderAndSendingThroughIt)
     EXPECT_EQ(mail.body, "one\ntwo\nthree");
     ASSERT_EQ(mail.attachments.size(), 3u);
     EXPECT_EQ(mail.attachments[0].fileName, "photo01.jpg");
+    for (const ReadMailAttachment& file : mail.attachments)
+        EXPECT_LT(file.size, 400000u);  // 1024 x 768 copies, not the 12 MP originals
+
+    // "Remember" kept the password in the keyring and the address in the configuration, nothing else.
+    EXPECT_EQ(KeyringLookup("EmailProviders/Loopback", "ann@example.com"), "letmein");
+    const std::string stored = GroupValues(wxT("/EmailProviders/Loopback"));
+    EXPECT_NE(stored.find("login=ann@example.com"), std::string::npos) << stored;
+    EXPECT_EQ(stored.find("letmein"), std::string::npos) << stored;
+    // The copies went with the message.
+    EXPECT_EQ(server.Messages().size(), 1u);
 }
 
 TEST_F(EmailWizardTest, AFailedSendBringsTheWizardBackWithTheMessage)

@@ -40,6 +40,8 @@ namespace {
 
 const bool registered = AddGuiTestEnvironment([] {
     GuiTestSetup setup = StrictToolkitSetup("updater_gui_tests");
+    // As in the program, yields run on an active loop, where the window can tell it is inside one.
+    setup.eventLoop = true;
     setup.privateFolders = {{"HOME", ""}, {"XDG_CONFIG_HOME", "config"}, {"QN_REGISTRY_ROOT", "registry"}};
     return setup;
 }());
@@ -397,6 +399,8 @@ TEST_F(SetupFrameTest, CommandListsComeOnlyFromProgramPages)
     browser->Navigate(wxFileSystem::FileNameToURL(wxFileName(wxString::FromUTF8(program + "pages/start_en.html"))));
     ASSERT_TRUE(RunUntil([&] { return browser->GetWebView()->GetCurrentTitle() == "start"; }));
     browser->GetWebView()->RunScript(wxT("document.getElementById('go').click();"));
+    // The script call yields until its result comes; the window it runs in must outlive that wait.
+    EXPECT_FALSE(Closed());
     EXPECT_TRUE(RunUntil([this] { return Closed(); }));
 }
 
