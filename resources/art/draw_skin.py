@@ -250,6 +250,32 @@ def g_album(p, plus):
         p.line([(15, 12.5), (15, 16.5)], 1.3, sign)
 
 
+def g_album_pick(p):
+    p.stroke(rrect(3.5, 2.5, 15.5, 17.5, 1.5), 1.5)
+    p.line([(6.5, 3), (6.5, 17)], 1.2)
+    p.line([(9, 7), (13, 7)], 1.2)
+    p.line([(9, 10), (13, 10)], 1.2)
+
+
+def g_add_file(p):
+    p.stroke(polygon([(4, 2.5), (11.5, 2.5), (15, 6), (15, 17.5), (4, 17.5)]), 1.4)
+    p.line([(9.5, 8), (9.5, 14.5)], 1.6)
+    p.line([(6.25, 11.25), (12.75, 11.25)], 1.6)
+
+
+def g_remove(p):
+    p.line([(5, 5), (15, 15)], 2.0)
+    p.line([(15, 5), (5, 15)], 2.0)
+
+
+def g_remove_all(p):
+    p.stroke(rrect(5, 5.5, 15, 17.5, 1.2), 1.5)
+    p.line([(3, 4), (17, 4)], 1.5)
+    p.line([(8, 2.5), (12, 2.5)], 1.5)
+    p.line([(8.3, 8.5), (8.3, 14.5)], 1.2)
+    p.line([(11.7, 8.5), (11.7, 14.5)], 1.2)
+
+
 def g_stop(p):
     p.fill(rrect(6, 6, 14, 14, 1.2))
 
@@ -690,11 +716,108 @@ def define():
                 c.text('All', x0, 0, width, 20, 8, colour, True, 1.0, 'Center')
         picture(name, 5 * width, 20)(five_cells(width, 20, cell))
 
+    # The wizards' strip: frames, the drop hint after the last frame, its background and toolbar tools.
+    strip_h = 96
+    for name, fill, border, bw in (('strip_frame', '#f7f8fa', '#d3d9e2', 1.0),
+                                   ('strip_frame_sel', ACCENT_LIGHT, '#9fbbe6', 1.0),
+                                   ('strip_frame_focus', '#c9dbf6', ACCENT, 2.0)):
+        picture(name, 92, 80)(lambda c, f=fill, b=border, w=bw: (
+            c.fill(rrect(0.5, 1.5, 91.5, 79.5, 5), '#000000', 0.06),
+            c.fill(rrect(0.5, 0.5, 91.5, 78.5, 5), b),
+            c.fill(rrect(0.5 + w, 0.5 + w, 91.5 - w, 78.5 - w, 5 - w), f)))
+
+    @picture('strip_instruction', 80, 80)
+    def _(c):
+        dash = lambda x, y: -1.0 if ((x + y) % 8) < 4 else 1.0
+        ring = rrect(2.5, 2.5, 77.5, 77.5, 8)
+        c.paint(lambda x, y, s=c.s: max(0.0, min(1.0, 0.5 - (abs(ring(x, y)) - 0.7) * s)) *
+                (1.0 if dash(x, y) < 0 else 0.0), MUTED)
+        c.fill(polyline([(40, 22), (40, 50)], 3.0), MUTED)
+        c.fill(polyline([(29, 40), (40, 51), (51, 40)], 3.0), MUTED)
+        c.fill(polyline([(24, 58), (56, 58)], 3.0), MUTED)
+
+    picture('strip_bkgd_left', 6, strip_h)(lambda c: (
+        c.fill(lambda x, y: -1.0, vgrad(0, strip_h, '#f3f5f8', '#e6e9ef')),
+        c.fill(segment(0.5, 0, 0.5, strip_h, 1), LINE)))
+    picture('strip_bkgd_mid', 4, strip_h)(lambda c: (
+        c.fill(lambda x, y: -1.0, vgrad(0, strip_h, '#f3f5f8', '#e6e9ef')),
+        c.fill(segment(-1, strip_h - 0.5, 5, strip_h - 0.5, 1), LINE)))
+    picture('strip_bkgd_right', 6, strip_h)(lambda c: (
+        c.fill(lambda x, y: -1.0, vgrad(0, strip_h, '#f3f5f8', '#e6e9ef')),
+        c.fill(segment(5.5, 0, 5.5, strip_h, 1), LINE)))
+    for name, glyph in (('tool_strip_album', g_album_pick), ('tool_strip_add_file', g_add_file),
+                        ('tool_strip_remove', g_remove), ('tool_strip_remove_all', g_remove_all)):
+        tool_button(name, glyph)
+
     for name, closed in (('cursor_grab', False), ('cursor_grabbing', True)):
         picture(name, 16, 16)(lambda c, closed=closed: (
             c.fill(hand(c, closed), INK), c.fill(lambda x, y: hand(c, closed)(x, y) + 1.0, WHITE)))
         picture(name + '_mask', 16, 16)(lambda c, closed=closed: (
             c.fill(lambda x, y: -1.0, WHITE), c.fill(hand(c, closed), '#000000')))
+
+    movie_maker()
+
+
+def g_plus(p):
+    p.line([(10, 4.5), (10, 15.5)], 2.0)
+    p.line([(4.5, 10), (15.5, 10)], 2.0)
+
+
+def g_minus(p):
+    p.line([(4.5, 10), (15.5, 10)], 2.0)
+
+
+def g_align(p, where):
+    for i, length in enumerate((12, 8, 12, 8)):
+        y = 5 + i * 3.4
+        x0 = {'left': 4, 'center': 10 - length / 2, 'right': 16 - length}[where]
+        p.line([(x0, y), (x0 + length, y)], 1.5)
+
+
+def movie_maker():
+    """The movie maker window: its tool and list buttons, tabs, wide buttons, separator and slider."""
+    for name, glyph in (('btn_addlist', g_plus), ('btn_removelist', g_minus),
+                        ('btn_rotate_left', lambda p: g_rotate(p, False)),
+                        ('btn_rotate_right', lambda p: g_rotate(p, True)),
+                        ('btn_text_alignleft', lambda p: g_align(p, 'left')),
+                        ('btn_text_aligncenter', lambda p: g_align(p, 'center')),
+                        ('btn_text_alignright', lambda p: g_align(p, 'right'))):
+        tool_button(name, glyph, 26, 24)
+    for name in ('fm_tab_one', 'fm_tab_two', 'fm_tab_three'):
+        plain_button(name, 84, 26)
+
+    # The frame strip: framed slots, the drop hint after the last one, a clip's play mark, the band behind.
+    for name, border, fill in (('mmstrip_frame', '#c5ccd8', '#f7f8fa'), ('mmstrip_frame_sel', ACCENT, ACCENT_LIGHT)):
+        picture(name, 120, 110)(lambda c, b=border, f=fill: (
+            c.fill(rrect(1.5, 2.5, 118.5, 109.5, 6), '#000000', 0.08),
+            c.fill(rrect(0.5, 0.5, 119.5, 108.5, 6), b),
+            c.fill(rrect(2, 2, 118, 107, 5), f)))
+
+    @picture('mmstrip_instruction', 110, 110)
+    def _(c):
+        for i in range(0, 100, 8):
+            c.fill(segment(6 + i, 1.5, min(10 + i, 104), 1.5, 1.2), MUTED)
+            c.fill(segment(6 + i, 108.5, min(10 + i, 104), 108.5, 1.2), MUTED)
+            c.fill(segment(1.5, 6 + i, 1.5, min(10 + i, 104), 1.2), MUTED)
+            c.fill(segment(108.5, 6 + i, 108.5, min(10 + i, 104), 1.2), MUTED)
+        g_plus(Pen(c, 45, 36, MUTED))
+        g_photo(Pen(c, 32, 62, MUTED))
+        g_video(Pen(c, 58, 62, MUTED))
+
+    @picture('mmstrip_play', 22, 22)
+    def _(c):
+        c.fill(circle(11, 11, 10), ACCENT)
+        c.fill(polygon([(8.5, 6.5), (16, 11), (8.5, 15.5)]), WHITE)
+
+    for name in ('mmstrip_bg_left', 'mmstrip_bg_mid', 'mmstrip_bg_right'):
+        picture(name, 4, 130)(lambda c: (c.fill(lambda x, y: -1.0, vgrad(0, 130, '#eef1f6', '#dfe4ec')),
+                                         c.fill(segment(-1, 129.5, 5, 129.5, 1), LINE)))
+
+    @picture('slider_view_zoom', 180, 16)
+    def _(c):
+        c.fill(rrect(6, 6, 174, 10, 2), '#cdd3dd')
+        c.fill(rrect(7, 7, 173, 9, 1), '#e9edf3')
+
 
 
 def g_enhance(p):
