@@ -350,6 +350,8 @@ TEST(VynManagerProgram, WindowGeometryIsRestoredAndUnusableValuesGiveDefaults)
     } cases[] = {
         {"x=60\ny=40\nw=900\nh=650\nMaximized=0\n", "w=900\nh=650\n"},
         {"x=-32000\ny=-32000\nw=200\nh=150\nMaximized=0\n", nullptr},
+        // Maximised, but no window manager to do it: the size the window really had is kept.
+        {"x=60\ny=40\nw=900\nh=650\nMaximized=1\n", "w=1000\nh=700\n"},
     };
     for (const Case& c : cases) {
         Home home;
