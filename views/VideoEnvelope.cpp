@@ -297,7 +297,7 @@ void VideoEnvelope::OnUpload(wxCommandEvent& event)
 void VideoEnvelope::OnMovieMaker(wxCommandEvent&)
 {
     // The movie maker is not part of this program yet.
-    ShowNotAvailable(this, wxT("Movie Maker"));
+    ShowNotAvailable(this, wxTRANSLATE("Movie Maker"));
 }
 
 void VideoEnvelope::TakeSnapshot()
