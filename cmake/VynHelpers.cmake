@@ -32,9 +32,10 @@ endfunction()
 # vyn_test(<name> SOURCES <files...> LIBS <libs...> [GUI] [PURE] [TIMEOUT <s>])
 #   A GoogleTest program whose tests CTest discovers one by one.
 #   GUI tests need a display (label "gui"); PURE tests are pure computation and also run
-#   in the sanitizer build (label "pure").
+#   in the sanitizer build (label "pure"). KEYRING tests run each on a private session bus with an
+#   unlocked keyring of their own (scripts/with-keyring).
 function(vyn_test name)
-  cmake_parse_arguments(ARG "GUI;PURE" "TIMEOUT" "SOURCES;LIBS" ${ARGN})
+  cmake_parse_arguments(ARG "GUI;PURE;KEYRING" "TIMEOUT" "SOURCES;LIBS" ${ARGN})
   if(NOT ARG_SOURCES)
     file(GLOB ARG_SOURCES CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
   endif()
@@ -53,6 +54,9 @@ function(vyn_test name)
     VYN_PROGRAM_DIR="${VYN_PROGRAM_DIR}"
     VYN_SOURCE_DIR="${CMAKE_SOURCE_DIR}")
   set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests)
+  if(ARG_KEYRING)
+    set_target_properties(${name} PROPERTIES CROSSCOMPILING_EMULATOR ${CMAKE_SOURCE_DIR}/scripts/with-keyring)
+  endif()
   set(labels "")
   if(ARG_GUI)
     list(APPEND labels gui)

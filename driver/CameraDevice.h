@@ -245,6 +245,8 @@ NTSTATUS ProcessRawFrame(CameraDevice* d, const uint8_t* raw, ULONG filled, uint
 void DemosaicBilinear(const uint8_t* plane, int width, int height, int phase, uint8_t* bgr);
 // The same, adding the blue, green and red sums of the output to sums[0..2].
 void DemosaicBilinear(const uint8_t* plane, int width, int height, int phase, uint8_t* bgr, long long* sums);
+// Pixel by pixel, the form the row loops above are held to byte for byte.
+void DemosaicBilinearReference(const uint8_t* plane, int width, int height, int phase, uint8_t* bgr);
 void ColourTransform(CameraDevice* d, uint8_t* bgr, int width, int height);
 void ScaleDown(const uint8_t* source, int sourceWidth, int sourceHeight, uint8_t* destination, int width, int height);
 void ApplyGainsGamma(CameraDevice* d, uint8_t* bgr, int width, int height);

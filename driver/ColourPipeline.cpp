@@ -125,14 +125,46 @@ void DemosaicBilinear(const uint8_t* plane, int w, int h, int phase, uint8_t* bg
 }
 
 namespace {
+// The first or last row (h >= 2, w >= 3) with its one neighbouring row `next`: a green pixel
+// averages its row's chroma left and right and takes the other chroma from `next`; a red or
+// blue one averages three greens (left, right, next) and two of the other chroma diagonally.
+void DemosaicEdgeRow(const uint8_t* row, const uint8_t* next, int w, int phase, int y, uint8_t* out) {
+  for (int x0 = 1; x0 < 3; ++x0) {
+    const int own = ColourAt(phase, x0, y);
+    if (own == 1) {
+      const int horizontal = ColourAt(phase, x0 + 1, y);
+      const int hOff = 2 - horizontal, vOff = horizontal;
+      for (int x = x0; x < w - 1; x += 2) {
+        uint8_t* o = out + x * 3;
+        o[1] = row[x];
+        o[hOff] = uint8_t((row[x - 1] + row[x + 1] + 1) >> 1);
+        o[vOff] = next[x];
+      }
+    } else {
+      const int ownOff = 2 - own, otherOff = own;
+      for (int x = x0; x < w - 1; x += 2) {
+        uint8_t* o = out + x * 3;
+        o[ownOff] = row[x];
+        o[1] = uint8_t((row[x - 1] + row[x + 1] + next[x] + 2) / 3);
+        o[otherOff] = uint8_t((next[x - 1] + next[x + 1] + 1) >> 1);
+      }
+    }
+  }
+}
+
 // Plane row y into the output row `out`.
 void DemosaicRow(const uint8_t* plane, int w, int h, int phase, int y, uint8_t* out) {
-  if (y == 0 || y == h - 1 || w < 3) {
+  if (w < 3 || h < 2) {
     for (int x = 0; x < w; ++x) DemosaicPixel(plane, w, h, phase, x, y, out + x * 3);
     return;
   }
   DemosaicPixel(plane, w, h, phase, 0, y, out);
   DemosaicPixel(plane, w, h, phase, w - 1, y, out + (w - 1) * 3);
+  if (y == 0 || y == h - 1) {
+    const uint8_t* row = plane + size_t(y) * w;
+    DemosaicEdgeRow(row, y == 0 ? row + w : row - w, w, phase, y, out);
+    return;
+  }
   const uint8_t* up = plane + size_t(y - 1) * w;
   const uint8_t* row = plane + size_t(y) * w;
   const uint8_t* down = plane + size_t(y + 1) * w;
@@ -165,6 +197,11 @@ void DemosaicRow(const uint8_t* plane, int w, int h, int phase, int y, uint8_t* 
   }
 }
 }  // namespace
+
+void DemosaicBilinearReference(const uint8_t* plane, int w, int h, int phase, uint8_t* bgr) {
+  for (int y = 0; y < h; ++y)
+    for (int x = 0; x < w; ++x) DemosaicPixel(plane, w, h, phase, x, y, bgr + (size_t(h - 1 - y) * w + x) * 3);
+}
 
 void DemosaicBilinear(const uint8_t* plane, int w, int h, int phase, uint8_t* bgr, long long* sums) {
   for (int y = 0; y < h; ++y) {
@@ -319,8 +356,9 @@ namespace {
 constexpr int kFilterRows = 4;
 
 // g' = clamp((s(2g - left - right) + 8 left + 8 right) >> 4) = clamp(((8 - s) left + t) >> 4)
-// with t = 2sg + (8 - s) right, which does not wait for the previous pixel.
-void SharpenGreen(uint8_t* bgr, int w, int rows, int s) {
+// with t = 2sg + (8 - s) right, which does not wait for the previous pixel. Each g' is stored
+// through `gamma` (the chain goes on with g' itself); the first and last pixel are left to the caller.
+void SharpenGreen(uint8_t* bgr, int w, int rows, int s, const uint8_t* gamma) {
   if (w < 3) return;
   const size_t stride = size_t(w) * 3;
   int left[kFilterRows], g[kFilterRows];
@@ -334,7 +372,7 @@ void SharpenGreen(uint8_t* bgr, int w, int rows, int s) {
       const int right = row[(x + 1) * 3 + 1];
       const int t = 2 * s * g[r] + (8 - s) * right;
       left[r] = Clamp255(((8 - s) * left[r] + t) >> 4);
-      row[x * 3 + 1] = uint8_t(left[r]);
+      row[x * 3 + 1] = gamma[left[r]];
       g[r] = right;
     }
   }
@@ -389,9 +427,18 @@ void TransformRows(CameraDevice* d, uint8_t* bgr, int w, int h, const long long 
   // Blue and red go through tone and then gains and gamma: one table each. Green is filtered
   // between tone and gamma.
   uint8_t toneB[256], toneG[256], toneR[256];
+  // Without the filter green takes its gamma here too; with it, the filter stores it.
+  static const struct Identity {
+    uint8_t t[256];
+    Identity() {
+      for (int i = 0; i < 256; ++i) t[i] = uint8_t(i);
+    }
+  } identity;
+  const uint8_t* greenGamma = finish ? finish->g : identity.t;
+  const bool filtered = sharpness && w >= 3;
   for (int i = 0; i < 256; ++i) {
     toneB[i] = finish ? finish->b[p.tone[i]] : p.tone[i];
-    toneG[i] = p.tone[i];
+    toneG[i] = filtered ? p.tone[i] : greenGamma[p.tone[i]];
     toneR[i] = finish ? finish->r[p.tone[i]] : p.tone[i];
   }
   auto clamp = [](int x) { return x < 0 ? 0 : x > 255 ? 255 : x; };
@@ -459,12 +506,14 @@ void TransformRows(CameraDevice* d, uint8_t* bgr, int w, int h, const long long 
         px[2] = toneR[clamp(outR)];
       }
     }
-    if (sharpness) SharpenGreen(bgr + size_t(y0) * w * 3, w, rows, sharpness);
-    if (finish)
+    if (filtered) {
+      SharpenGreen(bgr + size_t(y0) * w * 3, w, rows, sharpness, greenGamma);
       for (int y = y0; y < y0 + rows; ++y) {
         uint8_t* g = bgr + size_t(y) * w * 3 + 1;
-        for (int x = 0; x < w; ++x) g[x * 3] = finish->g[g[x * 3]];
+        g[0] = greenGamma[g[0]];
+        g[(w - 1) * 3] = greenGamma[g[(w - 1) * 3]];
       }
+    }
   }
 }
 }  // namespace

@@ -132,17 +132,25 @@ bool DBPictureTable::InsertFile(PictureRecord& record)
     record.day = record.dateTaken.GetDay();
     const wxString dateText = record.dateTaken.Format(wxT("%Y-%m-%d %H:%M:%S"));
 
+    const double longitude = RoundedReal(record.longitude), latitude = RoundedReal(record.latitude);
+    std::vector<int64_t> stored;
     const bool inserted = Execute(
         wxT("INSERT INTO PICTURES (PictureFilePath, PictureDateYear, PictureDateMonth, PictureDateDay, FileSize, "
             "PictureDate, Title, Description, Keywords, Longitude, Latitude, PictureDateAdded) "
-            "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, CURRENT_TIMESTAMP)"),
+            "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, CURRENT_TIMESTAMP) RETURNING PictureID, Rating"),
         {record.path, record.year, record.month, record.day, record.fileSize, dateText, record.title,
-         record.description, record.keywords, RoundedReal(record.longitude), RoundedReal(record.latitude)});
-    if (inserted) {
-        record.id = static_cast<int32_t>(LastInsertId());
-        record.date = record.dateTaken;
-    }
-    return inserted;
+         record.description, record.keywords, longitude, latitude},
+        stored);
+    if (!inserted || stored.size() != 2)
+        return false;
+    // The record now holds what reading the row back gives.
+    record.id = static_cast<int32_t>(stored[0]);
+    record.rating = static_cast<int32_t>(stored[1]);
+    record.longitude = longitude;
+    record.latitude = latitude;
+    record.date = ParsePictureDate(dateText);
+    record.missing = false;
+    return true;
 }
 
 bool DBPictureTable::Update(PictureRecord& record)

@@ -2,6 +2,8 @@
 
 #include <wx/wxsqlite3.h>
 
+#include <charconv>
+
 #include "library/DBStatementCache.h"
 #include "library/MediaDatabase.h"
 
@@ -95,13 +97,36 @@ wxSQLite3Database* DBTable::GetDatabase() const
 
 bool DBTable::Execute(const wxString& statement, const DBValues& values)
 {
+    return RunUpdate(statement, values, nullptr);
+}
+
+bool DBTable::Execute(const wxString& statement, const DBValues& values, std::vector<int64_t>& returned)
+{
+    return RunUpdate(statement, values, &returned);
+}
+
+bool DBTable::RunUpdate(const wxString& statement, const DBValues& values, std::vector<int64_t>* returned)
+{
+    if (returned)
+        returned->clear();
     wxSQLite3Database* db = GetDatabase();
     if (!db)
         return false;
     try {
         DBStatementLease prepared(Statements(), *db, statement);
         BindValues(prepared.Statement(), values);
-        prepared.Statement().ExecuteUpdate();
+        if (!returned) {
+            prepared.Statement().ExecuteUpdate();
+            return true;
+        }
+        wxSQLite3ResultSet rows = prepared.Statement().ExecuteQuery();
+        if (!rows.Eof())
+            for (int i = 0; i < rows.GetColumnCount(); ++i)
+                returned->push_back(rows.GetInt64(i, 0).GetValue());
+        // To the end: outside a transaction the row is committed only there, and a refusal shows.
+        while (rows.NextRow()) {
+        }
+        rows = wxSQLite3ResultSet();
         return true;
     } catch (const wxSQLite3Exception& error) {
         ShowDatabaseError(wxString::Format(wxT("Error updating Database: %s"),
@@ -172,6 +197,12 @@ wxString DBTable::FormatReal(double value)
 
 double DBTable::RoundedReal(double value)
 {
+    // FormatReal's digits (printf's "%f" in the C locale) read back, without the locale's detour.
+    char text[400];
+    const std::to_chars_result written = std::to_chars(text, text + sizeof text, value, std::chars_format::fixed, 6);
+    if (written.ec != std::errc())
+        return value;
     double parsed = 0;
-    return FormatReal(value).ToCDouble(&parsed) ? parsed : value;
+    const std::from_chars_result read = std::from_chars(text, written.ptr, parsed);
+    return read.ec == std::errc() && read.ptr == written.ptr ? parsed : value;
 }

@@ -50,6 +50,9 @@ public:
     wxSQLite3Database* GetDatabase() const;
 
     bool Execute(const wxString& statement, const DBValues& values = DBValues());
+    // A statement with a RETURNING clause of integer columns, run to its end: `returned` gets the
+    // first row's values (0 for NULL), so that an insert tells the values the database gave the row.
+    bool Execute(const wxString& statement, const DBValues& values, std::vector<int64_t>& returned);
     bool Query(const wxString& statement, const DBValues& values = DBValues());
     // The bound table's columns (all of them unless the table names its own) followed by the clause.
     bool Select(const wxString& clause = wxString(), const DBValues& values = DBValues());
@@ -75,4 +78,7 @@ protected:
     wxString selectColumns = wxT("*");
     wxSQLite3Database* connection = nullptr;
     std::unique_ptr<wxSQLite3ResultSet> resultSet;
+
+private:
+    bool RunUpdate(const wxString& statement, const DBValues& values, std::vector<int64_t>* returned);
 };

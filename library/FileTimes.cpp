@@ -14,6 +14,14 @@ wxDateTime GetFileCreationTime(const wxString& path)
     return wxDateTime(static_cast<time_t>(info.stx_mtime.tv_sec));
 }
 
+wxDateTime GetFileModificationTime(const wxString& path)
+{
+    struct stat info {};
+    if (stat(path.fn_str(), &info) != 0 || !S_ISREG(info.st_mode))
+        return wxDateTime();
+    return wxDateTime(static_cast<time_t>(info.st_mtime));
+}
+
 int64_t GetFileLength(const wxString& path)
 {
     struct stat info {};

@@ -7,6 +7,8 @@
 // The file's birth time where the file system records one, else its modification time; invalid when
 // the file cannot be examined.
 wxDateTime GetFileCreationTime(const wxString& path);
+// The modification time of a regular file (what wxFileName gives, from one stat); invalid otherwise.
+wxDateTime GetFileModificationTime(const wxString& path);
 // Size in bytes (64-bit), -1 when the file cannot be examined.
 int64_t GetFileLength(const wxString& path);
 // A library file counts as gone only when the folder it lived in is there and the file is not: a file on

@@ -292,10 +292,12 @@ ContentItem* NodeDB::ImportPhotoFile(const wxString& path, bool checkSize)
     if (!pictures.AddFile(path, record))
         return nullptr;
     CIPhoto* photo = new CIPhoto(record.path);
-    if (!AddItem(photo)) {
+    // The insert has told the row's values: no look-up of the row again.
+    if (!VynNode::AddItem(photo)) {
         delete photo;
         return nullptr;
     }
+    TakeRecord(photo, record);
     return photo;
 }
 

@@ -1,5 +1,7 @@
 #include "library/PhotoMetadata.h"
 
+#include "library/FileTimes.h"
+
 #include <algorithm>
 #include <cmath>
 #include <limits>
@@ -236,8 +238,7 @@ PhotoMetadata::~PhotoMetadata() = default;
 
 wxDateTime PhotoMetadata::GetModificationTime(const wxString& file)
 {
-    wxFileName name(file);
-    return name.FileExists() ? name.GetModificationTime() : wxDateTime();
+    return GetFileModificationTime(file);
 }
 
 bool PhotoMetadata::Read() { return ReadFields(true); }

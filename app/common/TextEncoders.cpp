@@ -17,17 +17,6 @@ bool IsAlphanumeric(unsigned c)
     return (c >= '0' && c <= '9') || (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
 }
 
-int HexDigit(char c)
-{
-    if (c >= '0' && c <= '9')
-        return c - '0';
-    if (c >= 'a' && c <= 'f')
-        return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F')
-        return c - 'A' + 10;
-    return -1;
-}
-
 void KeyCipher(PasswordCipher* cipher, const std::string& key)
 {
     const size_t used = key.size() < 7 ? key.size() : 7;
@@ -92,7 +81,7 @@ std::string UrlDecode(const std::string& text)
     out.reserve(text.size());
     for (size_t i = 0; i < text.size(); ++i) {
         int high, low;
-        if (text[i] == '%' && i + 2 < text.size() && (high = HexDigit(text[i + 1])) >= 0 && (low = HexDigit(text[i + 2])) >= 0) {
+        if (text[i] == '%' && i + 2 < text.size() && (high = HexDigitValue(text[i + 1])) >= 0 && (low = HexDigitValue(text[i + 2])) >= 0) {
             out += static_cast<char>(high * 16 + low);
             i += 2;
         } else {
@@ -115,7 +104,7 @@ std::string HexDecode(const std::string& hex)
         // As "%x" reads a pair: the leading digits count, none gives 0.
         int value = 0;
         for (size_t k = i; k < i + 2; ++k) {
-            int digit = HexDigit(hex[k]);
+            int digit = HexDigitValue(hex[k]);
             if (digit < 0)
                 break;
             value = value * 16 + digit;

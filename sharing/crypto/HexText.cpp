@@ -15,6 +15,17 @@ std::string LowerHexText(const unsigned char* bytes, size_t length)
     return text;
 }
 
+int HexDigitValue(char c)
+{
+    if (c >= '0' && c <= '9')
+        return c - '0';
+    if (c >= 'a' && c <= 'f')
+        return c - 'a' + 10;
+    if (c >= 'A' && c <= 'F')
+        return c - 'A' + 10;
+    return -1;
+}
+
 std::string Base64Text(const unsigned char* bytes, size_t length)
 {
     std::string text;

@@ -4,4 +4,6 @@
 #include <string>
 
 std::string LowerHexText(const unsigned char* bytes, size_t length);
+// The value of one hexadecimal digit of either case; -1 for any other character.
+int HexDigitValue(char c);
 std::string Base64Text(const unsigned char* bytes, size_t length);

@@ -350,6 +350,29 @@ bool NodeFlickr::AddListedItem(const FlickrPhotoRef& photo, const wxString& albu
     return true;
 }
 
+bool NodeFlickr::AddListedPhotos(wxXmlDocument& reply, const FlickrPhotoSet* set, bool videos, bool keepReference)
+{
+    wxXmlNode* photos = ListedPhotos(reply);
+    if (!photos)
+        return false;
+    for (wxXmlNode* node = FirstElement(photos); node; node = NextElement(node)) {
+        if (node->GetName() != wxT("photo"))
+            continue;
+        FlickrPhotoRef ref = ReadPhotoRef(node);
+        if (set && ref.farm.empty())
+            ref.farm = set->farm;
+        AddListedItem(ref, set ? set->id : ref.id, videos, keepReference);
+    }
+    return true;
+}
+
+bool NodeFlickr::LoadPhotosOfSet(const FlickrPhotoSet& set, bool videos, wxXmlDocument& reply)
+{
+    return CallMethod("flickr.photosets.getPhotos",
+                      {"photoset_id=" + Utf8(set.id), videos ? "media=videos" : "media=photos"}, reply)
+        && AddListedPhotos(reply, &set, videos, !videos);
+}
+
 bool NodeFlickr::LoadPhotosNotInSet(wxXmlDocument& reply, bool videos)
 {
     std::vector<std::string> parameters = {"api_key=" + apiKey, "method=flickr.photos.getNotInSet"};
@@ -359,16 +382,14 @@ bool NodeFlickr::LoadPhotosNotInSet(wxXmlDocument& reply, bool videos)
         parameters.push_back("media=videos");
     if (!PostSigned(Address(wxT("FlickrApi"), "https://api.flickr.com", "/services/rest/"), parameters, reply))
         return false;
-    wxXmlNode* photos = ListedPhotos(reply);
-    if (!photos)
-        return false;
     PrepareItemList(videos ? videoList : photoList);
-    for (wxXmlNode* node = FirstElement(photos); node; node = NextElement(node))
-        if (node->GetName() == wxT("photo")) {
-            FlickrPhotoRef ref = ReadPhotoRef(node);
-            AddListedItem(ref, ref.id, videos, false);
-        }
-    return true;
+    return AddListedPhotos(reply, nullptr, videos, !videos);
+}
+
+std::vector<FlickrPhotoSet> NodeFlickr::PhotoSets()
+{
+    std::lock_guard<std::mutex> guard(setsLock);
+    return photoSets;
 }
 
 ContentItemList* NodeFlickr::LoadPhotos(wxEvtHandler* window)
@@ -381,31 +402,12 @@ ContentItemList* NodeFlickr::LoadPhotos(wxEvtHandler* window)
     albumList->SetNotifyWindow(window);
     photoList->loaded = true;
     LoadPhotoAlbums();
-    std::vector<FlickrPhotoSet> sets;
-    {
-        std::lock_guard<std::mutex> guard(setsLock);
-        sets = photoSets;
-    }
     wxXmlDocument reply;
-    for (size_t pass = 0; pass <= sets.size(); ++pass) {
-        const bool inSet = pass < sets.size();
-        bool ok = inSet ? CallMethod("flickr.photosets.getPhotos",
-                                     {"photoset_id=" + Utf8(sets[pass].id), "media=photos"}, reply)
-                        : LoadPhotosNotInSet(reply, false);
-        if (!ok)
+    for (const FlickrPhotoSet& set : PhotoSets())
+        if (!LoadPhotosOfSet(set, false, reply))
             return nullptr;
-        wxXmlNode* photos = ListedPhotos(reply);
-        if (!photos)
-            return nullptr;
-        for (wxXmlNode* node = FirstElement(photos); node; node = NextElement(node)) {
-            if (node->GetName() != wxT("photo"))
-                continue;
-            FlickrPhotoRef ref = ReadPhotoRef(node);
-            if (inSet && ref.farm.empty())
-                ref.farm = sets[pass].farm;
-            AddListedItem(ref, inSet ? sets[pass].id : ref.id, false, true);
-        }
-    }
+    if (!LoadPhotosNotInSet(reply, false))
+        return nullptr;
     photoList->StartLoadThread(320, 320, window);
     return photoList;
 }
@@ -421,26 +423,9 @@ ContentItemList* NodeFlickr::LoadVideos(wxEvtHandler* window)
     wxXmlDocument reply;
     if (!LoadPhotosNotInSet(reply, true))
         return nullptr;
-    std::vector<FlickrPhotoSet> sets;
-    {
-        std::lock_guard<std::mutex> guard(setsLock);
-        sets = photoSets;
-    }
-    for (const auto& set : sets) {
-        if (!CallMethod("flickr.photosets.getPhotos", {"photoset_id=" + Utf8(set.id), "media=videos"}, reply))
+    for (const FlickrPhotoSet& set : PhotoSets())
+        if (!LoadPhotosOfSet(set, true, reply))
             return nullptr;
-        wxXmlNode* photos = ListedPhotos(reply);
-        if (!photos)
-            return nullptr;
-        for (wxXmlNode* node = FirstElement(photos); node; node = NextElement(node)) {
-            if (node->GetName() != wxT("photo"))
-                continue;
-            FlickrPhotoRef ref = ReadPhotoRef(node);
-            if (ref.farm.empty())
-                ref.farm = set.farm;
-            AddListedItem(ref, set.id, true, false);
-        }
-    }
     videoList->StartLoadThread(320, 320, window);
     return videoList;
 }

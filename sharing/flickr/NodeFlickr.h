@@ -43,6 +43,9 @@ public:
     bool GetToken();
     bool FindPhotoSetId(const wxString& title, wxString& id);
     void ClearPhotoSets();
+    // The photos (or videos) of one set, and those in no set: listed into the source's lists. Photos keep
+    // their reference for the full-size fetch.
+    bool LoadPhotosOfSet(const FlickrPhotoSet& set, bool videos, wxXmlDocument& reply);
     bool LoadPhotosNotInSet(wxXmlDocument& reply, bool videos);
     bool UploadItem(ContentItem* item, wxXmlDocument& reply);
     bool AddPhotoToSet(const wxString& albumTitle, const wxString& photoId);
@@ -63,6 +66,8 @@ private:
     std::string SignedBody(std::vector<std::string> parameters);
     bool PostSigned(const std::string& url, std::vector<std::string> parameters, wxXmlDocument& reply);
     std::string Address(const wxString& setting, const char* fallback, const char* path) const;
+    bool AddListedPhotos(wxXmlDocument& reply, const FlickrPhotoSet* set, bool videos, bool keepReference);
+    std::vector<FlickrPhotoSet> PhotoSets();
     bool AddListedItem(const FlickrPhotoRef& photo, const wxString& album, bool video, bool keepReference);
 
     std::string apiKey;

@@ -13,6 +13,7 @@
 
 #include "app/common/MarkedJpegImage.h"
 #include "tests/app/AppTestSupport.h"
+#include "tests/support/CommandOutput.h"
 
 namespace {
 
@@ -58,20 +59,6 @@ Bytes ExifWithOrientation(uint16_t orientation, bool big)
     const char software[10] = "turntests";
     b.insert(b.end(), software, software + 10);
     return b;
-}
-
-std::string Capture(const std::string& command)
-{
-    std::string out;
-    FILE* pipe = popen(command.c_str(), "r");
-    if (!pipe)
-        return out;
-    char buffer[4096];
-    size_t got;
-    while ((got = fread(buffer, 1, sizeof buffer, pipe)) > 0)
-        out.append(buffer, got);
-    pclose(pipe);
-    return out;
 }
 
 std::vector<std::string> Lines(const std::string& text)
@@ -191,14 +178,14 @@ TEST(JpegOrientation, TurnedPhotoDiffersOnlyInOrientationAndMatchesLosslessRotat
     ScratchDir dir;
     const std::string path = dir.File("turn.jpg");
     WritePhoto(path);
-    const std::vector<std::string> before = Lines(Capture("exiv2 -pa '" + path + "' 2>/dev/null"));
+    const std::vector<std::string> before = Lines(CommandOutput("exiv2 -pa '" + path + "' 2>/dev/null"));
     ASSERT_FALSE(before.empty());
     const std::string reference = dir.File("reference.jpg");
     ASSERT_EQ(std::system(("jpegtran -rotate 90 -trim -outfile '" + reference + "' '" + path + "'").c_str()), 0);
 
     ASSERT_TRUE(TurnAndSave(path, true));
 
-    const std::vector<std::string> after = Lines(Capture("exiv2 -pa '" + path + "' 2>/dev/null"));
+    const std::vector<std::string> after = Lines(CommandOutput("exiv2 -pa '" + path + "' 2>/dev/null"));
     ASSERT_EQ(after.size(), before.size());
     int orientations = 0;
     for (size_t i = 0; i < before.size(); ++i) {
@@ -211,7 +198,7 @@ TEST(JpegOrientation, TurnedPhotoDiffersOnlyInOrientationAndMatchesLosslessRotat
             EXPECT_EQ(after[i], before[i]);
     }
     EXPECT_EQ(orientations, 1);
-    EXPECT_NE(Capture("exiv2 -pc '" + path + "' 2>/dev/null").find("kept comment"), std::string::npos);
+    EXPECT_NE(CommandOutput("exiv2 -pc '" + path + "' 2>/dev/null").find("kept comment"), std::string::npos);
 
     const wxImage turned = Decode(path);
     const wxImage lossless = Decode(reference);

@@ -204,6 +204,26 @@ TEST(ColourPipeline, DeliveredFramesOfEverySizeStayTheSame) {
   EXPECT_EQ(hash, 0xe13dc18df706df58ull) << std::hex << hash;
 }
 
+// The demosaic's row loops, the first and last rows included, give the per-pixel bytes for every
+// phase on frames from 1 x 1 up, odd and even.
+TEST(ColourPipeline, DemosaicRowsMatchThePerPixelForm) {
+  const int sizes[][2] = {{1, 1}, {2, 1}, {1, 3}, {3, 1}, {3, 2}, {2, 5}, {4, 4}, {5, 3}, {7, 6}, {9, 7}, {64, 48}, {161, 121}};
+  for (const auto& size : sizes) {
+    const int w = size[0], h = size[1];
+    const std::vector<uint8_t> plane = Plane(w, h, uint32_t(w * 131 + h));
+    for (int phase = 0; phase < 4; ++phase) {
+      std::vector<uint8_t> rows(size_t(w) * h * 3, 0xAA), pixels(rows.size(), 0x55);
+      long long sums[3] = {0, 0, 0};
+      qn7310c::DemosaicBilinear(plane.data(), w, h, phase, rows.data(), sums);
+      qn7310c::DemosaicBilinearReference(plane.data(), w, h, phase, pixels.data());
+      ASSERT_EQ(rows, pixels) << w << "x" << h << " phase " << phase;
+      long long expected[3] = {0, 0, 0};
+      for (size_t i = 0; i < pixels.size(); ++i) expected[i % 3] += pixels[i];
+      EXPECT_EQ(std::vector<long long>(sums, sums + 3), std::vector<long long>(expected, expected + 3));
+    }
+  }
+}
+
 // Gains and gamma done in the pipeline's last row pass give what the separate pass gives, for
 // compressed and uncompressed frames, with and without the green filter, at widths that leave
 // pixels over after whole vector groups.

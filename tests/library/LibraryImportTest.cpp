@@ -130,6 +130,72 @@ TEST_F(LibraryImportTest, FolderTreeLandsWithDatesSizesKeywordsAndPositions)
     EXPECT_LE(photos->CountThumbnails(), 700u);
 }
 
+// The items an import puts in the lists hold what the library reads back later: ids, ratings,
+// positions rounded as stored, dates to the second, texts and sizes.
+TEST_F(LibraryImportTest, ImportedItemsHoldWhatTheLibraryReadsBack)
+{
+    std::map<wxString, Expected> expected;
+    wxArrayString paths = MakeTree(12, expected);
+    const wxString odd = wxFileName(paths[0]).GetPath() + wxT("/odd.jpg");
+    WriteJpeg(odd, 64, 48, 3);
+    WriteMetadata(odd, {{"Exif.Photo.DateTimeOriginal", "2012:01:02 03:04:05"},
+                        {"Exif.GPSInfo.GPSLatitude", "0/1 20/1 0/1"},
+                        {"Exif.GPSInfo.GPSLatitudeRef", "S"},
+                        {"Exif.GPSInfo.GPSLongitude", "12/1 15/1 1/9"},
+                        {"Exif.GPSInfo.GPSLongitudeRef", "E"},
+                        {"Xmp.dc.title", "Odd"},
+                        {"Xmp.dc.description", "many decimals"}});
+    paths.Add(odd);
+    struct Held {
+        int32_t id, rating;
+        double latitude, longitude;
+        wxString date, title, description, keywords;
+        int64_t size;
+        bool operator==(const Held& o) const
+        {
+            return id == o.id && rating == o.rating && latitude == o.latitude && longitude == o.longitude &&
+                   date == o.date && title == o.title && description == o.description && keywords == o.keywords &&
+                   size == o.size;
+        }
+    };
+    auto hold = [](const ContentItem* item) {
+        const CIPhoto* p = static_cast<const CIPhoto*>(item);
+        wxString keywords;
+        for (const wxString& k : p->keywords)
+            keywords += k + wxT("|");
+        return Held {p->databaseId, p->rating, p->latitude, p->longitude, p->dateTaken.Format(wxT("%Y-%m-%d %H:%M:%S.%l")),
+                     p->title, p->description, keywords, p->fileSize};
+    };
+    std::map<wxString, Held> imported;
+    {
+        NodeDB db;
+        ASSERT_EQ(15u, db.ImportFiles(paths, false));
+        const ContentItemList* photos = db.GetItemList(1);
+        for (size_t i = 0; i < photos->GetCount(); ++i)
+            imported.emplace(photos->GetItem(long(i))->path, hold(photos->GetItem(long(i))));
+    }
+    ASSERT_EQ(13u, imported.size());
+    EXPECT_EQ(wxT("Odd"), imported.at(odd).title);
+    EXPECT_NE(-1.0 / 3, imported.at(odd).latitude);  // stored to six decimals
+    EXPECT_NEAR(-1.0 / 3, imported.at(odd).latitude, 1e-6);
+
+    NodeDB db;
+    ContentItemList* photos = db.LoadPhotos(nullptr);
+    WaitUntil([&] { return !db.IsDatabaseScanning(); });
+    photos->StopLoadThread();
+    ASSERT_EQ(imported.size(), photos->GetCount());
+    for (size_t i = 0; i < photos->GetCount(); ++i) {
+        const ContentItem* item = photos->GetItem(long(i));
+        ASSERT_EQ(1u, imported.count(item->path)) << item->path;
+        const Held& before = imported.at(item->path);
+        const Held after = hold(item);
+        EXPECT_TRUE(before == after) << item->path << ": " << before.date << " / " << after.date << ", "
+                                     << before.latitude << " / " << after.latitude << ", rating " << before.rating
+                                     << " / " << after.rating << ", id " << before.id << " / " << after.id;
+    }
+    EXPECT_TRUE(TakeDatabaseMessages().empty());
+}
+
 // A commit the database refuses (another connection still reading) takes the whole run back: no rows,
 // no items, one database error; the same files import once the reader is gone.
 TEST_F(LibraryImportTest, RefusedCommitLeavesNothingHalfDone)

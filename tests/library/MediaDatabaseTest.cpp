@@ -1,6 +1,8 @@
 #include <clocale>
 #include <cstdint>
+#include <cstring>
 #include <gtest/gtest.h>
+#include <iomanip>
 #include <thread>
 #include <wx/config.h>
 #include <wx/filename.h>
@@ -315,4 +317,22 @@ TEST(DBTableReals, PointWhateverTheLocale)
     EXPECT_EQ(wxT("361.000000"), DBTable::FormatReal(361.0));
     EXPECT_DOUBLE_EQ(48.758333, DBTable::RoundedReal(48.7583333333));
     setlocale(LC_NUMERIC, previous.c_str());
+}
+
+// The rounding is exactly the value FormatReal's text denotes, ties and huge values included.
+TEST(DBTableReals, RoundedIsWhatTheTextReadsBackAs)
+{
+    std::vector<double> values = {0.0, -0.0, 361.0, 0.0000005, 0.0000015, -0.0000025, 2.5e-7, 1e300, -1e-300,
+                                  179.9999995, -180.0000005, 48.7583333333, 1.0 / 3, 123456789.1234565};
+    uint64_t seed = 99;
+    for (int i = 0; i < 2000; ++i) {
+        seed = seed * 6364136223846793005ull + 1442695040888963407ull;
+        values.push_back((static_cast<double>(seed >> 11) / 9007199254740992.0 - 0.5) * 720.0);
+    }
+    for (double v : values) {
+        double parsed = 0;
+        ASSERT_TRUE(DBTable::FormatReal(v).ToCDouble(&parsed)) << v;
+        const double rounded = DBTable::RoundedReal(v);
+        ASSERT_EQ(0, std::memcmp(&parsed, &rounded, sizeof parsed)) << std::setprecision(17) << v;
+    }
 }

@@ -1,4 +1,6 @@
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <limits>
 #include <utility>
 #include <vector>
@@ -19,6 +21,22 @@ wxString FreshJpeg(const wxString& name)
 }
 
 }  // namespace
+
+// The file time a photo without a date takes is wxFileName's modification time, to the millisecond,
+// and invalid for what is not a regular file.
+TEST(PhotoMetadata, ModificationTimeIsTheFileNameOne)
+{
+    const wxString folder = MakeTempFolder(wxT("mtime"));
+    const wxString path = folder + wxT("/t.jpg");
+    WriteJpeg(path, 16, 16, 1);
+    const timespec times[2] = {{1300000000, 123456789}, {1300000123, 987654321}};
+    ASSERT_EQ(0, utimensat(AT_FDCWD, path.fn_str(), times, 0));
+    const wxDateTime expected = wxFileName(path).GetModificationTime();
+    ASSERT_TRUE(expected.IsValid());
+    EXPECT_EQ(expected.GetValue(), PhotoMetadata::GetModificationTime(path).GetValue());
+    EXPECT_FALSE(PhotoMetadata::GetModificationTime(folder).IsValid());
+    EXPECT_FALSE(PhotoMetadata::GetModificationTime(folder + wxT("/none.jpg")).IsValid());
+}
 
 TEST(PhotoMetadata, NonJpegIsNotOpened)
 {

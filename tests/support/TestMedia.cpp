@@ -1,5 +1,7 @@
 #include "tests/support/TestMedia.h"
 
+#include "tests/support/CommandOutput.h"
+
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -70,16 +72,7 @@ std::string ExivToolPrint(const wxString& path)
     if (!HasExivTool())
         return std::string();
     std::string command = "/usr/bin/exiv2 -q -Pkycv '" + std::string(path.utf8_str()) + "' 2>/dev/null";
-    FILE* pipe = popen(command.c_str(), "r");
-    if (!pipe)
-        return std::string();
-    std::string output;
-    char buffer[4096];
-    size_t count;
-    while ((count = fread(buffer, 1, sizeof buffer, pipe)) > 0)
-        output.append(buffer, count);
-    pclose(pipe);
-    return output;
+    return CommandOutput(command);
 }
 
 std::vector<std::string> ExivToolValues(const wxString& path, const std::string& key)

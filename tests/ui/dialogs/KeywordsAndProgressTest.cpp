@@ -6,6 +6,7 @@
 
 #include "DialogsTestSupport.h"
 #include "app/common/ProgramEvents.h"
+#include "tests/support/ButtonClick.h"
 #include "ui/DlgEditKeywords.h"
 #include "ui/ProgressDialog.h"
 #include "ui/ZKAnimateCtl.h"
@@ -13,14 +14,9 @@
 
 namespace {
 
-// A click as the skinned button sends it: a button event travelling up from the button.
 void Click(wxWindow* window, wxWindowID id)
 {
-    wxWindow* button = window->FindWindow(id);
-    ASSERT_NE(button, nullptr) << "button " << id;
-    wxCommandEvent click(wxEVT_BUTTON, id);
-    click.SetEventObject(button);
-    button->GetEventHandler()->ProcessEvent(click);
+    ClickButton(window, id);
 }
 
 wxArrayString Strings(std::initializer_list<const char*> items)

@@ -1,0 +1,95 @@
+// The movie renderer over the timeline layer: a timeline of one item for the preview, shown in a video
+// window inside the owner and clocked on the GUI thread, and a timeline of the whole project rendered to
+// an AVI file with the "Microsoft Video 1" and "WMAudio Encoder DMO" compressors.
+#pragma once
+#include <memory>
+#include <vector>
+#include <wx/timer.h>
+#include <wx/weakref.h>
+#include <wx/window.h>
+#include "movie/MMProjectRenderer.h"
+
+class CIPhoto;
+class CIVideo;
+class MMCIPhoto;
+class MMCIText;
+class MMCIVideo;
+class wxFrame;
+class wxPaintEvent;
+
+namespace qntimeline {
+class PreviewEngine;
+class Timeline;
+struct TimelineGroup;
+}
+
+// Window id of the command posted to the owner when playback has reached the end.
+constexpr int MM_PLAYBACK_FINISHED_ID = 6276;
+// The movie's frame rate and sound format (the project gives the frame size).
+constexpr int MM_MOVIE_FRAME_RATE = 25;
+constexpr int MM_MOVIE_SAMPLE_RATE = 44100;
+constexpr int MM_MOVIE_CHANNELS = 2;
+
+// One content item while it is put into a timeline.
+class MMRenderItem
+{
+public:
+    explicit MMRenderItem(MMContentItemBase* item) : item(item) {}
+
+    // Photo and video: the library file; text slide: its JPEG, written first when it changed.
+    wxString GetFilePath();
+    // Milliseconds.
+    int64_t GetDuration();
+    int64_t GetStart();
+    int64_t GetStop();
+    int GetType() const;
+
+private:
+    MMCIVideo* AsVideo();
+    MMCIPhoto* AsPhoto();
+    MMCIText* AsText();
+
+    MMContentItemBase* item;
+    wxString filePath;
+    bool pathKnown = false;
+};
+
+class MMProjectRendererMSW : public MMProjectRenderer, public wxEvtHandler
+{
+public:
+    MMProjectRendererMSW();
+    ~MMProjectRendererMSW() override;
+
+    void RenderToFile(MMProject* project, const wxString& path) override;
+    void Play() override;
+    void Stop() override;
+    void Pause() override;
+    int GetState() override;
+    void SetPosition(int64_t milliseconds) override;
+    int64_t GetPosition() override;
+    void SetOwner(wxWindow* window) override;
+    void SetVideoSize(const wxSize& size) override;
+    wxSize GetVideoSize() override;
+    bool IsFullScreen() override;
+    void SetFullScreen(bool on) override;
+    void SetPreviewItem(MMContentItemBase* item) override;
+
+    // Places the item at the running time (milliseconds) in the two groups.
+    static void AddItemToTimeline(qntimeline::TimelineGroup& video, qntimeline::TimelineGroup& audio,
+                                  MMRenderItem& item, int64_t runningTime);
+
+private:
+    class VideoWindow;
+
+    void AttachVideoWindow(wxWindow* window);
+    void ReleasePreview();
+    void OnClock(wxTimerEvent& event);
+
+    std::unique_ptr<qntimeline::PreviewEngine> preview;
+    // Goes with the owner when the owner is destroyed first.
+    wxWeakRef<wxWindow> videoWindow;
+    wxFrame* fullScreenFrame = nullptr;
+    wxTimer clock;
+    // The end of this run has been told to the owner.
+    bool endTold = false;
+};
