@@ -142,6 +142,8 @@ public:
         return WaitForExit();
     }
     std::string Stderr() const { return Read(stderrPath); }
+    // Holds the program still (SIGSTOP) or lets it go on (SIGCONT).
+    void Pause(bool pause) { kill(pid, pause ? SIGSTOP : SIGCONT); }
 
     bool spawned = false;
 
@@ -371,7 +373,7 @@ TEST(VynManagerProgram, WindowGeometryIsRestoredAndUnusableValuesGiveDefaults)
 namespace {
 
 // Rows of a table (photos by default) in the user's library database; -1 while it cannot be read.
-int LibraryRowCount(const Home& home, const char* table = "PICTURES")
+int LibraryRowCount(const Home& home, const char* table = "PICTURES", int busyMilliseconds = 2000)
 {
     sqlite3* db = nullptr;
     const std::string path = home.UserFolder() + "/Glimmerdex.db";
@@ -379,7 +381,7 @@ int LibraryRowCount(const Home& home, const char* table = "PICTURES")
         sqlite3_close(db);
         return -1;
     }
-    sqlite3_busy_timeout(db, 2000);
+    sqlite3_busy_timeout(db, busyMilliseconds);
     int count = -1;
     sqlite3_stmt* statement = nullptr;
     if (sqlite3_prepare_v2(db, (std::string("SELECT COUNT(*) FROM ") + table).c_str(), -1, &statement, nullptr) ==
@@ -401,6 +403,26 @@ bool WaitForRowCount(const Home& home, Program& program, int atLeast, std::chron
         if (!program.Running())
             return false;
         std::this_thread::sleep_for(20ms);
+    }
+    return false;
+}
+
+// Looks at the library only while the program is held still, so a loaded machine cannot let the import run
+// to its end between two looks; kills the program (still held) once it has entered at least atLeast rows.
+bool KillOnceRowCountReached(const Home& home, Program& program, int atLeast, std::chrono::seconds limit)
+{
+    const auto deadline = std::chrono::steady_clock::now() + limit;
+    while (std::chrono::steady_clock::now() < deadline) {
+        program.Pause(true);
+        // Held inside a commit, the program keeps the database locked: look again after it has gone on.
+        if (LibraryRowCount(home, "PICTURES", 20) >= atLeast) {
+            program.Terminate(SIGKILL);
+            return true;
+        }
+        program.Pause(false);
+        if (!program.Running())
+            return false;
+        std::this_thread::sleep_for(10ms);
     }
     return false;
 }
@@ -427,8 +449,7 @@ TEST(VynManagerProgram, FirstImportKilledHalfWayIsResumedAtTheNextStart)
 
     {
         Program first(home);
-        ASSERT_TRUE(WaitForRowCount(home, first, 40, 120s)) << first.Stderr();
-        EXPECT_EQ(first.Terminate(SIGKILL), -1);
+        ASSERT_TRUE(KillOnceRowCountReached(home, first, 40, 120s)) << first.Stderr();
     }
     const int afterKill = LibraryRowCount(home);
     ASSERT_GT(afterKill, 0);
