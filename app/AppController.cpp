@@ -21,6 +21,7 @@
 #include "library/NodeTree.h"
 #include "library/VynNode.h"
 #include "library/VynTreeCtl.h"
+#include "photo/PhotoWizards.h"
 #include "sharing/SharingRegistration.h"
 #include "ui/ZKBitmapButton.h"
 #include "ui/content/EnvelopeBase.h"
@@ -77,6 +78,7 @@ AppController::AppController()
 {
     current = this;
     RegisterSharing();
+    RegisterPhotoWizards();
 }
 
 AppController::~AppController()

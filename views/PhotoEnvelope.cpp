@@ -16,6 +16,7 @@
 #include "ui/content/ControlBase.h"
 #include "views/BlankMapView.h"
 #include "views/PhotoDetailsControl.h"
+#include "views/PhotoWizardOpeners.h"
 #include "views/SinglePhotoControl.h"
 #include "views/SlideShow.h"
 #include "views/ThumbnailControl.h"
@@ -274,6 +275,10 @@ void PhotoEnvelope::OnCommand(wxCommandEvent& event)
             button->StopPropagation();
             wxQueueEvent(view, button);
         }
+        return;
+    }
+    if (PhotoWizardOpener open = FindPhotoWizardOpener(id)) {
+        open(GetShownList(), this);
         return;
     }
     switch (id) {

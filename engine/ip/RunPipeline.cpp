@@ -1,5 +1,6 @@
 #include "engine/ip/RunPipeline.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <vector>
 
@@ -7,13 +8,15 @@
 #include "engine/ip/LevelsAndCurves.h"
 #include "engine/ip/CorrectDefects.h"
 #include "engine/ip/GradientSmoothRaw.h"
-#include "engine/ip/PendingSteps.h"
 #include "engine/ip/RgbToneCurve.h"
 #include "engine/ip/awb/AutoWhiteBalance.h"
 #include "engine/ip/colour/SaturationAndCurves.h"
 #include "engine/ip/colour/ChannelLevels.h"
 #include "engine/ip/colour/RawColourChain.h"
 #include "engine/ip/demosaic/DemosaicBayer.h"
+#include "engine/ip/filters/EnhanceEdges.h"
+#include "engine/ip/filters/FalseColour.h"
+#include "engine/ip/filters/NoiseReductionPasses.h"
 #include "platform/win/Trace.h"
 
 namespace {
@@ -67,7 +70,8 @@ void RunPipeline(IPContext& ctx) {
   LevelsAndCurves(ctx);
   if (!(ctx.DebugFlags & kDebugSkipColourChain)) ExposureShading(ctx);
   DemosaicBayer(ctx);
-  for (int32_t i = 0; i < ctx.PH_NR_Iterate0; ++i) NoiseReductionPass0(ctx);
+  const int32_t firstPassRuns = std::min(ctx.PH_NR_Iterate0, kMaxFirstPassRuns);
+  for (int32_t i = 0; i < firstPassRuns; ++i) NoiseReductionPass0(ctx);
   CropAndRescale(ctx);
 
   if (!(ctx.DebugFlags & kDebugSkipAfterCrop)) {

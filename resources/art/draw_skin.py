@@ -250,6 +250,32 @@ def g_album(p, plus):
         p.line([(15, 12.5), (15, 16.5)], 1.3, sign)
 
 
+def g_album_pick(p):
+    p.stroke(rrect(3.5, 2.5, 15.5, 17.5, 1.5), 1.5)
+    p.line([(6.5, 3), (6.5, 17)], 1.2)
+    p.line([(9, 7), (13, 7)], 1.2)
+    p.line([(9, 10), (13, 10)], 1.2)
+
+
+def g_add_file(p):
+    p.stroke(polygon([(4, 2.5), (11.5, 2.5), (15, 6), (15, 17.5), (4, 17.5)]), 1.4)
+    p.line([(9.5, 8), (9.5, 14.5)], 1.6)
+    p.line([(6.25, 11.25), (12.75, 11.25)], 1.6)
+
+
+def g_remove(p):
+    p.line([(5, 5), (15, 15)], 2.0)
+    p.line([(15, 5), (5, 15)], 2.0)
+
+
+def g_remove_all(p):
+    p.stroke(rrect(5, 5.5, 15, 17.5, 1.2), 1.5)
+    p.line([(3, 4), (17, 4)], 1.5)
+    p.line([(8, 2.5), (12, 2.5)], 1.5)
+    p.line([(8.3, 8.5), (8.3, 14.5)], 1.2)
+    p.line([(11.7, 8.5), (11.7, 14.5)], 1.2)
+
+
 def g_stop(p):
     p.fill(rrect(6, 6, 14, 14, 1.2))
 
@@ -690,6 +716,39 @@ def define():
                 c.text('All', x0, 0, width, 20, 8, colour, True, 1.0, 'Center')
         picture(name, 5 * width, 20)(five_cells(width, 20, cell))
 
+    # The wizards' strip: frames, the drop hint after the last frame, its background and toolbar tools.
+    strip_h = 96
+    for name, fill, border, bw in (('strip_frame', '#f7f8fa', '#d3d9e2', 1.0),
+                                   ('strip_frame_sel', ACCENT_LIGHT, '#9fbbe6', 1.0),
+                                   ('strip_frame_focus', '#c9dbf6', ACCENT, 2.0)):
+        picture(name, 92, 80)(lambda c, f=fill, b=border, w=bw: (
+            c.fill(rrect(0.5, 1.5, 91.5, 79.5, 5), '#000000', 0.06),
+            c.fill(rrect(0.5, 0.5, 91.5, 78.5, 5), b),
+            c.fill(rrect(0.5 + w, 0.5 + w, 91.5 - w, 78.5 - w, 5 - w), f)))
+
+    @picture('strip_instruction', 80, 80)
+    def _(c):
+        dash = lambda x, y: -1.0 if ((x + y) % 8) < 4 else 1.0
+        ring = rrect(2.5, 2.5, 77.5, 77.5, 8)
+        c.paint(lambda x, y, s=c.s: max(0.0, min(1.0, 0.5 - (abs(ring(x, y)) - 0.7) * s)) *
+                (1.0 if dash(x, y) < 0 else 0.0), MUTED)
+        c.fill(polyline([(40, 22), (40, 50)], 3.0), MUTED)
+        c.fill(polyline([(29, 40), (40, 51), (51, 40)], 3.0), MUTED)
+        c.fill(polyline([(24, 58), (56, 58)], 3.0), MUTED)
+
+    picture('strip_bkgd_left', 6, strip_h)(lambda c: (
+        c.fill(lambda x, y: -1.0, vgrad(0, strip_h, '#f3f5f8', '#e6e9ef')),
+        c.fill(segment(0.5, 0, 0.5, strip_h, 1), LINE)))
+    picture('strip_bkgd_mid', 4, strip_h)(lambda c: (
+        c.fill(lambda x, y: -1.0, vgrad(0, strip_h, '#f3f5f8', '#e6e9ef')),
+        c.fill(segment(-1, strip_h - 0.5, 5, strip_h - 0.5, 1), LINE)))
+    picture('strip_bkgd_right', 6, strip_h)(lambda c: (
+        c.fill(lambda x, y: -1.0, vgrad(0, strip_h, '#f3f5f8', '#e6e9ef')),
+        c.fill(segment(5.5, 0, 5.5, strip_h, 1), LINE)))
+    for name, glyph in (('tool_strip_album', g_album_pick), ('tool_strip_add_file', g_add_file),
+                        ('tool_strip_remove', g_remove), ('tool_strip_remove_all', g_remove_all)):
+        tool_button(name, glyph)
+
     for name, closed in (('cursor_grab', False), ('cursor_grabbing', True)):
         picture(name, 16, 16)(lambda c, closed=closed: (
             c.fill(hand(c, closed), INK), c.fill(lambda x, y: hand(c, closed)(x, y) + 1.0, WHITE)))
@@ -697,8 +756,99 @@ def define():
             c.fill(lambda x, y: -1.0, WHITE), c.fill(hand(c, closed), '#000000')))
 
 
+def g_enhance(p):
+    p.line([(4, 16), (12, 8)], 2.0)
+    for cx, cy, r in ((14.5, 5.5, 2.2), (8, 4, 1.3), (16, 11, 1.3)):
+        p.fill(polygon([(cx, cy - r * 1.6), (cx + r * 0.5, cy), (cx, cy + r * 1.6), (cx - r * 0.5, cy)]))
+        p.fill(polygon([(cx - r * 1.6, cy), (cx, cy - r * 0.5), (cx + r * 1.6, cy), (cx, cy + r * 0.5)]))
+
+
+def g_redeye(p):
+    p.stroke(lambda x, y: max(abs(y - 10) - 5.5 + (x - 10) ** 2 / 14, -1e9), 1.5)
+    p.fill(circle(10, 10, 3.2), '#d23b3b')
+    p.fill(circle(10, 10, 1.3), '#2a3140')
+
+
+def g_crop(p):
+    p.line([(6, 2.5), (6, 14), (17.5, 14)], 1.8)
+    p.line([(2.5, 6), (14, 6), (14, 17.5)], 1.8)
+
+
+def g_resize(p):
+    p.stroke(rrect(3, 9, 11, 17, 1), 1.4)
+    p.line([(10, 10), (16.5, 3.5)], 1.6)
+    p.line([(12, 3.5), (16.5, 3.5), (16.5, 8)], 1.6)
+
+
+def g_flip(p, vertical):
+    if vertical:
+        p.fill(polygon([(4, 8.5), (16, 8.5), (10, 3)]))
+        p.fill(polygon([(4, 11.5), (16, 11.5), (10, 17)]), alpha=0.55)
+        p.line([(2.5, 10), (17.5, 10)], 1.0)
+    else:
+        p.fill(polygon([(8.5, 4), (8.5, 16), (3, 10)]))
+        p.fill(polygon([(11.5, 4), (11.5, 16), (17, 10)]), alpha=0.55)
+        p.line([(10, 2.5), (10, 17.5)], 1.0)
+
+
+def slider_track(name, width, left, right, margin=24):
+    @picture(name, width, 14)
+    def _(c):
+        c.fill(rrect(margin - 2, 4.5, width - margin + 2, 9.5, 2.5), '#b9c1ce')
+        c.fill(rrect(margin - 1.3, 5.2, width - margin + 1.3, 8.8, 1.8), hgrad(margin, width - margin, left, right))
+        c.fill(segment(width / 2, 2, width / 2, 12, 1), MUTED, 0.8)
+
+
+def slider_handle(name):
+    @picture(name, 12, 16)
+    def _(c):
+        shape = polygon([(1, 1), (11, 1), (11, 10.5), (6, 15), (1, 10.5)])
+        c.fill(shape, ACCENT_DARK)
+        c.fill(polygon([(2.2, 2.2), (9.8, 2.2), (9.8, 10), (6, 13.4), (2.2, 10)]), vgrad(2, 14, '#ffffff', '#dce7f8'))
+
+
+def define_editor():
+    """The photo editor's tools, tabs, sliders and separators."""
+    for name, glyph in (('wiz_btn_autoenhance', g_enhance), ('wiz_btn_redeye', g_redeye),
+                        ('wiz_btn_crop', g_crop), ('wiz_btn_resize', g_resize)):
+        def cell(c, x0, state, glyph=glyph):
+            push_cell(c, x0, 96, 26, state)
+            glyph(Pen(c, x0 + 6, 3, glyph_colour(state), glyph_alpha(state)))
+        picture(name, 5 * 96, 26)(five_cells(96, 26, cell))
+    for name, glyph in (('wiz_btn_rotateleft', lambda p: g_rotate(p, False)),
+                        ('wiz_btn_rotateright', lambda p: g_rotate(p, True)),
+                        ('wiz_btn_flipV', lambda p: g_flip(p, True)),
+                        ('wiz_btn_flipH', lambda p: g_flip(p, False))):
+        tool_button(name, glyph)
+    for name in ('wiz_tab_one', 'wiz_tab_three'):
+        def tab(c, x0, state):
+            box = (x0, 0, x0 + 96, 26)
+            colour = {0: '#e3e7ee', 1: '#eef3fb', 2: '#e3e7ee', 3: WHITE, 4: '#eef0f3'}[state]
+            c.fill(rrect(x0 + 0.5, 0.5, x0 + 95.5, 32, 6), '#c5ccd8', box=box)
+            c.fill(rrect(x0 + 1.5, 1.5, x0 + 94.5, 32, 5), colour, box=box)
+            if state == 3:
+                c.fill(rrect(x0 + 8, 1.5, x0 + 88, 3.5, 1), ACCENT, box=box)
+        picture(name, 5 * 96, 26)(five_cells(96, 26, tab))
+    plain_button('wiz_btn_bottom', 90, 26)
+
+    @picture('separator_edit', 180, 6)
+    def _(c):
+        c.fill(segment(6, 2.5, 174, 2.5, 1), LINE)
+        c.fill(segment(6, 3.5, 174, 3.5, 1), WHITE, 0.9)
+
+    for name, left, right in (('slider_brightness', '#202020', '#f4f4f4'), ('slider_contrast', '#9a9a9a', '#101010'),
+                              ('slider_saturation', '#9a9a9a', '#e0342c'),
+                              ('slider_temperature', '#3d7be0', '#f09a2a'), ('slider_tint', '#3cb04a', '#c63cc0'),
+                              ('slider_strighten', '#c5ccd8', '#c5ccd8'), ('slider_sharpen', '#c5ccd8', '#4a5568')):
+        slider_track(name, 180, left, right)
+    slider_track('slider_edit_zoom', 200, '#c5ccd8', ACCENT, 16)
+    slider_handle('slider_adjust_handle')
+    slider_handle('slider_edit_zoom_handle')
+
+
 def main(argv):
     define()
+    define_editor()
     wanted = argv[1:]
     for name, (w, h, draw) in sorted(PICTURES.items()):
         if wanted and not any(name.startswith(p) for p in wanted):

@@ -90,8 +90,8 @@ TEST_F(EngineLibrary, OutputSizeFollowsDoubleHeightAndResize) {
 
 TEST_F(EngineLibrary, BufferExportMatchesTheBitmapAndRowsAreBottomUp) {
   // Identity curves (PH_Gamma_Priority), the bilinear method and the colour steps after the
-  // crop off (white balance, contrast and saturation): raw v comes out as v.
-  folder.Write("QN7310.ini", "[1]\nPH_Gamma_Priority=1\nPH_BAR_INTERPOLATE=4\n");
+  // crop off (white balance, contrast, saturation and false colour): raw v comes out as v.
+  folder.Write("QN7310.ini", "[1]\nPH_Gamma_Priority=1\nPH_BAR_INTERPOLATE=4\nPH_FCS=0\n");
   SetDebugFlags(kDebugSkipWhiteBalance | kDebugSkipSaturation);
   const int32_t w = 40, h = 30;
   std::vector<uint8_t> frame(size_t(w) * h);
@@ -172,7 +172,7 @@ TEST_F(EngineLibrary, ExposureIndexIsRewrittenWithExposureSections) {
 }
 
 TEST_F(EngineLibrary, BrightnessFactorShiftsTheImage) {
-  folder.Write("QN7310.ini", "[1]\nPH_Gamma_Priority=1\n");
+  folder.Write("QN7310.ini", "[1]\nPH_Gamma_Priority=1\nPH_FCS=0\n");
   SetDebugFlags(kDebugSkipWhiteBalance | kDebugSkipSaturation);
   IPAdjustFactors factors = {1.5, 1.0, 1.0};  // offset 64
   const struct { IPAdjustFactors* f; int expected; } cases[] = {{nullptr, 100}, {&factors, 164}};

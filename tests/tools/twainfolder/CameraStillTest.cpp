@@ -26,9 +26,11 @@ namespace {
 const std::string kProgramDir = VYN_PROGRAM_DIR;
 constexpr int kQuality = 90;
 
-// Measured against the scene (through the engine's tone curve, fitted): 42.5 dB at 640 x 480 and
-// 40.8 dB at 320 x 240, where the frame edges weigh more.
-constexpr double kSceneFloor = 38.5;
+// Measured against the scene (through the engine's tone curve, fitted): 39.1 dB at 640 x 480 and
+// 37.1 dB at 320 x 240, where the frame edges weigh more; the shipped INI's false-colour
+// suppression averages colour over 5 x 5, which costs about 3.5 dB on the scene's sharp colour
+// edges.
+constexpr double kSceneFloor = 35.0;
 // Against the bitmap the source transferred, the encoder's own loss: measured 43.6 and 42.5 dB.
 constexpr double kBitmapFloor = 40.5;
 

@@ -1,0 +1,263 @@
+// Throughput of the first engine's noise filters in MP/s at 640 x 480 and 2048 x 1536, one thread,
+// each beside the OpenCV filter of its class on the same frame (alternating runs): medians beside
+// medianBlur, fixed kernels beside GaussianBlur / blur, the range, ring, Wiener, selective and
+// sigma filters beside bilateralFilter over the same window, block non-local means beside
+// fastNlMeansDenoising, false colour beside a YCrCb round trip with a 5 x 5 box, the edge types
+// beside filter2D + medianBlur. The wavelet filter reports its peak memory, the pipeline its MP/s
+// with NR_Type 8, 31 and 45.
+#include <benchmark/benchmark.h>
+#include <sys/resource.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <fstream>
+#include <functional>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "engine/ip/EngineState.h"
+#include "engine/ip/LoadSettings.h"
+#include "engine/ip/RunPipeline.h"
+#include "engine/ip/filters/EnhanceEdges.h"
+#include "engine/ip/filters/FalseColour.h"
+#include "engine/ip/filters/NoiseFilters.h"
+#include "engine/ip/filters/NoiseReductionPasses.h"
+#include "platform/registry/Registry.h"
+
+#ifdef VYN_HAVE_OPENCV
+#include <opencv2/core.hpp>
+#include <opencv2/imgproc.hpp>
+#include <opencv2/photo.hpp>
+
+#include "bench/AlternatingRatio.h"
+#endif
+
+namespace {
+
+// A noisy frame of ramps and bars in a context whose scratch planes sit where the demosaic
+// leaves them.
+class FilterFrameBench {
+ public:
+  FilterFrameBench(int32_t w, int32_t h) : raw_(size_t(w) * h), plane_(size_t(w) * h), image_(size_t(w) * h * 3) {
+    std::mt19937 gen(1);
+    for (int32_t y = 0; y < h; ++y)
+      for (int32_t x = 0; x < w; ++x)
+        for (int c = 0; c < 3; ++c) {
+          const int base = ((x / 37 + y / 29) % 2 ? 60 : 150) + (x + 2 * y + 40 * c) % 60;
+          const int v = base + int(gen() % 21) - 10;
+          image_[(size_t(y) * w + x) * 3 + c] = uint8_t(v < 0 ? 0 : (v > 255 ? 255 : v));
+        }
+    rgb_ = image_;
+    info_ = {};
+    info_.Width = w;
+    info_.Height = h;
+    info_.SensorId = 1;
+    ctx = {};
+    ctx.Info = &info_;
+    ctx.Rgb = rgb_.data();
+    ctx.Raw = raw_.data();
+    ctx.WorkPlane = plane_.data();
+    ctx.ScratchRed = reinterpret_cast<uint8_t*>(plane_.data());
+    ctx.ScratchGreen = raw_.data();
+    ctx.ScratchBlue = reinterpret_cast<uint8_t*>(plane_.data()) + size_t(w) * h;
+    ctx.PH_SmoothSigma = 10;
+    ctx.PH_SmoothRadius = 2;
+    ctx.PH_SmoothMaxDiff = 10;
+    ctx.PH_Ar = 4;
+    ctx.PH_Sr = 2;
+    ctx.PH_Br = 1;
+    ctx.PH_SOG = 10;
+    ctx.PH_Edge = 10;
+    ctx.PH_ESLevel = 1;
+    ctx.PH_MaxEdgeAddIn = 128;
+    ctx.StretchGains[0] = ctx.StretchGains[1] = ctx.StretchGains[2] = 1.3;
+    for (int i = 0; i < 256; ++i) ctx.LevelsCurve[i] = uint8_t(i);
+  }
+  void Reset() { rgb_ = image_; }
+  IPContext ctx;
+  std::vector<uint8_t>& Image() { return rgb_; }
+
+ private:
+  IPImageInfo info_;
+  std::vector<uint8_t> raw_;
+  std::vector<uint16_t> plane_;
+  std::vector<uint8_t> image_, rgb_;
+};
+
+#ifdef VYN_HAVE_OPENCV
+using Anchor = std::function<void(const cv::Mat&, cv::Mat&)>;
+
+Anchor Median(int k) {
+  return [k](const cv::Mat& in, cv::Mat& out) { cv::medianBlur(in, out, k); };
+}
+Anchor Gauss3() {
+  return [](const cv::Mat& in, cv::Mat& out) { cv::GaussianBlur(in, out, cv::Size(3, 3), 0); };
+}
+Anchor Box3() {
+  return [](const cv::Mat& in, cv::Mat& out) { cv::blur(in, out, cv::Size(3, 3)); };
+}
+Anchor Bilateral(int d) {
+  return [d](const cv::Mat& in, cv::Mat& out) { cv::bilateralFilter(in, out, d, 10, 1.4); };
+}
+Anchor FalseColourAnchor() {
+  return [](const cv::Mat& in, cv::Mat& out) {
+    cv::Mat ycc, planes[3];
+    cv::cvtColor(in, ycc, cv::COLOR_BGR2YCrCb);
+    cv::split(ycc, planes);
+    cv::boxFilter(planes[1], planes[1], -1, cv::Size(5, 5), cv::Point(-1, -1), true, cv::BORDER_REFLECT_101);
+    cv::boxFilter(planes[2], planes[2], -1, cv::Size(5, 5), cv::Point(-1, -1), true, cv::BORDER_REFLECT_101);
+    cv::merge(planes, 3, ycc);
+    cv::cvtColor(ycc, out, cv::COLOR_YCrCb2BGR);
+  };
+}
+Anchor EdgeAnchor() {
+  return [](const cv::Mat& in, cv::Mat& out) {
+    const cv::Mat k = (cv::Mat_<float>(3, 3) << -0.1f, -0.1f, -0.1f, -0.1f, 1.8f, -0.1f, -0.1f, -0.1f, -0.1f);
+    cv::Mat sharp;
+    cv::filter2D(in, sharp, -1, k);
+    cv::medianBlur(sharp, out, 3);
+  };
+}
+
+struct Case {
+  std::string name;
+  std::function<void(IPContext&)> ours;
+  Anchor anchor;
+};
+
+void RunCase(benchmark::State& state, const Case& c) {
+  const int32_t w = int32_t(state.range(0)), h = int32_t(state.range(1));
+  FilterFrameBench frame(w, h);
+  cv::Mat in(h, w, CV_8UC3, frame.Image().data());
+  const cv::Mat source = in.clone();
+  cv::Mat out;
+  cv::setNumThreads(1);
+  RunAlternating(
+      state, [&] { frame.Reset(); }, [&] { c.ours(frame.ctx); }, [&] { c.anchor(source, out); });
+  state.counters["MPps"] = double(w) * h / state.counters["ours_us"];
+}
+
+std::vector<Case> Cases() {
+  std::vector<Case> cases = {
+      {"MedianRGB", MedianRGB, Median(3)},
+      {"MedianRGBCentre3", MedianRGBCentre3, Median(3)},
+      {"MedianRGBCentre5", MedianRGBCentre5, Median(3)},
+      {"MedianLuma", MedianLuma, Median(3)},
+      {"MedianLumaCentre5", MedianLumaCentre5, Median(3)},
+      {"MedianRGB5x5", MedianRGB5x5, Median(5)},
+      {"MedianRedBlue_GreenCentre5", [](IPContext& c) { RunNoiseFilter(c, 11); }, Median(3)},
+      {"ColourDiffPseudoMedian", ColourDiffPseudoMedian, Median(5)},
+      {"BinomialFilterRgb", BinomialFilterRgb, Gauss3()},
+      {"PeakFilterRgb", PeakFilterRgb, Gauss3()},
+      {"BoxFilterRgb", BoxFilterRgb, Box3()},
+      {"BinomialFilterLuma", BinomialFilterLuma, Gauss3()},
+      {"BinomialFilterLumaChroma", BinomialFilterLumaChroma, Gauss3()},
+      {"BinomialFilterGreen", BinomialFilterGreen, Gauss3()},
+      {"SmoothCropEnlarge", SmoothCropEnlarge, Gauss3()},
+      {"SmoothGaussianRB_GreenCentre5", [](IPContext& c) { RunNoiseFilter(c, 10); }, Gauss3()},
+      {"SmoothDirectional", SmoothDirectional, Bilateral(3)},
+      {"SigmaClippedMean", SigmaClippedMean, Bilateral(3)},
+      {"SmoothBilateral_r2", SmoothBilateral, Bilateral(5)},
+      {"SelectiveMeanCross", SelectiveMeanCross, Bilateral(3)},
+      {"SelectiveMeanWindow_r2", SelectiveMeanWindow, Bilateral(5)},
+      {"SelectiveMeanCurvature", SelectiveMeanCurvature, Bilateral(3)},
+      {"WienerCross", WienerCross, Bilateral(3)},
+      {"WienerCrossPooledMean", WienerCrossPooledMean, Bilateral(3)},
+      {"WienerSquareMaxVariance", WienerSquareMaxVariance, Bilateral(3)},
+      {"BilateralFilter3x3", BilateralFilter3x3, Bilateral(3)},
+      {"BilateralFilter5x5", BilateralFilter5x5, Bilateral(5)},
+      {"GaussPairFilter3x3", GaussPairFilter3x3, Bilateral(3)},
+      {"GaussPairFilter5x5", GaussPairFilter5x5, Bilateral(5)},
+      {"BinomialPairFilter", BinomialPairFilter, Bilateral(3)},
+      {"GaussPairFilterRadius_r2", GaussPairFilterRadius, Bilateral(5)},
+      {"GaussDualFilterRadius_r2", GaussDualFilterRadius, Bilateral(5)},
+      {"RingPairFilter3x3", RingPairFilter3x3, Bilateral(3)},
+      {"RingDualFilter5x5", RingDualFilter5x5, Bilateral(5)},
+      {"RingPairFilter5x5", RingPairFilter5x5, Bilateral(5)},
+      {"RingPairFilter7x7", RingPairFilter7x7, Bilateral(7)},
+      {"BlockNonLocalMeansLuma", BlockNonLocalMeansLuma,
+       [](const cv::Mat& in, cv::Mat& out) {
+         cv::Mat grey;
+         cv::cvtColor(in, grey, cv::COLOR_BGR2GRAY);
+         cv::fastNlMeansDenoising(grey, out, 10, 5, 9);
+       }},
+      {"WaveletFilterLuma", WaveletFilterLuma, Bilateral(9)},
+      {"SuppressFalseColour", SuppressFalseColour, FalseColourAnchor()},
+  };
+  for (int type : {1, 3, 5, 9, 12, 15, 16, 20, 21})
+    cases.push_back({"EnhanceEdges_type" + std::to_string(type),
+                     [type](IPContext& c) {
+                       c.PH_EdgeEnhanceType = type;
+                       EnhanceEdges(c);
+                     },
+                     EdgeAnchor()});
+  return cases;
+}
+
+const bool registered = [] {
+  static const std::vector<Case> cases = Cases();
+  for (const Case& c : cases) {
+    const std::string name = "Filter/" + c.name;
+    benchmark::RegisterBenchmark(name.c_str(), [&c](benchmark::State& s) { RunCase(s, c); })
+        ->Args({640, 480})
+        ->Args({2048, 1536})
+        ->Unit(benchmark::kMillisecond)
+        ->Iterations(3);
+  }
+  return true;
+}();
+#endif
+
+// Peak resident memory grown by one wavelet run (the frame's own buffers excluded).
+void WaveletMemory(benchmark::State& state) {
+  const int32_t w = int32_t(state.range(0)), h = int32_t(state.range(1));
+  FilterFrameBench frame(w, h);
+  struct rusage before, after;
+  getrusage(RUSAGE_SELF, &before);
+  for (auto _ : state) {
+    frame.Reset();
+    WaveletFilterLuma(frame.ctx);
+  }
+  getrusage(RUSAGE_SELF, &after);
+  state.counters["peak_rss_MB"] = after.ru_maxrss / 1024.0;
+  state.counters["MPps"] = benchmark::Counter(double(w) * h * state.iterations(), benchmark::Counter::kIsRate);
+  state.counters["MPps"] = state.counters["MPps"] / 1e6;
+}
+BENCHMARK(WaveletMemory)->Args({640, 480})->Args({2048, 1536})->Unit(benchmark::kMillisecond)->Iterations(2);
+
+// The whole pipeline on a Bayer frame with the loader's defaults and one noise-table value.
+void Pipeline(benchmark::State& state) {
+  const int32_t w = 1280, h = 960;
+  const int nr = int(state.range(0));
+  char pattern[] = "/tmp/qn-ip-filters-bench-XXXXXX";
+  const std::string folder = mkdtemp(pattern) ? std::string(pattern) + "/" : std::string("/tmp/");
+  std::ofstream(folder + "QN7310.INI") << "[1]\nNR_Type=" << nr << "\n";
+  setenv("QN_REGISTRY_ROOT", (folder + "registry").c_str(), 1);
+  setenv("XDG_STATE_HOME", (folder + "state").c_str(), 1);
+  QnRegistryReload();
+  AttachEngine(folder);
+  std::vector<uint8_t> frame(size_t(w) * h), raw;
+  std::mt19937 gen(2);
+  for (uint8_t& v : frame) v = uint8_t(80 + gen() % 60);
+  std::vector<uint8_t> rgb(size_t(w) * h * 3);
+  IPImageInfo info = {};
+  info.Width = w;
+  info.Height = h;
+  info.SensorId = 1;
+  for (auto _ : state) {
+    state.PauseTiming();
+    raw = frame;
+    IPContext ctx = {};
+    ctx.Info = &info;
+    ctx.Raw = raw.data();
+    LoadSettings(ctx);
+    ctx.Rgb = rgb.data();
+    state.ResumeTiming();
+    RunPipeline(ctx);
+  }
+  state.counters["MPps"] = benchmark::Counter(double(w) * h * state.iterations() / 1e6, benchmark::Counter::kIsRate);
+}
+BENCHMARK(Pipeline)->Arg(8)->Arg(31)->Arg(45)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+}  // namespace

@@ -1,0 +1,111 @@
+// Box (1 1 1), peak (1 4 1 / 4 16 4) and binomial (1 2 1 / 2 4 2) 3 x 3 kernels on the channels
+// or on the luma. Row passes: each output row sums three rows with mirrored neighbour columns.
+#include <algorithm>
+#include <vector>
+
+#include "engine/ip/Numeric.h"
+#include "engine/ip/filters/FilterPlanes.h"
+#include "engine/ip/filters/LumaPlanes.h"
+#include "engine/ip/filters/NoiseFilters.h"
+
+namespace {
+
+enum class Kernel { Box, Peak, Binomial };
+
+struct Weights {
+  int32_t corner, edge, centre;
+};
+constexpr Weights WeightsOf(Kernel k) {
+  return k == Kernel::Box ? Weights{1, 1, 1} : (k == Kernel::Peak ? Weights{1, 4, 16} : Weights{1, 2, 4});
+}
+
+inline int32_t Normalise(Kernel k, int32_t s) {
+  return k == Kernel::Box ? s / 9 : (k == Kernel::Peak ? s / 36 : s >> 4);
+}
+
+// The kernel's sum over a plane of T (bytes or signed differences) with mirrored borders, for
+// every sample; `put(i, s)` stores sum s of sample i. Needs w, h >= 2.
+template <typename T, typename Put>
+void MirroredSums(const T* p, int32_t w, int32_t h, Weights k, Put put) {
+  std::vector<int32_t> line(static_cast<size_t>(w) + 2), mid(line.size());
+  for (int32_t y = 0; y < h; ++y) {
+    const T* a = p + static_cast<size_t>(Reflect(y - 1, h)) * w;
+    const T* b = p + static_cast<size_t>(y) * w;
+    const T* c = p + static_cast<size_t>(Reflect(y + 1, h)) * w;
+    // Vertical pass: outer rows weigh corner/edge, middle edge/centre (the ratio is the same).
+    int32_t* v = line.data() + 1;
+    int32_t* m = mid.data() + 1;
+    for (int32_t x = 0; x < w; ++x) {
+      v[x] = a[x] + c[x];
+      m[x] = b[x];
+    }
+    v[-1] = v[1];
+    v[w] = v[w - 2];
+    m[-1] = m[1];
+    m[w] = m[w - 2];
+    const size_t row = static_cast<size_t>(y) * w;
+    for (int32_t x = 0; x < w; ++x) {
+      const int32_t s = k.corner * (v[x - 1] + v[x + 1]) + k.edge * (v[x] + m[x - 1] + m[x + 1]) + k.centre * m[x];
+      put(row + x, s);
+    }
+  }
+}
+
+void ChannelFilter(IPContext& ctx, Kernel kernel, bool allChannels) {
+  FilterFrame f(ctx);
+  if (f.w < 2 || f.h < 2) return;
+  const Weights k = WeightsOf(kernel);
+  const uint8_t* planes[3] = {f.blue, f.green, f.red};
+  for (int ch = allChannels ? 0 : 1; ch < (allChannels ? 3 : 2); ++ch)
+    MirroredSums(planes[ch], f.w, f.h, k,
+                 [&](size_t i, int32_t s) { f.rgb[3 * i + ch] = ClampIntToByte(Normalise(kernel, s)); });
+}
+
+void LumaFilter(IPContext& ctx, Kernel kernel, bool differencesToo) {
+  LumaPlanes p(ctx);
+  if (!p.ok) return;
+  if (p.w < 2 || p.h < 2) {
+    std::copy(p.luma, p.luma + p.n, p.filtered);
+    p.Merge();
+    return;
+  }
+  const Weights k = WeightsOf(kernel);
+  MirroredSums(p.luma, p.w, p.h, k, [&](size_t i, int32_t s) { p.filtered[i] = ClampIntToByte(Normalise(kernel, s)); });
+  if (differencesToo) {
+    std::vector<int16_t> dr(p.n), db(p.n);
+    // >> on a negative sum rounds toward minus infinity, as intended.
+    MirroredSums(p.dr.data(), p.w, p.h, k, [&](size_t i, int32_t s) { dr[i] = static_cast<int16_t>(s >> 4); });
+    MirroredSums(p.db.data(), p.w, p.h, k, [&](size_t i, int32_t s) { db[i] = static_cast<int16_t>(s >> 4); });
+    p.dr.swap(dr);
+    p.db.swap(db);
+  }
+  p.Merge();
+}
+
+}  // namespace
+
+void BinomialFilterRgb(IPContext& ctx) {
+  FilterFrame f(ctx);
+  if (f.w <= 2 || f.h <= 2) return;
+  const uint8_t* planes[3] = {f.blue, f.green, f.red};
+  for (int ch = 0; ch < 3; ++ch) {
+    const uint8_t* p = planes[ch];
+    for (int32_t y = 1; y + 1 < f.h; ++y) {
+      const uint8_t* a = p + static_cast<size_t>(y - 1) * f.w;
+      const uint8_t* b = a + f.w;
+      const uint8_t* c = b + f.w;
+      uint8_t* out = f.rgb + static_cast<size_t>(y) * f.w * 3 + ch;
+      for (int32_t x = 1; x + 1 < f.w; ++x)
+        out[3 * x] = static_cast<uint8_t>(
+            (a[x - 1] + a[x + 1] + c[x - 1] + c[x + 1] + 2 * (a[x] + b[x - 1] + b[x + 1] + c[x]) + 4 * b[x]) >> 4);
+    }
+  }
+}
+
+void PeakFilterRgb(IPContext& ctx) { ChannelFilter(ctx, Kernel::Peak, true); }
+void BoxFilterRgb(IPContext& ctx) { ChannelFilter(ctx, Kernel::Box, true); }
+void BinomialFilterGreen(IPContext& ctx) { ChannelFilter(ctx, Kernel::Binomial, false); }
+void BinomialFilterLuma(IPContext& ctx) { LumaFilter(ctx, Kernel::Binomial, false); }
+void PeakFilterLuma(IPContext& ctx) { LumaFilter(ctx, Kernel::Peak, false); }
+void BoxFilterLuma(IPContext& ctx) { LumaFilter(ctx, Kernel::Box, false); }
+void BinomialFilterLumaChroma(IPContext& ctx) { LumaFilter(ctx, Kernel::Binomial, true); }

@@ -1,0 +1,280 @@
+// The local filters of the noise table with their worked numbers: pseudo-median, block non-local
+// means, crop-and-enlarge, directional, selective, Wiener, weighted-kernel and sigma-clipped.
+#include <gtest/gtest.h>
+
+#include "engine/ip/filters/NoiseFilters.h"
+#include "tests/engine/ip/filters/FilterImage.h"
+
+namespace {
+using Filter = void (*)(IPContext&);
+using Rgb = std::vector<int>;
+}  // namespace
+
+TEST(LocalFilters, FlatGreyStaysGrey) {
+  const struct {
+    const char* name;
+    Filter f;
+  } filters[] = {
+      {"pseudo-median", ColourDiffPseudoMedian},
+      {"nlm", BlockNonLocalMeansLuma},
+      {"directional", SmoothDirectional},
+      {"cross", SelectiveMeanCross},
+      {"window", SelectiveMeanWindow},
+      {"curvature", SelectiveMeanCurvature},
+      {"wiener", WienerCross},
+      {"pooled v", WienerCrossPooledVariance},
+      {"pooled m", WienerCrossPooledMean},
+      {"square", WienerSquareMaxVariance},
+      {"green", WienerGreen},
+      {"bilateral", SmoothBilateral},
+      {"gauss rb", SmoothGaussianRB},
+      {"binomial g", SmoothGreenBinomial},
+      {"sigma", SigmaClippedMean},
+  };
+  for (const auto& f : filters) {
+    FilterImage img(12, 10, "PH_SmoothMaxDiff=10\nPH_SmoothRadius=2\n");
+    img.Grey(77);
+    f.f(img.ctx);
+    for (int32_t y = 0; y < img.h; ++y)
+      for (int32_t x = 0; x < img.w; ++x) ASSERT_EQ(img.Rgb(x, y), (Rgb{77, 77, 77})) << f.name;
+  }
+}
+
+TEST(LocalFilters, PseudoMedianRestoresColourAndKeepsGreen) {
+  FilterImage img(7, 7);
+  for (int32_t y = 0; y < 7; ++y)
+    for (int32_t x = 0; x < 7; ++x) img.Set(x, y, uint8_t(100 + x * 5), uint8_t(120 + x * 5), uint8_t(150 + x * 5));
+  const auto ramp = img.Bytes();
+  ColourDiffPseudoMedian(img.ctx);
+  EXPECT_EQ(img.Bytes(), ramp) << "constant differences R = G - 20, B = G + 30";
+  img.Px(3, 3)[2] = uint8_t(img.Px(3, 3)[2] + 100);
+  img.Px(3, 3)[1] = 7;
+  ColourDiffPseudoMedian(img.ctx);
+  EXPECT_EQ(img.Rgb(3, 3), (Rgb{0, 7, 37})) << "red and blue from green 7 and the background differences";
+  // The top-right cell of the window is not a leaf.
+  FilterImage a(5, 5), b(5, 5);
+  a.Random(11);
+  b.Bytes() = a.Bytes();
+  b.Px(4, 0)[2] = uint8_t(b.Px(4, 0)[2] ^ 0xff);
+  ColourDiffPseudoMedian(a.ctx);
+  ColourDiffPseudoMedian(b.ctx);
+  EXPECT_EQ(a.Rgb(2, 2), b.Rgb(2, 2));
+  FilterImage small(4, 4);
+  small.Random(2);
+  const auto before = small.Bytes();
+  ColourDiffPseudoMedian(small.ctx);
+  EXPECT_EQ(small.Bytes(), before);
+}
+
+TEST(LocalFilters, BlockNonLocalMeansBlocksAndGain) {
+  // 10 x 10 with blocks of 3: the last row and column stay; 9 x 9 is filtered everywhere.
+  for (int size : {9, 10}) {
+    FilterImage img(size, size);
+    img.Noisy(5, 40);
+    const auto before = img.Bytes();
+    BlockNonLocalMeansLuma(img.ctx);
+    int changedLast = 0, changedInside = 0;
+    for (int32_t i = 0; i < size; ++i) {
+      changedLast += img.Rgb(size - 1, i) != Rgb{before[(size_t(i) * size + size - 1) * 3 + 2],
+                                                 before[(size_t(i) * size + size - 1) * 3 + 1],
+                                                 before[(size_t(i) * size + size - 1) * 3]};
+      changedInside += img.Px(i % 9, i % 9)[1] != before[(size_t(i % 9) * size + i % 9) * 3 + 1];
+    }
+    EXPECT_EQ(changedLast == 0, size == 10) << size;
+    EXPECT_GT(changedInside, 0) << size;
+  }
+  // A black pixel keeps its value; a saturated colour clips under the gain.
+  FilterImage img(9, 9);
+  img.Grey(200);
+  img.Set(4, 4, 0, 0, 0);
+  img.Set(1, 1, 250, 100, 50);
+  BlockNonLocalMeansLuma(img.ctx);
+  EXPECT_EQ(img.Rgb(4, 4), (Rgb{0, 0, 0}));
+  EXPECT_EQ(img.Px(1, 1)[2], 255);
+}
+
+TEST(LocalFilters, SmoothCropEnlargeLosesOneLevelAndShifts) {
+  FilterImage img(16, 12);
+  img.Grey(90);
+  SmoothCropEnlarge(img.ctx);
+  for (int32_t y = 0; y < img.h; ++y)
+    for (int32_t x = 0; x < img.w; ++x) ASSERT_EQ(img.Rgb(x, y), (Rgb{89, 89, 89}));
+  // A 7 x 7 frame is the filtered value of its centre everywhere; that value reads only cells
+  // left of and above the centre, never its own column.
+  FilterImage small(7, 7);
+  small.Grey(100);
+  for (int32_t y = 0; y < 7; ++y) small.Set(3, y, 0, 0, 0);
+  SmoothCropEnlarge(small.ctx);
+  for (int32_t y = 0; y < 7; ++y)
+    for (int32_t x = 0; x < 7; ++x) ASSERT_EQ(small.Rgb(x, y), (Rgb{99, 99, 99}));
+  FilterImage six(6, 9);
+  six.Random(1);
+  const auto before = six.Bytes();
+  SmoothCropEnlarge(six.ctx);
+  EXPECT_EQ(six.Bytes(), before);
+}
+
+TEST(LocalFilters, DirectionalSmoothing) {
+  FilterImage dot(5, 5);
+  dot.Grey(0);
+  dot.Set(2, 2, 255, 255, 255);
+  SmoothDirectional(dot.ctx);
+  EXPECT_EQ(dot.Rgb(2, 2), (Rgb{51, 51, 51}));
+  EXPECT_EQ(dot.Rgb(3, 2), (Rgb{25, 25, 25}));
+  // Edges along a column or along the second diagonal are averaged along themselves only.
+  FilterImage edge(8, 6);
+  for (int32_t y = 0; y < 6; ++y)
+    for (int32_t x = 0; x < 8; ++x) edge.Set(x, y, x < 2 ? 0 : 200, x < 2 ? 0 : 200, x < 2 ? 0 : 200);
+  const auto before = edge.Bytes();
+  SmoothDirectional(edge.ctx);
+  EXPECT_EQ(edge.Bytes(), before);
+  FilterImage diagonal(5, 5);
+  for (int32_t y = 0; y < 5; ++y)
+    for (int32_t x = 0; x < 5; ++x) diagonal.Set(x, y, x + y < 4 ? 0 : 90, x + y < 4 ? 0 : 90, x + y < 4 ? 0 : 90);
+  const auto diag = diagonal.Bytes();
+  SmoothDirectional(diagonal.ctx);
+  EXPECT_EQ(diagonal.Rgb(1, 2), (Rgb{0, 0, 0}));
+  EXPECT_EQ(diagonal.Rgb(2, 2), (Rgb{90, 90, 90}));
+}
+
+TEST(LocalFilters, SelectiveMeans) {
+  const struct {
+    const char* maxDiff;
+    int centre;
+  } cross[] = {{"10", 123}, {"10.9", 123}, {"0.5", 100}};
+  for (const auto& c : cross) {
+    FilterImage img(3, 3, std::string("PH_SmoothMaxDiff=") + c.maxDiff + "\n");
+    img.Grey(100);
+    img.Set(1, 0, 95, 95, 95);
+    img.Set(1, 2, 80, 80, 80);
+    img.Set(0, 1, 200, 200, 200);
+    SelectiveMeanCross(img.ctx);
+    EXPECT_EQ(img.Px(1, 1)[1], c.centre) << c.maxDiff;
+  }
+  // d = 300 stays out, d = 281 comes in (L = 300); a magenta neighbour counts a tenth.
+  const struct {
+    const char* maxDiff;
+    uint8_t r, g, b;
+    int centre;
+  } window[] = {
+      {"10", 110, 110, 110, 100}, {"10", 110, 109, 110, 101}, {"40", 230, 20, 230, 114}, {"36", 230, 20, 230, 100}};
+  for (const auto& c : window) {
+    FilterImage img(3, 3, std::string("PH_SmoothMaxDiff=") + c.maxDiff + "\nPH_SmoothRadius=1\n");
+    img.Grey(100);
+    img.Set(2, 1, c.r, c.g, c.b);
+    SelectiveMeanWindow(img.ctx);
+    EXPECT_EQ(img.Px(1, 1)[0], c.centre) << c.maxDiff << " " << int(c.g);
+  }
+  // A ramp is unchanged by the curvature test; with a threshold of 0 nothing is taken.
+  for (const char* sigma : {"3", "0"}) {
+    FilterImage img(6, 6, std::string("PH_SmoothSigma=") + sigma + "\n");
+    for (int32_t y = 0; y < 6; ++y)
+      for (int32_t x = 0; x < 6; ++x)
+        img.Set(x, y, uint8_t(10 * x + 5 * y), uint8_t(10 * x + 5 * y), uint8_t(10 * x + 5 * y));
+    const auto before = img.Bytes();
+    SelectiveMeanCurvature(img.ctx);
+    EXPECT_EQ(img.Bytes(), before) << sigma;
+  }
+}
+
+TEST(LocalFilters, WienerWorkedNumbers) {
+  const struct {
+    const char* sigma;
+    int cross, square;
+  } cases[] = {{"3", 159, 158}, {"30", 112, 106}, {"0", 160, 160}};
+  for (const auto& c : cases) {
+    const Filter crosses[] = {WienerCross, WienerCrossPooledVariance, WienerCrossPooledMean};
+    for (Filter f : crosses) {
+      FilterImage img(3, 3, std::string("PH_SmoothSigma=") + c.sigma + "\n");
+      img.Grey(100);
+      img.Set(1, 1, 160, 160, 160);
+      f(img.ctx);
+      EXPECT_EQ(img.Rgb(1, 1), (Rgb{c.cross, c.cross, c.cross})) << c.sigma;
+    }
+    FilterImage img(3, 3, std::string("PH_SmoothSigma=") + c.sigma + "\n");
+    img.Grey(100);
+    img.Set(1, 1, 160, 160, 160);
+    WienerSquareMaxVariance(img.ctx);
+    EXPECT_EQ(img.Rgb(1, 1), (Rgb{c.square, c.square, c.square})) << c.sigma;
+    img.Grey(100);
+    img.Set(1, 1, 160, 160, 160);
+    WienerGreen(img.ctx);
+    EXPECT_EQ(img.Rgb(1, 1), (Rgb{160, 106, 160}));
+  }
+  const struct {
+    const char* sigma;
+    Rgb pooled;
+  } red[] = {{"3", {199, 0, 0}}, {"100", {66, 66, 66}}};
+  for (const auto& c : red) {
+    FilterImage img(3, 3, std::string("PH_SmoothSigma=") + c.sigma + "\n");
+    img.Fill(200, 0, 0);
+    WienerCross(img.ctx);
+    EXPECT_EQ(img.Rgb(1, 1), (Rgb{200, 0, 0}));
+    WienerCrossPooledMean(img.ctx);
+    EXPECT_EQ(img.Rgb(1, 1), c.pooled) << c.sigma;
+  }
+}
+
+TEST(LocalFilters, WeightedKernels) {
+  const struct {
+    uint8_t v;
+    int centre;
+  } bilateral[] = {{105, 100}, {109, 101}, {110, 101}, {117, 103}, {118, 100}, {200, 100}};
+  for (const auto& c : bilateral) {
+    FilterImage img(3, 3, "PH_SmoothMaxDiff=10\nPH_SmoothRadius=1\nPH_SmoothSigma=1\n");
+    img.Grey(100);
+    img.Set(2, 1, c.v, c.v, c.v);
+    SmoothBilateral(img.ctx);
+    EXPECT_EQ(img.Px(1, 1)[1], c.centre) << int(c.v);
+  }
+  // Radius 7.5 works as 5: an 11 x 11 frame gets its centre only.
+  FilterImage wide(11, 11, "PH_SmoothMaxDiff=50\nPH_SmoothRadius=7.5\n");
+  wide.Noisy(3);
+  const auto before = wide.Bytes();
+  SmoothBilateral(wide.ctx);
+  int changed = 0;
+  for (size_t i = 0; i < before.size(); ++i) changed += before[i] != wide.Bytes()[i];
+  EXPECT_GT(changed, 0);
+  EXPECT_LE(changed, 3);
+  FilterImage off(5, 5, "PH_SmoothMaxDiff=0\n");
+  off.Noisy(4);
+  const auto offBefore = off.Bytes();
+  SmoothBilateral(off.ctx);
+  EXPECT_EQ(off.Bytes(), offBefore);
+
+  FilterImage rb(3, 3, "PH_SmoothSigma=1\n");
+  rb.Grey(0);
+  rb.Set(1, 1, 90, 90, 90);
+  SmoothGaussianRB(rb.ctx);
+  EXPECT_EQ(rb.Rgb(1, 1), (Rgb{18, 90, 18}));
+  FilterImage box(3, 3, "PH_SmoothSigma=0\n");
+  box.Grey(0);
+  box.Set(1, 1, 95, 95, 95);
+  SmoothGaussianRB(box.ctx);
+  EXPECT_EQ(box.Rgb(1, 1), (Rgb{10, 95, 10})) << "sigma 0: the box mean";
+  FilterImage bin(3, 3);
+  bin.Grey(0);
+  bin.Set(1, 1, 80, 80, 80);
+  SmoothGreenBinomial(bin.ctx);
+  EXPECT_EQ(bin.Rgb(1, 1), (Rgb{80, 20, 80}));
+}
+
+TEST(LocalFilters, SigmaClippedMeanWindows) {
+  const struct {
+    int32_t v[9];
+    int result;
+  } cases[] = {
+      {{7, 7, 7, 7, 7, 7, 7, 7, 7}, 7},
+      {{0, 0, 0, 0, 255, 0, 0, 0, 0}, 255},
+      {{255, 100, 100, 100, 100, 100, 100, 100, 100}, 100},
+      {{10, 20, 30, 40, 50, 60, 70, 80, 90}, 50},
+      {{100, 110, 120, 100, 110, 120, 100, 110, 120}, 110},
+      {{0, 0, 0, 0, 100, 200, 200, 200, 200}, 100},
+  };
+  for (const auto& c : cases) EXPECT_EQ(SigmaClippedMean9(c.v), c.result) << c.v[0] << " " << c.v[4];
+  FilterImage img(3, 3);
+  img.Grey(100);
+  img.Set(0, 0, 255, 255, 255);
+  SigmaClippedMean(img.ctx);
+  EXPECT_EQ(img.Rgb(1, 1), (Rgb{100, 100, 100}));
+}

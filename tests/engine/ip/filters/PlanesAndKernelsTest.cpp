@@ -1,0 +1,162 @@
+// The plane conversions every filter stands on, the fixed 3 x 3 kernels beside cv::filter2D and
+// the false-colour step beside cv::boxFilter.
+#include <gtest/gtest.h>
+#include <opencv2/imgproc.hpp>
+
+#include "engine/ip/filters/FalseColour.h"
+#include "engine/ip/filters/FilterPlanes.h"
+#include "engine/ip/filters/NoiseFilters.h"
+#include "tests/engine/ip/filters/FilterImage.h"
+
+namespace {
+using Filter = void (*)(IPContext&);
+using Rgb = std::vector<int>;
+}  // namespace
+
+TEST(FilterPlanes, LumaFormsRoundAsTheirSumsDo) {
+  const struct {
+    uint8_t grey;
+    int l1, l2, quarter;
+  } cases[] = {{1, 0, 1, 1},         {2, 1, 2, 2},         {3, 3, 3, 3},        {23, 23, 22, 23},
+               {100, 100, 100, 100}, {128, 127, 128, 128}, {255, 255, 255, 255}};
+  for (const auto& c : cases) {
+    const uint8_t px[3] = {c.grey, c.grey, c.grey};
+    uint8_t l1, q, l2;
+    int16_t dr, db;
+    ComputeLuma(px, 1, &l1);
+    ComputeLumaApprox(px, 1, &q);
+    SplitLumaColourDiff(1, 1, px, &l2, &dr, &db);
+    EXPECT_EQ(l1, c.l1) << int(c.grey);
+    EXPECT_EQ(l2, c.l2) << int(c.grey);
+    EXPECT_EQ(q, c.quarter) << int(c.grey);
+    EXPECT_EQ(dr, c.grey - c.l2);
+  }
+  uint8_t out[3] = {9, 9, 9};
+  const uint8_t y100 = 100, y200 = 200;
+  const int16_t zero = 0, big = 300;
+  MergeLumaColourDiff(1, 1, out, &y100, &zero, &zero);
+  EXPECT_EQ(Rgb(out, out + 3), (Rgb{100, 100, 100}));
+  MergeLumaColourDiff(1, 1, out, &y200, &big, &zero);
+  EXPECT_EQ(out[2], 255);
+  EXPECT_EQ(out[1], 172) << "green from the limited red: (200 - 0.11 * 200 - 0.30 * 255) / 0.59";
+  MergeLumaColourDiff(0, 1, out, &y100, &zero, &zero);
+  EXPECT_EQ(out[2], 255) << "a count of 0 writes nothing";
+}
+
+TEST(FilterPlanes, PaddedLumaMirrorsWithoutRepeatingTheEdge) {
+  std::vector<uint8_t> img(5 * 4 * 3);
+  for (size_t i = 0; i < 20; ++i) img[i * 3] = img[i * 3 + 1] = img[i * 3 + 2] = uint8_t(10 * i + 3);
+  std::vector<uint8_t> plain(20), padded0(20), padded2(9 * 8);
+  ComputeLuma(img.data(), 20, plain.data());
+  ComputeLumaPadded(img.data(), 5, 4, 0, padded0.data());
+  EXPECT_EQ(padded0, plain);
+  ComputeLumaPadded(img.data(), 5, 4, 2, padded2.data());
+  EXPECT_EQ(padded2[0], plain[2 * 5 + 2]) << "corner holds image pixel (2, 2)";
+  EXPECT_EQ(padded2[1], plain[2 * 5 + 1]);
+  EXPECT_EQ(padded2[2 * 9 + 2], plain[0]);
+  EXPECT_EQ(padded2[7 * 9 + 8], plain[1 * 5 + 2]) << "bottom-right: row 2 (4 - 1) - 1, column 2 (5 - 1) - 2";
+}
+
+TEST(FixedKernels, ChannelFiltersEqualFilter2DWithReflection) {
+  const struct {
+    Filter f;
+    int weights[9];
+    int divisor;  // 16: the shift
+    bool greenOnly;
+  } cases[] = {
+      {PeakFilterRgb, {1, 4, 1, 4, 16, 4, 1, 4, 1}, 36, false},
+      {BoxFilterRgb, {1, 1, 1, 1, 1, 1, 1, 1, 1}, 9, false},
+      {BinomialFilterGreen, {1, 2, 1, 2, 4, 2, 1, 2, 1}, 16, true},
+  };
+  for (const auto& c : cases)
+    for (const auto& size : {std::pair<int, int>{2, 2}, {9, 7}, {64, 40}}) {
+      FilterImage img(size.first, size.second);
+      img.Random(size.first + c.divisor);
+      const auto before = img.Bytes();
+      cv::Mat src(img.h, img.w, CV_8UC3, img.Bytes().data()), f32, sums;
+      src.convertTo(f32, CV_32F);
+      cv::Mat kernel(3, 3, CV_32F);
+      for (int i = 0; i < 9; ++i) kernel.at<float>(i / 3, i % 3) = float(c.weights[i]);
+      cv::filter2D(f32, sums, CV_32F, kernel, cv::Point(-1, -1), 0, cv::BORDER_REFLECT_101);
+      c.f(img.ctx);
+      for (int32_t y = 0; y < img.h; ++y)
+        for (int32_t x = 0; x < img.w; ++x)
+          for (int ch = 0; ch < 3; ++ch) {
+            const int s = int(sums.at<cv::Vec3f>(y, x)[ch]);
+            const int expected = (c.greenOnly && ch != 1) ? before[(size_t(y) * img.w + x) * 3 + ch]
+                                                          : (c.divisor == 16 ? s >> 4 : s / c.divisor);
+            ASSERT_EQ(img.Px(x, y)[ch], expected) << c.divisor << " " << x << "," << y;
+          }
+    }
+}
+
+TEST(FixedKernels, WorkedCases) {
+  FilterImage box(3, 3);
+  box.Grey(255);
+  box.Set(1, 1, 254, 254, 254);  // the window sums to 2294
+  BoxFilterRgb(box.ctx);
+  EXPECT_EQ(box.Px(1, 1)[0], 254);
+  // The binomial filter of the colour channels keeps its frame; the luma ones change a flat 101.
+  FilterImage bin(6, 5);
+  bin.Random(9);
+  const auto before = bin.Bytes();
+  BinomialFilterRgb(bin.ctx);
+  for (int32_t x = 0; x < bin.w; ++x) {
+    EXPECT_EQ(bin.Rgb(x, 0), (Rgb{before[x * 3 + 2], before[x * 3 + 1], before[x * 3]}));
+    const size_t last = (size_t(bin.h - 1) * bin.w + x) * 3;
+    EXPECT_EQ(bin.Rgb(x, bin.h - 1), (Rgb{before[last + 2], before[last + 1], before[last]}));
+  }
+  const Filter lumas[] = {BinomialFilterLuma, PeakFilterLuma, BoxFilterLuma, BinomialFilterLumaChroma};
+  for (Filter f : lumas) {
+    FilterImage img(4, 4);
+    img.Grey(101);
+    f(img.ctx);
+    EXPECT_EQ(img.Rgb(0, 3), (Rgb{101, 99, 101}));
+  }
+  // A difference sum of -1 shifts to -1: R = Y - 1 where the red differences sum to -16.
+  FilterImage chroma(3, 3);
+  chroma.Grey(100);
+  chroma.Set(1, 1, 99, 100, 100);
+  BinomialFilterLumaChroma(chroma.ctx);
+  EXPECT_EQ(chroma.Px(0, 0)[2], 99) << "(-1 * 1) >> 4 is -1";
+}
+
+TEST(FalseColour, GreyRoundTripsAndTheRedDot) {
+  const struct {
+    uint8_t grey;
+    Rgb out;
+  } greys[] = {{0, {0, 0, 0}}, {100, {100, 98, 99}}, {128, {128, 127, 128}}, {255, {254, 254, 254}}};
+  for (const auto& g : greys) {
+    FilterImage img(4, 3);
+    img.Grey(g.grey);
+    SuppressFalseColour(img.ctx);
+    EXPECT_EQ(img.Rgb(2, 1), g.out) << int(g.grey);
+  }
+  FilterImage dot(5, 5);
+  dot.Grey(128);
+  dot.Set(2, 2, 255, 0, 0);
+  SuppressFalseColour(dot.ctx);
+  EXPECT_EQ(dot.Rgb(2, 2), (Rgb{84, 73, 75}));
+  EXPECT_EQ(dot.Rgb(3, 2), (Rgb{135, 124, 126}));
+  EXPECT_EQ(dot.Rgb(0, 0), (Rgb{156, 115, 117}));
+  FilterImage tiny(2, 5);
+  tiny.Random(1);
+  const auto before = tiny.Bytes();
+  SuppressFalseColour(tiny.ctx);
+  EXPECT_EQ(tiny.Bytes(), before) << "too small for the mirrored window";
+}
+
+TEST(FalseColour, ChromaMeanIsTheMirroredBoxSum) {
+  for (const auto& size : {std::pair<int, int>{3, 3}, {4, 7}, {37, 23}}) {
+    std::mt19937 gen(size.first);
+    std::vector<uint8_t> in(size_t(size.first) * size.second), out(in.size());
+    for (uint8_t& v : in) v = uint8_t(gen());
+    ChromaMean5x5(size.first, size.second, in.data(), out.data());
+    cv::Mat src(size.second, size.first, CV_8U, in.data()), f32, sums;
+    src.convertTo(f32, CV_32F);
+    cv::boxFilter(f32, sums, CV_32F, cv::Size(5, 5), cv::Point(-1, -1), false, cv::BORDER_REFLECT_101);
+    for (int y = 0; y < size.second; ++y)
+      for (int x = 0; x < size.first; ++x)
+        ASSERT_EQ(out[size_t(y) * size.first + x], int(sums.at<float>(y, x)) / 25) << x << "," << y;
+  }
+}

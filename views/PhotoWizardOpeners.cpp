@@ -1,0 +1,27 @@
+#include "views/PhotoWizardOpeners.h"
+
+#include <map>
+
+namespace {
+
+std::map<int, PhotoWizardOpener>& Openers()
+{
+    static std::map<int, PhotoWizardOpener> openers;
+    return openers;
+}
+
+}  // namespace
+
+void SetPhotoWizardOpener(int command, PhotoWizardOpener opener)
+{
+    if (opener)
+        Openers()[command] = opener;
+    else
+        Openers().erase(command);
+}
+
+PhotoWizardOpener FindPhotoWizardOpener(int command)
+{
+    const auto found = Openers().find(command);
+    return found == Openers().end() ? nullptr : found->second;
+}
