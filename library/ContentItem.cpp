@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <wx/utils.h>
 
+#include "app/common/FileTypes.h"
 #include "app/common/MarkedJpegImage.h"
 #include "library/VynNode.h"
 #include "library/GrabVideoFrame.h"
@@ -314,4 +315,13 @@ wxString JoinKeywords(const wxArrayString& keywords, wxChar separator)
         joined += keywords[i];
     }
     return joined;
+}
+
+ContentItem* NewItemForFile(const wxString& path)
+{
+    if (GetVideoTypeFromExtension(path) >= 0)
+        return new CIVideo(path);
+    if (GetImageTypeFromExtension(path) >= 0)
+        return new CIPhoto(path);
+    return nullptr;
 }

@@ -124,6 +124,9 @@ public:
     wxString audioCodec;
 };
 
+// A new photo or video item for a file named by the user, by its extension; null for neither.
+ContentItem* NewItemForFile(const wxString& path);
+
 // One frame grab of a video, always at the middle of the clip.
 class VideoProbe {
 public:

@@ -23,4 +23,6 @@ public:
     virtual void ShowStartButton() = 0;
     // After the source removed the first queued item; GUI thread.
     virtual void OnItemTransferred() = 0;
+    // The worker has ended (queue done, stopped, or items left for the next run); GUI thread.
+    virtual void OnTransferEnded() {}
 };

@@ -1,6 +1,5 @@
 #include "library/VynContentDataObject.h"
 
-#include "app/common/FileTypes.h"
 #include "library/ContentItem.h"
 #include "library/ContentItemList.h"
 #include "library/NodeRegistry.h"
@@ -194,11 +193,7 @@ ContentItemList* VynContentDataObject::ParsePlainFiles()
     parsedList->SetOwnerNode(database);
     const wxArrayString& names = files->GetFilenames();
     for (const wxString& name : names) {
-        ContentItem* item = nullptr;
-        if (GetVideoTypeFromExtension(name) >= 0)
-            item = new CIVideo(name);
-        else if (GetImageTypeFromExtension(name) >= 0)
-            item = new CIPhoto(name);
+        ContentItem* item = NewItemForFile(name);
         if (!item)
             continue;
         item->externalFile = true;

@@ -484,10 +484,29 @@ void VynNode::StopTransfer()
         transferStatusWindow->ShowStartButton();
 }
 
+void VynNode::RequestTransferStop()
+{
+    TransferGuard guard(transferLock);
+    // The thread cannot end while we hold the lock: its exit hook takes it first.
+    if (transferThread)
+        if (ThreadRegistry* registry = ThreadRegistry::Current())
+            registry->RequestStop(transferThread);
+}
+
+bool VynNode::IsTransferThreadRunning()
+{
+    TransferGuard guard(transferLock);
+    return transferThread != nullptr;
+}
+
 void VynNode::OnTransferThreadExit()
 {
     TransferGuard guard(transferLock);
     transferThread = nullptr;
+    if (transferStatusWindow) {
+        TransferStatusWindow* window = transferStatusWindow;
+        window->CallAfter([window] { window->OnTransferEnded(); });
+    }
     if (notifyWindow) {
         wxCommandEvent* event = new wxCommandEvent(EVT_NODE_CONTENT_CHANGED, -1);
         event->SetEventObject(notifyWindow);

@@ -130,8 +130,14 @@ public:
     void ShowTransferStatus();
     void DetachTransferDialog();
     void StopTransfer();
+    // Asks the worker to end once the item it is sending is done; returns at once.
+    void RequestTransferStop();
+    // A worker is still running (it may be finishing its item after a stop request).
+    bool IsTransferThreadRunning();
     void OnTransferThreadExit();
     ContentItemList* GetTransferQueue() { return transferQueue; }
+    // The queue and its items are read and changed only under this lock (the worker pops under it).
+    std::recursive_mutex& TransferLock() { return transferLock; }
 
     uint32_t GetTypeFlags() const { return typeFlags; }
     void AddTypeFlags(uint32_t flags) { typeFlags |= flags; }

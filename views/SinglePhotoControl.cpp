@@ -19,6 +19,7 @@
 #include "ui/XMLBitmapButton.h"
 #include "ui/ZKSlider.h"
 #include "ui/ZKSliderEvent.h"
+#include "views/NearestRegionScale.h"
 #include "views/SinglePhotoGeometry.h"
 #include "views/ThumbnailControl.h"
 
@@ -48,7 +49,7 @@ wxCursor LoadCursor(const wxString& file, const wxString& maskFile)
 
 SinglePhotoControl::SinglePhotoControl(wxWindow* parent, wxWindowID id, const wxPoint& position,
                                        const wxSize& size, long style, const wxString& name)
-    : zoom(1.0f), margin(0), shownSource(nullptr), slider(nullptr), fallbackMin(1), fallbackMax(300),
+    : zoom(1.0f), margin(0), shownSource(nullptr), scaledSource(nullptr), slider(nullptr), fallbackMin(1), fallbackMax(300),
       fallbackValue(100)
 {
     SetBackgroundStyle(wxBG_STYLE_PAINT);
@@ -117,12 +118,12 @@ int SinglePhotoControl::SliderMax() const
 wxImage* SinglePhotoControl::CurrentImage()
 {
     if (!contentList || contentList->GetCount() == 0) {
-        shown = wxImage();
+        ClearShown();
         return nullptr;
     }
     ContentItem* item = contentList->GetItem(contentList->GetCurrentIndex());
     if (!item || item->MediaType() != MEDIA_PHOTO) {
-        shown = wxImage();
+        ClearShown();
         return nullptr;
     }
     CIPhoto* photo = static_cast<CIPhoto*>(item);
@@ -140,7 +141,7 @@ wxImage* SinglePhotoControl::CurrentImage()
     }
     wxImage* image = photo->fullImage ? photo->fullImage->GetImage() : nullptr;
     if (!image || !image->IsOk()) {
-        shown = wxImage();
+        ClearShown();
         return nullptr;
     }
     return image;
@@ -182,13 +183,40 @@ void SinglePhotoControl::ApplyZoom(int percentage, bool force)
     }
     percentage = std::max(percentage, 1);
     const float newZoom = static_cast<float>(percentage) / 100.0f * ScaleFactor();
-    if (!force && newZoom == zoom && shown.IsOk())
+    if (!force && newZoom == zoom && scaledSource == shownSource)
         return;
     zoom = newZoom;
     scaledSize = SinglePhotoGeometry::ScaledSize(shownSource->GetSize(), zoom);
+    ScaleShown();
+}
+
+void SinglePhotoControl::ScaleShown()
+{
+    scaledSource = shownSource;
+    shown = wxImage();
+    const wxSize client = wxWindow::GetClientSize();
+    // A picture larger than the window is never scaled whole (at the largest zoom of a big photo that
+    // would hold hundreds of megabytes): each paint scales the part that shows.
+    if (!shownSource || scaledSize.x > client.x || scaledSize.y > client.y)
+        return;
     wxImage scaled = shownSource->Scale(scaledSize.x, scaledSize.y, wxIMAGE_QUALITY_NORMAL);
     if (scaled.IsOk())
         shown = scaled;
+}
+
+void SinglePhotoControl::ClearShown()
+{
+    shown = wxImage();
+    scaledSource = nullptr;
+}
+
+wxImage SinglePhotoControl::RenderPart(const wxRect& part) const
+{
+    if (shown.IsOk() && shown.GetSize() == scaledSize)
+        return shown.GetSubImage(part);
+    if (!shownSource || scaledSource != shownSource)
+        return wxImage();
+    return ScaleRegionNearest(*shownSource, scaledSize, part);
 }
 
 void SinglePhotoControl::UpdateScrollState(bool force)
@@ -238,9 +266,7 @@ void SinglePhotoControl::RefreshView()
     shownSource = CurrentImage();
     if (!shownSource)
         return;
-    wxImage scaled = shownSource->Scale(scaledSize.x, scaledSize.y, wxIMAGE_QUALITY_NORMAL);
-    if (scaled.IsOk())
-        shown = scaled;
+    ScaleShown();
     Refresh();
 }
 
@@ -270,29 +296,33 @@ void SinglePhotoControl::PublishStatus()
 void SinglePhotoControl::OnPaint(wxPaintEvent&)
 {
     wxPaintDC dc(this);
+    DrawPicture(dc);
+}
+
+void SinglePhotoControl::DrawPicture(wxDC& dc)
+{
     const wxSize client = wxWindow::GetClientSize();
     if (client.x <= 0 || client.y <= 0)
         return;
     const wxColour background = backgroundColour.IsOk() ? backgroundColour : *wxWHITE;
-    // Only the visible part is composed: the same pixels a full composition would put on screen.
-    wxBitmap composed(client.x, client.y);
-    wxMemoryDC memory(composed);
-    FillRectangle(memory, background, wxRect(client));
-    if (shown.IsOk()) {
-        int unitX = 0;
-        int unitY = 0;
-        GetScrollPixelsPerUnit(&unitX, &unitY);
-        const wxPoint start(GetViewStart().x * unitX, GetViewStart().y * unitY);
-        const int x = shown.GetWidth() < client.x ? (client.x - shown.GetWidth()) / 2 : margin;
-        const int y = shown.GetHeight() < client.y ? (client.y - shown.GetHeight()) / 2 : margin;
-        wxRect visible(start.x - x, start.y - y, client.x, client.y);
-        visible.Intersect(wxRect(shown.GetSize()));
-        if (!visible.IsEmpty())
-            memory.DrawBitmap(wxBitmap(shown.GetSubImage(visible)), visible.x + x - start.x,
-                              visible.y + y - start.y);
-    }
-    memory.SelectObject(wxNullBitmap);
-    dc.DrawBitmap(composed, 0, 0);
+    // The toolkit buffers the paint, so the background and the picture's visible part go straight to
+    // the window: nothing larger than the window is composed.
+    FillRectangle(dc, background, wxRect(client));
+    if (!shownSource || scaledSource != shownSource)
+        return;
+    int unitX = 0;
+    int unitY = 0;
+    GetScrollPixelsPerUnit(&unitX, &unitY);
+    const wxPoint start(GetViewStart().x * unitX, GetViewStart().y * unitY);
+    const int x = scaledSize.x < client.x ? (client.x - scaledSize.x) / 2 : margin;
+    const int y = scaledSize.y < client.y ? (client.y - scaledSize.y) / 2 : margin;
+    wxRect visible(start.x - x, start.y - y, client.x, client.y);
+    visible.Intersect(wxRect(scaledSize));
+    if (visible.IsEmpty())
+        return;
+    const wxImage part = RenderPart(visible);
+    if (part.IsOk())
+        dc.DrawBitmap(wxBitmap(part), visible.x + x - start.x, visible.y + y - start.y);
 }
 
 void SinglePhotoControl::OnSize(wxSizeEvent& event)
@@ -400,7 +430,7 @@ void SinglePhotoControl::Step(int direction)
     if (ContentItem* item = contentList->GetItem(index))
         item->selected = true;
     shownSource = nullptr;
-    shown = wxImage();
+    ClearShown();
     contentList->UnloadFullImages();
     ZoomToFit();
 }
@@ -452,5 +482,6 @@ void SinglePhotoControl::Rotate(bool clockwise)
         photo->height = photo->fullImage->GetImage()->GetHeight();
     }
     shownSource = nullptr;
+    ClearShown();
     OnContentNodeChanged();
 }

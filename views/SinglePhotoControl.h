@@ -50,7 +50,12 @@ public:
     int SliderMin() const;
     int SliderMax() const;
     ZKSlider* GetSlider() const { return slider; }
-    const wxImage& GetShownImage() const { return shown; }
+    // A part of the picture as shown at the current zoom (in the scaled picture's coordinates); empty
+    // without a picture.
+    wxImage RenderPart(const wxRect& part) const;
+    bool HasPicture() const { return shownSource && scaledSource == shownSource; }
+    // What a repaint draws: the background and the part of the picture at the scroll position.
+    void DrawPicture(wxDC& dc);
     wxString StatusLine();
 
 protected:
@@ -59,6 +64,8 @@ protected:
 private:
     wxImage* CurrentImage();
     void ApplyZoom(int percentage, bool force);
+    void ScaleShown();
+    void ClearShown();
     void UpdateScrollState(bool force);
     void Step(int direction);
     void SelectLook(int id, bool selected);
@@ -76,6 +83,8 @@ private:
     wxSize scaledSize;
     wxImage shown;
     wxImage* shownSource;
+    // The source `shown` and `scaledSize` were made for.
+    const wxImage* scaledSource;
     wxSize scrollRange;
     wxCursor grabCursor;
     wxCursor grabbingCursor;

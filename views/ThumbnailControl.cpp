@@ -354,6 +354,11 @@ void ThumbnailControl::RedrawCell(long position)
 void ThumbnailControl::OnPaint(wxPaintEvent&)
 {
     wxPaintDC dc(this);
+    DrawCells(dc);
+}
+
+void ThumbnailControl::DrawCells(wxDC& dc)
+{
     if (!contentList)
         return;
     DoPrepareDC(dc);

@@ -55,6 +55,8 @@ public:
     VynContentDataObject* MakeDragPayload() const;
     void Recompute();
     void PublishStatus();
+    // What a repaint draws: the cells that show at the scroll position, and the background around them.
+    void DrawCells(wxDC& dc);
 
 protected:
     wxSize DoGetBestSize() const override;

@@ -2,22 +2,33 @@
 
 #include <algorithm>
 #include <wx/dcbuffer.h>
+#include <wx/filedlg.h>
+#include <wx/msgdlg.h>
+#include <wx/sizer.h>
 
+#include "app/common/ImageUtils.h"
 #include "app/common/ProgramEvents.h"
+#include "app/common/SpecialFolders.h"
 #include "library/ContentDropTarget.h"
 #include "library/ContentItem.h"
 #include "library/ContentItemList.h"
+#include "library/DlgSelectAlbum.h"
+#include "library/NodeRegistry.h"
 #include "ui/SkinBitmap.h"
+#include "ui/SkinControlRows.h"
 #include "ui/SkinDocument.h"
 #include "ui/SkinMenus.h"
+#include "ui/ToolItem.h"
+#include "ui/Toolbar.h"
+#include "ui/ZKBitmapButton.h"
+#include "ui/content/RotateSelectedPhotos.h"
 
 namespace {
 
-// Cell and strip sizes while the skin gives no frame graphics.
-constexpr int kDefaultCell = 96;
-constexpr int kPadding = 4;
+constexpr int kRotateLeftId = 6102;
+constexpr int kRotateRightId = 6103;
 
-wxBitmap LoadPhotoBitmap(const wxXmlNode* element, const wxString& attribute, wxString* file = nullptr)
+wxBitmap LoadNamedBitmap(const wxXmlNode* element, const wxString& attribute, wxString* file = nullptr)
 {
     wxBitmap bitmap;
     const wxString name = element ? element->GetAttribute(attribute, wxString()) : wxString();
@@ -28,11 +39,26 @@ wxBitmap LoadPhotoBitmap(const wxXmlNode* element, const wxString& attribute, wx
     return bitmap;
 }
 
+int ReadMargin(const wxXmlNode* margins, const wxString& name, int fallback)
+{
+    long value = 0;
+    if (!margins || !margins->GetAttribute(name, wxString()).ToLong(&value, 10))
+        return fallback;
+    return static_cast<int>(value);
+}
+
+wxSize SizeOf(const wxBitmap& bitmap)
+{
+    return bitmap.IsOk() ? bitmap.GetSize() : wxSize(0, 0);
+}
+
 }  // namespace
 
 ThumbnailStrip::ThumbnailStrip(wxWindow* parent, wxWindowID id, const wxPoint& position,
                                const wxSize& size, long style, const wxString& name)
-    : list(nullptr), acceptedType(0), locked(false), section(name), gap(6), firstShown(0)
+    : list(nullptr), acceptedType(0), locked(false), section(name), marginLeft(7), marginRight(7),
+      marginTop(7), marginBottom(8), stripHeight(0), firstShown(0), tools(new ToolItemArray),
+      toolbarTools(new ToolItemArray), toolbar(nullptr), scrollLeftTool(nullptr), scrollRightTool(nullptr)
 {
     SetBackgroundStyle(wxBG_STYLE_PAINT);
     if (!Create(parent, id, position, size, style | wxWANTS_CHARS, name))
@@ -41,36 +67,125 @@ ThumbnailStrip::ThumbnailStrip(wxWindow* parent, wxWindowID id, const wxPoint& p
     SetDropTarget(new ContentDropTarget(false, true, [this](ContentItemList* items) {
         return AddDroppedItems(items);
     }));
-    if (const SkinDocument* skin = GetSkinDocument()) {
-        const wxXmlNode* bitmaps = skin->FindElement(section, wxT("PhotoBitmaps"));
-        normalFrame = LoadPhotoBitmap(bitmaps, wxT("Normal"));
-        selectedFrame = LoadPhotoBitmap(bitmaps, wxT("Selected"));
-        focusedFrame = LoadPhotoBitmap(bitmaps, wxT("Focused"));
-        instruction = LoadPhotoBitmap(bitmaps, wxT("Instruction"), &instructionFile);
-        if (const wxXmlNode* margins = skin->FindElement(section, wxT("Margins")))
-            gap = wxAtoi(margins->GetAttribute(wxT("Thumbnails"), wxT("6")));
+
+    auto* row = new wxGridSizer(1, 2, 0, 0);
+    auto* leftBox = new wxBoxSizer(wxHORIZONTAL);
+    auto* rightBox = new wxBoxSizer(wxHORIZONTAL);
+    row->Add(leftBox, 0, wxALIGN_CENTER_VERTICAL);
+    row->Add(rightBox, 0, wxALIGN_CENTER_VERTICAL | wxALIGN_RIGHT);
+    const SkinDocument* skin = GetSkinDocument();
+    if (skin) {
+        CreateControls(*skin, this, this, tools, tools, section, wxT("Tools"));
+        for (ToolItem* item : *tools) {
+            wxBoxSizer* box = (item->flags & wxALIGN_RIGHT) ? rightBox : leftBox;
+            if (item->control && item->control->GetHandle()) {
+                item->control->Show();
+                box->Add(item->control, item->proportion, item->flags, item->border);
+            } else {
+                box->Add(item->border, item->border);
+            }
+        }
+        scrollLeftTool = FindToolControl(*tools, kStripScrollLeftId);
+        scrollRightTool = FindToolControl(*tools, kStripScrollRightId);
+        ReadSkin();
     }
+    geometry.leftPart = 0;
+    if (backgroundLeft.IsOk())
+        geometry.leftPart = backgroundLeft.GetWidth() +
+                            (scrollLeftTool ? scrollLeftTool->GetSize().GetWidth() : 0) + 2 * geometry.gap;
+    stripHeight = SizeOf(backgroundLeft).GetHeight();
+    geometry.stripArea = stripHeight;
+    largestPicture = wxSize(SizeOf(normalFrame).GetWidth() - marginLeft - marginRight,
+                            SizeOf(normalFrame).GetHeight() - marginTop - marginBottom);
+    if (skin)
+        CreateToolbar();
+
+    auto* main = new wxBoxSizer(wxVERTICAL);
+    if (toolbar)
+        main->Add(toolbar, 0, wxEXPAND);
+    main->Add(row, 1, wxEXPAND);
+    SetInitialSize(size.GetWidth() < 1 || size.GetHeight() < 1 ? GetBestSize() : size);
+    SetSizer(main);
+    Layout();
+
     Bind(wxEVT_PAINT, &ThumbnailStrip::OnPaint, this);
+    Bind(wxEVT_SIZE, &ThumbnailStrip::OnSize, this);
     Bind(wxEVT_LEFT_DOWN, &ThumbnailStrip::OnLeftDown, this);
     Bind(wxEVT_LEFT_DCLICK, &ThumbnailStrip::OnLeftDoubleClick, this);
+    Bind(wxEVT_RIGHT_DOWN, &ThumbnailStrip::OnRightDown, this);
     Bind(wxEVT_KEY_UP, &ThumbnailStrip::OnKeyUp, this);
     Bind(wxEVT_CONTEXT_MENU, &ThumbnailStrip::OnContextMenu, this);
-    SetInitialSize(size.GetWidth() < 1 || size.GetHeight() < 1 ? GetBestSize() : size);
+    Bind(wxEVT_BUTTON, [this](wxCommandEvent&) { ScrollLeft(); }, kStripScrollLeftId);
+    Bind(wxEVT_BUTTON, [this](wxCommandEvent&) { ScrollRight(); }, kStripScrollRightId);
+    const auto bindCommands = [this](const wxEventTypeTag<wxCommandEvent>& type) {
+        Bind(type, &ThumbnailStrip::OnRotate, this, kRotateLeftId);
+        Bind(type, &ThumbnailStrip::OnRotate, this, kRotateRightId);
+        Bind(type, [this](wxCommandEvent&) { RemoveSelectedItems(); }, kStripRemoveSelectedId);
+        Bind(type, [this](wxCommandEvent&) { RemoveAllItems(); }, kStripRemoveAllId);
+    };
+    bindCommands(wxEVT_MENU);
+    bindCommands(wxEVT_BUTTON);
+    Bind(wxEVT_BUTTON, &ThumbnailStrip::OnChooseAlbum, this, kStripChooseAlbumId);
+    Bind(wxEVT_BUTTON, &ThumbnailStrip::OnAddFile, this, kStripAddFileId);
+    for (int command : {kRotateLeftId, kRotateRightId, kStripRemoveSelectedId, kStripRemoveAllId})
+        Bind(wxEVT_UPDATE_UI, &ThumbnailStrip::OnUpdateUnlocked, this, command);
+    UpdateScrollTools();
 }
 
-int ThumbnailStrip::CellWidth() const
+ThumbnailStrip::~ThumbnailStrip()
 {
-    return normalFrame.IsOk() ? normalFrame.GetWidth() : kDefaultCell;
+    delete tools;
+    delete toolbarTools;
 }
 
-int ThumbnailStrip::CellHeight() const
+void ThumbnailStrip::ReadSkin()
 {
-    return normalFrame.IsOk() ? normalFrame.GetHeight() : kDefaultCell;
+    const SkinDocument* skin = GetSkinDocument();
+    const wxXmlNode* bitmaps = skin->FindElement(section, wxT("PhotoBitmaps"));
+    normalFrame = LoadNamedBitmap(bitmaps, wxT("Normal"));
+    selectedFrame = LoadNamedBitmap(bitmaps, wxT("Selected"));
+    focusedFrame = LoadNamedBitmap(bitmaps, wxT("Focused"));
+    instruction = LoadNamedBitmap(bitmaps, wxT("Instruction"), &instructionFile);
+    const wxXmlNode* margins = skin->FindElement(section, wxT("Margins"));
+    geometry.gap = ReadMargin(margins, wxT("Thumbnails"), 6);
+    marginLeft = ReadMargin(margins, wxT("Left"), 7);
+    marginRight = ReadMargin(margins, wxT("Right"), 7);
+    marginTop = ReadMargin(margins, wxT("Top"), 7);
+    marginBottom = ReadMargin(margins, wxT("Bottom"), 8);
+    const wxXmlNode* background = skin->FindElement(section, wxT("BkgdBitmaps"));
+    backgroundLeft = LoadNamedBitmap(background, wxT("Left"));
+    backgroundRight = LoadNamedBitmap(background, wxT("Right"));
+    backgroundMiddle = LoadNamedBitmap(background, wxT("Middle"));
+    geometry.normalFrame = SizeOf(normalFrame);
+    geometry.selectedFrame = SizeOf(selectedFrame);
+    geometry.instructionWidth = SizeOf(instruction).GetWidth();
+}
+
+void ThumbnailStrip::CreateToolbar()
+{
+    const SkinDocument* skin = GetSkinDocument();
+    if (!skin->FindElement(section, wxT("ToolBar")))
+        return;
+    toolbar = new Toolbar(this, wxID_ANY, wxDefaultPosition, wxDefaultSize, wxBORDER_NONE, wxT("Toolbar"));
+    CreateControls(*skin, toolbar, toolbar, toolbarTools, toolbarTools, section, wxT("ToolBar"));
+    LoadToolbarBackground(*skin, toolbar, wxT("Top"), section);
+    AddToolItemsToSizer(toolbar, *toolbarTools);
+    toolbar->SetSize(toolbar->GetBestSize());
+    toolbar->Layout();
+    geometry.toolbarHeight = toolbar->GetClientSize().GetHeight();
+    stripHeight += geometry.toolbarHeight;
 }
 
 wxSize ThumbnailStrip::DoGetBestSize() const
 {
-    return wxSize(500, CellHeight() + 2 * kPadding);
+    if (geometry.leftPart == 0)
+        return wxSize(500, stripHeight);
+    return wxSize(geometry.gap + 2 * (geometry.leftPart + SizeOf(selectedFrame).GetWidth()), stripHeight);
+}
+
+int ThumbnailStrip::GetToolbarHeight() const
+{
+    return toolbar ? toolbar->GetClientSize().GetHeight() : 0;
 }
 
 int ThumbnailStrip::GetThumbnailAreaHeight() const
@@ -83,6 +198,8 @@ void ThumbnailStrip::SetItemList(ContentItemList* items, int type)
     list = items;
     acceptedType = type;
     firstShown = 0;
+    geometry.Layout(wxWindow::GetClientSize().GetWidth());
+    UpdateScrollTools();
     Refresh();
 }
 
@@ -107,6 +224,14 @@ void ThumbnailStrip::SetSelection(long index)
     SetFocus();
 }
 
+void ThumbnailStrip::SelectCurrentItem()
+{
+    if (list && list->GetCurrentIndex() >= 0)
+        firstShown = list->GetCurrentIndex();
+    UpdateScrollTools();
+    Refresh();
+}
+
 size_t ThumbnailStrip::CountSelected() const
 {
     size_t count = 0;
@@ -119,8 +244,32 @@ size_t ThumbnailStrip::CountSelected() const
 void ThumbnailStrip::ShowLast(int count)
 {
     const long items = list ? static_cast<long>(list->GetCount()) : 0;
-    firstShown = std::max(0L, items - std::max<long>(count, 1));
+    firstShown = ThumbnailStripGeometry::ShowLast(items, count, geometry.shownCount);
     NotifyItemsChanged();
+}
+
+void ThumbnailStrip::ScrollLeft()
+{
+    firstShown = ThumbnailStripGeometry::ScrollLeft(firstShown, geometry.shownCount);
+    UpdateScrollTools();
+    Refresh();
+}
+
+void ThumbnailStrip::ScrollRight()
+{
+    const long items = list ? static_cast<long>(list->GetCount()) : 0;
+    firstShown = ThumbnailStripGeometry::ScrollRight(firstShown, geometry.shownCount, items);
+    UpdateScrollTools();
+    Refresh();
+}
+
+void ThumbnailStrip::UpdateScrollTools()
+{
+    const long items = list ? static_cast<long>(list->GetCount()) : 0;
+    if (auto* left = wxDynamicCast(scrollLeftTool, ZKBitmapButton))
+        left->SetDisabledLook(!ThumbnailStripGeometry::CanScrollLeft(firstShown));
+    if (auto* right = wxDynamicCast(scrollRightTool, ZKBitmapButton))
+        right->SetDisabledLook(!ThumbnailStripGeometry::CanScrollRight(firstShown, geometry.shownCount, items));
 }
 
 bool ThumbnailStrip::Accepts(const ContentItem* item) const
@@ -148,6 +297,48 @@ bool ThumbnailStrip::AddDroppedItems(ContentItemList* items)
     return true;
 }
 
+void ThumbnailStrip::OnAddFile(wxCommandEvent&)
+{
+    wxFileDialog dialog(this, wxGetTranslation(wxT("Choose Image")), GetPicturesFolder(), wxString(),
+                        wxT("*.*"), wxFD_OPEN | wxFD_FILE_MUST_EXIST);
+    if (dialog.ShowModal() == wxID_OK)
+        AddFile(dialog.GetPath());
+}
+
+void ThumbnailStrip::AddFile(const wxString& path)
+{
+    if (!list)
+        return;
+    ContentItem* item = NewItemForFile(path);
+    if (!item)
+        return;
+    if (!Accepts(item)) {
+        wxMessageBox(wxGetTranslation(wxT("Cannot add this media type for this function")),
+                     wxGetTranslation(wxT("Error")), wxOK, this);
+        delete item;
+        return;
+    }
+    if (!list->AddUnique(item, false)) {
+        delete item;
+        return;
+    }
+    item->externalFile = true;
+    item->selected = false;
+    NodeRegistry* registry = NodeRegistry::Current();
+    item->ownerNode = registry ? registry->FindDatabaseNode() : nullptr;
+    ShowLast(1);
+}
+
+void ThumbnailStrip::RemoveItemAt(long index)
+{
+    ContentItem* item = list->GetItem(index);
+    const bool dropCopy = item && item->externalFile && !list->OwnsItems();
+    list->RemoveAt(index);
+    // Files added to a wizard's list belong to no source; nothing else would free them.
+    if (dropCopy)
+        delete item;
+}
+
 void ThumbnailStrip::RemoveSelectedItems()
 {
     if (locked || !list)
@@ -155,10 +346,11 @@ void ThumbnailStrip::RemoveSelectedItems()
     const long current = list->GetCurrentIndex();
     for (long i = static_cast<long>(list->GetCount()) - 1; i >= 0; --i)
         if (list->GetItem(i)->selected || i == current)
-            list->RemoveAt(i);
-    if (list->GetCurrentIndex() >= static_cast<long>(list->GetCount()))
-        list->SetCurrentIndex(static_cast<long>(list->GetCount()) - 1);
-    firstShown = std::min(firstShown, std::max(0L, static_cast<long>(list->GetCount()) - 1));
+            RemoveItemAt(i);
+    const long count = static_cast<long>(list->GetCount());
+    if (list->GetCurrentIndex() >= count)
+        list->SetCurrentIndex(count - 1);
+    firstShown = std::min(firstShown, std::max(0L, count - 1));
     NotifyItemsChanged();
 }
 
@@ -167,7 +359,7 @@ void ThumbnailStrip::RemoveAllItems()
     if (locked || !list)
         return;
     for (long i = static_cast<long>(list->GetCount()) - 1; i >= 0; --i)
-        list->RemoveAt(i);
+        RemoveItemAt(i);
     list->SetCurrentIndex(-1);
     firstShown = 0;
     NotifyItemsChanged();
@@ -176,6 +368,7 @@ void ThumbnailStrip::RemoveAllItems()
 void ThumbnailStrip::NotifyItemsChanged()
 {
     NotifyParent(EVT_REFRESH_VIEW, 0);
+    UpdateScrollTools();
     Refresh();
 }
 
@@ -192,55 +385,82 @@ void ThumbnailStrip::NotifyParent(wxEventType type, long index)
 
 long ThumbnailStrip::HitTest(const wxPoint& point) const
 {
-    if (!list || point.y < kPadding || point.y >= kPadding + CellHeight() || point.x < gap)
+    if (!list)
         return -1;
-    const long slot = (point.x - gap) / (CellWidth() + gap);
-    if ((point.x - gap) % (CellWidth() + gap) >= CellWidth())
-        return -1;
-    const long index = firstShown + slot;
-    return index < static_cast<long>(list->GetCount()) ? index : -1;
+    return geometry.HitTest(point, firstShown, static_cast<long>(list->GetCount()));
 }
 
-void ThumbnailStrip::OnPaint(wxPaintEvent&)
+void ThumbnailStrip::OnSize(wxSizeEvent& event)
 {
-    wxAutoBufferedPaintDC dc(this);
+    if (geometry.leftPart > 0 && list) {
+        geometry.Layout(event.GetSize().GetWidth());
+        UpdateScrollTools();
+        Refresh();
+    }
+    event.Skip();
+}
+
+void ThumbnailStrip::PaintBackground(wxDC& dc)
+{
+    const wxSize client = wxWindow::GetClientSize();
     dc.SetBackground(wxBrush(GetBackgroundColour()));
     dc.Clear();
-    const int width = wxWindow::GetClientSize().GetWidth();
-    int x = gap;
-    const int y = kPadding;
-    for (long i = firstShown; list && i < static_cast<long>(list->GetCount()) && x < width; ++i) {
-        ContentItem* item = list->GetItem(i);
-        const bool current = i == list->GetCurrentIndex();
-        const wxBitmap& frame = current && focusedFrame.IsOk()    ? focusedFrame
-                                : item->selected && selectedFrame.IsOk() ? selectedFrame
-                                                                         : normalFrame;
-        if (frame.IsOk()) {
-            dc.DrawBitmap(frame, x, y, true);
-        } else {
-            dc.SetPen(current || item->selected ? *wxBLUE_PEN : *wxGREY_PEN);
-            dc.SetBrush(*wxTRANSPARENT_BRUSH);
-            dc.DrawRectangle(x, y, CellWidth(), CellHeight());
-        }
-        item->Touch();
-        if (item->MediaType() == MEDIA_PHOTO && !item->thumbnail && !item->thumbnailFailed)
+    const int top = GetToolbarHeight();
+    const int left = SizeOf(backgroundLeft).GetWidth();
+    const int right = client.GetWidth() - SizeOf(backgroundRight).GetWidth();
+    if (backgroundMiddle.IsOk() && backgroundMiddle.GetWidth() > 0)
+        for (int x = left; x < right; x += backgroundMiddle.GetWidth())
+            dc.DrawBitmap(backgroundMiddle, x, top, true);
+    if (backgroundLeft.IsOk())
+        dc.DrawBitmap(backgroundLeft, 0, top, true);
+    if (backgroundRight.IsOk())
+        dc.DrawBitmap(backgroundRight, right, top, true);
+}
+
+void ThumbnailStrip::DrawThumbnail(wxDC& dc, ContentItem* item, int x, int y)
+{
+    item->Touch();
+    if (item->MediaType() == MEDIA_PHOTO) {
+        if (!item->thumbnail && !item->thumbnailFailed)
             item->LoadThumbnail(LIBRARY_THUMBNAIL_SIZE);
-        if (item->thumbnail && item->thumbnail->IsOk()) {
-            wxImage picture = *item->thumbnail;
-            const int room = CellWidth() - 2 * kPadding;
-            const int roomHeight = CellHeight() - 2 * kPadding;
-            const double scale = std::min({1.0, double(room) / picture.GetWidth(),
-                                           double(roomHeight) / picture.GetHeight()});
-            const int w = std::max(1, int(picture.GetWidth() * scale));
-            const int h = std::max(1, int(picture.GetHeight() * scale));
-            if (w != picture.GetWidth() || h != picture.GetHeight())
-                picture.Rescale(w, h);
-            dc.DrawBitmap(wxBitmap(picture), x + (CellWidth() - w) / 2, y + (CellHeight() - h) / 2);
-        }
-        x += CellWidth() + gap;
+    } else {
+        item->LoadInfo();
     }
-    if (instruction.IsOk())
+    if (!item->thumbnail || !item->thumbnail->IsOk())
+        return;
+    wxImage picture = *item->thumbnail;
+    const wxSize fitted = FitSize(picture.GetWidth(), picture.GetHeight(), largestPicture.GetWidth(),
+                                  largestPicture.GetHeight(), true);
+    if (fitted.GetWidth() < 1 || fitted.GetHeight() < 1)
+        return;
+    if (fitted != picture.GetSize())
+        picture.Rescale(fitted.GetWidth(), fitted.GetHeight(), wxIMAGE_QUALITY_NORMAL);
+    dc.DrawBitmap(wxBitmap(picture), x + (geometry.normalFrame.GetWidth() - fitted.GetWidth()) / 2,
+                  y + (geometry.normalFrame.GetHeight() - fitted.GetHeight()) / 2);
+}
+
+void ThumbnailStrip::OnPaint(wxPaintEvent& event)
+{
+    wxAutoBufferedPaintDC dc(this);
+    PaintBackground(dc);
+    const int y = geometry.FrameTop();
+    int x = geometry.firstX;
+    long drawn = 0;
+    for (long i = firstShown; list && drawn < geometry.shownCount && i < static_cast<long>(list->GetCount());
+         ++i, ++drawn) {
+        ContentItem* item = list->GetItem(i);
+        const wxBitmap& frame = i == list->GetCurrentIndex() ? focusedFrame
+                                : item->selected             ? selectedFrame
+                                                             : normalFrame;
+        if (frame.IsOk())
+            dc.DrawBitmap(frame, x, y, true);
+        DrawThumbnail(dc, item, x, y);
+        // An item without a picture keeps its slot, so the hit test stays aligned with the frames.
+        x += geometry.normalFrame.GetWidth() + geometry.gap;
+    }
+    if (instruction.IsOk() && geometry.leftPart > 0)
         dc.DrawBitmap(instruction, x, y, true);
+    event.Skip();
 }
 
 void ThumbnailStrip::OnLeftDown(wxMouseEvent& event)
@@ -287,6 +507,29 @@ void ThumbnailStrip::OnLeftDoubleClick(wxMouseEvent& event)
     SetFocus();
 }
 
+void ThumbnailStrip::OnRightDown(wxMouseEvent& event)
+{
+    if (!list)
+        return;
+    const long hit = HitTest(event.GetPosition());
+    const long current = list->GetCurrentIndex();
+    if (hit < 0) {
+        list->SelectAll(false);
+        if (current >= 0)
+            list->GetItem(current)->selected = true;
+    } else {
+        ContentItem* item = list->GetItem(hit);
+        if (!item->selected)
+            list->SelectAll(false);
+        list->SetCurrentIndex(hit);
+        item->selected = true;
+        if (CountSelected() == 1)
+            NotifyParent(EVT_CONTENT_SELECTION_CHANGED, hit);
+    }
+    Refresh();
+    event.Skip();
+}
+
 void ThumbnailStrip::OnKeyUp(wxKeyEvent& event)
 {
     if (event.ControlDown() && (event.GetKeyCode() == 'A') && list) {
@@ -305,8 +548,30 @@ void ThumbnailStrip::OnContextMenu(wxContextMenuEvent& event)
         return;
     const ContentItem* current = list->GetItem(list->GetCurrentIndex());
     const wxPoint position = event.GetPosition();
-    ShowSkinPopupMenu(this, section,
-                      position.x, position.y, true,
-                      current && current->MediaType() == MEDIA_VIDEO ? wxT("ContextVideos")
-                                                                       : wxT("Context"));
+    ShowSkinPopupMenu(this, section, position.x, position.y, true,
+                      current && current->MediaType() == MEDIA_VIDEO ? wxT("ContextVideos") : wxT("Context"));
+}
+
+void ThumbnailStrip::OnRotate(wxCommandEvent& event)
+{
+    if (list)
+        RotateSelectedPhotos(*list, event.GetId() == kRotateRightId);
+    Refresh();
+}
+
+void ThumbnailStrip::OnChooseAlbum(wxCommandEvent&)
+{
+    if (!list)
+        return;
+    DlgSelectAlbum dialog(this);
+    dialog.SetTargetList(list);
+    if (dialog.ShowModal() != wxID_OK)
+        return;
+    firstShown = 0;
+    NotifyItemsChanged();
+}
+
+void ThumbnailStrip::OnUpdateUnlocked(wxUpdateUIEvent& event)
+{
+    event.Enable(!locked);
 }

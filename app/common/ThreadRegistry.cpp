@@ -72,6 +72,13 @@ void ThreadRegistry::DeleteThread(wxThread* thread)
     unregistered.wait(guard, [&] { return !ContainsLocked(thread); });
 }
 
+void ThreadRegistry::RequestStop(wxThread* thread)
+{
+    std::lock_guard<std::mutex> guard(lock);
+    if (ContainsLocked(thread))
+        RequestStopLocked(thread);
+}
+
 void ThreadRegistry::StopAll()
 {
     std::unique_lock<std::mutex> guard(lock);

@@ -31,6 +31,8 @@ public:
     // Asks a registered thread to end and waits until it has unregistered; returns at once for a thread
     // that is not registered.
     void DeleteThread(wxThread* thread);
+    // Asks a registered thread to end and returns at once; nothing for a thread that is not registered.
+    void RequestStop(wxThread* thread);
     // Asks every registered thread to end and returns when none is left.
     void StopAll();
     size_t Count() const;

@@ -126,6 +126,35 @@ void BuildIdentityCurves(const IPContext&, ChannelCurve cR, ChannelCurve cGr, Ch
   }
 }
 
+namespace {
+// The gamma of every level above black, v = level / 255, for the settings of `ctx`. The powers
+// depend on the settings alone: they are worked out once and kept while the settings stay the same.
+const double* GammaValues(const IPContext& ctx) {
+  struct Table {
+    bool filled = false;
+    double settings[6];
+    double y[256];
+  };
+  thread_local Table last;
+  const double settings[6] = {ctx.PH_MonitorGamma, ctx.PH_MLL, ctx.PH_LLS, ctx.PH_GS, ctx.PH_GO, ctx.PH_Gamma};
+  // Settings equal bit for bit give the same powers bit for bit.
+  if (last.filled && std::memcmp(settings, last.settings, sizeof settings) == 0) return last.y;
+  last.filled = true;
+  std::memcpy(last.settings, settings, sizeof settings);
+  last.y[0] = 0;
+  for (int j = 1; j < 256; ++j) {
+    const double v = j * kInv255;
+    if (ctx.PH_MonitorGamma > 0) {
+      const double u = v <= ctx.PH_MLL ? v * ctx.PH_LLS : ctx.PH_GS * std::pow(v, 0.45) - ctx.PH_GO;
+      last.y[j] = std::pow(u, ctx.PH_MonitorGamma);
+    } else {
+      last.y[j] = std::pow(v, ctx.PH_Gamma);
+    }
+  }
+  return last.y;
+}
+}  // namespace
+
 void BuildChannelCurves(const IPContext& ctx, ChannelCurve cR, ChannelCurve cGr, ChannelCurve cGb, ChannelCurve cB) {
   const int32_t* p = ctx.LevelPoints;
   double off = TruncToInt(ctx.PH_Brightness * 64);
@@ -156,27 +185,14 @@ void BuildChannelCurves(const IPContext& ctx, ChannelCurve cR, ChannelCurve cGr,
 
   uint16_t* curves[4] = {cR, cGr, cGb, cB};
   const int black[4] = {bR, bGr, bGb, bB};
+  const double* tone = GammaValues(ctx);
   for (int s = 0; s < 4; ++s) {
-    // A site whose black level an earlier site shares gets the same curve without the powers again.
-    int same = 0;
-    while (same < s && black[same] != black[s]) ++same;
-    if (same < s) {
-      std::copy(curves[same], curves[same] + 256, curves[s]);
-      continue;
-    }
     for (int i = 0; i < 256; ++i) {
       if (i <= black[s]) {
         curves[s][i] = 0;
         continue;
       }
-      const double v = (i - black[s]) * kInv255;
-      double y;
-      if (ctx.PH_MonitorGamma > 0) {
-        const double u = v <= ctx.PH_MLL ? v * ctx.PH_LLS : ctx.PH_GS * std::pow(v, 0.45) - ctx.PH_GO;
-        y = std::pow(u, ctx.PH_MonitorGamma);
-      } else {
-        y = std::pow(v, ctx.PH_Gamma);
-      }
+      const double y = tone[i - black[s]];
       double r = ClampReal(off + k * (16383 * y - off), 0, 16383);
       if (ctx.PH_SDegree > 0) r = SCurve(r, ctx.PH_SDegree);
       curves[s][i] = static_cast<uint16_t>(r);

@@ -20,6 +20,9 @@ void IspDemosaicMethod0(ISPContext& ctx);
 void IspDemosaicMethod1(ISPContext& ctx);
 void DemosaicMethod2(ISPContext& ctx);
 void DemosaicMethod3(ISPContext& ctx);
+// Method 3's interior alone (rows and columns 2 .. size - 3); `reference` takes the per-pixel form
+// that the row loop is held to byte for byte.
+void DemosaicMethod3Interior(const uint8_t* raw, uint8_t* rgb, int width, int height, int phase, bool reference);
 void DemosaicMethod4(ISPContext& ctx);
 void IspDemosaicMethod5(ISPContext& ctx);
 void IspDemosaicMethod6(ISPContext& ctx);

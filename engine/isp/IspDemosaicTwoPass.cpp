@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "engine/common/BayerSites.h"
+#include "engine/isp/BilinearSites.h"
 #include "engine/isp/CropStretch.h"
 #include "engine/isp/DemosaicStage.h"
 #include "engine/isp/IspSettings.h"
@@ -47,21 +48,33 @@ void ActivityTerms(const Raw& P, const Variant& v, int phase, std::vector<int>& 
   const int w = P.w, h = P.h;
   th.assign(static_cast<size_t>(w) * h, 0);
   tv.assign(static_cast<size_t>(w) * h, 0);
-  for (int y = 0; y < h; ++y)
-    for (int x = 0; x < w; ++x) {
-      const BayerSite kind = SiteAt(phase, y, x);
+  for (int y = 0; y < h; ++y) {
+    // The weights of the row's even and odd columns (one of them green).
+    int w2[2], halve[2];
+    for (int parity = 0; parity < 2; ++parity) {
+      const BayerSite kind = SiteAt(phase, y, parity);
       const bool green = kind == kSiteGr || kind == kSiteGb;
-      const int w2 = v.weights121 ? 2 : (green ? 4 : 1);
-      const int halve = (!v.weights121 && green) ? 1 : 0;
-      if (y >= 1 && y + 1 < h && x + 2 < w) {
-        const int d = (P(y - 1, x) - P(y - 1, x + 2)) + w2 * (P(y, x) - P(y, x + 2)) + (P(y + 1, x) - P(y + 1, x + 2));
-        th[static_cast<size_t>(y) * w + x] = std::abs(d) >> halve;
-      }
-      if (x >= 1 && x + 1 < w && y + 2 < h) {
-        const int d = (P(y, x - 1) - P(y + 2, x - 1)) + w2 * (P(y, x) - P(y + 2, x)) + (P(y, x + 1) - P(y + 2, x + 1));
-        tv[static_cast<size_t>(y) * w + x] = std::abs(d) >> halve;
+      w2[parity] = v.weights121 ? 2 : (green ? 4 : 1);
+      halve[parity] = (!v.weights121 && green) ? 1 : 0;
+    }
+    const uint8_t* row = P.data + static_cast<size_t>(y) * w;
+    if (y >= 1 && y + 1 < h) {
+      const uint8_t *up = row - w, *down = row + w;
+      int* out = th.data() + static_cast<size_t>(y) * w;
+      for (int x = 0; x + 2 < w; ++x) {
+        const int d = (up[x] - up[x + 2]) + w2[x & 1] * (row[x] - row[x + 2]) + (down[x] - down[x + 2]);
+        out[x] = std::abs(d) >> halve[x & 1];
       }
     }
+    if (y + 2 < h) {
+      const uint8_t* below = row + 2 * static_cast<size_t>(w);
+      int* out = tv.data() + static_cast<size_t>(y) * w;
+      for (int x = 1; x + 1 < w; ++x) {
+        const int d = (row[x - 1] - below[x - 1]) + w2[x & 1] * (row[x] - below[x]) + (row[x + 1] - below[x + 1]);
+        out[x] = std::abs(d) >> halve[x & 1];
+      }
+    }
+  }
 }
 
 struct GreenRules {
@@ -108,14 +121,22 @@ void GreenPass(ISPContext& ctx, const Raw& P, const Variant& v, int phase) {
   }
   const int bonus = v.plusOne ? 1 : 0;
   for (int r = m; r < h - m; ++r) {
-    if (k > 0) {
+    if (k > 0 && r == m) {
       // Column sums of TH over rows r-(k-1)..r+(k-1) and of TV over rows r-k..r+k-2.
-      std::fill(columnH.begin(), columnH.end(), 0);
-      std::fill(columnV.begin(), columnV.end(), 0);
       for (int y = r - (k - 1); y <= r + (k - 1); ++y)
         for (int x = 0; x < w; ++x) columnH[x] += th[static_cast<size_t>(y) * w + x];
       for (int y = r - k; y <= r + k - 2; ++y)
         for (int x = 0; x < w; ++x) columnV[x] += tv[static_cast<size_t>(y) * w + x];
+    } else if (k > 0) {
+      // The windows move down one row: the row above them leaves, the row below enters.
+      const int* hIn = th.data() + static_cast<size_t>(r + k - 1) * w;
+      const int* hOut = th.data() + static_cast<size_t>(r - k) * w;
+      const int* vIn = tv.data() + static_cast<size_t>(r + k - 2) * w;
+      const int* vOut = tv.data() + static_cast<size_t>(r - 1 - k) * w;
+      for (int x = 0; x < w; ++x) {
+        columnH[x] += hIn[x] - hOut[x];
+        columnV[x] += vIn[x] - vOut[x];
+      }
     }
     uint8_t* out = ctx.Rgb + static_cast<size_t>(r) * w * 3;
     int ah = 0, av = 0;
@@ -186,18 +207,26 @@ void ChromaPass(ISPContext& ctx, const Variant& v, int phase) {
   const ptrdiff_t stride = static_cast<ptrdiff_t>(w) * 3;
   const int first = v.mirroredChroma ? 0 : 2;
   if (v.mirroredChroma ? (w < 3 || h < 3) : (w <= 4 || h <= 4)) return;
+  // Each pixel reads only what the green pass wrote, so the order of the pixels is free: the
+  // frame edge goes through the reflection, the interior of a row by site kind.
+  auto reflected = [&](int r, int c) {
+    InterpolateChroma(SiteAt(phase, r, c), rgb + r * stride + static_cast<ptrdiff_t>(c) * 3, [&](int dy, int dx) {
+      return rgb + Reflect(r + dy, h) * stride + static_cast<ptrdiff_t>(Reflect(c + dx, w)) * 3;
+    }, v.floorShifts);
+  };
   for (int r = first; r < h - first; ++r) {
-    const bool edgeRow = r == 0 || r == h - 1;
-    for (int c = first; c < w - first; ++c) {
-      uint8_t* o = rgb + r * stride + static_cast<ptrdiff_t>(c) * 3;
-      if (!edgeRow && c > 0 && c < w - 1) {
-        InterpolateChroma(SiteAt(phase, r, c), o, [&](int dy, int dx) { return o + dy * stride + dx * 3; }, v.floorShifts);
-      } else {
-        InterpolateChroma(SiteAt(phase, r, c), o, [&](int dy, int dx) {
-          return rgb + Reflect(r + dy, h) * stride + static_cast<ptrdiff_t>(Reflect(c + dx, w)) * 3;
-        }, v.floorShifts);
-      }
+    if (r == 0 || r == h - 1) {
+      for (int c = first; c < w - first; ++c) reflected(r, c);
+      continue;
     }
+    const int from = std::max(first, 1), to = std::min(w - first, w - 1) - 1;
+    if (first == 0) reflected(r, 0);
+    uint8_t* row = rgb + r * stride;
+    ForRowSites(SiteAt(phase, r, 0), SiteAt(phase, r, 1), from, to, [&](auto kind, int c) {
+      uint8_t* o = row + static_cast<ptrdiff_t>(c) * 3;
+      InterpolateChroma(decltype(kind)::value, o, [&](int dy, int dx) { return o + dy * stride + dx * 3; }, v.floorShifts);
+    });
+    if (first == 0) reflected(r, w - 1);
   }
 }
 

@@ -250,6 +250,32 @@ def g_album(p, plus):
         p.line([(15, 12.5), (15, 16.5)], 1.3, sign)
 
 
+def g_album_pick(p):
+    p.stroke(rrect(3.5, 2.5, 15.5, 17.5, 1.5), 1.5)
+    p.line([(6.5, 3), (6.5, 17)], 1.2)
+    p.line([(9, 7), (13, 7)], 1.2)
+    p.line([(9, 10), (13, 10)], 1.2)
+
+
+def g_add_file(p):
+    p.stroke(polygon([(4, 2.5), (11.5, 2.5), (15, 6), (15, 17.5), (4, 17.5)]), 1.4)
+    p.line([(9.5, 8), (9.5, 14.5)], 1.6)
+    p.line([(6.25, 11.25), (12.75, 11.25)], 1.6)
+
+
+def g_remove(p):
+    p.line([(5, 5), (15, 15)], 2.0)
+    p.line([(15, 5), (5, 15)], 2.0)
+
+
+def g_remove_all(p):
+    p.stroke(rrect(5, 5.5, 15, 17.5, 1.2), 1.5)
+    p.line([(3, 4), (17, 4)], 1.5)
+    p.line([(8, 2.5), (12, 2.5)], 1.5)
+    p.line([(8.3, 8.5), (8.3, 14.5)], 1.2)
+    p.line([(11.7, 8.5), (11.7, 14.5)], 1.2)
+
+
 def g_stop(p):
     p.fill(rrect(6, 6, 14, 14, 1.2))
 
@@ -689,6 +715,39 @@ def define():
                 colour = WHITE if state == 3 else MUTED if state == 4 else INK
                 c.text('All', x0, 0, width, 20, 8, colour, True, 1.0, 'Center')
         picture(name, 5 * width, 20)(five_cells(width, 20, cell))
+
+    # The wizards' strip: frames, the drop hint after the last frame, its background and toolbar tools.
+    strip_h = 96
+    for name, fill, border, bw in (('strip_frame', '#f7f8fa', '#d3d9e2', 1.0),
+                                   ('strip_frame_sel', ACCENT_LIGHT, '#9fbbe6', 1.0),
+                                   ('strip_frame_focus', '#c9dbf6', ACCENT, 2.0)):
+        picture(name, 92, 80)(lambda c, f=fill, b=border, w=bw: (
+            c.fill(rrect(0.5, 1.5, 91.5, 79.5, 5), '#000000', 0.06),
+            c.fill(rrect(0.5, 0.5, 91.5, 78.5, 5), b),
+            c.fill(rrect(0.5 + w, 0.5 + w, 91.5 - w, 78.5 - w, 5 - w), f)))
+
+    @picture('strip_instruction', 80, 80)
+    def _(c):
+        dash = lambda x, y: -1.0 if ((x + y) % 8) < 4 else 1.0
+        ring = rrect(2.5, 2.5, 77.5, 77.5, 8)
+        c.paint(lambda x, y, s=c.s: max(0.0, min(1.0, 0.5 - (abs(ring(x, y)) - 0.7) * s)) *
+                (1.0 if dash(x, y) < 0 else 0.0), MUTED)
+        c.fill(polyline([(40, 22), (40, 50)], 3.0), MUTED)
+        c.fill(polyline([(29, 40), (40, 51), (51, 40)], 3.0), MUTED)
+        c.fill(polyline([(24, 58), (56, 58)], 3.0), MUTED)
+
+    picture('strip_bkgd_left', 6, strip_h)(lambda c: (
+        c.fill(lambda x, y: -1.0, vgrad(0, strip_h, '#f3f5f8', '#e6e9ef')),
+        c.fill(segment(0.5, 0, 0.5, strip_h, 1), LINE)))
+    picture('strip_bkgd_mid', 4, strip_h)(lambda c: (
+        c.fill(lambda x, y: -1.0, vgrad(0, strip_h, '#f3f5f8', '#e6e9ef')),
+        c.fill(segment(-1, strip_h - 0.5, 5, strip_h - 0.5, 1), LINE)))
+    picture('strip_bkgd_right', 6, strip_h)(lambda c: (
+        c.fill(lambda x, y: -1.0, vgrad(0, strip_h, '#f3f5f8', '#e6e9ef')),
+        c.fill(segment(5.5, 0, 5.5, strip_h, 1), LINE)))
+    for name, glyph in (('tool_strip_album', g_album_pick), ('tool_strip_add_file', g_add_file),
+                        ('tool_strip_remove', g_remove), ('tool_strip_remove_all', g_remove_all)):
+        tool_button(name, glyph)
 
     for name, closed in (('cursor_grab', False), ('cursor_grabbing', True)):
         picture(name, 16, 16)(lambda c, closed=closed: (

@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <thread>
 #include <unistd.h>
 #include <wx/filename.h>
@@ -6,6 +7,8 @@
 
 #include "LibraryTestEnvironment.h"
 #include "tests/support/TestMedia.h"
+#include "app/common/JpegOrientation.h"
+#include "app/common/MarkedJpegImage.h"
 #include "app/common/ProgramEvents.h"
 #include "library/ContentItem.h"
 #include "library/ContentItemList.h"
@@ -198,4 +201,45 @@ TEST_F(NodeDBTest, ExternalFilesAreRegisteredInPlace)
     EXPECT_TRUE(db.HasPhotoFile(path));
     EXPECT_NE(nullptr, db.GetItemList(1)->FindByPath(path));
     db.GetItemList(1)->StopLoadThread();
+}
+
+// The library saves turned photos through the same safe replace as local folders: the file turns in
+// place, keeps its other metadata and its row, and a photo the user may not write stays as it is.
+TEST_F(NodeDBTest, RotationSavesLibraryPhotosInPlace)
+{
+    const wxString path = folder + wxT("/turn.jpg");
+    const wxString locked = folder + wxT("/locked.jpg");
+    WriteJpeg(path, 240, 160, 5);
+    WriteJpeg(locked, 240, 160, 6);
+    WriteMetadata(path, {{"Xmp.dc.subject", "harbour"}});
+    {
+        NodeDB db;
+        ASSERT_NE(nullptr, db.ImportPhotoFile(path, true));
+        ASSERT_NE(nullptr, db.ImportPhotoFile(locked, true));
+    }
+    ASSERT_EQ(0, chmod(locked.fn_str(), 0444));
+    const std::string lockedBytes = ReadAll(locked);
+
+    NodeDB db;
+    ContentItemList* photos = db.LoadPhotos(nullptr);
+    WaitUntil([&] { return !db.IsDatabaseScanning(); });
+    photos->StopLoadThread();
+    for (const wxString& file : {path, locked}) {
+        CIPhoto* photo = static_cast<CIPhoto*>(photos->FindByPath(file));
+        ASSERT_NE(nullptr, photo);
+        ASSERT_EQ(&db, photo->ownerNode);
+        ASSERT_TRUE(photo->LoadFullImage());
+        ASSERT_TRUE(TurnQuarter(*photo->fullImage, true));
+        EXPECT_EQ(file == path, photo->SaveFullImage()) << file;
+        photo->UnloadFullImage();
+    }
+    const wxImage turned(path);
+    ASSERT_TRUE(turned.IsOk());
+    EXPECT_EQ(160, turned.GetWidth());
+    EXPECT_EQ(240, turned.GetHeight());
+    EXPECT_EQ(std::vector<std::string>({"harbour"}), ExivToolValues(path, "Xmp.dc.subject"));
+    EXPECT_EQ(lockedBytes, ReadAll(locked)) << "a photo that cannot be written stays byte for byte";
+    EXPECT_TRUE(db.HasPhotoFile(path));
+    chmod(locked.fn_str(), 0644);
+    TakeDatabaseMessages();
 }

@@ -3,6 +3,7 @@
 #include <openssl/evp.h>
 
 #include <algorithm>
+#include <chrono>
 
 #include "tests/peers/MultipartForm.h"
 
@@ -267,8 +268,37 @@ PeerReply FlickrPeer::Rest(const std::map<std::string, std::string>& v)
     return Error(112, "Method not found");
 }
 
+FlickrPeer::~FlickrPeer()
+{
+    HoldUploads(false);
+}
+
+void FlickrPeer::HoldUploads(bool hold)
+{
+    {
+        std::lock_guard<std::mutex> guard(holdLock);
+        holding = hold;
+    }
+    holdChanged.notify_all();
+}
+
+bool FlickrPeer::WaitForHeldUpload(int timeoutMs)
+{
+    std::unique_lock<std::mutex> guard(holdLock);
+    return holdChanged.wait_for(guard, std::chrono::milliseconds(timeoutMs), [this] { return held > 0; });
+}
+
 PeerReply FlickrPeer::Upload(const PeerRequest& request)
 {
+    {
+        std::unique_lock<std::mutex> guard(holdLock);
+        if (holding) {
+            ++held;
+            holdChanged.notify_all();
+            holdChanged.wait(guard, [this] { return !holding; });
+            --held;
+        }
+    }
     auto parts = ParseMultipartForm(request.body, MultipartBoundary(request.Header("Content-Type")));
     std::lock_guard<std::mutex> guard(lock);
     std::map<std::string, std::string> values;

@@ -3,6 +3,7 @@
 // (MD5 of the secret and the name=value strings in ascending order, every "=" removed);
 // a wrong one is answered with error 96 and counted.
 #pragma once
+#include <condition_variable>
 #include <map>
 #include <mutex>
 #include <set>
@@ -24,6 +25,7 @@ public:
 
     FlickrPeer(std::string apiKey, std::string secret,
                LoopbackHttpsServer::Certificate certificate = LoopbackHttpsServer::Certificate::Loopback);
+    ~FlickrPeer();
 
     // The base address every "/ServiceAddresses/Flickr*" setting points at, and the image host template.
     std::string Base() const { return server.Url(""); }
@@ -36,6 +38,10 @@ public:
     void FailUpload(int number);
     // JPEG bytes served for every image address.
     void SetImage(const std::string& jpeg);
+    // While held, uploads arrive but are not answered until released (or the peer goes).
+    void HoldUploads(bool hold);
+    // Waits until an upload is waiting in the hold; false after the time-out.
+    bool WaitForHeldUpload(int timeoutMs = 10000);
     // Replaces the answer to one REST method by a fixed body (a truncated or non-XML reply, say).
     void OverrideMethod(const std::string& method, const std::string& body);
 
@@ -69,6 +75,10 @@ private:
     std::string image;
     std::map<std::string, std::string> overrides;
     int badSignatures = 0;
+    std::mutex holdLock;
+    std::condition_variable holdChanged;
+    bool holding = false;
+    int held = 0;
     std::vector<std::string> methods;
     std::vector<Photo> uploads;
     std::map<std::string, std::map<std::string, std::string>> lastCalls;

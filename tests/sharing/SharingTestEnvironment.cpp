@@ -6,14 +6,13 @@
 #include <wx/fileconf.h>
 #include <wx/image.h>
 #include <wx/init.h>
-#include <wx/mstream.h>
 
 #include <filesystem>
 #include <memory>
 
 #include "app/common/NetworkUtils.h"
 #include "app/common/ThreadRegistry.h"
-#include "tests/peers/FlickrPeer.h"
+#include "tests/peers/LoopbackHttpsServer.h"
 
 namespace {
 
@@ -58,16 +57,6 @@ public:
 
 }  // namespace
 
-void ConfigureFlickr(const FlickrPeer& peer, const std::string& apiKey, const std::string& secret)
-{
-    wxConfigBase* config = wxConfigBase::Get(false);
-    config->Write(wxT("/APIKeys/FlickrApiKey"), wxString::FromUTF8(apiKey));
-    config->Write(wxT("/APIKeys/FlickrSecret"), wxString::FromUTF8(secret));
-    for (const wxChar* name : {wxT("FlickrApi"), wxT("FlickrAuth"), wxT("FlickrUpload")})
-        config->Write(wxString(wxT("/ServiceAddresses/")) + name, wxString::FromUTF8(peer.Base()));
-    config->Write(wxT("/ServiceAddresses/FlickrImageHost"), wxString::FromUTF8(peer.ImageHost()));
-}
-
 void DrainEvents()
 {
     if (wxAppConsole* app = wxAppConsole::GetInstance())
@@ -77,17 +66,4 @@ void DrainEvents()
 std::string TestFolder()
 {
     return root;
-}
-
-std::string MakeJpeg(int width, int height)
-{
-    wxImage image(width, height);
-    for (int y = 0; y < height; ++y)
-        for (int x = 0; x < width; ++x)
-            image.SetRGB(x, y, static_cast<unsigned char>(x * 7), static_cast<unsigned char>(y * 5), 90);
-    wxMemoryOutputStream out;
-    image.SaveFile(out, wxBITMAP_TYPE_JPEG);
-    std::string bytes(out.GetSize(), '\0');
-    out.CopyTo(&bytes[0], bytes.size());
-    return bytes;
 }

@@ -4,11 +4,7 @@
 #include <string>
 #include <wx/string.h>
 
-class FlickrPeer;
+#include "tests/sharing/FlickrSettings.h"
 
-// Points the Flickr settings ("/APIKeys", "/ServiceAddresses") at the peer.
-void ConfigureFlickr(const FlickrPeer& peer, const std::string& apiKey, const std::string& secret);
 void DrainEvents();
 std::string TestFolder();
-// A small real JPEG.
-std::string MakeJpeg(int width, int height);

@@ -174,7 +174,7 @@ TEST_F(PageTest, SingleViewFitsZoomsPansAndSteps)
     EXPECT_EQ(wxSize(32, 24), single->GetScrollRange());
     // At 100 % the view shows the decoded pixels themselves.
     const wxImage decoded(source.list->GetItem(0)->path);
-    const wxImage& shown = single->GetShownImage();
+    const wxImage shown = single->RenderPart(wxRect(single->GetScaledSize()));
     ASSERT_EQ(decoded.GetSize(), shown.GetSize());
     EXPECT_EQ(0, memcmp(decoded.GetData(), shown.GetData(), 1600 * 1200 * 3));
 
@@ -240,7 +240,7 @@ TEST_F(PageTest, SingleViewWithoutPhotosShowsNothing)
         source.list->SetCurrentIndex(index);
         fixture.page->Reload();
         Drain();
-        EXPECT_FALSE(single->GetShownImage().IsOk()) << index;
+        EXPECT_FALSE(single->HasPicture()) << index;
         EXPECT_TRUE(single->StatusLine().empty()) << index;
     }
 }

@@ -133,6 +133,15 @@ void PressKey(wxWindow* window, int code, bool control, bool shift, bool up)
     window->GetEventHandler()->ProcessEvent(key);
 }
 
+std::vector<long> SelectedIndexes(const ContentItemList& list)
+{
+    std::vector<long> indexes;
+    for (size_t i = 0; i < list.GetCount(); ++i)
+        if (list.GetItem(static_cast<long>(i))->selected)
+            indexes.push_back(static_cast<long>(i));
+    return indexes;
+}
+
 void Drain()
 {
     for (int i = 0; i < 3; ++i) {

@@ -53,6 +53,8 @@ void Move(wxWindow* window, const wxPoint& point);
 void Release(wxWindow* window, const wxPoint& point);
 void DoubleClick(wxWindow* window, const wxPoint& point);
 void PressKey(wxWindow* window, int code, bool control = false, bool shift = false, bool up = false);
+// The indexes of the list's selected items, in order.
+std::vector<long> SelectedIndexes(const ContentItemList& list);
 void Drain();
 bool WaitFor(const std::function<bool()>& condition, int milliseconds = 5000);
 // Saves the screen as build/screenshots/<name>.png when VYN_SCREENSHOT_DIR names a folder.

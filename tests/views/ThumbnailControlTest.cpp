@@ -37,14 +37,7 @@ protected:
         const wxRect cell = grid->GetCellRect(position);
         return wxPoint(cell.x + cell.width / 2, cell.y + cell.height / 2);
     }
-    std::vector<long> Selected() const
-    {
-        std::vector<long> indexes;
-        for (size_t i = 0; i < source.list->GetCount(); ++i)
-            if (source.list->GetItem(static_cast<long>(i))->selected)
-                indexes.push_back(static_cast<long>(i));
-        return indexes;
-    }
+    std::vector<long> Selected() const { return SelectedIndexes(*source.list); }
 
     PageFixture fixture;
     PhotoSource source;

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <thread>
 #include <vector>
 
 #include "IpTestSupport.h"
@@ -125,6 +126,40 @@ TEST(LevelsAndCurves, DefaultCurvesRiseAndKeepSitesAlike) {
     previous = f.plane[at];
   }
   EXPECT_GT(previous, 12000);
+}
+
+// The gamma powers are kept between calls while the settings stay: curves built after other
+// settings, and with other black levels, are the ones a first call on a fresh thread builds.
+TEST(LevelsAndCurves, KeptPowersGiveTheCurvesOfAFreshStart) {
+  struct Settings {
+    double monitorGamma, gamma, mll, gs;
+    int black[4];
+  } const cases[] = {{1.0, 0.45, 0.018, 1.099, {0, 0, 0, 0}},
+                     {0.0, 0.6, 0.018, 1.099, {3, 3, 3, 3}},
+                     {1.0, 0.45, 0.05, 1.099, {0, 2, 2, 7}},
+                     {2.2, 0.45, 0.018, 1.2, {10, 0, 10, 0}},
+                     {1.0, 0.45, 0.018, 1.099, {5, 1, 1, 5}}};
+  auto build = [](const Settings& c, std::vector<uint16_t>& out) {
+    LevelsFixture f(16, 16, Ramp(16, 16));
+    f.ctx.PH_MonitorGamma = c.monitorGamma;
+    f.ctx.PH_Gamma = c.gamma;
+    f.ctx.PH_MLL = c.mll;
+    f.ctx.PH_GS = c.gs;
+    for (int s = 0; s < 4; ++s) f.ctx.BlackLevels[s] = c.black[s];
+    f.ctx.LevelPoints[kHighR] = f.ctx.LevelPoints[kHighG] = f.ctx.LevelPoints[kHighB] = 240;
+    f.ctx.LevelPoints[kLowR] = f.ctx.LevelPoints[kLowG] = f.ctx.LevelPoints[kLowB] = 12;
+    ChannelCurve r, gr, gb, b;
+    BuildChannelCurves(f.ctx, r, gr, gb, b);
+    out.clear();
+    for (const uint16_t* curve : {r, gr, gb, b}) out.insert(out.end(), curve, curve + 256);
+  };
+  for (int round = 0; round < 2; ++round)
+    for (const Settings& c : cases) {
+      std::vector<uint16_t> fresh, kept;
+      std::thread([&] { build(c, fresh); }).join();
+      build(c, kept);
+      ASSERT_EQ(fresh, kept) << "gamma " << c.gamma << " monitor " << c.monitorGamma << " black " << c.black[0];
+    }
 }
 
 TEST(LevelsAndCurves, TinyAndOddFramesStayInBounds) {

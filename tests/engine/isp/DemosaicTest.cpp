@@ -177,3 +177,21 @@ TEST_F(DemosaicTest, DefaultMethodIsNine) {
   const std::vector<uint8_t> raw = RandomRaw(16, 16, 17);
   EXPECT_EQ(Run(raw, 16, 16, 0, "CI=9\n").bytes, Run(raw, 16, 16, 0, "").bytes);
 }
+
+// Method 3's row loop gives the per-pixel bytes for every phase, at widths that leave every
+// remainder after whole blocks of sixteen, and writes nothing outside the interior.
+TEST(DemosaicMethod3Rows, MatchThePerPixelForm) {
+  const int sizes[][2] = {{5, 5}, {20, 6}, {21, 7}, {22, 9}, {37, 8}, {52, 11}, {160, 12}};
+  std::mt19937 rng(303);
+  for (const auto& size : sizes) {
+    const int w = size[0], h = size[1];
+    std::vector<uint8_t> raw(size_t(w) * h);
+    for (auto& v : raw) v = uint8_t(rng());
+    for (int phase = 0; phase < 4; ++phase) {
+      std::vector<uint8_t> fast(size_t(w) * h * 3, 0x5A), reference(fast);
+      DemosaicMethod3Interior(raw.data(), fast.data(), w, h, phase, false);
+      DemosaicMethod3Interior(raw.data(), reference.data(), w, h, phase, true);
+      ASSERT_EQ(fast, reference) << w << "x" << h << " phase " << phase;
+    }
+  }
+}

@@ -18,7 +18,7 @@
 #include "ui/content/EnvelopeBase.h"
 #include "ui/EnvelopeStatusBar.h"
 #include "ui/Toolbar.h"
-#include "views/ItemListView.h"
+#include "tests/ui/pages/ListTestView.h"
 
 namespace {
 
@@ -29,9 +29,9 @@ public:
     explicit TwoViewPage(wxWindow* parent, const wxString& name = wxT("PageA"))
     {
         Create(parent, 6000, wxDefaultPosition, wxSize(500, 400), 0, name);
-        a = new ItemListView(this, 7001, wxT("ListA"));
-        b = new ItemListView(this, 7002, wxT("ListB"));
-        for (ItemListView* view : {a, b})
+        a = new ListTestView(this, 7001, wxT("ListA"));
+        b = new ListTestView(this, 7002, wxT("ListB"));
+        for (ListTestView* view : {a, b})
             view->CreateTools(topToolbar, bottomToolbar, this,
                               wxEventHandler(EnvelopeBase::ForwardToCurrentView));
     }
@@ -48,8 +48,8 @@ public:
         b->SetContentNode(GetShownList());
     }
 
-    ItemListView* a;
-    ItemListView* b;
+    ListTestView* a;
+    ListTestView* b;
 };
 
 wxWindow* Tool(const ControlBase& view, bool top)

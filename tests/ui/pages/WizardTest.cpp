@@ -11,7 +11,6 @@
 #include "ui/content/EnvelopeBase.h"
 #include "views/PhotoWizardBase.h"
 #include "ui/SkinControlRows.h"
-#include "views/ItemListView.h"
 #include "views/PhotoEnvelope.h"
 #include "views/ThumbnailControl.h"
 #include "views/SlideShow.h"

@@ -1,14 +1,14 @@
-// A plain content view: the shown items as rows of name, date and size.
+// A plain content view for the page tests: the shown items as rows of name, date and size.
 #pragma once
 
 #include <wx/listctrl.h>
 
 #include "ui/content/ControlBase.h"
 
-class ItemListView : public wxListCtrl, public ControlBase
+class ListTestView : public wxListCtrl, public ControlBase
 {
 public:
-    ItemListView(wxWindow* parent, wxWindowID id, const wxString& name);
+    ListTestView(wxWindow* parent, wxWindowID id, const wxString& name);
 
     void OnContentNodeChanged() override;
     wxSize GetClientSize() const override { return wxSize(400, 300); }

@@ -1,4 +1,4 @@
-#include "views/ItemListView.h"
+#include "tests/ui/pages/ListTestView.h"
 
 #include <wx/filename.h>
 #include <wx/intl.h>
@@ -24,7 +24,7 @@ wxString ItemDate(const ContentItem* item)
 
 }  // namespace
 
-ItemListView::ItemListView(wxWindow* parent, wxWindowID id, const wxString& name)
+ListTestView::ListTestView(wxWindow* parent, wxWindowID id, const wxString& name)
     : wxListCtrl(parent, id, wxDefaultPosition, wxDefaultSize,
                  wxLC_REPORT | wxBORDER_NONE, wxDefaultValidator, name)
 {
@@ -32,13 +32,13 @@ ItemListView::ItemListView(wxWindow* parent, wxWindowID id, const wxString& name
     InsertColumn(0, _("Name"), wxLIST_FORMAT_LEFT, 260);
     InsertColumn(1, _("Date"), wxLIST_FORMAT_LEFT, 160);
     InsertColumn(2, _("Size"), wxLIST_FORMAT_RIGHT, 100);
-    Bind(wxEVT_LIST_ITEM_SELECTED, &ItemListView::OnItemSelected, this);
-    Bind(wxEVT_LIST_ITEM_ACTIVATED, &ItemListView::OnItemActivated, this);
+    Bind(wxEVT_LIST_ITEM_SELECTED, &ListTestView::OnItemSelected, this);
+    Bind(wxEVT_LIST_ITEM_ACTIVATED, &ListTestView::OnItemActivated, this);
     AttachWindow(this);
     Hide();
 }
 
-void ItemListView::OnContentNodeChanged()
+void ListTestView::OnContentNodeChanged()
 {
     if (!active)
         return;
@@ -54,7 +54,7 @@ void ItemListView::OnContentNodeChanged()
     PostStatusText(StatusLine());
 }
 
-wxString ItemListView::StatusLine() const
+wxString ListTestView::StatusLine() const
 {
     if (!contentList)
         return wxString();
@@ -68,12 +68,12 @@ wxString ItemListView::StatusLine() const
     return name.empty() ? count : name + wxT(": ") + count;
 }
 
-wxString ItemListView::GetCellText(long row, int column) const
+wxString ListTestView::GetCellText(long row, int column) const
 {
     return GetItemText(row, column);
 }
 
-void ItemListView::OnItemSelected(wxListEvent& event)
+void ListTestView::OnItemSelected(wxListEvent& event)
 {
     if (contentList && event.GetIndex() < static_cast<long>(contentList->GetCount())) {
         contentList->SelectAll(false);
@@ -86,7 +86,7 @@ void ItemListView::OnItemSelected(wxListEvent& event)
     event.Skip();
 }
 
-void ItemListView::OnItemActivated(wxListEvent& event)
+void ListTestView::OnItemActivated(wxListEvent& event)
 {
     wxCommandEvent activated(EVT_CONTENT_ACTIVATED, GetId());
     activated.SetInt(static_cast<int>(event.GetIndex()));
