@@ -21,6 +21,7 @@
 #include "library/NodeTree.h"
 #include "library/VynNode.h"
 #include "library/VynTreeCtl.h"
+#include "movie/MovieRegistration.h"
 #include "photo/PhotoWizards.h"
 #include "sharing/SharingRegistration.h"
 #include "ui/ZKBitmapButton.h"
@@ -78,6 +79,7 @@ AppController::AppController()
 {
     current = this;
     RegisterSharing();
+    RegisterMovieMaker();
     RegisterPhotoWizards();
 }
 

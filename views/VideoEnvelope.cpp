@@ -294,10 +294,18 @@ void VideoEnvelope::OnUpload(wxCommandEvent& event)
     SendCommandWord(UploadWord(event.GetId()));
 }
 
+namespace {
+VideoEnvelope::MovieMakerOpener movieMakerOpener;
+}
+
+void VideoEnvelope::SetMovieMakerOpener(MovieMakerOpener opener) { movieMakerOpener = std::move(opener); }
+
 void VideoEnvelope::OnMovieMaker(wxCommandEvent&)
 {
-    // The movie maker is not part of this program yet.
-    ShowNotAvailable(this, wxT("Movie Maker"));
+    if (movieMakerOpener)
+        movieMakerOpener(this);
+    else
+        ShowNotAvailable(this, wxT("Movie Maker"));
 }
 
 void VideoEnvelope::TakeSnapshot()

@@ -3,6 +3,7 @@
 // snapshot, movie maker, delete, uploads). Leaving the page or losing the drive of the playing video
 // pauses it.
 #pragma once
+#include <functional>
 
 #include "ui/content/EnvelopeBase.h"
 #include "views/VideoPlaybackContext.h"
@@ -24,6 +25,9 @@ public:
                 const wxSize& size = wxDefaultSize, long style = 0,
                 const wxString& name = wxT("VideoEnvelope")) override;
     void ShowNodeContent(ContentItemList* list) override;
+    // The movie maker lives above the pages: it registers how its window opens over a page.
+    using MovieMakerOpener = std::function<void(wxWindow* page)>;
+    static void SetMovieMakerOpener(MovieMakerOpener opener);
     void Activate() override;
     void Deactivate() override;
     void UpdateMenus() override;

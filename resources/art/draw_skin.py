@@ -755,6 +755,70 @@ def define():
         picture(name + '_mask', 16, 16)(lambda c, closed=closed: (
             c.fill(lambda x, y: -1.0, WHITE), c.fill(hand(c, closed), '#000000')))
 
+    movie_maker()
+
+
+def g_plus(p):
+    p.line([(10, 4.5), (10, 15.5)], 2.0)
+    p.line([(4.5, 10), (15.5, 10)], 2.0)
+
+
+def g_minus(p):
+    p.line([(4.5, 10), (15.5, 10)], 2.0)
+
+
+def g_align(p, where):
+    for i, length in enumerate((12, 8, 12, 8)):
+        y = 5 + i * 3.4
+        x0 = {'left': 4, 'center': 10 - length / 2, 'right': 16 - length}[where]
+        p.line([(x0, y), (x0 + length, y)], 1.5)
+
+
+def movie_maker():
+    """The movie maker window: its tool and list buttons, tabs, wide buttons, separator and slider."""
+    for name, glyph in (('btn_addlist', g_plus), ('btn_removelist', g_minus),
+                        ('btn_rotate_left', lambda p: g_rotate(p, False)),
+                        ('btn_rotate_right', lambda p: g_rotate(p, True)),
+                        ('btn_text_alignleft', lambda p: g_align(p, 'left')),
+                        ('btn_text_aligncenter', lambda p: g_align(p, 'center')),
+                        ('btn_text_alignright', lambda p: g_align(p, 'right'))):
+        tool_button(name, glyph, 26, 24)
+    for name in ('fm_tab_one', 'fm_tab_two', 'fm_tab_three'):
+        plain_button(name, 84, 26)
+
+    # The frame strip: framed slots, the drop hint after the last one, a clip's play mark, the band behind.
+    for name, border, fill in (('mmstrip_frame', '#c5ccd8', '#f7f8fa'), ('mmstrip_frame_sel', ACCENT, ACCENT_LIGHT)):
+        picture(name, 120, 110)(lambda c, b=border, f=fill: (
+            c.fill(rrect(1.5, 2.5, 118.5, 109.5, 6), '#000000', 0.08),
+            c.fill(rrect(0.5, 0.5, 119.5, 108.5, 6), b),
+            c.fill(rrect(2, 2, 118, 107, 5), f)))
+
+    @picture('mmstrip_instruction', 110, 110)
+    def _(c):
+        for i in range(0, 100, 8):
+            c.fill(segment(6 + i, 1.5, min(10 + i, 104), 1.5, 1.2), MUTED)
+            c.fill(segment(6 + i, 108.5, min(10 + i, 104), 108.5, 1.2), MUTED)
+            c.fill(segment(1.5, 6 + i, 1.5, min(10 + i, 104), 1.2), MUTED)
+            c.fill(segment(108.5, 6 + i, 108.5, min(10 + i, 104), 1.2), MUTED)
+        g_plus(Pen(c, 45, 36, MUTED))
+        g_photo(Pen(c, 32, 62, MUTED))
+        g_video(Pen(c, 58, 62, MUTED))
+
+    @picture('mmstrip_play', 22, 22)
+    def _(c):
+        c.fill(circle(11, 11, 10), ACCENT)
+        c.fill(polygon([(8.5, 6.5), (16, 11), (8.5, 15.5)]), WHITE)
+
+    for name in ('mmstrip_bg_left', 'mmstrip_bg_mid', 'mmstrip_bg_right'):
+        picture(name, 4, 130)(lambda c: (c.fill(lambda x, y: -1.0, vgrad(0, 130, '#eef1f6', '#dfe4ec')),
+                                         c.fill(segment(-1, 129.5, 5, 129.5, 1), LINE)))
+
+    @picture('slider_view_zoom', 180, 16)
+    def _(c):
+        c.fill(rrect(6, 6, 174, 10, 2), '#cdd3dd')
+        c.fill(rrect(7, 7, 173, 9, 1), '#e9edf3')
+
+
 
 def g_enhance(p):
     p.line([(4, 16), (12, 8)], 2.0)

@@ -1,0 +1,285 @@
+#include <functional>
+#include <gtest/gtest.h>
+#include <memory>
+#include <wx/app.h>
+#include <wx/filename.h>
+#include <wx/listbox.h>
+#include <wx/utils.h>
+#include <wx/wxsqlite3.h>
+
+#include "library/ContentItem.h"
+#include "library/ContentItemList.h"
+#include "library/DBPictureTable.h"
+#include "library/DBVideoTable.h"
+#include "library/MediaDatabase.h"
+#include "movie/MMContentItems.h"
+#include "movie/MMProject.h"
+#include "movie/MMProjectRenderer.h"
+#include "movie/MMVideoPlayer.h"
+#include "movie/MovieMaker.h"
+#include "movie/MovieMakerThumbnailStrip.h"
+#include "tests/movie/MovieTestEnvironment.h"
+#include "tests/movie/MovieTestMedia.h"
+#include "tests/support/GuiTestEnvironment.h"
+#include "tests/support/MessageBoxRecorder.h"
+
+namespace {
+
+class MovieMakerTest : public ::testing::Test
+{
+protected:
+    static void SetUpTestSuite()
+    {
+        folder = MovieMediaFolder();
+        WriteFlatPhoto(folder + wxT("/one.jpg"), 320, 240, wxColour(200, 40, 40));
+        WriteFlatPhoto(folder + wxT("/two.jpg"), 320, 240, wxColour(40, 200, 40));
+        ASSERT_TRUE(WriteSecondsClip(folder + wxT("/clip.avi"), 160, 120, 6, 10, true));
+    }
+    void SetUp() override
+    {
+        database.reset();
+        MediaDatabase probe;
+        probe.Prepare();
+        if (wxFileName::FileExists(probe.GetUserPath()))
+            wxRemoveFile(probe.GetUserPath());
+        database = std::make_unique<MediaDatabase>();
+        ASSERT_TRUE(database->Open());
+        TakeMovieDatabaseMessages();
+    }
+    void TearDown() override
+    {
+        for (MovieMaker* window : windows)
+            window->Destroy();
+        windows.clear();
+        DrainGuiEvents();
+        wxTheApp->ProcessIdle();
+        database.reset();
+    }
+
+    MovieMaker* Open()
+    {
+        auto* window = new MovieMaker(nullptr);
+        windows.push_back(window);
+        window->Show();
+        DrainGuiEvents();
+        return window;
+    }
+    void Close(MovieMaker* window)
+    {
+        window->Close(true);
+        windows.erase(std::find(windows.begin(), windows.end(), window));
+        DrainGuiEvents();
+        wxTheApp->ProcessIdle();
+    }
+    static void Click(wxWindow* target, int id)
+    {
+        wxCommandEvent event(wxEVT_BUTTON, id);
+        event.SetEventObject(target);
+        target->GetEventHandler()->ProcessEvent(event);
+        DrainGuiEvents();
+    }
+    // Library items as a drag from the page would carry them.
+    static void Drop(MovieMaker* window, std::initializer_list<ContentItem*> items, const wxPoint& at = wxPoint(-1, -1))
+    {
+        ContentItemList list;
+        for (ContentItem* item : items)
+            list.AddUnique(item, false);
+        const wxPoint point = at.x < 0 ? PastTheEnd(window->GetStrip()) : at;
+        EXPECT_TRUE(window->GetStrip()->DropMedia(&list, point));
+        DrainGuiEvents();
+    }
+    static wxPoint PastTheEnd(MovieMakerThumbnailStrip* strip)
+    {
+        const int count = strip->GetItems() ? strip->GetItems()->GetCount() : 0;
+        const int right = count > 0 ? strip->SlotRect(count - 1).GetRight() : 0;
+        return strip->CalcScrolledPosition(wxPoint(right + 20, 40));
+    }
+    static wxString Kinds(MovieMaker* window)
+    {
+        wxString text;
+        MMFrameList* frames = window->GetProject()->frames;
+        for (int i = 0; i < frames->GetCount(); ++i) {
+            MMContentItemBase* item = frames->Item(i);
+            const wxString name = wxFileName(item->GetFilePath()).GetName();
+            text += item->type == MM_TRANSITION ? wxString(wxT("T")) : item->type == MM_TEXT ? wxString(wxT("S")) : name;
+            text += wxT(" ");
+        }
+        return text.Trim();
+    }
+    // Items of the library, with their rows.
+    CIPhoto* Photo(const wxString& name)
+    {
+        DBPictureTable pictures(database.get());
+        pictures.checkSize = false;
+        PictureRecord record;
+        EXPECT_TRUE(pictures.AddFile(folder + wxT("/") + name, record));
+        auto* photo = new CIPhoto(record.path);
+        photo->databaseId = record.id;
+        return photo;
+    }
+    CIVideo* Clip(const wxString& name)
+    {
+        DBVideoTable videos(database.get());
+        auto* clip = new CIVideo();
+        EXPECT_TRUE(videos.AddFile(folder + wxT("/") + name, clip));
+        return clip;
+    }
+    static void Drain()
+    {
+        for (int i = 0; i < 3; ++i) {
+            DrainGuiEvents();
+            wxYield();
+        }
+    }
+    static bool WaitFor(const std::function<bool()>& condition, int milliseconds)
+    {
+        for (int waited = 0; waited < milliseconds; waited += 10) {
+            if (condition())
+                return true;
+            Drain();
+            wxMilliSleep(10);
+        }
+        return condition();
+    }
+    static void Screenshot(const wxString& name)
+    {
+        wxString folder;
+        if (!wxGetEnv(wxT("VYN_SCREENSHOT_DIR"), &folder) || folder.empty())
+            return;
+        Drain();
+        wxMilliSleep(300);
+        Drain();
+        wxArrayString output;
+        wxExecute(wxT("import -window root ") + folder + wxT("/") + name, output, wxEXEC_SYNC);
+    }
+
+    std::unique_ptr<MediaDatabase> database;
+    std::vector<MovieMaker*> windows;
+    static wxString folder;
+};
+
+wxString MovieMakerTest::folder;
+
+}  // namespace
+
+TEST_F(MovieMakerTest, WithoutProjectsEverythingWaitsForANewOne)
+{
+    MovieMaker* window = Open();
+    EXPECT_EQ(window->GetProject(), nullptr);
+    EXPECT_EQ(window->GetProjectList()->GetCount(), 0u);
+    EXPECT_FALSE(window->FindWindow(MM_SAVE_MOVIE_ID)->IsEnabled());
+    EXPECT_FALSE(window->FindWindow(MM_ADD_TEXT_ID)->IsEnabled());
+    EXPECT_FALSE(window->GetStrip()->IsEnabled());
+    EXPECT_FALSE(window->GetPlayer()->HasItem());
+}
+
+TEST_F(MovieMakerTest, ANewProjectCollectsFramesAndComesBackAsLeft)
+{
+    // The name dialog is answered with OK and its proposed name.
+    MessageBoxRecorder boxes(wxID_OK);
+    MovieMaker* window = Open();
+    ASSERT_TRUE(window->NewProject());
+    ASSERT_TRUE(window->GetProject());
+    EXPECT_EQ(window->GetProject()->Name, wxT("New Movie Maker Project"));
+    EXPECT_EQ(window->GetProjectList()->GetCount(), 1u);
+    EXPECT_TRUE(window->FindWindow(MM_SAVE_MOVIE_ID)->IsEnabled());
+
+    Drop(window, {Photo(wxT("one.jpg")), Clip(wxT("clip.avi"))});
+    EXPECT_EQ(Kinds(window), wxT("one T clip T"));
+    EXPECT_EQ(window->GetProject()->frames->current, 0);
+    // Dropped on the clip: in front of it.
+    Drop(window, {Photo(wxT("two.jpg"))}, window->GetStrip()->SlotRect(2).GetPosition() + wxPoint(10, 30));
+    EXPECT_EQ(Kinds(window), wxT("one T two T clip T"));
+    EXPECT_EQ(window->GetProject()->frames->current, 2);
+    Click(window, MM_ADD_TEXT_ID);
+    EXPECT_EQ(Kinds(window), wxT("one T two T clip T S T"));
+    EXPECT_EQ(window->GetProject()->frames->current, 6);
+    EXPECT_TRUE(window->IsModified());
+    // The footage tab shows the slide's panel.
+    EXPECT_TRUE(window->FindWindow(MM_TEXT_PANEL_ID)->IsShown());
+    EXPECT_FALSE(window->FindWindow(MM_PROJECT_PANEL_ID)->IsShown());
+
+    // Moving the first photo with its transition past the end.
+    MovieMakerThumbnailStrip* strip = window->GetStrip();
+    window->GetProject()->frames->current = 0;
+    uint64_t token = 0;
+    ASSERT_TRUE(strip->BeginInternalDrag(token));
+    EXPECT_FALSE(strip->DropInternal(token + 1, PastTheEnd(strip)));
+    ASSERT_TRUE(strip->DropInternal(token, PastTheEnd(strip)));
+    DrainGuiEvents();
+    EXPECT_EQ(Kinds(window), wxT("two T clip T S T one T"));
+    EXPECT_EQ(window->GetProject()->frames->current, 6);
+    // A token from before is no longer good.
+    EXPECT_FALSE(strip->DropInternal(token, wxPoint(5, 40)));
+
+    // Preview of the clip: it plays and reaches its end.
+    window->GetProject()->frames->current = 2;
+    wxCommandEvent selected(EVT_MOVIESTRIP_SELECTED, 0);
+    window->GetEventHandler()->ProcessEvent(selected);
+    DrainGuiEvents();
+    MMVideoPlayer* player = window->GetPlayer();
+    EXPECT_TRUE(player->HasItem());
+    EXPECT_EQ(player->GetLength(), 6);
+    EXPECT_EQ(player->GetFileNameText(), wxT("clip.avi"));
+    EXPECT_EQ(player->GetTimeText(), wxT("00:00:00 / 00:00:06"));
+    Click(player, MM_PLAY_ID);
+    EXPECT_FALSE(player->IsPlayShown());
+    WaitFor([&] { return player->GetRenderer()->GetPosition() >= 1000; }, 3000);
+    Screenshot(wxT("movie-maker.png"));
+    // Near the end the preview finishes by itself and rewinds.
+    player->GetRenderer()->SetPosition(5600);
+    EXPECT_TRUE(WaitFor([&] { return player->IsPlayShown(); }, 3000));
+    EXPECT_EQ(player->GetRenderer()->GetPosition(), 0);
+
+    const wxString movie = folder + wxT("/made.avi");
+    ASSERT_TRUE(window->SaveMovieTo(movie));
+    const std::string probe = ProbeMovie(movie);
+    EXPECT_NE(probe.find("codec_name=msvideo1"), std::string::npos) << probe;
+    EXPECT_NE(probe.find("codec_name=wmav2"), std::string::npos) << probe;
+    // 5 s photo, 6 s clip, 5 s slide, 5 s photo.
+    EXPECT_EQ(ProbePictureCount(movie), 21 * 25);
+
+    Close(window);
+    MovieMaker* again = Open();
+    ASSERT_TRUE(again->GetProject());
+    EXPECT_FALSE(again->IsModified());
+    EXPECT_EQ(Kinds(again), wxT("two T clip T S T one T"));
+    EXPECT_TRUE(TakeMovieDatabaseMessages().empty());
+    for (const auto& box : boxes.boxes)
+        ADD_FAILURE() << box.title.utf8_string() << ": " << box.message.utf8_string();
+}
+
+TEST_F(MovieMakerTest, EditsOfPanelsReachTheFrameOnlyWhenTheUserMakesThem)
+{
+    database->GetConnection()->ExecuteUpdate(
+        wxT("INSERT INTO MMProjects (ID, Name, DimensionX, DimensionY) VALUES (1, 'Big', 1024, 768)"));
+    database->GetConnection()->ExecuteUpdate(
+        wxT("INSERT INTO MMFrames (ProjectID, Position, Type, Properties, UniqueItemID) VALUES ")
+        wxT("(1, 0, 1, '<photo Duration=\"25\"/>', 0), (1, 1, 4, '<transition/>', 0)"));
+    MessageBoxRecorder boxes(wxID_NONE, wxID_YES);
+    MovieMaker* window = Open();
+    ASSERT_TRUE(window->GetProject());
+    // An unknown size becomes 640 x 480 after a message, and the project counts as changed.
+    ASSERT_GE(boxes.boxes.size(), 1u);
+    EXPECT_NE(boxes.boxes[0].message.Find(wxT("640 x 480")), wxNOT_FOUND);
+    // Its photo's row is gone: the preview says so instead of failing.
+    ASSERT_EQ(boxes.boxes.size(), 2u);
+    EXPECT_EQ(boxes.boxes[1].message, wxT("Could not get information about a media file"));
+    EXPECT_EQ(window->GetProject()->DimensionX, 640);
+    EXPECT_TRUE(window->IsModified());
+    // Showing the photo in its panel clamps the slider, not the photo.
+    auto* photo = static_cast<MMCIPhoto*>(window->GetProject()->frames->Item(0));
+    EXPECT_EQ(photo->Duration, 25);
+
+    // The only project in a second window is refused.
+    MovieMaker* second = Open();
+    EXPECT_EQ(second->GetProject(), nullptr);
+    ASSERT_EQ(boxes.boxes.size(), 3u);
+    EXPECT_EQ(boxes.boxes[2].message, wxT("This project is open in another Movie Maker window."));
+
+    // An empty project's movie: a message, no file chooser.
+    Click(window, MM_REMOVE_FRAME_ID);
+    EXPECT_EQ(window->GetProject()->frames->GetCount(), 0);
+    Click(window, MM_SAVE_MOVIE_ID);
+    EXPECT_EQ(boxes.boxes.back().message, wxT("The current project is empty"));
+}
