@@ -28,6 +28,7 @@
 #include "library/VynNode.h"
 #include "sharing/DlgUploadMedia.h"
 #include "sharing/NodeInternet.h"
+#include "sharing/email/EmailPhotoWizard.h"
 #include "ui/content/EnvelopeBase.h"
 #include "ui/NotAvailable.h"
 #include "ui/WebBrowserFrame.h"
@@ -203,7 +204,7 @@ void VynFrame::OnCommand(wxCommandEvent& event)
         break;
     case Action::Email:
         OpenLibrary(1);
-        OpenWizard(_("Email photos"));
+        lastOpened = EmailPhotoWizard::Open(this, nullptr);
         break;
     case Action::Print:
         OpenLibrary(1);

@@ -1,10 +1,11 @@
 #include "engine/ip/CorrectDefects.h"
 
-#include <emmintrin.h>
+#include <immintrin.h>
 
 #include <vector>
 
 #include "engine/common/BayerSites.h"
+#include "engine/common/DemosaicRows.h"
 
 namespace {
 
@@ -24,6 +25,80 @@ inline int32_t MirrorAtCentre(int32_t i, int32_t d, int32_t n) {
   if (v >= n) v = n - 1;
   return v;
 }
+
+#pragma GCC push_options
+#pragma GCC target("avx2")
+#ifdef __clang__  // clang takes the target per function only
+#pragma clang attribute push(__attribute__((target("avx2"))), apply_to = function)
+#endif
+
+inline __m256i Load32(const uint8_t* p) { return _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p)); }
+
+// c above hi + t takes hi, c below lo - t takes lo (t 0..255 in every byte).
+inline __m256i Clip32(__m256i c, __m256i lo, __m256i hi, __m256i t) {
+  const __m256i zero = _mm256_setzero_si256();
+  const __m256i notAbove = _mm256_cmpeq_epi8(_mm256_subs_epu8(c, _mm256_adds_epu8(hi, t)), zero);
+  const __m256i notBelow = _mm256_cmpeq_epi8(_mm256_subs_epu8(_mm256_subs_epu8(lo, t), c), zero);
+  return _mm256_blendv_epi8(hi, _mm256_blendv_epi8(lo, c, notBelow), notAbove);
+}
+
+inline void RingRange32(const uint8_t* p, size_t stride, __m256i& lo, __m256i& hi) {
+  const size_t up = 2 * stride;
+  const __m256i v[8] = {Load32(p - up - 2), Load32(p - up), Load32(p - up + 2), Load32(p - 2),
+                        Load32(p + 2),      Load32(p + up - 2), Load32(p + up), Load32(p + up + 2)};
+  lo = hi = v[0];
+  for (int k = 1; k < 8; ++k) {
+    lo = _mm256_min_epu8(lo, v[k]);
+    hi = _mm256_max_epu8(hi, v[k]);
+  }
+}
+
+// The row loops below, thirty-two columns at a time from column 2 while whole blocks end before
+// `end`; they return where the sixteen-column loop takes over. Thresholds are 0..255.
+int32_t TileBlocksAvx2(const uint8_t* copy, uint8_t* raw, size_t stride, int32_t end, int greenParity,
+                       int threshold, bool diagonalGreens) {
+  alignas(32) uint8_t parity[32];
+  for (int j = 0; j < 32; ++j) parity[j] = (j & 1) == greenParity ? 0xFF : 0;
+  const __m256i greenLanes = _mm256_load_si256(reinterpret_cast<const __m256i*>(parity));
+  const __m256i tGreen = _mm256_set1_epi8(static_cast<char>(threshold)), tChroma = _mm256_setzero_si256();
+  const size_t two = 2 * stride;
+  int32_t x = 2;
+  for (; x + 32 <= end; x += 32) {
+    const uint8_t* p = copy + x;
+    __m256i lo, hi;
+    RingRange32(p, stride, lo, hi);
+    const __m256i c = Load32(p);
+    const __m256i chroma = Clip32(c, lo, hi, tChroma);
+    __m256i glo = _mm256_min_epu8(_mm256_min_epu8(Load32(p - stride - 1), Load32(p - stride + 1)),
+                                  _mm256_min_epu8(Load32(p + stride - 1), Load32(p + stride + 1)));
+    __m256i ghi = _mm256_max_epu8(_mm256_max_epu8(Load32(p - stride - 1), Load32(p - stride + 1)),
+                                  _mm256_max_epu8(Load32(p + stride - 1), Load32(p + stride + 1)));
+    if (!diagonalGreens) {
+      const __m256i a0 = Load32(p - two), a1 = Load32(p - 2), a2 = Load32(p + 2), a3 = Load32(p + two);
+      glo = _mm256_min_epu8(glo, _mm256_min_epu8(_mm256_min_epu8(a0, a1), _mm256_min_epu8(a2, a3)));
+      ghi = _mm256_max_epu8(ghi, _mm256_max_epu8(_mm256_max_epu8(a0, a1), _mm256_max_epu8(a2, a3)));
+    }
+    const __m256i green = Clip32(c, glo, ghi, tGreen);
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(raw + x), _mm256_blendv_epi8(chroma, green, greenLanes));
+  }
+  return x;
+}
+
+int32_t RingBlocksAvx2(const uint8_t* copy, uint8_t* raw, size_t stride, int32_t end, int threshold) {
+  const __m256i t = _mm256_set1_epi8(static_cast<char>(threshold));
+  int32_t x = 2;
+  for (; x + 32 <= end; x += 32) {
+    __m256i lo, hi;
+    RingRange32(copy + x, stride, lo, hi);
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(raw + x), Clip32(Load32(copy + x), lo, hi, t));
+  }
+  return x;
+}
+
+#ifdef __clang__
+#pragma clang attribute pop
+#endif
+#pragma GCC pop_options
 
 class DefectPass {
  public:
@@ -140,21 +215,25 @@ class DefectPass {
     }
   }
 
-  __m128i Threshold(int32_t t) const { return _mm_set1_epi8(static_cast<char>(t > 255 ? 255 : t)); }
+  __m128i Threshold(int32_t t) const { return _mm_set1_epi8(static_cast<char>(Clamped(t))); }
 
-  // Calls block(x) for blocks of sixteen columns covering 2 .. w - 3, whose neighbours lie inside
+  // Calls block(x) for blocks of sixteen columns covering from .. w - 3, whose neighbours lie inside
   // the frame; returns the column where the per-pixel rest begins. The last block ends at w - 3 and
   // overlaps the one before it: every output byte comes from the unchanged copy, so a column done
   // twice gets the same value twice.
+  // Columns before `from` are done already (a block may go over them again).
   template <typename Block>
-  int32_t Blocks(Block block) const {
+  int32_t Blocks(int32_t from, Block block) const {
     const int32_t end = w_ - 2;
-    if (end - 2 < 16) return 2;
-    for (int32_t x = 2;; x = x + 32 <= end ? x + 16 : end - 16) {
+    if (from >= end) return from;
+    if (end - 2 < 16) return from;
+    for (int32_t x = from < end - 16 ? from : end - 16;; x = x + 32 <= end ? x + 16 : end - 16) {
       block(x);
       if (x + 16 == end) return end;
     }
   }
+
+  int Clamped(int32_t t) const { return t > 255 ? 255 : t; }
 
   int32_t TileRow(int32_t y, int greenParity) {
     const size_t row = size_t(y) * w_;
@@ -165,7 +244,10 @@ class DefectPass {
     // Blocks start on even columns, the overlapping last one on an odd column when the width is odd.
     const __m128i greenLanes = _mm_load_si128(reinterpret_cast<const __m128i*>(parity));
     const __m128i oddStart = _mm_xor_si128(greenLanes, _mm_set1_epi8(-1));
-    return Blocks([&](int32_t x) {
+    int32_t from = 2;
+    if (HasAvx2())
+      from = TileBlocksAvx2(copy_.data() + row, raw_ + row, one, w_ - 2, greenParity, Clamped(t_), diagonalGreens_);
+    return Blocks(from, [&](int32_t x) {
       const uint8_t* p = copy_.data() + row + x;
       __m128i lo, hi;
       RingRange(p, lo, hi);
@@ -189,7 +271,9 @@ class DefectPass {
   int32_t RingRow(int32_t y) {
     const size_t row = size_t(y) * w_;
     const __m128i t = Threshold(t_);
-    return Blocks([&](int32_t x) {
+    int32_t from = 2;
+    if (HasAvx2()) from = RingBlocksAvx2(copy_.data() + row, raw_ + row, size_t(w_), w_ - 2, Clamped(t_));
+    return Blocks(from, [&](int32_t x) {
       const uint8_t* p = copy_.data() + row + x;
       __m128i lo, hi;
       RingRange(p, lo, hi);

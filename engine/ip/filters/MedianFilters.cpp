@@ -1,6 +1,8 @@
 // Centre-weighted medians. The exact ones are true medians, so the row loops take them from the
 // eight sorted neighbours: with the centre counted c times among 8 + c values, the median of rank
 // k = (7 + c) / 2 is the centre limited to [n(k - c), n(k)].
+#include <emmintrin.h>
+
 #include <algorithm>
 #include <vector>
 
@@ -47,20 +49,62 @@ inline void SortEight(uint8_t* n) {
   Order(n[3], n[4]);
 }
 
-// The weighted 3 x 3 median of one plane into every `step`-th byte of dst (interior only).
+// The same network on 16 columns at once.
+inline void OrderVec(__m128i& a, __m128i& b) {
+  const __m128i lo = _mm_min_epu8(a, b);
+  b = _mm_max_epu8(a, b);
+  a = lo;
+}
+inline void SortEightVec(__m128i* n) {
+  OrderVec(n[0], n[1]);
+  OrderVec(n[2], n[3]);
+  OrderVec(n[4], n[5]);
+  OrderVec(n[6], n[7]);
+  OrderVec(n[0], n[2]);
+  OrderVec(n[1], n[3]);
+  OrderVec(n[4], n[6]);
+  OrderVec(n[5], n[7]);
+  OrderVec(n[1], n[2]);
+  OrderVec(n[5], n[6]);
+  OrderVec(n[0], n[4]);
+  OrderVec(n[3], n[7]);
+  OrderVec(n[1], n[5]);
+  OrderVec(n[2], n[6]);
+  OrderVec(n[1], n[4]);
+  OrderVec(n[3], n[6]);
+  OrderVec(n[2], n[4]);
+  OrderVec(n[3], n[5]);
+  OrderVec(n[3], n[4]);
+}
+inline __m128i Load(const uint8_t* p) { return _mm_loadu_si128(reinterpret_cast<const __m128i*>(p)); }
+
+// The weighted 3 x 3 median of one plane into every `step`-th byte of dst (interior only). Each
+// row is computed into a contiguous line first, so that the min/max network runs over many
+// columns at once, and then spread into the image.
 template <int CentreWeight>
 void WeightedMedianRows(const uint8_t* src, int32_t w, int32_t h, uint8_t* dst, int step) {
   constexpr int k = (7 + CentreWeight) / 2;
+  std::vector<uint8_t> line(static_cast<size_t>(w));
   for (int32_t y = 1; y + 1 < h; ++y) {
     const uint8_t* a = src + static_cast<size_t>(y - 1) * w;
     const uint8_t* b = a + w;
     const uint8_t* c = b + w;
-    uint8_t* out = dst + static_cast<size_t>(y) * w * step;
-    for (int32_t x = 1; x + 1 < w; ++x) {
+    uint8_t* l = line.data();
+    int32_t x = 1;
+    for (; x + 17 <= w; x += 16) {
+      __m128i n[8] = {Load(a + x - 1), Load(a + x),     Load(a + x + 1), Load(b + x - 1),
+                      Load(b + x + 1), Load(c + x - 1), Load(c + x),     Load(c + x + 1)};
+      SortEightVec(n);
+      const __m128i m = _mm_max_epu8(n[k - CentreWeight], _mm_min_epu8(Load(b + x), n[k]));
+      _mm_storeu_si128(reinterpret_cast<__m128i*>(l + x), m);
+    }
+    for (; x + 1 < w; ++x) {
       uint8_t n[8] = {a[x - 1], a[x], a[x + 1], b[x - 1], b[x + 1], c[x - 1], c[x], c[x + 1]};
       SortEight(n);
-      out[x * step] = std::max(n[k - CentreWeight], std::min(b[x], n[k]));
+      l[x] = std::max(n[k - CentreWeight], std::min(b[x], n[k]));
     }
+    uint8_t* out = dst + static_cast<size_t>(y) * w * step;
+    for (int32_t x = 1; x + 1 < w; ++x) out[x * step] = l[x];
   }
 }
 

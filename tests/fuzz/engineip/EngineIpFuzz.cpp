@@ -1,6 +1,7 @@
 // libFuzzer target: the first engine's IP_pRGB24_Ex on small frames of any size and phase, with
-// the tuning values that steer the demosaic taken from the input. The output buffer has exactly
-// the size the export promises to fill, so ASan sees any write beyond it.
+// the tuning values that steer the demosaic, the noise filters and the edge step taken from the
+// input. The output buffer has exactly the size the export promises to fill, so ASan sees any
+// write beyond it.
 #include <stdlib.h>
 #include <unistd.h>
 
@@ -52,9 +53,16 @@ const char* const kKeys[] = {"PH_BAR_INTERPOLATE", "PH_CI_K1",         "PH_CI_K2
                              "NR_Type",            "PH_EdgeEnhanceType", "PH_SensorCorrection", "PH_AM",
                              "PH_DefectClass",     "PH_RetinexDomain", "PH_GGNA",        "PH_VD_iterate",
                              "PH_AutoOB",          "PH_AwbMinRGain",   "PH_AwbMaxBGain", "PH_Saturation",
-                             "PG",                 "CSP_a_I",          "Lens_d",         "PH_D_M_GR"};
+                             "PG",                 "CSP_a_I",          "Lens_d",         "PH_D_M_GR",
+                             "NR_Type0",           "NR_Type1",         "PH_NR_Iterate0", "PH_FCS",
+                             "PH_Edge",            "PH_ESLevel",       "PH_MaxEdgeAddIn", "PH_SmoothSigma",
+                             "PH_SmoothRadius",    "PH_SmoothMaxDiff", "PH_SmoothSigma0", "PH_SmoothRadius0",
+                             "PH_SmoothSigma1",    "PH_SmoothRadius1", "PH_Ar",          "PH_Sr",
+                             "PH_Br",              "PH_SOG"};
 // Keys of the white balance's light table.
 const char* const kTableKeys[] = {"NL", "style", "L0_GR", "L0_RG", "CR"};
+// Ring weights of the noise filters, in the exposure section of the frame (exposure index 0).
+const char* const kRingKeys[] = {"rs", "r0w", "r1w", "r2w", "r3w"};
 
 }  // namespace
 
@@ -84,6 +92,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   for (const char* key : kKeys) ini += std::string(key) + "=" + std::to_string(in.Setting()) + "\n";
   ini += "[AWB]\n";
   for (const char* key : kTableKeys) ini += std::string(key) + "=" + std::to_string(in.Setting()) + "\n";
+  ini += "[1.0]\n";
+  for (const char* key : kRingKeys) ini += std::string(key) + "=" + std::to_string(in.Setting()) + "\n";
   std::ofstream(gFolder + "/QN7310.ini", std::ios::trunc) << ini;
 
   const size_t pixels = static_cast<size_t>(info.Width) * info.Height;
