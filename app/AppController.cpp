@@ -499,6 +499,8 @@ void AppController::RemoveDriveNode(const std::string& rootText)
     // The worker may have ended already; the registry knows, and stopping an ended worker does nothing.
     if (deviceThread && deviceSource == node)
         StopRegisteredThread(deviceThread);
+    if (deviceSource == node)
+        deviceSource = nullptr;
     sources.RemoveNode(node);
 }
 

@@ -125,6 +125,8 @@ public:
 private:
     // Whether the tree lists the source in the mode shown (photo sources in photos, video ones in videos).
     bool ListsInCurrentMode(VynNode* node) const;
+    // Takes the files a device import deleted out of the drive's lists and out of the pages showing them.
+    void ForgetRemovedDeviceFiles(VynNode* node, const std::vector<wxString>& removed);
 
     // Kept in declaration order: the sources outlive everything that points at them.
     NodeRegistry sources;

@@ -6,10 +6,14 @@
 #include <wx/intl.h>
 
 #include "library/AcquisitionProgram.h"
+#include "library/ContentItem.h"
+#include "library/ContentItemList.h"
 #include "library/DeviceImportJob.h"
 #include "library/GetMediaFromDeviceThread.h"
 #include "library/ImportProgress.h"
 #include "library/NodeTree.h"
+#include "library/VynNode.h"
+#include "ui/content/EnvelopeBase.h"
 
 
 void AppController::StartDeviceImport(const DeviceImportJob& request)
@@ -63,10 +67,39 @@ void AppController::OnGetMediaFinished()
     deviceThread = nullptr;
     if (tree)
         tree->ShowImportProgress(false, nullptr);
+    VynNode* source = deviceSource;
     deviceSource = nullptr;
     const std::shared_ptr<DeviceImportOutcome> outcome = std::move(deviceOutcome);
     deviceOutcome.reset();
+    if (source && outcome && !outcome->removedFiles.empty())
+        ForgetRemovedDeviceFiles(source, outcome->removedFiles);
     wxString title;
     const wxString text = DeviceImportCompletionMessage(outcome.get(), title);
     ShowDeviceImportBox(text, title);
+}
+
+void AppController::ForgetRemovedDeviceFiles(VynNode* node, const std::vector<wxString>& removed)
+{
+    // A page showing the drive (or a search in it) lets go of the items before they are deleted.
+    std::vector<AppMode*> showing;
+    for (auto& mode : modes) {
+        if (!mode->page)
+            continue;
+        auto belongs = [&](ContentItemList* list) { return list && list->GetOwnerNode() == node; };
+        if (belongs(mode->page->GetShownList()) || belongs(mode->page->GetUnfilteredList())) {
+            mode->page->ShowNodeContent(nullptr);
+            showing.push_back(mode.get());
+        }
+    }
+    for (uint32_t type : {uint32_t(MEDIA_PHOTO), uint32_t(MEDIA_VIDEO)}) {
+        ContentItemList* list = node->GetItemList(type);
+        if (!list)
+            continue;
+        for (const wxString& path : removed)
+            if (ContentItem* item = list->FindByPath(path))
+                list->Remove(item);
+        list->ResumeLoading();
+    }
+    for (AppMode* mode : showing)
+        mode->page->ShowNodeContent(node->GetItemList(static_cast<uint32_t>(mode->id)));
 }

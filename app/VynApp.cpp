@@ -18,6 +18,7 @@
 #include "app/UpdaterLaunch.h"
 #include "app/VQSplashScreen.h"
 #include "app/VynFrame.h"
+#include "library/GrabVideoFrame.h"
 
 namespace {
 
@@ -81,6 +82,7 @@ bool VynApp::OnInit()
 
     // 2.
     wxInitAllImageHandlers();
+    LimitVideoDecoderMessagesToErrors();
 
     // 3. and 4. Configuration, then the log file; what the reading reported is replayed into the log.
     {

@@ -4,6 +4,7 @@
 #include <initializer_list>
 #include <wx/bitmap.h>
 #include <wx/config.h>
+#include <wx/display.h>
 #include <wx/filename.h>
 #include <wx/image.h>
 #include <wx/log.h>
@@ -52,6 +53,18 @@ const int kModeTools[] = {VynFrame::ID_HOME_TOOL, VynFrame::ID_LIBRARY_TOOL, Vyn
 ZKBitmapButton* FindTool(const ToolItemArray& list, int id)
 {
     return wxDynamicCast(FindToolControl(list, id), ZKBitmapButton);
+}
+
+// Without a window manager the toolkit keeps reporting the maximised state it asked for: a window counts as
+// maximised only when it also fills its display's work area.
+bool FillsWorkArea(const wxTopLevelWindow& window)
+{
+    if (!window.IsMaximized())
+        return false;
+    const int index = wxDisplay::GetFromWindow(&window);
+    const wxRect area = wxDisplay(index == wxNOT_FOUND ? 0u : static_cast<unsigned>(index)).GetClientArea();
+    const wxSize size = window.GetSize();
+    return size.x >= area.width - area.width / 16 && size.y >= area.height - area.height / 16;
 }
 
 }  // namespace
@@ -248,7 +261,7 @@ VynFrame::~VynFrame()
         config->Write(wxT("/FramePosition/y"), position.y);
         config->Write(wxT("/FramePosition/w"), size.x);
         config->Write(wxT("/FramePosition/h"), size.y);
-        config->Write(wxT("/FramePosition/Maximized"), IsMaximized() ? 1 : 0);
+        config->Write(wxT("/FramePosition/Maximized"), FillsWorkArea(*this) ? 1 : 0);
         if (VynApp* app = VynApp::Get())
             config->Write(wxT("/Locale"), app->GetCanonicalLocaleName());
     }

@@ -276,6 +276,7 @@ wxThread::ExitCode GetMediaFromDeviceThread::Entry()
         outcome->unreadable = unreadable;
         outcome->photos = job.photosImported;
         outcome->videos = job.videosImported;
+        outcome->removedFiles = std::move(removedFiles);
         outcome->finished = true;
     }
     return 0;
@@ -367,12 +368,8 @@ bool GetMediaFromDeviceThread::ImportDeviceFile(int32_t kind, const wxString& so
         return true;
     JoinAlbum(kind, destination);
     CountImported(kind);
-    if (job.removeFromDevice) {
-        if (photo)
-            source->DeletePhoto(sourcePath);
-        else
-            source->DeleteVideo(sourcePath);
-    }
+    if (job.removeFromDevice && (photo ? source->DeletePhoto(sourcePath) : source->DeleteVideo(sourcePath)))
+        removedFiles.push_back(sourcePath);
     return true;
 }
 

@@ -9,6 +9,7 @@
 #include <memory>
 #include <set>
 #include <utility>
+#include <vector>
 #include <wx/string.h>
 #include <wx/thread.h>
 
@@ -30,6 +31,8 @@ struct DeviceImportOutcome {
     std::atomic<bool> unreadable{false};
     std::atomic<int32_t> photos{0};
     std::atomic<int32_t> videos{0};
+    // The device's files deleted after their import; read only once finished is set.
+    std::vector<wxString> removedFiles;
 };
 
 // The box shown when a device worker has ended: "completed" only for an import that ran to its end
@@ -91,6 +94,7 @@ private:
     // Set when a stop request ended the walk: every level returns at once.
     bool walkEnded = false;
     int32_t failedFiles = 0;
+    std::vector<wxString> removedFiles;
     bool unreadable = false;
     // Folders walked, and folders copied into (device, inode): a target folder on the device itself is
     // never walked, so copies are not copied again.

@@ -8,6 +8,7 @@ extern "C" {
 #include <libavcodec/avcodec.h>
 #include <libavformat/avformat.h>
 #include <libavutil/imgutils.h>
+#include <libavutil/log.h>
 #include <libswscale/swscale.h>
 }
 
@@ -276,3 +277,5 @@ bool GrabVideoFrame(const wxString& path, wxImage& image, int& duration, wxSize&
     frameRate = stream->r_frame_rate.den ? av_q2d(stream->r_frame_rate) : 0.0;
     return true;
 }
+
+void LimitVideoDecoderMessagesToErrors() { av_log_set_level(AV_LOG_ERROR); }

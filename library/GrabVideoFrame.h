@@ -16,3 +16,7 @@ bool GrabVideoFrame(const wxString& path, wxImage& image, int& duration, wxSize&
 // Seconds from the file size and the video bit rate, for containers that state no duration; -1 when
 // either is unknown.
 double EstimateVideoDuration(long long fileSize, long long bitRate);
+
+// FFmpeg tells only of errors from here on: its warnings about streams it reads all the same (such as a
+// camera's full-range pixel format) are not the user's business.
+void LimitVideoDecoderMessagesToErrors();

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include <wx/dcclient.h>
 #include <wx/intl.h>
 #include <wx/sizer.h>
 
@@ -47,6 +48,13 @@ ImportProgress::ImportProgress(wxWindow* parent, wxWindowID id)
 
     content->Add(Text(this, wxTRANSLATE("Scanning:")), 0, wxALIGN_LEFT);
     folderLabel = Text(this, wxString(), wxST_NO_AUTORESIZE | ZKST_ELLIPSIS_PATH);
+    // A label that keeps its size takes its size as its best size: one squeezed to nothing while the pane had
+    // no size would stay so. It keeps one line's height; its width comes from the panel.
+    {
+        wxClientDC dc(folderLabel);
+        dc.SetFont(folderLabel->GetFont());
+        folderLabel->SetMinSize(wxSize(1, dc.GetTextExtent(wxT("Ag")).y));
+    }
     content->Add(folderLabel, 0, wxEXPAND | wxTOP, 5);
 
     wxBoxSizer* row = new wxBoxSizer(wxHORIZONTAL);

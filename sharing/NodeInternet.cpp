@@ -187,7 +187,7 @@ void NodeInternet::ShowLoginPage(const wxString& address, ReloadEventCallbackCla
         shower(this, address);
         return;
     }
-    wxString title = wxGetTranslation(wxT("Login to %s..."));
+    wxString title = _("Login to %s...");
     title.Replace(wxT("%s"), GetName(), false);
     WebBrowserDialog dialog(parent, WebBrowserDialog::kDialogId, title);
     dialog.SetListener(listener);

@@ -23,8 +23,7 @@ void RegisterSharing()
     NodeRegistry::RegisterNodeKind(wxT("FACEBOOK"), [] { return Named(new NodeFacebook(), wxT("Facebook")); });
     NodeRegistry::RegisterNodeKind(wxT("PHOTOBUCKET"), [] { return Named(new NodePhotoBucket(), wxT("Photobucket")); });
     NodeRegistry::RegisterNodeKind(wxT("FLICKR"), [] { return Named(new NodeFlickr(), wxT("Flickr")); });
-    NodeRegistry::RegisterNodeKind(
-        wxT("PICASA"), [] { return Named(new NodePicasa(), wxGetTranslation(wxT("Picasa Web Albums"))); });
+    NodeRegistry::RegisterNodeKind(wxT("PICASA"), [] { return Named(new NodePicasa(), _("Picasa Web Albums")); });
     NodeRegistry::RegisterNodeKind(wxT("YOUTUBE"), [] { return Named(new NodeYouTube(), wxT("YouTube")); });
     NodeRegistry::RegisterNodeKind(wxT("MYSPACE"), [] { return Named(new NodeMySpace(), wxT("MySpace")); });
     NodeRegistry::RegisterNodeKind(wxT("SHUTTERFLY"), [] { return Named(new NodeShutterFly(), wxT("Shutterfly")); });

@@ -89,7 +89,7 @@ wxString PhotoDetailsControl::StatusLine() const
         return wxString();
     const VynNode* node = contentList->GetOwnerNode();
     return wxString::Format(wxT("%s, %ld %s"), node ? wxGetTranslation(node->GetName()) : wxString(),
-                            static_cast<long>(contentList->GetCount()), wxGetTranslation(wxT("photos")));
+                            static_cast<long>(contentList->GetCount()), _("photos"));
 }
 
 void PhotoDetailsControl::PublishStatus()

@@ -329,9 +329,9 @@ void PhotoEnvelope::DeleteSelectedPhotos()
     if (!list || !source)
         return;
     if (!(source->GetTypeFlags() & NODE_DISK)) {
-        wxString text = wxGetTranslation(wxT("You can not delete photo(s) from %s."));
+        wxString text = _("You can not delete photo(s) from %s.");
         text.Replace(wxT("%s"), source->GetName());
-        wxMessageBox(text, wxGetTranslation(wxT("Delete Error")), wxOK, this);
+        wxMessageBox(text, _("Delete Error"), wxOK, this);
         return;
     }
     long selected = 0;
@@ -342,12 +342,12 @@ void PhotoEnvelope::DeleteSelectedPhotos()
         return;
     wxString question;
     if (list->albumList) {
-        question = wxGetTranslation(wxT("Remove Photo(s) from Album?"));
+        question = _("Remove Photo(s) from Album?");
     } else {
-        question = wxGetTranslation(wxT("Are you sure you want to send %d selected photo(s) to the Recycle Bin?"));
+        question = _("Are you sure you want to send %d selected photo(s) to the Recycle Bin?");
         question.Replace(wxT("%d"), wxString::Format(wxT("%ld"), selected));
     }
-    if (wxMessageBox(question, wxGetTranslation(wxT("Confirm Delete")), wxYES_NO, this) != wxYES)
+    if (wxMessageBox(question, _("Confirm Delete"), wxYES_NO, this) != wxYES)
         return;
     std::vector<ContentItem*> doomed;
     if (ContentItem* current = list->GetItem(list->GetCurrentIndex()))
@@ -370,10 +370,10 @@ void PhotoEnvelope::DeleteSelectedPhotos()
     }
     Reload();
     if (!failed.empty()) {
-        wxString text = wxGetTranslation(wxT("These photos could not be deleted:"));
+        wxString text = _("These photos could not be deleted:");
         for (const wxString& path : failed)
             text += wxT("\n") + path;
-        wxMessageBox(text, wxGetTranslation(wxT("Delete Error")), wxOK | wxICON_ERROR, this);
+        wxMessageBox(text, _("Delete Error"), wxOK | wxICON_ERROR, this);
     }
 }
 

@@ -126,8 +126,7 @@ void PhotoWizardBase::RefreshTitle()
     if (!created)
         return;
     const size_t count = itemList ? itemList->GetCount() : 0;
-    const wxString kind = mediaKind == 2 ? wxGetTranslation(wxT("videos"))
-                                         : wxGetTranslation(wxT("photos"));
+    const wxString kind = mediaKind == 2 ? _("videos") : _("photos");
     SetTitle(wxString::Format(wxT("%s (%d %s)"), Translate(caption), static_cast<int>(count),
                               kind));
 }

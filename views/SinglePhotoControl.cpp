@@ -279,7 +279,7 @@ wxString SinglePhotoControl::StatusLine()
     if (!image)
         return wxString();
     const int64_t bytes = item->GetFileSize();
-    const wxString size = bytes < 0 ? wxString(wxGetTranslation(wxT("Not available")))
+    const wxString size = bytes < 0 ? wxString(_("Not available"))
                                     : wxFileName::GetHumanReadableSize(
                                           wxULongLong(static_cast<wxULongLong_t>(bytes)), wxString(), 1);
     const wxString source = item->ownerNode ? wxGetTranslation(item->ownerNode->GetName()) : wxString();

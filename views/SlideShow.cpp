@@ -24,8 +24,8 @@
 
 namespace {
 
-const char* const kIntervals[7] = {"One Second", "Two Seconds",  "Three Seconds", "Four Seconds",
-                                   "Five Seconds", "Six Seconds", "Seven Seconds"};
+const char* const kIntervals[7] = {wxTRANSLATE("One Second"), wxTRANSLATE("Two Seconds"), wxTRANSLATE("Three Seconds"),
+    wxTRANSLATE("Four Seconds"), wxTRANSLATE("Five Seconds"), wxTRANSLATE("Six Seconds"), wxTRANSLATE("Seven Seconds")};
 constexpr int kDefaultEntry = 4;
 constexpr int kImmediateInterval = 4;
 
@@ -177,7 +177,7 @@ bool SlideShow::ChooseMusic(const wxString& path)
 void SlideShow::OnBrowse(wxCommandEvent&)
 {
     wxFileDialog dialog(this, _("Select a file"), wxString(), wxString(),
-                        wxT("MP3 files|*.mp3;*.MP3|WMA file|*.wma;*.WMA|WAV files|*.wav;*.WAV"), wxFD_OPEN);
+                        _("MP3 files|*.mp3;*.MP3|WMA file|*.wma;*.WMA|WAV files|*.wav;*.WAV"), wxFD_OPEN);
     if (dialog.ShowModal() == wxID_OK)
         ChooseMusic(dialog.GetPath());
 }

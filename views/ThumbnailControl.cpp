@@ -275,7 +275,7 @@ void ThumbnailControl::PublishStatus()
     const wxString prefix = contentList->albumList ? contentList->name + wxT(" - ") : wxString();
     if (VynNode* node = contentList->GetOwnerNode()) {
         text = wxString::Format(wxT("%s%s, %ld %s"), prefix, wxGetTranslation(node->GetName()),
-                                GetVisibleCount(), wxGetTranslation(wxT("photos")));
+                                GetVisibleCount(), _("photos"));
         if (filter) {
             const wxString description = filter->Describe();
             if (!description.empty())

@@ -20,10 +20,12 @@ constexpr int kFirstYearId = 6400;
 constexpr int kLastYearId = 6448;
 constexpr int kMonthFlag = 32;
 
-const char* const kMonthNames[12] = {"January", "February", "March",     "April",   "May",      "June",
-                                     "July",    "August",   "September", "October", "November", "December"};
-const char* const kMonthAbbreviations[12] = {"Jan", "Feb", "Mar", "Apr", "May", "Jun",
-                                             "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
+const char* const kMonthNames[12] = {wxTRANSLATE("January"), wxTRANSLATE("February"), wxTRANSLATE("March"),
+    wxTRANSLATE("April"), wxTRANSLATE("May"), wxTRANSLATE("June"), wxTRANSLATE("July"), wxTRANSLATE("August"),
+    wxTRANSLATE("September"), wxTRANSLATE("October"), wxTRANSLATE("November"), wxTRANSLATE("December")};
+const char* const kMonthAbbreviations[12] = {wxTRANSLATE("Jan"), wxTRANSLATE("Feb"), wxTRANSLATE("Mar"),
+    wxTRANSLATE("Apr"), wxTRANSLATE("May"), wxTRANSLATE("Jun"), wxTRANSLATE("Jul"), wxTRANSLATE("Aug"),
+    wxTRANSLATE("Sep"), wxTRANSLATE("Oct"), wxTRANSLATE("Nov"), wxTRANSLATE("Dec")};
 
 wxString Translated(const char* text)
 {
@@ -151,7 +153,7 @@ void TimeLineFilterControl::RefreshTranslation()
     XMLBitmapButton* allYears = years.empty() ? nullptr : years.front()->button;
     for (XMLBitmapButton* all : {dayButtons[0], monthButtons[0], allYears})
         if (all)
-            all->SetTooltipText(wxT("All"), wxGetTranslation(wxT("All")));
+            all->SetTooltipText(wxT("All"), _("All"));
 }
 
 void TimeLineFilterControl::ClearYears()
@@ -218,7 +220,7 @@ void TimeLineFilterControl::Rebuild(ContentItemList* list)
             const wxString text = all ? wxString() : wxString::Format(wxT("%i"), record->key);
             record->button = MakeButton(yearsRow, kTimelineAllYearsId + static_cast<int>(place),
                                         all ? wxT("timeline_btn_all.png") : wxT("timeline_btn_year.png"), text,
-                                        all ? wxString(wxGetTranslation(wxT("All"))) : text);
+                                        all ? wxString(_("All")) : text);
             if (record->button)
                 record->button->SetSelected(all ? selectedYear <= 0 : record->key == selectedYear);
         }

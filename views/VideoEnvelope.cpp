@@ -305,7 +305,7 @@ void VideoEnvelope::OnMovieMaker(wxCommandEvent&)
     if (movieMakerOpener)
         movieMakerOpener(this);
     else
-        ShowNotAvailable(this, wxT("Movie Maker"));
+        ShowNotAvailable(this, wxTRANSLATE("Movie Maker"));
 }
 
 void VideoEnvelope::TakeSnapshot()

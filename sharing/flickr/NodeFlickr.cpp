@@ -563,8 +563,8 @@ bool NodeFlickr::TransferItem(ContentItem* item)
         return false;
     wxXmlDocument reply;
     if (!UploadItem(item, reply)) {
-        ShowServiceMessage(wxT("Message"), item->MediaType() == MEDIA_PHOTO ? wxT("Error uploading photo(s) to Flickr.")
-                                                                     : wxT("Error uploading video(s) to Flickr."));
+        ShowServiceMessage(_("Message"), item->MediaType() == MEDIA_PHOTO ? _("Error uploading photo(s) to Flickr.")
+                                                                          : _("Error uploading video(s) to Flickr."));
         return false;
     }
     const wxString album = item->GetTargetAlbum();

@@ -142,6 +142,8 @@ public:
         return WaitForExit();
     }
     std::string Stderr() const { return Read(stderrPath); }
+    // Holds the program still (SIGSTOP) or lets it go on (SIGCONT).
+    void Pause(bool pause) { kill(pid, pause ? SIGSTOP : SIGCONT); }
 
     bool spawned = false;
 
@@ -350,6 +352,8 @@ TEST(VynManagerProgram, WindowGeometryIsRestoredAndUnusableValuesGiveDefaults)
     } cases[] = {
         {"x=60\ny=40\nw=900\nh=650\nMaximized=0\n", "w=900\nh=650\n"},
         {"x=-32000\ny=-32000\nw=200\nh=150\nMaximized=0\n", nullptr},
+        // Maximised, but no window manager to do it: the size the window really had is kept.
+        {"x=60\ny=40\nw=900\nh=650\nMaximized=1\n", "w=1000\nh=700\n"},
     };
     for (const Case& c : cases) {
         Home home;
@@ -368,8 +372,8 @@ TEST(VynManagerProgram, WindowGeometryIsRestoredAndUnusableValuesGiveDefaults)
 
 namespace {
 
-// Photos in the user's library database; -1 while it cannot be read.
-int LibraryPhotoCount(const Home& home)
+// Rows of a table (photos by default) in the user's library database; -1 while it cannot be read.
+int LibraryRowCount(const Home& home, const char* table = "PICTURES", int busyMilliseconds = 2000)
 {
     sqlite3* db = nullptr;
     const std::string path = home.UserFolder() + "/Glimmerdex.db";
@@ -377,10 +381,11 @@ int LibraryPhotoCount(const Home& home)
         sqlite3_close(db);
         return -1;
     }
-    sqlite3_busy_timeout(db, 2000);
+    sqlite3_busy_timeout(db, busyMilliseconds);
     int count = -1;
     sqlite3_stmt* statement = nullptr;
-    if (sqlite3_prepare_v2(db, "SELECT COUNT(*) FROM PICTURES", -1, &statement, nullptr) == SQLITE_OK &&
+    if (sqlite3_prepare_v2(db, (std::string("SELECT COUNT(*) FROM ") + table).c_str(), -1, &statement, nullptr) ==
+            SQLITE_OK &&
         sqlite3_step(statement) == SQLITE_ROW)
         count = sqlite3_column_int(statement, 0);
     sqlite3_finalize(statement);
@@ -388,15 +393,36 @@ int LibraryPhotoCount(const Home& home)
     return count;
 }
 
-bool WaitForPhotoCount(const Home& home, Program& program, int atLeast, std::chrono::seconds limit)
+bool WaitForRowCount(const Home& home, Program& program, int atLeast, std::chrono::seconds limit,
+                       const char* table = "PICTURES")
 {
     const auto deadline = std::chrono::steady_clock::now() + limit;
     while (std::chrono::steady_clock::now() < deadline) {
-        if (LibraryPhotoCount(home) >= atLeast)
+        if (LibraryRowCount(home, table) >= atLeast)
             return true;
         if (!program.Running())
             return false;
         std::this_thread::sleep_for(20ms);
+    }
+    return false;
+}
+
+// Looks at the library only while the program is held still, so a loaded machine cannot let the import run
+// to its end between two looks; kills the program (still held) once it has entered at least atLeast rows.
+bool KillOnceRowCountReached(const Home& home, Program& program, int atLeast, std::chrono::seconds limit)
+{
+    const auto deadline = std::chrono::steady_clock::now() + limit;
+    while (std::chrono::steady_clock::now() < deadline) {
+        program.Pause(true);
+        // Held inside a commit, the program keeps the database locked: look again after it has gone on.
+        if (LibraryRowCount(home, "PICTURES", 20) >= atLeast) {
+            program.Terminate(SIGKILL);
+            return true;
+        }
+        program.Pause(false);
+        if (!program.Running())
+            return false;
+        std::this_thread::sleep_for(10ms);
     }
     return false;
 }
@@ -423,23 +449,22 @@ TEST(VynManagerProgram, FirstImportKilledHalfWayIsResumedAtTheNextStart)
 
     {
         Program first(home);
-        ASSERT_TRUE(WaitForPhotoCount(home, first, 40, 120s)) << first.Stderr();
-        EXPECT_EQ(first.Terminate(SIGKILL), -1);
+        ASSERT_TRUE(KillOnceRowCountReached(home, first, 40, 120s)) << first.Stderr();
     }
-    const int afterKill = LibraryPhotoCount(home);
+    const int afterKill = LibraryRowCount(home);
     ASSERT_GT(afterKill, 0);
     ASSERT_LT(afterKill, photos) << "the import ended before it could be interrupted";
     EXPECT_NE(Read(home.UserConfig()).find("FirstImportPending=1"), std::string::npos);
 
     Program second(home);
-    ASSERT_TRUE(WaitForPhotoCount(home, second, photos, 180s)) << second.Stderr();
+    ASSERT_TRUE(WaitForRowCount(home, second, photos, 180s)) << second.Stderr();
     // The end of the import is recorded once its last rows are stored; give it that moment.
     const auto deadline = std::chrono::steady_clock::now() + 20s;
     while (Read(home.UserConfig()).find("FirstImportPending=1") != std::string::npos &&
            std::chrono::steady_clock::now() < deadline)
         std::this_thread::sleep_for(50ms);
     EXPECT_EQ(second.Terminate(), 0);
-    EXPECT_EQ(LibraryPhotoCount(home), photos);
+    EXPECT_EQ(LibraryRowCount(home), photos);
     EXPECT_EQ(Read(home.UserConfig()).find("FirstImportPending"), std::string::npos);
 
     // Done once: a later start imports nothing again, even a photo added since.
@@ -449,5 +474,22 @@ TEST(VynManagerProgram, FirstImportKilledHalfWayIsResumedAtTheNextStart)
     ASSERT_TRUE(WaitUntilStarted(home, third));
     std::this_thread::sleep_for(1500ms);
     EXPECT_EQ(third.Terminate(), 0);
-    EXPECT_EQ(LibraryPhotoCount(home), photos);
+    EXPECT_EQ(LibraryRowCount(home), photos);
+}
+
+// A camera's clip (motion JPEG, full-range pixels) imported at the first start: FFmpeg's warnings about it
+// stay off the program's error output.
+TEST(VynManagerProgram, VideoImportLeavesNoDecoderWarnings)
+{
+    Home home;
+    home.WriteUserConfig(currentVersion + logging + catalogues + "[Updates]\nPeriodId=-1\n");
+    ASSERT_EQ(Shell("mkdir -p '" + home.root + "/Videos'"), 0);
+    ASSERT_TRUE(WriteVideoClip(wxString::FromUTF8(home.root + "/Videos/MOV_0001.avi"), 320, 240, 10, 10, "mjpeg"));
+    Program program(home);
+    ASSERT_TRUE(WaitForRowCount(home, program, 1, 60s, "VIDEOS")) << program.Stderr();
+    // The clip's picture for the library is taken right after it has been entered.
+    std::this_thread::sleep_for(1500ms);
+    EXPECT_EQ(program.Terminate(), 0);
+    EXPECT_EQ(program.Stderr().find("swscaler"), std::string::npos) << program.Stderr();
+    EXPECT_EQ(program.Stderr().find("deprecated pixel format"), std::string::npos) << program.Stderr();
 }

@@ -9,11 +9,14 @@
 #include "tests/library/LibraryTestEnvironment.h"
 #include "tests/support/TestMedia.h"
 #include "app/AppController.h"
+#include "library/ContentItem.h"
+#include "library/ContentItemList.h"
 #include "library/DeviceImportJob.h"
 #include "library/FileTimes.h"
 #include "library/GetMediaFromDeviceThread.h"
 #include "library/LibraryEvents.h"
 #include "library/NodeDB.h"
+#include "library/NodeDisk.h"
 
 namespace {
 
@@ -171,6 +174,40 @@ TEST_F(DeviceImportControllerTest, DriveImportEndsWithTheCompletionBox)
     EXPECT_FALSE(database->HasPhotoFile(target + wxT("/IMG_00011.JPG")));
     ASSERT_EQ(1u, boxes.size());
     EXPECT_EQ(wxT("Get Images Complete"), boxes[0].title);
+}
+
+// The drive's own list, already shown once, loses exactly the files the import took off the drive.
+TEST_F(DeviceImportControllerTest, DriveListLosesTheFilesRemovedFromTheDrive)
+{
+    for (bool remove : {false, true}) {
+        const wxString card = root + (remove ? wxT("/card-remove") : wxT("/card-keep"));
+        wxFileName::Mkdir(card, 0700);
+        for (int i = 1; i <= 3; ++i)
+            WriteJpeg(card + wxString::Format(wxT("/IMG_%04d.JPG"), i), 160, 120, 20 + i);
+        auto* drive = new NodeDisk();
+        drive->SetRootFolder(card);
+        controller->GetSources().AddNode(drive);
+        ContentItemList* photos = drive->LoadItems(MEDIA_PHOTO, nullptr, true);
+        ASSERT_NE(nullptr, photos);
+        for (int i = 0; i < 2000 && drive->IsScanning(); ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        ASSERT_EQ(3u, photos->GetCount());
+
+        DeviceImportJob job;
+        job.mediaKinds = 3;
+        job.folderMode = DeviceImportJob::FOLDER_OTHER;
+        job.otherFolder = target + (remove ? wxT("/removed") : wxT("/kept"));
+        wxFileName::Mkdir(job.otherFolder, 0700);
+        job.sourceNode = drive;
+        job.removeFromDevice = remove;
+        controller->StartDeviceImport(job);
+        WaitUntilFinished();
+
+        EXPECT_EQ(remove ? 0u : 3u, VisibleFiles(card).size()) << remove;
+        EXPECT_EQ(remove ? 0u : 3u, photos->GetCount()) << remove;
+        EXPECT_EQ(photos, drive->GetItemList(MEDIA_PHOTO));
+        EXPECT_TRUE(database->HasPhotoFile(job.otherFolder + wxT("/IMG_0002.JPG"))) << remove;
+    }
 }
 
 }  // namespace

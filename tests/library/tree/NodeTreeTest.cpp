@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <wx/dcclient.h>
 #include <wx/dir.h>
 #include <wx/filefn.h>
 #include <wx/filename.h>
@@ -17,6 +18,7 @@
 #include "ui/SkinDocument.h"
 #include "ui/ZKAnimateCtl.h"
 #include "ui/ZKBitmapButton.h"
+#include "ui/ZKTrnspStaticText.h"
 
 namespace {
 
@@ -214,6 +216,39 @@ TEST_F(NodeTreeTest, PanelsShowOnceAndRunTheirAnimationWhileShown)
     EXPECT_FALSE(import->IsShown());
     EXPECT_EQ(nullptr, import->GetThread());
     EXPECT_FALSE(import->GetAnimation()->IsPlaying());
+}
+
+// The folder line of the import panel, hidden until an import runs, is one text line high and as wide as
+// the panel once shown, so the folder that comes later is drawn (shortened before its name when long).
+TEST_F(NodeTreeTest, ImportPanelDrawsTheFolderThatCameAfterItWasShown)
+{
+    NodeTree* pane = MakePane();
+    ImportProgress* import = pane->GetImportProgress();
+    ZKTrnspStaticText* line = import->GetFolderLabel();
+    // As at the program's start: the first import shows the panel and names its first folders while the
+    // library page, and with it the pane, has no size yet.
+    pane->SetSize(wxSize(0, 0));
+    pane->ShowImportProgress(true, nullptr);
+    wxCommandEvent early(EVT_IMPORT_FOLDER);
+    early.SetString(wxT("/home/user/Pictures"));
+    import->GetEventHandler()->ProcessEvent(early);
+    pane->SetSize(frame->GetClientSize());
+    RunPendingEvents();
+    wxClientDC dc(line);
+    dc.SetFont(line->GetFont());
+    const int textHeight = dc.GetTextExtent(wxT("Ag")).y;
+    for (const wxString& folder : {wxString(wxT("/media/card/DCIM")),
+                                   wxString(wxT("/home/user/Pictures/a long folder name that cannot fit at all/100CANON"))}) {
+        wxCommandEvent event(EVT_IMPORT_FOLDER);
+        event.SetString(folder);
+        import->GetEventHandler()->ProcessEvent(event);
+        EXPECT_GE(line->GetClientSize().GetHeight(), textHeight) << folder;
+        EXPECT_GT(line->GetClientSize().GetWidth(), import->GetClientSize().GetWidth() / 2) << folder;
+        const wxString drawn = line->GetDrawnText();
+        EXPECT_TRUE(drawn.EndsWith(folder.AfterLast(wxT('/')))) << drawn;
+        EXPECT_LE(dc.GetTextExtent(drawn).x, line->GetClientSize().GetWidth()) << drawn;
+    }
+    pane->ShowImportProgress(false, nullptr);
 }
 
 TEST_F(NodeTreeTest, TheShippedLookBuildsEveryPart)
