@@ -26,6 +26,7 @@
 #include "library/DlgImportMedia.h"
 #include "library/MediaImportJob.h"
 #include "library/VynNode.h"
+#include "sharing/email/EmailPhotoWizard.h"
 #include "ui/content/EnvelopeBase.h"
 #include "ui/NotAvailable.h"
 #include "ui/WebBrowserFrame.h"
@@ -201,7 +202,7 @@ void VynFrame::OnCommand(wxCommandEvent& event)
         break;
     case Action::Email:
         OpenLibrary(1);
-        OpenWizard(_("Email photos"));
+        lastOpened = EmailPhotoWizard::Open(this, nullptr);
         break;
     case Action::Print:
         OpenLibrary(1);

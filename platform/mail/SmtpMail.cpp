@@ -1,0 +1,373 @@
+#include "platform/mail/SmtpMail.h"
+
+#include <curl/curl.h>
+
+#include <cstdio>
+#include <ctime>
+#include <memory>
+#include <mutex>
+
+namespace {
+
+const char kBase64[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+
+std::string Base64(const std::string& bytes)
+{
+    std::string out;
+    size_t i = 0;
+    for (; i + 2 < bytes.size(); i += 3) {
+        const unsigned v = (static_cast<unsigned char>(bytes[i]) << 16) |
+                           (static_cast<unsigned char>(bytes[i + 1]) << 8) | static_cast<unsigned char>(bytes[i + 2]);
+        out += kBase64[(v >> 18) & 63];
+        out += kBase64[(v >> 12) & 63];
+        out += kBase64[(v >> 6) & 63];
+        out += kBase64[v & 63];
+    }
+    if (i < bytes.size()) {
+        unsigned v = static_cast<unsigned char>(bytes[i]) << 16;
+        if (i + 1 < bytes.size())
+            v |= static_cast<unsigned char>(bytes[i + 1]) << 8;
+        out += kBase64[(v >> 18) & 63];
+        out += kBase64[(v >> 12) & 63];
+        out += i + 1 < bytes.size() ? kBase64[(v >> 6) & 63] : '=';
+        out += '=';
+    }
+    return out;
+}
+
+std::string Trim(const std::string& text)
+{
+    const size_t start = text.find_first_not_of(" \t");
+    if (start == std::string::npos)
+        return std::string();
+    const size_t end = text.find_last_not_of(" \t");
+    return text.substr(start, end - start + 1);
+}
+
+bool HasLineBreak(const std::string& text) { return text.find_first_of("\r\n") != std::string::npos; }
+
+bool IsPlainHostName(const std::string& host)
+{
+    if (host.empty() || host.size() > 253)
+        return false;
+    for (char c : host) {
+        const bool ok = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '.' ||
+                        c == '-' || c == '_';
+        if (!ok)
+            return false;
+    }
+    return true;
+}
+
+std::string BaseName(const std::string& path)
+{
+    const size_t slash = path.find_last_of('/');
+    return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+std::string LowerExtension(const std::string& name)
+{
+    const size_t dot = name.find_last_of('.');
+    if (dot == std::string::npos)
+        return std::string();
+    std::string ext = name.substr(dot + 1);
+    for (auto& c : ext)
+        c = static_cast<char>(tolower(static_cast<unsigned char>(c)));
+    return ext;
+}
+
+const char* TypeOfFile(const std::string& name)
+{
+    const std::string ext = LowerExtension(name);
+    if (ext == "jpg" || ext == "jpeg")
+        return "image/jpeg";
+    if (ext == "png")
+        return "image/png";
+    if (ext == "gif")
+        return "image/gif";
+    if (ext == "bmp")
+        return "image/bmp";
+    if (ext == "tif" || ext == "tiff")
+        return "image/tiff";
+    return "application/octet-stream";
+}
+
+// A file name inside a quoted header parameter: quotes, backslashes and control characters would end or
+// break it.
+std::string QuotableFileName(const std::string& name)
+{
+    std::string out;
+    for (char c : name)
+        out += (static_cast<unsigned char>(c) < 0x20 || c == '"' || c == '\\' || c == 0x7f) ? '_' : c;
+    return out;
+}
+
+// RFC 5322 date in UTC, independent of the locale.
+std::string MailDate()
+{
+    static const char* const days[] = {"Sun", "Mon", "Tue", "Wed", "Thu", "Fri", "Sat"};
+    static const char* const months[] = {"Jan", "Feb", "Mar", "Apr", "May", "Jun",
+                                         "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
+    const time_t now = time(nullptr);
+    struct tm utc;
+    gmtime_r(&now, &utc);
+    char text[64];
+    snprintf(text, sizeof text, "Date: %s, %02d %s %04d %02d:%02d:%02d +0000", days[utc.tm_wday], utc.tm_mday,
+             months[utc.tm_mon], utc.tm_year + 1900, utc.tm_hour, utc.tm_min, utc.tm_sec);
+    return text;
+}
+
+std::string CrLfLines(const std::string& text)
+{
+    std::string out;
+    out.reserve(text.size() + text.size() / 40);
+    for (size_t i = 0; i < text.size(); ++i) {
+        if (text[i] == '\r') {
+            out += "\r\n";
+            if (i + 1 < text.size() && text[i + 1] == '\n')
+                ++i;
+        } else if (text[i] == '\n') {
+            out += "\r\n";
+        } else {
+            out += text[i];
+        }
+    }
+    return out;
+}
+
+std::string ReasonOf(CURLcode code, const char* detail, long response)
+{
+    std::string reason;
+    switch (code) {
+    case CURLE_COULDNT_RESOLVE_HOST:
+        reason = "The mail server's name could not be found.";
+        break;
+    case CURLE_COULDNT_CONNECT:
+        reason = "The mail server could not be reached.";
+        break;
+    case CURLE_OPERATION_TIMEDOUT:
+        reason = "The mail server did not answer in time.";
+        break;
+    case CURLE_PEER_FAILED_VERIFICATION:
+    case CURLE_SSL_CACERT_BADFILE:
+        reason = "The mail server's certificate could not be verified.";
+        break;
+    case CURLE_SSL_CONNECT_ERROR:
+        reason = "A secure connection to the mail server could not be made.";
+        break;
+    case CURLE_USE_SSL_FAILED:
+        reason = "The mail server does not offer a secure connection.";
+        break;
+    case CURLE_LOGIN_DENIED:
+        reason = "The mail server refused the login.";
+        break;
+    case CURLE_READ_ERROR:
+        reason = "An attached file could not be read.";
+        break;
+    case CURLE_GOT_NOTHING:
+    case CURLE_RECV_ERROR:
+    case CURLE_SEND_ERROR:
+        reason = response >= 400 ? "The mail server refused the message." : "The connection to the mail server was lost.";
+        break;
+    default:
+        reason = "The message could not be sent.";
+        break;
+    }
+    if (detail && *detail)
+        reason += std::string(" (") + detail + ")";
+    else if (response >= 400)
+        reason += " (" + std::to_string(response) + ")";
+    return reason;
+}
+
+void InitCurlOnce()
+{
+    static std::once_flag once;
+    std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
+}
+
+struct CurlFree {
+    void operator()(CURL* c) const { curl_easy_cleanup(c); }
+};
+struct MimeFree {
+    void operator()(curl_mime* m) const { curl_mime_free(m); }
+};
+struct ListFree {
+    void operator()(curl_slist* l) const { curl_slist_free_all(l); }
+};
+
+size_t DiscardOutput(char*, size_t size, size_t count, void*) { return size * count; }
+
+bool Fail(std::string* error, const std::string& reason)
+{
+    if (error)
+        *error = reason;
+    return false;
+}
+
+}  // namespace
+
+bool IsPlainMailAddress(const std::string& address)
+{
+    if (address.size() < 3 || address.size() > 254)
+        return false;
+    const size_t at = address.find('@');
+    if (at == std::string::npos || at == 0 || at + 1 >= address.size() || address.find('@', at + 1) != std::string::npos)
+        return false;
+    for (char c : address) {
+        const unsigned char u = static_cast<unsigned char>(c);
+        if (u <= 0x20 || u == 0x7f)
+            return false;
+        if (std::string("<>()[],;:\"\\").find(c) != std::string::npos)
+            return false;
+    }
+    const std::string domain = address.substr(at + 1);
+    return domain.find('.') != std::string::npos && domain.front() != '.' && domain.back() != '.';
+}
+
+std::vector<std::string> SplitRecipients(const std::string& text, std::string* error)
+{
+    std::vector<std::string> addresses;
+    if (HasLineBreak(text)) {
+        if (error)
+            *error = "A recipient address contains a line break.";
+        return {};
+    }
+    size_t start = 0;
+    while (start <= text.size()) {
+        size_t end = text.find_first_of(",;", start);
+        if (end == std::string::npos)
+            end = text.size();
+        const std::string one = Trim(text.substr(start, end - start));
+        if (!one.empty()) {
+            if (!IsPlainMailAddress(one)) {
+                if (error)
+                    *error = "\"" + one + "\" is not a valid e-mail address.";
+                return {};
+            }
+            addresses.push_back(one);
+        }
+        start = end + 1;
+    }
+    if (addresses.empty() && error)
+        *error = "No recipient address was given.";
+    return addresses;
+}
+
+std::string EncodeHeaderText(const std::string& utf8)
+{
+    bool plain = true;
+    for (char c : utf8) {
+        const unsigned char u = static_cast<unsigned char>(c);
+        if (u < 0x20 || u > 0x7e)
+            plain = false;
+    }
+    if (plain && utf8.find("=?") == std::string::npos)
+        return utf8;
+    // Words of at most 45 bytes (60 Base64 characters), never splitting a UTF-8 sequence.
+    std::string out;
+    size_t at = 0;
+    while (at < utf8.size()) {
+        size_t end = at + 45 < utf8.size() ? at + 45 : utf8.size();
+        while (end < utf8.size() && end > at + 1 && (static_cast<unsigned char>(utf8[end]) & 0xC0) == 0x80)
+            --end;
+        if (!out.empty())
+            out += ' ';
+        out += "=?UTF-8?B?" + Base64(utf8.substr(at, end - at)) + "?=";
+        at = end;
+    }
+    return out;
+}
+
+bool SendSmtpMail(const SmtpAccount& account, const MailMessage& message, std::string* error)
+{
+    if (!IsPlainHostName(account.server))
+        return Fail(error, "The mail server name \"" + account.server + "\" is not valid.");
+    if (account.port < 1 || account.port > 65535)
+        return Fail(error, "The mail server port " + std::to_string(account.port) + " is not valid.");
+    if (!account.login.empty() && !IsPlainMailAddress(account.login))
+        return Fail(error, "The sender address \"" + account.login + "\" is not valid.");
+    if (account.authenticate && (account.login.empty() || account.password.empty()))
+        return Fail(error, "This mail server needs a login and a password.");
+    if (HasLineBreak(message.subject))
+        return Fail(error, "The subject must be a single line.");
+    std::string reason;
+    const std::vector<std::string> recipients = SplitRecipients(message.recipients, &reason);
+    if (recipients.empty())
+        return Fail(error, reason);
+    for (const std::string& path : message.attachments) {
+        FILE* file = fopen(path.c_str(), "rb");
+        if (!file)
+            return Fail(error, "The attached file \"" + BaseName(path) + "\" cannot be read.");
+        fclose(file);
+    }
+
+    InitCurlOnce();
+    std::unique_ptr<CURL, CurlFree> curl(curl_easy_init());
+    if (!curl)
+        return Fail(error, "The mail library could not be started.");
+    CURL* c = curl.get();
+
+    const bool implicitTls = account.security == SmtpSecurity::ImplicitTls;
+    const std::string url =
+        std::string(implicitTls ? "smtps://" : "smtp://") + account.server + ":" + std::to_string(account.port);
+    curl_easy_setopt(c, CURLOPT_URL, url.c_str());
+    curl_easy_setopt(c, CURLOPT_PROTOCOLS_STR, "smtp,smtps");
+    if (!implicitTls && (account.security == SmtpSecurity::StartTls || account.authenticate))
+        curl_easy_setopt(c, CURLOPT_USE_SSL, static_cast<long>(CURLUSESSL_ALL));
+    curl_easy_setopt(c, CURLOPT_SSL_VERIFYPEER, 1L);
+    curl_easy_setopt(c, CURLOPT_SSL_VERIFYHOST, 2L);
+    if (!account.caBundle.empty())
+        curl_easy_setopt(c, CURLOPT_CAINFO, account.caBundle.c_str());
+    curl_easy_setopt(c, CURLOPT_CONNECTTIMEOUT, account.connectTimeoutSeconds);
+    curl_easy_setopt(c, CURLOPT_LOW_SPEED_LIMIT, 1L);
+    curl_easy_setopt(c, CURLOPT_LOW_SPEED_TIME, account.stallTimeoutSeconds);
+    curl_easy_setopt(c, CURLOPT_NOSIGNAL, 1L);
+    curl_easy_setopt(c, CURLOPT_WRITEFUNCTION, DiscardOutput);
+    if (account.authenticate) {
+        curl_easy_setopt(c, CURLOPT_USERNAME, account.login.c_str());
+        curl_easy_setopt(c, CURLOPT_PASSWORD, account.password.c_str());
+    }
+    const std::string from = "<" + account.login + ">";
+    curl_easy_setopt(c, CURLOPT_MAIL_FROM, from.c_str());
+    std::unique_ptr<curl_slist, ListFree> envelope;
+    for (const std::string& to : recipients)
+        envelope.reset(curl_slist_append(envelope.release(), ("<" + to + ">").c_str()));
+    curl_easy_setopt(c, CURLOPT_MAIL_RCPT, envelope.get());
+
+    std::string toHeader = "To: ";
+    for (size_t i = 0; i < recipients.size(); ++i)
+        toHeader += (i ? ", " : "") + recipients[i];
+    std::unique_ptr<curl_slist, ListFree> headers;
+    for (const std::string& line : {MailDate(), "From: " + account.login, "Reply-To: " + account.login, toHeader,
+                                    "Subject: " + EncodeHeaderText(message.subject)})
+        headers.reset(curl_slist_append(headers.release(), line.c_str()));
+    curl_easy_setopt(c, CURLOPT_HTTPHEADER, headers.get());
+
+    std::unique_ptr<curl_mime, MimeFree> mime(curl_mime_init(c));
+    curl_mimepart* text = curl_mime_addpart(mime.get());
+    const std::string body = CrLfLines(message.body);
+    curl_mime_data(text, body.data(), body.size());
+    curl_mime_type(text, "text/plain; charset=UTF-8");
+    curl_mime_encoder(text, "quoted-printable");
+    for (const std::string& path : message.attachments) {
+        curl_mimepart* part = curl_mime_addpart(mime.get());
+        if (curl_mime_filedata(part, path.c_str()) != CURLE_OK)
+            return Fail(error, "The attached file \"" + BaseName(path) + "\" cannot be read.");
+        const std::string name = QuotableFileName(BaseName(path));
+        curl_mime_filename(part, name.c_str());
+        curl_mime_type(part, TypeOfFile(name));
+        curl_mime_encoder(part, "base64");
+    }
+    curl_easy_setopt(c, CURLOPT_MIMEPOST, mime.get());
+    curl_easy_setopt(c, CURLOPT_UPLOAD, 1L);
+
+    char detail[CURL_ERROR_SIZE] = "";
+    curl_easy_setopt(c, CURLOPT_ERRORBUFFER, detail);
+    const CURLcode result = curl_easy_perform(c);
+    if (result == CURLE_OK)
+        return true;
+    long response = 0;
+    curl_easy_getinfo(c, CURLINFO_RESPONSE_CODE, &response);
+    return Fail(error, ReasonOf(result, detail, response));
+}

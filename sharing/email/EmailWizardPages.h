@@ -1,0 +1,154 @@
+// The e-mail wizard's four pages. Each page that makes copies keeps its own resize run; the wizard
+// stops every run before it goes.
+#pragma once
+#include <vector>
+#include <wx/panel.h>
+
+#include "sharing/email/MailSettings.h"
+#include "sharing/email/ResizePicturesThread.h"
+
+class EmailPhotoWizard;
+class wxCheckBox;
+class wxChoice;
+class wxRadioButton;
+class wxTextCtrl;
+class wxTrnspStaticText;
+class XMLBitmapButton;
+
+// The photos page: the picture size, "Email settings", "Cancel", "Next".
+class EmailPhotosPanel : public wxPanel
+{
+public:
+    explicit EmailPhotosPanel(EmailPhotoWizard* wizard);
+    void RefreshTexts();
+    void CancelResize();
+    bool IsResizing() const { return run.IsRunning(); }
+    wxRadioButton* GetSizeButton(int size) const { return sizes[size]; }
+
+    void OnNext(wxCommandEvent& event);
+
+private:
+    void OnResizeDone(wxCommandEvent& event);
+
+    EmailPhotoWizard* wizard;
+    wxTrnspStaticText* title;
+    wxRadioButton* sizes[4];
+    XMLBitmapButton* settingsButton;
+    XMLBitmapButton* cancelButton;
+    XMLBitmapButton* nextButton;
+    PictureResizeRun run;
+};
+
+// The sending-method page: the default mail client or a provider ("Webmail") with the user's address and
+// password. Page 1 sends at once ("Send"); page 2 only stores the choice ("Save").
+class SelectSendingMethodPanel : public wxPanel
+{
+public:
+    explicit SelectSendingMethodPanel(EmailPhotoWizard* wizard);
+    void SetMode(bool settings);
+    bool IsSettingsMode() const { return settingsMode; }
+    void RefreshProviderChoice();
+    void FillLogin(bool providerChanged);
+    void RefreshTexts();
+    void CancelResize();
+    bool IsResizing() const { return run.IsRunning(); }
+
+    wxRadioButton* GetClientButton() const { return clientButton; }
+    wxRadioButton* GetWebmailButton() const { return webmailButton; }
+    wxChoice* GetProviderChoice() const { return providerChoice; }
+    wxTextCtrl* GetAddressField() const { return address; }
+    wxTextCtrl* GetPasswordField() const { return password; }
+    wxCheckBox* GetRememberBox() const { return remember; }
+    XMLBitmapButton* GetActionButton() const { return actionButton; }
+
+    void OnAction(wxCommandEvent& event);
+
+private:
+    void OnProviderChosen(wxCommandEvent& event);
+    void OnLoginTyped(wxCommandEvent& event);
+    void OnResizeDone(wxCommandEvent& event);
+
+    EmailPhotoWizard* wizard;
+    wxTrnspStaticText* title;
+    wxRadioButton* clientButton;
+    wxRadioButton* webmailButton;
+    wxChoice* providerChoice;
+    XMLBitmapButton* advancedButton;
+    wxTrnspStaticText* addressLabel;
+    wxTextCtrl* address;
+    wxTrnspStaticText* passwordLabel;
+    wxTextCtrl* password;
+    wxCheckBox* remember;
+    XMLBitmapButton* backButton;
+    XMLBitmapButton* actionButton;
+    bool settingsMode = false;
+    PictureResizeRun run;
+};
+
+// The SMTP settings page: adds a provider to the table (or overwrites one of the same name).
+class AdvancedSettingsPanel : public wxPanel
+{
+public:
+    explicit AdvancedSettingsPanel(EmailPhotoWizard* wizard);
+    void RefreshTexts();
+
+    wxTextCtrl* GetDescriptionField() const { return description; }
+    wxTextCtrl* GetServerField() const { return server; }
+    wxCheckBox* GetCustomPortBox() const { return customPort; }
+    wxTextCtrl* GetPortField() const { return port; }
+    wxCheckBox* GetSslBox() const { return ssl; }
+    wxTextCtrl* GetLoginField() const { return login; }
+    wxTextCtrl* GetPasswordField() const { return password; }
+
+    void OnSave(wxCommandEvent& event);
+    void OnCustomPort(wxCommandEvent& event);
+
+private:
+    EmailPhotoWizard* wizard;
+    wxTrnspStaticText* title;
+    std::vector<std::pair<wxTrnspStaticText*, wxString>> labels;
+    wxTextCtrl* description;
+    wxTextCtrl* server;
+    wxCheckBox* customPort;
+    wxTextCtrl* port;
+    wxCheckBox* ssl;
+    wxTextCtrl* login;
+    wxTextCtrl* password;
+    XMLBitmapButton* backButton;
+    XMLBitmapButton* saveButton;
+};
+
+// The compose page of the "Webmail" method: recipient, subject and text, sent through the provider.
+class ComoposeEmailPanel : public wxPanel
+{
+public:
+    explicit ComoposeEmailPanel(EmailPhotoWizard* wizard);
+    void SetProvider(const MailProvider& provider);
+    const MailProvider& GetProvider() const { return provider; }
+    void UpdateTitle();
+    void RefreshTexts();
+    void CancelResize();
+    bool IsResizing() const { return run.IsRunning(); }
+
+    wxTextCtrl* GetRecipientField() const { return recipient; }
+    wxTextCtrl* GetSubjectField() const { return subject; }
+    wxTextCtrl* GetBodyField() const { return body; }
+    wxTrnspStaticText* GetTitle() const { return title; }
+
+    void OnSend(wxCommandEvent& event);
+
+private:
+    void OnResizeDone(wxCommandEvent& event);
+
+    EmailPhotoWizard* wizard;
+    wxTrnspStaticText* title;
+    wxTrnspStaticText* toLabel;
+    wxTrnspStaticText* subjectLabel;
+    wxTextCtrl* recipient;
+    wxTextCtrl* subject;
+    wxTextCtrl* body;
+    XMLBitmapButton* backButton;
+    XMLBitmapButton* sendButton;
+    MailProvider provider;
+    PictureResizeRun run;
+};

@@ -1,0 +1,16 @@
+// The two ways the e-mail wizard sends photos: handed to the desktop mail client (Simple MAPI), or
+// sent through the chosen provider's SMTP server. Both block the calling thread.
+#pragma once
+#include <vector>
+#include <wx/string.h>
+
+#include "platform/mail/SmtpMail.h"
+#include "sharing/email/MailSettings.h"
+
+// False when the client could not be started or refused the message.
+bool SendWithMailClient(const wxString& subject, const std::vector<wxString>& attachments, const wxString& body);
+// False with the reason in *error when the server did not take the message.
+bool SendWithSmtp(const wxString& recipient, const wxString& subject, const std::vector<wxString>& attachments,
+                  const wxString& body, const MailProvider& provider, wxString* error = nullptr);
+// How a provider's settings reach the server: SSL on port 465 is implicit TLS, SSL elsewhere STARTTLS.
+SmtpAccount SmtpAccountFor(const MailProvider& provider);

@@ -1,0 +1,67 @@
+// An SMTP server on 127.0.0.1 (port chosen by the system) for the mail tests: plain, STARTTLS or implicit
+// TLS with one of the test certificates, AUTH PLAIN and LOGIN for one account, and on demand a refused
+// login, a refused recipient, a connection dropped inside DATA or a server that never says a word. It
+// keeps every message it took with its envelope and whether TLS and a login were used, and every command
+// line it saw (the AUTH lines reduced to their mechanism).
+#pragma once
+#include <atomic>
+#include <condition_variable>
+#include <list>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "tests/peers/LoopbackHttpsServer.h"
+
+struct SmtpPeerMessage {
+    std::string mailFrom;  // inside the angle brackets
+    std::vector<std::string> recipients;
+    std::string data;  // the message as received, dots unstuffed, without the final "."
+    bool tls = false;
+    std::string login;  // the account name of a successful AUTH, empty without
+};
+
+class LoopbackSmtpServer {
+public:
+    enum class Security { Plain, StartTls, ImplicitTls };
+    enum class Fault { None, RefuseLogin, RefuseRecipient, DropInData, Silent };
+    using Certificate = LoopbackHttpsServer::Certificate;
+
+    explicit LoopbackSmtpServer(Security security, Certificate certificate = Certificate::Loopback);
+    ~LoopbackSmtpServer();
+    LoopbackSmtpServer(const LoopbackSmtpServer&) = delete;
+    LoopbackSmtpServer& operator=(const LoopbackSmtpServer&) = delete;
+
+    int Port() const { return port; }
+    // AUTH is offered (also without TLS, so that a client's refusal to log in over plain text shows) and
+    // required before MAIL once an account is set.
+    void SetAccount(const std::string& login, const std::string& password);
+    void SetFault(Fault fault) { this->fault = fault; }
+
+    std::vector<SmtpPeerMessage> Messages() const;
+    std::vector<std::string> Commands() const;
+    bool SawCommand(const std::string& verb) const;  // e.g. "AUTH", "STARTTLS", any letter case
+    bool WaitForMessages(size_t count, int timeoutMs = 10000) const;
+
+private:
+    void Accept();
+    void Serve(int socket);
+    void ServeSession(int socket);
+
+    Security security;
+    void* tls = nullptr;  // SSL_CTX
+    int listener = -1;
+    int port = 0;
+    std::atomic<bool> stopping{false};
+    std::atomic<Fault> fault{Fault::None};
+
+    mutable std::mutex lock;
+    mutable std::condition_variable changed;
+    std::string accountLogin, accountPassword;
+    std::vector<SmtpPeerMessage> messages;
+    std::vector<std::string> commands;
+    std::list<int> openSockets;
+    std::list<std::thread> connections;
+    std::thread acceptor;
+};
