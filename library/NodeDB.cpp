@@ -143,10 +143,13 @@ bool NodeDB::AddItem(ContentItem* item)
 
 bool NodeDB::WritePhotoInfo(CIPhoto* photo)
 {
-    NodeDisk::WritePhotoInfo(photo);
+    // The library keeps the new data either way; the answer says whether the file got it too.
+    const wxString extension = photo ? wxFileName(photo->path).GetExt().Lower() : wxString();
+    const bool carriesData = extension == wxT("jpg") || extension == wxT("jpeg");
+    const bool fileWritten = NodeDisk::WritePhotoInfo(photo) || !carriesData;
     PictureRecord record = PictureRecord::FromPhoto(*photo);
     DBPictureTable pictures(database.get());
-    return pictures.Update(record);
+    return pictures.Update(record) && fileWritten;
 }
 
 bool NodeDB::DeletePhoto(const wxString& path)

@@ -11,8 +11,10 @@
 #include <wx/filename.h>
 #include <wx/intl.h>
 #include <wx/log.h>
+#include <wx/stream.h>
 
 #include "app/common/FileTypes.h"
+#include "app/common/SafeFileReplace.h"
 
 // Exiv2 0.27 declares its smart pointers as std::auto_ptr.
 #pragma GCC diagnostic push
@@ -357,7 +359,10 @@ bool PhotoMetadata::Write()
 {
     InitialiseExiv2();
     try {
-        Exiv2::Image::AutoPtr image = Exiv2::ImageFactory::open(ToUtf8(path));
+        // The photo is edited in memory and replaced only once its new content is complete: a failed
+        // write (read-only file, full disk) leaves it as it was.
+        Exiv2::DataBuf original = Exiv2::readFile(ToUtf8(path));
+        Exiv2::Image::AutoPtr image = Exiv2::ImageFactory::open(original.pData_, original.size_);
         image->readMetadata();
         Exiv2::ExifData& exif = image->exifData();
         Exiv2::XmpData& xmp = image->xmpData();
@@ -427,7 +432,17 @@ bool PhotoMetadata::Write()
             pieces = pieces.Mid(cut + 1);
         }
         image->writeMetadata();
-        return true;
+        Exiv2::BasicIo& io = image->io();
+        if (io.open() != 0)
+            return false;
+        const Exiv2::DataBuf edited = io.read(static_cast<long>(io.size()));
+        io.close();
+        if (edited.size_ <= 0)
+            return false;
+        return ReplaceFileSafely(path, [&edited](wxOutputStream& stream) {
+            stream.Write(edited.pData_, static_cast<size_t>(edited.size_));
+            return stream.IsOk() && stream.LastWrite() == static_cast<size_t>(edited.size_);
+        });
     } catch (const std::exception& error) {
         wxLogWarning(wxT("Cannot write the metadata of %s: %s"), path, FromUtf8(error.what()));
         return false;

@@ -1,14 +1,21 @@
 #include "photo/PhotoWizards.h"
 
+#include "photo/PhotoProperties.h"
 #include "photo/VynImageEdit.h"
 #include "views/PhotoWizardOpeners.h"
 
 namespace {
 
 constexpr int kEditCommand = 6111;
+constexpr int kPropertiesCommand = 6157;
 
 void OpenEditor(ContentItemList* list, wxWindow* page) { VynImageEdit::Open(list, page); }
+void OpenProperties(ContentItemList* list, wxWindow* page) { PhotoProperties::Open(list, page); }
 
 }  // namespace
 
-void RegisterPhotoWizards() { SetPhotoWizardOpener(kEditCommand, OpenEditor); }
+void RegisterPhotoWizards()
+{
+    SetPhotoWizardOpener(kEditCommand, OpenEditor);
+    SetPhotoWizardOpener(kPropertiesCommand, OpenProperties);
+}

@@ -11,13 +11,12 @@
 #include <wx/filename.h>
 #include <wx/frame.h>
 #include <wx/image.h>
-#include <wx/init.h>
 
 #include "bench/AlternatingRatio.h"
+#include "bench/GuiToolkit.h"
 #include "library/ContentItem.h"
 #include "library/ContentItemList.h"
 #include "library/GrabVideoFrame.h"
-#include "ui/SkinDocument.h"
 #include "views/ThumbnailVideoControl.h"
 #include "views/VideoGridGeometry.h"
 #include "views/VideoSnapshot.h"
@@ -26,31 +25,6 @@ namespace {
 
 constexpr int kVideos = 10000;
 const wxSize kClient(1100, 800);
-
-struct Toolkit
-{
-    Toolkit()
-    {
-        static int argc = 1;
-        static char name[] = "VideoGridBench";
-        static char* argv[] = {name, nullptr};
-        wxApp::SetInstance(new wxApp);
-        ready = wxEntryStart(argc, argv) && wxTheApp->CallOnInit();
-        if (ready) {
-            wxInitAllImageHandlers();
-            skin = std::make_unique<SkinDocument>();
-            skin->LoadFrom(wxT(VYN_PROGRAM_DIR "/Controls.xml"));
-        }
-    }
-    bool ready = false;
-    std::unique_ptr<SkinDocument> skin;
-};
-
-Toolkit& GetToolkit()
-{
-    static Toolkit toolkit;
-    return toolkit;
-}
 
 struct Grid
 {
@@ -97,7 +71,7 @@ struct Grid
 
 void GridRepaint(benchmark::State& state)
 {
-    if (!GetToolkit().ready) {
+    if (!GetGuiToolkit().ready) {
         state.SkipWithError("no display");
         return;
     }
@@ -136,7 +110,7 @@ struct LongClip
 
 void Snapshot(benchmark::State& state)
 {
-    if (!GetToolkit().ready) {
+    if (!GetGuiToolkit().ready) {
         state.SkipWithError("no display");
         return;
     }

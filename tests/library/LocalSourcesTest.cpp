@@ -3,6 +3,7 @@
 #include <thread>
 #include <unistd.h>
 #include <wx/filename.h>
+#include <wx/log.h>
 #include <wx/wxsqlite3.h>
 
 #include "LibraryTestEnvironment.h"
@@ -201,6 +202,27 @@ TEST_F(NodeDBTest, ExternalFilesAreRegisteredInPlace)
     EXPECT_TRUE(db.HasPhotoFile(path));
     EXPECT_NE(nullptr, db.GetItemList(1)->FindByPath(path));
     db.GetItemList(1)->StopLoadThread();
+}
+
+// The data of a photo whose file cannot take it stays in the library, and the answer says the file did not.
+TEST_F(NodeDBTest, PhotoInfoOfAFileThatCannotBeWrittenIsReportedAsFailed)
+{
+    const wxString path = folder + wxT("/locked.jpg");
+    WriteJpeg(path, 200, 150, 3);
+    NodeDB db;
+    CIPhoto* photo = static_cast<CIPhoto*>(db.ImportPhotoFile(path, false));
+    ASSERT_NE(nullptr, photo);
+    const std::string before = ReadAll(path);
+    chmod(path.fn_str(), 0444);
+    photo->title = wxT("Kept");
+    {
+        wxLogNull quiet;
+        EXPECT_FALSE(db.WritePhotoInfo(photo));
+    }
+    EXPECT_EQ(before, ReadAll(path));
+    chmod(path.fn_str(), 0644);
+    EXPECT_TRUE(db.WritePhotoInfo(photo));
+    EXPECT_NE(before, ReadAll(path));
 }
 
 // The library saves turned photos through the same safe replace as local folders: the file turns in

@@ -6,6 +6,7 @@
 #include <vector>
 #include <wx/filename.h>
 #include <wx/image.h>
+#include <wx/log.h>
 
 #include "LibraryTestEnvironment.h"
 #include "tests/support/TestMedia.h"
@@ -342,3 +343,23 @@ TEST(PhotoMetadata, RatingTagsAreClampedToSixteenBits)
 }
 
 #pragma GCC diagnostic pop
+
+// A write that cannot finish leaves the photo as it was, byte for byte.
+TEST(PhotoMetadata, AFailedWriteLeavesThePhotoAsItWas)
+{
+    const wxString path = FreshJpeg(wxT("locked.jpg"));
+    const std::string before = ReadAll(path);
+    chmod(path.fn_str(), 0444);
+    PhotoMetadata locked(path);
+    locked.title = wxT("New");
+    {
+        wxLogNull quiet;
+        EXPECT_FALSE(locked.Write());
+    }
+    EXPECT_EQ(before, ReadAll(path));
+    chmod(path.fn_str(), 0644);
+    PhotoMetadata missing(path + wxT(".gone"));
+    wxLogNull quiet;
+    EXPECT_FALSE(missing.Write());
+    EXPECT_FALSE(wxFileName::FileExists(path + wxT(".gone")));
+}

@@ -62,7 +62,7 @@ TEST_F(GridTest, LoaderFillsTheCellsTheGeometryPlaces)
     EXPECT_EQ(columns + 1, grid->HitTest(wxPoint(176 + 5, 176 + 5)));
     EXPECT_EQ(-1, grid->HitTest(wxPoint(columns * 176 + 2, 5))) << "right of the last column";
     EXPECT_NE(wxString::npos, grid->GetStatusText().Find(wxT("My Computer, 12 photos")));
-    Screenshot(wxT("photo_page"));
+    Screenshot(wxT("photo_grid"));
 }
 
 TEST_F(GridTest, ClicksFollowTheSelectionRules)

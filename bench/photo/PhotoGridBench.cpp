@@ -1,0 +1,245 @@
+// The photo grid's repaint and page scroll with 1k, 10k and 100k photos (a list that large makes every
+// per-item step of a paint show), plain and through the timeline, against blitting the visible cells'
+// pictures alone; a virtual list control of the 100k repainting the same client area; and the
+// timeline's rebuild against std::sort of the same dates.
+#include <algorithm>
+#include <map>
+#include <memory>
+#include <vector>
+
+#include <benchmark/benchmark.h>
+#include <wx/app.h>
+#include <wx/dcmemory.h>
+#include <wx/frame.h>
+#include <wx/image.h>
+#include <wx/listctrl.h>
+
+#include "bench/AlternatingRatio.h"
+#include "bench/GuiToolkit.h"
+#include "library/ContentItem.h"
+#include "library/ContentItemList.h"
+#include "views/ThumbnailControl.h"
+#include "views/TimeLineFilterControl.h"
+
+namespace {
+
+const wxSize kClient(1100, 800);
+
+wxImage MakePicture()
+{
+    wxImage picture(320, 240);
+    unsigned char* data = picture.GetData();
+    for (int i = 0; i < 320 * 240 * 3; ++i)
+        data[i] = static_cast<unsigned char>(i * 7 % 251);
+    return picture;
+}
+
+// `count` photos taken over ten years; the first three pages have thumbnails as the loader leaves
+// them (320 wide), so a paint or a scroll over them loads nothing.
+struct Grid
+{
+    explicit Grid(long count)
+    {
+        frame = new wxFrame(nullptr, wxID_ANY, wxT("grid"), wxDefaultPosition, wxSize(1200, 900));
+        grid = new ThumbnailControl(frame, 6200, wxDefaultPosition, kClient, wxVSCROLL | wxBORDER_NONE,
+                                    wxT("ThumbnailControl"));
+        grid->SetSize(kClient);
+        const ThumbnailGridGeometry& geometry = grid->GetGeometry();
+        const int columns = geometry.Columns(kClient.x);
+        const int pageRows = kClient.y / geometry.CellSize() + 1;
+        pageUnits = pageRows * geometry.CellSize() / ThumbnailGridGeometry::kPixelsPerScrollUnit;
+        const wxImage picture = MakePicture();
+        const long withThumbnails = 3L * columns * pageRows;
+        for (long i = 0; i < count; ++i) {
+            CIPhoto* photo = new CIPhoto(wxString::Format(wxT("/home/user/Pictures/IMG_%06ld.JPG"), i));
+            // Dates run backwards through the list, so the timeline's sort has work to do.
+            photo->dateTaken = wxDateTime(1, wxDateTime::Jan, 2000) + wxTimeSpan::Hours(3650L * 24 * (count - i) / count);
+            // Both ends: the plain grid starts with the first items, the timeline with the last.
+            if (i < withThumbnails || i >= count - withThumbnails)
+                photo->SetThumbnail(new wxImage(picture));
+            list.AddUnique(photo, true);
+            dates.push_back(photo->dateTaken.GetValue().GetValue());
+        }
+        // Nothing loads while measuring: a loader thread would compete with the paints.
+        list.thumbnailsEnabled = false;
+        list.SetCurrentIndex(3);
+        grid->SetContentNode(&list);
+        // The floor: the visible cells' pictures, already scaled, blitted where the grid puts them.
+        const int box = geometry.PictureBox();
+        const wxImage scaled = picture.Scale(box, box * 3 / 4);
+        for (long i = 0; i < columns * pageRows; ++i) {
+            pictures.emplace_back(scaled);
+            const wxRect cell = geometry.CellRect(i, kClient.x);
+            places.push_back(wxPoint(cell.x + (cell.width - scaled.GetWidth()) / 2,
+                                     cell.y + (cell.height - scaled.GetHeight()) / 2));
+        }
+        canvas = wxBitmap(kClient.x, kClient.y, 24);
+    }
+    void Floor(wxDC& dc) const
+    {
+        dc.SetBackground(*wxWHITE_BRUSH);
+        dc.Clear();
+        for (size_t i = 0; i < pictures.size(); ++i)
+            dc.DrawBitmap(pictures[i], places[i], false);
+    }
+    void UseTimeline()
+    {
+        if (!filter) {
+            filter = new TimeLineFilterControl(frame, wxID_ANY);
+            filter->Rebuild(&list);
+            grid->SetFilter(filter);
+        }
+    }
+
+    wxFrame* frame;
+    ThumbnailControl* grid;
+    TimeLineFilterControl* filter = nullptr;
+    ContentItemList list;
+    std::vector<int64_t> dates;
+    std::vector<wxBitmap> pictures;
+    std::vector<wxPoint> places;
+    wxBitmap canvas;
+    int pageUnits = 0;
+};
+
+Grid& GridOf(long count)
+{
+    // Kept to the end of the process: the toolkit is gone before static destructors run.
+    static std::map<long, Grid*> grids;
+    Grid*& grid = grids[count];
+    if (!grid)
+        grid = new Grid(count);
+    return *grid;
+}
+
+bool Ready(benchmark::State& state)
+{
+    if (!GetGuiToolkit().ready)
+        state.SkipWithError("no display");
+    return GetGuiToolkit().ready;
+}
+
+// The grid of range(0) photos, shown plainly or through the timeline; null without a display.
+Grid* Prepare(benchmark::State& state, bool timeline)
+{
+    if (!Ready(state))
+        return nullptr;
+    Grid& grid = GridOf(state.range(0));
+    if (timeline)
+        grid.UseTimeline();
+    else
+        grid.grid->SetFilter(nullptr);
+    grid.grid->Scroll(0, 0);
+    return &grid;
+}
+
+void Repaint(benchmark::State& state, bool timeline)
+{
+    Grid* prepared = Prepare(state, timeline);
+    if (!prepared)
+        return;
+    Grid& grid = *prepared;
+    wxMemoryDC dc(grid.canvas);
+    RunAlternating(state, [&] { grid.grid->DrawCells(dc); }, [&] { grid.Floor(dc); });
+    state.counters["photos"] = static_cast<double>(state.range(0));
+}
+
+void PageScroll(benchmark::State& state, bool timeline)
+{
+    Grid* prepared = Prepare(state, timeline);
+    if (!prepared)
+        return;
+    Grid& grid = *prepared;
+    wxMemoryDC dc(grid.canvas);
+    int page = 0;
+    // Our side moves a page down (and back on the next round) and repaints, as a Page Down does.
+    RunAlternating(
+        state,
+        [&] {
+            page = 1 - page;
+            grid.grid->Scroll(0, page * grid.pageUnits);
+            grid.grid->DrawCells(dc);
+        },
+        [&] { grid.Floor(dc); });
+}
+
+void GridRepaint(benchmark::State& state) { Repaint(state, false); }
+void GridRepaintThroughTimeline(benchmark::State& state) { Repaint(state, true); }
+void GridPageScroll(benchmark::State& state) { PageScroll(state, false); }
+void GridPageScrollThroughTimeline(benchmark::State& state) { PageScroll(state, true); }
+BENCHMARK(GridRepaint)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMicrosecond)->MinTime(1.0);
+BENCHMARK(GridRepaintThroughTimeline)->Arg(1000)->Arg(100000)->Unit(benchmark::kMicrosecond)->MinTime(1.0);
+BENCHMARK(GridPageScroll)->Arg(1000)->Arg(100000)->Unit(benchmark::kMicrosecond)->MinTime(1.0);
+BENCHMARK(GridPageScrollThroughTimeline)->Arg(100000)->Unit(benchmark::kMicrosecond)->MinTime(1.0);
+
+// The timeline's work when the list changes: year buttons from every date, then the accepted items
+// in date order, against sorting the dates alone.
+void TimelineRebuild(benchmark::State& state)
+{
+    if (!Ready(state))
+        return;
+    Grid& grid = GridOf(state.range(0));
+    grid.UseTimeline();
+    std::vector<int64_t> dates;
+    RunAlternating(
+        state, [&] { dates = grid.dates; },
+        [&] {
+            grid.filter->Rebuild(&grid.list);
+            grid.grid->Recompute();
+        },
+        [&] { std::sort(dates.begin(), dates.end()); });
+}
+BENCHMARK(TimelineRebuild)->Arg(100000)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+
+// A virtual report list of the 100k with name and date columns: a repaint of the same client area
+// through the toolkit, against our grid's repaint made visible the same way.
+class VirtualList : public wxListCtrl
+{
+public:
+    VirtualList(wxWindow* parent, const ContentItemList& items)
+        : wxListCtrl(parent, wxID_ANY, wxDefaultPosition, kClient, wxLC_REPORT | wxLC_VIRTUAL), items(items)
+    {
+        AppendColumn(wxT("Name"), wxLIST_FORMAT_LEFT, 400);
+        AppendColumn(wxT("Date"), wxLIST_FORMAT_LEFT, 300);
+        SetItemCount(static_cast<long>(items.GetCount()));
+    }
+    wxString OnGetItemText(long item, long column) const override
+    {
+        const ContentItem* photo = items.GetItem(item);
+        return column == 0 ? photo->path : static_cast<const CIPhoto*>(photo)->dateTaken.FormatISOCombined(' ');
+    }
+
+private:
+    const ContentItemList& items;
+};
+
+void GridRepaintBesideVirtualList(benchmark::State& state)
+{
+    if (!Ready(state))
+        return;
+    Grid& grid = GridOf(100000);
+    grid.grid->SetFilter(nullptr);
+    grid.grid->Scroll(0, 0);
+    static wxFrame* frame = nullptr;
+    static VirtualList* listCtrl = nullptr;
+    if (!frame) {
+        frame = new wxFrame(nullptr, wxID_ANY, wxT("list"), wxDefaultPosition, wxSize(1200, 900));
+        listCtrl = new VirtualList(frame, grid.list);
+        frame->Show();
+        grid.frame->Show();
+        wxTheApp->Yield();
+    }
+    RunAlternating(
+        state,
+        [&] {
+            grid.grid->Refresh(false);
+            grid.grid->Update();
+        },
+        [&] {
+            listCtrl->Refresh(false);
+            listCtrl->Update();
+        });
+}
+BENCHMARK(GridRepaintBesideVirtualList)->Unit(benchmark::kMicrosecond)->MinTime(1.0);
+
+}  // namespace
