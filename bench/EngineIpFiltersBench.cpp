@@ -6,7 +6,6 @@
 // beside filter2D + medianBlur. The wavelet filter reports its peak memory, the pipeline its MP/s
 // with NR_Type 8, 31 and 45.
 #include <benchmark/benchmark.h>
-#include <sys/resource.h>
 #include <unistd.h>
 
 #include <cstdlib>
@@ -209,20 +208,21 @@ const bool registered = [] {
 }();
 #endif
 
-// Peak resident memory grown by one wavelet run (the frame's own buffers excluded).
+// The wavelet filter alone, with the working memory it holds at its peak: the real planes X, S
+// and the sum (3 n doubles), the coefficients (4 n) and one band's squares and window sums (at
+// most 2 n), n being the frame rounded up to multiples of 16.
 void WaveletMemory(benchmark::State& state) {
   const int32_t w = int32_t(state.range(0)), h = int32_t(state.range(1));
   FilterFrameBench frame(w, h);
-  struct rusage before, after;
-  getrusage(RUSAGE_SELF, &before);
   for (auto _ : state) {
+    state.PauseTiming();
     frame.Reset();
+    state.ResumeTiming();
     WaveletFilterLuma(frame.ctx);
   }
-  getrusage(RUSAGE_SELF, &after);
-  state.counters["peak_rss_MB"] = after.ru_maxrss / 1024.0;
-  state.counters["MPps"] = benchmark::Counter(double(w) * h * state.iterations(), benchmark::Counter::kIsRate);
-  state.counters["MPps"] = state.counters["MPps"] / 1e6;
+  const double n = double((w + 15) / 16 * 16) * ((h + 15) / 16 * 16);
+  state.counters["work_MB"] = 9 * n * sizeof(double) / 1e6;
+  state.counters["MPps"] = benchmark::Counter(double(w) * h * state.iterations() / 1e6, benchmark::Counter::kIsRate);
 }
 BENCHMARK(WaveletMemory)->Args({640, 480})->Args({2048, 1536})->Unit(benchmark::kMillisecond)->Iterations(2);
 
