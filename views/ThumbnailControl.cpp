@@ -1,6 +1,7 @@
 #include "views/ThumbnailControl.h"
 
 #include <algorithm>
+#include <iterator>
 #include <wx/dcclient.h>
 #include <wx/dcmemory.h>
 #include <wx/dnd.h>
@@ -316,12 +317,9 @@ bool ThumbnailControl::DrawCell(wxDC& dc, long position)
         if (fitted.x < 1 || fitted.y < 1) {
             drawn = false;
         } else {
-            wxImage picture = *item->thumbnail;
-            if (picture.GetSize() != fitted)
-                picture.Rescale(fitted.x, fitted.y, wxIMAGE_QUALITY_NORMAL);
             const int x = (cell.width - fitted.x) / 2;
             const int y = (cell.height - fitted.y) / 2;
-            memory.DrawBitmap(wxBitmap(picture), x, y);
+            memory.DrawBitmap(ScaledThumbnailOf(item, fitted), x, y);
             item->Touch();
             if (showTitles && !item->title.empty()) {
                 memory.SetFont(*titleFont);
@@ -340,6 +338,20 @@ bool ThumbnailControl::DrawCell(wxDC& dc, long position)
     if (drawn)
         dc.DrawBitmap(composed, cell.x, cell.y);
     return drawn;
+}
+
+const wxBitmap& ThumbnailControl::ScaledThumbnailOf(const ContentItem* item, const wxSize& fitted)
+{
+    ScaledThumbnail& entry = scaled[item];
+    entry.paint = paintCount;
+    if (!entry.bitmap.IsOk() || entry.bitmap.GetSize() != fitted || !entry.source.IsSameAs(*item->thumbnail)) {
+        entry.source = *item->thumbnail;
+        wxImage picture = entry.source;
+        if (picture.GetSize() != fitted)
+            picture.Rescale(fitted.x, fitted.y, wxIMAGE_QUALITY_NORMAL);
+        entry.bitmap = wxBitmap(picture);
+    }
+    return entry.bitmap;
 }
 
 void ThumbnailControl::RedrawCell(long position)
@@ -372,6 +384,7 @@ void ThumbnailControl::DrawCells(wxDC& dc)
 
     contentList->ResetLoadPriorities();
     contentList->LockLoader();
+    ++paintCount;
     // Rows above the view hold no visible cell: start with the first row that shows.
     long position = static_cast<long>(start.y / cell) * columns;
     long drawnEnd = position;
@@ -381,6 +394,11 @@ void ThumbnailControl::DrawCells(wxDC& dc)
         drawnEnd = position + 1;
     }
     contentList->UnlockLoader();
+    // Keep what this paint showed plus a screenful more, so scrolling back is cheap but memory stays bounded.
+    const size_t shown = static_cast<size_t>(std::max<long>(0, drawnEnd - static_cast<long>(start.y / cell) * columns));
+    if (scaled.size() > 2 * shown + static_cast<size_t>(columns))
+        for (auto entry = scaled.begin(); entry != scaled.end();)
+            entry = entry->second.paint == paintCount ? std::next(entry) : scaled.erase(entry);
 
     FillRectangle(dc, background, wxRect(columns * cell, 0, std::max(0, client.x - columns * cell), virtualBottom));
     if (drawnEnd > 0 && visible > 0) {

@@ -2,7 +2,9 @@
 // selection by mouse and keys, the status text, the drag payload, the size slider and rotation.
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <memory>
+#include <wx/dcmemory.h>
 #include <wx/image.h>
 
 #include "app/common/ProgramEvents.h"
@@ -63,6 +65,37 @@ TEST_F(GridTest, LoaderFillsTheCellsTheGeometryPlaces)
     EXPECT_EQ(-1, grid->HitTest(wxPoint(columns * 176 + 2, 5))) << "right of the last column";
     EXPECT_NE(wxString::npos, grid->GetStatusText().Find(wxT("My Computer, 12 photos")));
     Screenshot(wxT("photo_grid"));
+}
+
+TEST_F(GridTest, RepaintDrawsTheSamePixelsAndFollowsAReplacedThumbnail)
+{
+    Show(6);
+    source.list->StartLoadThread(320, 320, fixture.page);
+    ASSERT_TRUE(WaitFor([&] { return source.list->CountThumbnails() == 6; }));
+    const wxSize client = grid->wxWindow::GetClientSize();
+    auto paint = [&] {
+        wxBitmap canvas(client.x, client.y, 24);
+        wxMemoryDC dc(canvas);
+        grid->DrawCells(dc);
+        dc.SelectObject(wxNullBitmap);
+        return canvas.ConvertToImage();
+    };
+    const wxImage first = paint();
+    const wxImage second = paint();
+    ASSERT_EQ(first.GetSize(), second.GetSize());
+    EXPECT_EQ(0, memcmp(first.GetData(), second.GetData(), static_cast<size_t>(first.GetWidth()) * first.GetHeight() * 3))
+        << "a repaint from the kept pictures matches the first paint";
+
+    ContentItem* item = source.list->GetItem(1);
+    wxImage red(item->thumbnail->GetWidth(), item->thumbnail->GetHeight());
+    red.SetRGB(wxRect(0, 0, red.GetWidth(), red.GetHeight()), 255, 0, 0);
+    source.list->LockLoader();
+    item->SetThumbnail(new wxImage(red));
+    source.list->UnlockLoader();
+    const wxImage third = paint();
+    const wxPoint centre = Centre(1);
+    EXPECT_EQ(255, third.GetRed(centre.x, centre.y));
+    EXPECT_EQ(0, third.GetGreen(centre.x, centre.y)) << "a replaced thumbnail is drawn, not the kept picture";
 }
 
 TEST_F(GridTest, ClicksFollowTheSelectionRules)
