@@ -10,6 +10,7 @@
 #include <wx/init.h>
 
 #include "tests/support/TestMedia.h"
+#include "tests/support/ToolkitStart.h"
 #include "app/common/SpecialFolders.h"
 #include "app/common/ThreadRegistry.h"
 #include "library/MediaDatabase.h"
@@ -31,10 +32,17 @@ public:
         setenv("HOME", root.c_str(), 1);
         // With a display, VYN_TEST_GUI_APP=1 runs the tests under a GUI application object (the sanitizer
         // run needs one: shell code treats the application object as a GUI one).
-        if (getenv("VYN_TEST_GUI_APP") && getenv("DISPLAY"))
-            wxApp::SetInstance(new wxApp());
-        initializer = std::make_unique<wxInitializer>();
-        ASSERT_TRUE(initializer->IsOk());
+        // The shared test display may refuse a client for a moment while many test programs start.
+        if (getenv("VYN_TEST_GUI_APP") && getenv("DISPLAY")) {
+            static char name[] = "library-tests";
+            static char* argv[] = {name, nullptr};
+            static int argc = 1;
+            toolkitStarted = StartToolkit(argc, argv, [] { return new wxApp(); });
+            ASSERT_TRUE(toolkitStarted) << "the test display refused the toolkit";
+        } else {
+            initializer = std::make_unique<wxInitializer>();
+            ASSERT_TRUE(initializer->IsOk());
+        }
         wxInitAllImageHandlers();
         registry = std::make_unique<ThreadRegistry>();
         // As at the program's start: the web sources and the transfer window join the library.
@@ -51,15 +59,20 @@ public:
 
     void TearDown() override
     {
-        registry->StopAll();
+        // A start that failed half-way leaves some of these unset.
+        if (registry)
+            registry->StopAll();
         SetDatabaseErrorReporter(nullptr);
         delete wxConfigBase::Set(nullptr);
         registry.reset();
+        if (toolkitStarted)
+            StopToolkit();
         initializer.reset();
         RemoveTree(wxString(root));
     }
 
     std::string root;
+    bool toolkitStarted = false;
     std::unique_ptr<wxInitializer> initializer;
     std::unique_ptr<ThreadRegistry> registry;
 };
