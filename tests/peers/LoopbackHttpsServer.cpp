@@ -194,6 +194,29 @@ PeerReply PeerReply::Redirect(const std::string& location)
     return reply;
 }
 
+void* MakePeerTlsContext(const PeerCertificate& certificate)
+{
+    SSL_CTX* context = SSL_CTX_new(TLS_server_method());
+    SSL_CTX_set_min_proto_version(context, TLS1_2_VERSION);
+    SSL_CTX_use_certificate_chain_file(context, certificate.certificateFile.c_str());
+    SSL_CTX_use_PrivateKey_file(context, certificate.keyFile.c_str(), SSL_FILETYPE_PEM);
+    return context;
+}
+
+int ListenOnLoopback(int& port)
+{
+    const int listener = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    bind(listener, reinterpret_cast<sockaddr*>(&address), sizeof address);
+    listen(listener, 32);
+    socklen_t length = sizeof address;
+    getsockname(listener, reinterpret_cast<sockaddr*>(&address), &length);
+    port = ntohs(address.sin_port);
+    return listener;
+}
+
 LoopbackHttpsServer::LoopbackHttpsServer(Handler handler, Certificate certificate)
     : handler(std::move(handler)), certificate(certificate)
 {
@@ -204,21 +227,9 @@ LoopbackHttpsServer::LoopbackHttpsServer(Handler handler, Certificate certificat
         const PeerCertificate& chosen = certificate == Certificate::Loopback    ? certificates.loopback
                                         : certificate == Certificate::WrongHost ? certificates.wrongHost
                                                                                 : certificates.foreign;
-        SSL_CTX* context = SSL_CTX_new(TLS_server_method());
-        SSL_CTX_set_min_proto_version(context, TLS1_2_VERSION);
-        SSL_CTX_use_certificate_chain_file(context, chosen.certificateFile.c_str());
-        SSL_CTX_use_PrivateKey_file(context, chosen.keyFile.c_str(), SSL_FILETYPE_PEM);
-        tls = context;
+        tls = MakePeerTlsContext(chosen);
     }
-    listener = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    bind(listener, reinterpret_cast<sockaddr*>(&address), sizeof address);
-    listen(listener, 32);
-    socklen_t length = sizeof address;
-    getsockname(listener, reinterpret_cast<sockaddr*>(&address), &length);
-    port = ntohs(address.sin_port);
+    listener = ListenOnLoopback(port);
     acceptor = std::thread([this] { Accept(); });
 }
 

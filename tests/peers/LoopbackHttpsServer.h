@@ -49,6 +49,11 @@ struct PeerReply {
     static PeerReply Redirect(const std::string& location);
 };
 
+// What every peer of the harness starts with: a TLS server context (an SSL_CTX, TLS 1.2 or newer)
+// presenting `certificate`, and a socket listening on 127.0.0.1 at a free port, stored in `port`.
+void* MakePeerTlsContext(const PeerCertificate& certificate);
+int ListenOnLoopback(int& port);
+
 class LoopbackHttpsServer {
 public:
     using Handler = std::function<PeerReply(const PeerRequest&)>;

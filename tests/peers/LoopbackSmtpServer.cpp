@@ -141,21 +141,9 @@ LoopbackSmtpServer::LoopbackSmtpServer(Security security, Certificate certificat
         const PeerCertificate& chosen = certificate == Certificate::WrongHost ? certificates.wrongHost
                                         : certificate == Certificate::Foreign ? certificates.foreign
                                                                               : certificates.loopback;
-        SSL_CTX* context = SSL_CTX_new(TLS_server_method());
-        SSL_CTX_set_min_proto_version(context, TLS1_2_VERSION);
-        SSL_CTX_use_certificate_chain_file(context, chosen.certificateFile.c_str());
-        SSL_CTX_use_PrivateKey_file(context, chosen.keyFile.c_str(), SSL_FILETYPE_PEM);
-        tls = context;
+        tls = MakePeerTlsContext(chosen);
     }
-    listener = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    bind(listener, reinterpret_cast<sockaddr*>(&address), sizeof address);
-    listen(listener, 32);
-    socklen_t length = sizeof address;
-    getsockname(listener, reinterpret_cast<sockaddr*>(&address), &length);
-    port = ntohs(address.sin_port);
+    listener = ListenOnLoopback(port);
     acceptor = std::thread([this] { Accept(); });
 }
 
