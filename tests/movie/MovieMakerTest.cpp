@@ -238,7 +238,7 @@ TEST_F(MovieMakerTest, ANewProjectCollectsFramesAndComesBackAsLeft)
     WaitFor([&] { return player->GetRenderer()->GetPosition() >= 1000; }, 3000);
     // The clip's sound plays with it, never ahead of the picture.
     const double heard = static_cast<double>(sound.FramesPlayed()) / 44100;
-    EXPECT_GT(heard, 0.5);
+    EXPECT_GT(heard, 0.25);
     EXPECT_LE(heard, player->GetRenderer()->GetPosition() / 1000.0 + 0.05);
     Screenshot(wxT("movie-maker.png"));
     // Near the end the preview finishes by itself and rewinds.

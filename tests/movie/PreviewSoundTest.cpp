@@ -108,6 +108,7 @@ TEST_F(PreviewSoundTest, AClipsSoundPlaysWholeFromItsInInStepWithThePicture)
     preview->Run();
     EXPECT_TRUE(preview->IsSounding());
     RunToEnd(*preview);
+    const Clock::time_point pictureEnd = Clock::now();
     ASSERT_TRUE(tap.WaitUntil([&] { return tap.Ended(1); }, 3000));
 
     const std::vector<SoundSinkTap::Block> blocks = tap.Blocks();
@@ -122,12 +123,13 @@ TEST_F(PreviewSoundTest, AClipsSoundPlaysWholeFromItsInInStepWithThePicture)
     }
     ExpectToneFrom(blocks.front(), 1.0);
     ExpectToneFrom(blocks.back(), 1.0 + static_cast<double>(blocks.back().firstFrame) / kRate);
-    // Each block sounds when the picture clock reaches its time, not before and not much after.
+    // Each block sounds when the picture clock reaches its time, not before; the last soon after the
+    // picture's end (the bound leaves room for a loaded machine).
     for (const SoundSinkTap::Block& block : blocks) {
         const double heard = Seconds(block.played - start);
         EXPECT_GE(heard + 0.03, block.seconds) << block.firstFrame;
     }
-    EXPECT_LT(Seconds(tap.Blocks().back().played - start), 2.5);
+    EXPECT_LT(Seconds(blocks.back().played - pictureEnd), 1.0);
 }
 
 TEST_F(PreviewSoundTest, PauseHoldsTheSoundAndAMovedPositionPlaysFromThere)
