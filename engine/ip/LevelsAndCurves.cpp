@@ -9,6 +9,7 @@
 
 #include "engine/ip/Numeric.h"
 #include "engine/common/BayerSites.h"
+#include "engine/common/DemosaicRows.h"
 
 namespace {
 constexpr double kInv255 = 0.00392156862745098;
@@ -234,11 +235,6 @@ void ApplyChannelCurvesReference(IPContext& ctx, const ChannelCurve cR, const Ch
 }
 
 namespace {
-bool HasAvx512Vbmi() {
-  static const bool has = __builtin_cpu_supports("avx512bw") && __builtin_cpu_supports("avx512vbmi");
-  return has;
-}
-
 // Sixty-four samples at a time while whole blocks fit; returns the first column not done. Each
 // curve is looked up as its low and high bytes, each 256-byte half-table in two 128-byte permutes
 // chosen by the sample's top bit; odd columns take the odd site's curve.
