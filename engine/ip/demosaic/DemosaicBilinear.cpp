@@ -73,9 +73,10 @@ void BilinearRow(const uint16_t* up, const uint16_t* mid, const uint16_t* dn, in
 }
 
 // B, G and R of the pixels of one site from the neighbour terms of their columns, in vectors of
-// any width.
+// any width (taken by reference: the vector types cross no call boundary by value).
 template <int Site, typename V>
-inline void SiteChannels(V own, V cross, V diag, V horizontal, V vertical, V& b, V& g, V& r) {
+inline void SiteChannels(const V& own, const V& cross, const V& diag, const V& horizontal, const V& vertical, V& b,
+                         V& g, V& r) {
   if (Site == kSiteR || Site == kSiteB) {
     g = cross;
     b = Site == kSiteB ? own : diag;
