@@ -44,6 +44,10 @@ public:
     void SelectAll(bool flag);
     void SetTargetAlbum(const wxString& name);
     void UnloadFullImages();
+    // A view marks an item it shows without a thumbnail as urgent for the loader; the next reset
+    // (a view's next paint) lowers only the items marked that way, so a paint costs the items it
+    // shows rather than the whole list.
+    void RaiseLoadPriority(ContentItem* item);
     void ResetLoadPriorities();
 
     // New lists that do not own their items.
@@ -80,7 +84,12 @@ private:
     void LoaderEnded(LoadItemThread* thread);
     void DeleteAt(size_t index);
 
+    void ForgetRaised(const ContentItem* item);
+
     std::vector<ContentItem*> items;
+    // The items RaiseLoadPriority marked since the last reset (may repeat an item).
+    std::vector<ContentItem*> raised;
+    size_t raisedCompactAt = 64;
     // Path lookups (every append checks for a repeated path) stay constant-time on large libraries.
     std::unordered_map<wxString, ContentItem*> byPath;
     LoadItemThread* loader = nullptr;

@@ -310,7 +310,7 @@ bool ThumbnailControl::DrawCell(wxDC& dc, long position)
 
     bool drawn = true;
     if (!item->thumbnail || !item->thumbnail->IsOk()) {
-        item->thumbnailPriority = 2;
+        contentList->RaiseLoadPriority(item);
     } else {
         const int box = geometry.PictureBox();
         const wxSize fitted = FitSize(item->thumbnail->GetWidth(), item->thumbnail->GetHeight(), box, box, false);

@@ -359,7 +359,7 @@ void ThumbnailVideoControl::DrawCell(wxDC& dc, long index, const wxRect& cell)
         dc.DrawBitmap(*thumbnail, x, y, false);
         item->Touch();
     } else {
-        item->thumbnailPriority = 2;
+        contentList->RaiseLoadPriority(item);
     }
 
     dc.SetFont(titleFont);
