@@ -162,6 +162,26 @@ void ContentItemList::Clear()
     currentIndex = -1;
 }
 
+bool ContentItemList::IsOnlyHolderOf(const ContentItem* item) const
+{
+    return item && item->externalFile && !ownsItems;
+}
+
+void ContentItemList::ClearFreeingFileItems()
+{
+    StopLoadThread();
+    std::vector<ContentItem*> files;
+    {
+        ItemsGuard guard(itemsLock);
+        for (ContentItem* item : items)
+            if (IsOnlyHolderOf(item))
+                files.push_back(item);
+    }
+    Clear();
+    for (ContentItem* item : files)
+        delete item;
+}
+
 void ContentItemList::SelectAll(bool flag)
 {
     ItemsGuard guard(itemsLock);
