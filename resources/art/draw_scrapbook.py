@@ -113,3 +113,89 @@ if __name__ == '__main__':
     frames()
     shapes()
     sample_photos()
+
+
+def cells(source, scale):
+    """The five state cells of a skin button picture."""
+    path = os.path.join(OUT, source + ('@2x.png' if scale == 2 else '.png'))
+    w = int(subprocess.run(['identify', '-format', '%w', path], check=True, capture_output=True, text=True).stdout)
+    return path, w // 5
+
+
+def suffix(scale):
+    return '@2x.png' if scale == 2 else '.png'
+
+
+def narrow_button(name, source, width, scale, overlay=None):
+    """Each cell of the source cut to width: its left and right halves joined, so the rounded ends stay."""
+    path, cell = cells(source, scale)
+    width *= scale
+    half = width // 2
+    parts = []
+    for i in range(5):
+        left = i * cell
+        parts += ['(', path, '-crop', '%dx+%d+0' % (half, left), '+repage', ')',
+                  '(', path, '-crop', '%dx+%d+0' % (width - half, left + cell - (width - half)), '+repage', ')']
+    target = out(name + suffix(scale))
+    convert(*parts, '+append', '-strip', target)
+    if overlay:
+        overlay(target, width, scale)
+
+
+def label_cells(target, texts, cell, scale, colour='#2a3140', point=9):
+    args = [target, '-fill', colour, '-pointsize', str(point * scale), '-gravity', 'West']
+    for i, text in enumerate(texts):
+        args += ['-annotate', '+%d+0' % (i * cell + 12 * scale), text]
+    convert(*args, target)
+
+
+def skin():
+    for scale in (1, 2):
+        narrow_button('act_btn_body_third', 'wiz_btn_body_half', 50, scale)
+        narrow_button('act_btn_body_quarter', 'wiz_btn_body_half', 36, scale)
+        convert(os.path.join(OUT, 'wiz_btn_body_half' + suffix(scale)), out('act_btn_body_half' + suffix(scale)))
+        convert(os.path.join(OUT, 'wiz_btn_body_full' + suffix(scale)), out('act_btn_body_full' + suffix(scale)))
+
+        def glyph(text, colour='#2a3140', style=()):
+            def draw(target, width, s):
+                args = [target, '-fill', colour, '-pointsize', str(13 * s), '-gravity', 'NorthWest', *style]
+                for i in range(5):
+                    args += ['-annotate', '+%d+%d' % (i * width + 8 * s, 3 * s), text]
+                convert(*args, target)
+            return draw
+
+        narrow_button('btn_font_bold', 'wiz_btn_body_half', 26, scale, glyph('B', style=('-weight', 'Bold')))
+        narrow_button('btn_font_italic', 'wiz_btn_body_half', 26, scale, glyph('I', style=('-style', 'Italic')))
+        narrow_button('btn_font_underline', 'wiz_btn_body_half', 26, scale, glyph('U', style=('-undercolor', 'none')))
+
+        def swatch(target, width, s):
+            args = [target, '-stroke', '#4a5568', '-strokewidth', str(s)]
+            for i, colour in enumerate(('#d64f5f', '#e2894c', '#2f6fd0', '#1f4f9a', '#b8bec9')):
+                x = i * width + 6 * s
+                args += ['-fill', colour, '-draw', 'rectangle %d,%d %d,%d' % (x, 6 * s, x + 13 * s, 17 * s)]
+            convert(*args, target)
+
+        def cross(target, width, s):
+            args = [target, '-stroke', '#c0392b', '-strokewidth', str(2 * s)]
+            for i in range(5):
+                x = i * width + 8 * s
+                args += ['-draw', 'line %d,%d %d,%d' % (x, 7 * s, x + 9 * s, 16 * s),
+                         '-draw', 'line %d,%d %d,%d' % (x + 9 * s, 7 * s, x, 16 * s)]
+            convert(*args, target)
+
+        narrow_button('btn_text_color', 'wiz_btn_body_half', 26, scale, swatch)
+        narrow_button('wiz_btn_body_delete', 'wiz_btn_body_half', 26, scale, cross)
+
+        tab, cell = cells('wiz_tab_one', scale)
+        for name, text in (('projects', 'Projects'), ('design', 'Design'), ('edit', 'Edit'), ('clipart', 'Clip art'),
+                           ('share', 'Share')):
+            target = out('wiz_tab_%s%s' % (name, suffix(scale)))
+            convert(tab, target)
+            label_cells(target, [text] * 5, cell, scale)
+        convert('-size', '%dx%d' % (130 * scale, 26 * scale), 'xc:none', '-fill', '#1f4f9a', '-pointsize', str(16 * scale),
+                '-gravity', 'East', '-annotate', '+%d+0' % (4 * scale), 'Scrapbook', '-strip', out('logo_scrapbook' + suffix(scale)))
+        convert('-size', '%dx%d' % (220 * scale, 2 * scale), 'xc:#c5ccd8', '-strip', out('separator_activity' + suffix(scale)))
+
+
+if __name__ == '__main__':
+    skin()

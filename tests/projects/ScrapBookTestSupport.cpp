@@ -1,8 +1,10 @@
 #include "tests/projects/ScrapBookTestSupport.h"
 
+#include <wx/config.h>
 #include <wx/sstream.h>
 #include <wx/xml/xml.h>
 
+#include "app/common/FileOperations.h"
 #include "projects/ScrapBookPage.h"
 #include "tests/support/GuiTestEnvironment.h"
 
@@ -14,7 +16,16 @@ const bool registered = AddGuiTestEnvironment([] {
     setup.privateFolders = {{"XDG_DATA_HOME", "data"}, {"XDG_CONFIG_HOME", "config"}, {"HOME", "home"}};
     setup.logToStderr = true;
     setup.failOnToolkitAssertion = true;
-    setup.graphicsFolder = [] { return wxString(wxT(VYN_SOURCE_DIR "/resources")); };
+    // A copy of the shipped resources: the workshop's samples and folders as installed, never the sources.
+    setup.graphicsFolder = [] {
+        const wxString graphics = GuiTestRoot() + wxT("/graphics");
+        CopyFolderTree(wxT(VYN_SOURCE_DIR "/resources"), graphics);
+        return graphics;
+    };
+    setup.beforeInit = [] {
+        for (const wxChar* name : {wxT("Clipart"), wxT("Patterns"), wxT("SBFrames"), wxT("SBSamples"), wxT("SBTemplates")})
+            wxConfigBase::Get()->Write(wxString(wxT("/Paths/")) + name, name);
+    };
     return setup;
 }());
 
@@ -32,6 +43,8 @@ void SendMouse(ScrapBookPage* page, wxEventType type, int x, int y, bool leftDow
 }  // namespace
 
 wxString ScrapTestFolder(const wxString& name) { return MakeGuiTestFolder(name); }
+
+wxString WorkshopGraphics() { return GuiTestRoot() + wxT("/graphics"); }
 
 wxImage MakePicture(int width, int height, const wxColour& colour, const wxColour& stripe)
 {

@@ -10,6 +10,8 @@ class ScrapBookPage;
 class wxXmlNode;
 
 wxString ScrapTestFolder(const wxString& name);
+// The program's graphics folder: a copy of the shipped resources with the "/Paths" settings pointing into it.
+wxString WorkshopGraphics();
 // A picture of one colour, or of the colour with a diagonal of the second one so that scaling shows.
 wxImage MakePicture(int width, int height, const wxColour& colour, const wxColour& stripe = wxNullColour);
 // Writes the picture; the format follows the extension.
