@@ -1,15 +1,18 @@
 #include "photo/PhotoWizards.h"
 
 #include "photo/PhotoProperties.h"
+#include "photo/PrintPhotos.h"
 #include "photo/VynImageEdit.h"
 #include "views/PhotoWizardOpeners.h"
 
 namespace {
 
 constexpr int kEditCommand = 6111;
+constexpr int kPrintCommand = 6113;
 constexpr int kPropertiesCommand = 6157;
 
 void OpenEditor(ContentItemList* list, wxWindow* page) { VynImageEdit::Open(list, page); }
+void OpenPrinting(ContentItemList* list, wxWindow* page) { PrintPhotos::Open(list, page); }
 void OpenProperties(ContentItemList* list, wxWindow* page) { PhotoProperties::Open(list, page); }
 
 }  // namespace
@@ -17,5 +20,6 @@ void OpenProperties(ContentItemList* list, wxWindow* page) { PhotoProperties::Op
 void RegisterPhotoWizards()
 {
     SetPhotoWizardOpener(kEditCommand, OpenEditor);
+    SetPhotoWizardOpener(kPrintCommand, OpenPrinting);
     SetPhotoWizardOpener(kPropertiesCommand, OpenProperties);
 }
