@@ -13,10 +13,12 @@
 #include "library/ContentItemList.h"
 #include "photo/PhotoPrintPreview.h"
 #include "photo/PhotoPrintout.h"
+#include "photo/PhotoWizards.h"
 #include "photo/PrintPhotos.h"
 #include "tests/photo/PrintSupport.h"
 #include "tests/support/MessageBoxRecorder.h"
 #include "tests/views/PhotoViewsTestSupport.h"
+#include "views/PhotoEnvelope.h"
 #include "ui/ZKSlider.h"
 #include "views/ThumbnailStrip.h"
 #include "ui/wxIntTextCtrl.h"
@@ -511,4 +513,34 @@ TEST_F(PrintToFileTest, CancelInTheDialogChangesNothing)
     EXPECT_FALSE(window->IsLandscape());
     EXPECT_EQ(window->GetPaperChoice()->GetSelection(), PaperIndex(wxPAPER_A4));
     EXPECT_EQ(window->GetPageCountText(), wxT("3"));
+}
+
+TEST_F(PrintWindowTest, ThePhotoPagesPrintCommandTakesTheSelectedPhotosOnly)
+{
+    for (int i = 0; i < 4; ++i)
+        AddSolidPhoto(source, 300, 200, PaletteColour(i));
+    RegisterPhotoWizards();
+    PageFixture page;
+    page.page->ShowNodeContent(source.list);
+    const auto print = [&page] {
+        wxCommandEvent command(wxEVT_BUTTON, 6113);
+        page.page->GetEventHandler()->ProcessEvent(command);
+        Drain();
+        return dynamic_cast<PrintPhotos*>(wxWindow::FindWindowByName(wxT("PrintPhoto")));
+    };
+    // Nothing selected: the window opens empty, for photos dropped on its strip.
+    PrintPhotos* opened = print();
+    ASSERT_NE(opened, nullptr);
+    EXPECT_EQ(opened->GetItemList()->GetCount(), 0u);
+    EXPECT_EQ(opened->GetPageNumberText(), wxT("0"));
+    opened->Destroy();
+    Drain();
+    source.list->GetItem(1)->selected = true;
+    source.list->GetItem(3)->selected = true;
+    opened = print();
+    ASSERT_NE(opened, nullptr);
+    EXPECT_EQ(opened->GetItemList()->GetCount(), 2u);
+    EXPECT_EQ(opened->GetPageCountText(), wxT("2"));
+    opened->Destroy();
+    Drain();
 }
