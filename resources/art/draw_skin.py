@@ -938,10 +938,16 @@ def define_printing():
             g_chevron(Pen(c, 0, 0, WHITE), right)
 
 
+def define_makers():
+    """The creative-project makers: the select-and-crop tool."""
+    tool_button('act_btn_crop', g_crop)
+
+
 def main(argv):
     define()
     define_editor()
     define_printing()
+    define_makers()
     wanted = argv[1:]
     for name, (w, h, draw) in sorted(PICTURES.items()):
         if wanted and not any(name.startswith(p) for p in wanted):
