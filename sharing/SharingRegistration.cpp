@@ -6,6 +6,8 @@
 #include "library/TransferStatusWindow.h"
 #include "sharing/NodeInternet.h"
 #include "sharing/flickr/NodeFlickr.h"
+#include "sharing/google/NodePicasa.h"
+#include "sharing/google/NodeYouTube.h"
 #include "sharing/NodeTransferStatusDlg.h"
 
 namespace {

@@ -30,22 +30,6 @@ std::string Utf8(const wxString& text)
     return text.utf8_string();
 }
 
-wxXmlNode* FirstElement(const wxXmlNode* parent)
-{
-    for (wxXmlNode* child = parent ? parent->GetChildren() : nullptr; child; child = child->GetNext())
-        if (child->GetType() == wxXML_ELEMENT_NODE)
-            return child;
-    return nullptr;
-}
-
-wxXmlNode* NextElement(const wxXmlNode* node)
-{
-    for (wxXmlNode* next = node->GetNext(); next; next = next->GetNext())
-        if (next->GetType() == wxXML_ELEMENT_NODE)
-            return next;
-    return nullptr;
-}
-
 // The first element child of the root when it has that name.
 wxXmlNode* RootChildNamed(wxXmlDocument& document, const wxString& name)
 {
@@ -58,14 +42,6 @@ wxXmlNode* ListedPhotos(wxXmlDocument& reply)
 {
     wxXmlNode* photos = RootChildNamed(reply, wxT("photoset"));
     return photos ? photos : RootChildNamed(reply, wxT("photos"));
-}
-
-wxString TextOf(const wxXmlNode* node)
-{
-    for (wxXmlNode* child = node ? node->GetChildren() : nullptr; child; child = child->GetNext())
-        if (child->GetType() == wxXML_TEXT_NODE || child->GetType() == wxXML_CDATA_SECTION_NODE)
-            return child->GetContent();
-    return wxString();
 }
 
 bool StatOk(wxXmlDocument& document)
@@ -122,15 +98,6 @@ struct TemporaryCopy {
 };
 
 }  // namespace
-
-bool ParseXmlReply(const std::string& bytes, wxXmlDocument& document)
-{
-    if (bytes.empty())
-        return false;
-    wxLogNull quiet;
-    wxStringInputStream stream(wxString::FromUTF8(bytes.data(), bytes.size()));
-    return document.Load(stream, wxT("UTF-8")) && document.GetRoot();
-}
 
 NodeFlickr::NodeFlickr()
 {
@@ -199,7 +166,7 @@ bool NodeFlickr::GetFrob()
     if (!CallMethod("flickr.auth.getFrob", {}, reply))
         return false;
     if (wxXmlNode* node = RootChildNamed(reply, wxT("frob")))
-        frob = Utf8(TextOf(node));
+        frob = Utf8(ElementText(node));
     return true;
 }
 
@@ -215,7 +182,7 @@ bool NodeFlickr::GetToken()
         return false;
     wxXmlNode* child = FirstElement(auth);
     if (child && child->GetName() == wxT("token"))
-        authToken = Utf8(TextOf(child));
+        authToken = Utf8(ElementText(child));
     if (child && (child = NextElement(child)) && (child = NextElement(child))) {
         wxXmlAttribute* first = child->GetAttributes();
         if (child->GetName() == wxT("user") && first && first->GetName() == wxT("nsid"))
@@ -279,7 +246,7 @@ bool NodeFlickr::LoadPhotoAlbums()
         set.farm = node->GetAttribute(wxT("farm"));
         wxXmlNode* title = FirstElement(node);
         if (title && title->GetName() == wxT("title"))
-            set.title = TextOf(title);
+            set.title = ElementText(title);
         read.push_back(set);
     }
     {
@@ -548,7 +515,7 @@ bool NodeFlickr::UploadItem(ContentItem* item, wxXmlDocument& reply)
     const wxString album = item->GetTargetAlbum();
     if (wxXmlNode* photoId = RootChildNamed(reply, wxT("photoid")))
         if (!album.empty())
-            AddPhotoToSet(album, TextOf(photoId));
+            AddPhotoToSet(album, ElementText(photoId));
     return true;
 }
 
@@ -569,7 +536,7 @@ bool NodeFlickr::TransferItem(ContentItem* item)
     }
     const wxString album = item->GetTargetAlbum();
     if (wxXmlNode* photoIdNode = RootChildNamed(reply, wxT("photoid"))) {
-        const wxString id = TextOf(photoIdNode);
+        const wxString id = ElementText(photoIdNode);
         const wxString full = GetSizeUrl(id, FLICKR_ORIGINAL);
         const wxString small = GetSizeUrl(id, FLICKR_SMALL);
         item->localCopyPath = small;

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "sharing/NodeInternet.h"
+#include "sharing/XmlReply.h"
 #include "sharing/flickr/FlickrPhotoRef.h"
 
 class wxXmlDocument;
@@ -81,6 +82,3 @@ private:
     size_t albumNamePosition = 0;
     std::vector<FlickrPhotoRef> photoRefs;
 };
-
-// Parses a reply as UTF-8 XML, quietly; false for an empty or malformed reply.
-bool ParseXmlReply(const std::string& bytes, wxXmlDocument& document);
