@@ -231,12 +231,6 @@ NodeKodakGallery::NodeKodakGallery()
     iconFile = wxT("icon_kodak.png");
 }
 
-NodeTinyPic::NodeTinyPic()
-{
-    typeFlags |= NODE_TINYPIC;
-    iconFile = wxT("icon_tinypic.png");
-}
-
 void NodeInternet::SetMessageShower(MessageShower shower)
 {
     std::lock_guard<std::mutex> guard(showerLock);

@@ -139,9 +139,3 @@ public:
     NodeKodakGallery();
     bool HasPhotoAlbums() override { return true; }
 };
-
-class NodeTinyPic : public NodeInternet {
-public:
-    NodeTinyPic();
-    bool HasPhotoAlbums() override { return true; }
-};

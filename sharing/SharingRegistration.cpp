@@ -8,6 +8,7 @@
 #include "sharing/flickr/NodeFlickr.h"
 #include "sharing/google/NodePicasa.h"
 #include "sharing/google/NodeYouTube.h"
+#include "sharing/tinypic/NodeTinyPic.h"
 #include "sharing/NodeTransferStatusDlg.h"
 
 namespace {

@@ -3,6 +3,7 @@
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <cctype>
 
 #include <cstring>
 
@@ -241,6 +242,17 @@ WebReply WebSession::PostMultipart(const std::string& url, const std::vector<Web
     });
     curl_mime_free(mime);
     return reply;
+}
+
+bool IsHttpsAddress(const std::string& url)
+{
+    static const char scheme[] = "https://";
+    if (url.size() < sizeof scheme - 1)
+        return false;
+    for (size_t i = 0; i < sizeof scheme - 1; ++i)
+        if (std::tolower(static_cast<unsigned char>(url[i])) != scheme[i])
+            return false;
+    return true;
 }
 
 bool FetchUrlToFile(const std::string& url, FILE* file)

@@ -62,6 +62,8 @@ private:
     CURL* handle = nullptr;
 };
 
+// The address uses TLS ("https://", any letter case).
+bool IsHttpsAddress(const std::string& url);
 // GET on a handle of its own into the file; false on any failure or a non-success status.
 bool FetchUrlToFile(const std::string& url, FILE* file);
 // GET on a handle of its own into memory, refusing bodies over maxBytes.
