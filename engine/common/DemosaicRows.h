@@ -39,6 +39,12 @@ inline bool HasAvx2() {
   return has;
 }
 
+// True when the processor runs AVX-512 with byte and word lanes and the byte permutes (VBMI).
+inline bool HasAvx512Vbmi() {
+  static const bool has = __builtin_cpu_supports("avx512bw") && __builtin_cpu_supports("avx512vbmi");
+  return has;
+}
+
 // floor(N / k) for 1 <= k < 2^24 in eight lanes (N < 2^24: the float quotient is off by less than
 // N / k x 2^-24 < 1 / k, less than the distance of a fraction to the next integer).
 template <int N>

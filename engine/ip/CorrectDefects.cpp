@@ -42,10 +42,10 @@ inline __m256i Clip32(__m256i c, __m256i lo, __m256i hi, __m256i t) {
   return _mm256_blendv_epi8(hi, _mm256_blendv_epi8(lo, c, notBelow), notAbove);
 }
 
-inline void RingRange32(const uint8_t* p, size_t stride, __m256i& lo, __m256i& hi) {
-  const size_t up = 2 * stride;
-  const __m256i v[8] = {Load32(p - up - 2), Load32(p - up), Load32(p - up + 2), Load32(p - 2),
-                        Load32(p + 2),      Load32(p + up - 2), Load32(p + up), Load32(p + up + 2)};
+// rows[k] is row y - 2 + k of the unchanged copy (mirrored at the frame edge), at the block's column.
+inline void RingRange32(const uint8_t* const* rows, int32_t x, __m256i& lo, __m256i& hi) {
+  const __m256i v[8] = {Load32(rows[0] + x - 2), Load32(rows[0] + x), Load32(rows[0] + x + 2), Load32(rows[2] + x - 2),
+                        Load32(rows[2] + x + 2), Load32(rows[4] + x - 2), Load32(rows[4] + x), Load32(rows[4] + x + 2)};
   lo = hi = v[0];
   for (int k = 1; k < 8; ++k) {
     lo = _mm256_min_epu8(lo, v[k]);
@@ -55,42 +55,41 @@ inline void RingRange32(const uint8_t* p, size_t stride, __m256i& lo, __m256i& h
 
 // The row loops below, thirty-two columns at a time from column 2 while whole blocks end before
 // `end`; they return where the sixteen-column loop takes over. Thresholds are 0..255.
-int32_t TileBlocksAvx2(const uint8_t* copy, uint8_t* raw, size_t stride, int32_t end, int greenParity,
-                       int threshold, bool diagonalGreens) {
+int32_t TileBlocksAvx2(const uint8_t* const* rows, uint8_t* out, int32_t end, int greenParity, int threshold,
+                       bool diagonalGreens) {
   alignas(32) uint8_t parity[32];
   for (int j = 0; j < 32; ++j) parity[j] = (j & 1) == greenParity ? 0xFF : 0;
   const __m256i greenLanes = _mm256_load_si256(reinterpret_cast<const __m256i*>(parity));
   const __m256i tGreen = _mm256_set1_epi8(static_cast<char>(threshold)), tChroma = _mm256_setzero_si256();
-  const size_t two = 2 * stride;
   int32_t x = 2;
   for (; x + 32 <= end; x += 32) {
-    const uint8_t* p = copy + x;
     __m256i lo, hi;
-    RingRange32(p, stride, lo, hi);
-    const __m256i c = Load32(p);
+    RingRange32(rows, x, lo, hi);
+    const __m256i c = Load32(rows[2] + x);
     const __m256i chroma = Clip32(c, lo, hi, tChroma);
-    __m256i glo = _mm256_min_epu8(_mm256_min_epu8(Load32(p - stride - 1), Load32(p - stride + 1)),
-                                  _mm256_min_epu8(Load32(p + stride - 1), Load32(p + stride + 1)));
-    __m256i ghi = _mm256_max_epu8(_mm256_max_epu8(Load32(p - stride - 1), Load32(p - stride + 1)),
-                                  _mm256_max_epu8(Load32(p + stride - 1), Load32(p + stride + 1)));
+    const __m256i d0 = Load32(rows[1] + x - 1), d1 = Load32(rows[1] + x + 1);
+    const __m256i d2 = Load32(rows[3] + x - 1), d3 = Load32(rows[3] + x + 1);
+    __m256i glo = _mm256_min_epu8(_mm256_min_epu8(d0, d1), _mm256_min_epu8(d2, d3));
+    __m256i ghi = _mm256_max_epu8(_mm256_max_epu8(d0, d1), _mm256_max_epu8(d2, d3));
     if (!diagonalGreens) {
-      const __m256i a0 = Load32(p - two), a1 = Load32(p - 2), a2 = Load32(p + 2), a3 = Load32(p + two);
+      const __m256i a0 = Load32(rows[0] + x), a1 = Load32(rows[2] + x - 2), a2 = Load32(rows[2] + x + 2),
+                    a3 = Load32(rows[4] + x);
       glo = _mm256_min_epu8(glo, _mm256_min_epu8(_mm256_min_epu8(a0, a1), _mm256_min_epu8(a2, a3)));
       ghi = _mm256_max_epu8(ghi, _mm256_max_epu8(_mm256_max_epu8(a0, a1), _mm256_max_epu8(a2, a3)));
     }
     const __m256i green = Clip32(c, glo, ghi, tGreen);
-    _mm256_storeu_si256(reinterpret_cast<__m256i*>(raw + x), _mm256_blendv_epi8(chroma, green, greenLanes));
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + x), _mm256_blendv_epi8(chroma, green, greenLanes));
   }
   return x;
 }
 
-int32_t RingBlocksAvx2(const uint8_t* copy, uint8_t* raw, size_t stride, int32_t end, int threshold) {
+int32_t RingBlocksAvx2(const uint8_t* const* rows, uint8_t* out, int32_t end, int threshold) {
   const __m256i t = _mm256_set1_epi8(static_cast<char>(threshold));
   int32_t x = 2;
   for (; x + 32 <= end; x += 32) {
     __m256i lo, hi;
-    RingRange32(copy + x, stride, lo, hi);
-    _mm256_storeu_si256(reinterpret_cast<__m256i*>(raw + x), Clip32(Load32(copy + x), lo, hi, t));
+    RingRange32(rows, x, lo, hi);
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + x), Clip32(Load32(rows[2] + x), lo, hi, t));
   }
   return x;
 }
@@ -164,21 +163,24 @@ class DefectPass {
       for (int32_t x = 2; x <= w_ - 3; ++x) Test(y, x, kRing8, 8, t_);
   }
 
-  // The same bytes as the references: rows whose neighbours all lie inside the frame go sixteen
-  // samples at a time, both sites of the row computed and the row's green columns picked by a mask;
-  // the frame edge and the columns after the last whole block take the per-pixel code. Byte
-  // arithmetic holds thresholds 0..255 (a larger one moves nothing more), so others stay per pixel.
+  // The same bytes as the references, a row at a time: the five rows around it are picked once
+  // (mirrored at the top and bottom edge), the columns whose neighbours lie inside the row go
+  // sixteen or thirty-two samples at a time, both sites computed and the row's green columns
+  // picked by a mask, and only the two columns at each end take the per-pixel code. Byte
+  // arithmetic holds thresholds 0..255 (a larger one moves nothing more); a negative one stays
+  // per pixel.
   void Tiles() {
+    if (t_ < 0) return TilesReference();
     const bool border = phase_ == 0 || phase_ == 2;
-    const bool fast = t_ >= 0;
     for (int32_t y = 0; y < h_; ++y) {
+      const bool rowInterior = y >= 2 && (y & ~1) < h_ - 2;
+      if (!rowInterior && !border) continue;  // nothing on this row is tested
+      const uint8_t* rows[5];
+      PickRows(y, rows);
       int32_t x = 0;
-      if (fast && y >= 2 && y + 2 < h_ && (y & ~1) < h_ - 2) {
-        for (; x < 2; ++x) TilePixel(y, x, border);
-        const int greenParity = IsGreen(y, 0) ? 0 : 1;
-        x = TileRow(y, greenParity);
-      }
-      for (; x < w_; ++x) TilePixel(y, x, border);
+      for (; x < 2 && x < w_; ++x) EdgePixel(rows, y, x, rowInterior, border);
+      x = TileRow(rows, y, rowInterior ? Clamped(t_) : 0);
+      for (; x < w_; ++x) EdgePixel(rows, y, x, rowInterior, border);
     }
   }
 
@@ -186,7 +188,11 @@ class DefectPass {
     if (h_ <= 4 || w_ <= 4) return;
     for (int32_t y = 2; y <= h_ - 3; ++y) {
       int32_t x = 2;
-      if (t_ >= 0) x = RingRow(y);
+      if (t_ >= 0) {
+        const uint8_t* rows[5];
+        PickRows(y, rows);
+        x = RingRow(rows, y);
+      }
       for (; x <= w_ - 3; ++x) Test(y, x, kRing8, 8, t_);
     }
   }
@@ -203,16 +209,61 @@ class DefectPass {
     return _mm_or_si128(_mm_and_si128(notAbove, low), _mm_andnot_si128(notAbove, hi));
   }
 
-  // Range of the ring of two-apart samples around each of the sixteen at p.
-  void RingRange(const uint8_t* p, __m128i& lo, __m128i& hi) const {
-    const size_t up = 2 * size_t(w_);
-    const __m128i v[8] = {Load(p - up - 2), Load(p - up), Load(p - up + 2), Load(p - 2),
-                          Load(p + 2),      Load(p + up - 2), Load(p + up), Load(p + up + 2)};
+  // Range of the ring of two-apart samples around each of the sixteen at column x.
+  static void RingRange(const uint8_t* const* rows, int32_t x, __m128i& lo, __m128i& hi) {
+    const __m128i v[8] = {Load(rows[0] + x - 2), Load(rows[0] + x), Load(rows[0] + x + 2), Load(rows[2] + x - 2),
+                          Load(rows[2] + x + 2), Load(rows[4] + x - 2), Load(rows[4] + x), Load(rows[4] + x + 2)};
     lo = hi = v[0];
     for (int k = 1; k < 8; ++k) {
       lo = _mm_min_epu8(lo, v[k]);
       hi = _mm_max_epu8(hi, v[k]);
     }
+  }
+
+  // rows[k] = row y - 2 + k of the copy, mirrored at the centre where it leaves the frame.
+  void PickRows(int32_t y, const uint8_t** rows) const {
+    for (int k = 0; k < 5; ++k) rows[k] = copy_.data() + static_cast<size_t>(MirrorAtCentre(y, k - 2, h_)) * w_;
+  }
+
+  // A column near the left or right end of row y: the per-pixel test with the row's picked rows,
+  // the columns c[k] = x - 2 + k mirrored, and the thresholds of the reference's interior and border.
+  void EdgePixel(const uint8_t* const* rows, int32_t y, int32_t x, bool rowInterior, bool border) {
+    const bool interior = rowInterior && x >= 2 && (x & ~1) < w_ - 2;
+    if (!interior && !border) return;
+    int32_t c[5];
+    for (int k = 0; k < 5; ++k) c[k] = MirrorAtCentre(x, k - 2, w_);
+    const bool green = IsGreen(y, x);
+    int lo, hi;
+    auto take = [&](uint8_t v) {
+      lo = v < lo ? v : lo;
+      hi = v > hi ? v : hi;
+    };
+    if (green) {
+      lo = hi = rows[1][c[1]];
+      take(rows[1][c[3]]);
+      take(rows[3][c[1]]);
+      take(rows[3][c[3]]);
+      if (!diagonalGreens_) {
+        take(rows[0][c[2]]);
+        take(rows[2][c[0]]);
+        take(rows[2][c[4]]);
+        take(rows[4][c[2]]);
+      }
+    } else {
+      lo = hi = rows[0][c[0]];
+      take(rows[0][c[2]]);
+      take(rows[0][c[4]]);
+      take(rows[2][c[0]]);
+      take(rows[2][c[4]]);
+      take(rows[4][c[0]]);
+      take(rows[4][c[2]]);
+      take(rows[4][c[4]]);
+    }
+    const int64_t threshold = interior && green ? t_ : 0;
+    const int64_t v = rows[2][x];
+    uint8_t* out = raw_ + static_cast<size_t>(y) * w_ + x;
+    if (v > hi + threshold) *out = static_cast<uint8_t>(hi);
+    else if (v < lo - threshold) *out = static_cast<uint8_t>(lo);
   }
 
   __m128i Threshold(int32_t t) const { return _mm_set1_epi8(static_cast<char>(Clamped(t))); }
@@ -235,49 +286,49 @@ class DefectPass {
 
   int Clamped(int32_t t) const { return t > 255 ? 255 : t; }
 
-  int32_t TileRow(int32_t y, int greenParity) {
-    const size_t row = size_t(y) * w_;
-    const size_t one = size_t(w_), two = 2 * size_t(w_);
-    const __m128i tGreen = Threshold(t_), tChroma = _mm_setzero_si128();
+  // Columns 2 .. w - 3 of row y with the greens' threshold `tGreen` (0..255); returns the first
+  // column not done.
+  int32_t TileRow(const uint8_t* const* rows, int32_t y, int tGreen) {
+    uint8_t* out = raw_ + size_t(y) * w_;
+    const int greenParity = IsGreen(y, 0) ? 0 : 1;
+    const __m128i tG = _mm_set1_epi8(static_cast<char>(tGreen)), tChroma = _mm_setzero_si128();
     alignas(16) uint8_t parity[16];
     for (int j = 0; j < 16; ++j) parity[j] = (j & 1) == greenParity ? 0xFF : 0;
     // Blocks start on even columns, the overlapping last one on an odd column when the width is odd.
     const __m128i greenLanes = _mm_load_si128(reinterpret_cast<const __m128i*>(parity));
     const __m128i oddStart = _mm_xor_si128(greenLanes, _mm_set1_epi8(-1));
     int32_t from = 2;
-    if (HasAvx2())
-      from = TileBlocksAvx2(copy_.data() + row, raw_ + row, one, w_ - 2, greenParity, Clamped(t_), diagonalGreens_);
+    if (HasAvx2()) from = TileBlocksAvx2(rows, out, w_ - 2, greenParity, tGreen, diagonalGreens_);
     return Blocks(from, [&](int32_t x) {
-      const uint8_t* p = copy_.data() + row + x;
       __m128i lo, hi;
-      RingRange(p, lo, hi);
-      const __m128i c = Load(p);
+      RingRange(rows, x, lo, hi);
+      const __m128i c = Load(rows[2] + x);
       const __m128i chroma = Clip(c, lo, hi, tChroma);
-      const __m128i d[4] = {Load(p - one - 1), Load(p - one + 1), Load(p + one - 1), Load(p + one + 1)};
+      const __m128i d[4] = {Load(rows[1] + x - 1), Load(rows[1] + x + 1), Load(rows[3] + x - 1),
+                            Load(rows[3] + x + 1)};
       __m128i glo = _mm_min_epu8(_mm_min_epu8(d[0], d[1]), _mm_min_epu8(d[2], d[3]));
       __m128i ghi = _mm_max_epu8(_mm_max_epu8(d[0], d[1]), _mm_max_epu8(d[2], d[3]));
       if (!diagonalGreens_) {
-        const __m128i a[4] = {Load(p - two), Load(p - 2), Load(p + 2), Load(p + two)};
+        const __m128i a[4] = {Load(rows[0] + x), Load(rows[2] + x - 2), Load(rows[2] + x + 2), Load(rows[4] + x)};
         glo = _mm_min_epu8(glo, _mm_min_epu8(_mm_min_epu8(a[0], a[1]), _mm_min_epu8(a[2], a[3])));
         ghi = _mm_max_epu8(ghi, _mm_max_epu8(_mm_max_epu8(a[0], a[1]), _mm_max_epu8(a[2], a[3])));
       }
-      const __m128i green = Clip(c, glo, ghi, tGreen);
+      const __m128i green = Clip(c, glo, ghi, tG);
       const __m128i lanes = (x & 1) ? oddStart : greenLanes;
-      const __m128i out = _mm_or_si128(_mm_and_si128(lanes, green), _mm_andnot_si128(lanes, chroma));
-      _mm_storeu_si128(reinterpret_cast<__m128i*>(raw_ + row + x), out);
+      const __m128i result = _mm_or_si128(_mm_and_si128(lanes, green), _mm_andnot_si128(lanes, chroma));
+      _mm_storeu_si128(reinterpret_cast<__m128i*>(out + x), result);
     });
   }
 
-  int32_t RingRow(int32_t y) {
-    const size_t row = size_t(y) * w_;
+  int32_t RingRow(const uint8_t* const* rows, int32_t y) {
+    uint8_t* out = raw_ + size_t(y) * w_;
     const __m128i t = Threshold(t_);
     int32_t from = 2;
-    if (HasAvx2()) from = RingBlocksAvx2(copy_.data() + row, raw_ + row, size_t(w_), w_ - 2, Clamped(t_));
+    if (HasAvx2()) from = RingBlocksAvx2(rows, out, w_ - 2, Clamped(t_));
     return Blocks(from, [&](int32_t x) {
-      const uint8_t* p = copy_.data() + row + x;
       __m128i lo, hi;
-      RingRange(p, lo, hi);
-      _mm_storeu_si128(reinterpret_cast<__m128i*>(raw_ + row + x), Clip(Load(p), lo, hi, t));
+      RingRange(rows, x, lo, hi);
+      _mm_storeu_si128(reinterpret_cast<__m128i*>(out + x), Clip(Load(rows[2] + x), lo, hi, t));
     });
   }
 

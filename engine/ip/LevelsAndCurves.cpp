@@ -1,5 +1,7 @@
 #include "engine/ip/LevelsAndCurves.h"
 
+#include <immintrin.h>
+
 #include <algorithm>
 #include <cmath>
 #include <cstring>
@@ -7,6 +9,7 @@
 
 #include "engine/ip/Numeric.h"
 #include "engine/common/BayerSites.h"
+#include "engine/common/DemosaicRows.h"
 
 namespace {
 constexpr double kInv255 = 0.00392156862745098;
@@ -62,34 +65,53 @@ double SCurve(double r, int32_t degrees) {
   return ClampReal((std::sin((r - 8192) * degrees * kPi / 180 / 16384) + 1) * 8192, 0, 16383);
 }
 
+void CountBayerHistogramsReference(const IPContext& ctx, Histogram hR, Histogram hGr, Histogram hGb, Histogram hB) {
+  const int32_t w = ctx.Info->Width, h = ctx.Info->Height;
+  const int phase = SupportedPhase(ctx.Info->BayerPhase);
+  uint32_t* hist[4] = {hR, hGr, hGb, hB};
+  for (int32_t y = 0; y < h; ++y)
+    for (int32_t x = 0; x < w; ++x) ++hist[SiteAt(phase, y, x)][ctx.Raw[static_cast<size_t>(y) * w + x]];
+}
+
 void CountBayerHistograms(const IPContext& ctx, Histogram hR, Histogram hGr, Histogram hGb, Histogram hB) {
   const int32_t w = ctx.Info->Width, h = ctx.Info->Height;
   const int phase = SupportedPhase(ctx.Info->BayerPhase);
-  // Two counts per site, taken in turn: runs of equal samples (flat areas) then do not wait for
-  // the count they have just stored.
-  std::vector<uint32_t> counts(8 * 256, 0);
-  auto part = [&](BayerSite site, int k) { return counts.data() + (2 * site + k) * 256; };
+  // Four counts per site, taken in turn from eight samples read at once: a run of equal samples
+  // (a flat area) then comes back to a count only every eighth sample, after its last store landed.
+  // The counts lie 1 KB + 64 bytes apart: at whole multiples of 4 KB a store to one count would
+  // hold up loads from the same place in another.
+  constexpr int kParts = 4, kStride = 256 + 16;
+  std::vector<uint32_t> counts(4 * kParts * kStride, 0);
+  auto part = [&](int site, int k) { return counts.data() + (kParts * site + k) * kStride; };
   for (int32_t y = 0; y < h; ++y) {
     const uint8_t* row = ctx.Raw + static_cast<size_t>(y) * w;
     const BayerSite evenSite = SiteAt(phase, y, 0), oddSite = SiteAt(phase, y, 1);
-    uint32_t *even0 = part(evenSite, 0), *even1 = part(evenSite, 1);
-    uint32_t *odd0 = part(oddSite, 0), *odd1 = part(oddSite, 1);
+    uint32_t *e0 = part(evenSite, 0), *e1 = part(evenSite, 1), *e2 = part(evenSite, 2), *e3 = part(evenSite, 3);
+    uint32_t *o0 = part(oddSite, 0), *o1 = part(oddSite, 1), *o2 = part(oddSite, 2), *o3 = part(oddSite, 3);
     int32_t x = 0;
-    for (; x + 3 < w; x += 4) {
-      ++even0[row[x]];
-      ++odd0[row[x + 1]];
-      ++even1[row[x + 2]];
-      ++odd1[row[x + 3]];
+    for (; x + 7 < w; x += 8) {
+      uint64_t v;
+      std::memcpy(&v, row + x, 8);  // little-endian: byte k is sample x + k
+      ++e0[v & 0xFF];
+      ++o0[(v >> 8) & 0xFF];
+      ++e1[(v >> 16) & 0xFF];
+      ++o1[(v >> 24) & 0xFF];
+      ++e2[(v >> 32) & 0xFF];
+      ++o2[(v >> 40) & 0xFF];
+      ++e3[(v >> 48) & 0xFF];
+      ++o3[v >> 56];
     }
     for (; x + 1 < w; x += 2) {
-      ++even0[row[x]];
-      ++odd0[row[x + 1]];
+      ++e0[row[x]];
+      ++o0[row[x + 1]];
     }
-    if (x < w) ++even0[row[x]];
+    if (x < w) ++e0[row[x]];
   }
   uint32_t* hist[4] = {hR, hGr, hGb, hB};
-  for (int site = 0; site < 4; ++site)
-    for (int v = 0; v < 256; ++v) hist[site][v] += counts[(2 * site) * 256 + v] + counts[(2 * site + 1) * 256 + v];
+  for (int site = 0; site < 4; ++site) {
+    const uint32_t *c0 = part(site, 0), *c1 = part(site, 1), *c2 = part(site, 2), *c3 = part(site, 3);
+    for (int v = 0; v < 256; ++v) hist[site][v] += c0[v] + c1[v] + c2[v] + c3[v];
+  }
 }
 
 void FindLevelPoints(IPContext& ctx, const Histogram hR, const Histogram hGr, const Histogram hGb,
@@ -200,17 +222,87 @@ void BuildChannelCurves(const IPContext& ctx, ChannelCurve cR, ChannelCurve cGr,
   }
 }
 
+void ApplyChannelCurvesReference(IPContext& ctx, const ChannelCurve cR, const ChannelCurve cGr,
+                                 const ChannelCurve cGb, const ChannelCurve cB) {
+  const int32_t w = ctx.Info->Width, h = ctx.Info->Height;
+  const int phase = SupportedPhase(ctx.Info->BayerPhase);
+  const uint16_t* curves[4] = {cR, cGr, cGb, cB};
+  for (int32_t y = 0; y < h; ++y)
+    for (int32_t x = 0; x < w; ++x) {
+      const size_t i = static_cast<size_t>(y) * w + x;
+      ctx.WorkPlane[i] = curves[SiteAt(phase, y, x)][ctx.Raw[i]];
+    }
+}
+
+namespace {
+// Sixty-four samples at a time while whole blocks fit; returns the first column not done. Each
+// curve is looked up as its low and high bytes, each 256-byte half-table in two 128-byte permutes
+// chosen by the sample's top bit; odd columns take the odd site's curve.
+__attribute__((target("avx512f,avx512bw,avx512vbmi"))) int32_t CurveRowAvx512(const uint8_t* src, uint16_t* dst,
+                                                                                  int32_t w, const uint8_t* planes) {
+  // planes: even low, even high, odd low, odd high bytes, 256 each.
+  __m512i t[16];
+  for (int k = 0; k < 16; ++k) t[k] = _mm512_loadu_si512(planes + 64 * k);
+  const __mmask64 oddLanes = 0xAAAAAAAAAAAAAAAAull;
+  const __m512i lowHalves = _mm512_set_epi64(11, 10, 3, 2, 9, 8, 1, 0);
+  const __m512i highHalves = _mm512_set_epi64(15, 14, 7, 6, 13, 12, 5, 4);
+  int32_t x = 0;
+  for (; x + 64 <= w; x += 64) {
+    const __m512i idx = _mm512_loadu_si512(src + x);
+    const __mmask64 top = _mm512_movepi8_mask(idx);
+    __m512i byte[2];
+    for (int half = 0; half < 2; ++half) {
+      const __m512i* e = t + 4 * half;
+      const __m512i* o = t + 8 + 4 * half;
+      __m512i v = _mm512_permutex2var_epi8(e[0], idx, e[1]);
+      v = _mm512_mask_mov_epi8(v, top, _mm512_permutex2var_epi8(e[2], idx, e[3]));
+      v = _mm512_mask_mov_epi8(v, oddLanes & ~top, _mm512_permutex2var_epi8(o[0], idx, o[1]));
+      byte[half] = _mm512_mask_mov_epi8(v, oddLanes & top, _mm512_permutex2var_epi8(o[2], idx, o[3]));
+    }
+    // Words in 128-bit lanes: lo holds samples 0-7, 16-23, 32-39, 48-55; hi the others.
+    const __m512i lo = _mm512_unpacklo_epi8(byte[0], byte[1]), hi = _mm512_unpackhi_epi8(byte[0], byte[1]);
+    _mm512_storeu_si512(dst + x, _mm512_permutex2var_epi64(lo, lowHalves, hi));
+    _mm512_storeu_si512(dst + x + 32, _mm512_permutex2var_epi64(lo, highHalves, hi));
+  }
+  return x;
+}
+}  // namespace
+
 void ApplyChannelCurves(IPContext& ctx, const ChannelCurve cR, const ChannelCurve cGr, const ChannelCurve cGb,
                         const ChannelCurve cB) {
   const int32_t w = ctx.Info->Width, h = ctx.Info->Height;
   const int phase = SupportedPhase(ctx.Info->BayerPhase);
   const uint16_t* curves[4] = {cR, cGr, cGb, cB};
+  // The two row kinds' curves split into byte planes for the wide form.
+  alignas(64) uint8_t planes[2][4 * 256];
+  const bool wide = HasAvx512Vbmi() && w >= 64;
+  if (wide)
+    for (int r = 0; r < 2; ++r)
+      for (int side = 0; side < 2; ++side) {
+        const uint16_t* c = curves[SiteAt(phase, r, side)];
+        for (int i = 0; i < 256; ++i) {
+          planes[r][512 * side + i] = static_cast<uint8_t>(c[i]);
+          planes[r][512 * side + 256 + i] = static_cast<uint8_t>(c[i] >> 8);
+        }
+      }
   for (int32_t y = 0; y < h; ++y) {
     const uint8_t* src = ctx.Raw + static_cast<size_t>(y) * w;
     uint16_t* dst = ctx.WorkPlane + static_cast<size_t>(y) * w;
     const uint16_t* even = curves[SiteAt(phase, y, 0)];
     const uint16_t* odd = curves[SiteAt(phase, y, 1)];
-    int32_t x = 0;
+    int32_t x = wide ? CurveRowAvx512(src, dst, w, planes[y & 1]) : 0;
+    // Eight samples read at once, four results stored at once: the loads and stores per sample
+    // drop to about one table read.
+    for (; x + 7 < w; x += 8) {
+      uint64_t v;
+      std::memcpy(&v, src + x, 8);
+      const uint64_t lo = uint64_t(even[v & 0xFF]) | uint64_t(odd[(v >> 8) & 0xFF]) << 16 |
+                          uint64_t(even[(v >> 16) & 0xFF]) << 32 | uint64_t(odd[(v >> 24) & 0xFF]) << 48;
+      const uint64_t hi = uint64_t(even[(v >> 32) & 0xFF]) | uint64_t(odd[(v >> 40) & 0xFF]) << 16 |
+                          uint64_t(even[(v >> 48) & 0xFF]) << 32 | uint64_t(odd[v >> 56]) << 48;
+      std::memcpy(dst + x, &lo, 8);
+      std::memcpy(dst + x + 4, &hi, 8);
+    }
     for (; x + 1 < w; x += 2) {
       dst[x] = even[src[x]];
       dst[x + 1] = odd[src[x + 1]];

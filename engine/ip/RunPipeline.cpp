@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <memory>
 #include <vector>
 
 #include "engine/ip/CropAndResize.h"
@@ -60,8 +61,9 @@ void RunPipeline(IPContext& ctx) {
   if (ctx.DebugFlags & kDebugTrace) OutputDebugStringA(FrameTraceText(ctx).c_str());
 
   const IPImageInfo& info = *ctx.Info;
-  std::vector<uint16_t> workPlane(static_cast<size_t>(info.Width) * static_cast<size_t>(info.Height));
-  ctx.WorkPlane = workPlane.data();
+  // Left uninitialised: the levels step writes every sample before anything reads the plane.
+  const std::unique_ptr<uint16_t[]> workPlane(new uint16_t[static_cast<size_t>(info.Width) * info.Height]);
+  ctx.WorkPlane = workPlane.get();
   ctx.StretchGains[0] = ctx.StretchGains[1] = ctx.StretchGains[2] = 1.0;
 
   CorrectDefects(ctx);

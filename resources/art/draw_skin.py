@@ -910,9 +910,15 @@ def define_editor():
     slider_handle('slider_edit_zoom_handle')
 
 
+def define_makers():
+    """The creative-project makers: the select-and-crop tool."""
+    tool_button('act_btn_crop', g_crop)
+
+
 def main(argv):
     define()
     define_editor()
+    define_makers()
     wanted = argv[1:]
     for name, (w, h, draw) in sorted(PICTURES.items()):
         if wanted and not any(name.startswith(p) for p in wanted):

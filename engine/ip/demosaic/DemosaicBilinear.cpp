@@ -72,18 +72,11 @@ void BilinearRow(const uint16_t* up, const uint16_t* mid, const uint16_t* dn, in
   BilinearColumns<E, O>(up, mid, dn, x, width, row);
 }
 
-#pragma GCC push_options
-#pragma GCC target("avx2")
-#ifdef __clang__  // clang takes the target per function only
-#pragma clang attribute push(__attribute__((target("avx2"))), apply_to = function)
-#endif
-#pragma GCC diagnostic push
-#pragma GCC diagnostic ignored "-Wpsabi"  // nothing of this section crosses a library boundary
-
-// B, G and R of the pixels of one site from the neighbour terms of their columns.
-template <int Site>
-inline void SiteChannels(__m256i own, __m256i cross, __m256i diag, __m256i horizontal, __m256i vertical,
-                         __m256i& b, __m256i& g, __m256i& r) {
+// B, G and R of the pixels of one site from the neighbour terms of their columns, in vectors of
+// any width (taken by reference: the vector types cross no call boundary by value).
+template <int Site, typename V>
+inline void SiteChannels(const V& own, const V& cross, const V& diag, const V& horizontal, const V& vertical, V& b,
+                         V& g, V& r) {
   if (Site == kSiteR || Site == kSiteB) {
     g = cross;
     b = Site == kSiteB ? own : diag;
@@ -95,6 +88,14 @@ inline void SiteChannels(__m256i own, __m256i cross, __m256i diag, __m256i horiz
   }
 }
 
+#pragma GCC push_options
+#pragma GCC target("avx2")
+#ifdef __clang__  // clang takes the target per function only
+#pragma clang attribute push(__attribute__((target("avx2"))), apply_to = function)
+#endif
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wpsabi"  // nothing of this section crosses a library boundary
+
 inline __m256i Load16(const uint16_t* p) { return _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p)); }
 
 // Sixteen 16-bit lanes of 0..255 as 16 bytes.
@@ -102,17 +103,17 @@ inline __m128i PackBytes(__m256i v) {
   return _mm_packus_epi16(_mm256_castsi256_si128(v), _mm256_extracti128_si256(v, 1));
 }
 
-// A frame row: the interior in blocks of 16 pixels from column 2, the edge columns by the
-// reference. `seen` collects every sample the blocks read.
+// A frame row: the interior in blocks of 16 pixels from column `from` (2, or where the wider
+// blocks stopped), the edge columns by the reference. `seen` collects every sample the blocks read.
 template <int E, int O>
 void BilinearRowAvx2(const uint16_t* up, const uint16_t* mid, const uint16_t* dn, int32_t width, uint8_t* row,
-                     __m256i& seen) {
+                     __m256i& seen, int32_t from = 2) {
   PixelAt<E>(up, mid, dn, 0, width, row);
   // Blocks start at even columns, from column 2, and read one column beyond their 16.
   int32_t x = 1;
   if (width >= 2 + 16 + 1) {
     PixelAt<O>(up, mid, dn, 1, width, row);
-    for (x = 2; x + 17 <= width; x += 16) {
+    for (x = from; x + 17 <= width; x += 16) {
       const __m256i c = Load16(mid + x), left = Load16(mid + x - 1), right = Load16(mid + x + 1);
       seen = _mm256_or_si256(seen, _mm256_or_si256(c, _mm256_or_si256(left, right)));
       const __m256i vSum = _mm256_add_epi16(Load16(up + x), Load16(dn + x)), hSum = _mm256_add_epi16(left, right);
@@ -132,6 +133,80 @@ void BilinearRowAvx2(const uint16_t* up, const uint16_t* mid, const uint16_t* dn
     }
   }
   BilinearColumns<E, O>(up, mid, dn, x, width, row);
+}
+
+#ifdef __clang__
+#pragma clang attribute pop
+#endif
+#pragma GCC pop_options
+
+#pragma GCC push_options
+#pragma GCC target("avx2,avx512f,avx512bw,avx512vbmi")
+#ifdef __clang__
+#pragma clang attribute push(__attribute__((target("avx2,avx512f,avx512bw,avx512vbmi"))), apply_to = function)
+#endif
+
+inline __m512i Load32(const uint16_t* p) { return _mm512_loadu_si512(p); }
+
+// Byte permutes that interleave the low bytes of 32 B, G and R words into 96 bytes: `first` and
+// `second` pick B and G (a byte of the pair B | G), `redFirst` and `redSecond` pick R.
+struct Interleave32 {
+  __m512i first, second, redFirst, redSecond;
+  __mmask64 redLanesFirst, redLanesSecond;
+  Interleave32() {
+    alignas(64) uint8_t bg[2][64], red[2][64];
+    uint64_t mask[2] = {0, 0};
+    for (int j = 0; j < 96; ++j) {
+      const int pixel = j / 3, channel = j % 3, half = j / 64, lane = j % 64;
+      bg[half][lane] = static_cast<uint8_t>(channel == 1 ? 64 + 2 * pixel : 2 * pixel);
+      red[half][lane] = static_cast<uint8_t>(2 * pixel);
+      if (channel == 2) mask[half] |= uint64_t(1) << lane;
+    }
+    first = _mm512_load_si512(bg[0]);
+    second = _mm512_load_si512(bg[1]);
+    redFirst = _mm512_load_si512(red[0]);
+    redSecond = _mm512_load_si512(red[1]);
+    redLanesFirst = mask[0];
+    redLanesSecond = mask[1];
+  }
+};
+
+// Blocks of 32 pixels from column 2 while they and the column after them fit; returns where the
+// 16-pixel blocks take over. Same sums as the 16-pixel blocks, in twice the lanes.
+template <int E, int O>
+int32_t BilinearBlocksAvx512(const uint16_t* up, const uint16_t* mid, const uint16_t* dn, int32_t width,
+                             uint8_t* row, const Interleave32& weave, __m256i& seen) {
+  __m512i seen512 = _mm512_setzero_si512();
+  int32_t x = 2;
+  for (; x + 33 <= width; x += 32) {
+    const __m512i c = Load32(mid + x), left = Load32(mid + x - 1), right = Load32(mid + x + 1);
+    seen512 = _mm512_ternarylogic_epi64(seen512, c, _mm512_or_si512(left, right), 0xFE);
+    const __m512i vSum = _mm512_add_epi16(Load32(up + x), Load32(dn + x)), hSum = _mm512_add_epi16(left, right);
+    const __m512i dSum = _mm512_add_epi16(_mm512_add_epi16(Load32(up + x - 1), Load32(up + x + 1)),
+                                          _mm512_add_epi16(Load32(dn + x - 1), Load32(dn + x + 1)));
+    const __m512i own = _mm512_srli_epi16(c, 6);
+    const __m512i cross = _mm512_srli_epi16(_mm512_add_epi16(vSum, hSum), 8);
+    const __m512i diag = _mm512_srli_epi16(dSum, 8);
+    const __m512i horizontal = _mm512_srli_epi16(hSum, 7), vertical = _mm512_srli_epi16(vSum, 7);
+    __m512i be, ge, re, bo, go, ro;
+    SiteChannels<E>(own, cross, diag, horizontal, vertical, be, ge, re);
+    SiteChannels<O>(own, cross, diag, horizontal, vertical, bo, go, ro);
+    // Even lanes (even columns) from the first site, odd lanes from the second.
+    constexpr __mmask32 kEvenLanes = 0x55555555u;
+    const __m512i b = _mm512_mask_blend_epi16(kEvenLanes, bo, be);
+    const __m512i g = _mm512_mask_blend_epi16(kEvenLanes, go, ge);
+    const __m512i r = _mm512_mask_blend_epi16(kEvenLanes, ro, re);
+    uint8_t* o = row + 3 * x;
+    const __m512i out0 = _mm512_mask_permutexvar_epi8(_mm512_permutex2var_epi8(b, weave.first, g),
+                                                      weave.redLanesFirst, weave.redFirst, r);
+    const __m512i out1 = _mm512_mask_permutexvar_epi8(_mm512_permutex2var_epi8(b, weave.second, g),
+                                                      weave.redLanesSecond, weave.redSecond, r);
+    _mm512_storeu_si512(o, out0);
+    _mm512_mask_storeu_epi8(o + 64, 0xFFFFFFFFull, out1);
+  }
+  if (_mm512_test_epi16_mask(seen512, _mm512_set1_epi16(static_cast<int16_t>(kWideSampleBits))))
+    seen = _mm256_set1_epi16(static_cast<int16_t>(kWideSampleBits));
+  return x;
 }
 
 #ifdef __clang__
@@ -170,12 +245,16 @@ __attribute__((target("avx2"))) bool DemosaicBilinearAvx2(const uint16_t* plane,
   constexpr BayerSite e0 = kPhaseSites[Phase][0], o0 = kPhaseSites[Phase][1];
   constexpr BayerSite e1 = kPhaseSites[Phase][2], o1 = kPhaseSites[Phase][3];
   __m256i seen = _mm256_setzero_si256();
+  const bool wideBlocks = HasAvx512Vbmi();
+  static const Interleave32* const weave = wideBlocks ? new Interleave32 : nullptr;
   for (int32_t y = 0; y < height; y += 2) {
     const RowPointers p = RowsOf(plane, width, height, topDown, y, out);
-    BilinearRowAvx2<e0, o0>(p.up, p.mid, p.dn, width, p.out, seen);
+    int32_t from = wideBlocks ? BilinearBlocksAvx512<e0, o0>(p.up, p.mid, p.dn, width, p.out, *weave, seen) : 2;
+    BilinearRowAvx2<e0, o0>(p.up, p.mid, p.dn, width, p.out, seen, from);
     if (y + 1 == height) break;
     const RowPointers q = RowsOf(plane, width, height, topDown, y + 1, out);
-    BilinearRowAvx2<e1, o1>(q.up, q.mid, q.dn, width, q.out, seen);
+    from = wideBlocks ? BilinearBlocksAvx512<e1, o1>(q.up, q.mid, q.dn, width, q.out, *weave, seen) : 2;
+    BilinearRowAvx2<e1, o1>(q.up, q.mid, q.dn, width, q.out, seen, from);
   }
   const __m256i wide = _mm256_and_si256(seen, _mm256_set1_epi16(static_cast<int16_t>(kWideSampleBits)));
   return _mm256_testz_si256(wide, wide) != 0;

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <thread>
 #include <vector>
@@ -170,6 +171,42 @@ TEST(LevelsAndCurves, TinyAndOddFramesStayInBounds) {
     LevelsAndCurves(f.ctx);
     for (uint16_t v : f.plane) EXPECT_LE(v, 16383);
   }
+}
+
+// The row forms count and map the bytes of the per-sample forms, for every phase, on widths that
+// leave every remainder after the 8- and 64-sample blocks, with flat runs and both extremes.
+TEST(LevelsAndCurves, RowFormsMatchThePerSampleForms) {
+  const int32_t sizes[][2] = {{1, 1}, {7, 3}, {8, 2}, {9, 5}, {63, 4}, {64, 3}, {65, 3}, {130, 5}, {200, 7}};
+  uint32_t seed = 777;
+  auto next = [&] {
+    seed = seed * 1103515245u + 12345u;
+    return seed >> 16;
+  };
+  ChannelCurve curves[4];
+  for (ChannelCurve& c : curves)
+    for (int i = 0; i < 256; ++i) c[i] = uint16_t(next());  // every bit of both bytes in use
+  for (const auto& size : sizes)
+    for (int phase : {0, 1, 2, 3, 6}) {
+      const int32_t w = size[0], h = size[1];
+      std::vector<uint8_t> frame(size_t(w) * h);
+      for (size_t i = 0; i < frame.size(); ++i) {
+        const uint32_t v = next() & 0xFF;
+        frame[i] = uint8_t(i % 11 < 4 ? 128 : v < 10 ? 0 : v > 245 ? 255 : v);
+      }
+      LevelsFixture f(w, h, frame, phase);
+      Histogram fast[4] = {}, reference[4] = {};
+      CountBayerHistograms(f.ctx, fast[0], fast[1], fast[2], fast[3]);
+      CountBayerHistogramsReference(f.ctx, reference[0], reference[1], reference[2], reference[3]);
+      for (int site = 0; site < 4; ++site)
+        ASSERT_TRUE(std::equal(fast[site], fast[site] + 256, reference[site]))
+            << w << "x" << h << " phase " << phase << " site " << site;
+
+      ApplyChannelCurves(f.ctx, curves[0], curves[1], curves[2], curves[3]);
+      const std::vector<uint16_t> mapped = f.plane;
+      std::fill(f.plane.begin(), f.plane.end(), 0);
+      ApplyChannelCurvesReference(f.ctx, curves[0], curves[1], curves[2], curves[3]);
+      ASSERT_EQ(mapped, f.plane) << w << "x" << h << " phase " << phase;
+    }
 }
 
 TEST(FrameMean, RoundsHalfUp) {
