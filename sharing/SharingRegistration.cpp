@@ -10,8 +10,12 @@
 #include "sharing/google/NodeYouTube.h"
 #include "sharing/tinypic/NodeTinyPic.h"
 #include "sharing/NodeTransferStatusDlg.h"
+#include "sharing/email/EmailPhotoWizard.h"
+#include "views/PhotoWizardOpeners.h"
 
 namespace {
+
+constexpr int kEmailPhotosCommand = 6112;
 
 VynNode* Named(VynNode* node, const wxString& name)
 {
@@ -33,4 +37,5 @@ void RegisterSharing()
     NodeRegistry::RegisterNodeKind(wxT("KODAKGALLERY"), [] { return Named(new NodeKodakGallery(), wxT("Kodak Gallery")); });
     NodeRegistry::RegisterNodeKind(wxT("TINYPIC"), [] { return Named(new NodeTinyPic(), wxT("TinyPic")); });
     TransferStatusWindow::SetMaker([](VynNode* node) { return new NodeTransferStatusDlg(node); });
+    SetPhotoWizardOpener(kEmailPhotosCommand, EmailPhotoWizard::OpenFromPhotoPage);
 }
