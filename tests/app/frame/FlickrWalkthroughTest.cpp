@@ -83,21 +83,16 @@ TEST(FlickrWalkthrough, SignInBrowseAndUploadThreePhotosIntoASet)
     VynTreeItem* flickrRow = RowNamed(wxT("Flickr"));
     ASSERT_NE(flickrRow, nullptr);
     Tree()->SelectItem(flickrRow);
-    ContentItemList* shown = nullptr;
-    ASSERT_TRUE(WaitFor([&] {
-        shown = Frame()->GetPhotoPage()->GetShownList();
-        return shown && shown->GetCount() == 2;
-    }));
+    ContentItemList* shown = frametest::WaitForShownList(2);
+    ASSERT_NE(shown, nullptr);
     EXPECT_EQ(Tree()->GetItemNode(flickrRow)->IsLoggedIn(), true);
     WaitFor([&] { return shown->CountThumbnails() == 2; });
     Screenshot("flickr-1-browse");
 
     // The library's three photos (the first start imported them), all going.
     Tree()->SelectItem(controller->FindNodeItem(controller->GetDatabaseNode()));
-    ASSERT_TRUE(WaitFor([&] {
-        shown = Frame()->GetPhotoPage()->GetShownList();
-        return shown && shown->GetCount() == 3;
-    }));
+    shown = frametest::WaitForShownList(3);
+    ASSERT_NE(shown, nullptr);
     SendWord(wxT("ZKGO:WIZFLIKR"));
     auto* wizard = dynamic_cast<DlgUploadMedia*>(wxWindow::FindWindowByName(wxT("Upload Media")));
     ASSERT_NE(wizard, nullptr);

@@ -43,11 +43,8 @@ TEST(UploadNewAlbum, ATypedAlbumIsMadeFirstAndShownInTheTree)
     VynTreeItem* row = controller->FindNodeItem(library);
     ASSERT_NE(row, nullptr);
     Tree()->SelectItem(row);
-    ContentItemList* shown = nullptr;
-    ASSERT_TRUE(WaitFor([&] {
-        shown = Frame()->GetPhotoPage()->GetShownList();
-        return shown && shown->GetCount() == 3;
-    }));
+    ContentItemList* shown = frametest::WaitForShownList(3);
+    ASSERT_NE(shown, nullptr);
     ASSERT_EQ(AlbumRows(row, wxT("Holiday")), 1);
     frametest::ModalRecorder boxes;
 
