@@ -26,22 +26,12 @@
 #include "ui/content/EnvelopeBase.h"
 
 using frametest::Frame;
+using frametest::Screenshot;
 using frametest::RowNamed;
 using frametest::Tree;
 using frametest::WaitFor;
 
 namespace {
-
-void Screenshot(const char* name)
-{
-    const char* keep = getenv("VYN_SCREENSHOT_DIR");
-    if (!keep)
-        return;
-    frametest::Pump(20);
-    wxArrayString output;
-    wxExecute(wxT("import -window root ") + wxString::FromUTF8(keep) + wxT("/") + name + wxT(".png"), output,
-              wxEXEC_SYNC);
-}
 
 void SendWord(const wxString& word)
 {
@@ -118,7 +108,6 @@ TEST(FlickrWalkthrough, SignInBrowseAndUploadThreePhotosIntoASet)
     Screenshot("flickr-3-transfer-window");
     peer.HoldUploads(false);
     ASSERT_TRUE(WaitFor([&] { return peer.SetPhotos("901").size() == 3; }, 2000));
-    frametest::Pump(20);
     transfers->Raise();
     Screenshot("flickr-4-sent");
     EXPECT_EQ(peer.Uploads().size(), 3u);

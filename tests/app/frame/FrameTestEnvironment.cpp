@@ -76,6 +76,20 @@ ContentItemList* WaitForShownList(size_t count)
     return shown && shown->GetCount() == count ? shown : nullptr;
 }
 
+void Screenshot(const char* name)
+{
+    const char* keep = getenv("VYN_SCREENSHOT_DIR");
+    if (!keep)
+        return;
+    for (int i = 0; i < 20; ++i) {
+        Pump(1);
+        wxMilliSleep(20);
+    }
+    wxArrayString output;
+    wxExecute(wxT("import -window root ") + wxString::FromUTF8(keep) + wxT("/") + name + wxT(".png"), output,
+              wxEXEC_SYNC);
+}
+
 namespace {
 
 // A first start: the quick search imports the standard picture folder, with an album per folder. Noisy

@@ -27,6 +27,9 @@ bool WaitFor(const std::function<bool()>& condition, int rounds = 300);
 void Pump(int rounds = 5);
 // The photo page's shown list once it holds that many items; null when it does not come to that.
 ContentItemList* WaitForShownList(size_t count);
+// A look at the whole display for a person, once the windows have drawn: only when VYN_SCREENSHOT_DIR
+// names a folder (name.png goes there).
+void Screenshot(const char* name);
 
 // Answers every modal box with OK and every other modal dialog with Cancel, recording the boxes.
 class ModalRecorder : public MessageBoxRecorder
