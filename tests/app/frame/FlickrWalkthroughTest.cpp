@@ -23,6 +23,7 @@
 #include "tests/peers/FlickrPeer.h"
 #include "tests/sharing/FlickrSettings.h"
 #include "tests/support/ButtonClick.h"
+#include "ui/SkinBitmap.h"
 #include "ui/content/EnvelopeBase.h"
 
 using frametest::Frame;
@@ -104,6 +105,8 @@ TEST(FlickrWalkthrough, SignInBrowseAndUploadThreePhotosIntoASet)
     wxWindow* transfers = wxWindow::FindWindowById(NodeTransferStatusDlg::kFrameId);
     ASSERT_NE(transfers, nullptr);
     EXPECT_TRUE(transfers->IsShown());
+    // The row being sent plays the shipped transfer animation.
+    EXPECT_FALSE(FindSkinGraphic(wxT("animation_transfer_16.png")).empty());
     transfers->Raise();
     Screenshot("flickr-3-transfer-window");
     peer.HoldUploads(false);
