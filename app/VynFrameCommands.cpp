@@ -27,6 +27,7 @@
 #include "library/MediaImportJob.h"
 #include "library/VynNode.h"
 #include "photo/PrintPhotos.h"
+#include "projects/ZKScrapBook.h"
 #include "sharing/DlgUploadMedia.h"
 #include "sharing/NodeInternet.h"
 #include "sharing/email/EmailPhotoWizard.h"
@@ -180,6 +181,15 @@ void VynFrame::OpenMaker(const wxString& name)
         existing = wxWindow::FindWindowByLabel(translated);
     if (existing && existing != this) {
         ShowWindowFor(existing);
+        return;
+    }
+    if (name == wxT("Scrapbook")) {
+        auto* workshop = new ZKScrapBook(this, GetCurrentList(), 10000, translated, wxDefaultPosition,
+                                         wxSize(800, 600),
+                                         wxDEFAULT_FRAME_STYLE | wxFRAME_TOOL_WINDOW | wxFRAME_FLOAT_ON_PARENT,
+                                         translated);
+        OpenLibrary(1);
+        ShowWindowFor(workshop);
         return;
     }
     ShowNotAvailable(this, translated);
