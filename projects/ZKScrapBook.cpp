@@ -45,6 +45,14 @@ const int FOLDER_MODE = 0755;
 
 wxString PageName(int number) { return wxString::Format(wxT("Page%d"), number); }
 
+// Catalogue texts are filled by substitution, never used as a format.
+wxString Fill(const wxString& text, const wxString& value)
+{
+    wxString filled = text;
+    filled.Replace(wxT("%s"), value, false);
+    return filled;
+}
+
 void MakeFolder(const wxString& folder)
 {
     if (!wxDirExists(folder))
@@ -206,7 +214,7 @@ void ZKScrapBook::OpenProject()
     if (state == ScrapBookFileState::Unreadable) {
         // Said once, and the file is left for the user to rescue: nothing here writes over it.
         projectUnreadable = true;
-        wxMessageBox(wxString::Format(_("The Scrapbook file of %s cannot be read. It is left as it is."), projectName),
+        wxMessageBox(Fill(_("The Scrapbook file of %s cannot be read. It is left as it is."), projectName),
             _("Error"), wxOK | wxICON_ERROR, this);
     }
     while (projectRoot && XmlFindChild(projectRoot.get(), PageName(pageCount + 1))) {
@@ -374,8 +382,7 @@ bool ZKScrapBook::CreateProject(const wxString& name, const wxSize& paper)
 {
     for (unsigned i = 0; i < projectList->GetCount(); ++i) {
         if (projectList->GetString(i).CmpNoCase(name) == 0) {
-            wxMessageBox(wxString::Format(
-                             _("A Scrapbook %s already exists.\nYou cannot create project with existing name."), name),
+            wxMessageBox(Fill(_("A Scrapbook %s already exists.\nYou cannot create project with existing name."), name),
                 _("Project Exists"), wxOK, this);
             SetFocus();
             return false;
@@ -447,7 +454,7 @@ void ZKScrapBook::OnDeleteProject(wxCommandEvent&)
     }
     if (projectList->GetSelection() == wxNOT_FOUND)
         return;
-    if (wxMessageBox(wxString::Format(_("Do you really want to delete %s project?"), projectName), _("Delete Project"),
+    if (wxMessageBox(Fill(_("Do you really want to delete %s project?"), projectName), _("Delete Project"),
             wxYES_NO | wxICON_QUESTION, this)
         != wxNO)
         DeleteCurrentProject();
@@ -497,7 +504,7 @@ void ZKScrapBook::Save()
     StoreCanvas();
     const wxString pageName = currentPage->GetName();
     if (!SaveScrapBookProject(projectFolder, imagesFolder, projectRoot)) {
-        wxMessageBox(wxString::Format(_("The Scrapbook %s could not be saved."), projectName), _("Error"),
+        wxMessageBox(Fill(_("The Scrapbook %s could not be saved."), projectName), _("Error"),
             wxOK | wxICON_ERROR, this);
         return;
     }
@@ -604,7 +611,7 @@ void ZKScrapBook::DeletePage()
         UpdatePageButtons();
         return;
     }
-    const wxString question = wxString::Format(
+    const wxString question = Fill(
         _("This is the last page of project %s.\n Do you want to delete this project?"), projectName);
     if (wxMessageBox(question, _("Delete Project"), wxYES_NO | wxICON_QUESTION, this) != wxYES)
         return;
