@@ -170,8 +170,7 @@ ZKStickers::ZKStickers(wxWindow* parent, ContentItemList* photos, wxWindowID id,
 
 ZKStickers::~ZKStickers()
 {
-    if (cropDialog)
-        cropDialog->Destroy();
+    // An open crop window is a child of this frame and goes with it.
     delete printout;
     delete printer;
     delete printDialogData;

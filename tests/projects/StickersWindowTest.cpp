@@ -16,6 +16,7 @@
 #include "app/common/SpecialFolders.h"
 #include "projects/StickersPage.h"
 #include "projects/StickersPrintout.h"
+#include "projects/ZKOpenCropDlg.h"
 #include "projects/ZKStickers.h"
 #include "tests/projects/ProjectsTestSupport.h"
 #include "tests/support/ButtonClick.h"
@@ -201,6 +202,7 @@ TEST_F(StickersWindowTest, CancelledColourChooserChangesNothing)
     ClickButton(window, ZKStickers::kAddTextId);
     ClickButton(window, ZKStickers::kSaveId);
     ClickButton(window, ZKStickers::kTextColourId);
+    ASSERT_NE(nullptr, window->GetPage()->GetSelectedText());
     EXPECT_EQ(*wxBLACK, window->GetPage()->GetSelectedText()->GetColour());
     EXPECT_FALSE(window->GetPage()->IsModified());
 
@@ -337,4 +339,23 @@ TEST_F(StickersWindowTest, PrintSettingsReachThePrintout)
     wxScrollEvent zoom(wxEVT_SCROLL_THUMBTRACK, ZKStickers::kZoomId, 150);
     window->GetEventHandler()->ProcessEvent(zoom);
     EXPECT_FALSE(window->GetPage()->IsModified());
+}
+
+TEST_F(StickersWindowTest, SetImageTakesThePhotoPreparedInTheCropWindow)
+{
+    source.Add({640, 480, ""});
+    Open();
+    window->NewProjectWith(wxT("Photo"), ShippedStock(1));
+    ClickButton(window, ZKStickers::kSetImageId);
+    Drain();
+    ZKOpenCropDlg* crop = window->GetCropDialog();
+    ASSERT_NE(nullptr, crop);
+    EXPECT_EQ(wxT("Stickers SelectImage"), crop->GetName());
+    EXPECT_FALSE(window->IsShown());
+    crop->Save();
+    Drain();
+    EXPECT_EQ(nullptr, window->GetCropDialog());
+    EXPECT_TRUE(window->IsShown());
+    ASSERT_TRUE(window->GetPage()->HasPhoto());
+    EXPECT_TRUE(window->GetPage()->GetPhotoPath().StartsWith(window->GetImagesFolder() + wxT("/SBImage")));
 }
