@@ -33,9 +33,10 @@ endfunction()
 #   A GoogleTest program whose tests CTest discovers one by one.
 #   GUI tests need a display (label "gui"); PURE tests are pure computation and also run
 #   in the sanitizer build (label "pure"). KEYRING tests run each on a private session bus with an
-#   unlocked keyring of their own (scripts/with-keyring).
+#   unlocked keyring of their own (scripts/with-keyring). OWN_DISPLAY GUI tests, which move the pointer
+#   and press its buttons, run each on an X display of their own (scripts/with-own-display).
 function(vyn_test name)
-  cmake_parse_arguments(ARG "GUI;PURE;KEYRING" "TIMEOUT" "SOURCES;LIBS" ${ARGN})
+  cmake_parse_arguments(ARG "GUI;PURE;KEYRING;OWN_DISPLAY" "TIMEOUT" "SOURCES;LIBS" ${ARGN})
   if(NOT ARG_SOURCES)
     file(GLOB ARG_SOURCES CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
   endif()
@@ -56,6 +57,9 @@ function(vyn_test name)
   set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests)
   if(ARG_KEYRING)
     set_target_properties(${name} PROPERTIES CROSSCOMPILING_EMULATOR ${CMAKE_SOURCE_DIR}/scripts/with-keyring)
+  endif()
+  if(ARG_OWN_DISPLAY)
+    set_target_properties(${name} PROPERTIES CROSSCOMPILING_EMULATOR ${CMAKE_SOURCE_DIR}/scripts/with-own-display)
   endif()
   set(labels "")
   if(ARG_GUI)

@@ -1,5 +1,6 @@
 #include "library/ContentItemList.h"
 
+#include <algorithm>
 #include <wx/event.h>
 
 #include "app/common/ThreadRegistry.h"
@@ -108,6 +109,7 @@ void ContentItemList::DeleteAt(size_t index)
 {
     ContentItem* item = items[index];
     items.erase(items.begin() + static_cast<long>(index));
+    ForgetRaised(item);
     for (auto it = byPath.begin(); it != byPath.end(); ++it) {
         if (it->second == item) {
             byPath.erase(it);
@@ -153,10 +155,31 @@ void ContentItemList::Clear()
     std::vector<ContentItem*> removed;
     removed.swap(items);
     byPath.clear();
+    raised.clear();
     if (ownsItems)
         for (ContentItem* item : removed)
             delete item;
     currentIndex = -1;
+}
+
+bool ContentItemList::IsOnlyHolderOf(const ContentItem* item) const
+{
+    return item && item->externalFile && !ownsItems;
+}
+
+void ContentItemList::ClearFreeingFileItems()
+{
+    StopLoadThread();
+    std::vector<ContentItem*> files;
+    {
+        ItemsGuard guard(itemsLock);
+        for (ContentItem* item : items)
+            if (IsOnlyHolderOf(item))
+                files.push_back(item);
+    }
+    Clear();
+    for (ContentItem* item : files)
+        delete item;
 }
 
 void ContentItemList::SelectAll(bool flag)
@@ -180,12 +203,38 @@ void ContentItemList::UnloadFullImages()
         item->UnloadFullImage();
 }
 
+void ContentItemList::RaiseLoadPriority(ContentItem* item)
+{
+    ItemsGuard guard(itemsLock);
+    if (item->thumbnailPriority == 2)
+        return;
+    item->thumbnailPriority = 2;
+    raised.push_back(item);
+    // A view that never resets (the details list) must not grow the record without end: drop the
+    // entries the loader has already lowered, and repeats.
+    if (raised.size() >= raisedCompactAt) {
+        raised.erase(std::remove_if(raised.begin(), raised.end(),
+                                    [](const ContentItem* entry) { return entry->thumbnailPriority != 2; }),
+                     raised.end());
+        std::sort(raised.begin(), raised.end());
+        raised.erase(std::unique(raised.begin(), raised.end()), raised.end());
+        raisedCompactAt = std::max<size_t>(64, 2 * raised.size());
+    }
+}
+
 void ContentItemList::ResetLoadPriorities()
 {
     ItemsGuard guard(itemsLock);
-    for (ContentItem* item : items)
+    for (ContentItem* item : raised)
         if (item->thumbnailPriority == 2)
             item->thumbnailPriority = 0;
+    raised.clear();
+    raisedCompactAt = 64;
+}
+
+void ContentItemList::ForgetRaised(const ContentItem* item)
+{
+    raised.erase(std::remove(raised.begin(), raised.end(), item), raised.end());
 }
 
 ContentItemList* ContentItemList::Clone(bool selectedOnly) const
@@ -279,12 +328,21 @@ bool ContentItemList::IsLoaderRunning() const
     return loader != nullptr;
 }
 
+// Only an item a view asked for starts a loader; the ones it marked are all that need looking at.
 void ContentItemList::ResumeLoading()
 {
     if (!thumbnailsEnabled || IsLoaderRunning())
         return;
-    ContentItem* next = NextToLoad();
-    if (next && next->thumbnailPriority > 0)
+    bool wanted = false;
+    {
+        ItemsGuard guard(itemsLock);
+        for (const ContentItem* item : raised)
+            if (item->thumbnailPriority == 2 && !item->thumbnail && !item->thumbnailFailed) {
+                wanted = true;
+                break;
+            }
+    }
+    if (wanted)
         StartLoadThread(thumbnailWidth, thumbnailHeight, notifyWindow);
 }
 

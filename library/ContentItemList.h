@@ -26,6 +26,14 @@ public:
 
     size_t GetCount() const;
     ContentItem* GetItem(long index) const;
+    // Calls visit(items, count) with the whole array under one hold of the lock, for walks of large
+    // lists that a lock round trip per item would slow down. The visitor must not change the list.
+    template <typename Visit>
+    void VisitItems(Visit visit) const
+    {
+        std::lock_guard<std::recursive_mutex> guard(itemsLock);
+        visit(static_cast<ContentItem* const*>(items.data()), items.size());
+    }
     void SetCurrentIndex(long index) { currentIndex = index; }
     long GetCurrentIndex() const { return currentIndex; }
     long IndexOf(const ContentItem* item) const;
@@ -41,9 +49,18 @@ public:
     void RemoveAt(long index);
     bool Remove(ContentItem* item);
     void Clear();
+    // Items made from file names in a list that does not own its items belong to no source: the
+    // list is their only holder and frees them when they leave it.
+    bool IsOnlyHolderOf(const ContentItem* item) const;
+    // Clear, freeing those items too.
+    void ClearFreeingFileItems();
     void SelectAll(bool flag);
     void SetTargetAlbum(const wxString& name);
     void UnloadFullImages();
+    // A view marks an item it shows without a thumbnail as urgent for the loader; the next reset
+    // (a view's next paint) lowers only the items marked that way, so a paint costs the items it
+    // shows rather than the whole list.
+    void RaiseLoadPriority(ContentItem* item);
     void ResetLoadPriorities();
 
     // New lists that do not own their items.
@@ -80,7 +97,12 @@ private:
     void LoaderEnded(LoadItemThread* thread);
     void DeleteAt(size_t index);
 
+    void ForgetRaised(const ContentItem* item);
+
     std::vector<ContentItem*> items;
+    // The items RaiseLoadPriority marked since the last reset (may repeat an item).
+    std::vector<ContentItem*> raised;
+    size_t raisedCompactAt = 64;
     // Path lookups (every append checks for a repeated path) stay constant-time on large libraries.
     std::unordered_map<wxString, ContentItem*> byPath;
     LoadItemThread* loader = nullptr;

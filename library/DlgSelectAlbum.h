@@ -14,7 +14,7 @@ public:
 
     explicit DlgSelectAlbum(wxWindow* parent);
 
-    // Not owned; its contents are replaced on OK.
+    // Not owned; its contents are replaced on OK (items it made from file names are freed).
     void SetTargetList(ContentItemList* list) { targetList = list; }
     wxListBox* GetListBox() const { return listBox; }
 

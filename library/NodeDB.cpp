@@ -152,9 +152,12 @@ bool NodeDB::WritePhotoInfo(CIPhoto* photo)
     return pictures.Update(record) && fileWritten;
 }
 
+// A photo whose file could not go to the trash stays in the library: the file is still there. One
+// whose file is already gone leaves it.
 bool NodeDB::DeletePhoto(const wxString& path)
 {
-    DeleteToRecycleBin(path);
+    if (!DeleteToRecycleBin(path) && wxFileName::Exists(path))
+        return false;
     DBPictureTable pictures(database.get());
     return pictures.DeleteByPath(path);
 }

@@ -363,6 +363,7 @@ void MMProjectRendererMSW::OnClock(wxTimerEvent&)
 {
     if (!preview)
         return;
+    preview->FeedSound();
     if (videoWindow)
         videoWindow->Refresh();
     if (preview->Finished() && !endTold) {

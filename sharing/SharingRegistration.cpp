@@ -7,8 +7,12 @@
 #include "sharing/NodeInternet.h"
 #include "sharing/flickr/NodeFlickr.h"
 #include "sharing/NodeTransferStatusDlg.h"
+#include "sharing/email/EmailPhotoWizard.h"
+#include "views/PhotoWizardOpeners.h"
 
 namespace {
+
+constexpr int kEmailPhotosCommand = 6112;
 
 VynNode* Named(VynNode* node, const wxString& name)
 {
@@ -30,4 +34,5 @@ void RegisterSharing()
     NodeRegistry::RegisterNodeKind(wxT("KODAKGALLERY"), [] { return Named(new NodeKodakGallery(), wxT("Kodak Gallery")); });
     NodeRegistry::RegisterNodeKind(wxT("TINYPIC"), [] { return Named(new NodeTinyPic(), wxT("TinyPic")); });
     TransferStatusWindow::SetMaker([](VynNode* node) { return new NodeTransferStatusDlg(node); });
+    SetPhotoWizardOpener(kEmailPhotosCommand, EmailPhotoWizard::OpenFromPhotoPage);
 }

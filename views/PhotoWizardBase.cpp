@@ -37,14 +37,9 @@ PhotoWizardBase::~PhotoWizardBase()
 {
     if (created)
         Announce(GetParent(), EVT_WIZARD_CLOSED, this);
-    if (itemList) {
-        for (size_t i = 0; i < itemList->GetCount(); ++i) {
-            ContentItem* item = itemList->GetItem(static_cast<long>(i));
-            if (item && item->externalFile && !itemList->OwnsItems())
-                delete item;
-        }
-        delete itemList;
-    }
+    if (itemList)
+        itemList->ClearFreeingFileItems();
+    delete itemList;
 }
 
 void PhotoWizardBase::ResetState()

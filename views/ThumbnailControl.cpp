@@ -1,7 +1,6 @@
 #include "views/ThumbnailControl.h"
 
 #include <algorithm>
-#include <iterator>
 #include <wx/dcclient.h>
 #include <wx/dcmemory.h>
 #include <wx/dnd.h>
@@ -237,17 +236,8 @@ long ThumbnailControl::HitTest(const wxPoint& point) const
 
 void ThumbnailControl::Recompute()
 {
-    if (filter && filter->IsOutOfDate() && contentList) {
-        const size_t count = contentList->GetCount();
-        for (size_t i = 0; i < count; ++i) {
-            ContentItem* item = contentList->GetItem(static_cast<long>(i));
-            if (!item)
-                break;
-            if (filter->Accepts(contentList, static_cast<long>(i)))
-                filter->AddAccepted(item, static_cast<long>(i));
-        }
-        filter->FinishAccepted();
-    }
+    if (filter && filter->IsOutOfDate() && contentList)
+        filter->CollectAccepted(contentList);
     const long visible = GetVisibleCount();
     if (!contentList || visible == 0) {
         SetScrollbars(0, 0, 0, 0);
@@ -310,7 +300,7 @@ bool ThumbnailControl::DrawCell(wxDC& dc, long position)
 
     bool drawn = true;
     if (!item->thumbnail || !item->thumbnail->IsOk()) {
-        item->thumbnailPriority = 2;
+        contentList->RaiseLoadPriority(item);
     } else {
         const int box = geometry.PictureBox();
         const wxSize fitted = FitSize(item->thumbnail->GetWidth(), item->thumbnail->GetHeight(), box, box, false);
@@ -319,7 +309,7 @@ bool ThumbnailControl::DrawCell(wxDC& dc, long position)
         } else {
             const int x = (cell.width - fitted.x) / 2;
             const int y = (cell.height - fitted.y) / 2;
-            memory.DrawBitmap(ScaledThumbnailOf(item, fitted), x, y);
+            memory.DrawBitmap(scaled.Get(item, *item->thumbnail, fitted), x, y);
             item->Touch();
             if (showTitles && !item->title.empty()) {
                 memory.SetFont(*titleFont);
@@ -338,20 +328,6 @@ bool ThumbnailControl::DrawCell(wxDC& dc, long position)
     if (drawn)
         dc.DrawBitmap(composed, cell.x, cell.y);
     return drawn;
-}
-
-const wxBitmap& ThumbnailControl::ScaledThumbnailOf(const ContentItem* item, const wxSize& fitted)
-{
-    ScaledThumbnail& entry = scaled[item];
-    entry.paint = paintCount;
-    if (!entry.bitmap.IsOk() || entry.bitmap.GetSize() != fitted || !entry.source.IsSameAs(*item->thumbnail)) {
-        entry.source = *item->thumbnail;
-        wxImage picture = entry.source;
-        if (picture.GetSize() != fitted)
-            picture.Rescale(fitted.x, fitted.y, wxIMAGE_QUALITY_NORMAL);
-        entry.bitmap = wxBitmap(picture);
-    }
-    return entry.bitmap;
 }
 
 void ThumbnailControl::RedrawCell(long position)
@@ -384,7 +360,7 @@ void ThumbnailControl::DrawCells(wxDC& dc)
 
     contentList->ResetLoadPriorities();
     contentList->LockLoader();
-    ++paintCount;
+    scaled.StartPaint();
     // Rows above the view hold no visible cell: start with the first row that shows.
     long position = static_cast<long>(start.y / cell) * columns;
     long drawnEnd = position;
@@ -396,9 +372,7 @@ void ThumbnailControl::DrawCells(wxDC& dc)
     contentList->UnlockLoader();
     // Keep what this paint showed plus a screenful more, so scrolling back is cheap but memory stays bounded.
     const size_t shown = static_cast<size_t>(std::max<long>(0, drawnEnd - static_cast<long>(start.y / cell) * columns));
-    if (scaled.size() > 2 * shown + static_cast<size_t>(columns))
-        for (auto entry = scaled.begin(); entry != scaled.end();)
-            entry = entry->second.paint == paintCount ? std::next(entry) : scaled.erase(entry);
+    scaled.EndPaint(2 * shown + static_cast<size_t>(columns));
 
     FillRectangle(dc, background, wxRect(columns * cell, 0, std::max(0, client.x - columns * cell), virtualBottom));
     if (drawnEnd > 0 && visible > 0) {

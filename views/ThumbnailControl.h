@@ -3,9 +3,6 @@
 // selected items, rotates them, follows a size slider and can show only what a date filter accepts.
 #pragma once
 
-#include <cstdint>
-#include <unordered_map>
-
 #include <wx/bitmap.h>
 #include <wx/colour.h>
 #include <wx/font.h>
@@ -14,6 +11,7 @@
 
 #include "ui/ZKBitmapSizer.h"
 #include "ui/content/ControlBase.h"
+#include "views/ScaledThumbnailCache.h"
 #include "views/ThumbnailGridGeometry.h"
 
 class ContentItem;
@@ -84,7 +82,6 @@ private:
     void OnNodeContentChanged(wxCommandEvent& event);
 
     bool DrawCell(wxDC& dc, long position);
-    const wxBitmap& ScaledThumbnailOf(const ContentItem* item, const wxSize& fitted);
     void RedrawCell(long position);
     void DeselectShown();
     void SelectPositions(long from, long to);
@@ -93,16 +90,7 @@ private:
     wxPoint ViewStartPixels() const;
     int ClientWidth() const;
 
-    // The picture of a shown item at its fitted size, so a repaint does not rescale it again. The
-    // source image is held (it shares the pixels) so a replaced thumbnail never matches a stale entry.
-    struct ScaledThumbnail
-    {
-        wxImage source;
-        wxBitmap bitmap;
-        uint64_t paint = 0;
-    };
-    std::unordered_map<const ContentItem*, ScaledThumbnail> scaled;
-    uint64_t paintCount = 0;
+    ScaledThumbnailCache scaled{wxIMAGE_QUALITY_NORMAL};
 
     ThumbnailGridGeometry geometry;
     BitmapFrame normalFrame;

@@ -332,9 +332,8 @@ void ThumbnailStrip::AddFile(const wxString& path)
 void ThumbnailStrip::RemoveItemAt(long index)
 {
     ContentItem* item = list->GetItem(index);
-    const bool dropCopy = item && item->externalFile && !list->OwnsItems();
+    const bool dropCopy = list->IsOnlyHolderOf(item);
     list->RemoveAt(index);
-    // Files added to a wizard's list belong to no source; nothing else would free them.
     if (dropCopy)
         delete item;
 }

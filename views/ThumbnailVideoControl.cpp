@@ -185,7 +185,7 @@ bool ThumbnailVideoControl::IsCurrentViewOfPage() const
 void ThumbnailVideoControl::SetContentNode(ContentItemList* list)
 {
     ControlBase::SetContentNode(list);
-    scaled.clear();
+    scaled.Clear();
     if (IsCurrentViewOfPage() && player) {
         player->SetItem(nullptr);
         UpdatePlayer();
@@ -196,7 +196,7 @@ void ThumbnailVideoControl::SetContentNode(ContentItemList* list)
 void ThumbnailVideoControl::OnContentNodeChanged()
 {
     if (IsCurrentViewOfPage()) {
-        scaled.clear();
+        scaled.Clear();
         SetScrollBarsForContent();
         UpdatePlayer();
         Refresh();
@@ -279,7 +279,7 @@ void ThumbnailVideoControl::SetScrollBarsForContent()
 void ThumbnailVideoControl::SetThumbnailSize(int size)
 {
     geometry.thumbnailSize = size;
-    scaled.clear();
+    scaled.Clear();
     SetScrollBarsForContent();
     UpdatePlayer();
     Refresh();
@@ -310,19 +310,10 @@ const wxBitmap* ThumbnailVideoControl::ScaledThumbnailOf(ContentItem* item)
     const wxImage* thumbnail = item->thumbnail;
     if (!thumbnail || !thumbnail->IsOk())
         return nullptr;
-    ScaledThumbnail& entry = scaled[item];
     const wxSize fitted = FitSize(thumbnail->GetWidth(), thumbnail->GetHeight(), geometry.PlayerWidth(),
                                   geometry.PlayerVideoHeight(), false);
-    if (entry.source != thumbnail || !entry.bitmap.IsOk() || entry.bitmap.GetSize() != fitted) {
-        entry.source = thumbnail;
-        if (fitted.x <= 0 || fitted.y <= 0)
-            entry.bitmap = wxBitmap();
-        else if (thumbnail->GetSize() == fitted)
-            entry.bitmap = wxBitmap(*thumbnail);
-        else
-            entry.bitmap = wxBitmap(thumbnail->Scale(fitted.x, fitted.y, wxIMAGE_QUALITY_BILINEAR));
-    }
-    return entry.bitmap.IsOk() ? &entry.bitmap : nullptr;
+    const wxBitmap& bitmap = scaled.Get(item, *thumbnail, fitted);
+    return bitmap.IsOk() ? &bitmap : nullptr;
 }
 
 void ThumbnailVideoControl::DrawCell(wxDC& dc, long index, const wxRect& cell)
@@ -359,7 +350,7 @@ void ThumbnailVideoControl::DrawCell(wxDC& dc, long index, const wxRect& cell)
         dc.DrawBitmap(*thumbnail, x, y, false);
         item->Touch();
     } else {
-        item->thumbnailPriority = 2;
+        contentList->RaiseLoadPriority(item);
     }
 
     dc.SetFont(titleFont);
@@ -383,9 +374,11 @@ void ThumbnailVideoControl::DrawCells(wxDC& dc)
         return;
     contentList->ResetLoadPriorities();
     contentList->LockLoader();
+    scaled.StartPaint();
     const int columns = geometry.Columns(client.x);
     const long first = static_cast<long>(scrollY / std::max(1, geometry.CellHeight())) * columns;
     const wxPoint origin(0, scrollY);
+    size_t shown = 0;
     for (long index = first; index < count; ++index) {
         wxRect cell = geometry.CellRect(index, client.x);
         if (!ThumbnailGridGeometry::IsVisible(cell, origin, client)) {
@@ -395,8 +388,11 @@ void ThumbnailVideoControl::DrawCells(wxDC& dc)
         }
         cell.y -= scrollY;
         DrawCell(dc, index, cell);
+        ++shown;
     }
     contentList->UnlockLoader();
+    // What this paint showed plus as much again and a row: scrolling back is cheap, memory bounded.
+    scaled.EndPaint(2 * shown + static_cast<size_t>(std::max(columns, 0)));
     contentList->ResumeLoading();
 }
 

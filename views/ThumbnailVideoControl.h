@@ -3,7 +3,6 @@
 // the current cell that plays the video in place.
 #pragma once
 
-#include <unordered_map>
 #include <wx/bitmap.h>
 #include <wx/colour.h>
 #include <wx/font.h>
@@ -11,6 +10,7 @@
 
 #include "ui/ZKBitmapSizer.h"
 #include "ui/content/ControlBase.h"
+#include "views/ScaledThumbnailCache.h"
 #include "views/VideoGridGeometry.h"
 
 class ContentItem;
@@ -46,12 +46,6 @@ protected:
     wxSize DoGetBestSize() const override;
 
 private:
-    struct ScaledThumbnail
-    {
-        const wxImage* source = nullptr;
-        wxBitmap bitmap;
-    };
-
     bool IsCurrentViewOfPage() const;
     int ScrollY() const;
     long HitTest(const wxPoint& point) const;
@@ -97,5 +91,5 @@ private:
     wxColour currentTitleColour;
     wxFont durationFont;
     wxColour durationColour;
-    std::unordered_map<const ContentItem*, ScaledThumbnail> scaled;
+    ScaledThumbnailCache scaled{wxIMAGE_QUALITY_BILINEAR};
 };

@@ -1,6 +1,7 @@
 #include "views/TimeLineFilterControl.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <limits>
 #include <wx/intl.h>
 
@@ -33,26 +34,53 @@ wxString Translated(const char* text)
 }
 
 // Photos without a date taken have no place among the dates; they sort after every dated one.
-int64_t SortKey(const ContentItem* item)
+constexpr int64_t kUndated = std::numeric_limits<int64_t>::max();
+
+// The sort key of an item and, for a dated photo, its local date (false for none).
+bool DateOf(LocalDateLookup& lookup, const ContentItem* item, int64_t& key, LocalDateLookup::Date& date)
 {
+    key = kUndated;
     if (item->MediaType() != MEDIA_PHOTO)
-        return std::numeric_limits<int64_t>::max();
-    const wxDateTime& date = static_cast<const CIPhoto*>(item)->dateTaken;
-    return date.IsValid() ? date.GetValue().GetValue() : std::numeric_limits<int64_t>::max();
+        return false;
+    const wxDateTime& taken = static_cast<const CIPhoto*>(item)->dateTaken;
+    if (!taken.IsValid())
+        return false;
+    key = taken.GetValue().GetValue();
+    return lookup.Find(taken, date);
 }
 
-bool LocalDate(const ContentItem* item, int& year, int& month, int& day)
+// Items live apart on the heap, so a walk over a large list waits on memory: it asks for the type
+// and the date of an item some places ahead while it works on the current one.
+constexpr size_t kPrefetchAhead = 8;
+
+void PrefetchDate(const ContentItem* item)
 {
-    if (!item || item->MediaType() != MEDIA_PHOTO)
-        return false;
-    const wxDateTime& date = static_cast<const CIPhoto*>(item)->dateTaken;
-    if (!date.IsValid())
-        return false;
-    const wxDateTime::Tm tm = date.GetTm(wxDateTime::Local);
-    year = tm.year;
-    month = static_cast<int>(tm.mon);
-    day = tm.mday;
-    return true;
+    static const uintptr_t dateOffset = [] {
+        const CIPhoto probe;
+        return reinterpret_cast<uintptr_t>(&probe.dateTaken) -
+               reinterpret_cast<uintptr_t>(static_cast<const ContentItem*>(&probe));
+    }();
+    __builtin_prefetch(item);
+    __builtin_prefetch(reinterpret_cast<const void*>(reinterpret_cast<uintptr_t>(item) + dateOffset));
+}
+
+// Calls found(index, key, date) for every item of the list in order; `date` is null for an item
+// without a local date.
+template <typename Found>
+void WalkDates(const ContentItemList* list, LocalDateLookup& lookup, Found found)
+{
+    if (!list)
+        return;
+    list->VisitItems([&](ContentItem* const* items, size_t count) {
+        for (size_t i = 0; i < count; ++i) {
+            if (i + kPrefetchAhead < count)
+                PrefetchDate(items[i + kPrefetchAhead]);
+            int64_t key = kUndated;
+            LocalDateLookup::Date date;
+            const bool dated = DateOf(lookup, items[i], key, date);
+            found(static_cast<long>(i), key, dated ? &date : nullptr);
+        }
+    });
 }
 
 int RowHeight(const Toolbar* row)
@@ -195,24 +223,34 @@ void TimeLineFilterControl::Rebuild(ContentItemList* list)
 {
     Freeze();
     ClearYears();
-    const size_t count = list ? list->GetCount() : 0;
-    for (size_t i = 0; i < count; ++i) {
-        int year = 0;
-        int month = 0;
-        int day = 0;
-        if (!LocalDate(list->GetItem(static_cast<long>(i)), year, month, day))
-            continue;
-        if (years.empty()) {
-            FindOrAddYear(0);
+    // Every date shows after a rebuild, so the same walk collects every item as accepted.
+    accepted.clear();
+    accepted.reserve(list ? list->GetCount() : 0);
+    YearRecord* all = nullptr;
+    YearRecord* last = nullptr;
+    LocalDateLookup::Date lastDate;
+    WalkDates(list, localDates, [&](long index, int64_t key, const LocalDateLookup::Date* date) {
+        accepted.push_back({key, index});
+        if (!date)
+            return;
+        if (!all) {
+            all = FindOrAddYear(0);
             selectedYear = 0;
         }
-        for (YearRecord* record : {FindOrAddYear(year), FindOrAddYear(0)}) {
-            record->flags[month + 1][kMonthFlag] = true;
-            record->flags[month + 1][0] = true;
-            record->flags[0][day] = true;
-            record->flags[month + 1][day] = true;
+        // Photos of one day mostly follow each other: that day's flags are set already.
+        if (last && last->key == date->year && date->month == lastDate.month && date->day == lastDate.day)
+            return;
+        lastDate = *date;
+        if (!last || last->key != date->year)
+            last = FindOrAddYear(date->year);
+        for (YearRecord* record : {last, all}) {
+            record->flags[date->month + 1][kMonthFlag] = true;
+            record->flags[date->month + 1][0] = true;
+            record->flags[0][date->day] = true;
+            record->flags[date->month + 1][date->day] = true;
         }
-    }
+    });
+    FinishAccepted();
     if (!years.empty()) {
         for (size_t place = 0; place < years.size(); ++place) {
             YearRecord* record = years[place];
@@ -312,33 +350,27 @@ void TimeLineFilterControl::SetOutOfDate(bool flag)
         accepted.clear();
 }
 
-bool TimeLineFilterControl::Accepts(ContentItemList* list, long index) const
+void TimeLineFilterControl::CollectAccepted(const ContentItemList* list)
 {
-    if (!list || index < 0 || static_cast<size_t>(index) >= list->GetCount())
-        return false;
-    const ContentItem* item = list->GetItem(index);
-    if (!item)
-        return false;
+    accepted.clear();
     const bool filtered = selectedYear > 0 || selectedMonth >= 0 || selectedDay > 0;
-    int year = 0;
-    int month = 0;
-    int day = 0;
-    if (!LocalDate(item, year, month, day))
-        return !filtered;
-    return (selectedYear <= 0 || year == selectedYear) && (selectedMonth < 0 || month == selectedMonth) &&
-           (selectedDay <= 0 || day == selectedDay);
-}
-
-void TimeLineFilterControl::AddAccepted(ContentItem* item, long index)
-{
-    accepted.push_back({item, index, SortKey(item)});
+    WalkDates(list, localDates, [&](long index, int64_t key, const LocalDateLookup::Date* date) {
+        const bool accepts = date ? (selectedYear <= 0 || date->year == selectedYear) &&
+                                        (selectedMonth < 0 || date->month == selectedMonth) &&
+                                        (selectedDay <= 0 || date->day == selectedDay)
+                                  : !filtered;
+        if (accepts)
+            accepted.push_back({key, index});
+    });
+    FinishAccepted();
 }
 
 void TimeLineFilterControl::FinishAccepted()
 {
-    // Stable, so photos of the same moment keep the list's order.
-    std::stable_sort(accepted.begin(), accepted.end(),
-                     [](const Accepted& a, const Accepted& b) { return a.date < b.date; });
+    // Photos of the same moment keep the list's order.
+    std::sort(accepted.begin(), accepted.end(), [](const Accepted& a, const Accepted& b) {
+        return a.date < b.date || (a.date == b.date && a.index < b.index);
+    });
     outOfDate = false;
 }
 

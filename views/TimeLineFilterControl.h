@@ -6,6 +6,8 @@
 #include <vector>
 #include <wx/window.h>
 
+#include "views/LocalDateLookup.h"
+
 class ContentItem;
 class ContentItemList;
 class Toolbar;
@@ -32,14 +34,13 @@ public:
                           const wxString& name = wxT("TimelineControl"));
     ~TimeLineFilterControl() override;
 
-    // New year buttons from the list's dates; the filter goes back to all dates.
+    // New year buttons from the list's dates; the filter goes back to all dates and accepts every item.
     void Rebuild(ContentItemList* list);
     void SetOutOfDate(bool flag);
     bool IsOutOfDate() const { return outOfDate; }
-    bool Accepts(ContentItemList* list, long index) const;
-    void AddAccepted(ContentItem* item, long index);
-    // Orders the accepted items by the date taken and reports them up to date.
-    void FinishAccepted();
+    // The items of the list the chosen dates accept (undated ones only while no date is chosen),
+    // ordered by the date taken; the filter is up to date afterwards.
+    void CollectAccepted(const ContentItemList* list);
     long PositionToIndex(long position) const;
     long IndexToPosition(long index) const;
     long GetAcceptedCount() const { return static_cast<long>(accepted.size()); }
@@ -59,11 +60,11 @@ public:
 private:
     struct Accepted
     {
-        ContentItem* item;
-        long index;
         int64_t date;
+        long index;
     };
 
+    void FinishAccepted();
     void ClearYears();
     YearRecord* FindOrAddYear(int key);
     void UpdateDayButtons();
@@ -83,6 +84,7 @@ private:
     int selectedDay;
     std::vector<YearRecord*> years;
     std::vector<Accepted> accepted;
+    LocalDateLookup localDates;
     bool outOfDate;
     XMLBitmapButton* dayButtons[32];
     XMLBitmapButton* monthButtons[13];

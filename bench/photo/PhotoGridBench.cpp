@@ -184,6 +184,8 @@ void TimelineRebuild(benchmark::State& state)
     RunAlternating(
         state, [&] { dates = grid.dates; },
         [&] {
+            // As the grid does when its list changes.
+            grid.filter->SetOutOfDate(true);
             grid.filter->Rebuild(&grid.list);
             grid.grid->Recompute();
         },

@@ -53,16 +53,18 @@ inline void RingRange32(const uint8_t* const* rows, int32_t x, __m256i& lo, __m2
   }
 }
 
-// The row loops below, thirty-two columns at a time from column 2 while whole blocks end before
-// `end`; they return where the sixteen-column loop takes over. Thresholds are 0..255.
+// The row loops below, thirty-two columns at a time from column 2 to `end`, the last block on an
+// even column and overlapping the one before it (every output byte comes from the unchanged copy,
+// so a column done twice gets the same value twice); they return where the sixteen-column loop
+// takes over. Thresholds are 0..255.
 int32_t TileBlocksAvx2(const uint8_t* const* rows, uint8_t* out, int32_t end, int greenParity, int threshold,
                        bool diagonalGreens) {
   alignas(32) uint8_t parity[32];
   for (int j = 0; j < 32; ++j) parity[j] = (j & 1) == greenParity ? 0xFF : 0;
   const __m256i greenLanes = _mm256_load_si256(reinterpret_cast<const __m256i*>(parity));
   const __m256i tGreen = _mm256_set1_epi8(static_cast<char>(threshold)), tChroma = _mm256_setzero_si256();
-  int32_t x = 2;
-  for (; x + 32 <= end; x += 32) {
+  const int32_t last = (end - 32) & ~1;
+  for (int32_t x = 2; x <= last; x = x == last || x + 32 <= last ? x + 32 : last) {
     __m256i lo, hi;
     RingRange32(rows, x, lo, hi);
     const __m256i c = Load32(rows[2] + x);
@@ -80,18 +82,18 @@ int32_t TileBlocksAvx2(const uint8_t* const* rows, uint8_t* out, int32_t end, in
     const __m256i green = Clip32(c, glo, ghi, tGreen);
     _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + x), _mm256_blendv_epi8(chroma, green, greenLanes));
   }
-  return x;
+  return last >= 2 ? last + 32 : 2;
 }
 
 int32_t RingBlocksAvx2(const uint8_t* const* rows, uint8_t* out, int32_t end, int threshold) {
   const __m256i t = _mm256_set1_epi8(static_cast<char>(threshold));
-  int32_t x = 2;
-  for (; x + 32 <= end; x += 32) {
+  const int32_t last = (end - 32) & ~1;
+  for (int32_t x = 2; x <= last; x = x == last || x + 32 <= last ? x + 32 : last) {
     __m256i lo, hi;
     RingRange32(rows, x, lo, hi);
     _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + x), Clip32(Load32(rows[2] + x), lo, hi, t));
   }
-  return x;
+  return last >= 2 ? last + 32 : 2;
 }
 
 #ifdef __clang__

@@ -1,8 +1,13 @@
 #include "platform/mail/SmtpMail.h"
 
-#include <curl/curl.h>
+#include "platform/mail/MimeMessageStream.h"
 
+#include <curl/curl.h>
+#include <unistd.h>
+
+#include <atomic>
 #include <cstdio>
+#include <cstring>
 #include <ctime>
 #include <memory>
 #include <mutex>
@@ -92,14 +97,49 @@ const char* TypeOfFile(const std::string& name)
     return "application/octet-stream";
 }
 
-// A file name inside a quoted header parameter: quotes, backslashes and control characters would end or
-// break it.
-std::string QuotableFileName(const std::string& name)
+// The file-name parameter of an attachment: quoted when the name is printable ASCII, else in the
+// UTF-8 form of RFC 2231. Quotes, backslashes and control characters would end or break the quoted form.
+std::string FileNameParameter(const std::string& name)
 {
-    std::string out;
+    bool ascii = true;
     for (char c : name)
-        out += (static_cast<unsigned char>(c) < 0x20 || c == '"' || c == '\\' || c == 0x7f) ? '_' : c;
-    return out;
+        ascii = ascii && static_cast<unsigned char>(c) < 0x80;
+    std::string out;
+    if (ascii) {
+        for (char c : name)
+            out += (static_cast<unsigned char>(c) < 0x20 || c == '"' || c == '\\' || c == 0x7f) ? '_' : c;
+        return "filename=\"" + out + "\"";
+    }
+    static const char hex[] = "0123456789ABCDEF";
+    for (char c : name) {
+        const unsigned char u = static_cast<unsigned char>(c);
+        if ((u >= 'a' && u <= 'z') || (u >= 'A' && u <= 'Z') || (u >= '0' && u <= '9') || strchr("!#$&+-.^_`|~", c))
+            out += c;
+        else
+            out += {'%', hex[u >> 4], hex[u & 15]};
+    }
+    return "filename*=UTF-8''" + out;
+}
+
+// A boundary that neither base64 nor quoted-printable text can contain ("=_" never appears in either).
+std::string NewBoundary()
+{
+    static std::atomic<unsigned> counter{0};
+    char text[64];
+    snprintf(text, sizeof text, "=_vyn_%lx_%x_%x", static_cast<unsigned long>(time(nullptr)),
+             static_cast<unsigned>(getpid()), counter++);
+    return text;
+}
+
+// Larger than libcurl's default, so the encrypted records are fewer and the callback runs less often.
+constexpr long kUploadBufferBytes = 512 * 1024;
+
+size_t ReadMessage(char* buffer, size_t size, size_t count, void* stream)
+{
+    auto* message = static_cast<MimeMessageStream*>(stream);
+    const size_t got = message->Read(buffer, size * count);
+    // A file that fails half way must not end the message as if it were complete.
+    return got == 0 && !message->FailedFile().empty() ? CURL_READFUNC_ABORT : got;
 }
 
 // RFC 5322 date in UTC, independent of the locale.
@@ -188,9 +228,6 @@ void InitCurlOnce()
 
 struct CurlFree {
     void operator()(CURL* c) const { curl_easy_cleanup(c); }
-};
-struct MimeFree {
-    void operator()(curl_mime* m) const { curl_mime_free(m); }
 };
 struct ListFree {
     void operator()(curl_slist* l) const { curl_slist_free_all(l); }
@@ -338,35 +375,36 @@ bool SendSmtpMail(const SmtpAccount& account, const MailMessage& message, std::s
     std::string toHeader = "To: ";
     for (size_t i = 0; i < recipients.size(); ++i)
         toHeader += (i ? ", " : "") + recipients[i];
-    std::unique_ptr<curl_slist, ListFree> headers;
-    for (const std::string& line : {MailDate(), "From: " + account.login, "Reply-To: " + account.login, toHeader,
-                                    "Subject: " + EncodeHeaderText(message.subject)})
-        headers.reset(curl_slist_append(headers.release(), line.c_str()));
-    curl_easy_setopt(c, CURLOPT_HTTPHEADER, headers.get());
-
-    std::unique_ptr<curl_mime, MimeFree> mime(curl_mime_init(c));
-    curl_mimepart* text = curl_mime_addpart(mime.get());
-    const std::string body = CrLfLines(message.body);
-    curl_mime_data(text, body.data(), body.size());
-    curl_mime_type(text, "text/plain; charset=UTF-8");
-    curl_mime_encoder(text, "quoted-printable");
+    MimeMessageStream stream;
+    const std::string boundary = NewBoundary();
+    std::string head = MailDate() + "\r\nFrom: " + account.login + "\r\nReply-To: " + account.login + "\r\n" +
+                       toHeader + "\r\nSubject: " + EncodeHeaderText(message.subject) +
+                       "\r\nMIME-Version: 1.0\r\nContent-Type: multipart/mixed; boundary=\"" + boundary +
+                       "\"\r\n\r\n--" + boundary +
+                       "\r\nContent-Type: text/plain; charset=UTF-8\r\nContent-Transfer-Encoding: quoted-printable"
+                       "\r\n\r\n";
+    head += EncodeQuotedPrintable(CrLfLines(message.body));
+    stream.AddText(std::move(head));
     for (const std::string& path : message.attachments) {
-        curl_mimepart* part = curl_mime_addpart(mime.get());
-        if (curl_mime_filedata(part, path.c_str()) != CURLE_OK)
-            return Fail(error, "The attached file \"" + BaseName(path) + "\" cannot be read.");
-        const std::string name = QuotableFileName(BaseName(path));
-        curl_mime_filename(part, name.c_str());
-        curl_mime_type(part, TypeOfFile(name));
-        curl_mime_encoder(part, "base64");
+        const std::string name = BaseName(path);
+        stream.AddText("\r\n--" + boundary + "\r\nContent-Type: " + TypeOfFile(name) +
+                       "\r\nContent-Transfer-Encoding: base64\r\nContent-Disposition: attachment; " +
+                       FileNameParameter(name) + "\r\n\r\n");
+        stream.AddFile(path);
     }
-    curl_easy_setopt(c, CURLOPT_MIMEPOST, mime.get());
+    stream.AddText("\r\n--" + boundary + "--\r\n");
+    curl_easy_setopt(c, CURLOPT_READFUNCTION, ReadMessage);
+    curl_easy_setopt(c, CURLOPT_READDATA, &stream);
     curl_easy_setopt(c, CURLOPT_UPLOAD, 1L);
+    curl_easy_setopt(c, CURLOPT_UPLOAD_BUFFERSIZE, kUploadBufferBytes);
 
     char detail[CURL_ERROR_SIZE] = "";
     curl_easy_setopt(c, CURLOPT_ERRORBUFFER, detail);
     const CURLcode result = curl_easy_perform(c);
     if (result == CURLE_OK)
         return true;
+    if (!stream.FailedFile().empty())
+        return Fail(error, "The attached file \"" + BaseName(stream.FailedFile()) + "\" cannot be read.");
     long response = 0;
     curl_easy_getinfo(c, CURLINFO_RESPONSE_CODE, &response);
     return Fail(error, ReasonOf(result, detail, response));

@@ -1,6 +1,7 @@
 #include "platform/timeline/PreviewEngine.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 
 extern "C" {
@@ -8,8 +9,10 @@ extern "C" {
 #include <libavutil/pixfmt.h>
 }
 
+#include "platform/audio/AudioOutput.h"
 #include "platform/timeline/MediaReaders.h"
 #include "platform/timeline/RenderEngine.h"
+#include "platform/timeline/TimelineSound.h"
 
 namespace qntimeline {
 
@@ -22,20 +25,28 @@ void PreviewEngine::Run()
     if (state == Running)
         return;
     basePosition = GetPosition();
-    runStart = Clock::now();
     state = Running;
+    if (!sound)
+        StartSound();
+    // After the sound is ready, so that both start together.
+    runStart = Clock::now();
+    if (sound)
+        sound->Play();
 }
 
 void PreviewEngine::Pause()
 {
     basePosition = GetPosition();
     state = Paused;
+    if (sound)
+        sound->Pause();
 }
 
 void PreviewEngine::Stop()
 {
     basePosition = GetPosition();
     state = Stopped;
+    StopSound();
 }
 
 double PreviewEngine::GetPosition() const
@@ -49,7 +60,12 @@ double PreviewEngine::GetPosition() const
 void PreviewEngine::SetPosition(double seconds)
 {
     basePosition = std::clamp(seconds, 0.0, duration);
+    StopSound();
+    if (state == Running)
+        StartSound();
     runStart = Clock::now();
+    if (sound)
+        sound->Play();
 }
 
 bool PreviewEngine::Finished() const { return state == Running && GetPosition() >= duration; }
@@ -82,6 +98,60 @@ bool PreviewEngine::Picture(int width, int height, std::vector<uint8_t>& rgb)
         std::memcpy(rgb.data() + static_cast<size_t>(y) * width * 3, frame->data[0] + static_cast<size_t>(y) * frame->linesize[0],
                     static_cast<size_t>(width) * 3);
     return true;
+}
+
+void PreviewEngine::StartSound()
+{
+    const TimelineGroup* group = timeline.FindGroup(MediaKind::Audio);
+    const bool silent = !group || std::all_of(group->tracks.begin(), group->tracks.end(),
+                                              [](const TimelineTrack& track) { return track.sources.empty(); });
+    soundFirst = std::llround(basePosition * kSampleRate);
+    soundEnd = std::llround(duration * kSampleRate);
+    if (silent || soundFirst >= soundEnd)
+        return;
+    try {
+        sound = std::make_unique<qnaudio::AudioOutput>(kSampleRate, kChannels);
+    } catch (const qnaudio::AudioError&) {
+        return;
+    }
+    soundReader = std::make_unique<TimelineSound>(group, kSampleRate, kChannels, soundFirst);
+    WriteSoundUntil(soundFirst + std::llround(kSoundLead * kSampleRate));
+}
+
+void PreviewEngine::StopSound()
+{
+    sound.reset();
+    soundReader.reset();
+}
+
+void PreviewEngine::FeedSound()
+{
+    if (!sound)
+        return;
+    if (sound->Failed()) {
+        StopSound();
+        return;
+    }
+    if (state == Running)
+        WriteSoundUntil(std::llround((GetPosition() + kSoundLead) * kSampleRate));
+}
+
+void PreviewEngine::WriteSoundUntil(int64_t sample)
+{
+    constexpr int kBlock = 1024;
+    std::vector<float> left(kBlock), right(kBlock), interleaved(static_cast<size_t>(kBlock) * kChannels);
+    float* planes[kChannels] = {left.data(), right.data()};
+    sample = std::min(sample, soundEnd);
+    while (soundReader->NextSample() < sample) {
+        const int count = static_cast<int>(std::min<int64_t>(kBlock, sample - soundReader->NextSample()));
+        soundReader->Read(planes, 0, count);
+        for (int i = 0; i < count; ++i)
+            for (int c = 0; c < kChannels; ++c)
+                interleaved[static_cast<size_t>(i) * kChannels + c] = planes[c][i];
+        sound->Write(interleaved.data(), count);
+    }
+    if (soundReader->NextSample() >= soundEnd)
+        sound->EndOfSound();
 }
 
 }  // namespace qntimeline

@@ -14,6 +14,8 @@ extern "C" {
 }
 
 #include "platform/timeline/MediaReaders.h"
+#include "platform/timeline/ReaderPool.h"
+#include "platform/timeline/TimelineSound.h"
 
 namespace qntimeline {
 
@@ -170,29 +172,6 @@ FramePtr MakeFrame()
     return frame;
 }
 
-// Readers of the sources in use; a source's reader goes once the timeline has passed it.
-template <typename Reader>
-class ReaderPool
-{
-public:
-    template <typename Make>
-    Reader& Get(const TimelineSource* source, Make make)
-    {
-        auto found = readers.find(source);
-        if (found == readers.end())
-            found = readers.emplace(source, make()).first;
-        return *found->second;
-    }
-    void DropBefore(double t)
-    {
-        for (auto it = readers.begin(); it != readers.end();)
-            it = it->first->timelineStop <= t ? readers.erase(it) : std::next(it);
-    }
-
-private:
-    std::map<const TimelineSource*, std::unique_ptr<Reader>> readers;
-};
-
 }  // namespace
 
 const TimelineSource* SourceAt(const TimelineGroup* group, double t)
@@ -232,7 +211,7 @@ void RenderToAvi(const Timeline& timeline, const OutputFormat& format, const std
     writer.Check(av_frame_get_buffer(sound.get(), 0), "sound");
 
     ReaderPool<VideoFrameReader> pictures;
-    ReaderPool<AudioSampleReader> sounds;
+    TimelineSound sounds(audioGroup, format.sampleRate, format.channels);
     int64_t audioFrame = 0;
 
     // Sound up to the given sample, in whole encoder frames.
@@ -243,39 +222,10 @@ void RenderToAvi(const Timeline& timeline, const OutputFormat& format, const std
             for (int c = 0; c < format.channels && c < 8; ++c)
                 planes[c] = reinterpret_cast<float*>(sound->extended_data[c]);
             const int64_t first = audioFrame * audioFrameSize;
-            int done = 0;
-            while (done < audioFrameSize) {
-                const double t = static_cast<double>(first + done) / format.sampleRate;
-                const TimelineSource* source = SourceAt(audioGroup, t);
-                // Up to where this source, or the gap, ends.
-                int64_t end = first + audioFrameSize;
-                if (source) {
-                    end = std::min<int64_t>(end, std::llround(source->timelineStop * format.sampleRate));
-                } else if (audioGroup) {
-                    for (const TimelineTrack& track : audioGroup->tracks)
-                        for (const auto& other : track.sources) {
-                            const int64_t start = std::llround(other->timelineStart * format.sampleRate);
-                            if (start > first + done && start < end)
-                                end = start;
-                        }
-                }
-                const int count = std::max<int>(1, static_cast<int>(end - (first + done)));
-                if (source) {
-                    AudioSampleReader& reader = sounds.Get(source, [&] {
-                        return std::make_unique<AudioSampleReader>(source->mediaName, source->mediaStart,
-                                                                   format.sampleRate, format.channels);
-                    });
-                    reader.Read(planes, done, count);
-                } else {
-                    for (int c = 0; c < format.channels; ++c)
-                        std::fill(planes[c] + done, planes[c] + done + count, 0.0f);
-                }
-                done += count;
-            }
+            sounds.Read(planes, 0, audioFrameSize);
             sound->pts = first;
             writer.Encode(writer.audio, sound.get());
             ++audioFrame;
-            sounds.DropBefore(static_cast<double>(first) / format.sampleRate);
         }
     };
 

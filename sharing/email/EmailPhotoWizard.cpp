@@ -64,6 +64,13 @@ EmailPhotoWizard* EmailPhotoWizard::Open(wxWindow* parent, ContentItemList* phot
     return made ? wizard : nullptr;
 }
 
+void EmailPhotoWizard::OpenFromPhotoPage(ContentItemList* list, wxWindow* page)
+{
+    if (list && list->GetCount() && !list->GetItem(list->GetCurrentIndex()))
+        list->SetCurrentIndex(0);
+    Open(page, list && list->CountSelectedPhotos() > 0 ? list : nullptr);
+}
+
 void EmailPhotoWizard::SetPage(int page)
 {
     if (!photosPanel)

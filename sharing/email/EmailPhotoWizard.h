@@ -29,6 +29,9 @@ public:
     // The wizard with its standard window (id, caption, size and style), handed to DisposeWizardFrame; the
     // window, or null when one was open already (it comes to the front instead).
     static EmailPhotoWizard* Open(wxWindow* parent, ContentItemList* photos);
+    // The photo page's e-mail command: the page's list goes along only when some of its photos are
+    // selected (the wizard then takes those), otherwise the wizard starts empty.
+    static void OpenFromPhotoPage(ContentItemList* list, wxWindow* page);
 
     void SetPage(int page);
     int GetCurrentPage() const { return currentPage; }

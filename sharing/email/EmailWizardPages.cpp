@@ -115,6 +115,35 @@ int LeadingNumber(const wxString& text)
 }  // namespace
 
 // ---------------------------------------------------------------------------------------------------------
+// What the pages share
+
+EmailWizardPage::EmailWizardPage(EmailPhotoWizard* wizard, wxWindowID id, const char* titleText)
+    : wxPanel(wizard, id, wxDefaultPosition, wxDefaultSize, wxTAB_TRAVERSAL | wxNO_BORDER), wizard(wizard),
+      outer(new ZKBitmapSizer(wxVERTICAL, this, wxT("EmailWizard"))), title(MakeTitle(this, titleText)),
+      buttons(new wxBoxSizer(wxHORIZONTAL))
+{
+    auto* titleRow = new wxBoxSizer(wxHORIZONTAL);
+    titleRow->Add(title, 0, wxLEFT | wxALIGN_CENTER_VERTICAL, 20);
+    titleRow->AddStretchSpacer(1);
+    outer->Add(titleRow, 0, wxEXPAND | wxTOP, 10);
+    Bind(EVT_RESIZE_PROGRESS, [this](wxCommandEvent&) { this->wizard->UpdateProgress(); });
+    Bind(EVT_RESIZE_DONE, &EmailWizardPage::OnResizeDone, this);
+}
+
+XMLBitmapButton* EmailWizardPage::AddBottomButton(int id, const char* key, int flags, int border)
+{
+    return AddButton(this, buttons, id, wxT("dlg_btn_bottom.png"), key, flags, border);
+}
+
+void EmailWizardPage::FinishLayout()
+{
+    outer->Add(buttons, 0, wxEXPAND | wxBOTTOM, 10);
+    SetSizer(outer);
+}
+
+void EmailWizardPage::OnResizeDone(wxCommandEvent&) {}
+
+// ---------------------------------------------------------------------------------------------------------
 // Photos page
 
 namespace {
@@ -144,16 +173,8 @@ wxString PresetLabel(int size)
 }
 }  // namespace
 
-EmailPhotosPanel::EmailPhotosPanel(EmailPhotoWizard* wizard)
-    : wxPanel(wizard, 10003, wxDefaultPosition, wxDefaultSize, wxTAB_TRAVERSAL | wxNO_BORDER), wizard(wizard)
+EmailPhotosPanel::EmailPhotosPanel(EmailPhotoWizard* wizard) : EmailWizardPage(wizard, 10003, "Resize photos:")
 {
-    auto* outer = new ZKBitmapSizer(wxVERTICAL, this, wxT("EmailWizard"));
-    auto* titleRow = new wxBoxSizer(wxHORIZONTAL);
-    title = MakeTitle(this, "Resize photos:");
-    titleRow->Add(title, 0, wxLEFT | wxALIGN_CENTER_VERTICAL, 20);
-    titleRow->AddStretchSpacer(1);
-    outer->Add(titleRow, 0, wxEXPAND | wxTOP, 10);
-
     auto* box = new ZKBitmapSizer(wxVERTICAL, this, wxT("PhotoWizard"));
     for (int i = 0; i < 4; ++i) {
         sizes[i] = new wxRadioButton(this, kPresets[i].id, PresetLabel(i), wxDefaultPosition, wxDefaultSize,
@@ -166,20 +187,15 @@ EmailPhotosPanel::EmailPhotosPanel(EmailPhotoWizard* wizard)
     sizes[0]->SetValue(true);
     outer->Add(box, 1, wxEXPAND | wxALL, 18);
 
-    auto* buttons = new wxBoxSizer(wxHORIZONTAL);
-    const wxString bottom = wxT("dlg_btn_bottom.png");
-    settingsButton = AddButton(this, buttons, 10010, bottom, "Email settings", wxLEFT, 18);
+    settingsButton = AddBottomButton(10010, "Email settings", wxLEFT, 18);
     buttons->AddStretchSpacer(1);
-    cancelButton = AddButton(this, buttons, 10011, bottom, "Cancel", wxRIGHT, 5);
-    nextButton = AddButton(this, buttons, 10012, bottom, "Next", wxRIGHT, 18);
-    outer->Add(buttons, 0, wxEXPAND | wxBOTTOM, 10);
-    SetSizer(outer);
+    cancelButton = AddBottomButton(10011, "Cancel", wxRIGHT, 5);
+    nextButton = AddBottomButton(10012, "Next", wxRIGHT, 18);
+    FinishLayout();
 
     Bind(wxEVT_BUTTON, [this](wxCommandEvent&) { this->wizard->SetPage(EmailPhotoWizard::SettingsPage); }, 10010);
     Bind(wxEVT_BUTTON, [this](wxCommandEvent&) { this->wizard->Destroy(); }, 10011);
     Bind(wxEVT_BUTTON, &EmailPhotosPanel::OnNext, this, 10012);
-    Bind(EVT_RESIZE_PROGRESS, [this](wxCommandEvent&) { this->wizard->UpdateProgress(); });
-    Bind(EVT_RESIZE_DONE, &EmailPhotosPanel::OnResizeDone, this);
 }
 
 void EmailPhotosPanel::RefreshTexts()
@@ -192,8 +208,6 @@ void EmailPhotosPanel::RefreshTexts()
     Recaption(nextButton, "Next");
     Layout();
 }
-
-void EmailPhotosPanel::CancelResize() { run.Cancel(); }
 
 void EmailPhotosPanel::OnNext(wxCommandEvent&)
 {
@@ -234,14 +248,8 @@ void EmailPhotosPanel::OnResizeDone(wxCommandEvent& event)
 // Sending-method page
 
 SelectSendingMethodPanel::SelectSendingMethodPanel(EmailPhotoWizard* wizard)
-    : wxPanel(wizard, 10009, wxDefaultPosition, wxDefaultSize, wxTAB_TRAVERSAL | wxNO_BORDER), wizard(wizard)
+    : EmailWizardPage(wizard, 10009, "Email photos using:")
 {
-    auto* outer = new ZKBitmapSizer(wxVERTICAL, this, wxT("EmailWizard"));
-    auto* titleRow = new wxBoxSizer(wxHORIZONTAL);
-    title = MakeTitle(this, "Email photos using:");
-    titleRow->Add(title, 0, wxLEFT | wxALIGN_CENTER_VERTICAL, 20);
-    outer->Add(titleRow, 0, wxEXPAND | wxTOP, 10);
-
     const bool webmail = wizard->GetPreferences().webmail;
     auto* clientBox = new ZKBitmapSizer(wxVERTICAL, this, wxT("PhotoWizard"));
     clientButton = new wxRadioButton(this, 10013, Tr("Default email client application"), wxDefaultPosition,
@@ -280,12 +288,10 @@ SelectSendingMethodPanel::SelectSendingMethodPanel(EmailPhotoWizard* wizard)
     webBox->Add(remember, 0, wxALL, 5);
     outer->Add(webBox, 1, wxEXPAND | wxALL, 18);
 
-    auto* buttons = new wxBoxSizer(wxHORIZONTAL);
     buttons->AddStretchSpacer(1);
-    backButton = AddButton(this, buttons, 10039, wxT("dlg_btn_bottom.png"), "Back", wxRIGHT, 5);
-    actionButton = AddButton(this, buttons, 10040, wxT("dlg_btn_bottom.png"), "Send", wxRIGHT, 18);
-    outer->Add(buttons, 0, wxEXPAND | wxBOTTOM, 10);
-    SetSizer(outer);
+    backButton = AddBottomButton(10039, "Back", wxRIGHT, 5);
+    actionButton = AddBottomButton(10040, "Send", wxRIGHT, 18);
+    FinishLayout();
 
     Bind(wxEVT_BUTTON, [this](wxCommandEvent&) { this->wizard->SetPage(EmailPhotoWizard::SmtpPage); }, 10016);
     Bind(wxEVT_BUTTON, [this](wxCommandEvent&) { this->wizard->SetPage(EmailPhotoWizard::PhotosPage); }, 10039);
@@ -293,8 +299,6 @@ SelectSendingMethodPanel::SelectSendingMethodPanel(EmailPhotoWizard* wizard)
     Bind(wxEVT_CHOICE, &SelectSendingMethodPanel::OnProviderChosen, this, 10015);
     Bind(wxEVT_TEXT, &SelectSendingMethodPanel::OnLoginTyped, this, 10017);
     Bind(wxEVT_TEXT, &SelectSendingMethodPanel::OnLoginTyped, this, 10018);
-    Bind(EVT_RESIZE_PROGRESS, [this](wxCommandEvent&) { this->wizard->UpdateProgress(); });
-    Bind(EVT_RESIZE_DONE, &SelectSendingMethodPanel::OnResizeDone, this);
 
     RefreshProviderChoice();
     FillLogin(false);
@@ -358,8 +362,6 @@ void SelectSendingMethodPanel::RefreshTexts()
     Layout();
 }
 
-void SelectSendingMethodPanel::CancelResize() { run.Cancel(); }
-
 void SelectSendingMethodPanel::OnAction(wxCommandEvent&)
 {
     if (run.IsRunning())
@@ -422,12 +424,8 @@ void SelectSendingMethodPanel::OnResizeDone(wxCommandEvent& event)
 // SMTP settings page
 
 AdvancedSettingsPanel::AdvancedSettingsPanel(EmailPhotoWizard* wizard)
-    : wxPanel(wizard, 10020, wxDefaultPosition, wxDefaultSize, wxTAB_TRAVERSAL | wxNO_BORDER), wizard(wizard)
+    : EmailWizardPage(wizard, 10020, "Add new email provider (advanced)")
 {
-    auto* outer = new ZKBitmapSizer(wxVERTICAL, this, wxT("EmailWizard"));
-    title = MakeTitle(this, "Add new email provider (advanced)");
-    outer->Add(title, 0, wxLEFT | wxTOP, 20);
-
     auto* box = new ZKBitmapSizer(wxVERTICAL, this, wxT("PhotoWizard"));
     auto* grid = new wxFlexGridSizer(6, 2, 5, 5);
     grid->AddGrowableCol(1, 1);
@@ -467,12 +465,10 @@ AdvancedSettingsPanel::AdvancedSettingsPanel(EmailPhotoWizard* wizard)
     box->Add(grid, 1, wxEXPAND | wxALL, 10);
     outer->Add(box, 1, wxEXPAND | wxALL, 18);
 
-    auto* buttons = new wxBoxSizer(wxHORIZONTAL);
     buttons->AddStretchSpacer(1);
-    backButton = AddButton(this, buttons, 10025, wxT("dlg_btn_bottom.png"), "Back", wxRIGHT, 5);
-    saveButton = AddButton(this, buttons, 10031, wxT("dlg_btn_bottom.png"), "Save", wxRIGHT, 18);
-    outer->Add(buttons, 0, wxEXPAND | wxBOTTOM, 10);
-    SetSizer(outer);
+    backButton = AddBottomButton(10025, "Back", wxRIGHT, 5);
+    saveButton = AddBottomButton(10031, "Save", wxRIGHT, 18);
+    FinishLayout();
 
     Bind(wxEVT_BUTTON, [this](wxCommandEvent&) { this->wizard->SetPage(this->wizard->GetPreviousPage()); }, 10025);
     Bind(wxEVT_BUTTON, &AdvancedSettingsPanel::OnSave, this, 10031);
@@ -521,13 +517,8 @@ void AdvancedSettingsPanel::OnSave(wxCommandEvent&)
 // Compose page
 
 ComoposeEmailPanel::ComoposeEmailPanel(EmailPhotoWizard* wizard)
-    : wxPanel(wizard, 10032, wxDefaultPosition, wxDefaultSize, wxTAB_TRAVERSAL | wxNO_BORDER), wizard(wizard),
-      provider(wizard->GetPreferences().provider)
+    : EmailWizardPage(wizard, 10032, "Compose email"), provider(wizard->GetPreferences().provider)
 {
-    auto* outer = new ZKBitmapSizer(wxVERTICAL, this, wxT("EmailWizard"));
-    title = MakeTitle(this, "Compose email");
-    outer->Add(title, 0, wxLEFT | wxTOP, 20);
-
     auto* box = new ZKBitmapSizer(wxVERTICAL, this, wxT("PhotoWizard"));
     auto* toRow = new wxBoxSizer(wxHORIZONTAL);
     toLabel = MakeLabel(this, "To:");
@@ -545,17 +536,13 @@ ComoposeEmailPanel::ComoposeEmailPanel(EmailPhotoWizard* wizard)
     box->Add(body, 1, wxEXPAND | wxALL, 5);
     outer->Add(box, 1, wxEXPAND | wxALL, 18);
 
-    auto* buttons = new wxBoxSizer(wxHORIZONTAL);
     buttons->AddStretchSpacer(1);
-    backButton = AddButton(this, buttons, 10033, wxT("dlg_btn_bottom.png"), "Back", wxRIGHT | wxALIGN_BOTTOM, 5);
-    sendButton = AddButton(this, buttons, 10034, wxT("dlg_btn_bottom.png"), "Send", wxRIGHT | wxALIGN_BOTTOM, 18);
-    outer->Add(buttons, 0, wxEXPAND | wxBOTTOM, 10);
-    SetSizer(outer);
+    backButton = AddBottomButton(10033, "Back", wxRIGHT | wxALIGN_BOTTOM, 5);
+    sendButton = AddBottomButton(10034, "Send", wxRIGHT | wxALIGN_BOTTOM, 18);
+    FinishLayout();
 
     Bind(wxEVT_BUTTON, [this](wxCommandEvent&) { this->wizard->SetPage(this->wizard->GetPreviousPage()); }, 10033);
     Bind(wxEVT_BUTTON, &ComoposeEmailPanel::OnSend, this, 10034);
-    Bind(EVT_RESIZE_PROGRESS, [this](wxCommandEvent&) { this->wizard->UpdateProgress(); });
-    Bind(EVT_RESIZE_DONE, &ComoposeEmailPanel::OnResizeDone, this);
 }
 
 void ComoposeEmailPanel::SetProvider(const MailProvider& chosen)
@@ -581,8 +568,6 @@ void ComoposeEmailPanel::RefreshTexts()
     UpdateTitle();
     Layout();
 }
-
-void ComoposeEmailPanel::CancelResize() { run.Cancel(); }
 
 void ComoposeEmailPanel::OnSend(wxCommandEvent&)
 {

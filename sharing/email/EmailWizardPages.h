@@ -8,40 +8,60 @@
 #include "sharing/email/ResizePicturesThread.h"
 
 class EmailPhotoWizard;
+class wxBoxSizer;
 class wxCheckBox;
 class wxChoice;
 class wxRadioButton;
 class wxTextCtrl;
 class wxTrnspStaticText;
 class XMLBitmapButton;
+class ZKBitmapSizer;
+
+// What every page has: the skinned frame with the title on top and the row of buttons at the bottom,
+// and a resize run whose progress goes to the wizard's progress window.
+class EmailWizardPage : public wxPanel
+{
+public:
+    void CancelResize() { run.Cancel(); }
+    bool IsResizing() const { return run.IsRunning(); }
+
+protected:
+    EmailWizardPage(EmailPhotoWizard* wizard, wxWindowID id, const char* titleText);
+    // A skinned button on the bottom row; null when its graphic is missing.
+    XMLBitmapButton* AddBottomButton(int id, const char* key, int flags, int border);
+    // Puts the bottom row under what the page added to `outer`.
+    void FinishLayout();
+    virtual void OnResizeDone(wxCommandEvent& event);
+
+    EmailPhotoWizard* wizard;
+    ZKBitmapSizer* outer;
+    wxTrnspStaticText* title;
+    wxBoxSizer* buttons;
+    PictureResizeRun run;
+};
 
 // The photos page: the picture size, "Email settings", "Cancel", "Next".
-class EmailPhotosPanel : public wxPanel
+class EmailPhotosPanel : public EmailWizardPage
 {
 public:
     explicit EmailPhotosPanel(EmailPhotoWizard* wizard);
     void RefreshTexts();
-    void CancelResize();
-    bool IsResizing() const { return run.IsRunning(); }
     wxRadioButton* GetSizeButton(int size) const { return sizes[size]; }
 
     void OnNext(wxCommandEvent& event);
 
 private:
-    void OnResizeDone(wxCommandEvent& event);
+    void OnResizeDone(wxCommandEvent& event) override;
 
-    EmailPhotoWizard* wizard;
-    wxTrnspStaticText* title;
     wxRadioButton* sizes[4];
     XMLBitmapButton* settingsButton;
     XMLBitmapButton* cancelButton;
     XMLBitmapButton* nextButton;
-    PictureResizeRun run;
 };
 
 // The sending-method page: the default mail client or a provider ("Webmail") with the user's address and
 // password. Page 1 sends at once ("Send"); page 2 only stores the choice ("Save").
-class SelectSendingMethodPanel : public wxPanel
+class SelectSendingMethodPanel : public EmailWizardPage
 {
 public:
     explicit SelectSendingMethodPanel(EmailPhotoWizard* wizard);
@@ -50,8 +70,6 @@ public:
     void RefreshProviderChoice();
     void FillLogin(bool providerChanged);
     void RefreshTexts();
-    void CancelResize();
-    bool IsResizing() const { return run.IsRunning(); }
 
     wxRadioButton* GetClientButton() const { return clientButton; }
     wxRadioButton* GetWebmailButton() const { return webmailButton; }
@@ -66,10 +84,8 @@ public:
 private:
     void OnProviderChosen(wxCommandEvent& event);
     void OnLoginTyped(wxCommandEvent& event);
-    void OnResizeDone(wxCommandEvent& event);
+    void OnResizeDone(wxCommandEvent& event) override;
 
-    EmailPhotoWizard* wizard;
-    wxTrnspStaticText* title;
     wxRadioButton* clientButton;
     wxRadioButton* webmailButton;
     wxChoice* providerChoice;
@@ -82,11 +98,10 @@ private:
     XMLBitmapButton* backButton;
     XMLBitmapButton* actionButton;
     bool settingsMode = false;
-    PictureResizeRun run;
 };
 
 // The SMTP settings page: adds a provider to the table (or overwrites one of the same name).
-class AdvancedSettingsPanel : public wxPanel
+class AdvancedSettingsPanel : public EmailWizardPage
 {
 public:
     explicit AdvancedSettingsPanel(EmailPhotoWizard* wizard);
@@ -104,8 +119,6 @@ public:
     void OnCustomPort(wxCommandEvent& event);
 
 private:
-    EmailPhotoWizard* wizard;
-    wxTrnspStaticText* title;
     std::vector<std::pair<wxTrnspStaticText*, wxString>> labels;
     wxTextCtrl* description;
     wxTextCtrl* server;
@@ -119,7 +132,7 @@ private:
 };
 
 // The compose page of the "Webmail" method: recipient, subject and text, sent through the provider.
-class ComoposeEmailPanel : public wxPanel
+class ComoposeEmailPanel : public EmailWizardPage
 {
 public:
     explicit ComoposeEmailPanel(EmailPhotoWizard* wizard);
@@ -127,8 +140,6 @@ public:
     const MailProvider& GetProvider() const { return provider; }
     void UpdateTitle();
     void RefreshTexts();
-    void CancelResize();
-    bool IsResizing() const { return run.IsRunning(); }
 
     wxTextCtrl* GetRecipientField() const { return recipient; }
     wxTextCtrl* GetSubjectField() const { return subject; }
@@ -138,10 +149,8 @@ public:
     void OnSend(wxCommandEvent& event);
 
 private:
-    void OnResizeDone(wxCommandEvent& event);
+    void OnResizeDone(wxCommandEvent& event) override;
 
-    EmailPhotoWizard* wizard;
-    wxTrnspStaticText* title;
     wxTrnspStaticText* toLabel;
     wxTrnspStaticText* subjectLabel;
     wxTextCtrl* recipient;
@@ -150,5 +159,4 @@ private:
     XMLBitmapButton* backButton;
     XMLBitmapButton* sendButton;
     MailProvider provider;
-    PictureResizeRun run;
 };

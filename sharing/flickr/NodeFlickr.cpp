@@ -18,6 +18,7 @@
 #include "library/ContentItem.h"
 #include "library/ContentItemList.h"
 #include "sharing/crypto/MD5Digest.h"
+#include "sharing/flickr/FlickrReply.h"
 
 namespace {
 
@@ -28,68 +29,6 @@ const char* const kSizeSuffixes[] = {"_s", "_m", "_t", "", "_b", "_o"};
 std::string Utf8(const wxString& text)
 {
     return text.utf8_string();
-}
-
-wxXmlNode* FirstElement(const wxXmlNode* parent)
-{
-    for (wxXmlNode* child = parent ? parent->GetChildren() : nullptr; child; child = child->GetNext())
-        if (child->GetType() == wxXML_ELEMENT_NODE)
-            return child;
-    return nullptr;
-}
-
-wxXmlNode* NextElement(const wxXmlNode* node)
-{
-    for (wxXmlNode* next = node->GetNext(); next; next = next->GetNext())
-        if (next->GetType() == wxXML_ELEMENT_NODE)
-            return next;
-    return nullptr;
-}
-
-// The first element child of the root when it has that name.
-wxXmlNode* RootChildNamed(wxXmlDocument& document, const wxString& name)
-{
-    wxXmlNode* first = FirstElement(document.GetRoot());
-    return first && first->GetName() == name ? first : nullptr;
-}
-
-// The element a photo listing lists its photos in.
-wxXmlNode* ListedPhotos(wxXmlDocument& reply)
-{
-    wxXmlNode* photos = RootChildNamed(reply, wxT("photoset"));
-    return photos ? photos : RootChildNamed(reply, wxT("photos"));
-}
-
-wxString TextOf(const wxXmlNode* node)
-{
-    for (wxXmlNode* child = node ? node->GetChildren() : nullptr; child; child = child->GetNext())
-        if (child->GetType() == wxXML_TEXT_NODE || child->GetType() == wxXML_CDATA_SECTION_NODE)
-            return child->GetContent();
-    return wxString();
-}
-
-bool StatOk(wxXmlDocument& document)
-{
-    wxXmlAttribute* first = document.GetRoot() ? document.GetRoot()->GetAttributes() : nullptr;
-    return first && first->GetName() == wxT("stat") && first->GetValue() == wxT("ok");
-}
-
-FlickrPhotoRef ReadPhotoRef(const wxXmlNode* photo)
-{
-    FlickrPhotoRef ref;
-    ref.id = photo->GetAttribute(wxT("id"));
-    ref.secret = photo->GetAttribute(wxT("secret"));
-    ref.server = photo->GetAttribute(wxT("server"));
-    ref.farm = photo->GetAttribute(wxT("farm"));
-    return ref;
-}
-
-// Values from replies go into an address: a farm is a number or nothing, the other fields are encoded,
-// so that a reply cannot choose another host or path.
-std::string FarmNumber(const wxString& farm)
-{
-    std::string text = Utf8(farm);
-    return std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; }) ? text : std::string();
 }
 
 // Reads the whole file; false when it cannot be opened or read to its end.
@@ -122,15 +61,6 @@ struct TemporaryCopy {
 };
 
 }  // namespace
-
-bool ParseXmlReply(const std::string& bytes, wxXmlDocument& document)
-{
-    if (bytes.empty())
-        return false;
-    wxLogNull quiet;
-    wxStringInputStream stream(wxString::FromUTF8(bytes.data(), bytes.size()));
-    return document.Load(stream, wxT("UTF-8")) && document.GetRoot();
-}
 
 NodeFlickr::NodeFlickr()
 {
@@ -180,7 +110,7 @@ bool NodeFlickr::PostSigned(const std::string& url, std::vector<std::string> par
     WebReply answer = Web().PostForm(url, SignedBody(std::move(parameters)));
     if (!answer.Ok())
         return false;
-    return ParseXmlReply(answer.body, reply) && reply.GetRoot()->GetName() == wxT("rsp");
+    return ParseXmlReply(answer.body, reply) && IsRestReply(reply);
 }
 
 bool NodeFlickr::CallMethod(const std::string& method, std::vector<std::string> parameters, wxXmlDocument& reply)
@@ -198,8 +128,7 @@ bool NodeFlickr::GetFrob()
     wxXmlDocument reply;
     if (!CallMethod("flickr.auth.getFrob", {}, reply))
         return false;
-    if (wxXmlNode* node = RootChildNamed(reply, wxT("frob")))
-        frob = Utf8(TextOf(node));
+    ReadFrob(reply, frob);
     return true;
 }
 
@@ -210,17 +139,11 @@ bool NodeFlickr::GetToken()
     wxXmlDocument reply;
     if (!CallMethod("flickr.auth.getToken", {"frob=" + frob}, reply))
         return false;
-    wxXmlNode* auth = RootChildNamed(reply, wxT("auth"));
-    if (!auth)
+    std::string user;
+    if (!ReadAuthToken(reply, authToken, user))
         return false;
-    wxXmlNode* child = FirstElement(auth);
-    if (child && child->GetName() == wxT("token"))
-        authToken = Utf8(TextOf(child));
-    if (child && (child = NextElement(child)) && (child = NextElement(child))) {
-        wxXmlAttribute* first = child->GetAttributes();
-        if (child->GetName() == wxT("user") && first && first->GetName() == wxT("nsid"))
-            userId = Utf8(first->GetValue());
-    }
+    if (!user.empty())
+        userId = user;
     // Only a token signs the source in: without one, every later call would fail at the service.
     return !authToken.empty();
 }
@@ -266,21 +189,10 @@ bool NodeFlickr::LoadPhotoAlbums()
         return false;
     NotifyItemsChanged();
     wxXmlDocument reply;
-    wxXmlNode* sets = nullptr;
-    if (!CallMethod("flickr.photosets.getlist", {"user_id=" + userId}, reply) ||
-        !(sets = RootChildNamed(reply, wxT("photosets")))) {
+    std::vector<FlickrPhotoSet> read;
+    if (!CallMethod("flickr.photosets.getlist", {"user_id=" + userId}, reply) || !ReadPhotoSets(reply, read)) {
         NotifyLoginFinished();
         return false;
-    }
-    std::vector<FlickrPhotoSet> read;
-    for (wxXmlNode* node = FirstElement(sets); node; node = NextElement(node)) {
-        FlickrPhotoSet set;
-        set.id = node->GetAttribute(wxT("id"));
-        set.farm = node->GetAttribute(wxT("farm"));
-        wxXmlNode* title = FirstElement(node);
-        if (title && title->GetName() == wxT("title"))
-            set.title = TextOf(title);
-        read.push_back(set);
     }
     {
         std::lock_guard<std::mutex> guard(setsLock);
@@ -352,13 +264,10 @@ bool NodeFlickr::AddListedItem(const FlickrPhotoRef& photo, const wxString& albu
 
 bool NodeFlickr::AddListedPhotos(wxXmlDocument& reply, const FlickrPhotoSet* set, bool videos, bool keepReference)
 {
-    wxXmlNode* photos = ListedPhotos(reply);
-    if (!photos)
+    std::vector<FlickrPhotoRef> listed;
+    if (!ReadListedPhotos(reply, listed))
         return false;
-    for (wxXmlNode* node = FirstElement(photos); node; node = NextElement(node)) {
-        if (node->GetName() != wxT("photo"))
-            continue;
-        FlickrPhotoRef ref = ReadPhotoRef(node);
+    for (FlickrPhotoRef& ref : listed) {
         if (set && ref.farm.empty())
             ref.farm = set->farm;
         AddListedItem(ref, set ? set->id : ref.id, videos, keepReference);
@@ -465,15 +374,12 @@ wxString NodeFlickr::GetSizeUrl(const wxString& photoId, int sizeCode)
 {
     for (int code = std::min(sizeCode, static_cast<int>(FLICKR_VIDEO_PLAYER)); code >= 0; --code) {
         wxXmlDocument reply;
-        if (!CallMethod("flickr.photos.getSizes", {"photo_id=" + Utf8(photoId)}, reply))
+        wxString source;
+        if (!CallMethod("flickr.photos.getSizes", {"photo_id=" + Utf8(photoId)}, reply) ||
+            !ReadSizeSource(reply, wxString::FromUTF8(kSizeLabels[code]), source))
             return wxString();
-        wxXmlNode* sizes = RootChildNamed(reply, wxT("sizes"));
-        wxXmlNode* first = sizes ? FirstElement(sizes) : nullptr;
-        if (!StatOk(reply) || !first || first->GetName() != wxT("size"))
-            return wxString();
-        for (wxXmlNode* node = first; node; node = NextElement(node))
-            if (node->GetName() == wxT("size") && node->GetAttribute(wxT("label")) == wxString::FromUTF8(kSizeLabels[code]))
-                return node->GetAttribute(wxT("source"));
+        if (!source.empty())
+            return source;
     }
     return wxString();
 }
@@ -483,13 +389,7 @@ bool NodeFlickr::GetFullSizeSecret(const FlickrPhotoRef& photo, wxString& value)
     wxXmlDocument reply;
     if (!CallMethod("flickr.photos.getInfo", {"photo_id=" + Utf8(photo.id), "secret=" + Utf8(photo.secret)}, reply))
         return false;
-    wxXmlNode* node = RootChildNamed(reply, wxT("photo"));
-    for (wxXmlAttribute* attribute = node ? node->GetAttributes() : nullptr; attribute; attribute = attribute->GetNext())
-        if (attribute->GetName() == wxT("originalsecret")) {
-            value = attribute->GetValue();
-            return true;
-        }
-    return false;
+    return ReadOriginalSecret(reply, value);
 }
 
 bool NodeFlickr::AddPhotoToSet(const wxString& albumTitle, const wxString& photoId)
@@ -503,7 +403,7 @@ bool NodeFlickr::AddPhotoToSet(const wxString& albumTitle, const wxString& photo
                      "api_key=" + apiKey, "auth_token=" + authToken},
                     reply))
         return false;
-    return StatOk(reply);
+    return ReplyStatOk(reply);
 }
 
 bool NodeFlickr::UploadItem(ContentItem* item, wxXmlDocument& reply)
@@ -541,14 +441,13 @@ bool NodeFlickr::UploadItem(ContentItem* item, wxXmlDocument& reply)
     parts[3].contentType = video ? "video/msvideo" : "image/jpg";
     WebReply answer =
         Web().PostMultipart(Address(wxT("FlickrUpload"), "https://up.flickr.com", "/services/upload/"), parts);
-    if (!answer.Ok() || !ParseXmlReply(answer.body, reply) || reply.GetRoot()->GetName() != wxT("rsp"))
-        return false;
-    if (RootChildNamed(reply, wxT("err")))
+    wxString photoId;
+    if (!answer.Ok() || !ParseXmlReply(answer.body, reply) || !IsRestReply(reply) ||
+        !ReadUploadedPhotoId(reply, photoId))
         return false;
     const wxString album = item->GetTargetAlbum();
-    if (wxXmlNode* photoId = RootChildNamed(reply, wxT("photoid")))
-        if (!album.empty())
-            AddPhotoToSet(album, TextOf(photoId));
+    if (!photoId.empty() && !album.empty())
+        AddPhotoToSet(album, photoId);
     return true;
 }
 
@@ -568,8 +467,8 @@ bool NodeFlickr::TransferItem(ContentItem* item)
         return false;
     }
     const wxString album = item->GetTargetAlbum();
-    if (wxXmlNode* photoIdNode = RootChildNamed(reply, wxT("photoid"))) {
-        const wxString id = TextOf(photoIdNode);
+    wxString id;
+    if (ReadUploadedPhotoId(reply, id) && !id.empty()) {
         const wxString full = GetSizeUrl(id, FLICKR_ORIGINAL);
         const wxString small = GetSizeUrl(id, FLICKR_SMALL);
         item->localCopyPath = small;

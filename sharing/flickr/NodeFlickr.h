@@ -81,6 +81,3 @@ private:
     size_t albumNamePosition = 0;
     std::vector<FlickrPhotoRef> photoRefs;
 };
-
-// Parses a reply as UTF-8 XML, quietly; false for an empty or malformed reply.
-bool ParseXmlReply(const std::string& bytes, wxXmlDocument& document);

@@ -92,14 +92,40 @@ TEST(ContentItemList, NextToLoadFollowsPriorities)
     EXPECT_EQ(list.GetItem(0), list.NextToLoad());
     list.GetItem(3)->thumbnailPriority = 1;
     EXPECT_EQ(list.GetItem(3), list.NextToLoad());
-    list.GetItem(4)->thumbnailPriority = 2;
-    list.GetItem(2)->thumbnailPriority = 2;
+    list.RaiseLoadPriority(list.GetItem(4));
+    list.RaiseLoadPriority(list.GetItem(2));
     EXPECT_EQ(list.GetItem(2), list.NextToLoad());
     list.GetItem(2)->thumbnailFailed = true;
     EXPECT_EQ(list.GetItem(4), list.NextToLoad());
     list.ResetLoadPriorities();
     EXPECT_EQ(0, list.GetItem(4)->thumbnailPriority);
     EXPECT_EQ(1, list.GetItem(3)->thumbnailPriority);
+}
+
+// A paint raises the items it shows without a thumbnail; the next reset lowers exactly those, also
+// after a removal took one of them away, and many raises between resets keep the record small.
+TEST(ContentItemList, ResetLowersTheRaisedItemsEvenAfterARemoval)
+{
+    ContentItemList list;
+    for (int i = 0; i < 300; ++i)
+        list.AddUnique(new CIPhoto(wxString::Format(wxT("/%d.jpg"), i)), true);
+    list.RaiseLoadPriority(list.GetItem(1));
+    list.RaiseLoadPriority(list.GetItem(3));
+    list.RaiseLoadPriority(list.GetItem(3));
+    EXPECT_TRUE(list.Remove(list.GetItem(3)));
+    // Raised again and again as a details list does, the loader lowering some in between.
+    for (int round = 0; round < 50; ++round)
+        for (int i = 100; i < 300; ++i) {
+            list.RaiseLoadPriority(list.GetItem(i - 1));
+            if (i % 3 == 0)
+                list.GetItem(i - 1)->thumbnailPriority = 0;
+        }
+    EXPECT_EQ(2, list.GetItem(1)->thumbnailPriority);
+    list.ResetLoadPriorities();
+    for (long i = 0; i < static_cast<long>(list.GetCount()); ++i)
+        EXPECT_EQ(0, list.GetItem(i)->thumbnailPriority) << i;
+    list.ResumeLoading();
+    EXPECT_FALSE(list.IsLoaderRunning());
 }
 
 TEST(ContentItemList, EvictsLeastRecentlyUsed)
@@ -145,7 +171,7 @@ TEST(ContentItemList, LoaderCapsThumbnailsAt700AndTrimsTo695)
         list.GetItem(i)->Touch();
     list.LockLoader();
     for (int i = 990; i < 1000; ++i)
-        list.GetItem(i)->thumbnailPriority = 2;
+        list.RaiseLoadPriority(list.GetItem(i));
     list.UnlockLoader();
     list.ResumeLoading();
     WaitForLoader(list);

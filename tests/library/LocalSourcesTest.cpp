@@ -204,6 +204,53 @@ TEST_F(NodeDBTest, ExternalFilesAreRegisteredInPlace)
     db.GetItemList(1)->StopLoadThread();
 }
 
+// Deleting a library photo sends its file to the trash and drops its row; when the trash refuses
+// (here its folder cannot be made), the file and the row stay and the answer says so; a photo whose
+// file is already gone just leaves the library.
+TEST_F(NodeDBTest, DeletedPhotoGoesToTheTrashAndARefusedTrashKeepsIt)
+{
+    wxString data;
+    ASSERT_TRUE(wxGetEnv(wxT("XDG_DATA_HOME"), &data));
+    const wxString trash = data + wxT("/Trash");
+    const wxString aside = data + wxT("/Trash.aside");
+    NodeDB db;
+    struct Case
+    {
+        const char* name;
+        bool trashBlocked;
+        bool fileGone;
+        bool deleted;
+    };
+    const Case cases[] = {
+        {"trashed", false, false, true},
+        {"refused", true, false, false},
+        {"gone", true, true, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const wxString path = folder + wxT("/") + wxString::FromUTF8(c.name) + wxT(".jpg");
+        WriteJpeg(path, 64, 48);
+        ASSERT_NE(nullptr, db.ImportPhotoFile(path, false));
+        if (c.trashBlocked) {
+            if (wxFileName::DirExists(trash))
+                ASSERT_TRUE(wxRenameFile(trash, aside));
+            WriteBytes(trash, 4);
+        }
+        if (c.fileGone)
+            wxRemoveFile(path);
+        EXPECT_EQ(c.deleted, db.DeletePhoto(path));
+        EXPECT_EQ(!c.deleted, db.HasPhotoFile(path));
+        EXPECT_EQ(!c.deleted, wxFileName::FileExists(path));
+        if (c.trashBlocked) {
+            wxRemoveFile(trash);
+            if (wxFileName::DirExists(aside))
+                ASSERT_TRUE(wxRenameFile(aside, trash));
+        } else {
+            EXPECT_TRUE(wxFileName::FileExists(trash + wxT("/files/trashed.jpg")));
+        }
+    }
+}
+
 // The data of a photo whose file cannot take it stays in the library, and the answer says the file did not.
 TEST_F(NodeDBTest, PhotoInfoOfAFileThatCannotBeWrittenIsReportedAsFailed)
 {

@@ -22,6 +22,8 @@
 #include "tests/movie/MovieTestMedia.h"
 #include "tests/support/GuiTestEnvironment.h"
 #include "tests/support/MessageBoxRecorder.h"
+#include "tests/support/SoundSinkTap.h"
+#include "ui/wxTimeSpanCtrl.h"
 
 namespace {
 
@@ -70,6 +72,14 @@ protected:
         windows.erase(std::find(windows.begin(), windows.end(), window));
         DrainGuiEvents();
         wxTheApp->ProcessIdle();
+    }
+    static void Key(wxWindow* target, int key)
+    {
+        wxKeyEvent event(wxEVT_KEY_DOWN);
+        event.m_keyCode = key;
+        event.SetEventObject(target);
+        target->GetEventHandler()->ProcessEvent(event);
+        DrainGuiEvents();
     }
     static void Click(wxWindow* target, int id)
     {
@@ -177,6 +187,7 @@ TEST_F(MovieMakerTest, ANewProjectCollectsFramesAndComesBackAsLeft)
 {
     // The name dialog is answered with OK and its proposed name.
     MessageBoxRecorder boxes(wxID_OK);
+    SoundSinkTap sound;
     MovieMaker* window = Open();
     ASSERT_TRUE(window->NewProject());
     ASSERT_TRUE(window->GetProject());
@@ -225,6 +236,10 @@ TEST_F(MovieMakerTest, ANewProjectCollectsFramesAndComesBackAsLeft)
     Click(player, MM_PLAY_ID);
     EXPECT_FALSE(player->IsPlayShown());
     WaitFor([&] { return player->GetRenderer()->GetPosition() >= 1000; }, 3000);
+    // The clip's sound plays with it, never ahead of the picture.
+    const double heard = static_cast<double>(sound.FramesPlayed()) / 44100;
+    EXPECT_GT(heard, 0.25);
+    EXPECT_LE(heard, player->GetRenderer()->GetPosition() / 1000.0 + 0.05);
     Screenshot(wxT("movie-maker.png"));
     // Near the end the preview finishes by itself and rewinds.
     player->GetRenderer()->SetPosition(5600);
@@ -282,4 +297,81 @@ TEST_F(MovieMakerTest, EditsOfPanelsReachTheFrameOnlyWhenTheUserMakesThem)
     EXPECT_EQ(window->GetProject()->frames->GetCount(), 0);
     Click(window, MM_SAVE_MOVIE_ID);
     EXPECT_EQ(boxes.boxes.back().message, wxT("The current project is empty"));
+}
+
+TEST_F(MovieMakerTest, InAndOutControlsTrimTheClipAndBoundEachOther)
+{
+    MessageBoxRecorder boxes(wxID_OK);
+    SoundSinkTap sound;
+    MovieMaker* window = Open();
+    ASSERT_TRUE(window->NewProject());
+    Drop(window, {Clip(wxT("clip.avi")), Photo(wxT("one.jpg"))});
+    MMFrameList* frames = window->GetProject()->frames;
+    auto* video = static_cast<MMCIVideo*>(frames->Item(0));
+    auto select = [&](int index) {
+        frames->current = index;
+        wxCommandEvent selected(EVT_MOVIESTRIP_SELECTED, 0);
+        window->GetEventHandler()->ProcessEvent(selected);
+        DrainGuiEvents();
+    };
+    Click(window, MM_TAB_FOOTAGE_ID);
+    select(0);
+    auto* in = static_cast<wxTimeSpanCtrl*>(window->FindWindow(MM_VIDEO_IN_ID));
+    auto* out = static_cast<wxTimeSpanCtrl*>(window->FindWindow(MM_VIDEO_OUT_ID));
+    ASSERT_TRUE(in && out);
+    EXPECT_TRUE(window->FindWindow(MM_VIDEO_PANEL_ID)->IsShown());
+    EXPECT_EQ(video->In, 0);
+    EXPECT_EQ(video->Out, 6000);
+    // Both are edited in their seconds field.
+    auto seconds = [](wxTimeSpanCtrl* span) {
+        int last = -1;
+        for (size_t i = 0; i < span->GetParts().size(); ++i)
+            if (span->GetParts()[i].IsField())
+                last = static_cast<int>(i);
+        span->SelectPart(last);
+        return span;
+    };
+
+    struct Step {
+        const char* what;
+        wxTimeSpanCtrl* control;
+        int key;
+        int64_t in, out;  // the clip's In and Out afterwards, milliseconds
+    };
+    const Step steps[] = {
+        {"2 typed into In", in, '2', 2000, 6000},
+        {"Out one second down", out, WXK_DOWN, 2000, 5000},
+        {"9 typed into In stops at Out", in, '9', 5000, 5000},
+        {"Out one second up", out, WXK_UP, 5000, 6000},
+        {"Out cannot pass the clip's end", out, WXK_UP, 5000, 6000},
+        {"In one second down", in, WXK_DOWN, 4000, 6000},
+        // A digit under the lowest Out is read as the first of a longer number.
+        {"1 typed into Out is taken as 10 and held at the clip's end", out, '1', 4000, 6000},
+    };
+    for (const Step& step : steps) {
+        Key(seconds(step.control), step.key);
+        EXPECT_EQ(video->In, step.in) << step.what;
+        EXPECT_EQ(video->Out, step.out) << step.what;
+        // Each bounds the other, and the preview shows the trimmed clip.
+        EXPECT_EQ(out->GetMin(), video->In / 1000) << step.what;
+        EXPECT_EQ(in->GetMax(), video->Out / 1000) << step.what;
+        EXPECT_EQ(window->GetPlayer()->GetLength(), (video->Out - video->In) / 1000) << step.what;
+    }
+    EXPECT_TRUE(window->IsModified());
+
+    // Showing another item and coming back fills the controls without writing to the clip.
+    Click(window, MM_VIDEO_RESET_OUT_ID);
+    EXPECT_EQ(video->Out, 6000);
+    select(2);
+    select(0);
+    EXPECT_EQ(video->In, 4000);
+    EXPECT_EQ(video->Out, 6000);
+    EXPECT_EQ(in->GetValue(), 4);
+    EXPECT_EQ(out->GetValue(), 6);
+    Click(window, MM_VIDEO_RESET_IN_ID);
+    EXPECT_EQ(video->In, 0);
+    EXPECT_EQ(in->GetValue(), 0);
+    EXPECT_EQ(window->GetPlayer()->GetLength(), 6);
+    for (const auto& box : boxes.boxes)
+        ADD_FAILURE() << box.title.utf8_string() << ": " << box.message.utf8_string();
 }

@@ -1,5 +1,7 @@
 #include "tests/movie/MovieTestMedia.h"
 
+#include "library/ContentItem.h"
+#include "movie/MMContentItems.h"
 #include "tests/support/CommandOutput.h"
 
 #include <cmath>
@@ -20,6 +22,16 @@ void WriteFlatPhoto(const wxString& path, int width, int height, const wxColour&
     image.SetRGB(wxRect(0, 0, width, height), colour.Red(), colour.Green(), colour.Blue());
     image.SetOption(wxT("quality"), 95);
     image.SaveFile(path, wxBITMAP_TYPE_JPEG);
+}
+
+MMCIVideo* ClipItem(const wxString& path, int seconds, int64_t in, int64_t out)
+{
+    auto* clip = new CIVideo(path);
+    clip->duration = seconds;
+    auto* video = new MMCIVideo(clip);
+    video->In = in;
+    video->Out = out;
+    return video;
 }
 
 int SecondGray(int second) { return 20 + (second * 17) % 220; }

@@ -1,15 +1,20 @@
 // Media for the movie maker's tests: flat-colour photos, clips whose picture tells the second it shows
 // and which may carry a tone, and what the ffmpeg and ffprobe tools read from a rendered movie.
 #pragma once
+#include <cstdint>
 #include <string>
 #include <wx/colour.h>
 #include <wx/image.h>
 #include <wx/string.h>
 
+class MMCIVideo;
+
 void WriteFlatPhoto(const wxString& path, int width, int height, const wxColour& colour);
 // A clip whose picture in second s is the gray level SecondGray(s); with a 440 Hz tone when withSound.
 bool WriteSecondsClip(const wxString& path, int width, int height, int seconds, int fps, bool withSound);
 int SecondGray(int second);
+// A movie frame of the clip at path, of the given length in seconds, trimmed to In and Out (milliseconds).
+MMCIVideo* ClipItem(const wxString& path, int seconds, int64_t in, int64_t out);
 
 // One line per stream and the container: "format=avi duration=16.000000", "video=msvideo1 640x480 25/1", ...
 std::string ProbeMovie(const wxString& path);

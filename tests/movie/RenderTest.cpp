@@ -36,12 +36,7 @@ protected:
     }
     static MMCIVideo* Clip(const wxString& name, int seconds, int64_t in, int64_t out)
     {
-        auto* clip = new CIVideo(folder + wxT("/") + name);
-        clip->duration = seconds;
-        auto* video = new MMCIVideo(clip);
-        video->In = in;
-        video->Out = out;
-        return video;
+        return ClipItem(folder + wxT("/") + name, seconds, in, out);
     }
     static MMCIText* Slide(int width, int height, int seconds)
     {

@@ -55,8 +55,20 @@ public:
 class PageTest : public ::testing::Test
 {
 protected:
+    // Shows the source through the timeline view.
+    void ShowTimeline()
+    {
+        fixture.page->ShowNodeContent(source.list);
+        Press(fixture.page, 6106);
+        Drain();
+        timeline = fixture.page->GetTimeline();
+        grid = fixture.page->GetThumbnailView();
+    }
+
     PageFixture fixture;
     PhotoSource source;
+    TimeLineFilterControl* timeline = nullptr;
+    ThumbnailControl* grid = nullptr;
 };
 
 }  // namespace
@@ -65,11 +77,7 @@ TEST_F(PageTest, TimelineOffersTheYearsAndFiltersByDate)
 {
     source.AddMany({{40, 30, "2009-02-10 09:00:00"}, {40, 30, "2007-06-01 12:00:00"},
                     {40, 30, "2009-02-03 08:00:00"}, {40, 30, "2009-07-04 18:00:00"}, {40, 30, ""}});
-    fixture.page->ShowNodeContent(source.list);
-    Press(fixture.page, 6106);
-    Drain();
-    TimeLineFilterControl* timeline = fixture.page->GetTimeline();
-    ThumbnailControl* grid = fixture.page->GetThumbnailView();
+    ShowTimeline();
     ASSERT_TRUE(timeline->IsShown());
     ASSERT_EQ(timeline, grid->GetFilter());
     const std::vector<TimeLineFilterControl::YearRecord*>& years = timeline->GetYearRecords();
@@ -111,6 +119,30 @@ TEST_F(PageTest, TimelineOffersTheYearsAndFiltersByDate)
     Press(fixture.page, 6134);
     EXPECT_FALSE(timeline->IsShown());
     EXPECT_EQ(nullptr, grid->GetFilter()) << "leaving the timeline view removes the filter";
+}
+
+// Photos of the same moment keep the list's order; a date the loader reads after the timeline was
+// built counts at the next choice of dates.
+TEST_F(PageTest, TimelineKeepsTheListOrderOfOneMomentAndFollowsChangedDates)
+{
+    source.AddMany({{40, 30, "2009-02-10 09:00:00"}, {40, 30, "2008-05-01 10:00:00"},
+                    {40, 30, "2009-02-10 09:00:00"}, {40, 30, "2008-05-01 10:00:00"}, {40, 30, ""}});
+    ShowTimeline();
+    ASSERT_EQ(5, grid->GetVisibleCount());
+    const long order[] = {1, 3, 0, 2, 4};
+    for (long position = 0; position < 5; ++position)
+        EXPECT_EQ(order[position], grid->PositionToIndex(position)) << position;
+
+    static_cast<CIPhoto*>(source.list->GetItem(4))->dateTaken = wxDateTime(20, wxDateTime::Feb, 2009, 12, 0, 0);
+    const std::vector<TimeLineFilterControl::YearRecord*>& years = timeline->GetYearRecords();
+    ASSERT_EQ(3u, years.size());
+    Press(years[2]->button, 6401);
+    Press(timeline->GetMonthButton(2), 6451);
+    Drain();
+    ASSERT_EQ(3, grid->GetVisibleCount());
+    EXPECT_EQ(0, grid->PositionToIndex(0));
+    EXPECT_EQ(2, grid->PositionToIndex(1));
+    EXPECT_EQ(4, grid->PositionToIndex(2));
 }
 
 TEST(TimelineDays, MonthLengthsFollowTheGregorianCalendar)

@@ -217,7 +217,7 @@ void* ContentListTable::GetValueAsCustom(int row, int col, const wxString&)
         return item->thumbnail;
     }
     if (!noThumbnailLoading) {
-        item->thumbnailPriority = 2;
+        list->RaiseLoadPriority(item);
         // Starting the loader may wait for a running one, which needs the loader lock itself.
         if (thumbnailLockDepth > 0)
             resumePending = true;

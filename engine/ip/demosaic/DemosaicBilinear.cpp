@@ -113,7 +113,9 @@ void BilinearRowAvx2(const uint16_t* up, const uint16_t* mid, const uint16_t* dn
   int32_t x = 1;
   if (width >= 2 + 16 + 1) {
     PixelAt<O>(up, mid, dn, 1, width, row);
-    for (x = from; x + 17 <= width; x += 16) {
+    // As with the wide blocks, the last one may overlap the one before it.
+    const int32_t last = (width - 17) & ~1;
+    for (x = from; x <= last; x = x == last || x + 16 <= last ? x + 16 : last) {
       const __m256i c = Load16(mid + x), left = Load16(mid + x - 1), right = Load16(mid + x + 1);
       seen = _mm256_or_si256(seen, _mm256_or_si256(c, _mm256_or_si256(left, right)));
       const __m256i vSum = _mm256_add_epi16(Load16(up + x), Load16(dn + x)), hSum = _mm256_add_epi16(left, right);
@@ -177,8 +179,11 @@ template <int E, int O>
 int32_t BilinearBlocksAvx512(const uint16_t* up, const uint16_t* mid, const uint16_t* dn, int32_t width,
                              uint8_t* row, const Interleave32& weave, __m256i& seen) {
   __m512i seen512 = _mm512_setzero_si512();
+  // The last block ends where the column after it is the last one and may overlap the block
+  // before it: both compute the same bytes for the columns they share.
+  const int32_t last = (width - 33) & ~1;
   int32_t x = 2;
-  for (; x + 33 <= width; x += 32) {
+  for (; x <= last; x = x == last || x + 32 <= last ? x + 32 : last) {
     const __m512i c = Load32(mid + x), left = Load32(mid + x - 1), right = Load32(mid + x + 1);
     seen512 = _mm512_ternarylogic_epi64(seen512, c, _mm512_or_si512(left, right), 0xFE);
     const __m512i vSum = _mm512_add_epi16(Load32(up + x), Load32(dn + x)), hSum = _mm512_add_epi16(left, right);
@@ -206,7 +211,7 @@ int32_t BilinearBlocksAvx512(const uint16_t* up, const uint16_t* mid, const uint
   }
   if (_mm512_test_epi16_mask(seen512, _mm512_set1_epi16(static_cast<int16_t>(kWideSampleBits))))
     seen = _mm256_set1_epi16(static_cast<int16_t>(kWideSampleBits));
-  return x;
+  return last >= 2 ? last + 32 : 2;
 }
 
 #ifdef __clang__

@@ -84,6 +84,7 @@ TEST(BilinearDemosaic, BlockRowsAndWideSamplesMatchTheRule) {
   const struct { int32_t w, h; uint16_t wide; } cases[] = {
       {19, 3, 0},  {35, 4, 0},  {64, 6, 0},  {83, 5, 0},      {64, 6, 0xC000}, {40, 3, 0x4000},
       {66, 3, 0},  {67, 4, 0},  {99, 5, 0},  {130, 3, 0},     {98, 4, 0xC000}, {131, 3, 0x4000},
+      {30, 4, 0},  {33, 3, 0},
   };
   for (const auto& c : cases)
     for (int phase = 0; phase < 4; ++phase) {

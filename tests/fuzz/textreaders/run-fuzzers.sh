@@ -1,10 +1,11 @@
 #!/bin/sh
-# Builds the service-reply and text-decoder libFuzzer targets with clang straight from the sources and
+# Builds the service-reply, text-decoder and Flickr-reply libFuzzer targets with clang straight from the sources and
 # runs each for a bounded time over its seed corpus. Usage: run-fuzzers.sh <source root> <work folder> <seconds>
 set -eu
 root=$1 work=$2 seconds=$3
 . "$root/tests/fuzz/clang-fuzzer.sh"
-if ! wx=$(wx-config --cxxflags base 2>/dev/null) || ! wxlibs=$(wx-config --libs base 2>/dev/null); then
+if ! wx=$(wx-config --cxxflags base 2>/dev/null) || ! wxlibs=$(wx-config --libs base 2>/dev/null) ||
+    ! wxxml=$(wx-config --libs base,xml 2>/dev/null); then
   echo "wx-config is not installed; fuzzers skipped"
   exit 77
 fi
@@ -21,7 +22,9 @@ encoders="$root/app/common/TextEncoders.cpp $crypto/HexText.cpp $crypto/Password
   "$root/sharing/OAuthSigner.cpp" $encoders -fuse-ld=lld -Wl,--gc-sections $wxlibs -lcrypto -o "$work/ReplyParameterFuzz"
 "$clang" $flags $wx "$root/tests/fuzz/textreaders/TextDecodersFuzz.cpp" $encoders $wxlibs -lcrypto \
   -o "$work/TextDecodersFuzz"
-for target in ReplyParameterFuzz TextDecodersFuzz; do
+"$clang" $flags $wx "$root/tests/fuzz/textreaders/FlickrReplyFuzz.cpp" "$root/sharing/flickr/FlickrReply.cpp" $wxxml \
+  -o "$work/FlickrReplyFuzz"
+for target in ReplyParameterFuzz TextDecodersFuzz FlickrReplyFuzz; do
   corpus="$work/corpus-$target"
   mkdir -p "$corpus"
   cp "$root/tests/data/fuzz/textreaders/"* "$corpus/"

@@ -19,6 +19,16 @@ namespace {
 // The dialog needs a GUI application object; the shared environment makes one when asked.
 [[maybe_unused]] const int guiApp = setenv("VYN_TEST_GUI_APP", "1", 0);
 
+// A photo added to a wizard's list by its file name, telling when it is freed.
+class FilePhoto : public CIPhoto {
+public:
+    FilePhoto(const wxString& path, bool& freed) : CIPhoto(path), freed(freed) { externalFile = true; }
+    ~FilePhoto() override { freed = true; }
+
+private:
+    bool& freed;
+};
+
 template <typename Done>
 void WaitUntil(Done done)
 {
@@ -112,4 +122,19 @@ TEST_F(DlgSelectAlbumTest, DoubleClickActsAsOkAndCancelKeepsTheTarget)
     dialog.GetListBox()->ProcessWindowEvent(doubleClick);
     PumpEvents();
     EXPECT_EQ(2u, target.GetCount());
+}
+
+// The items the target list made from file names belong to nothing else: OK frees them with the
+// rest of the old contents; the library's items stay alive.
+TEST_F(DlgSelectAlbumTest, OkFreesTheFileItemsItReplaces)
+{
+    bool freed = false;
+    ASSERT_TRUE(target.AddUnique(new FilePhoto(folder + wxT("/dropped.jpg"), freed), false));
+    DlgSelectAlbum dialog(nullptr);
+    dialog.SetTargetList(&target);
+    dialog.GetListBox()->SetSelection(dialog.GetListBox()->FindString(wxT("Alps"), true));
+    Confirm(dialog);
+    EXPECT_TRUE(freed);
+    EXPECT_EQ(0u, target.GetCount());
+    EXPECT_EQ(paths[1], stale->path);
 }

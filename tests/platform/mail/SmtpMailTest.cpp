@@ -111,6 +111,51 @@ TEST(SmtpMailTest, ImplicitTlsAndPlainServersTakeTheMessage)
     }
 }
 
+// The text part and the file names read back as they were typed, whatever they hold.
+TEST(SmtpMailTest, BodyAndFileNamesReadBackExactly)
+{
+    TempFolder folder;
+    LoopbackSmtpServer server(Security::StartTls);
+    const std::string bodies[] = {
+        std::string(300, 'x') + "\n" + std::string(100, '='),
+        "trailing blanks   \n\ttab first\ttab last\t\n\nafter an empty line",
+        "Gr\xC3\xBC\xC3\x9F" "e aus K\xC3\xB6ln \xE2\x82\xAC 5 = 5\r\nCRLF line\rCR line",
+        "--=_vyn_looks like a boundary\n.\n..two dots",
+    };
+    const std::string names[] = {"Stra\xC3\x9F" "e am See.jpg", "quote\"d.jpg", "plain.jpg", "x.png"};
+    for (size_t i = 0; i < 4; ++i) {
+        MailMessage message;
+        message.recipients = "bob@example.org";
+        message.body = bodies[i];
+        message.attachments = {WriteFile(folder, names[i], 100 + i)};
+        std::string error;
+        ASSERT_TRUE(SendSmtpMail(AccountFor(server, SmtpSecurity::StartTls, false), message, &error)) << error;
+        ASSERT_TRUE(server.WaitForMessages(i + 1));
+        const ReadMail mail = ReadMailMessage(server.Messages()[i].data);
+        std::string expected = bodies[i];
+        if (i == 2)
+            expected = "Gr\xC3\xBC\xC3\x9F" "e aus K\xC3\xB6ln \xE2\x82\xAC 5 = 5\nCRLF line\nCR line";
+        EXPECT_EQ(mail.body, expected) << i;
+        ASSERT_EQ(mail.attachments.size(), 1u) << i;
+        EXPECT_EQ(mail.attachments[0].fileName, i == 1 ? "quote_d.jpg" : names[i]) << i;
+        EXPECT_EQ(mail.attachments[0].sha256, FileSha256(message.attachments[0])) << i;
+    }
+}
+
+// A file that fails while it is being sent aborts the message: the server never takes a cut-off one.
+TEST(SmtpMailTest, FileFailingWhileSentDeliversNothing)
+{
+    TempFolder folder;
+    LoopbackSmtpServer server(Security::StartTls);
+    MailMessage message;
+    message.recipients = "bob@example.org";
+    message.attachments = {WriteFile(folder, "first.jpg", 200000), folder.path()};
+    std::string error;
+    EXPECT_FALSE(SendSmtpMail(AccountFor(server, SmtpSecurity::StartTls, false), message, &error));
+    EXPECT_NE(error.find("cannot be read"), std::string::npos) << error;
+    EXPECT_TRUE(server.Messages().empty());
+}
+
 // A login goes out only over a verified TLS connection: without TLS on offer, or with a certificate the
 // client does not trust, the server never sees AUTH.
 TEST(SmtpMailTest, LoginIsNeverSentWithoutVerifiedTls)

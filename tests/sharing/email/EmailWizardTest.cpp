@@ -20,6 +20,7 @@
 #include "library/NodeDisk.h"
 #include "sharing/email/EmailPhotoWizard.h"
 #include "sharing/email/EmailWizardPages.h"
+#include "sharing/SharingRegistration.h"
 #include "tests/peers/LoopbackSmtpServer.h"
 #include "tests/peers/MailMessageReader.h"
 #include "tests/sharing/email/EmailTestSupport.h"
@@ -28,6 +29,7 @@
 #include "ui/ProgressDialog.h"
 #include "ui/XMLBitmapButton.h"
 #include "ui/wxTrnspStaticText.h"
+#include "views/PhotoWizardOpeners.h"
 
 namespace {
 
@@ -117,13 +119,14 @@ protected:
         Drain();
         return wizard;
     }
-    // A look at the screen for a person, only when VYN_SCREENSHOT_DIR names a folder.
-    void Screenshot(const char* name)
+    // A look at the screen for a person, only when VYN_SCREENSHOT_DIR names a folder. A window that
+    // lives only while work runs gets a short settling time, or it is gone before the shot.
+    void Screenshot(const char* name, int settleSteps = 40)
     {
         const char* keep = getenv("VYN_SCREENSHOT_DIR");
         if (!keep)
             return;
-        for (int i = 0; i < 40; ++i) {
+        for (int i = 0; i < settleSteps; ++i) {
             Drain();
             wxYield();
             wxMilliSleep(20);
@@ -296,6 +299,7 @@ TEST_F(EmailWizardTest, AddingAProviderAndSendingThroughIt)
     Screenshot("email-compose-page");
     boxes.boxes.clear();
     Click(compose, 10034);
+    Screenshot("email-compose-progress", 5);
     ASSERT_TRUE(WaitFor([&] { return !WizardOpen(); }));
     ASSERT_EQ(server.Messages().size(), 1u);
     ASSERT_FALSE(boxes.boxes.empty());
@@ -479,7 +483,7 @@ TEST_F(EmailWizardTest, CancelDuringTheRunSendsNothingAndNextStartsAfresh)
     EXPECT_FALSE(client.Ran());
 
     Click(wizard->GetPhotosPanel(), 10012);
-    Screenshot("email-progress");
+    Screenshot("email-progress", 5);
     ASSERT_TRUE(WaitFor([] { return !WizardOpen(); }, 60000));
     EXPECT_EQ(client.Arguments().size(), 4u + 2u * 5u);
 }
@@ -538,6 +542,39 @@ TEST_F(EmailWizardTest, ASecondWizardBringsTheFirstForward)
     first->SetPage(EmailPhotoWizard::SmtpPage);
     EXPECT_EQ(Open(), nullptr);
     EXPECT_EQ(first->GetCurrentPage(), EmailPhotoWizard::SmtpPage);
+}
+
+// The photo page's e-mail command takes the selected photos along, or opens an empty wizard when none
+// is selected; a list without a current item gets its first one.
+TEST_F(EmailWizardTest, PhotoPageCommandTakesTheSelectedPhotos)
+{
+    RegisterSharing();
+    const PhotoWizardOpener open = FindPhotoWizardOpener(6112);
+    ASSERT_NE(open, nullptr);
+    AddPhotos(4);
+    photos->SetCurrentIndex(-1);
+    struct Case {
+        std::vector<int> selected;
+        const char* title;
+    } cases[] = {
+        {{1, 3}, "Email photos (2 photos)"},
+        {{}, "Email photos (0 photos)"},
+    };
+    for (const Case& c : cases) {
+        for (size_t i = 0; i < photos->GetCount(); ++i)
+            photos->GetItem(static_cast<long>(i))->selected = false;
+        for (int index : c.selected)
+            photos->GetItem(index)->selected = true;
+        open(photos, frame);
+        Drain();
+        auto* wizard = dynamic_cast<EmailPhotoWizard*>(wxWindow::FindWindowByName(wxT("Email Wizard")));
+        ASSERT_NE(wizard, nullptr) << c.title;
+        EXPECT_EQ(wizard->GetTitle(), wxString::FromUTF8(c.title));
+        EXPECT_EQ(wizard->GetPhotoCount(), static_cast<int>(c.selected.size()));
+        EXPECT_EQ(photos->GetCurrentIndex(), 0);
+        wizard->Destroy();
+        Drain();
+    }
 }
 
 }  // namespace

@@ -1,0 +1,35 @@
+// The local calendar date of a photo's moment, equal to the toolkit's local broken-down time, at a
+// fraction of its cost: the zone's offset is looked up once per UTC day instead of once per photo.
+#pragma once
+
+#include <cstdint>
+#include <unordered_map>
+#include <wx/datetime.h>
+
+class LocalDateLookup
+{
+public:
+    struct Date
+    {
+        int year = 0;
+        int month = 0;  // 0-11
+        int day = 0;    // 1-31
+    };
+
+    // False for an invalid date.
+    bool Find(const wxDateTime& date, Date& result);
+    // Forgets the offsets, for a zone that may have changed.
+    void Clear();
+
+private:
+    int32_t OffsetOfDay(int64_t utcDay);
+
+    std::unordered_map<int64_t, int32_t> offsets;
+    int64_t lastDay = INT64_MIN;
+    int32_t lastOffset = 0;
+    int64_t lastLocalDay = INT64_MIN;
+    Date lastLocalDate;
+};
+
+// The Gregorian date of a count of days since 1970-01-01.
+LocalDateLookup::Date CivilDateOfDays(int64_t days);
