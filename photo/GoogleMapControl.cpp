@@ -57,12 +57,6 @@ void GoogleMapControl::LoadTemplates()
     }
 }
 
-void GoogleMapControl::SetContentNode(ContentItemList* list)
-{
-    contentList = list;
-    OnContentNodeChanged();
-}
-
 void GoogleMapControl::OnContentNodeChanged()
 {
     if (!IsActive())

@@ -17,7 +17,6 @@ public:
     ~GoogleMapControl() override;
 
     wxSize GetClientSize() const override { return wxSize(0, 0); }
-    void SetContentNode(ContentItemList* list) override;
     void OnContentNodeChanged() override;
     // Showing the view is a change of what it shows.
     void ShowTools() override;
