@@ -23,7 +23,7 @@
 #include "library/VynTreeCtl.h"
 #include "movie/MovieRegistration.h"
 #include "photo/PhotoWizards.h"
-#include "projects/MakerOpeners.h"
+#include "projects/ProjectMakers.h"
 #include "sharing/SharingRegistration.h"
 #include "ui/ZKBitmapButton.h"
 #include "ui/content/EnvelopeBase.h"
@@ -82,7 +82,7 @@ AppController::AppController()
     RegisterSharing();
     RegisterMovieMaker();
     RegisterPhotoWizards();
-    RegisterMakerOpeners();
+    RegisterProjectMakers();
 }
 
 AppController::~AppController()

@@ -27,11 +27,11 @@
 #include "library/MediaImportJob.h"
 #include "library/VynNode.h"
 #include "photo/PrintPhotos.h"
-#include "projects/ZKScrapBook.h"
 #include "sharing/DlgUploadMedia.h"
 #include "sharing/NodeInternet.h"
 #include "sharing/email/EmailPhotoWizard.h"
 #include "ui/content/EnvelopeBase.h"
+#include "projects/ProjectMakers.h"
 #include "ui/NotAvailable.h"
 #include "ui/WebBrowserFrame.h"
 #include "views/SlideShow.h"
@@ -184,12 +184,12 @@ void VynFrame::OpenMaker(const wxString& name)
         return;
     }
     if (name == wxT("Scrapbook")) {
-        auto* workshop = new ZKScrapBook(this, GetCurrentList(), 10000, translated, wxDefaultPosition,
-                                         wxSize(800, 600),
-                                         wxDEFAULT_FRAME_STYLE | wxFRAME_TOOL_WINDOW | wxFRAME_FLOAT_ON_PARENT,
-                                         translated);
+        lastOpened = OpenScrapbook(this, GetCurrentList());
         OpenLibrary(1);
-        ShowWindowFor(workshop);
+        return;
+    }
+    if (name == wxT("Stickers")) {
+        lastOpened = OpenStickerMaker(this, GetCurrentList());
         return;
     }
     ShowNotAvailable(this, translated);
@@ -364,8 +364,8 @@ bool VynFrame::OpenUploadDialog(unsigned flags, const wxString& logo, const wxSt
         SelectModeTool(ID_LIBRARY_TOOL);
     controller->SetMode(node->AcceptsPhotos() ? 1 : 2);
     CollectSelectedItems(GetCurrentList());
-    // Flickr is the one service connected so far; the others still say so.
-    if (!(node->GetTypeFlags() & NODE_FLICKR)) {
+    // The services not connected yet still say so.
+    if (!(node->GetTypeFlags() & (NODE_FLICKR | NODE_PICASA | NODE_YOUTUBE))) {
         ShowNotAvailable(this, _("Upload to ") + serviceName);
         return false;
     }

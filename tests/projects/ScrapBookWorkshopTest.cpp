@@ -361,4 +361,61 @@ TEST(ScrapBookWorkshop, ClosingWithUnsavedChangesAsksFirst)
         std::string::npos, Bytes(ScrapBookFilePath(workshop->GetProjectFolder())).find("Red=\"255\" Green=\"0\""));
 }
 
+TEST(ScrapBookWorkshop, ACancelledColourDialogChangesNothing)
+{
+    Workshop workshop;
+    ASSERT_TRUE(workshop->CreateProject(wxT("Colours"), wxSize(1200, 1600)));
+    ScrapBookPage* page = workshop->GetCanvas();
+    ASSERT_TRUE(page->SetPattern(JoinPath(WorkshopGraphics(), wxT("Patterns/Dots.jpg"))));
+    page->AddText(wxT("Sans"), 30, false, false, false, SBALIGN_LEFT, wxColour(10, 20, 30));
+    page->SetText(wxT("kept"));
+    page->SetModified(false);
+    {
+        DialogAnswers cancel(wxID_CANCEL);
+        for (const int id : {ZKScrapBook::ID_BACKGROUND_COLOUR, ZKScrapBook::ID_TEXT_COLOUR}) {
+            wxCommandEvent click(wxEVT_BUTTON, id);
+            workshop->GetEventHandler()->ProcessEvent(click);
+        }
+    }
+    EXPECT_TRUE(page->HasPattern());
+    EXPECT_EQ(wxColour(10, 20, 30), page->GetSelectedText()->GetColour());
+    EXPECT_FALSE(page->IsModified());
+}
+
+TEST(ScrapBookWorkshop, TheTextToolsFollowTheSelectedText)
+{
+    Workshop workshop;
+    ASSERT_TRUE(workshop->CreateProject(wxT("Texts"), wxSize(1200, 1600)));
+    EXPECT_FALSE(workshop->AreTextToolsEnabled());
+    wxCommandEvent add(wxEVT_BUTTON, ZKScrapBook::ID_ADD_TEXT);
+    workshop->GetEventHandler()->ProcessEvent(add);
+    SBText* text = workshop->GetCanvas()->GetSelectedText();
+    ASSERT_TRUE(text);
+    EXPECT_TRUE(workshop->AreTextToolsEnabled());
+    EXPECT_EQ(wxT("Your text here"), text->GetString());
+    EXPECT_EQ(48, text->GetSize());
+    workshop->GetTextBox()->SetValue(wxT("Typed"));
+    EXPECT_EQ(wxT("Typed"), text->GetString());
+    const struct {
+        int button;
+        int align;
+    } aligns[] = {{ZKScrapBook::ID_ALIGN_CENTRE, SBALIGN_CENTRE}, {ZKScrapBook::ID_ALIGN_RIGHT, SBALIGN_RIGHT},
+        {ZKScrapBook::ID_ALIGN_LEFT, SBALIGN_LEFT}};
+    for (const auto& a : aligns) {
+        wxCommandEvent click(wxEVT_BUTTON, a.button);
+        workshop->GetEventHandler()->ProcessEvent(click);
+        EXPECT_EQ(a.align, text->GetAlignment());
+    }
+    wxCommandEvent bold(wxEVT_BUTTON, ZKScrapBook::ID_BOLD);
+    workshop->GetEventHandler()->ProcessEvent(bold);
+    EXPECT_TRUE(text->IsBold());
+    wxCommandEvent other(EVT_PROJECT_ITEM_CHANGED, 0);
+    workshop->GetEventHandler()->ProcessEvent(other);
+    EXPECT_FALSE(workshop->AreTextToolsEnabled());
+    wxCommandEvent back(EVT_PROJECT_PAGE_CHANGED, 0);
+    workshop->GetEventHandler()->ProcessEvent(back);
+    EXPECT_TRUE(workshop->AreTextToolsEnabled());
+    EXPECT_EQ(wxT("Typed"), workshop->GetTextBox()->GetValue());
+}
+
 }  // namespace
