@@ -22,17 +22,6 @@ namespace {
 
 const wxChar kCommandPrefix[] = wxT("ZKGO:");
 
-// The local file a "file:" address names, without its query or fragment; empty for
-// any other kind of address.
-wxString FileOfAddress(const wxString& address)
-{
-    if (!address.Lower().StartsWith(wxT("file:")))
-        return wxString();
-    const wxString withoutExtras =
-        wxT("file:") + address.Mid(5).BeforeFirst(wxT('#')).BeforeFirst(wxT('?'));
-    return wxFileSystem::URLToFileName(withoutExtras).GetFullPath();
-}
-
 }  // namespace
 
 HomePage::HomePage(wxWindow* parent, wxWindowID id)
@@ -143,17 +132,7 @@ void HomePage::LoadFile(const wxString& path)
     browser->Navigate(wxFileSystem::FileNameToURL(wxFileName(path)));
 }
 
-bool HomePage::IsMenuPageAddress(const wxString& address)
-{
-    const AppResources* resources = GetAppResources();
-    if (!resources)
-        return false;
-    const wxString htmlFolder = RealPath(resources->GetGraphicsFolder() + wxT("html"));
-    const wxString page = RealPath(FileOfAddress(address));
-    if (htmlFolder.empty() || page.empty())
-        return false;
-    return page.StartsWith(htmlFolder + wxT("/")) && wxFileName::FileExists(page);
-}
+bool HomePage::IsMenuPageAddress(const wxString& address) { return IsProgramPageAddress(address); }
 
 bool HomePage::IsPlainPageName(const wxString& name)
 {

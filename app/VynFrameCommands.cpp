@@ -26,6 +26,7 @@
 #include "library/DlgImportMedia.h"
 #include "library/MediaImportJob.h"
 #include "library/VynNode.h"
+#include "photo/PrintPhotos.h"
 #include "sharing/DlgUploadMedia.h"
 #include "sharing/NodeInternet.h"
 #include "sharing/email/EmailPhotoWizard.h"
@@ -208,7 +209,7 @@ void VynFrame::OnCommand(wxCommandEvent& event)
         break;
     case Action::Print:
         OpenLibrary(1);
-        OpenWizard(_("Print Photos"));
+        lastOpened = PrintPhotos::Open(nullptr, this);
         break;
     case Action::GetPhotos:
         OpenDeviceImport();

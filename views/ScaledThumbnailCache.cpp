@@ -1,11 +1,8 @@
 #include "views/ScaledThumbnailCache.h"
 
-#include <iterator>
-
 const wxBitmap& ScaledThumbnailCache::Get(const ContentItem* item, const wxImage& thumbnail, const wxSize& fitted)
 {
-    Entry& entry = entries[item];
-    entry.paint = paint;
+    Entry& entry = entries.Use(item);
     const bool sameSource = entry.source.IsOk() && entry.source.IsSameAs(thumbnail);
     if (sameSource && (entry.bitmap.IsOk() ? entry.bitmap.GetSize() == fitted : fitted.x <= 0 || fitted.y <= 0))
         return entry.bitmap;
@@ -17,12 +14,4 @@ const wxBitmap& ScaledThumbnailCache::Get(const ContentItem* item, const wxImage
     else
         entry.bitmap = wxBitmap(thumbnail.Scale(fitted.x, fitted.y, quality));
     return entry.bitmap;
-}
-
-void ScaledThumbnailCache::EndPaint(size_t kept)
-{
-    if (entries.size() <= kept)
-        return;
-    for (auto entry = entries.begin(); entry != entries.end();)
-        entry = entry->second.paint == paint ? std::next(entry) : entries.erase(entry);
 }

@@ -3,11 +3,11 @@
 #pragma once
 
 #include <cstddef>
-#include <cstdint>
-#include <unordered_map>
 
 #include <wx/bitmap.h>
 #include <wx/image.h>
+
+#include "views/PaintKeptMap.h"
 
 class ContentItem;
 
@@ -16,25 +16,23 @@ class ScaledThumbnailCache
 public:
     explicit ScaledThumbnailCache(wxImageResizeQuality quality) : quality(quality) {}
 
-    void StartPaint() { ++paint; }
+    void StartPaint() { entries.StartPaint(); }
     // The thumbnail at `fitted` (not ok for an empty size). An entry is reused only for the same
     // size and the very thumbnail it was made from: it holds that thumbnail's pixels, so neither a
     // freed item's address nor a freed thumbnail's can come back and match it.
     const wxBitmap& Get(const ContentItem* item, const wxImage& thumbnail, const wxSize& fitted);
     // Once more than `kept` pictures are held, drops those the current paint did not draw.
-    void EndPaint(size_t kept);
-    void Clear() { entries.clear(); }
-    size_t GetCount() const { return entries.size(); }
+    void EndPaint(size_t kept) { entries.EndPaint(kept); }
+    void Clear() { entries.Clear(); }
+    size_t GetCount() const { return entries.GetCount(); }
 
 private:
     struct Entry
     {
         wxImage source;
         wxBitmap bitmap;
-        uint64_t paint = 0;
     };
 
     wxImageResizeQuality quality;
-    std::unordered_map<const ContentItem*, Entry> entries;
-    uint64_t paint = 0;
+    PaintKeptMap<Entry> entries;
 };

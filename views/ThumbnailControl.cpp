@@ -288,46 +288,68 @@ bool ThumbnailControl::DrawCell(wxDC& dc, long position)
     if (!item)
         return false;
 
-    wxBitmap composed(cell.width, cell.height);
-    wxMemoryDC memory(composed);
-    FillRectangle(memory, backgroundColour.IsOk() ? backgroundColour : *wxWHITE,
-                  wxRect(0, 0, cell.width, cell.height));
     const bool focused = index == contentList->GetCurrentIndex();
-    const BitmapFrame& frame = focused ? focusedFrame : item->selected ? selectedFrame : normalFrame;
-    const wxColour& fill = focused ? focusedBackground : item->selected ? selectedBackground : normalBackground;
+    const bool hasThumbnail = item->thumbnail && item->thumbnail->IsOk();
+    wxSize fitted;
+    if (hasThumbnail) {
+        const int box = geometry.PictureBox();
+        fitted = FitSize(item->thumbnail->GetWidth(), item->thumbnail->GetHeight(), box, box, false);
+        if (fitted.x < 1 || fitted.y < 1)
+            return false;
+    } else {
+        contentList->RaiseLoadPriority(item);
+    }
+
+    ComposedCell& composed = cells.Use(item);
+    const int look = focused ? 2 : item->selected ? 1 : 0;
+    const wxColour background = backgroundColour.IsOk() ? backgroundColour : *wxWHITE;
+    const wxString title = hasThumbnail && showTitles ? item->title : wxString();
+    const bool same = composed.bitmap.IsOk() && composed.bitmap.GetSize() == cell.GetSize() && composed.look == look &&
+                      composed.thumbnailSize == geometry.thumbnailSize && composed.background == background &&
+                      composed.title == title &&
+                      (hasThumbnail ? composed.source.IsOk() && composed.source.IsSameAs(*item->thumbnail)
+                                    : !composed.source.IsOk());
+    if (!same) {
+        composed.bitmap = wxBitmap(cell.width, cell.height);
+        composed.look = look;
+        composed.thumbnailSize = geometry.thumbnailSize;
+        composed.background = background;
+        composed.title = title;
+        composed.source = hasThumbnail ? *item->thumbnail : wxImage();
+        ComposeCell(composed.bitmap, item, look, fitted);
+    }
+    if (hasThumbnail)
+        item->Touch();
+    dc.DrawBitmap(composed.bitmap, cell.x, cell.y);
+    return true;
+}
+
+void ThumbnailControl::ComposeCell(wxBitmap& target, const ContentItem* item, int look, const wxSize& fitted)
+{
+    const wxSize cell = target.GetSize();
+    wxMemoryDC memory(target);
+    FillRectangle(memory, backgroundColour.IsOk() ? backgroundColour : *wxWHITE, wxRect(0, 0, cell.x, cell.y));
+    const BitmapFrame& frame = look == 2 ? focusedFrame : look == 1 ? selectedFrame : normalFrame;
+    const wxColour& fill = look == 2 ? focusedBackground : look == 1 ? selectedBackground : normalBackground;
     const int margin = geometry.betweenThumbsMargin;
     DrawBitmapFrame(memory, margin, margin, geometry.thumbnailSize, geometry.thumbnailSize, frame, fill);
-
-    bool drawn = true;
-    if (!item->thumbnail || !item->thumbnail->IsOk()) {
-        contentList->RaiseLoadPriority(item);
-    } else {
-        const int box = geometry.PictureBox();
-        const wxSize fitted = FitSize(item->thumbnail->GetWidth(), item->thumbnail->GetHeight(), box, box, false);
-        if (fitted.x < 1 || fitted.y < 1) {
-            drawn = false;
-        } else {
-            const int x = (cell.width - fitted.x) / 2;
-            const int y = (cell.height - fitted.y) / 2;
-            memory.DrawBitmap(scaled.Get(item, *item->thumbnail, fitted), x, y);
-            item->Touch();
-            if (showTitles && !item->title.empty()) {
-                memory.SetFont(*titleFont);
-                memory.SetTextForeground(titleColour);
-                const int textX = titleLeft < 0 ? x : titleLeft;
-                int textY = titleTop;
-                if (!titleOnTop)
-                    textY = titleTop + fitted.y + y - 1;
-                else if (titleTop < 0)
-                    textY = titleTop + y - memory.GetCharHeight() + 1;
-                memory.DrawText(item->title, textX, textY);
-            }
+    if (item->thumbnail && item->thumbnail->IsOk()) {
+        const int x = (cell.x - fitted.x) / 2;
+        const int y = (cell.y - fitted.y) / 2;
+        memory.DrawBitmap(scaled.Get(item, *item->thumbnail, fitted), x, y);
+        if (showTitles && !item->title.empty()) {
+            memory.SetFont(*titleFont);
+            memory.SetTextForeground(titleColour);
+            const int textX = titleLeft < 0 ? x : titleLeft;
+            int textY = titleTop;
+            if (!titleOnTop)
+                textY = titleTop + fitted.y + y - 1;
+            else if (titleTop < 0)
+                textY = titleTop + y - memory.GetCharHeight() + 1;
+            memory.DrawText(item->title, textX, textY);
         }
     }
     memory.SelectObject(wxNullBitmap);
-    if (drawn)
-        dc.DrawBitmap(composed, cell.x, cell.y);
-    return drawn;
 }
 
 void ThumbnailControl::RedrawCell(long position)
@@ -361,6 +383,7 @@ void ThumbnailControl::DrawCells(wxDC& dc)
     contentList->ResetLoadPriorities();
     contentList->LockLoader();
     scaled.StartPaint();
+    cells.StartPaint();
     // Rows above the view hold no visible cell: start with the first row that shows.
     long position = static_cast<long>(start.y / cell) * columns;
     long drawnEnd = position;
@@ -373,6 +396,7 @@ void ThumbnailControl::DrawCells(wxDC& dc)
     // Keep what this paint showed plus a screenful more, so scrolling back is cheap but memory stays bounded.
     const size_t shown = static_cast<size_t>(std::max<long>(0, drawnEnd - static_cast<long>(start.y / cell) * columns));
     scaled.EndPaint(2 * shown + static_cast<size_t>(columns));
+    cells.EndPaint(2 * shown + static_cast<size_t>(columns));
 
     FillRectangle(dc, background, wxRect(columns * cell, 0, std::max(0, client.x - columns * cell), virtualBottom));
     if (drawnEnd > 0 && visible > 0) {

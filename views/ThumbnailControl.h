@@ -82,6 +82,8 @@ private:
     void OnNodeContentChanged(wxCommandEvent& event);
 
     bool DrawCell(wxDC& dc, long position);
+    // Frame, picture and title of an item's cell; look 0 plain, 1 selected, 2 current.
+    void ComposeCell(wxBitmap& target, const ContentItem* item, int look, const wxSize& fitted);
     void RedrawCell(long position);
     void DeselectShown();
     void SelectPositions(long from, long to);
@@ -91,6 +93,18 @@ private:
     int ClientWidth() const;
 
     ScaledThumbnailCache scaled{wxIMAGE_QUALITY_NORMAL};
+    // Each shown cell as last composed and what it was composed from, so a repaint of unchanged
+    // cells only blits them.
+    struct ComposedCell
+    {
+        wxBitmap bitmap;
+        wxImage source;
+        wxString title;
+        wxColour background;
+        int look = -1;
+        int thumbnailSize = 0;
+    };
+    PaintKeptMap<ComposedCell> cells;
 
     ThumbnailGridGeometry geometry;
     BitmapFrame normalFrame;

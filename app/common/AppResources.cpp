@@ -3,6 +3,7 @@
 #include <wx/config.h>
 #include <wx/dir.h>
 #include <wx/filename.h>
+#include <wx/filesys.h>
 #include <wx/image.h>
 #include <wx/log.h>
 #include <wx/msgdlg.h>
@@ -195,4 +196,24 @@ void AppResources::LoadAppIcon()
     if (image.GetWidth() != width || image.GetHeight() != height)
         image.Rescale(width, height, wxIMAGE_QUALITY_HIGH);
     icon.CopyFromBitmap(wxBitmap(image));
+}
+
+wxString FileOfAddress(const wxString& address)
+{
+    if (!address.Lower().StartsWith(wxT("file:")))
+        return wxString();
+    const wxString withoutExtras = wxT("file:") + address.Mid(5).BeforeFirst(wxT('#')).BeforeFirst(wxT('?'));
+    return wxFileSystem::URLToFileName(withoutExtras).GetFullPath();
+}
+
+bool IsProgramPageAddress(const wxString& address)
+{
+    const AppResources* resources = GetAppResources();
+    if (!resources)
+        return false;
+    const wxString htmlFolder = RealPath(resources->GetGraphicsFolder() + wxT("html"));
+    const wxString page = RealPath(FileOfAddress(address));
+    if (htmlFolder.empty() || page.empty())
+        return false;
+    return page.StartsWith(htmlFolder + wxT("/")) && wxFileName::FileExists(page);
 }

@@ -36,6 +36,12 @@ private:
     wxIcon icon;
 };
 
+// The local file a "file:" address names, without its query or fragment; empty for any other address.
+wxString FileOfAddress(const wxString& address);
+// True for the address of an existing page below the graphics folder's "html" folder (links followed):
+// the program's own pages, the only ones that may give it commands.
+bool IsProgramPageAddress(const wxString& address);
+
 // The one instance of the run, published by the start-up code.
 void SetAppResources(AppResources* resources);
 AppResources* GetAppResources();

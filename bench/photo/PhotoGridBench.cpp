@@ -77,6 +77,7 @@ struct Grid
     }
     void Floor(wxDC& dc) const
     {
+        dc.SetDeviceOrigin(0, 0);
         dc.SetBackground(*wxWHITE_BRUSH);
         dc.Clear();
         for (size_t i = 0; i < pictures.size(); ++i)
@@ -158,6 +159,8 @@ void PageScroll(benchmark::State& state, bool timeline)
         [&] {
             page = 1 - page;
             grid.grid->Scroll(0, page * grid.pageUnits);
+            // A scrolled window moves the origin from where it finds it, as a fresh paint DC has it.
+            dc.SetDeviceOrigin(0, 0);
             grid.grid->DrawCells(dc);
         },
         [&] { grid.Floor(dc); });

@@ -910,6 +910,34 @@ def define_editor():
     slider_handle('slider_edit_zoom_handle')
 
 
+def g_page(p, landscape):
+    if landscape:
+        p.stroke(rrect(2.5, 5.5, 17.5, 14.5, 1), 1.5)
+        p.fill(polygon([(4.5, 13), (8.5, 8.5), (11, 11), (12.5, 9.8), (15.5, 13)]))
+    else:
+        p.stroke(rrect(5.5, 2.5, 14.5, 17.5, 1), 1.5)
+        p.fill(polygon([(7, 15.5), (9.5, 11.5), (11.2, 13.5), (12, 12.6), (13, 15.5)]))
+
+
+def define_printing():
+    """The print window's orientation and page buttons, the preview's paper frame, its sliders, and the
+    map's small paging arrows."""
+    tool_button('btn_landscape', lambda p: g_page(p, True))
+    tool_button('btn_portrait', lambda p: g_page(p, False))
+    tool_button('btn_previous', lambda p: g_chevron(p, False), 24, 24)
+    tool_button('btn_next', lambda p: g_chevron(p, True), 24, 24)
+    slider_track('slider_print', 170, '#c5ccd8', ACCENT, 12)
+    nine_piece('printpreview_tmp', 6, WHITE, '#aab3c2', radius=1.5, shadow=True, outside=FRAME_BG)
+    for short, full in (('l', 'left'), ('r', 'right'), ('t', 'top'), ('b', 'bot'), ('lt', 'top_left'),
+                        ('lb', 'bot_left'), ('rt', 'top_right'), ('rb', 'bot_right')):
+        PICTURES['printpreview_' + full] = PICTURES.pop('printpreview_tmp_' + short)
+    for name, right in (('vq_btn_prev', False), ('vq_btn_next', True)):
+        @picture(name, 20, 20)
+        def _(c, right=right):
+            c.fill(circle(10, 10, 9), ACCENT)
+            g_chevron(Pen(c, 0, 0, WHITE), right)
+
+
 def define_makers():
     """The creative-project makers: the select-and-crop tool."""
     tool_button('act_btn_crop', g_crop)
@@ -918,6 +946,7 @@ def define_makers():
 def main(argv):
     define()
     define_editor()
+    define_printing()
     define_makers()
     wanted = argv[1:]
     for name, (w, h, draw) in sorted(PICTURES.items()):

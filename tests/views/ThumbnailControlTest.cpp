@@ -86,7 +86,17 @@ TEST_F(GridTest, RepaintDrawsTheSamePixelsAndFollowsAReplacedThumbnail)
     EXPECT_EQ(0, memcmp(first.GetData(), second.GetData(), static_cast<size_t>(first.GetWidth()) * first.GetHeight() * 3))
         << "a repaint from the kept pictures matches the first paint";
 
+    // A cell that changes its look is composed again, and drawn as before once the look returns.
     ContentItem* item = source.list->GetItem(1);
+    const wxRect frame = grid->GetCellRect(1);
+    const wxPoint corner(frame.x + frame.width / 2, frame.y + grid->GetGeometry().betweenThumbsMargin + 3);
+    item->selected = true;
+    const wxImage selected = paint();
+    EXPECT_NE(first.GetRed(corner.x, corner.y), selected.GetRed(corner.x, corner.y)) << "the selected look shows";
+    item->selected = false;
+    const wxImage plainAgain = paint();
+    EXPECT_EQ(0, memcmp(first.GetData(), plainAgain.GetData(), static_cast<size_t>(first.GetWidth()) * first.GetHeight() * 3));
+
     wxImage red(item->thumbnail->GetWidth(), item->thumbnail->GetHeight());
     red.SetRGB(wxRect(0, 0, red.GetWidth(), red.GetHeight()), 255, 0, 0);
     source.list->LockLoader();
