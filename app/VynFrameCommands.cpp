@@ -354,8 +354,8 @@ bool VynFrame::OpenUploadDialog(unsigned flags, const wxString& logo, const wxSt
         SelectModeTool(ID_LIBRARY_TOOL);
     controller->SetMode(node->AcceptsPhotos() ? 1 : 2);
     CollectSelectedItems(GetCurrentList());
-    // Flickr is the one service connected so far; the others still say so.
-    if (!(node->GetTypeFlags() & NODE_FLICKR)) {
+    // The services not connected yet still say so.
+    if (!(node->GetTypeFlags() & (NODE_FLICKR | NODE_PICASA | NODE_YOUTUBE))) {
         ShowNotAvailable(this, _("Upload to ") + serviceName);
         return false;
     }
