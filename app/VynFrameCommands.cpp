@@ -31,6 +31,7 @@
 #include "sharing/NodeInternet.h"
 #include "sharing/email/EmailPhotoWizard.h"
 #include "ui/content/EnvelopeBase.h"
+#include "projects/ProjectMakers.h"
 #include "ui/NotAvailable.h"
 #include "ui/WebBrowserFrame.h"
 #include "views/SlideShow.h"
@@ -180,6 +181,10 @@ void VynFrame::OpenMaker(const wxString& name)
         existing = wxWindow::FindWindowByLabel(translated);
     if (existing && existing != this) {
         ShowWindowFor(existing);
+        return;
+    }
+    if (name == wxT("Stickers")) {
+        lastOpened = OpenStickerMaker(this, GetCurrentList());
         return;
     }
     ShowNotAvailable(this, translated);
@@ -354,8 +359,8 @@ bool VynFrame::OpenUploadDialog(unsigned flags, const wxString& logo, const wxSt
         SelectModeTool(ID_LIBRARY_TOOL);
     controller->SetMode(node->AcceptsPhotos() ? 1 : 2);
     CollectSelectedItems(GetCurrentList());
-    // Flickr is the one service connected so far; the others still say so.
-    if (!(node->GetTypeFlags() & NODE_FLICKR)) {
+    // The services not connected yet still say so.
+    if (!(node->GetTypeFlags() & (NODE_FLICKR | NODE_PICASA | NODE_YOUTUBE))) {
         ShowNotAvailable(this, _("Upload to ") + serviceName);
         return false;
     }

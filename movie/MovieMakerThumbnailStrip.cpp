@@ -370,6 +370,8 @@ void MovieMakerThumbnailStrip::OnKey(wxKeyEvent& event)
 void MovieMakerThumbnailStrip::OnSize(wxSizeEvent& event)
 {
     UpdateScrollBars();
+    // A narrower strip (a settings panel opening beside it) keeps the selected element in view.
+    ScrollIntoView();
     Refresh();
     event.Skip();
 }

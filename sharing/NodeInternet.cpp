@@ -1,6 +1,7 @@
 #include "sharing/NodeInternet.h"
 
 #include <wx/app.h>
+#include <wx/config.h>
 #include <wx/image.h>
 #include <wx/intl.h>
 #include <wx/log.h>
@@ -16,6 +17,8 @@
 #include "app/common/MarkedJpegImage.h"
 #include "app/common/ProgramEvents.h"
 #include "library/ContentItem.h"
+#include "library/ContentItemList.h"
+#include "sharing/LoginDialog.h"
 #include "ui/WebBrowserDialog.h"
 
 namespace {
@@ -26,6 +29,7 @@ constexpr size_t kPictureLimit = 64u << 20;
 std::mutex showerLock;
 NodeInternet::LoginPageShower loginPageShower;
 NodeInternet::MessageShower messageShower;
+NodeInternet::LoginAsker loginAsker;
 
 }  // namespace
 
@@ -207,18 +211,6 @@ NodePhotoBucket::NodePhotoBucket()
     iconFile = wxT("icon_photobucket.png");
 }
 
-NodePicasa::NodePicasa()
-{
-    typeFlags |= NODE_PICASA;
-    iconFile = wxT("icon_picasa.png");
-}
-
-NodeYouTube::NodeYouTube()
-{
-    typeFlags |= NODE_YOUTUBE;
-    iconFile = wxT("icon_youtube.png");
-}
-
 NodeMySpace::NodeMySpace()
 {
     typeFlags |= NODE_MYSPACE;
@@ -237,12 +229,6 @@ NodeKodakGallery::NodeKodakGallery()
 {
     typeFlags |= NODE_KODAKGALLERY;
     iconFile = wxT("icon_kodak.png");
-}
-
-NodeTinyPic::NodeTinyPic()
-{
-    typeFlags |= NODE_TINYPIC;
-    iconFile = wxT("icon_tinypic.png");
 }
 
 void NodeInternet::SetMessageShower(MessageShower shower)
@@ -267,4 +253,58 @@ void NodeInternet::ShowServiceMessage(const wxString& title, const wxString& tex
         show();
     else if (wxAppConsole* app = wxAppConsole::GetInstance())
         app->CallAfter(show);
+}
+
+void NodeInternet::SetLoginAsker(LoginAsker asker)
+{
+    std::lock_guard<std::mutex> guard(showerLock);
+    loginAsker = std::move(asker);
+}
+
+LoginAnswer NodeInternet::AskForLogin(const LoginPrompt& prompt)
+{
+    LoginAsker asker;
+    {
+        std::lock_guard<std::mutex> guard(showerLock);
+        asker = loginAsker;
+    }
+    if (asker)
+        return asker(this, prompt);
+    LoginAnswer answer;
+    LoginDialog dialog(nullptr, prompt.showCaptcha, prompt.captcha, prompt.firstGroup, prompt.secondGroup, prompt.hint,
+        10012, wxEmptyString, wxDefaultPosition, wxSize(400, 300),
+        wxRESIZE_BORDER | wxCAPTION | wxSYSTEM_MENU | wxCLOSE_BOX);
+    if (dialog.ShowModal() != LoginDialog::kOkId)
+        return answer;
+    answer.confirmed = true;
+    answer.login = dialog.GetLogin();
+    answer.password = dialog.GetPassword();
+    answer.captchaText = dialog.GetCaptchaText();
+    return answer;
+}
+
+std::string NodeInternet::ServiceAddress(const wxString& setting, const char* fallback, const std::string& path)
+{
+    wxString base = wxString::FromUTF8(fallback);
+    if (wxConfigBase* config = wxConfigBase::Get(false))
+        base = config->Read(wxT("/ServiceAddresses/") + setting, base);
+    while (base.EndsWith(wxT("/")))
+        base.RemoveLast();
+    return base.utf8_string() + path;
+}
+
+ContentItemList* NodeInternet::GetAlbumView(const wxString& albumName, const wxString& targetAlbum)
+{
+    if (!photoList)
+        return nullptr;
+    PrepareItemList(albumList);
+    albumList->Clear();
+    albumList->SetOwnsItems(false);
+    for (size_t i = 0; i < photoList->GetCount(); ++i) {
+        ContentItem* item = photoList->GetItem(static_cast<long>(i));
+        if (item->GetTargetAlbum() == targetAlbum)
+            albumList->AddUnique(item, false);
+    }
+    albumList->name = albumName;
+    return albumList;
 }

@@ -6,17 +6,33 @@
 #include <string>
 #include <vector>
 #include <wx/event.h>
+#include <wx/image.h>
 
 #include "library/VynNode.h"
 #include "sharing/WebSession.h"
 
 class ReloadEventCallbackClass;
-class wxImage;
 class wxWindow;
 
 // The bytes a reply callback collects; data() is always followed by a zero byte.
 struct ResponseBuffer {
     std::string bytes;
+};
+
+// What a user name and password sign-in asks (LoginDialog's groups, hint and CAPTCHA picture) and what
+// the person answered.
+struct LoginPrompt {
+    wxString firstGroup;
+    wxString secondGroup;
+    wxString hint;
+    bool showCaptcha = false;
+    wxImage captcha;
+};
+struct LoginAnswer {
+    bool confirmed = false;  // left with OK
+    wxString login;
+    wxString password;
+    wxString captchaText;
 };
 
 class NodeInternet : public VynNode {
@@ -59,6 +75,16 @@ public:
     using LoginPageShower = std::function<void(NodeInternet* node, const wxString& address)>;
     static void SetLoginPageShower(LoginPageShower shower);
 
+    // Asks for a user name and password in the modal LoginDialog (GUI thread only). Tests stand in for
+    // the person with a function of their own (an empty one restores the dialog).
+    LoginAnswer AskForLogin(const LoginPrompt& prompt);
+    using LoginAsker = std::function<LoginAnswer(NodeInternet* node, const LoginPrompt& prompt)>;
+    static void SetLoginAsker(LoginAsker asker);
+
+    // The address of a service: the setting "/ServiceAddresses/<setting>" (else the fallback) without
+    // trailing "/", followed by path.
+    static std::string ServiceAddress(const wxString& setting, const char* fallback, const std::string& path);
+
     WebSession& Web() { return web; }
 
     // A message box for the user from any thread: a worker hands it to the GUI thread. Tests replace
@@ -69,6 +95,13 @@ public:
 
 protected:
     void PostNotice(const wxEventType& type, bool withName);
+
+    // The album view shared by the web sources whose items name their album in the target album:
+    // the source's album item list, emptied and made not to own its items, filled with the photo
+    // list's items whose target album equals targetAlbum exactly (in the photo list's order) and named
+    // albumName. None while the source has no photo list. Sources that keep an album id in their items
+    // pass the id as targetAlbum; the others pass the album name twice.
+    ContentItemList* GetAlbumView(const wxString& albumName, const wxString& targetAlbum);
 
 private:
     WebSession web;
@@ -85,18 +118,6 @@ public:
     NodePhotoBucket();
     bool HasPhotoAlbums() override { return true; }
     bool HasVideoAlbums() override { return true; }
-};
-
-class NodePicasa : public NodeInternet {
-public:
-    NodePicasa();
-    bool HasPhotoAlbums() override { return true; }
-};
-
-class NodeYouTube : public NodeInternet {
-public:
-    NodeYouTube();
-    bool AcceptsPhotos() override { return false; }
 };
 
 class NodeMySpace : public NodeInternet {
@@ -116,11 +137,5 @@ public:
 class NodeKodakGallery : public NodeInternet {
 public:
     NodeKodakGallery();
-    bool HasPhotoAlbums() override { return true; }
-};
-
-class NodeTinyPic : public NodeInternet {
-public:
-    NodeTinyPic();
     bool HasPhotoAlbums() override { return true; }
 };

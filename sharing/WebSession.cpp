@@ -1,5 +1,12 @@
 #include "sharing/WebSession.h"
 
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <cctype>
+
+#include <cstring>
+
 #include "app/common/NetworkUtils.h"
 
 namespace {
@@ -23,6 +30,84 @@ size_t WriteFile(char* data, size_t size, size_t count, void* target)
 {
     return std::fwrite(data, size, count, static_cast<FILE*>(target)) * size;
 }
+
+// Feeds the pieces of a body to libcurl in order; files are opened before the request starts.
+struct BodyReader {
+    struct Piece {
+        const std::string* bytes = nullptr;
+        FILE* file = nullptr;
+        curl_off_t size = 0;
+    };
+    std::vector<Piece> pieces;
+    size_t current = 0;
+    curl_off_t offset = 0;
+
+    ~BodyReader()
+    {
+        for (auto& piece : pieces)
+            if (piece.file)
+                std::fclose(piece.file);
+    }
+
+    bool Open(const std::vector<WebBodyPiece>& body)
+    {
+        for (const auto& part : body) {
+            Piece piece;
+            if (part.filePath.empty()) {
+                piece.bytes = &part.bytes;
+                piece.size = static_cast<curl_off_t>(part.bytes.size());
+            } else {
+                piece.file = std::fopen(part.filePath.c_str(), "rb");
+                struct stat info;
+                if (!piece.file || fstat(fileno(piece.file), &info) != 0 || !S_ISREG(info.st_mode)) {
+                    if (piece.file)
+                        std::fclose(piece.file);
+                    return false;
+                }
+                piece.size = static_cast<curl_off_t>(info.st_size);
+            }
+            pieces.push_back(piece);
+        }
+        return true;
+    }
+
+    curl_off_t Total() const
+    {
+        curl_off_t total = 0;
+        for (const auto& piece : pieces)
+            total += piece.size;
+        return total;
+    }
+
+    static size_t Read(char* buffer, size_t size, size_t count, void* self)
+    {
+        auto* reader = static_cast<BodyReader*>(self);
+        const size_t room = size * count;
+        size_t written = 0;
+        while (written < room && reader->current < reader->pieces.size()) {
+            Piece& piece = reader->pieces[reader->current];
+            const curl_off_t left = piece.size - reader->offset;
+            if (left <= 0) {
+                ++reader->current;
+                reader->offset = 0;
+                continue;
+            }
+            const size_t want = static_cast<size_t>(std::min<curl_off_t>(left, static_cast<curl_off_t>(room - written)));
+            size_t got;
+            if (piece.bytes) {
+                std::memcpy(buffer + written, piece.bytes->data() + reader->offset, want);
+                got = want;
+            } else {
+                got = std::fread(buffer + written, 1, want, piece.file);
+                if (got == 0)
+                    return CURL_READFUNC_ABORT;  // the file became shorter than announced
+            }
+            written += got;
+            reader->offset += static_cast<curl_off_t>(got);
+        }
+        return written;
+    }
+};
 
 constexpr size_t kReplyLimit = 64u << 20;
 
@@ -68,12 +153,51 @@ WebReply WebSession::Perform(const std::string& url, Prepare prepare)
     return reply;
 }
 
-WebReply WebSession::Get(const std::string& url)
+namespace {
+
+curl_slist* HeaderList(const std::vector<std::string>& headers)
 {
-    return Perform(url, [](CURL* curl) {
+    curl_slist* list = nullptr;
+    for (const auto& header : headers)
+        list = curl_slist_append(list, header.c_str());
+    return list;
+}
+
+}  // namespace
+
+WebReply WebSession::Get(const std::string& url, const std::vector<std::string>& headers)
+{
+    curl_slist* list = HeaderList(headers);
+    WebReply reply = Perform(url, [list](CURL* curl) {
         curl_easy_setopt(curl, CURLOPT_FOLLOWLOCATION, 1L);
         curl_easy_setopt(curl, CURLOPT_MAXREDIRS, 5L);
+        if (list)
+            curl_easy_setopt(curl, CURLOPT_HTTPHEADER, list);
     });
+    curl_slist_free_all(list);
+    return reply;
+}
+
+WebReply WebSession::PostBody(const std::string& url, const std::vector<std::string>& headers,
+                              const std::vector<WebBodyPiece>& body)
+{
+    BodyReader reader;
+    if (!reader.Open(body)) {
+        WebReply refused;
+        refused.result = CURLE_READ_ERROR;
+        return refused;
+    }
+    curl_slist* list = HeaderList(headers);
+    WebReply reply = Perform(url, [&](CURL* curl) {
+        curl_easy_setopt(curl, CURLOPT_POST, 1L);
+        curl_easy_setopt(curl, CURLOPT_READFUNCTION, BodyReader::Read);
+        curl_easy_setopt(curl, CURLOPT_READDATA, &reader);
+        curl_easy_setopt(curl, CURLOPT_POSTFIELDSIZE_LARGE, reader.Total());
+        if (list)
+            curl_easy_setopt(curl, CURLOPT_HTTPHEADER, list);
+    });
+    curl_slist_free_all(list);
+    return reply;
 }
 
 WebReply WebSession::PostForm(const std::string& url, const std::string& body)
@@ -118,6 +242,17 @@ WebReply WebSession::PostMultipart(const std::string& url, const std::vector<Web
     });
     curl_mime_free(mime);
     return reply;
+}
+
+bool IsHttpsAddress(const std::string& url)
+{
+    static const char scheme[] = "https://";
+    if (url.size() < sizeof scheme - 1)
+        return false;
+    for (size_t i = 0; i < sizeof scheme - 1; ++i)
+        if (std::tolower(static_cast<unsigned char>(url[i])) != scheme[i])
+            return false;
+    return true;
 }
 
 bool FetchUrlToFile(const std::string& url, FILE* file)

@@ -28,6 +28,12 @@ struct WebFormPart {
     std::string contentType;
 };
 
+// A piece of a request body: bytes, or a file read from disk while sending.
+struct WebBodyPiece {
+    std::string bytes;
+    std::string filePath;  // non-empty: the content is this file
+};
+
 class WebSession {
 public:
     WebSession() = default;
@@ -36,11 +42,17 @@ public:
     WebSession& operator=(const WebSession&) = delete;
 
     // GET, following redirects (HTTP and HTTPS only).
-    WebReply Get(const std::string& url);
+    WebReply Get(const std::string& url, const std::vector<std::string>& headers = {});
     // POST of "application/x-www-form-urlencoded" data; redirects are not followed.
     WebReply PostForm(const std::string& url, const std::string& body);
     // POST of "multipart/form-data", files streamed from disk; redirects are not followed.
     WebReply PostMultipart(const std::string& url, const std::vector<WebFormPart>& parts);
+
+    // POST of a body put together from pieces, its length counted in 64 bits, with extra header lines
+    // ("Name: value"); redirects are not followed. A file that cannot be opened, or that ends before the
+    // size it had when the request began, fails the request.
+    WebReply PostBody(const std::string& url, const std::vector<std::string>& headers,
+                      const std::vector<WebBodyPiece>& body);
 
 private:
     template <typename Prepare>
@@ -50,6 +62,8 @@ private:
     CURL* handle = nullptr;
 };
 
+// The address uses TLS ("https://", any letter case).
+bool IsHttpsAddress(const std::string& url);
 // GET on a handle of its own into the file; false on any failure or a non-success status.
 bool FetchUrlToFile(const std::string& url, FILE* file);
 // GET on a handle of its own into memory, refusing bodies over maxBytes.

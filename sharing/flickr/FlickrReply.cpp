@@ -8,35 +8,11 @@
 
 namespace {
 
-wxXmlNode* FirstElement(const wxXmlNode* parent)
-{
-    for (wxXmlNode* child = parent ? parent->GetChildren() : nullptr; child; child = child->GetNext())
-        if (child->GetType() == wxXML_ELEMENT_NODE)
-            return child;
-    return nullptr;
-}
-
-wxXmlNode* NextElement(const wxXmlNode* node)
-{
-    for (wxXmlNode* next = node->GetNext(); next; next = next->GetNext())
-        if (next->GetType() == wxXML_ELEMENT_NODE)
-            return next;
-    return nullptr;
-}
-
 // The first element child of the root when it has that name.
 wxXmlNode* RootChildNamed(const wxXmlDocument& document, const wxString& name)
 {
     wxXmlNode* first = FirstElement(document.GetRoot());
     return first && first->GetName() == name ? first : nullptr;
-}
-
-wxString TextOf(const wxXmlNode* node)
-{
-    for (wxXmlNode* child = node ? node->GetChildren() : nullptr; child; child = child->GetNext())
-        if (child->GetType() == wxXML_TEXT_NODE || child->GetType() == wxXML_CDATA_SECTION_NODE)
-            return child->GetContent();
-    return wxString();
 }
 
 FlickrPhotoRef ReadPhotoRef(const wxXmlNode* photo)
@@ -51,15 +27,6 @@ FlickrPhotoRef ReadPhotoRef(const wxXmlNode* photo)
 
 }  // namespace
 
-bool ParseXmlReply(const std::string& bytes, wxXmlDocument& document)
-{
-    if (bytes.empty())
-        return false;
-    wxLogNull quiet;
-    wxStringInputStream stream(wxString::FromUTF8(bytes.data(), bytes.size()));
-    return document.Load(stream, wxT("UTF-8")) && document.GetRoot();
-}
-
 bool IsRestReply(const wxXmlDocument& reply) { return reply.GetRoot() && reply.GetRoot()->GetName() == wxT("rsp"); }
 
 bool ReplyStatOk(const wxXmlDocument& reply)
@@ -73,7 +40,7 @@ bool ReadFrob(const wxXmlDocument& reply, std::string& frob)
     wxXmlNode* node = RootChildNamed(reply, wxT("frob"));
     if (!node)
         return false;
-    frob = TextOf(node).utf8_string();
+    frob = ElementText(node).utf8_string();
     return true;
 }
 
@@ -87,7 +54,7 @@ bool ReadAuthToken(const wxXmlDocument& reply, std::string& token, std::string& 
     // token, perms, user: in that order.
     wxXmlNode* child = FirstElement(auth);
     if (child && child->GetName() == wxT("token"))
-        token = TextOf(child).utf8_string();
+        token = ElementText(child).utf8_string();
     if (child && (child = NextElement(child)) && (child = NextElement(child))) {
         wxXmlAttribute* first = child->GetAttributes();
         if (child->GetName() == wxT("user") && first && first->GetName() == wxT("nsid"))
@@ -108,7 +75,7 @@ bool ReadPhotoSets(const wxXmlDocument& reply, std::vector<FlickrPhotoSet>& sets
         set.farm = node->GetAttribute(wxT("farm"));
         wxXmlNode* title = FirstElement(node);
         if (title && title->GetName() == wxT("title"))
-            set.title = TextOf(title);
+            set.title = ElementText(title);
         sets.push_back(set);
     }
     return true;
@@ -160,7 +127,7 @@ bool ReadUploadedPhotoId(const wxXmlDocument& reply, wxString& photoId)
     if (RootChildNamed(reply, wxT("err")))
         return false;
     if (wxXmlNode* node = RootChildNamed(reply, wxT("photoid")))
-        photoId = TextOf(node);
+        photoId = ElementText(node);
     return true;
 }
 

@@ -6,12 +6,11 @@
 #include <vector>
 #include <wx/string.h>
 
+#include "sharing/XmlReply.h"
 #include "sharing/flickr/FlickrPhotoRef.h"
 
 class wxXmlDocument;
 
-// Parses a reply as UTF-8 XML, quietly; false for an empty or malformed reply.
-bool ParseXmlReply(const std::string& bytes, wxXmlDocument& document);
 // A parsed reply whose root is "rsp".
 bool IsRestReply(const wxXmlDocument& reply);
 // The root's first attribute is stat="ok".

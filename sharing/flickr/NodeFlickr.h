@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "sharing/NodeInternet.h"
+#include "sharing/XmlReply.h"
 #include "sharing/flickr/FlickrPhotoRef.h"
 
 class wxXmlDocument;

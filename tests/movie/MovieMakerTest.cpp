@@ -209,6 +209,12 @@ TEST_F(MovieMakerTest, ANewProjectCollectsFramesAndComesBackAsLeft)
     // The footage tab shows the slide's panel.
     EXPECT_TRUE(window->FindWindow(MM_TEXT_PANEL_ID)->IsShown());
     EXPECT_FALSE(window->FindWindow(MM_PROJECT_PANEL_ID)->IsShown());
+    // The strip, narrower beside the slide's panel, still shows the new slide whole.
+    Drain();
+    const wxRect shown(window->GetStrip()->CalcScrolledPosition(window->GetStrip()->SlotRect(6).GetPosition()),
+                       window->GetStrip()->SlotRect(6).GetSize());
+    EXPECT_GE(shown.x, 0);
+    EXPECT_LE(shown.GetRight(), window->GetStrip()->GetClientSize().x);
 
     // Moving the first photo with its transition past the end.
     MovieMakerThumbnailStrip* strip = window->GetStrip();

@@ -1,6 +1,7 @@
 // OAuth signing checked against Python's hmac over a base string Python builds itself, the order and the
 // protocol parameters of signed requests, fresh nonces, the two services' variants, and the reply lookup.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <fstream>
 #include <map>
@@ -45,7 +46,8 @@ std::string PythonSignature(
     std::string joined;
     for (const std::string& p : rest)
         joined += (joined.empty() ? "" : "&") + p;
-    const std::string script = ::testing::TempDir() + "oauth_oracle.py";
+    // One script per process: the test programs run side by side.
+    const std::string script = ::testing::TempDir() + "oauth_oracle_" + std::to_string(getpid()) + ".py";
     std::ofstream(script) << "import base64,hmac,hashlib,sys,urllib.parse as u\n"
                              "q=lambda b: u.quote(b, safe=\"$-_.!*'(),\").replace('~','%7E')\n"
                              "a=[bytes.fromhex(x) for x in sys.argv[1:5]]\n"

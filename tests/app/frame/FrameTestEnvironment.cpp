@@ -12,11 +12,13 @@
 
 #include "app/VynApp.h"
 #include "app/VynFrame.h"
+#include "library/ContentItemList.h"
 #include "library/NodeTree.h"
 #include "tests/support/TestMedia.h"
 #include "library/VynTreeCtl.h"
 #include "tests/app/frame/FrameTestSupport.h"
 #include "tests/support/GuiTestEnvironment.h"
+#include "ui/content/EnvelopeBase.h"
 
 namespace frametest {
 
@@ -62,6 +64,30 @@ bool WaitFor(const std::function<bool()>& condition, int rounds)
         wxMilliSleep(10);
     }
     return condition();
+}
+
+ContentItemList* WaitForShownList(size_t count)
+{
+    ContentItemList* shown = nullptr;
+    WaitFor([&] {
+        shown = Frame()->GetPhotoPage()->GetShownList();
+        return shown && shown->GetCount() == count;
+    });
+    return shown && shown->GetCount() == count ? shown : nullptr;
+}
+
+void Screenshot(const char* name)
+{
+    const char* keep = getenv("VYN_SCREENSHOT_DIR");
+    if (!keep)
+        return;
+    for (int i = 0; i < 20; ++i) {
+        Pump(1);
+        wxMilliSleep(20);
+    }
+    wxArrayString output;
+    wxExecute(wxT("import -window root ") + wxString::FromUTF8(keep) + wxT("/") + name + wxT(".png"), output,
+              wxEXEC_SYNC);
 }
 
 namespace {

@@ -1,6 +1,7 @@
 // The program's application object started in-process with a private home (see FrameTestEnvironment.cpp),
 // and small helpers to run its events and catch its message boxes.
 #pragma once
+#include <cstddef>
 #include <functional>
 #include <string>
 #include <vector>
@@ -8,6 +9,7 @@
 
 #include "tests/support/MessageBoxRecorder.h"
 
+class ContentItemList;
 class VynFrame;
 class VynTreeCtl;
 class VynTreeItem;
@@ -23,6 +25,11 @@ VynTreeItem* RowNamed(const wxString& label);
 // Runs queued events, idle handlers and the display until the condition holds or the rounds are used up.
 bool WaitFor(const std::function<bool()>& condition, int rounds = 300);
 void Pump(int rounds = 5);
+// The photo page's shown list once it holds that many items; null when it does not come to that.
+ContentItemList* WaitForShownList(size_t count);
+// A look at the whole display for a person, once the windows have drawn: only when VYN_SCREENSHOT_DIR
+// names a folder (name.png goes there).
+void Screenshot(const char* name);
 
 // Answers every modal box with OK and every other modal dialog with Cancel, recording the boxes.
 class ModalRecorder : public MessageBoxRecorder

@@ -22,7 +22,7 @@ encoders="$root/app/common/TextEncoders.cpp $crypto/HexText.cpp $crypto/Password
   "$root/sharing/OAuthSigner.cpp" $encoders -fuse-ld=lld -Wl,--gc-sections $wxlibs -lcrypto -o "$work/ReplyParameterFuzz"
 "$clang" $flags $wx "$root/tests/fuzz/textreaders/TextDecodersFuzz.cpp" $encoders $wxlibs -lcrypto \
   -o "$work/TextDecodersFuzz"
-"$clang" $flags $wx "$root/tests/fuzz/textreaders/FlickrReplyFuzz.cpp" "$root/sharing/flickr/FlickrReply.cpp" $wxxml \
+"$clang" $flags $wx "$root/tests/fuzz/textreaders/FlickrReplyFuzz.cpp" "$root/sharing/flickr/FlickrReply.cpp" "$root/sharing/XmlReply.cpp" $wxxml \
   -o "$work/FlickrReplyFuzz"
 for target in ReplyParameterFuzz TextDecodersFuzz FlickrReplyFuzz; do
   corpus="$work/corpus-$target"

@@ -1,0 +1,256 @@
+#include "sharing/google/NodePicasa.h"
+
+#include <wx/xml/xml.h>
+
+#include <ctime>
+
+#include "app/common/TextEncoders.h"
+#include "library/ContentItem.h"
+#include "library/ContentItemList.h"
+#include "sharing/XmlReply.h"
+
+namespace {
+
+// The entries of a feed: at most the announced total, each the next "entry" after the previous one.
+template <typename Visit>
+void ForEachEntry(wxXmlNode* total, long count, Visit visit)
+{
+    wxXmlNode* entry = total;
+    for (long i = 0; i < count; ++i) {
+        entry = NextElementNamed(entry, wxT("entry"));
+        if (!entry)
+            return;
+        if (FirstElement(entry))
+            visit(entry);
+    }
+}
+
+// The last attribute value of that name over the children of that name.
+wxString LastChildAttribute(const wxXmlNode* parent, const wxString& child, const wxString& attribute)
+{
+    wxString value;
+    for (wxXmlNode* node = FirstElement(parent); node; node = NextElement(node))
+        if (node->GetName() == child && node->HasAttribute(attribute))
+            value = node->GetAttribute(attribute);
+    return value;
+}
+
+}  // namespace
+
+NodePicasa::NodePicasa()
+{
+    typeFlags |= NODE_PICASA;
+    iconFile = wxT("icon_picasa.png");
+    serviceIndex = 0;
+    sendDeveloperKey = false;
+    serviceDisplayName = wxT("Picasa");
+}
+
+NodePicasa::~NodePicasa()
+{
+    ClearAlbums();
+}
+
+std::string NodePicasa::FeedAddress(const std::string& rest) const
+{
+    return ServiceAddress(wxT("PicasaData"), "https://picasaweb.google.com", "/data/feed/api/user/default" + rest);
+}
+
+void NodePicasa::ClearAlbums()
+{
+    std::lock_guard<std::mutex> guard(albumsLock);
+    albums.clear();
+}
+
+std::vector<PicasaAlbum> NodePicasa::Albums()
+{
+    std::lock_guard<std::mutex> guard(albumsLock);
+    return albums;
+}
+
+wxString NodePicasa::FindAlbumId(const wxString& name)
+{
+    std::lock_guard<std::mutex> guard(albumsLock);
+    for (const auto& album : albums)
+        if (album.name == name)
+            return album.id;
+    return wxString();
+}
+
+wxString NodePicasa::GetAlbumPostUrl(ContentItem* item)
+{
+    const wxString id = FindAlbumId(item->GetTargetAlbum());
+    // An id comes from the service's reply: encoded, it stays one path segment.
+    return wxString::FromUTF8(FeedAddress("/albumid/" + (id.empty() ? std::string("default") : UrlEncode(id.utf8_string()))));
+}
+
+bool NodePicasa::LoadPhotoAlbums()
+{
+    {
+        std::lock_guard<std::mutex> guard(albumsLock);
+        albumNamePosition = 0;
+        if (!albums.empty())
+            return true;
+    }
+    NotifyItemsChanged();
+    ClearAlbums();
+    wxXmlDocument feed;
+    AuthorizedGet(FeedAddress(""), &feed);
+    wxXmlNode* total = RootIs(feed, wxT("feed")) ? ChildElementNamed(feed.GetRoot(), wxT("openSearch:totalResults")) : nullptr;
+    const long count = total ? ElementNumber(total) : 0;
+    if (count == 0) {
+        NotifyLoginFinished();
+        return false;
+    }
+    std::vector<PicasaAlbum> read;
+    ForEachEntry(total, count, [&read](wxXmlNode* entry) {
+        PicasaAlbum album;
+        for (wxXmlNode* child = FirstElement(entry); child; child = NextElement(child)) {
+            if (child->GetName() == wxT("title"))
+                album.name = ElementText(child);
+            else if (child->GetName() == wxT("gphoto:id"))
+                album.id = ElementText(child);
+        }
+        read.push_back(album);
+    });
+    {
+        std::lock_guard<std::mutex> guard(albumsLock);
+        albums = std::move(read);
+    }
+    NotifyLoginFinished();
+    return true;
+}
+
+bool NodePicasa::GetPhotoAlbumNames(wxString& name)
+{
+    std::lock_guard<std::mutex> guard(albumsLock);
+    if (albumNamePosition >= albums.size())
+        return false;
+    name = albums[albumNamePosition++].name;
+    return true;
+}
+
+ContentItemList* NodePicasa::GetPhotoAlbumItems(const wxString& albumName)
+{
+    if (!photoList)
+        return nullptr;
+    wxString id;
+    for (const auto& album : Albums())
+        if (album.name == albumName && !album.id.empty()) {
+            id = album.id;
+            break;
+        }
+    if (id.empty())
+        return nullptr;
+    return GetAlbumView(albumName, id);
+}
+
+wxString NodePicasa::AlbumEntry(const wxString& name, long long t)
+{
+    wxString entry = wxT("<entry xmlns='http://www.w3.org/2005/Atom' xmlns:media='http://search.yahoo.com/mrss/' "
+                         "xmlns:gphoto='http://schemas.google.com/photos/2007'>");
+    entry += wxT("<title type='text'>") + wxString::FromUTF8(XmlEscape(name.utf8_string())) + wxT("</title>");
+    entry += wxT("<summary type='text'></summary>");
+    entry += wxT("<gphoto:access>public</gphoto:access>");
+    entry += wxT("<gphoto:commentingEnabled>true</gphoto:commentingEnabled>");
+    entry += wxString::Format(wxT("<gphoto:timestamp>%d</gphoto:timestamp>"), static_cast<int32_t>(t));
+    entry += wxT("<media:group><media:keywords>video</media:keywords></media:group>");
+    entry += wxT("<category scheme='http://schemas.google.com/g/2005#kind' "
+                 "term='http://schemas.google.com/photos/2007#album'></category>");
+    entry += wxT("</entry>\r\n");
+    return entry;
+}
+
+bool NodePicasa::CreatePhotoAlbum(const wxString& name)
+{
+    for (const auto& album : Albums())
+        if (album.name == name)
+            return false;
+    wxXmlDocument reply;
+    if (!AuthorizedPostAtom(FeedAddress(""), AlbumEntry(name, static_cast<long long>(std::time(nullptr))), &reply))
+        return false;
+    if (!RootIs(reply, wxT("entry")))
+        return false;
+    PicasaAlbum album;
+    album.name = name;
+    album.id = ElementText(ChildElementNamed(reply.GetRoot(), wxT("gphoto:id")));
+    std::lock_guard<std::mutex> guard(albumsLock);
+    albums.push_back(album);
+    return true;
+}
+
+ContentItemList* NodePicasa::LoadPhotos(wxEvtHandler* window)
+{
+    if (!Login())
+        return nullptr;
+    if (!PrepareItemList(photoList))
+        return photoList;
+    PrepareItemList(albumList);
+    albumList->SetNotifyWindow(window);
+    photoList->loaded = true;
+    LoadPhotoAlbums();
+    for (const auto& album : Albums()) {
+        wxXmlDocument feed;
+        AuthorizedGet(FeedAddress("/albumid/" + UrlEncode(album.id.utf8_string())), &feed);
+        if (!RootIs(feed, wxT("feed")))
+            return nullptr;
+        wxXmlNode* total = ChildElementNamed(feed.GetRoot(), wxT("openSearch:totalResults"));
+        const long count = total ? ElementNumber(total) : 0;
+        if (count <= 0)
+            continue;
+        ForEachEntry(total, count, [this, &album](wxXmlNode* entry) {
+            wxString title, description, image, thumbnail;
+            for (wxXmlNode* child = FirstElement(entry); child; child = NextElement(child)) {
+                const wxString name = child->GetName();
+                if (name == wxT("title"))
+                    title = ElementText(child);
+                else if (name == wxT("summary"))
+                    description = ElementText(child);
+                else if (name == wxT("content"))
+                    image = child->GetAttribute(wxT("src"));
+                else if (name == wxT("media:group"))
+                    thumbnail = LastChildAttribute(child, wxT("media:thumbnail"), wxT("url"));
+            }
+            auto* photo = new CIPhoto(image);
+            photo->targetAlbum = album.id;
+            photo->title = title;
+            photo->description = description;
+            photo->localCopyPath = thumbnail;
+            if (!photoList->AddUnique(photo, true))
+                delete photo;
+        });
+    }
+    photoList->StartLoadThread(320, 320, window);
+    return photoList;
+}
+
+bool NodePicasa::TransferItem(ContentItem* item)
+{
+    // Never opens the sign-in dialog here: this runs on the transfer thread.
+    if (!IsLoggedIn())
+        return false;
+    if (item->MediaType() != MEDIA_PHOTO || item->ownerNode == this)
+        return false;
+    wxXmlDocument reply;
+    if (!UploadMediaOnly(item, reply, GetAlbumPostUrl(item)))
+        return false;
+    if (!RootIs(reply, wxT("entry")))
+        return false;
+    wxString image, thumbnail;
+    for (wxXmlNode* group = FirstElement(reply.GetRoot()); group; group = NextElement(group))
+        if (group->GetName() == wxT("media:group")) {
+            const wxString content = LastChildAttribute(group, wxT("media:content"), wxT("url"));
+            const wxString small = LastChildAttribute(group, wxT("media:thumbnail"), wxT("url"));
+            if (!content.empty())
+                image = content;
+            if (!small.empty())
+                thumbnail = small;
+        }
+    item->localCopyPath = thumbnail;
+    PrepareItemList(photoList);
+    PrepareItemList(videoList);
+    PrepareItemList(albumList);
+    if (ContentItem* copy = AddItemCopy(item, image))
+        copy->targetAlbum = FindAlbumId(item->GetTargetAlbum());
+    return true;
+}

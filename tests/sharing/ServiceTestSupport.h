@@ -1,0 +1,36 @@
+// What the service tests share: a person at the login dialog answering from a script, a recorder of
+// the messages a source shows, files written into the test folder, and Python's XML reader as the
+// judge of the documents a source sends.
+#pragma once
+#include <deque>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include "sharing/NodeInternet.h"
+
+// Answers each login prompt with the next scripted answer; cancels once the script is used up.
+struct ScriptedLogin {
+    ScriptedLogin();
+    ~ScriptedLogin();
+    void Answer(const std::string& login, const std::string& password, const std::string& captcha = std::string());
+    void Cancel();
+    std::vector<LoginPrompt> Prompts();
+
+    std::mutex lock;
+    std::deque<LoginAnswer> answers;
+    std::vector<LoginPrompt> prompts;
+};
+
+struct ShownMessages {
+    ShownMessages();
+    ~ShownMessages();
+    std::vector<std::string> Shown();
+
+    std::mutex lock;
+    std::vector<std::string> shown;  // "title: text"
+};
+
+std::string WriteTestFile(const std::string& name, const std::string& bytes);
+// Python's xml.etree reads the document without error.
+bool PythonParsesXml(const std::string& document);
