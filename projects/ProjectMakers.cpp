@@ -1,0 +1,36 @@
+#include "projects/ProjectMakers.h"
+
+#include <wx/toplevel.h>
+
+#include "projects/ZKScrapBook.h"
+#include "projects/ZKStickers.h"
+#include "views/PhotoWizardOpeners.h"
+
+namespace {
+
+// The photo page's "Create" menu: "Stickers..." (skin id 174 with the skin's offset).
+constexpr int kStickersCommand = 6173;
+constexpr int kScrapbookCommand = 6170;
+
+void OpenStickersFromPage(ContentItemList* list, wxWindow* page)
+{
+    wxWindow* top = page ? wxGetTopLevelParent(page) : nullptr;
+    OpenStickerMaker(top, list);
+}
+
+void OpenScrapbookFromPage(ContentItemList* list, wxWindow* page)
+{
+    OpenScrapbook(page ? wxGetTopLevelParent(page) : nullptr, list);
+}
+
+}  // namespace
+
+void RegisterProjectMakers()
+{
+    SetPhotoWizardOpener(kStickersCommand, OpenStickersFromPage);
+    SetPhotoWizardOpener(kScrapbookCommand, OpenScrapbookFromPage);
+}
+
+wxWindow* OpenStickerMaker(wxWindow* parent, ContentItemList* photos) { return ZKStickers::Open(parent, photos); }
+
+wxWindow* OpenScrapbook(wxWindow* parent, ContentItemList* photos) { return ZKScrapBook::Open(parent, photos); }
