@@ -39,6 +39,58 @@ CURL* NewRequest(const std::string& address, const NetworkSettings& settings)
     return curl;
 }
 
+struct DownloadTarget {
+    wxOutputStream* out = nullptr;
+    const std::atomic<bool>* stop = nullptr;
+    long long maxBytes = 0;
+    long long received = 0;
+};
+
+bool StopRequested(const DownloadTarget& target) { return target.stop && target.stop->load(); }
+
+size_t WriteToTarget(char* data, size_t size, size_t count, void* userData)
+{
+    DownloadTarget* target = static_cast<DownloadTarget*>(userData);
+    target->received += static_cast<long long>(size * count);
+    if (StopRequested(*target) || (target->maxBytes > 0 && target->received > target->maxBytes))
+        return 0;
+    return WriteToStream(data, size, count, target->out);
+}
+
+// libcurl calls this about once a second even while nothing arrives, so a stop never waits for a time-out.
+int CheckStop(void* userData, curl_off_t, curl_off_t, curl_off_t, curl_off_t)
+{
+    return StopRequested(*static_cast<const DownloadTarget*>(userData)) ? 1 : 0;
+}
+
+bool Download(const wxString& address, const wxString& filePath, const std::atomic<bool>* stop, long long maxBytes)
+{
+    const NetworkSettings settings = GetNetworkSettings();
+    CURL* curl = NewRequest(address.utf8_string(), settings);
+    if (!curl)
+        return false;
+    DownloadTarget target;
+    target.stop = stop;
+    target.maxBytes = maxBytes;
+    if (stop) {
+        curl_easy_setopt(curl, CURLOPT_NOPROGRESS, 0L);
+        curl_easy_setopt(curl, CURLOPT_XFERINFOFUNCTION, CheckStop);
+        curl_easy_setopt(curl, CURLOPT_XFERINFODATA, &target);
+    }
+    if (maxBytes > 0)
+        curl_easy_setopt(curl, CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(maxBytes));
+    // The body goes to a temporary file beside the target, renamed over it only once complete: a failed
+    // download leaves a file that was there before as it was.
+    const bool done = ReplaceFileQuietly(filePath, [curl, &target](wxOutputStream& out) {
+        target.out = &out;
+        curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, WriteToTarget);
+        curl_easy_setopt(curl, CURLOPT_WRITEDATA, &target);
+        return curl_easy_perform(curl) == CURLE_OK;
+    });
+    curl_easy_cleanup(curl);
+    return done;
+}
+
 } // namespace
 
 void* NewVerifiedRequest(const std::string& address, const NetworkSettings& settings, const char* protocols)
@@ -122,17 +174,11 @@ bool IsInternetAvailable()
 
 bool DownloadUrlToFile(const wxString& address, const wxString& filePath)
 {
-    const NetworkSettings settings = GetNetworkSettings();
-    CURL* curl = NewRequest(address.utf8_string(), settings);
-    if (!curl)
-        return false;
-    // The body goes to a temporary file beside the target, renamed over it only once complete: a failed
-    // download leaves a file that was there before as it was.
-    const bool done = ReplaceFileQuietly(filePath, [curl](wxOutputStream& out) {
-        curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, WriteToStream);
-        curl_easy_setopt(curl, CURLOPT_WRITEDATA, &out);
-        return curl_easy_perform(curl) == CURLE_OK;
-    });
-    curl_easy_cleanup(curl);
-    return done;
+    return Download(address, filePath, nullptr, 0);
+}
+
+bool DownloadUrlToFile(const wxString& address, const wxString& filePath, const std::atomic<bool>& stop,
+                       long long maxBytes)
+{
+    return Download(address, filePath, &stop, maxBytes);
 }

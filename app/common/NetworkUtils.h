@@ -1,6 +1,7 @@
 // Connectivity probe and plain download. Both block the calling thread; certificates and host names
 // are always verified.
 #pragma once
+#include <atomic>
 #include <curl/curl.h>
 #include <string>
 #include <wx/string.h>
@@ -39,3 +40,8 @@ bool IsInternetAvailable();
 // was before, when the request fails, the server answers with an error status or the file cannot be
 // written.
 bool DownloadUrlToFile(const wxString& address, const wxString& filePath);
+// The same for a worker that may be told to stop: the transfer is given up (false, the target as it was)
+// within about a second of `stop` turning true, also while the server sends nothing, and as soon as the body
+// would exceed maxBytes (no limit when it is 0 or less).
+bool DownloadUrlToFile(const wxString& address, const wxString& filePath, const std::atomic<bool>& stop,
+                       long long maxBytes);

@@ -1,12 +1,16 @@
 #include <algorithm>
+#include <atomic>
+#include <chrono>
 #include <dirent.h>
 #include <gtest/gtest.h>
 #include <string>
 #include <sys/stat.h>
+#include <thread>
 #include <vector>
 
 #include "AppTestSupport.h"
 #include "tests/app/LoopbackHttpServer.h"
+#include "tests/peers/LoopbackHttpsServer.h"
 #include "app/common/NetworkUtils.h"
 
 namespace {
@@ -137,5 +141,54 @@ TEST(NetworkUtils, NewDownloadGetsTheModeTheUmaskAllows)
         struct stat info;
         ASSERT_EQ(::stat(file.c_str(), &info), 0);
         EXPECT_EQ(info.st_mode & 07777, c.mode) << std::oct << c.mask;
+    }
+}
+
+// A worker's download ends soon after it is told to stop, even from a server that has gone silent, and
+// a body above the limit is refused; neither leaves a file behind.
+TEST(NetworkUtils, StoppableDownloadEndsOnStopAndRefusesOversizedBodies)
+{
+    const std::string body(300000, 'b');
+    LoopbackHttpsServer server(
+        [&body](const PeerRequest& request) {
+            if (request.path == "/stall") {
+                PeerReply reply;
+                reply.silent = true;
+                return reply;
+            }
+            return PeerReply::Text(body, "image/png");
+        },
+        LoopbackHttpsServer::Certificate::None);
+    NetworkSettings settings = Quick(server.Url("/"));
+    settings.transferTimeoutSeconds = 120;
+    settings.stallTimeoutSeconds = 120;
+    SettingsScope scope(settings);
+    ScratchDir dir;
+
+    std::atomic<bool> stop{false};
+    std::thread stopper([&stop] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        stop = true;
+    });
+    const auto started = std::chrono::steady_clock::now();
+    EXPECT_FALSE(DownloadUrlToFile(wxString::FromUTF8(server.Url("/stall")), dir.WxFile("stall.png"), stop, 0));
+    stopper.join();
+    EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(30));  // far below the time-outs
+    EXPECT_FALSE(Exists(dir.File("stall.png")));
+
+    // A stop set before the start fetches nothing.
+    EXPECT_FALSE(DownloadUrlToFile(wxString::FromUTF8(server.Url("/x")), dir.WxFile("stopped.png"), stop, 0));
+    EXPECT_FALSE(Exists(dir.File("stopped.png")));
+
+    stop = false;
+    const struct { long long limit; bool done; } limits[] = {
+        {1000, false}, {299999, false}, {300000, true}, {0, true}, {-1, true}};
+    for (const auto& l : limits) {
+        const std::string file = dir.File("limit" + std::to_string(l.limit));
+        EXPECT_EQ(DownloadUrlToFile(wxString::FromUTF8(server.Url("/x")), wxString::FromUTF8(file), stop, l.limit),
+                  l.done) << l.limit;
+        EXPECT_EQ(Exists(file), l.done) << l.limit;
+        if (l.done)
+            EXPECT_EQ(ReadFile(file), body);
     }
 }
