@@ -1,8 +1,10 @@
 #include "photo/PhotoWizards.h"
 
 #include "library/ContentItemList.h"
+#include "photo/GoogleMapControl.h"
 #include "photo/PhotoProperties.h"
 #include "photo/PrintPhotos.h"
+#include "photo/SetGPSLocation.h"
 #include "photo/VynImageEdit.h"
 #include "views/PhotoWizardOpeners.h"
 
@@ -11,6 +13,7 @@ namespace {
 constexpr int kEditCommand = 6111;
 constexpr int kPrintCommand = 6113;
 constexpr int kPropertiesCommand = 6157;
+constexpr int kGeotagCommand = 6142;
 
 void OpenEditor(ContentItemList* list, wxWindow* page) { VynImageEdit::Open(list, page); }
 // Printing starts from the photos the user selected; with none selected the window opens empty.
@@ -21,6 +24,8 @@ void OpenPrinting(ContentItemList* list, wxWindow* page)
     PrintPhotos::Open(list && list->CountSelectedPhotos() > 0 ? list : nullptr, page);
 }
 void OpenProperties(ContentItemList* list, wxWindow* page) { PhotoProperties::Open(list, page); }
+void OpenGeotag(ContentItemList* list, wxWindow* page) { SetGPSLocation::Open(list, page); }
+ControlBase* MakeMapView(wxWindow* page, int id) { return new GoogleMapControl(page, id); }
 
 }  // namespace
 
@@ -29,4 +34,6 @@ void RegisterPhotoWizards()
     SetPhotoWizardOpener(kEditCommand, OpenEditor);
     SetPhotoWizardOpener(kPrintCommand, OpenPrinting);
     SetPhotoWizardOpener(kPropertiesCommand, OpenProperties);
+    SetPhotoWizardOpener(kGeotagCommand, OpenGeotag);
+    SetMapViewMaker(MakeMapView);
 }

@@ -1,5 +1,6 @@
 #include "ui/WebBrowser.h"
 
+#include <dlfcn.h>
 #include <glib-object.h>
 #include <wx/log.h>
 #include <wx/webview.h>
@@ -52,6 +53,20 @@ WebBrowser::~WebBrowser()
     sink = nullptr;
     if (nativeView)
         g_signal_handlers_disconnect_by_data(nativeView, this);
+}
+
+void WebBrowser::AllowPagesToReadFiles()
+{
+    // The engine's settings object is reached through its own accessor (the view's property is write-only);
+    // the engine library is loaded with the toolkit's web view, so it is looked up rather than linked.
+    using SettingsOf = GObject* (*)(GObject*);
+    static const auto settingsOf = reinterpret_cast<SettingsOf>(dlsym(RTLD_DEFAULT, "webkit_web_view_get_settings"));
+    void* native = browser ? browser->GetNativeBackend() : nullptr;
+    if (!settingsOf || !native || !G_IS_OBJECT(native))
+        return;
+    GObject* settings = settingsOf(G_OBJECT(native));
+    if (settings && g_object_class_find_property(G_OBJECT_GET_CLASS(settings), "allow-file-access-from-file-urls"))
+        g_object_set(settings, "allow-file-access-from-file-urls", TRUE, nullptr);
 }
 
 void WebBrowser::ConnectStatusText()

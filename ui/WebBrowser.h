@@ -22,6 +22,8 @@ public:
     bool Stop();
     // Reloads the current page.
     void RefreshPage();
+    // Pages loaded from files may read other local files (a local page reading the data file it is given).
+    void AllowPagesToReadFiles();
 
     // The address of the page shown now (empty without a web view). Hosts that accept
     // commands from pages use it to check where a link comes from.

@@ -63,7 +63,7 @@ wxString PhotoCommandWord(int id)
 
 PhotoEnvelope::PhotoEnvelope(wxWindow* parent, wxWindowID id, const wxPoint& position, const wxSize& size,
                              long style, const wxString& name)
-    : grid(nullptr), timeline(nullptr), single(nullptr), details(nullptr), map(nullptr)
+    : grid(nullptr), timeline(nullptr), single(nullptr), details(nullptr), map(nullptr), mapWindow(nullptr)
 {
     if (!Create(parent, id, position, size, style, name))
         return;
@@ -75,12 +75,16 @@ PhotoEnvelope::PhotoEnvelope(wxWindow* parent, wxWindowID id, const wxPoint& pos
                                     wxT("SinglePhotoControl"));
     details = new PhotoDetailsControl(this, 6007, wxDefaultPosition, wxDefaultSize,
                                       wxVSCROLL | wxHSCROLL | wxBORDER_NONE, wxT("PhotoDetailsControl"));
-    map = new BlankMapView(this, 6015, wxDefaultPosition, wxDefaultSize,
-                           wxVSCROLL | wxBORDER_NONE | wxFULL_REPAINT_ON_RESIZE, wxT("WebBrowserDialog"));
+    if (MapViewMaker make = FindMapViewMaker())
+        map = make(this, 6015);
+    if (!map)
+        map = new BlankMapView(this, 6015, wxDefaultPosition, wxDefaultSize,
+                               wxVSCROLL | wxBORDER_NONE | wxFULL_REPAINT_ON_RESIZE, wxT("WebBrowserDialog"));
+    mapWindow = map->GetViewWindow();
     grid->Show();
     single->Hide();
     details->Hide();
-    map->Hide();
+    mapWindow->Hide();
     const wxObjectEventFunction forward = wxEventHandler(EnvelopeBase::ForwardToCurrentView);
     grid->CreateTools(topToolbar, bottomToolbar, this, forward);
     single->CreateTools(topToolbar, bottomToolbar, this, forward);
@@ -217,7 +221,7 @@ void PhotoEnvelope::LayoutViews(int width, int height)
     timeline->Place(wxRect(rect.x, rect.y, rect.width, timeline->GetTotalHeight()));
     single->SetSize(rect);
     details->SetSize(rect);
-    map->SetSize(rect);
+    mapWindow->SetSize(rect);
 }
 
 void PhotoEnvelope::OnSize(wxSizeEvent& event)

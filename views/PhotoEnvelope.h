@@ -28,7 +28,7 @@ public:
     TimeLineFilterControl* GetTimeline() const { return timeline; }
     SinglePhotoControl* GetSingleView() const { return single; }
     PhotoDetailsControl* GetDetailsView() const { return details; }
-    BlankMapView* GetMapView() const { return map; }
+    ControlBase* GetMapView() const { return map; }
     // The page's tool of that id, first among the top tools; null when the skin has none.
     wxWindow* FindTool(int id) const;
 
@@ -53,7 +53,8 @@ private:
     TimeLineFilterControl* timeline;
     SinglePhotoControl* single;
     PhotoDetailsControl* details;
-    BlankMapView* map;
+    ControlBase* map;
+    wxWindow* mapWindow;
 };
 
 // The command word a photo page command passes to the main frame, empty for none.

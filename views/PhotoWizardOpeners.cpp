@@ -20,6 +20,16 @@ void SetPhotoWizardOpener(int command, PhotoWizardOpener opener)
         Openers().erase(command);
 }
 
+namespace {
+
+MapViewMaker mapViewMaker = nullptr;
+
+}  // namespace
+
+void SetMapViewMaker(MapViewMaker maker) { mapViewMaker = maker; }
+
+MapViewMaker FindMapViewMaker() { return mapViewMaker; }
+
 PhotoWizardOpener FindPhotoWizardOpener(int command)
 {
     const auto found = Openers().find(command);

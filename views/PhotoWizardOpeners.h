@@ -7,6 +7,12 @@ class wxWindow;
 
 using PhotoWizardOpener = void (*)(ContentItemList* list, wxWindow* page);
 
+class ControlBase;
+// The page's map view, made by the subsystem that has it; without one the page keeps an empty view.
+using MapViewMaker = ControlBase* (*)(wxWindow* page, int id);
+void SetMapViewMaker(MapViewMaker maker);
+MapViewMaker FindMapViewMaker();
+
 // A null opener forgets the command.
 void SetPhotoWizardOpener(int command, PhotoWizardOpener opener);
 PhotoWizardOpener FindPhotoWizardOpener(int command);
