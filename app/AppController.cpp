@@ -23,6 +23,7 @@
 #include "library/VynTreeCtl.h"
 #include "movie/MovieRegistration.h"
 #include "photo/PhotoWizards.h"
+#include "projects/ProjectMakers.h"
 #include "sharing/SharingRegistration.h"
 #include "ui/ZKBitmapButton.h"
 #include "ui/content/EnvelopeBase.h"
@@ -81,6 +82,7 @@ AppController::AppController()
     RegisterSharing();
     RegisterMovieMaker();
     RegisterPhotoWizards();
+    RegisterProjectMakers();
 }
 
 AppController::~AppController()

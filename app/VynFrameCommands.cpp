@@ -31,6 +31,7 @@
 #include "sharing/NodeInternet.h"
 #include "sharing/email/EmailPhotoWizard.h"
 #include "ui/content/EnvelopeBase.h"
+#include "projects/ProjectMakers.h"
 #include "ui/NotAvailable.h"
 #include "ui/WebBrowserFrame.h"
 #include "views/SlideShow.h"
@@ -180,6 +181,10 @@ void VynFrame::OpenMaker(const wxString& name)
         existing = wxWindow::FindWindowByLabel(translated);
     if (existing && existing != this) {
         ShowWindowFor(existing);
+        return;
+    }
+    if (name == wxT("Stickers")) {
+        lastOpened = OpenStickerMaker(this, GetCurrentList());
         return;
     }
     ShowNotAvailable(this, translated);

@@ -88,8 +88,7 @@ ZKOpenCropDlg::ZKOpenCropDlg(wxWindow* parent, const wxString& imagesFolder, boo
 
 ZKOpenCropDlg::~ZKOpenCropDlg()
 {
-    if (applyDialog)
-        applyDialog->Destroy();
+    // The apply dialog is a child window and goes with this one.
     if (view)
         cropControl.Reset();
 }

@@ -289,16 +289,16 @@ bool ThumbnailControl::DrawCell(wxDC& dc, long position)
         return false;
 
     const bool focused = index == contentList->GetCurrentIndex();
-    const bool hasThumbnail = item->thumbnail && item->thumbnail->IsOk();
+    const bool loaded = item->thumbnail && item->thumbnail->IsOk();
     wxSize fitted;
-    if (hasThumbnail) {
+    if (loaded) {
         const int box = geometry.PictureBox();
         fitted = FitSize(item->thumbnail->GetWidth(), item->thumbnail->GetHeight(), box, box, false);
-        if (fitted.x < 1 || fitted.y < 1)
-            return false;
     } else {
         contentList->RaiseLoadPriority(item);
     }
+    // A picture too thin to keep a pixel across shows its empty frame; the cells after it still show.
+    const bool hasThumbnail = loaded && fitted.x >= 1 && fitted.y >= 1;
 
     ComposedCell& composed = cells.Use(item);
     const int look = focused ? 2 : item->selected ? 1 : 0;
@@ -318,7 +318,7 @@ bool ThumbnailControl::DrawCell(wxDC& dc, long position)
         composed.source = hasThumbnail ? *item->thumbnail : wxImage();
         ComposeCell(composed.bitmap, item, look, fitted);
     }
-    if (hasThumbnail)
+    if (loaded)
         item->Touch();
     dc.DrawBitmap(composed.bitmap, cell.x, cell.y);
     return true;
@@ -333,7 +333,7 @@ void ThumbnailControl::ComposeCell(wxBitmap& target, const ContentItem* item, in
     const wxColour& fill = look == 2 ? focusedBackground : look == 1 ? selectedBackground : normalBackground;
     const int margin = geometry.betweenThumbsMargin;
     DrawBitmapFrame(memory, margin, margin, geometry.thumbnailSize, geometry.thumbnailSize, frame, fill);
-    if (item->thumbnail && item->thumbnail->IsOk()) {
+    if (fitted.x >= 1 && fitted.y >= 1) {
         const int x = (cell.x - fitted.x) / 2;
         const int y = (cell.y - fitted.y) / 2;
         memory.DrawBitmap(scaled.Get(item, *item->thumbnail, fitted), x, y);

@@ -939,8 +939,28 @@ def define_printing():
 
 
 def define_makers():
-    """The creative-project makers: the select-and-crop tool."""
+    """The sticker maker's own pictures (the makers share the scrapbook's tabs, buttons and text tools)."""
     tool_button('act_btn_crop', g_crop)
+
+    def tab(c, x0, state):
+        box = (x0, 0, x0 + 96, 26)
+        colour = {0: '#e3e7ee', 1: '#eef3fb', 2: '#e3e7ee', 3: WHITE, 4: '#eef0f3'}[state]
+        c.fill(rrect(x0 + 0.5, 0.5, x0 + 95.5, 32, 6), '#c5ccd8', box=box)
+        c.fill(rrect(x0 + 1.5, 1.5, x0 + 94.5, 32, 5), colour, box=box)
+        if state == 3:
+            c.fill(rrect(x0 + 8, 1.5, x0 + 88, 3.5, 1), ACCENT, box=box)
+        c.text('Print', x0 + 12, 4, 80, 18, 8.5, MUTED if state == 4 else INK, False, 1.0)
+    picture('wiz_tab_print', 5 * 96, 26)(five_cells(96, 26, tab))
+
+    @picture('logo_stickers', 150, 32)
+    def _(c):
+        points = []
+        for i in range(10):
+            radius = 12 if i % 2 == 0 else 5.2
+            angle = -math.pi / 2 + i * math.pi / 5
+            points.append((16 + radius * math.cos(angle), 17 + radius * math.sin(angle)))
+        c.fill(polygon(points), '#f2b705')
+        c.text('Stickers', 32, 4, 116, 26, 15, INK, True)
 
 
 def main(argv):

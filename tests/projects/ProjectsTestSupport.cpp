@@ -48,6 +48,23 @@ void MakerGraphics::SetLanguage(const wxString& locale)
         resources->SetLanguage(locale);
 }
 
+MakerPaths::MakerPaths(std::initializer_list<std::pair<const wxChar*, const wxChar*>> values)
+{
+    wxConfigBase* config = wxConfigBase::Get();
+    for (const auto& [name, value] : values) {
+        const wxString key = wxString(wxT("/Paths/")) + name;
+        saved[key] = config->Read(key, wxString());
+        config->Write(key, wxString(value));
+    }
+}
+
+MakerPaths::~MakerPaths()
+{
+    wxConfigBase* config = wxConfigBase::Get();
+    for (const auto& [key, value] : saved)
+        config->Write(key, value);
+}
+
 wxImage SolidImage(int width, int height, const wxColour& colour, int alpha)
 {
     wxImage image(width, height, false);

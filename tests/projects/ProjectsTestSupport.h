@@ -2,7 +2,9 @@
 // what they were, and pictures written as files.
 #pragma once
 
+#include <initializer_list>
 #include <map>
+#include <utility>
 
 #include <wx/colour.h>
 #include <wx/image.h>
@@ -22,6 +24,17 @@ public:
     void SetLanguage(const wxString& locale);
 
     wxString root;  // the graphics folder, without a trailing separator
+
+private:
+    std::map<wxString, wxString> saved;
+};
+
+// Sets "/Paths/<name>" values (below the graphics folder as it is) while it lives.
+class MakerPaths
+{
+public:
+    MakerPaths(std::initializer_list<std::pair<const wxChar*, const wxChar*>> values);
+    ~MakerPaths();
 
 private:
     std::map<wxString, wxString> saved;

@@ -40,6 +40,21 @@ protected:
         return wxPoint(cell.x + cell.width / 2, cell.y + cell.height / 2);
     }
     std::vector<long> Selected() const { return SelectedIndexes(*source.list); }
+    // What a repaint of the client area draws.
+    wxImage Paint()
+    {
+        const wxSize client = grid->wxWindow::GetClientSize();
+        wxBitmap canvas(client.x, client.y, 24);
+        wxMemoryDC dc(canvas);
+        grid->DrawCells(dc);
+        dc.SelectObject(wxNullBitmap);
+        return canvas.ConvertToImage();
+    }
+    static bool SameImage(const wxImage& a, const wxImage& b)
+    {
+        return a.GetSize() == b.GetSize() &&
+               memcmp(a.GetData(), b.GetData(), static_cast<size_t>(a.GetWidth()) * a.GetHeight() * 3) == 0;
+    }
 
     PageFixture fixture;
     PhotoSource source;
@@ -72,19 +87,10 @@ TEST_F(GridTest, RepaintDrawsTheSamePixelsAndFollowsAReplacedThumbnail)
     Show(6);
     source.list->StartLoadThread(320, 320, fixture.page);
     ASSERT_TRUE(WaitFor([&] { return source.list->CountThumbnails() == 6; }));
-    const wxSize client = grid->wxWindow::GetClientSize();
-    auto paint = [&] {
-        wxBitmap canvas(client.x, client.y, 24);
-        wxMemoryDC dc(canvas);
-        grid->DrawCells(dc);
-        dc.SelectObject(wxNullBitmap);
-        return canvas.ConvertToImage();
-    };
+    const auto paint = [this] { return Paint(); };
     const wxImage first = paint();
     const wxImage second = paint();
-    ASSERT_EQ(first.GetSize(), second.GetSize());
-    EXPECT_EQ(0, memcmp(first.GetData(), second.GetData(), static_cast<size_t>(first.GetWidth()) * first.GetHeight() * 3))
-        << "a repaint from the kept pictures matches the first paint";
+    EXPECT_TRUE(SameImage(first, second)) << "a repaint from the kept pictures matches the first paint";
 
     // A cell that changes its look is composed again, and drawn as before once the look returns.
     ContentItem* item = source.list->GetItem(1);
@@ -95,7 +101,7 @@ TEST_F(GridTest, RepaintDrawsTheSamePixelsAndFollowsAReplacedThumbnail)
     EXPECT_NE(first.GetRed(corner.x, corner.y), selected.GetRed(corner.x, corner.y)) << "the selected look shows";
     item->selected = false;
     const wxImage plainAgain = paint();
-    EXPECT_EQ(0, memcmp(first.GetData(), plainAgain.GetData(), static_cast<size_t>(first.GetWidth()) * first.GetHeight() * 3));
+    EXPECT_TRUE(SameImage(first, plainAgain));
 
     wxImage red(item->thumbnail->GetWidth(), item->thumbnail->GetHeight());
     red.SetRGB(wxRect(0, 0, red.GetWidth(), red.GetHeight()), 255, 0, 0);
@@ -106,6 +112,27 @@ TEST_F(GridTest, RepaintDrawsTheSamePixelsAndFollowsAReplacedThumbnail)
     const wxPoint centre = Centre(1);
     EXPECT_EQ(255, third.GetRed(centre.x, centre.y));
     EXPECT_EQ(0, third.GetGreen(centre.x, centre.y)) << "a replaced thumbnail is drawn, not the kept picture";
+}
+
+// A photo too thin to keep a pixel across at the cell's size shows its empty frame, and the photos
+// after it still show.
+TEST_F(GridTest, AThinPhotoDoesNotHideTheCellsAfterIt)
+{
+    Show(4);
+    source.list->StartLoadThread(320, 320, fixture.page);
+    ASSERT_TRUE(WaitFor([&] { return source.list->CountThumbnails() == 4; }));
+    source.list->StopLoadThread();
+    source.list->thumbnailsEnabled = false;
+    const auto paint = [this] { return Paint(); };
+    const wxImage all = paint();
+    ContentItem* thin = source.list->GetItem(1);
+    thin->SetThumbnail(nullptr);
+    const wxImage emptyFrame = paint();
+    const wxPoint centre = Centre(1);
+    ASSERT_NE(all.GetRed(centre.x, centre.y), emptyFrame.GetRed(centre.x, centre.y));
+    thin->SetThumbnail(new wxImage(1, 320));
+    const wxImage painted = paint();
+    EXPECT_TRUE(SameImage(emptyFrame, painted)) << "the thin photo shows its empty frame and every other photo shows";
 }
 
 TEST_F(GridTest, ClicksFollowTheSelectionRules)

@@ -1,0 +1,11 @@
+// Makes the photo page's maker commands open the makers (the page cannot name this subsystem). Called once
+// at start-up; calling it again changes nothing.
+#pragma once
+
+class ContentItemList;
+class wxWindow;
+
+void RegisterProjectMakers();
+
+// The sticker maker over the photos, brought forward when it is open; parent is the main window.
+wxWindow* OpenStickerMaker(wxWindow* parent, ContentItemList* photos);
