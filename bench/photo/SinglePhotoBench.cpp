@@ -17,6 +17,7 @@
 #include <wx/image.h>
 
 #include "bench/AlternatingRatio.h"
+#include "bench/ProcessMemory.h"
 #include "bench/GuiToolkit.h"
 #include "library/ContentItem.h"
 #include "library/ContentItemList.h"
@@ -28,27 +29,6 @@ namespace {
 
 const wxSize kClient(1280, 800);
 const wxSize kPhoto(3552, 2368);  // 8.41 million pixels
-
-long StatusKilobytes(const char* key)
-{
-    std::ifstream status("/proc/self/status");
-    std::string word;
-    while (status >> word)
-        if (word == key) {
-            long value = 0;
-            status >> value;
-            return value;
-        }
-    return -1;
-}
-
-// Peak resident size starts again from the current one.
-bool ResetPeak()
-{
-    std::ofstream clear("/proc/self/clear_refs");
-    clear << "5";
-    return static_cast<bool>(clear);
-}
 
 struct View
 {

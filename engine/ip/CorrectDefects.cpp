@@ -57,14 +57,14 @@ inline void RingRange32(const uint8_t* const* rows, int32_t x, __m256i& lo, __m2
 // even column and overlapping the one before it (every output byte comes from the unchanged copy,
 // so a column done twice gets the same value twice); they return where the sixteen-column loop
 // takes over. Thresholds are 0..255.
-int32_t TileBlocksAvx2(const uint8_t* const* rows, uint8_t* out, int32_t end, int greenParity, int threshold,
-                       bool diagonalGreens) {
+int32_t TileBlocksAvx2(const uint8_t* const* rows, uint8_t* out, int32_t from, int32_t end, int greenParity,
+                       int threshold, bool diagonalGreens) {
   alignas(32) uint8_t parity[32];
   for (int j = 0; j < 32; ++j) parity[j] = (j & 1) == greenParity ? 0xFF : 0;
   const __m256i greenLanes = _mm256_load_si256(reinterpret_cast<const __m256i*>(parity));
   const __m256i tGreen = _mm256_set1_epi8(static_cast<char>(threshold)), tChroma = _mm256_setzero_si256();
   const int32_t last = (end - 32) & ~1;
-  for (int32_t x = 2; x <= last; x = x == last || x + 32 <= last ? x + 32 : last) {
+  for (int32_t x = from; x <= last; x = x == last || x + 32 <= last ? x + 32 : last) {
     __m256i lo, hi;
     RingRange32(rows, x, lo, hi);
     const __m256i c = Load32(rows[2] + x);
@@ -82,7 +82,7 @@ int32_t TileBlocksAvx2(const uint8_t* const* rows, uint8_t* out, int32_t end, in
     const __m256i green = Clip32(c, glo, ghi, tGreen);
     _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + x), _mm256_blendv_epi8(chroma, green, greenLanes));
   }
-  return last >= 2 ? last + 32 : 2;
+  return last >= from ? last + 32 : from;
 }
 
 int32_t RingBlocksAvx2(const uint8_t* const* rows, uint8_t* out, int32_t end, int threshold) {
@@ -100,6 +100,63 @@ int32_t RingBlocksAvx2(const uint8_t* const* rows, uint8_t* out, int32_t end, in
 #pragma clang attribute pop
 #endif
 #pragma GCC pop_options
+
+#pragma GCC push_options
+#pragma GCC target("avx2,avx512f,avx512bw")
+#ifdef __clang__
+#pragma clang attribute push(__attribute__((target("avx2,avx512f,avx512bw"))), apply_to = function)
+#endif
+
+inline __m512i Load64(const uint8_t* p) { return _mm512_loadu_si512(p); }
+
+// c above hi + t takes hi, c below lo - t takes lo.
+inline __m512i Clip64(__m512i c, __m512i lo, __m512i hi, __m512i t) {
+  const __mmask64 above = _mm512_cmpgt_epu8_mask(c, _mm512_adds_epu8(hi, t));
+  const __mmask64 below = _mm512_cmplt_epu8_mask(c, _mm512_subs_epu8(lo, t));
+  return _mm512_mask_mov_epi8(_mm512_mask_mov_epi8(c, below, lo), above, hi);
+}
+
+// The tile loop in sixty-four columns, from column 2 to `end`, the last block on an even column
+// and overlapping the one before it; returns where the thirty-two-column loop takes over.
+int32_t TileBlocksAvx512(const uint8_t* const* rows, uint8_t* out, int32_t end, int greenParity, int threshold,
+                         bool diagonalGreens) {
+  const __mmask64 greenLanes = greenParity == 0 ? 0x5555555555555555ull : 0xAAAAAAAAAAAAAAAAull;
+  const __m512i tGreen = _mm512_set1_epi8(static_cast<char>(threshold));
+  const int32_t last = (end - 64) & ~1;
+  for (int32_t x = 2; x <= last; x = x == last || x + 64 <= last ? x + 64 : last) {
+    const __m512i v[8] = {Load64(rows[0] + x - 2), Load64(rows[0] + x), Load64(rows[0] + x + 2),
+                          Load64(rows[2] + x - 2), Load64(rows[2] + x + 2), Load64(rows[4] + x - 2),
+                          Load64(rows[4] + x),     Load64(rows[4] + x + 2)};
+    __m512i lo = v[0], hi = v[0];
+    for (int k = 1; k < 8; ++k) {
+      lo = _mm512_min_epu8(lo, v[k]);
+      hi = _mm512_max_epu8(hi, v[k]);
+    }
+    const __m512i c = Load64(rows[2] + x);
+    const __m512i chroma = Clip64(c, lo, hi, _mm512_setzero_si512());
+    const __m512i d0 = Load64(rows[1] + x - 1), d1 = Load64(rows[1] + x + 1);
+    const __m512i d2 = Load64(rows[3] + x - 1), d3 = Load64(rows[3] + x + 1);
+    __m512i glo = _mm512_min_epu8(_mm512_min_epu8(d0, d1), _mm512_min_epu8(d2, d3));
+    __m512i ghi = _mm512_max_epu8(_mm512_max_epu8(d0, d1), _mm512_max_epu8(d2, d3));
+    if (!diagonalGreens) {  // the cross: v[1], v[3], v[4], v[6]
+      glo = _mm512_min_epu8(glo, _mm512_min_epu8(_mm512_min_epu8(v[1], v[3]), _mm512_min_epu8(v[4], v[6])));
+      ghi = _mm512_max_epu8(ghi, _mm512_max_epu8(_mm512_max_epu8(v[1], v[3]), _mm512_max_epu8(v[4], v[6])));
+    }
+    const __m512i green = Clip64(c, glo, ghi, tGreen);
+    _mm512_storeu_si512(out + x, _mm512_mask_mov_epi8(chroma, greenLanes, green));
+  }
+  return last >= 2 ? last + 64 : 2;
+}
+
+#ifdef __clang__
+#pragma clang attribute pop
+#endif
+#pragma GCC pop_options
+
+bool HasAvx512() {
+  static const bool has = __builtin_cpu_supports("avx512bw");
+  return has;
+}
 
 class DefectPass {
  public:
@@ -300,7 +357,8 @@ class DefectPass {
     const __m128i greenLanes = _mm_load_si128(reinterpret_cast<const __m128i*>(parity));
     const __m128i oddStart = _mm_xor_si128(greenLanes, _mm_set1_epi8(-1));
     int32_t from = 2;
-    if (HasAvx2()) from = TileBlocksAvx2(rows, out, w_ - 2, greenParity, tGreen, diagonalGreens_);
+    if (HasAvx512()) from = TileBlocksAvx512(rows, out, w_ - 2, greenParity, tGreen, diagonalGreens_);
+    if (HasAvx2()) from = TileBlocksAvx2(rows, out, from, w_ - 2, greenParity, tGreen, diagonalGreens_);
     return Blocks(from, [&](int32_t x) {
       __m128i lo, hi;
       RingRange(rows, x, lo, hi);
