@@ -183,6 +183,11 @@ void VynFrame::OpenMaker(const wxString& name)
         ShowWindowFor(existing);
         return;
     }
+    if (name == wxT("Scrapbook")) {
+        lastOpened = OpenScrapbook(this, GetCurrentList());
+        OpenLibrary(1);
+        return;
+    }
     if (name == wxT("Stickers")) {
         lastOpened = OpenStickerMaker(this, GetCurrentList());
         return;

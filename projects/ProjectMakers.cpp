@@ -2,6 +2,7 @@
 
 #include <wx/toplevel.h>
 
+#include "projects/ZKScrapBook.h"
 #include "projects/ZKStickers.h"
 #include "views/PhotoWizardOpeners.h"
 
@@ -9,6 +10,7 @@ namespace {
 
 // The photo page's "Create" menu: "Stickers..." (skin id 174 with the skin's offset).
 constexpr int kStickersCommand = 6173;
+constexpr int kScrapbookCommand = 6170;
 
 void OpenStickersFromPage(ContentItemList* list, wxWindow* page)
 {
@@ -16,14 +18,19 @@ void OpenStickersFromPage(ContentItemList* list, wxWindow* page)
     OpenStickerMaker(top, list);
 }
 
+void OpenScrapbookFromPage(ContentItemList* list, wxWindow* page)
+{
+    OpenScrapbook(page ? wxGetTopLevelParent(page) : nullptr, list);
+}
+
 }  // namespace
 
 void RegisterProjectMakers()
 {
     SetPhotoWizardOpener(kStickersCommand, OpenStickersFromPage);
+    SetPhotoWizardOpener(kScrapbookCommand, OpenScrapbookFromPage);
 }
 
-wxWindow* OpenStickerMaker(wxWindow* parent, ContentItemList* photos)
-{
-    return ZKStickers::Open(parent, photos);
-}
+wxWindow* OpenStickerMaker(wxWindow* parent, ContentItemList* photos) { return ZKStickers::Open(parent, photos); }
+
+wxWindow* OpenScrapbook(wxWindow* parent, ContentItemList* photos) { return ZKScrapBook::Open(parent, photos); }

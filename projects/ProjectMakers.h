@@ -9,3 +9,5 @@ void RegisterProjectMakers();
 
 // The sticker maker over the photos, brought forward when it is open; parent is the main window.
 wxWindow* OpenStickerMaker(wxWindow* parent, ContentItemList* photos);
+// The scrapbook workshop over the photos, brought forward when it is open.
+wxWindow* OpenScrapbook(wxWindow* parent, ContentItemList* photos);

@@ -9,6 +9,7 @@
 
 #include "app/AppController.h"
 #include "app/common/ProgramEvents.h"
+#include "projects/ZKStickers.h"
 #include "app/VynFrame.h"
 #include "tests/app/frame/FrameTestSupport.h"
 
@@ -117,6 +118,10 @@ TEST(CommandWords, EveryWordIsDispatched)
         event.SetString(word);
         frame->GetEventHandler()->ProcessEvent(event);
         frametest::Pump(3);
+        if (word == wxT("ZKGO:STICKERS")) {
+            EXPECT_NE(nullptr, dynamic_cast<ZKStickers*>(wxWindow::FindWindowByName(wxT("Stickers"))));
+            EXPECT_EQ(frame->GetLastOpenedWindow(), wxWindow::FindWindowByName(wxT("Stickers")));
+        }
         // Windows that a word opened are closed again so the next word starts from the frame alone.
         CloseOtherWindows(frame);
         frametest::Pump(3);
@@ -187,6 +192,17 @@ TEST(MenuCommands, ThePhotoPagesMenuItemsReachThePage)
         return slideShow;
     }, 100);
     EXPECT_TRUE(slideShow);
+    CloseOtherWindows(frame);
+
+    // The page's "Create" menu opens the sticker maker instead of saying it is not available.
+    ASSERT_NE(bar->FindItem(6173), nullptr);
+    const size_t boxes = recorder.boxes.size();
+    wxCommandEvent stickers(wxEVT_MENU, 6173);
+    stickers.SetEventObject(frame);
+    frame->GetEventHandler()->ProcessEvent(stickers);
+    frametest::Pump(3);
+    EXPECT_NE(nullptr, dynamic_cast<ZKStickers*>(wxWindow::FindWindowByName(wxT("Stickers"))));
+    EXPECT_EQ(boxes, recorder.boxes.size());
     CloseOtherWindows(frame);
 }
 

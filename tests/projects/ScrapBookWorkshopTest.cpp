@@ -1,0 +1,421 @@
+// The scrapbook workshop as a user meets it: the sample opens read-only and is copied to be edited, new
+// projects are made in three orientations, pages are added, deleted and paged through, projects are saved,
+// reopened exactly as left, and exported into "Scrapbook Pages"; damaged files are said and never replaced.
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <wx/app.h>
+#include <wx/dir.h>
+#include <wx/ffile.h>
+#include <wx/filename.h>
+#include <wx/listbox.h>
+#include <wx/modalhook.h>
+#include <wx/msgdlg.h>
+#include <wx/textctrl.h>
+#include <wx/xml/xml.h>
+
+#include "app/common/FileOperations.h"
+#include "app/common/ProgramEvents.h"
+#include "app/common/SpecialFolders.h"
+#include "projects/DlgSBCreateProject.h"
+#include "projects/ScrapBookPage.h"
+#include "projects/ZKScrapBook.h"
+#include "tests/projects/ScrapBookTestSupport.h"
+#include "tests/support/GuiTestEnvironment.h"
+#include "ui/ZKImgTable.h"
+
+namespace {
+
+// Answers the modal dialogs instead of the user: message boxes with the given button, name dialogs with
+// the given name and OK.
+class DialogAnswers : public wxModalDialogHook {
+public:
+    explicit DialogAnswers(int messageAnswer = wxID_OK, const wxString& name = wxString(), int orientation = 0)
+        : answer(messageAnswer), projectName(name), orientation(orientation)
+    {
+        Register();
+    }
+    ~DialogAnswers() override { Unregister(); }
+    std::vector<wxString> messages;
+    std::vector<wxString> titles;
+    wxSize paper;
+
+protected:
+    int Enter(wxDialog* dialog) override
+    {
+        if (auto* box = dynamic_cast<wxMessageDialogBase*>(dialog)) {
+            messages.push_back(box->GetMessage());
+            titles.push_back(box->GetTitle());
+            return answer;
+        }
+        if (auto* named = dynamic_cast<DlgCreateProject*>(dialog)) {
+            if (projectName.IsEmpty())
+                return DlgCreateProject::kCancelId;
+            named->GetNameBox()->SetValue(projectName);
+            if (auto* scrapbook = dynamic_cast<DlgSBCreateProject*>(dialog)) {
+                scrapbook->GetOrientationList()->SetSelection(orientation);
+                paper = DlgSBCreateProject::PaperOf(orientation);
+            }
+            // OK is pressed once the dialog runs, so that its own checks decide.
+            wxQueueEvent(dialog, new wxCommandEvent(wxEVT_BUTTON, DlgCreateProject::kOkId));
+            return wxID_NONE;
+        }
+        return wxID_CANCEL;
+    }
+    void Exit(wxDialog*) override { }
+
+private:
+    int answer;
+    wxString projectName;
+    int orientation;
+};
+
+std::string Bytes(const wxString& path)
+{
+    wxFFile file(path, wxT("rb"));
+    std::string bytes;
+    if (file.IsOpened() && file.Length() > 0) {
+        bytes.resize(static_cast<size_t>(file.Length()));
+        file.Read(bytes.data(), bytes.size());
+    }
+    return bytes;
+}
+
+wxArrayString ListEntries(wxListBox* list)
+{
+    wxArrayString entries;
+    for (unsigned i = 0; i < list->GetCount(); ++i)
+        entries.Add(list->GetString(i));
+    return entries;
+}
+
+// Each test starts from an empty projects folder.
+struct Workshop {
+    explicit Workshop(bool clean = true)
+    {
+        const wxString root = JoinPath(GetDocumentsFolder(), wxT("ScrapBook"));
+        if (clean && wxDirExists(root))
+            RemoveFolderTree(root);
+        window = new ZKScrapBook(nullptr, nullptr, 10000, wxT("Scrapbook"), wxDefaultPosition, wxSize(1100, 800),
+            wxDEFAULT_FRAME_STYLE, wxT("Scrapbook"));
+        window->Show();
+        DrainGuiEvents();
+    }
+    ~Workshop()
+    {
+        window->GetCanvas()->SetModified(false);
+        window->Destroy();
+        DrainGuiEvents();
+    }
+    ZKScrapBook* operator->() const { return window; }
+    ZKScrapBook* window;
+};
+
+TEST(ScrapBookWorkshop, TheSampleOpensReadOnlyAndIsCopiedToBeEdited)
+{
+    Workshop workshop;
+    ASSERT_EQ(1, workshop->GetSampleCount());
+    EXPECT_EQ(wxT("Summer Holiday"), workshop->GetProjectName());
+    EXPECT_EQ(wxT("Scrapbook: Summer Holiday"), workshop->GetTitle());
+    EXPECT_EQ(2, workshop->GetPageCount());
+    EXPECT_EQ(2, workshop->GetPageTable()->GetCount());
+    EXPECT_FALSE(workshop->GetCanvas()->IsEditable());
+    EXPECT_EQ(wxT("Paper.jpg"), workshop->GetCanvas()->GetPatternName());
+    EXPECT_EQ(wxT("Wood.png"), workshop->GetCanvas()->GetFrameName());
+    EXPECT_EQ(4u, workshop->GetCanvas()->GetItems().size());
+    EXPECT_EQ(wxSize(1200, 1600), workshop->GetProjectPaperSize());
+    const std::string sample = Bytes(ScrapBookFilePath(workshop->GetProjectFolder()));
+    {
+        DialogAnswers no(wxID_NO);
+        workshop->ShowStep(2, ZKScrapBook::ID_TAB_DESIGN);
+        ASSERT_EQ(1u, no.messages.size());
+        EXPECT_EQ(wxT("This is the sample project, which cannot be edited.\nDo you want to copy this project to "
+                      "another name?"),
+            no.messages[0]);
+        EXPECT_EQ(1, workshop->GetStep());
+    }
+    // Saving a sample writes nothing.
+    workshop->Save();
+    EXPECT_EQ(sample, Bytes(ScrapBookFilePath(workshop->GetProjectFolder())));
+    {
+        DialogAnswers yes(wxID_YES, wxT("My Holiday"));
+        workshop->ShowStep(2, ZKScrapBook::ID_TAB_DESIGN);
+        EXPECT_EQ(2, workshop->GetStep());
+    }
+    EXPECT_EQ(wxT("My Holiday"), workshop->GetProjectName());
+    EXPECT_TRUE(workshop->GetCanvas()->IsEditable());
+    EXPECT_EQ(JoinPath(workshop->GetProjectsRoot(), wxT("My Holiday")), workshop->GetProjectFolder());
+    EXPECT_EQ(sample, Bytes(ScrapBookFilePath(workshop->GetProjectFolder())));
+    EXPECT_TRUE(wxFileExists(JoinPath(workshop->GetImagesFolder(), wxT("Hills.jpg"))));
+    const wxArrayString entries = ListEntries(workshop->GetProjectList());
+    ASSERT_EQ(2u, entries.size());
+    EXPECT_EQ(wxT("Summer Holiday"), entries[0]);
+    EXPECT_EQ(wxT("My Holiday"), entries[1]);
+}
+
+TEST(ScrapBookWorkshop, ANewProjectHasOneBlankPageOfTheChosenPaper)
+{
+    Workshop workshop;
+    const struct {
+        const char* name;
+        int orientation;
+        wxSize paper;
+    } cases[] = {{"Portrait", 0, {1200, 1600}}, {"Landscape", 1, {1600, 1200}}, {"Square", 2, {1200, 1200}}};
+    for (const auto& c : cases) {
+        DialogAnswers answers(wxID_OK, wxString::FromUTF8(c.name), c.orientation);
+        wxCommandEvent click(wxEVT_BUTTON, ZKScrapBook::ID_NEW);
+        workshop->GetEventHandler()->ProcessEvent(click);
+        EXPECT_EQ(c.paper, answers.paper);
+        ASSERT_EQ(wxString::FromUTF8(c.name), workshop->GetProjectName());
+        EXPECT_EQ(2, workshop->GetStep());
+        const wxString folder = workshop->GetProjectFolder();
+        EXPECT_EQ(
+            wxString::Format(wxT("<?xml version=\"1.0\" encoding=\"utf-8\"?>\n<ScrapBook>\n <Page1>\n"
+                                 "  <PaperSize Width=\"%d\" Height=\"%d\"/>\n"
+                                 "  <PageColor Red=\"255\" Green=\"255\" Blue=\"255\"/>\n </Page1>\n</ScrapBook>\n"),
+                c.paper.x, c.paper.y),
+            wxString::FromUTF8(Bytes(ScrapBookFilePath(folder))))
+            << Bytes(ScrapBookFilePath(folder));
+        EXPECT_TRUE(wxDirExists(JoinPath(folder, wxT("Images"))));
+        EXPECT_FALSE(wxDir(JoinPath(folder, wxT("Images"))).HasFiles());
+        EXPECT_FALSE(workshop->GetCanvas()->IsModified());
+    }
+    // Sorted after the sample.
+    const wxArrayString entries = ListEntries(workshop->GetProjectList());
+    EXPECT_EQ(wxT("Landscape"), entries[1]);
+    EXPECT_EQ(wxT("Square"), entries[3]);
+    // A name listed in other letter case, also a sample's, is refused.
+    for (const wxChar* taken : {wxT("square"), wxT("SUMMER HOLIDAY")}) {
+        DialogAnswers answers;
+        EXPECT_FALSE(workshop->CreateProject(taken, wxSize(1200, 1600)));
+        ASSERT_EQ(1u, answers.titles.size());
+        EXPECT_EQ(wxT("Project Exists"), answers.titles[0]);
+    }
+    EXPECT_EQ(4u, workshop->GetProjectList()->GetCount());
+}
+
+TEST(ScrapBookWorkshop, PagesAreAddedDeletedAndRenumbered)
+{
+    Workshop workshop;
+    ASSERT_TRUE(workshop->CreateProject(wxT("Pages"), wxSize(1200, 1600)));
+    workshop->GetCanvas()->SetPageColour(wxColour(1, 1, 1));
+    workshop->AddPage();
+    workshop->GetCanvas()->SetPageColour(wxColour(2, 2, 2));
+    workshop->AddPage();
+    workshop->GetCanvas()->SetPageColour(wxColour(3, 3, 3));
+    EXPECT_EQ(3, workshop->GetPageCount());
+    workshop->PreviousPage();
+    EXPECT_EQ(wxT("Page2"), workshop->GetCurrentPage()->GetName());
+    EXPECT_EQ(wxColour(2, 2, 2), workshop->GetCanvas()->GetPageColour());
+    {
+        DialogAnswers yes(wxID_YES);
+        workshop->DeletePage();
+    }
+    // The old third page takes the second's name; two tiles stay.
+    EXPECT_EQ(2, workshop->GetPageCount());
+    EXPECT_EQ(wxT("Page2"), workshop->GetCurrentPage()->GetName());
+    EXPECT_EQ(wxColour(3, 3, 3), workshop->GetCanvas()->GetPageColour());
+    EXPECT_EQ(2, workshop->GetPageTable()->GetCount());
+    workshop->GoToPage(wxT("Page1"));
+    EXPECT_EQ(wxColour(1, 1, 1), workshop->GetCanvas()->GetPageColour());
+    workshop->NextPage();
+    workshop->NextPage();  // no third page: stays
+    EXPECT_EQ(wxT("Page2"), workshop->GetCurrentPage()->GetName());
+    // Deleting the only page offers to delete the project.
+    workshop->Save();
+    {
+        DialogAnswers yes(wxID_YES);
+        workshop->DeletePage();
+        workshop->DeletePage();
+        ASSERT_EQ(2u, yes.messages.size());
+        EXPECT_EQ(
+            wxT("This is the last page of project Pages.\n Do you want to delete this project?"), yes.messages[1]);
+    }
+    EXPECT_FALSE(wxDirExists(JoinPath(workshop->GetProjectsRoot(), wxT("Pages"))));
+    EXPECT_EQ(1, workshop->GetStep());
+    EXPECT_EQ(wxT("Summer Holiday"), workshop->GetProjectName());  // the sample before it opens
+}
+
+wxImage Pixels(ScrapBookPage* page) { return page->RenderBitmap(0.5f).ConvertToImage(); }
+
+bool SamePixels(const wxImage& a, const wxImage& b)
+{
+    return a.IsOk() && b.IsOk() && a.GetSize() == b.GetSize()
+        && std::equal(a.GetData(), a.GetData() + a.GetWidth() * a.GetHeight() * 3, b.GetData());
+}
+
+TEST(ScrapBookWorkshop, AProjectReopensAsItWasLeft)
+{
+    wxString folder;
+    std::string saved;
+    wxImage first, second;
+    {
+        Workshop workshop;
+        ASSERT_TRUE(workshop->CreateProject(wxT("Trip"), wxSize(1600, 1200)));
+        ScrapBookPage* page = workshop->GetCanvas();
+        const wxString photo = WritePicture(
+            workshop->GetImagesFolder(), wxT("SBImage0.png"), MakePicture(300, 200, wxColour(20, 140, 200), *wxRED));
+        WritePicture(workshop->GetImagesFolder(), wxT("stray.png"), MakePicture(3, 3, *wxRED));
+        ASSERT_TRUE(page->SetPattern(JoinPath(WorkshopGraphics(), wxT("Patterns/Dots.jpg"))));
+        ASSERT_TRUE(page->SetFrame(JoinPath(WorkshopGraphics(), wxT("SBFrames/Ribbon.png"))));
+        ASSERT_TRUE(page->AddImage(photo, SBTYPE_IMAGE));
+        ASSERT_TRUE(page->AddText(wxT("Sans"), 60, true, false, false, SBALIGN_CENTRE, wxColour(120, 30, 30)));
+        page->SetText(wxT("Day one"));
+        first = Pixels(page);
+        workshop->AddPage();
+        page->SetPageColour(wxColour(240, 230, 200));
+        second = Pixels(page);
+        workshop->Save();
+        folder = workshop->GetProjectFolder();
+        saved = Bytes(ScrapBookFilePath(folder));
+        EXPECT_FALSE(wxFileExists(JoinPath(workshop->GetImagesFolder(), wxT("stray.png"))));
+        EXPECT_TRUE(wxFileExists(photo));
+    }
+    Workshop again(false);
+    ASSERT_EQ(wxT("Trip"), again->GetProjectName());  // the first user project opens
+    EXPECT_EQ(2, again->GetPageCount());
+    EXPECT_TRUE(SamePixels(first, Pixels(again->GetCanvas())));
+    again->NextPage();
+    EXPECT_TRUE(SamePixels(second, Pixels(again->GetCanvas())));
+    again->GetCanvas()->SetModified(true);
+    again->Save();
+    EXPECT_EQ(saved, Bytes(ScrapBookFilePath(folder)));
+}
+
+TEST(ScrapBookWorkshop, AProjectFileThatDoesNotReadIsSaidAndNeverReplaced)
+{
+    const wxString root = JoinPath(GetDocumentsFolder(), wxT("ScrapBook"));
+    const wxString folder = JoinPath(root, wxT("Broken"));
+    std::string bytes = "<?xml version=\"1.0\"?>\n<ScrapBook><Page1><PaperSize Width=\"1200\"";
+    {
+        // The workshop empties the projects folder first; the broken project comes after.
+        Workshop workshop;
+        wxFileName::Mkdir(JoinPath(folder, wxT("Images")), 0755, wxPATH_MKDIR_FULL);
+        WritePicture(JoinPath(folder, wxT("Images")), wxT("kept.png"), MakePicture(3, 3, *wxRED));
+        wxFFile(ScrapBookFilePath(folder), wxT("wb")).Write(bytes.data(), bytes.size());
+        DialogAnswers answers;
+        workshop->GetProjectList()->Append(wxT("Broken"), reinterpret_cast<void*>(0));
+        workshop->GetProjectList()->SetSelection(1);
+        workshop->OpenProject();
+        ASSERT_EQ(1u, answers.messages.size());
+        EXPECT_TRUE(answers.messages[0].Contains(wxT("Broken")));
+        EXPECT_EQ(0, workshop->GetPageCount());
+        workshop->AddPage();
+        workshop->GetCanvas()->SetModified(true);
+        workshop->Save();
+        EXPECT_EQ(0, workshop->GetPageCount());
+    }
+    EXPECT_EQ(bytes, Bytes(ScrapBookFilePath(folder)));
+    EXPECT_TRUE(wxFileExists(JoinPath(folder, wxT("Images/kept.png"))));
+}
+
+TEST(ScrapBookWorkshop, PagesAreExportedIntoScrapbookPages)
+{
+    Workshop workshop;
+    ASSERT_TRUE(workshop->CreateProject(wxT("Export"), wxSize(1200, 1200)));
+    workshop->GetCanvas()->SetPageColour(wxColour(200, 20, 20));
+    workshop->AddPage();
+    workshop->GetCanvas()->SetPageColour(wxColour(20, 200, 20));
+    workshop->PreviousPage();
+    std::vector<wxString> albums;
+    wxFrame top(nullptr, wxID_ANY, wxT("top"));
+    wxTheApp->SetTopWindow(&top);
+    top.Bind(EVT_ALBUM_ADDED, [&](wxCommandEvent& event) { albums.push_back(event.GetString()); });
+    workshop->ExportPages(true);
+    wxTheApp->SetTopWindow(nullptr);
+    const wxString pages = JoinPath(GetPicturesFolder(), wxT("Scrapbook Pages"));
+    const struct {
+        const char* file;
+        int red;
+    } expected[] = {{"Export_Page1.jpg", 200}, {"Export_Page2.jpg", 20}};
+    for (const auto& e : expected) {
+        wxImage image(JoinPath(pages, wxString::FromUTF8(e.file)));
+        ASSERT_TRUE(image.IsOk()) << e.file;
+        EXPECT_EQ(wxSize(1200, 1200), image.GetSize());
+        EXPECT_NEAR(e.red, image.GetRed(600, 600), 4) << e.file;
+    }
+    EXPECT_EQ(std::vector<wxString> {wxT("Scrapbook Pages")}, albums);
+    // The canvas is back on the page that was current, editable.
+    EXPECT_EQ(wxT("Page1"), workshop->GetCurrentPage()->GetName());
+    EXPECT_TRUE(workshop->GetCanvas()->IsEditable());
+    EXPECT_EQ(wxColour(200, 20, 20), workshop->GetCanvas()->GetPageColour());
+}
+
+TEST(ScrapBookWorkshop, ClosingWithUnsavedChangesAsksFirst)
+{
+    Workshop workshop;
+    ASSERT_TRUE(workshop->CreateProject(wxT("Close"), wxSize(1200, 1600)));
+    workshop->GetCanvas()->SetPageColour(*wxRED);
+    {
+        DialogAnswers cancel(wxID_CANCEL);
+        EXPECT_FALSE(workshop->Close());
+        EXPECT_EQ(1u, cancel.messages.size());
+    }
+    EXPECT_TRUE(workshop->IsShown());
+    {
+        DialogAnswers yes(wxID_YES);
+        EXPECT_TRUE(workshop->AskSave());
+    }
+    EXPECT_FALSE(workshop->GetCanvas()->IsModified());
+    EXPECT_NE(
+        std::string::npos, Bytes(ScrapBookFilePath(workshop->GetProjectFolder())).find("Red=\"255\" Green=\"0\""));
+}
+
+TEST(ScrapBookWorkshop, ACancelledColourDialogChangesNothing)
+{
+    Workshop workshop;
+    ASSERT_TRUE(workshop->CreateProject(wxT("Colours"), wxSize(1200, 1600)));
+    ScrapBookPage* page = workshop->GetCanvas();
+    ASSERT_TRUE(page->SetPattern(JoinPath(WorkshopGraphics(), wxT("Patterns/Dots.jpg"))));
+    page->AddText(wxT("Sans"), 30, false, false, false, SBALIGN_LEFT, wxColour(10, 20, 30));
+    page->SetText(wxT("kept"));
+    page->SetModified(false);
+    {
+        DialogAnswers cancel(wxID_CANCEL);
+        for (const int id : {ZKScrapBook::ID_BACKGROUND_COLOUR, ZKScrapBook::ID_TEXT_COLOUR}) {
+            wxCommandEvent click(wxEVT_BUTTON, id);
+            workshop->GetEventHandler()->ProcessEvent(click);
+        }
+    }
+    EXPECT_TRUE(page->HasPattern());
+    EXPECT_EQ(wxColour(10, 20, 30), page->GetSelectedText()->GetColour());
+    EXPECT_FALSE(page->IsModified());
+}
+
+TEST(ScrapBookWorkshop, TheTextToolsFollowTheSelectedText)
+{
+    Workshop workshop;
+    ASSERT_TRUE(workshop->CreateProject(wxT("Texts"), wxSize(1200, 1600)));
+    EXPECT_FALSE(workshop->AreTextToolsEnabled());
+    wxCommandEvent add(wxEVT_BUTTON, ZKScrapBook::ID_ADD_TEXT);
+    workshop->GetEventHandler()->ProcessEvent(add);
+    SBText* text = workshop->GetCanvas()->GetSelectedText();
+    ASSERT_TRUE(text);
+    EXPECT_TRUE(workshop->AreTextToolsEnabled());
+    EXPECT_EQ(wxT("Your text here"), text->GetString());
+    EXPECT_EQ(48, text->GetSize());
+    workshop->GetTextBox()->SetValue(wxT("Typed"));
+    EXPECT_EQ(wxT("Typed"), text->GetString());
+    const struct {
+        int button;
+        int align;
+    } aligns[] = {{ZKScrapBook::ID_ALIGN_CENTRE, SBALIGN_CENTRE}, {ZKScrapBook::ID_ALIGN_RIGHT, SBALIGN_RIGHT},
+        {ZKScrapBook::ID_ALIGN_LEFT, SBALIGN_LEFT}};
+    for (const auto& a : aligns) {
+        wxCommandEvent click(wxEVT_BUTTON, a.button);
+        workshop->GetEventHandler()->ProcessEvent(click);
+        EXPECT_EQ(a.align, text->GetAlignment());
+    }
+    wxCommandEvent bold(wxEVT_BUTTON, ZKScrapBook::ID_BOLD);
+    workshop->GetEventHandler()->ProcessEvent(bold);
+    EXPECT_TRUE(text->IsBold());
+    wxCommandEvent other(EVT_PROJECT_ITEM_CHANGED, 0);
+    workshop->GetEventHandler()->ProcessEvent(other);
+    EXPECT_FALSE(workshop->AreTextToolsEnabled());
+    wxCommandEvent back(EVT_PROJECT_PAGE_CHANGED, 0);
+    workshop->GetEventHandler()->ProcessEvent(back);
+    EXPECT_TRUE(workshop->AreTextToolsEnabled());
+    EXPECT_EQ(wxT("Typed"), workshop->GetTextBox()->GetValue());
+}
+
+}  // namespace
