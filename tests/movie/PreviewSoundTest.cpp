@@ -139,8 +139,7 @@ TEST_F(PreviewSoundTest, PauseHoldsTheSoundAndAMovedPositionPlaysFromThere)
     preview->Run();
     RunFor(*preview, 0.3);
     preview->Pause();
-    std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    const int64_t held = tap.FramesPlayed();
+    const int64_t held = tap.FramesPlayedOnceStill(100, 3000);
     EXPECT_GT(held, 0);
     RunFor(*preview, 0.3);
     EXPECT_EQ(tap.FramesPlayed(), held);

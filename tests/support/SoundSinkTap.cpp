@@ -114,3 +114,16 @@ bool SoundSinkTap::Ended(int output) const
     std::lock_guard<std::mutex> guard(shared->lock);
     return std::find(shared->ended.begin(), shared->ended.end(), output) != shared->ended.end();
 }
+
+int64_t SoundSinkTap::FramesPlayedOnceStill(int quietMs, int limitMs) const
+{
+    const auto limit = std::chrono::steady_clock::now() + std::chrono::milliseconds(limitMs);
+    int64_t frames = FramesPlayed();
+    for (;;) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(quietMs));
+        const int64_t now = FramesPlayed();
+        if (now == frames || std::chrono::steady_clock::now() > limit)
+            return now;
+        frames = now;
+    }
+}

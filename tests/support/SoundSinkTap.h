@@ -30,6 +30,9 @@ public:
     int OutputsMade() const;
     // The output (numbered as in Block) has played its end.
     bool Ended(int output) const;
+    // The frames played once no block has landed for quietMs (or after limitMs): a block the sink had
+    // begun can still land while a pause reaches it, and on a loaded machine that outlasts a fixed wait.
+    int64_t FramesPlayedOnceStill(int quietMs, int limitMs) const;
     // Waits up to the given milliseconds until the condition holds, checking every 5 ms.
     template <typename Condition> bool WaitUntil(Condition condition, int milliseconds) const;
 

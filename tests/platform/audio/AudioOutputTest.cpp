@@ -90,8 +90,7 @@ TEST(AudioOutputTest, PauseHoldsTheSoundAndPlayGoesOnFromThere)
     output.Play();
     ASSERT_TRUE(tap.WaitUntil([&] { return tap.FramesPlayed() > kRate / 10; }, 3000));
     output.Pause();
-    std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    const int64_t held = tap.FramesPlayed();
+    const int64_t held = tap.FramesPlayedOnceStill(100, 3000);
     std::this_thread::sleep_for(std::chrono::milliseconds(300));
     EXPECT_EQ(tap.FramesPlayed(), held);
     EXPECT_LT(held, kRate);
