@@ -199,12 +199,6 @@ void NodeInternet::ShowLoginPage(const wxString& address, ReloadEventCallbackCla
     dialog.ShowModal();
 }
 
-NodeFacebook::NodeFacebook()
-{
-    typeFlags |= NODE_FACEBOOK;
-    iconFile = wxT("icon_facebook.png");
-}
-
 NodePhotoBucket::NodePhotoBucket()
 {
     typeFlags |= NODE_PHOTOBUCKET;
@@ -225,11 +219,6 @@ NodeShutterFly::NodeShutterFly()
 
 void NodeShutterFly::OrderPrints(bool) {}
 
-NodeKodakGallery::NodeKodakGallery()
-{
-    typeFlags |= NODE_KODAKGALLERY;
-    iconFile = wxT("icon_kodak.png");
-}
 
 void NodeInternet::SetMessageShower(MessageShower shower)
 {

@@ -107,12 +107,6 @@ private:
     WebSession web;
 };
 
-class NodeFacebook : public NodeInternet {
-public:
-    NodeFacebook();
-    bool HasPhotoAlbums() override { return true; }
-};
-
 class NodePhotoBucket : public NodeInternet {
 public:
     NodePhotoBucket();
@@ -134,8 +128,3 @@ public:
     void OrderPrints(bool continueOrder);
 };
 
-class NodeKodakGallery : public NodeInternet {
-public:
-    NodeKodakGallery();
-    bool HasPhotoAlbums() override { return true; }
-};

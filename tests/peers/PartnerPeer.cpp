@@ -76,6 +76,8 @@ PeerReply PartnerPeer::Handle(const PeerRequest& request)
         return UserAuth(request);
     if (request.path == "/upload" && request.method == "POST")
         return PartnerUpload(request);
+    if (request.path == "/partner" && request.method == "POST")
+        return PartnerQuery(request);
     return PeerReply::Status(404);
 }
 
@@ -118,6 +120,109 @@ PeerReply PartnerPeer::PartnerUpload(const PeerRequest& request)
     if (PeerElementText(message->data, "sessionid") != SessionId())
         return PeerReply::Text("<response><status>failure</status><msg>Not signed in</msg></response>");
     const std::string number = std::to_string(++uploadCount);
-    return PeerReply::Text("<response><status>success</status><msg/><content><url>" + server.Url("/i/" + number + ".jpg")
-        + "</url><thumb>" + server.Url("/t/" + number + ".jpg") + "</thumb></content></response>");
+    const std::string album = PeerElementText(message->data, "collectionid");
+    for (auto& listed : kodakAlbums)
+        if (!album.empty() && listed.collectionId == album)
+            listed.photos.push_back({"77" + number, image->fileName, server.Url("/t/" + number + ".jpg"), 0, 0});
+    return PeerReply::Text("<response><status>success</status><msg/><photoid>77" + number + "</photoid><content><url>"
+        + server.Url("/i/" + number + ".jpg") + "</url><thumb>" + server.Url("/t/" + number + ".jpg")
+        + "</thumb></content></response>");
+}
+
+void PartnerPeer::AddKodakAlbum(const KodakAlbum& album)
+{
+    std::lock_guard<std::mutex> guard(lock);
+    kodakAlbums.push_back(album);
+}
+
+void PartnerPeer::OverrideAction(const std::string& action, const std::string& body)
+{
+    std::lock_guard<std::mutex> guard(lock);
+    actionOverrides[action] = body;
+}
+
+namespace {
+
+std::string Escaped(const std::string& text)
+{
+    std::string out;
+    for (char c : text)
+        out += c == '&' ? std::string("&amp;") : c == '<' ? std::string("&lt;") : std::string(1, c);
+    return out;
+}
+
+std::string Success(const std::string& second, const std::string& third = std::string())
+{
+    return "<response><status>success</status>" + second + third + "</response>";
+}
+
+}  // namespace
+
+PeerReply PartnerPeer::PartnerQuery(const PeerRequest& request)
+{
+    const auto parts = ParseMultipartForm(request.body, MultipartBoundary(request.Header("Content-Type")));
+    const MultipartPart* message = FindPart(parts, "ofoto_xml");
+    if (!message || parts.size() != 1)
+        return PeerReply::Status(400, "form");
+    const std::string& document = message->data;
+    const size_t at = document.find("action=\"");
+    const std::string action = at == std::string::npos ? std::string() : document.substr(at + 8, document.find('"', at + 8) - at - 8);
+    std::lock_guard<std::mutex> guard(lock);
+    partnerDocuments.push_back(document);
+    actions.push_back(action);
+    auto overridden = actionOverrides.find(action);
+    if (overridden != actionOverrides.end())
+        return PeerReply::Text(overridden->second);
+    if (action == "ofoto_login") {
+        auto account = accounts.find(PeerElementText(document, "userid"));
+        if (account == accounts.end() || account->second != PeerElementText(document, "password"))
+            return PeerReply::Text("<response><status>failure</status><msg>Invalid login</msg></response>");
+        return PeerReply::Text(Success("<sessionid>" + SessionId() + "</sessionid>"));
+    }
+    if (PeerElementText(document, "sessionid") != SessionId())
+        return PeerReply::Text("<response><status>failure</status><msg>Session expired</msg></response>");
+    if (action == "get_num_albums")
+        return PeerReply::Text(Success("<num_albums>" + std::to_string(kodakAlbums.size()) + "</num_albums>"));
+    if (action == "get_albums") {
+        std::string list;
+        for (const auto& album : kodakAlbums)
+            list += "<album><collectionid>" + album.collectionId + "</collectionid><title>" + Escaped(album.title)
+                + "</title><size>" + std::to_string(album.announced >= 0 ? album.announced : static_cast<int>(album.photos.size()))
+                + "</size>" + (album.sample ? "<sample>true</sample>" : "") + "</album>";
+        return PeerReply::Text(Success("<msg/>", "<albums>" + list + "</albums>"));
+    }
+    if (action == "create_album") {
+        KodakAlbum album{std::to_string(nextCollection++), PeerElementText(document, "album_name"), {}, false, -1};
+        kodakAlbums.push_back(album);
+        return PeerReply::Text(Success("<collectionid>" + album.collectionId + "</collectionid>"));
+    }
+    if (action == "delete_album") {
+        const std::string id = PeerElementText(document, "collectionid");
+        for (auto album = kodakAlbums.begin(); album != kodakAlbums.end(); ++album)
+            if (album->collectionId == id) {
+                kodakAlbums.erase(album);
+                return PeerReply::Text(Success("<msg/>"));
+            }
+        return PeerReply::Text("<response><status>failure</status><msg>No such album</msg></response>");
+    }
+    if (action == "get_photo") {
+        const std::string id = PeerElementText(document, "photoid");
+        return PeerReply::Text(Success("<photo><photoid>" + id + "</photoid><thumb_url>" + server.Url("/full/" + id + ".jpg")
+            + "</thumb_url></photo>"));
+    }
+    if (action == "get_photos") {
+        const std::string id = PeerElementText(document, "collectionid");
+        for (const auto& album : kodakAlbums)
+            if (album.collectionId == id) {
+                std::string list;
+                for (const auto& photo : album.photos)
+                    list += "<photo><photoid>" + photo.id + "</photoid><thumb_url>" + Escaped(photo.thumb)
+                        + "</thumb_url><caption>" + Escaped(photo.caption) + "</caption><photo_width>"
+                        + std::to_string(photo.width) + "</photo_width><photo_height>" + std::to_string(photo.height)
+                        + "</photo_height></photo>";
+                return PeerReply::Text(Success("<msg/>", "<photos>" + list + "</photos>"));
+            }
+        return PeerReply::Text("<response><status>failure</status><msg>No such album</msg></response>");
+    }
+    return PeerReply::Text("<response><status>failure</status><msg>Unknown action</msg></response>");
 }

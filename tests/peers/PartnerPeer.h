@@ -1,6 +1,7 @@
-// A loopback partner-upload interface (the "ofoto_xml" message and the "image_file" part) on one HTTPS
-// server, with TinyPic's userauth script beside it: the sign-in's sig is recomputed (MD5 of "userauth",
-// the id and the secret) and its e-mail and password compared after decoding.
+// A loopback partner interface on one HTTPS server: the partner requests of Kodak Gallery ("ofoto_xml"
+// documents posted to "/partner": sign-in, albums, photos), the partner upload ("ofoto_xml" and
+// "image_file", "/upload") that Kodak and TinyPic share, and TinyPic's userauth script, whose sig is
+// recomputed (MD5 of "userauth", the id and the secret).
 #pragma once
 #include <map>
 #include <mutex>
@@ -16,7 +17,27 @@ public:
         std::string fileName, contentType, bytes;
     };
 
+    struct KodakPhoto {
+        std::string id, caption, thumb;
+        int width = 0, height = 0;
+    };
+    struct KodakAlbum {
+        std::string collectionId, title;
+        std::vector<KodakPhoto> photos;
+        bool sample = false;
+        int announced = -1;  // the size the album list gives (-1: the real one)
+    };
+
     PartnerPeer(std::string tinyPicId, std::string tinyPicSecret);
+
+    std::string PartnerAddress() const { return server.Url("/partner"); }
+    void AddKodakAlbum(const KodakAlbum& album);
+    // One partner action answers with this body as it stands.
+    void OverrideAction(const std::string& action, const std::string& body);
+    // Partner documents as received, and their actions, in order.
+    std::vector<std::string> PartnerDocuments() const { return Copy(partnerDocuments); }
+    std::vector<std::string> Actions() const { return Copy(actions); }
+    std::vector<KodakAlbum> KodakAlbums() const { return Copy(kodakAlbums); }
 
     std::string Base() const { return server.Url(""); }
     std::string UploadAddress() const { return server.Url("/upload"); }
@@ -43,6 +64,7 @@ private:
     PeerReply Handle(const PeerRequest& request);
     PeerReply UserAuth(const PeerRequest& request);
     PeerReply PartnerUpload(const PeerRequest& request);
+    PeerReply PartnerQuery(const PeerRequest& request);
 
     std::string tinyPicId, tinyPicSecret;
     mutable std::mutex lock;
@@ -51,6 +73,10 @@ private:
     std::vector<Upload> uploads;
     std::string nextFailure, nextBody;
     int badSignatures = 0;
+    std::vector<KodakAlbum> kodakAlbums;
+    std::map<std::string, std::string> actionOverrides;
+    std::vector<std::string> partnerDocuments, actions;
+    int nextCollection = 900;
     int uploadCount = 0;
     LoopbackHttpsServer server;  // last: it stops before the state it serves goes
 };

@@ -1,0 +1,329 @@
+#include "sharing/facebook/NodeFacebook.h"
+
+#include <wx/filename.h>
+#include <wx/xml/xml.h>
+
+#include <cstdlib>
+
+#include "app/common/ServiceKeys.h"
+#include "app/common/TextEncoders.h"
+#include "library/ContentItem.h"
+#include "library/ContentItemList.h"
+#include "sharing/UploadFile.h"
+#include "sharing/XmlReply.h"
+#include "sharing/crypto/MD5Digest.h"
+
+namespace {
+
+std::string LoginAddress(const std::string& path)
+{
+    return NodeInternet::ServiceAddress(wxT("FacebookLogin"), "https://www.facebook.com", path);
+}
+
+std::string ChildText(const wxXmlNode* parent, const wxString& name, bool& found)
+{
+    wxXmlNode* child = ChildElementNamed(parent, name);
+    found = child != nullptr;
+    return ElementText(child).utf8_string();
+}
+
+WebFormPart TextPart(const std::string& name, const std::string& value)
+{
+    WebFormPart part;
+    part.name = name;
+    part.value = value;
+    return part;
+}
+
+}  // namespace
+
+NodeFacebook::NodeFacebook()
+{
+    typeFlags |= NODE_FACEBOOK;
+    iconFile = wxT("icon_facebook.png");
+    applicationKey = GetApiKey(wxT("FBApiKey"));
+    applicationSecret = GetApiKey(wxT("FBSecret"));
+}
+
+NodeFacebook::~NodeFacebook()
+{
+    ClearAlbums();
+}
+
+std::string NodeFacebook::RestAddress() const
+{
+    return ServiceAddress(wxT("FacebookRest"), "https://api.facebook.com", "/restserver.php");
+}
+
+std::string NodeFacebook::Sign(std::vector<std::string> parameters)
+{
+    std::string text = JoinRequestParameters(std::move(parameters), false, true);
+    text += sessionKey.empty() ? applicationSecret : sessionSecret;
+    return MD5Digest().DigestString(text);
+}
+
+bool NodeFacebook::CallMethod(const std::string& method, std::vector<std::string> parameters, wxXmlDocument* reply,
+    const wxString& expectedRoot, WebSession* session)
+{
+    const int32_t callId = callCounter.fetch_add(1);
+    parameters.push_back("api_key=" + applicationKey);
+    parameters.push_back("call_id=" + std::to_string(callId));
+    parameters.push_back("method=" + method);
+    parameters.push_back("v=1.0");
+    if (!authToken.empty())
+        parameters.push_back("auth_token=" + authToken);
+    if (!sessionKey.empty())
+        parameters.push_back("session_key=" + sessionKey);
+    parameters.push_back("sig=" + Sign(parameters));
+    // Sorted by the raw texts, as signed; each value is then encoded so that it cannot add fields.
+    std::stable_sort(parameters.begin(), parameters.end());
+    for (auto& parameter : parameters) {
+        const size_t equals = parameter.find('=');
+        if (equals != std::string::npos)
+            parameter = parameter.substr(0, equals + 1) + UrlEncode(parameter.substr(equals + 1));
+    }
+    WebReply answer = (session ? *session : Web()).PostForm(RestAddress(), JoinRequestParameters(parameters, true, false));
+    if (answer.result != CURLE_OK || answer.body.empty())
+        return false;
+    if (!reply)
+        return true;
+    if (!ParseXmlReply(answer.body, *reply))
+        return false;
+    return expectedRoot.empty() || reply->GetRoot()->GetName().IsSameAs(expectedRoot, false);
+}
+
+bool NodeFacebook::CreateToken()
+{
+    wxXmlDocument reply;
+    if (!CallMethod("facebook.auth.createToken", {}, &reply, wxT("auth_createToken_response")))
+        return false;
+    authToken = ElementText(reply.GetRoot()).utf8_string();
+    return true;
+}
+
+bool NodeFacebook::GetSession()
+{
+    if (!sessionKey.empty())
+        return true;
+    wxXmlDocument reply;
+    if (!CallMethod("facebook.auth.getSession", {}, &reply, wxT("auth_getSession_response")))
+        return false;
+    bool found = false;
+    const std::string key = ChildText(reply.GetRoot(), wxT("session_key"), found);
+    if (!found || key.empty())
+        return false;
+    bool secretFound = false, userFound = false;
+    const std::string secret = ChildText(reply.GetRoot(), wxT("secret"), secretFound);
+    const std::string user = ChildText(reply.GetRoot(), wxT("uid"), userFound);
+    if (!secretFound || !userFound)
+        return false;
+    // Taken together: a half session would sign with the wrong secret.
+    sessionKey = key;
+    sessionSecret = secret;
+    userId = user;
+    return true;
+}
+
+bool NodeFacebook::CheckUploadPermission()
+{
+    wxXmlDocument reply;
+    if (!CallMethod("facebook.users.hasapppermission", {"ext_perm=photo_upload"}, &reply,
+            wxT("users_hasAppPermission_response")))
+        return false;
+    if (std::strtol(ElementText(reply.GetRoot()).utf8_string().c_str(), nullptr, 10) == 1)
+        return true;
+    ShowLoginPage(wxString::FromUTF8(
+        LoginAddress("/authorize.php") + "?api_key=" + UrlEncode(applicationKey) + "&v=1.0&ext_perm=photo_upload"));
+    return false;
+}
+
+bool NodeFacebook::Login()
+{
+    if (BeginLogin())
+        return true;
+    if (!CreateToken()) {
+        NotifyLoginFinished();
+        return false;
+    }
+    const std::string query = JoinRequestParameters(
+        {"api_key=" + UrlEncode(applicationKey), "auth_token=" + UrlEncode(authToken), "v=1.0"}, true, true);
+    ShowLoginPage(wxString::FromUTF8(LoginAddress("/login.php") + "?" + query));
+    SetLoggedIn(GetSession());
+    CheckUploadPermission();
+    NotifyLoginFinished();
+    return IsLoggedIn();
+}
+
+void NodeFacebook::ClearAlbums()
+{
+    std::lock_guard<std::mutex> guard(albumsLock);
+    albums.clear();
+}
+
+bool NodeFacebook::FindAlbumId(const wxString& name, wxString& id)
+{
+    id.clear();
+    std::lock_guard<std::mutex> guard(albumsLock);
+    for (const auto& album : albums)
+        if (album.name == name) {
+            id = album.id;
+            break;
+        }
+    return !id.empty();
+}
+
+bool NodeFacebook::LoadPhotoAlbums()
+{
+    {
+        std::lock_guard<std::mutex> guard(albumsLock);
+        albumNamePosition = 0;
+    }
+    if (!Login())
+        return false;
+    {
+        std::lock_guard<std::mutex> guard(albumsLock);
+        if (!albums.empty())
+            return true;
+    }
+    NotifyItemsChanged();
+    ClearAlbums();
+    wxXmlDocument reply;
+    const bool ok = CallMethod("facebook.photos.getalbums", {"uid=" + userId}, &reply, wxT("photos_getalbums_response"));
+    if (ok) {
+        std::vector<FacebookAlbum> read;
+        for (wxXmlNode* node = FirstElement(reply.GetRoot()); node; node = NextElement(node)) {
+            wxXmlNode* aid = ChildElementNamed(node, wxT("aid"));
+            wxXmlNode* name = ChildElementNamed(node, wxT("name"));
+            if (node->GetName() == wxT("album") && aid && name)
+                read.push_back({ElementText(name), ElementText(aid)});
+        }
+        std::lock_guard<std::mutex> guard(albumsLock);
+        albums = std::move(read);
+    }
+    NotifyLoginFinished();
+    return ok;
+}
+
+bool NodeFacebook::GetPhotoAlbumNames(wxString& name)
+{
+    std::lock_guard<std::mutex> guard(albumsLock);
+    if (albumNamePosition >= albums.size())
+        return false;
+    name = albums[albumNamePosition++].name;
+    return true;
+}
+
+ContentItemList* NodeFacebook::GetPhotoAlbumItems(const wxString& albumName)
+{
+    wxString id;
+    if (!photoList || !FindAlbumId(albumName, id))
+        return nullptr;
+    return GetAlbumView(albumName, id);
+}
+
+bool NodeFacebook::CreatePhotoAlbum(const wxString& albumName)
+{
+    wxXmlDocument reply;
+    if (!CallMethod("facebook.photos.createalbum", {"name=" + albumName.utf8_string()}, &reply,
+            wxT("photos_createalbum_response")))
+        return false;
+    wxXmlNode* aid = ChildElementNamed(reply.GetRoot(), wxT("aid"));
+    // Without an id the service did not make the album: uploads into it would go elsewhere.
+    if (!aid || ElementText(aid).empty())
+        return false;
+    std::lock_guard<std::mutex> guard(albumsLock);
+    albums.push_back({albumName, ElementText(aid)});
+    return true;
+}
+
+ContentItemList* NodeFacebook::LoadPhotos(wxEvtHandler* window)
+{
+    if (!Login())
+        return nullptr;
+    if (!PrepareItemList(photoList))
+        return photoList;
+    PrepareItemList(albumList);
+    albumList->SetNotifyWindow(window);
+    photoList->loaded = true;
+    LoadPhotoAlbums();
+    std::vector<FacebookAlbum> listed;
+    {
+        std::lock_guard<std::mutex> guard(albumsLock);
+        listed = albums;
+    }
+    for (const auto& album : listed) {
+        wxXmlDocument reply;
+        if (!CallMethod("facebook.photos.get", {"aid=" + album.id.utf8_string()}, &reply, wxT("photos_get_response")))
+            return nullptr;
+        for (wxXmlNode* node = FirstElement(reply.GetRoot()); node; node = NextElement(node)) {
+            wxXmlNode* big = ChildElementNamed(node, wxT("src_big"));
+            if (node->GetName() != wxT("photo") || !big)
+                continue;
+            auto* photo = new CIPhoto(ElementText(big));
+            if (wxXmlNode* aid = ChildElementNamed(node, wxT("aid")))
+                photo->targetAlbum = ElementText(aid);
+            if (wxXmlNode* small = ChildElementNamed(node, wxT("src")))
+                photo->localCopyPath = ElementText(small);
+            if (wxXmlNode* caption = ChildElementNamed(node, wxT("caption")))
+                photo->title = ElementText(caption);
+            if (wxXmlNode* created = ChildElementNamed(node, wxT("created"))) {
+                const long long seconds = std::strtoll(ElementText(created).utf8_string().c_str(), nullptr, 10);
+                photo->dateTaken = wxDateTime(wxLongLong(seconds * 1000LL));
+            }
+            if (!photoList->AddUnique(photo, true))
+                delete photo;
+        }
+    }
+    photoList->StartLoadThread(320, 320, window);
+    return photoList;
+}
+
+bool NodeFacebook::UploadPhoto(ContentItem* item, wxXmlDocument& reply)
+{
+    UploadFile file;
+    if (!file.Prepare(item))
+        return false;
+    const std::string callId = std::to_string(callCounter.fetch_add(1));
+    std::vector<std::string> signedList = {"api_key=" + applicationKey, "call_id=" + callId,
+        "method=facebook.photos.upload", "session_key=" + sessionKey, "v=1.0"};
+    wxString albumId;
+    if (!item->GetTargetAlbum().empty() && FindAlbumId(item->GetTargetAlbum(), albumId))
+        signedList.push_back("aid=" + albumId.utf8_string());
+    const std::string signature = Sign(signedList);
+    std::vector<WebFormPart> parts = {TextPart("method", "facebook.photos.upload"), TextPart("api_key", applicationKey),
+        TextPart("call_id", callId), TextPart("session_key", sessionKey), TextPart("v", "1.0")};
+    if (!albumId.empty())
+        parts.push_back(TextPart("aid", albumId.utf8_string()));
+    parts.push_back(TextPart("sig", signature));
+    WebFormPart picture;
+    picture.name = "filename";
+    picture.filePath = file.Path();
+    picture.fileName = file.Name();
+    picture.contentType = "image/jpg";
+    parts.push_back(picture);
+    WebSession session;  // the upload runs on the transfer worker: a connection of its own
+    WebReply answer = session.PostMultipart(RestAddress(), parts);
+    return answer.result == CURLE_OK && ParseXmlReply(answer.body, reply);
+}
+
+bool NodeFacebook::TransferItem(ContentItem* item)
+{
+    // Never opens the sign-in page here: this runs on the transfer thread.
+    if (!IsLoggedIn())
+        return false;
+    if (item->MediaType() != MEDIA_PHOTO || item->ownerNode == this)
+        return false;
+    wxXmlDocument reply;
+    if (!UploadPhoto(item, reply) || reply.GetRoot()->GetName() != wxT("photos_upload_response"))
+        return false;
+    wxXmlNode* big = ChildElementNamed(reply.GetRoot(), wxT("src_big"));
+    if (!big)
+        return false;
+    if (wxXmlNode* aid = ChildElementNamed(reply.GetRoot(), wxT("aid")))
+        item->targetAlbum = ElementText(aid);
+    PrepareItemList(photoList);
+    PrepareItemList(videoList);
+    PrepareItemList(albumList);
+    AddItemCopy(item, ElementText(big));
+    return true;
+}

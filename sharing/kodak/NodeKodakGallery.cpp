@@ -1,0 +1,427 @@
+#include "sharing/kodak/NodeKodakGallery.h"
+
+#include <wx/datetime.h>
+#include <wx/filename.h>
+#include <wx/intl.h>
+#include <wx/xml/xml.h>
+
+#include <cstdlib>
+
+#include "app/common/ServiceKeys.h"
+#include "app/common/ThreadRegistry.h"
+#include "library/ContentItem.h"
+#include "library/ContentItemList.h"
+#include "sharing/MediaMimeTypes.h"
+#include "sharing/UploadFile.h"
+#include "sharing/XmlReply.h"
+#include "sharing/kodak/ScanKodakThread.h"
+
+namespace {
+
+// A path made of a number (an optional sign, then digits; empty counts) names a photo id.
+bool IsPhotoId(const wxString& path)
+{
+    size_t start = !path.empty() && (path[0] == '+' || path[0] == '-') ? 1 : 0;
+    for (size_t i = start; i < path.length(); ++i)
+        if (path[i] < '0' || path[i] > '9')
+            return false;
+    return true;
+}
+
+wxXmlNode* RootChild(const wxXmlDocument& document, int position)
+{
+    wxXmlNode* node = FirstElement(document.GetRoot());
+    for (int i = 0; node && i < position; ++i)
+        node = NextElement(node);
+    return node;
+}
+
+bool StatusSuccess(const wxXmlDocument& document)
+{
+    wxXmlNode* status = RootChild(document, 0);
+    return status && status->GetName() == wxT("status") && ElementText(status) == wxT("success");
+}
+
+}  // namespace
+
+NodeKodakGallery::NodeKodakGallery()
+{
+    typeFlags |= NODE_KODAKGALLERY;
+    iconFile = wxT("icon_kodak.png");
+    secureServer = GetApiKey(wxT("KGSecureServer"));
+    uploadServer = GetApiKey(wxT("KGUploadServer"));
+    sourceId = GetApiKey(wxT("KGSourceID"));
+    uploadSource = GetApiKey(wxT("KGUploadSource"));
+}
+
+NodeKodakGallery::~NodeKodakGallery()
+{
+    if (ScanKodakThread* thread = scanThread.load())
+        if (ThreadRegistry* registry = ThreadRegistry::Current())
+            registry->DeleteThread(thread);
+}
+
+std::string NodeKodakGallery::PartnerDocument(
+    const std::string& root, const std::string& action, const std::vector<std::pair<std::string, std::string>>& children)
+{
+    std::string document = "<?xml version=\"1.0\" ?><" + root + " action=\"" + action + "\" version=\"3.0\">";
+    for (const auto& child : children) {
+        // A value of a date element is its already written inner elements.
+        const bool nested = child.first == "album_date" || child.first == "collection_date";
+        document += "<" + child.first + ">" + (nested ? child.second : XmlEscape(child.second)) + "</" + child.first + ">";
+    }
+    return document + "</" + root + ">";
+}
+
+std::string NodeKodakGallery::TodayElements()
+{
+    const wxDateTime today = wxDateTime::Now();
+    return "<month>" + std::to_string(today.GetMonth() + 1) + "</month><day>" + std::to_string(today.GetDay())
+        + "</day><year>" + std::to_string(today.GetYear()) + "</year>";
+}
+
+bool NodeKodakGallery::PostPartnerRequest(
+    const std::string& address, const std::string& document, std::string& reply, WebSession* session)
+{
+    reply.clear();
+    // The session id and the password never go without TLS.
+    if (!IsHttpsAddress(address))
+        return false;
+    WebFormPart part;
+    part.name = "ofoto_xml";
+    part.value = document;
+    WebReply answer = (session ? *session : Web()).PostMultipart(address, {part});
+    if (answer.result != CURLE_OK)
+        return false;
+    reply = answer.body;
+    wxXmlDocument parsed;
+    return ParseXmlReply(reply, parsed) && StatusSuccess(parsed);
+}
+
+bool NodeKodakGallery::Login()
+{
+    if (BeginLogin())
+        return true;
+    LoginPrompt prompt;
+    prompt.firstGroup = wxT("Kodak Gallery");
+    LoginAnswer answer = AskForLogin(prompt);
+    if (!answer.confirmed) {
+        NotifyLoginFinished();
+        return false;
+    }
+    userId = answer.login.utf8_string();
+    password = answer.password.utf8_string();
+    std::string replyText;
+    const bool ok = PostPartnerRequest(secureServer,
+        PartnerDocument("partner_login", "ofoto_login", {{"sourceid", sourceId}, {"userid", userId}, {"password", password}}),
+        replyText);
+    wxXmlDocument reply;
+    const std::string session = ok && ParseXmlReply(replyText, reply) ? ElementText(RootChild(reply, 1)).utf8_string()
+                                                                        : std::string();
+    if (session.empty()) {
+        NotifyLoginFinished();
+        return false;
+    }
+    sessionId = session;
+    NotifyLoginFinished();
+    SetLoggedIn(true);
+    return true;
+}
+
+int NodeKodakGallery::GetNumAlbums()
+{
+    std::string replyText;
+    PostPartnerRequest(secureServer, PartnerDocument("partner_query", "get_num_albums", {{"sessionid", sessionId}}),
+        replyText);
+    wxXmlDocument reply;
+    if (!ParseXmlReply(replyText, reply) || !RootChild(reply, 0))
+        return 0;
+    const std::string text = ElementText(RootChild(reply, 1)).utf8_string();
+    if (text.empty())
+        return -1;
+    return static_cast<int>(std::strtol(text.c_str(), nullptr, 10));
+}
+
+std::vector<KodakAlbum> NodeKodakGallery::Albums()
+{
+    std::lock_guard<std::mutex> guard(albumsLock);
+    return albums;
+}
+
+void NodeKodakGallery::AddAlbum(const KodakAlbum& album)
+{
+    std::lock_guard<std::mutex> guard(albumsLock);
+    albums.push_back(album);
+}
+
+bool NodeKodakGallery::LoadAlbumList()
+{
+    if (albumsLoaded)
+        return true;
+    const int count = GetNumAlbums();
+    if (count <= 0)
+        return false;
+    std::string replyText;
+    PostPartnerRequest(secureServer,
+        PartnerDocument("partner_query", "get_albums",
+            {{"sessionid", sessionId}, {"request_type", "0"}, {"include_empty", "true"}, {"max_thumb", "200"},
+                {"start", "0"}, {"end", std::to_string(count)}}),
+        replyText);
+    wxXmlDocument reply;
+    ParseXmlReply(replyText, reply);
+    wxXmlNode* listed = RootChild(reply, 2);
+    if (!listed || !FirstElement(listed))
+        return false;
+    const wxString myPhotos = _("My Photos");
+    bool hasMyPhotos = false;
+    int walked = 0;
+    for (wxXmlNode* node = FirstElement(listed); node && walked < count; node = NextElement(node), ++walked) {
+        KodakAlbum album;
+        bool sample = false;
+        for (wxXmlNode* child = FirstElement(node); child; child = NextElement(child)) {
+            const wxString name = child->GetName();
+            if (name == wxT("collectionid"))
+                album.collectionId = ElementText(child);
+            else if (name == wxT("title"))
+                album.title = ElementText(child);
+            else if (name == wxT("size"))
+                album.photoCount = static_cast<int>(ElementNumber(child));
+            else if (name == wxT("sample"))
+                sample = ElementText(child) == wxT("true");
+        }
+        if (sample)
+            continue;
+        hasMyPhotos = hasMyPhotos || album.title == myPhotos;
+        AddAlbum(album);
+    }
+    if (!hasMyPhotos)
+        CreatePhotoAlbum(myPhotos);
+    albumsLoaded = true;
+    return true;
+}
+
+bool NodeKodakGallery::CreatePhotoAlbum(const wxString& name)
+{
+    if (!IsLoggedIn())
+        return false;
+    std::string replyText;
+    if (!PostPartnerRequest(secureServer,
+            PartnerDocument("partner_query", "create_album",
+                {{"sessionid", sessionId}, {"album_name", name.utf8_string()}, {"album_description", ""},
+                    {"album_date", TodayElements()}}),
+            replyText))
+        return false;
+    wxXmlDocument reply;
+    ParseXmlReply(replyText, reply);
+    KodakAlbum album;
+    album.collectionId = ElementText(RootChild(reply, 1));
+    album.title = name;
+    AddAlbum(album);
+    return true;
+}
+
+bool NodeKodakGallery::DeletePhotoAlbum(const wxString& name)
+{
+    wxString collectionId;
+    bool found = false;
+    {
+        std::lock_guard<std::mutex> guard(albumsLock);
+        for (const auto& album : albums)
+            if (album.title == name) {
+                collectionId = album.collectionId;
+                found = true;
+                break;
+            }
+    }
+    std::string replyText;
+    if (!PostPartnerRequest(secureServer,
+            PartnerDocument("partner_query", "delete_album",
+                {{"sessionid", sessionId}, {"collectionid", collectionId.utf8_string()}}),
+            replyText))
+        return false;
+    if (found) {
+        std::lock_guard<std::mutex> guard(albumsLock);
+        for (auto album = albums.begin(); album != albums.end(); ++album)
+            if (album->title == name) {
+                albums.erase(album);
+                break;
+            }
+    }
+    return true;
+}
+
+bool NodeKodakGallery::LoadPhotoAlbums()
+{
+    bool empty;
+    {
+        std::lock_guard<std::mutex> guard(albumsLock);
+        empty = albums.empty();
+        albumNamePosition = 0;
+    }
+    if (empty)
+        Refresh(nullptr, nullptr);
+    return true;
+}
+
+bool NodeKodakGallery::GetPhotoAlbumNames(wxString& name)
+{
+    std::lock_guard<std::mutex> guard(albumsLock);
+    if (albumNamePosition >= albums.size())
+        return false;
+    name = albums[albumNamePosition++].title;
+    return true;
+}
+
+wxString NodeKodakGallery::GetPhotoUrl(const wxString& photoId)
+{
+    WebSession session;  // any thread: never the source's own connection
+    std::string replyText;
+    PostPartnerRequest(secureServer,
+        PartnerDocument("partner_query", "get_photo",
+            {{"sessionid", sessionId}, {"photoid", photoId.utf8_string()}, {"size", "MAX_IMAGE"}, {"height", "0"},
+                {"width", "0"}, {"max_thumb", ""}}),
+        replyText, &session);
+    wxXmlDocument reply;
+    ParseXmlReply(replyText, reply);
+    return ElementText(ChildElementNamed(RootChild(reply, 1), wxT("thumb_url")));
+}
+
+NodeFileHandle NodeKodakGallery::OpenFile(const wxString& path)
+{
+    return NodeInternet::OpenFile(IsPhotoId(path) ? GetPhotoUrl(path) : path);
+}
+
+bool NodeKodakGallery::LoadImage(MarkedJpegImage& holder, const wxString& path, const wxString& mimeType)
+{
+    return NodeInternet::LoadImage(holder, IsPhotoId(path) ? GetPhotoUrl(path) : path, mimeType);
+}
+
+ContentItemList* NodeKodakGallery::PhotoList()
+{
+    PrepareItemList(photoList);
+    return photoList;
+}
+
+void NodeKodakGallery::ScanEnded(ScanKodakThread* thread)
+{
+    ScanKodakThread* expected = thread;
+    scanThread.compare_exchange_strong(expected, nullptr);
+}
+
+bool NodeKodakGallery::Refresh(wxEvtHandler* window, ContentItemList** slot)
+{
+    if (slot) {
+        if (!PrepareItemList(*slot))
+            return true;
+        PrepareItemList(albumList);
+        albumList->SetNotifyWindow(window);
+        (*slot)->loaded = photoListState != 0;
+    }
+    NotifyItemsChanged();
+    if (!LoadAlbumList()) {
+        NotifyLoginFinished();
+        return false;
+    }
+    if (scanThread.load()) {
+        NotifyLoginFinished();
+        return true;
+    }
+    auto* thread = new ScanKodakThread(this, PhotoList());
+    scanThread = thread;
+    if (!RunRegisteredThread(thread)) {
+        scanThread = nullptr;
+        delete thread;
+    }
+    if (slot)
+        (*slot)->StartLoadThread(320, 320, window);
+    NotifyLoginFinished();
+    return true;
+}
+
+ContentItemList* NodeKodakGallery::LoadPhotos(wxEvtHandler* window)
+{
+    if (!Login())
+        return nullptr;
+    photoListState = 1;
+    Refresh(window, &photoList);
+    return photoList;
+}
+
+bool NodeKodakGallery::UploadPhoto(ContentItem* item, wxXmlDocument& reply)
+{
+    if (!IsHttpsAddress(uploadServer))
+        return false;
+    UploadFile file;
+    if (!file.Prepare(item))
+        return false;
+    wxString type = item->GetMimeType();
+    if (type.empty())
+        type = MimeTypeForExtension(wxFileName(item->path).GetExt());
+    if (item->GetTargetAlbum().empty())
+        item->targetAlbum = _("My Photos");
+    const wxString albumName = item->GetTargetAlbum();
+    wxString collectionId;
+    {
+        std::lock_guard<std::mutex> guard(albumsLock);
+        for (auto& album : albums)
+            if (album.title == albumName) {
+                collectionId = album.collectionId;
+                break;
+            }
+    }
+    const std::string document = "<?xml version=\"1.0\" ?><partner_upload action=\"upload_photo\" version=\"3.0\">"
+        "<sessionid>" + XmlEscape(sessionId) + "</sessionid><auto_submit>false</auto_submit><upload_source>"
+        + XmlEscape(uploadSource) + "</upload_source><caption>" + XmlEscape(item->GetTitle().utf8_string())
+        + "</caption><sequence>0</sequence><collectionid>" + XmlEscape(collectionId.utf8_string())
+        + "</collectionid><collection_name>" + XmlEscape(albumName.utf8_string()) + "</collection_name><collection_date>"
+        + TodayElements() + "</collection_date><filetype>" + XmlEscape(type.utf8_string()) + "</filetype></partner_upload>";
+    std::vector<WebFormPart> parts(2);
+    parts[0].name = "ofoto_xml";
+    parts[0].value = document;
+    parts[1].name = "image_file";
+    parts[1].filePath = file.Path();
+    parts[1].fileName = file.Name();
+    parts[1].contentType = type.utf8_string();
+    WebSession session;  // the transfer worker's own connection
+    WebReply answer = session.PostMultipart(uploadServer, parts);
+    if (answer.result != CURLE_OK || !ParseXmlReply(answer.body, reply))
+        return false;
+    if (!StatusSuccess(reply)) {
+        ShowServiceMessage(_("Message"), ElementText(RootChild(reply, 1)));
+        return false;
+    }
+    if (!RootChild(reply, 2))
+        return false;
+    // Counted once the photo is there: the count bounds the album's listing.
+    std::lock_guard<std::mutex> guard(albumsLock);
+    for (auto& album : albums)
+        if (album.title == albumName) {
+            ++album.photoCount;
+            break;
+        }
+    return true;
+}
+
+bool NodeKodakGallery::TransferItem(ContentItem* item)
+{
+    // Never opens the login dialog here: this runs on the transfer thread.
+    if (!IsLoggedIn() || item->ownerNode == this || item->MediaType() != MEDIA_PHOTO)
+        return false;
+    wxXmlDocument reply;
+    if (!UploadPhoto(item, reply))
+        return false;
+    const wxString photoId = ElementText(RootChild(reply, 2));
+    wxXmlNode* content = ChildElementNamed(reply.GetRoot(), wxT("content"));
+    wxXmlNode* url = ChildElementNamed(content, wxT("url"));
+    // One copy per upload: the photo's own address when the reply names it, else the looked-up one.
+    wxString address = url ? ElementText(url) : GetPhotoUrl(photoId);
+    if (address.empty())
+        return false;
+    wxXmlNode* thumb = ChildElementNamed(content, wxT("thumb"));
+    item->localCopyPath = thumb ? ElementText(thumb) : address;
+    item->mimeType = KodakPhotoMimeType(item->localCopyPath);
+    PrepareItemList(photoList);
+    PrepareItemList(videoList);
+    PrepareItemList(albumList);
+    return AddItemCopy(item, address) != nullptr;
+}

@@ -1,0 +1,114 @@
+#include "sharing/kodak/ScanKodakThread.h"
+
+#include <wx/app.h>
+#include <wx/filename.h>
+#include <wx/xml/xml.h>
+
+#include "app/common/ProgramEvents.h"
+#include "app/common/ThreadRegistry.h"
+#include "library/ContentItem.h"
+#include "library/ContentItemList.h"
+#include "sharing/MediaMimeTypes.h"
+#include "sharing/XmlReply.h"
+#include "sharing/kodak/NodeKodakGallery.h"
+
+wxString KodakPhotoMimeType(const wxString& thumbnailAddress)
+{
+    const wxString path = thumbnailAddress.BeforeFirst(wxT('?'));
+    const wxString name = path.AfterLast(wxT('/'));
+    const wxString extension = name.Contains(wxT(".")) ? name.AfterLast(wxT('.')) : wxString();
+    wxString type;
+    if (extension.length() >= 1 && extension.length() <= 3)
+        type = MimeTypeForExtension(extension);
+    return type.empty() ? wxString(wxT("image/jpeg")) : type;
+}
+
+ScanKodakThread::ScanKodakThread(NodeKodakGallery* owner, ContentItemList* list)
+    : wxThread(wxTHREAD_DETACHED), source(owner), photos(list)
+{
+}
+
+wxThread::ExitCode ScanKodakThread::Entry()
+{
+    ScanAlbums();
+    NotifyRefresh();
+    return 0;
+}
+
+void ScanKodakThread::OnExit()
+{
+    source->ScanEnded(this);
+    if (ThreadRegistry* registry = ThreadRegistry::Current())
+        registry->Remove(this);
+}
+
+void ScanKodakThread::NotifyRefresh()
+{
+    if (TestDestroy())
+        return;
+    wxApp* app = dynamic_cast<wxApp*>(wxAppConsole::GetInstance());
+    if (wxWindow* top = app ? app->GetTopWindow() : nullptr)
+        wxQueueEvent(top, new wxCommandEvent(EVT_REFRESH_VIEW, 0));
+}
+
+void ScanKodakThread::ScanAlbums()
+{
+    for (const KodakAlbum& album : source->Albums()) {
+        if (TestDestroy())
+            return;
+        const std::string request = NodeKodakGallery::PartnerDocument("partner_query", "get_photos",
+            {{"sessionid", source->GetSessionId()}, {"collectionid", album.collectionId.utf8_string()},
+                {"max_thumb", "96"}, {"size", "MAX_IMAGE"}, {"start", "0"}, {"end", std::to_string(album.photoCount)},
+                {"height", "0"}, {"width", "0"}});
+        std::string replyText;
+        {
+            WebSession session;
+            source->PostPartnerRequest(source->SecureServer(), request, replyText, &session);
+        }
+        if (TestDestroy())
+            return;
+        wxXmlDocument reply;
+        ParseXmlReply(replyText, reply);
+        wxXmlNode* listed = NextElement(NextElement(FirstElement(reply.GetRoot())));
+        if (!listed)
+            return;
+        if (!FirstElement(listed))
+            continue;
+        if (album.photoCount <= 0) {
+            NotifyRefresh();
+            continue;
+        }
+        int count = 0;
+        for (wxXmlNode* photo = FirstElement(listed); photo && count < album.photoCount;
+             photo = NextElement(photo), ++count) {
+            wxString id, thumb, caption, width, height;
+            for (wxXmlNode* child = FirstElement(photo); child; child = NextElement(child)) {
+                if (TestDestroy())
+                    return;
+                const wxString name = child->GetName();
+                if (name == wxT("photoid"))
+                    id = ElementText(child);
+                else if (name == wxT("thumb_url"))
+                    thumb = ElementText(child);
+                else if (name == wxT("caption"))
+                    caption = ElementText(child);
+                else if (name == wxT("photo_width"))
+                    width = ElementText(child);
+                else if (name == wxT("photo_height"))
+                    height = ElementText(child);
+            }
+            if (TestDestroy())
+                return;
+            auto* item = new CIPhoto(id);
+            item->localCopyPath = thumb;
+            item->title = caption;
+            item->targetAlbum = album.title;
+            item->mimeType = KodakPhotoMimeType(thumb);
+            item->width = static_cast<int32_t>(std::strtol(width.utf8_string().c_str(), nullptr, 10));
+            item->height = static_cast<int32_t>(std::strtol(height.utf8_string().c_str(), nullptr, 10));
+            if (!photos->AddUnique(item, true))
+                delete item;
+        }
+        NotifyRefresh();
+    }
+}
