@@ -206,6 +206,10 @@ TEST_F(SlideShowTest, WithoutTheSettingsWindowTheShowStartsAtOnce)
 {
     source.Add({40, 30, ""});
     wxConfigBase::Get()->Write(wxT("/Slideshow/ShowDlg"), false);
+    // The setting is shared by every test of this program: give it back however this one ends.
+    struct RestoreSetting {
+        ~RestoreSetting() { wxConfigBase::Get()->DeleteEntry(wxT("/Slideshow/ShowDlg")); }
+    } restore;
     EXPECT_EQ(nullptr, OpenSettings());
     SlideShowPlayer* player = nullptr;
     for (wxWindow* window : wxTopLevelWindows)
