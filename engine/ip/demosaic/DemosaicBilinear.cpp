@@ -214,6 +214,13 @@ int32_t BilinearBlocksAvx512(const uint16_t* up, const uint16_t* mid, const uint
   return last >= 2 ? last + 32 : 2;
 }
 
+// Built on first use, only where the processor has the instructions; kept in static storage rather
+// than on the heap so that unloading the library leaves nothing behind.
+__attribute__((noinline)) const Interleave32& WideInterleave() {
+  static const Interleave32 weave;
+  return weave;
+}
+
 #ifdef __clang__
 #pragma clang attribute pop
 #endif
@@ -251,7 +258,7 @@ __attribute__((target("avx2"))) bool DemosaicBilinearAvx2(const uint16_t* plane,
   constexpr BayerSite e1 = kPhaseSites[Phase][2], o1 = kPhaseSites[Phase][3];
   __m256i seen = _mm256_setzero_si256();
   const bool wideBlocks = HasAvx512Vbmi();
-  static const Interleave32* const weave = wideBlocks ? new Interleave32 : nullptr;
+  const Interleave32* const weave = wideBlocks ? &WideInterleave() : nullptr;
   for (int32_t y = 0; y < height; y += 2) {
     const RowPointers p = RowsOf(plane, width, height, topDown, y, out);
     int32_t from = wideBlocks ? BilinearBlocksAvx512<e0, o0>(p.up, p.mid, p.dn, width, p.out, *weave, seen) : 2;
