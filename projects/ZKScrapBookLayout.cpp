@@ -364,16 +364,21 @@ wxPanel* ZKScrapBook::BuildSharePanel()
 void ZKScrapBook::BuildBottomBar(wxBoxSizer* bar)
 {
     bar->Add(5, 5, 1, wxALIGN_CENTER_VERTICAL | wxALL, 5);
+    // Close's wider border makes the bar taller; centring keeps the row of buttons on one line.
+    const int centred = wxALL | wxALIGN_CENTER_VERTICAL;
     AddButton(bar,
-        CaptionButton(this, ID_SAVE, wxT("wiz_btn_bottom.png"), wxTRANSLATE("Save"), wxTRANSLATE("Save Scrapbook")));
+        CaptionButton(this, ID_SAVE, wxT("wiz_btn_bottom.png"), wxTRANSLATE("Save"), wxTRANSLATE("Save Scrapbook")),
+        centred);
     AddButton(bar,
         CaptionButton(
             this, 5100, wxT("wiz_btn_bottom.png"), wxTRANSLATE("Close"), wxTRANSLATE("Close Scrapbook Workshop")),
-        wxALL, 10);
+        centred, 10);
     AddButton(bar,
-        CaptionButton(this, ID_PREVIOUS_STEP, wxT("wiz_btn_bottom.png"), wxT("<< Previous"),
-            wxTRANSLATE("Previous wizard page")));
+        CaptionButton(
+            this, ID_PREVIOUS_STEP, wxT("wiz_btn_bottom.png"), wxT("<< Previous"), wxTRANSLATE("Previous wizard page")),
+        centred);
     AddButton(bar,
-        CaptionButton(this, ID_NEXT_STEP, wxT("wiz_btn_bottom.png"), wxT("Next >>"), wxTRANSLATE("Next wizard page")));
+        CaptionButton(this, ID_NEXT_STEP, wxT("wiz_btn_bottom.png"), wxT("Next >>"), wxTRANSLATE("Next wizard page")),
+        centred);
     SetDisabledLook(ID_PREVIOUS_STEP, true);
 }
