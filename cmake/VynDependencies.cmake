@@ -8,7 +8,7 @@ find_package(OpenSSL REQUIRED COMPONENTS Crypto SSL)
 pkg_check_modules(CURL REQUIRED IMPORTED_TARGET libcurl)
 
 if(VYN_GUI)
-  find_package(wxWidgets 3.2 REQUIRED COMPONENTS webview media html xml adv net core base)
+  find_package(wxWidgets 3.2 REQUIRED COMPONENTS richtext webview media html xml adv net core base)
   include(${wxWidgets_USE_FILE})
   pkg_check_modules(WXSQLITE3 REQUIRED IMPORTED_TARGET wxsqlite3-3.2)
   pkg_check_modules(SQLITE3 REQUIRED IMPORTED_TARGET sqlite3)
