@@ -211,14 +211,6 @@ NodeMySpace::NodeMySpace()
     iconFile = wxT("icon_myspace.png");
 }
 
-NodeShutterFly::NodeShutterFly()
-{
-    typeFlags |= NODE_SHUTTERFLY;
-    iconFile = wxT("icon_shutterfly.png");
-}
-
-void NodeShutterFly::OrderPrints(bool) {}
-
 
 void NodeInternet::SetMessageShower(MessageShower shower)
 {

@@ -120,11 +120,3 @@ public:
     bool HasPhotoAlbums() override { return true; }
 };
 
-class NodeShutterFly : public NodeInternet {
-public:
-    NodeShutterFly();
-    bool HasPhotoAlbums() override { return true; }
-    // Starts (false) or continues (true) the source's print order.
-    void OrderPrints(bool continueOrder);
-};
-

@@ -10,6 +10,7 @@
 #include "sharing/google/NodePicasa.h"
 #include "sharing/google/NodeYouTube.h"
 #include "sharing/kodak/NodeKodakGallery.h"
+#include "sharing/shutterfly/NodeShutterFly.h"
 #include "sharing/tinypic/NodeTinyPic.h"
 #include "sharing/NodeTransferStatusDlg.h"
 #include "sharing/email/EmailPhotoWizard.h"
