@@ -12,6 +12,7 @@
 #include "library/ContentItemList.h"
 #include "library/NodeDisk.h"
 #include "sharing/XmlReply.h"
+#include "sharing/shutterfly/DlgOrderPrints.h"
 #include "sharing/shutterfly/NodeShutterFly.h"
 #include "tests/peers/ShutterflyPeer.h"
 #include "tests/sharing/PageBrowser.h"
@@ -432,7 +433,13 @@ TEST_F(ShutterflyFixture, AnArmedOrderCountsItsOwnUploadsAndOrdersThem)
     ASSERT_TRUE(shutterfly.TransferItem(LocalPhoto("other.jpg", wxT("Trip A"))));
     EXPECT_EQ(shutterfly.GetUploadedOrderCount(), 1);
     ASSERT_TRUE(shutterfly.TransferItem(LocalPhoto("b.jpg", album)));
-    ASSERT_TRUE(shutterfly.TransferItem(LocalPhoto("c.jpg", album)));
+    // A library photo sent once before (the same row of the library) still makes part of the order.
+    CIPhoto* sentBefore = LocalPhoto("c.jpg", wxT("Trip A"));
+    sentBefore->databaseId = 17;
+    ASSERT_TRUE(shutterfly.TransferItem(sentBefore));
+    CIPhoto* again = LocalPhoto("c.jpg", album);
+    again->databaseId = 17;
+    ASSERT_TRUE(shutterfly.TransferItem(again));
     EXPECT_EQ(shutterfly.GetUploadedOrderCount(), 3);
 
     ASSERT_TRUE(shutterfly.OrderPrints(true));
@@ -440,7 +447,7 @@ TEST_F(ShutterflyFixture, AnArmedOrderCountsItsOwnUploadsAndOrdersThem)
     const ShutterflyPeer::Order order = peer.Orders()[0];
     EXPECT_TRUE(PythonParsesXml(order.entry));
     EXPECT_EQ(Hrefs(order.entry),
-        (std::vector<std::string> {peer.Url("/img/up1.jpg"), peer.Url("/img/up3.jpg"), peer.Url("/img/up4.jpg")}));
+        (std::vector<std::string> {peer.Url("/img/up1.jpg"), peer.Url("/img/up3.jpg"), peer.Url("/img/up5.jpg")}));
     EXPECT_EQ(order.contentType, "text/xml");
     EXPECT_EQ(order.entry.rfind("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r\n<entry ", 0), 0u);
     EXPECT_NE(order.entry.find("<go2ue:target>OP</go2ue:target>\r\n"), std::string::npos);
@@ -467,6 +474,13 @@ TEST_F(ShutterflyFixture, AnArmedOrderCountsItsOwnUploadsAndOrdersThem)
     shutterfly.BeginPrintOrder(1, album);
     EXPECT_EQ(shutterfly.GetUploadedOrderCount(), 0);
     EXPECT_TRUE(shutterfly.OrderedAddresses(true).empty());
+}
+
+TEST(ShutterflyProtocol, OrderAlbumsAreNamedByTheDayInEveryLanguage)
+{
+    EXPECT_EQ(DlgOrderPrints::MakeOrderAlbumName(wxDateTime(5, wxDateTime::Mar, 2009)), wxT("Print orders 2009-03-05"));
+    EXPECT_EQ(DlgOrderPrints::MakeOrderAlbumName(wxDateTime(31, wxDateTime::Dec, 1999, 23, 59)),
+        wxT("Print orders 1999-12-31"));
 }
 
 TEST_F(ShutterflyFixture, DirectOrdersTakeTheSelectedPhotos)

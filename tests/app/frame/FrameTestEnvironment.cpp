@@ -12,6 +12,7 @@
 
 #include "app/VynApp.h"
 #include "app/VynFrame.h"
+#include "app/common/ProgramEvents.h"
 #include "library/ContentItemList.h"
 #include "library/NodeTree.h"
 #include "tests/support/TestMedia.h"
@@ -64,6 +65,14 @@ bool WaitFor(const std::function<bool()>& condition, int rounds)
         wxMilliSleep(10);
     }
     return condition();
+}
+
+void SendWord(const wxString& word)
+{
+    wxCommandEvent event(EVT_ZKGO_COMMAND);
+    event.SetString(word);
+    Frame()->GetEventHandler()->ProcessEvent(event);
+    Pump(3);
 }
 
 ContentItemList* WaitForShownList(size_t count)
