@@ -150,7 +150,7 @@ bool NodeShutterFly::LoadAlbumList()
     if (!ParseXmlReply(text, reply) || !ReadShutterflyAlbums(reply, read))
         return false;
     // Each walk lists the albums anew: appending would name every album once per walk.
-    albums = std::move(read);
+    albums.Replace(std::move(read));
     return true;
 }
 
@@ -169,9 +169,10 @@ bool NodeShutterFly::LoadAlbums(wxEvtHandler* window, ContentItemList** slot)
     NotifyItemsChanged();
     bool ok = LoadAlbumList();
     const size_t baseLength = wxString::FromUTF8(RestBase()).length();
-    for (size_t i = 0; ok && i < albums.size(); ++i) {
+    const std::vector<ShutterflyAlbum> listed = albums.Copy();
+    for (size_t i = 0; ok && i < listed.size(); ++i) {
         wxString path;
-        if (!ShutterflyAlbumPath(albums[i].id, baseLength, path))
+        if (!ShutterflyAlbumPath(listed[i].id, baseLength, path))
             continue;
         std::string text;
         wxXmlDocument reply;
@@ -181,7 +182,7 @@ bool NodeShutterFly::LoadAlbums(wxEvtHandler* window, ContentItemList** slot)
             break;
         for (const ShutterflyPhoto& read : photos) {
             auto* photo = new CIPhoto(read.largeAddress);
-            photo->targetAlbum = albums[i].title;
+            photo->targetAlbum = listed[i].title;
             photo->mimeType = read.type;
             photo->title = read.title;
             photo->description = read.description;
@@ -216,18 +217,15 @@ ContentItemList* NodeShutterFly::LoadVideos(wxEvtHandler* window)
 bool NodeShutterFly::LoadPhotoAlbums()
 {
     // Signed out there is no token to read with; the wizards sign in before they ask.
-    if (albums.empty() && IsLoggedIn())
+    if (!albums.Rewind() && IsLoggedIn())
         LoadAlbums(nullptr, nullptr);
-    albumNamePosition = 0;
+    albums.Rewind();
     return true;
 }
 
 bool NodeShutterFly::GetPhotoAlbumNames(wxString& name)
 {
-    if (albumNamePosition >= albums.size())
-        return false;
-    name = albums[albumNamePosition++].title;
-    return true;
+    return albums.NextName(name);
 }
 
 ContentItemList* NodeShutterFly::GetPhotoAlbumItems(const wxString& albumName)

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "sharing/AlbumDirectory.h"
 #include "sharing/NodeInternet.h"
 #include "sharing/shutterfly/ShutterflyProtocol.h"
 #include "ui/ReloadEventCallbackClass.h"
@@ -63,7 +64,7 @@ public:
     wxString GetUserName() const { return userName; }
     std::string GetTimestamp() const { return timestamp; }
     wxString CallbackPage() const;
-    std::vector<ShutterflyAlbum> Albums() const { return albums; }
+    std::vector<ShutterflyAlbum> Albums() const { return albums.Copy(); }
     int GetUploadedOrderCount() const;
     // Tests fix the clock (UTC seconds); an empty function restores the system's.
     void SetClock(std::function<time_t()> clock);
@@ -77,8 +78,7 @@ private:
     std::string applicationId;
     std::string secret;
     std::string timestamp;
-    std::vector<ShutterflyAlbum> albums;  // GUI thread only
-    size_t albumNamePosition = 0;
+    AlbumDirectory<ShutterflyAlbum, &ShutterflyAlbum::title> albums;
     std::function<time_t()> clock;
 
     mutable std::mutex orderLock;  // the transfer worker counts, the GUI thread arms and orders

@@ -57,21 +57,16 @@ public:
     // One REST path answers with this body (an empty body: as normal again).
     void OverridePath(const std::string& path, const std::string& body);
 
-    std::vector<std::string> TokenPagesShown() const { return Copy(tokenPages); }
-    std::vector<Upload> Uploads() const { return Copy(uploads); }
-    std::vector<Order> Orders() const { return Copy(orders); }
-    std::vector<StartPage> StartPages() const { return Copy(startPages); }
-    std::vector<std::string> RestPaths() const { return Copy(restPaths); }
-    int BadSignatures() const { return Copy(badSignatures); }
+    std::vector<std::string> TokenPagesShown() const { return Copy(lock, tokenPages); }
+    std::vector<Upload> Uploads() const { return Copy(lock, uploads); }
+    std::vector<Order> Orders() const { return Copy(lock, orders); }
+    std::vector<StartPage> StartPages() const { return Copy(lock, startPages); }
+    std::vector<std::string> RestPaths() const { return Copy(lock, restPaths); }
+    int BadSignatures() const { return Copy(lock, badSignatures); }
 
     static std::string Sha1(const std::string& text);
 
 private:
-    template <typename T> T Copy(const T& value) const
-    {
-        std::lock_guard<std::mutex> guard(lock);
-        return value;
-    }
     PeerReply Handle(const PeerRequest& request);
     PeerReply TokenPage(const PeerRequest& request);
     PeerReply Rest(const PeerRequest& request, const std::string& path);
