@@ -2,7 +2,7 @@
 """Draws the story and diary maker's shipped pictures with ImageMagick's convert: the layout thumbnails
 (StoryTemplates/ and DiaryTemplates/, cover layouts in 1_Covers/, page layouts in 2_Pages/, each named after
 its template), the picture frames (StoryFrames/*.png: corner piece on the left half, edge piece on the right
-half) and the picture a new page shows in its picture area (story_picture.png). With --xml it prints the
+half) and the picture a new page shows in its picture area (StoryPictures/story_picture.jpg). With --xml it prints the
 skin's "RovezEdedi" templates for Controls.xml from the same layouts.
 
 Usage: python3 resources/art/draw_story.py [--xml]"""
@@ -61,7 +61,7 @@ def xml():
             for src, x, y, w, h in items:
                 if src == 'Image':
                     lines.append('          <item type="Image" posX="%d" posY="%d" width="%d" height="%d" '
-                                 'src="story_picture.png"/>' % (x, y, w, h))
+                                 'src="StoryPictures/story_picture.jpg"/>' % (x, y, w, h))
                 else:
                     lines.append('          <item type="RichText" posX="%d" posY="%d" width="%d" height="%d" '
                                  'src="%s"/>' % (x, y, w, h, src))
@@ -154,7 +154,7 @@ def picture():
     # Stands in the picture area until the user chooses a photo: a landscape with a sun.
     convert('-size', '262x200', 'xc:#dce9f8', '-fill', '#6f9a4c', '-draw', 'polygon 0,200 90,90 160,170 200,130 262,200',
             '-fill', '#f2b705', '-draw', 'circle 210,55 210,30', '-fill', 'none', '-stroke', '#9aa3b0', '-strokewidth', '2',
-            '-draw', 'rectangle 1,1 260,198', '-strip', out('story_picture.png'))
+            '-draw', 'rectangle 1,1 260,198', '-quality', '90', '-strip', out('StoryPictures', 'story_picture.jpg'))
 
 
 def thumbnails():

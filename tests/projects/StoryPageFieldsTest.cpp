@@ -174,7 +174,7 @@ TEST(StoryPageFields, ShippedTemplatesPlaceFieldsAndPicture)
     EXPECT_EQ(wxT("Click to enter text..."), body->GetValue());
     EXPECT_EQ(wxRect(40, 258, 322, 198), body->GetRect());
     EXPECT_TRUE(page.canvas->isTemplatePicture);
-    EXPECT_TRUE(page.canvas->picturePath.EndsWith(wxT("story_picture.png")));
+    EXPECT_TRUE(page.canvas->picturePath.EndsWith(wxT("story_picture.jpg")));
     EXPECT_TRUE(wxFileName::FileExists(page.canvas->picturePath));
     EXPECT_EQ(wxRect(80, 96, 242, 150), page.canvas->pictureRect);
 
