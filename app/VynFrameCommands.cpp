@@ -385,8 +385,8 @@ bool VynFrame::OpenUploadDialog(unsigned flags, const wxString& logo, const wxSt
     controller->SetMode(node->AcceptsPhotos() ? 1 : 2);
     CollectSelectedItems(GetCurrentList());
     // The services not connected yet still say so.
-    if (!(node->GetTypeFlags()
-            & (NODE_FLICKR | NODE_PICASA | NODE_YOUTUBE | NODE_FACEBOOK | NODE_KODAKGALLERY | NODE_SHUTTERFLY))) {
+    if (!(node->GetTypeFlags() & (NODE_FLICKR | NODE_PICASA | NODE_YOUTUBE | NODE_FACEBOOK | NODE_KODAKGALLERY
+                                     | NODE_MYSPACE | NODE_PHOTOBUCKET | NODE_SHUTTERFLY))) {
         ShowNotAvailable(this, _("Upload to ") + serviceName);
         return false;
     }

@@ -39,6 +39,8 @@ public:
     bool DeletePhotoAlbum(const wxString&) override { return false; }
     bool LoadVideoAlbums() override { return LoadPhotoAlbums(); }
     bool GetVideoAlbumNames(wxString& name) override { return GetPhotoAlbumNames(name); }
+    // The video list stays empty: the album walk lists photos only.
+    ContentItemList* GetVideoAlbumItems(const wxString& albumName) override { return GetVideoAlbumView(albumName); }
 
     // Stores and answers a new timestamp for the next signature.
     std::string MakeTimestamp();

@@ -295,6 +295,8 @@ TEST_F(ShutterflyFixture, ListsAlbumsAndPhotos)
     EXPECT_EQ(videos->GetCount(), 0u);
     EXPECT_EQ(photos->GetCount(), 3u);
     EXPECT_EQ(shutterfly.LoadVideos(nullptr), videos);
+    ASSERT_NE(shutterfly.GetVideoAlbumItems(wxT("Trip A")), nullptr);
+    EXPECT_EQ(shutterfly.GetVideoAlbumItems(wxT("Trip A"))->GetCount(), 0u);
     EXPECT_EQ(peer.RestPaths().size(), requests + 3);
     EXPECT_FALSE(shutterfly.AcceptsVideos());
     EXPECT_TRUE(shutterfly.CreatePhotoAlbum(wxT("New one")));
