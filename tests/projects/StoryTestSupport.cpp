@@ -1,22 +1,46 @@
 #include "tests/projects/StoryTestSupport.h"
 
-#include <gtk/gtk.h>
-#include <wx/colordlg.h>
+#include <wx/ffile.h>
+#include <wx/filename.h>
 
-int ColourAnswer::Enter(wxDialog* dialog)
+#include "app/common/FileOperations.h"
+#include "app/common/SpecialFolders.h"
+
+
+wxString StoryMakerFolder()
 {
-    auto* colours = dynamic_cast<wxColourDialog*>(dialog);
-    if (!colours)
-        return wxID_NONE;
-    ++shown;
-    // The dialog reads its result back from its GTK colour selection when it ends with OK.
-    if (answer == wxID_OK && colours->GetHandle()) {
-        const GdkRGBA rgba = {colour.Red() / 255.0, colour.Green() / 255.0, colour.Blue() / 255.0, 1.0};
-        G_GNUC_BEGIN_IGNORE_DEPRECATIONS
-        GtkWidget* selection
-            = gtk_color_selection_dialog_get_color_selection(GTK_COLOR_SELECTION_DIALOG(colours->GetHandle()));
-        gtk_color_selection_set_current_rgba(GTK_COLOR_SELECTION(selection), &rgba);
-        G_GNUC_END_IGNORE_DEPRECATIONS
+    return JoinPath(GetUserDataFolder(), wxT("StoryMaker"));
+}
+
+wxString FreshStoryMaker()
+{
+    const wxString folder = StoryMakerFolder();
+    RemoveFolderTree(folder);
+    wxFileName::Mkdir(folder, 0700, wxPATH_MKDIR_FULL);
+    return folder;
+}
+
+std::string FileBytes(const wxString& path)
+{
+    wxFFile file(path, wxT("rb"));
+    std::string bytes;
+    if (file.IsOpened())
+    {
+        bytes.resize(static_cast<size_t>(file.Length()));
+        if (!bytes.empty())
+            file.Read(&bytes[0], bytes.size());
     }
-    return answer;
+    return bytes;
+}
+
+void WriteFileBytes(const wxString& path, const std::string& bytes)
+{
+    wxFFile file(path, wxT("wb"));
+    file.Write(bytes.data(), bytes.size());
+}
+
+void WriteStories(const std::string& projects)
+{
+    WriteFileBytes(JoinPath(StoryMakerFolder(), wxT("Stories.xml")),
+                   "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n<projects>" + projects + "</projects>\n");
 }

@@ -1,23 +1,17 @@
-// Shared by the story maker tests: the toolkit's colour dialog answered instead of the user.
+// What the story tests share: the user's StoryMaker folder started afresh, files as bytes, and a
+// Stories.xml written from text.
 #pragma once
 
-#include <wx/colour.h>
-#include <wx/modalhook.h>
+#include <string>
 
-// Ends colour dialogs with the answer given; with OK the dialog holds the colour given, as if picked.
-// Other modal dialogs are shown as usual.
-class ColourAnswer : public wxModalDialogHook
-{
-public:
-    ColourAnswer(int answer, const wxColour& colour) : answer(answer), colour(colour) { Register(); }
-    ~ColourAnswer() override { Unregister(); }
-    int shown = 0;
+#include <wx/string.h>
 
-protected:
-    int Enter(wxDialog* dialog) override;
-    void Exit(wxDialog*) override {}
-
-private:
-    int answer;
-    wxColour colour;
-};
+// <user data>/StoryMaker, emptied.
+wxString FreshStoryMaker();
+wxString StoryMakerFolder();
+std::string FileBytes(const wxString& path);
+void WriteFileBytes(const wxString& path, const std::string& bytes);
+// Writes Stories.xml with the projects given as XML text inside its root.
+void WriteStories(const std::string& projects);
+// The shipped resources copied into the test's graphics folder (the story GUI tests' environment only).
+wxString StoryGraphics();

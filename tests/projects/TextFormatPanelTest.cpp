@@ -10,7 +10,7 @@
 
 #include "projects/StoryTextTools.h"
 #include "projects/ZKTextFormatPanel.h"
-#include "tests/projects/StoryTestSupport.h"
+#include "tests/projects/ColourAnswer.h"
 #include "tests/support/ButtonClick.h"
 #include "tests/views/PhotoViewsTestSupport.h"
 #include "ui/XMLBitmapButton.h"

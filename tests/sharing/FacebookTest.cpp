@@ -19,20 +19,6 @@ namespace {
 const char kKey[] = "fbkey0123456789";
 const char kSecret[] = "fbsecretfbsecret";
 
-// The person at the service's pages signs in (or closes the page at once).
-struct ServicePages {
-    explicit ServicePages(bool signIn)
-    {
-        NodeInternet::SetLoginPageShower([signIn, this](NodeInternet*, const wxString& address) {
-            shown.push_back(address.utf8_string());
-            if (signIn)
-                FetchUrl(address.utf8_string(), 1 << 20);
-        });
-    }
-    ~ServicePages() { NodeInternet::SetLoginPageShower(nullptr); }
-    std::vector<std::string> shown;
-};
-
 struct FacebookFixture : ::testing::Test {
     FacebookPeer peer{kKey, kSecret};
     NodeDisk disk;
