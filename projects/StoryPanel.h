@@ -8,6 +8,8 @@
 #include <wx/image.h>
 #include <wx/panel.h>
 
+#include "projects/StoryPageFields.h"
+
 class ContentItemList;
 class StoryPanel;
 class VynContentDataObject;
@@ -27,7 +29,7 @@ private:
     StoryPanel* panel;
 };
 
-class StoryPanel : public wxPanel
+class StoryPanel : public wxPanel, public StoryPageCanvas
 {
 public:
     static constexpr int kWidth = 402;
@@ -50,6 +52,18 @@ public:
     void DropImageAt(int x, int y, const wxString& path);
     // Paints the whole page: background with its outline, frame, picture.
     void PaintPage(wxDC& dc);
+
+    // What the page fields use.
+    wxWindow* GetCanvasWindow() override { return this; }
+    wxString GetCanvasTemplateName() const override { return templateName; }
+    wxString GetPicturePath() const override { return imagePath; }
+    void SetPicture(const wxString& path, const wxRect& rect, bool templatePicture) override
+    {
+        SetImage(path, rect.GetPosition(), rect.GetSize(), templatePicture);
+    }
+    void ClearPictureAndFrame() override { ClearImage(); }
+    bool IsCanvasChanged() const override { return changed; }
+    void SetCanvasChanged(bool flag) override { changed = flag; }
 
     const wxString& GetImagePath() const { return imagePath; }
     const wxString& GetTemplateName() const { return templateName; }
