@@ -349,6 +349,22 @@ TEST(StoryPageFields, EveryThumbnailNamesATemplate)
     }
 }
 
+TEST(StoryPageFields, ThumbnailFoldersListCoversFirst)
+{
+    for (const bool diary : {false, true})
+    {
+        wxArrayString names;
+        ListStoryTemplateFolders(diary, names);
+        ASSERT_EQ(2u, names.size());
+        EXPECT_EQ(wxT("1_Covers"), names[0]);
+        EXPECT_EQ(wxT("2_Pages"), names[1]);
+        const wxString covers = StoryTemplateThumbnailFolder(diary, names[0]);
+        EXPECT_TRUE(wxFileName::FileExists(JoinPath(covers, diary ? wxT("CoverDiary.png") : wxT("CoverBook.png"))))
+            << covers;
+    }
+    EXPECT_EQ(wxT("BookText"), StoryTemplateNameFromThumbnail(wxT("/x/2_Pages/BookText.png")));
+}
+
 // Damaged skin templates and field files: fields are hidden or keep their text, nothing crashes.
 TEST(StoryPageFields, DamagedTemplatesAndFieldFilesAreHarmless)
 {
