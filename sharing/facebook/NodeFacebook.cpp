@@ -245,7 +245,7 @@ ContentItemList* NodeFacebook::LoadPhotos(wxEvtHandler* window)
                 photo->title = ElementText(caption);
             if (wxXmlNode* created = ChildElementNamed(node, wxT("created"))) {
                 const long long seconds = std::strtoll(ElementText(created).utf8_string().c_str(), nullptr, 10);
-                photo->dateTaken = wxDateTime(wxLongLong(seconds * 1000LL));
+                photo->SetDateTaken(wxDateTime(wxLongLong(seconds * 1000LL)));
             }
             if (!photoList->AddUnique(photo, true))
                 delete photo;
