@@ -185,6 +185,9 @@ void StoryProject::SetCurrent(const wxString& name, int type)
 {
     currentName = name;
     currentType = type;
+    // A diary's pages are its dates: they are read at once, so no page is looked up in a stale list.
+    if (type == STORY_DIARY)
+        LoadDates();
 }
 
 wxXmlNode* StoryProject::FindProject(const wxString& name) const

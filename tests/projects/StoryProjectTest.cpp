@@ -190,6 +190,12 @@ TEST(StoryProject, DiaryPagesFollowTheirDatesAndNoEntryIsLost)
     EXPECT_EQ(wxT("m"), model.GetTemplateName(1));
     EXPECT_EQ(2u, model.GetDates().size());
 
+    // Opening the diary reads its dates: its pages are in date order at once.
+    StoryProject opened;
+    opened.SetCurrent(wxT("days"), STORY_DIARY);
+    EXPECT_EQ(2u, opened.GetDates().size());
+    EXPECT_EQ(wxT("m"), opened.GetTemplateName(1));
+
     StoryProject book;
     book.SetCurrent(wxT("Days"), STORY_BOOK);
     EXPECT_FALSE(book.LoadDates());
