@@ -340,7 +340,7 @@ TEST(StoryProject, DeletionNeverLeavesTheProjectFolder)
                              "\" title=\"" + Attr(maker + wxT("/Trip/../Other/1_body.xml")) + "\" date=\"" +
                              Attr(outside) + "\" author=\"" + Attr(maker + wxT("/Trip/sub")) +
                              "\"/><chapter id=\"2\" body=\"" + Attr(maker + wxT("/Stories.xml")) + "\" title=\"" +
-                             Attr(link) + "\"/></project>";
+                             Attr(link) + "\"/><chapter id=\"3\" body=\"rel.xml\"/></project>";
     // ".." would make the user data folder the project folder, "." StoryMaker itself.
     const std::string dots = "<project type=\"0\" name=\"..\" title=\"" + Attr(library) +
                              "\"><chapter id=\"1\" body=\"" + Attr(library) + "\"/></project><project type=\"0\" "
@@ -360,7 +360,14 @@ TEST(StoryProject, DeletionNeverLeavesTheProjectFolder)
     EXPECT_EQ(wxString(), StoryProject::GetProjectFolder(wxT(".")));
 
     model.SetCurrent(wxT("Trip"), STORY_BOOK);
-    ASSERT_TRUE(model.DeleteProject(wxT("trip")));
+    // A relative name means nothing, even where the working folder happens to be.
+    const wxString relative = TouchFile(JoinPath(maker, wxT("Trip/rel.xml")));
+    const wxString working = wxGetCwd();
+    wxSetWorkingDirectory(JoinPath(maker, wxT("Trip")));
+    const bool deleted = model.DeleteProject(wxT("trip"));
+    wxSetWorkingDirectory(working);
+    ASSERT_TRUE(deleted);
+    EXPECT_TRUE(wxFileName::FileExists(relative));
     EXPECT_FALSE(wxFileName::FileExists(own));
     EXPECT_FALSE(wxFileName::FileExists(cover));
     // The link inside the folder goes, never what it points at.
