@@ -24,8 +24,10 @@
 #include "library/ContentItem.h"
 #include "library/ContentItemList.h"
 #include "library/NodeDB.h"
+#include "library/NodeDisk.h"
 #include "library/NodeRegistry.h"
 #include "photo/PrintPhotos.h"
+#include "projects/MakerSharing.h"
 #include "projects/ZKFrameMaker.h"
 #include "projects/ZKFrameView.h"
 #include "tests/projects/FrameTestSupport.h"
@@ -443,4 +445,54 @@ TEST(FrameMaker, FrameFoldersListOnlyFoldersAndAMissingPictureKeepsTheFrame)
     EXPECT_EQ(wxSize(300, 300), maker->GetView()->RenderComposition().GetSize());
     maker->Destroy();
     Drain();
+}
+
+TEST(FrameMaker, ASecondUploadWhileOneIsOpenBringsThatOneForward)
+{
+    Database database;
+    auto* flickr = new NodeDisk();
+    flickr->SetName(wxT("Flickr"));
+    flickr->AddTypeFlags(128);
+    database.registry.AddNode(flickr);
+    Maker maker;
+    // A plain window stands in for the service's upload dialog, which signs in over the network first.
+    std::vector<VynNode*> targets;
+    std::vector<wxString> titles;
+    wxFrame* shown = nullptr;
+    MakerSharing sharing = GetMakerSharing();
+    sharing.upload = [&](wxWindow* parent, ContentItemList* photos, VynNode* target, const wxString&,
+                         const wxString& title) -> wxTopLevelWindow* {
+        targets.push_back(target);
+        titles.push_back(title);
+        EXPECT_EQ(1u, photos->GetCount());
+        shown = new wxFrame(parent, wxID_ANY, title);
+        return shown;
+    };
+    SetMakerSharing(sharing);
+    maker.Edit();
+    MessageAnswers answers;
+    auto press = [&](int id) {
+        wxCommandEvent click(wxEVT_BUTTON, id);
+        maker->ProcessWindowEvent(click);
+    };
+    press(ZKFrameMaker::kFlickrId);
+    EXPECT_TRUE(wxFileExists(Framed(1)));
+    EXPECT_EQ(std::vector<VynNode*>{flickr}, targets);
+    EXPECT_EQ(std::vector<wxString>{wxT("Upload to Flickr")}, titles);
+    EXPECT_EQ(shown, maker->GetUploadDialog());
+    EXPECT_TRUE(maker->IsEnabled());
+    press(ZKFrameMaker::kFlickrId);
+    EXPECT_EQ(std::vector<wxString>{wxT("Another upload dialog is running")}, answers.messages);
+    EXPECT_EQ(1u, targets.size());
+    // Once the dialog said it closed, the next press opens another; a service without a source opens nothing.
+    wxCommandEvent closed(EVT_UPLOAD_DIALOG_CLOSED);
+    closed.SetInt(0);
+    maker->ProcessWindowEvent(closed);
+    EXPECT_EQ(nullptr, maker->GetUploadDialog());
+    press(ZKFrameMaker::kFacebookId);
+    EXPECT_EQ(1u, targets.size());
+    EXPECT_EQ(nullptr, maker->GetUploadDialog());
+    shown->Destroy();
+    Drain();
+    RegisterMakerSharing();
 }
