@@ -2,6 +2,7 @@
 
 #include <wx/toplevel.h>
 
+#include "projects/GiftGenerator.h"
 #include "projects/ZKScrapBook.h"
 #include "projects/ZKStickers.h"
 #include "views/PhotoWizardOpeners.h"
@@ -34,3 +35,5 @@ void RegisterProjectMakers()
 wxWindow* OpenStickerMaker(wxWindow* parent, ContentItemList* photos) { return ZKStickers::Open(parent, photos); }
 
 wxWindow* OpenScrapbook(wxWindow* parent, ContentItemList* photos) { return ZKScrapBook::Open(parent, photos); }
+
+wxWindow* OpenGiftGenerator(wxWindow* parent, ContentItemList* photos) { return GiftGenerator::Open(parent, photos); }

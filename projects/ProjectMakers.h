@@ -11,3 +11,5 @@ void RegisterProjectMakers();
 wxWindow* OpenStickerMaker(wxWindow* parent, ContentItemList* photos);
 // The scrapbook workshop over the photos, brought forward when it is open.
 wxWindow* OpenScrapbook(wxWindow* parent, ContentItemList* photos);
+// The gift wizard, brought forward when it is open; parent is the photo page.
+wxWindow* OpenGiftGenerator(wxWindow* parent, ContentItemList* photos);
