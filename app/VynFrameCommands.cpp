@@ -369,7 +369,7 @@ bool VynFrame::OpenUploadDialog(unsigned flags, const wxString& logo, const wxSt
     controller->SetMode(node->AcceptsPhotos() ? 1 : 2);
     CollectSelectedItems(GetCurrentList());
     // The services not connected yet still say so.
-    if (!(node->GetTypeFlags() & (NODE_FLICKR | NODE_PICASA | NODE_YOUTUBE | NODE_FACEBOOK | NODE_KODAKGALLERY))) {
+    if (!(node->GetTypeFlags() & (NODE_FLICKR | NODE_PICASA | NODE_YOUTUBE | NODE_FACEBOOK | NODE_KODAKGALLERY | NODE_MYSPACE | NODE_PHOTOBUCKET))) {
         ShowNotAvailable(this, _("Upload to ") + serviceName);
         return false;
     }

@@ -11,7 +11,10 @@
 
 namespace {
 std::atomic<uint64_t> itemUseCounter{0};
-}
+std::atomic<uint64_t> photoDateGeneration{0};
+}  // namespace
+
+uint64_t PhotoDateGeneration() { return photoDateGeneration.load(std::memory_order_acquire); }
 
 ContentItem::ContentItem() { Reset(); }
 
@@ -149,7 +152,13 @@ void CIPhoto::Reset()
     fullImage = nullptr;
     longitude = NO_POSITION;
     latitude = NO_POSITION;
-    dateTaken = wxDateTime::Today();
+    SetDateTaken(wxDateTime::Today());
+}
+
+void CIPhoto::SetDateTaken(const wxDateTime& date)
+{
+    dateTaken = date;
+    photoDateGeneration.fetch_add(1, std::memory_order_release);
 }
 
 ContentItem* CIPhoto::Clone() const
@@ -157,7 +166,7 @@ ContentItem* CIPhoto::Clone() const
     CIPhoto* copy = new CIPhoto(path);
     CopyTo(*copy);
     copy->selected = selected;
-    copy->dateTaken = dateTaken;
+    copy->SetDateTaken(dateTaken);
     copy->width = width;
     copy->height = height;
     copy->longitude = longitude;

@@ -94,13 +94,24 @@ public:
 
     void Reset();
 
+    // Lists keep a column of their photos' dates: a change goes through the setter, which tells them
+    // (see PhotoDateGeneration).
+    const wxDateTime& DateTaken() const { return dateTaken; }
+    void SetDateTaken(const wxDateTime& date);
+
     MarkedJpegImage* fullImage = nullptr;
-    wxDateTime dateTaken;
     int32_t width = 0;
     int32_t height = 0;
     double longitude = NO_POSITION;
     double latitude = NO_POSITION;
+
+private:
+    wxDateTime dateTaken;
 };
+
+// Moves on every change of any photo's date taken; a list whose date column was read at another value
+// reads its photos' dates again.
+uint64_t PhotoDateGeneration();
 
 class CIVideo : public ContentItem {
 public:

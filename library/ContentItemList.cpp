@@ -9,6 +9,18 @@
 
 using ItemsGuard = std::lock_guard<std::recursive_mutex>;
 
+namespace {
+
+int64_t DateTakenOf(const ContentItem* item)
+{
+    if (item->MediaType() != MEDIA_PHOTO)
+        return ContentItemList::NO_DATE_TAKEN;
+    const wxDateTime& taken = static_cast<const CIPhoto*>(item)->DateTaken();
+    return taken.IsValid() ? taken.GetValue().GetValue() : ContentItemList::NO_DATE_TAKEN;
+}
+
+}  // namespace
+
 ContentItemList::ContentItemList() = default;
 
 ContentItemList::ContentItemList(VynNode* owner) : ownerNode(owner) {}
@@ -98,7 +110,12 @@ bool ContentItemList::AddUnique(ContentItem* item, bool setOwner)
     ItemsGuard guard(itemsLock);
     if (FindByPath(item->path))
         return false;
+    // The generation is read first: a date set while this one is read moves it on, so the next visit
+    // reads again.
+    if (items.empty())
+        datesTakenGeneration = PhotoDateGeneration();
     items.push_back(item);
+    datesTaken.push_back(DateTakenOf(item));
     byPath[item->path] = item;
     if (ownerNode && setOwner)
         item->ownerNode = ownerNode;
@@ -109,6 +126,7 @@ void ContentItemList::DeleteAt(size_t index)
 {
     ContentItem* item = items[index];
     items.erase(items.begin() + static_cast<long>(index));
+    datesTaken.erase(datesTaken.begin() + static_cast<long>(index));
     ForgetRaised(item);
     for (auto it = byPath.begin(); it != byPath.end(); ++it) {
         if (it->second == item) {
@@ -154,6 +172,7 @@ void ContentItemList::Clear()
     ItemsGuard guard(itemsLock);
     std::vector<ContentItem*> removed;
     removed.swap(items);
+    datesTaken.clear();
     byPath.clear();
     raised.clear();
     if (ownsItems)
@@ -230,6 +249,16 @@ void ContentItemList::ResetLoadPriorities()
             item->thumbnailPriority = 0;
     raised.clear();
     raisedCompactAt = 64;
+}
+
+void ContentItemList::RefreshDatesTaken() const
+{
+    const uint64_t generation = PhotoDateGeneration();
+    if (generation == datesTakenGeneration)
+        return;
+    for (size_t i = 0; i < items.size(); ++i)
+        datesTaken[i] = DateTakenOf(items[i]);
+    datesTakenGeneration = generation;
 }
 
 void ContentItemList::ForgetRaised(const ContentItem* item)

@@ -34,6 +34,17 @@ public:
         std::lock_guard<std::recursive_mutex> guard(itemsLock);
         visit(static_cast<ContentItem* const*>(items.data()), items.size());
     }
+    // Calls visit(dates, count) with each item's date taken in list order, side by side so that a walk
+    // over a large list does not visit every item: milliseconds since 1970 UTC, NO_DATE_TAKEN for an
+    // undated photo and any other item. The visitor must not change the list.
+    static constexpr int64_t NO_DATE_TAKEN = INT64_MAX;
+    template <typename Visit>
+    void VisitDatesTaken(Visit visit) const
+    {
+        std::lock_guard<std::recursive_mutex> guard(itemsLock);
+        RefreshDatesTaken();
+        visit(static_cast<const int64_t*>(datesTaken.data()), datesTaken.size());
+    }
     void SetCurrentIndex(long index) { currentIndex = index; }
     long GetCurrentIndex() const { return currentIndex; }
     long IndexOf(const ContentItem* item) const;
@@ -98,6 +109,11 @@ private:
     void DeleteAt(size_t index);
 
     void ForgetRaised(const ContentItem* item);
+    void RefreshDatesTaken() const;
+
+    // datesTaken[i] is items[i]'s date as of PhotoDateGeneration() == datesTakenGeneration.
+    mutable std::vector<int64_t> datesTaken;
+    mutable uint64_t datesTakenGeneration = 0;
 
     std::vector<ContentItem*> items;
     // The items RaiseLoadPriority marked since the last reset (may repeat an item).

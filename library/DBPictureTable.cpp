@@ -28,7 +28,7 @@ PictureRecord PictureRecord::FromPhoto(CIPhoto& photo)
     PictureRecord record;
     record.id = photo.databaseId;
     record.path = photo.path;
-    record.date = photo.dateTaken;
+    record.date = photo.DateTaken();
     record.fileSize = photo.fileSize;
     record.rating = photo.rating;
     record.longitude = photo.longitude;

@@ -23,7 +23,7 @@ void TakeRecord(CIPhoto* photo, const PictureRecord& record)
     photo->fileSize = record.fileSize;
     photo->longitude = record.longitude;
     photo->latitude = record.latitude;
-    photo->dateTaken = record.date;
+    photo->SetDateTaken(record.date);
     photo->rating = record.rating;
     photo->databaseId = record.id;
     photo->title = record.title;

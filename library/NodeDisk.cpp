@@ -203,7 +203,7 @@ bool NodeDisk::ReadPhotoInfo(CIPhoto* photo)
     if (!metadata.Read())
         return false;
     if (metadata.date.IsValid())
-        photo->dateTaken = metadata.date;
+        photo->SetDateTaken(metadata.date);
     photo->longitude = metadata.longitude;
     photo->latitude = metadata.latitude;
     photo->title = metadata.title;

@@ -28,7 +28,7 @@ wxThread::ExitCode ScanDBThread::Entry()
             if (record.missing)
                 continue;
             CIPhoto* photo = new CIPhoto(record.path);
-            photo->dateTaken = record.date;
+            photo->SetDateTaken(record.date);
             photo->fileSize = record.fileSize;
             photo->rating = record.rating;
             photo->longitude = record.longitude;

@@ -115,7 +115,7 @@ CIPhoto* ResolvePhoto(int32_t id)
     if (!record.path.empty()) {
         photo->databaseId = record.id;
         photo->fileSize = record.fileSize;
-        photo->dateTaken = record.date;
+        photo->SetDateTaken(record.date);
         photo->title = record.title;
         photo->description = record.description;
         photo->ownerNode = node;

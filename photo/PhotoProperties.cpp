@@ -139,7 +139,7 @@ void PhotoProperties::Fill()
                                   : wxFileName::GetHumanReadableSize(wxULongLong(static_cast<unsigned long long>(size)),
                                                                      _("Not available"), 1));
     fields[Dimensions]->ChangeValue(photo ? wxString::Format(wxT("%d x %d"), photo->width, photo->height) : wxString());
-    fields[Date]->ChangeValue(photo && photo->dateTaken.IsValid() ? photo->dateTaken.Format(wxT("%x")) : wxString());
+    fields[Date]->ChangeValue(photo && photo->DateTaken().IsValid() ? photo->DateTaken().Format(wxT("%x")) : wxString());
     fields[Title]->ChangeValue(currentItem->GetTitle());
     fields[Description]->ChangeValue(currentItem->GetDescription());
     fields[Keywords]->ChangeValue(JoinKeywords(currentItem->keywords, wxT(';')));

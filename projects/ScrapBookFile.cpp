@@ -5,11 +5,10 @@
 #include <wx/dir.h>
 #include <wx/filename.h>
 #include <wx/log.h>
-#include <wx/mstream.h>
 #include <wx/xml/xml.h>
 
 #include "app/common/FileOperations.h"
-#include "app/common/SafeFileReplace.h"
+#include "app/common/XmlUtilities.h"
 
 wxString ScrapBookFilePath(const wxString& projectFolder) { return JoinPath(projectFolder, wxT("Scrapbook.xml")); }
 
@@ -38,23 +37,7 @@ bool WriteScrapBookFile(const wxString& projectFolder, const wxXmlNode* root)
     document.SetVersion(wxT("1.0"));
     document.SetFileEncoding(wxT("utf-8"));
     document.SetRoot(new wxXmlNode(*root));
-    wxMemoryOutputStream bytes;
-    if (!document.Save(bytes, 1))
-        return false;
-    // Text that XML cannot carry (a control character in a text element) would make a file that never
-    // opens again: such a document does not replace the file.
-    {
-        wxLogNull quiet;
-        wxMemoryInputStream check(bytes);
-        wxXmlDocument reread;
-        if (!reread.Load(check, wxT("UTF-8")) || !reread.GetRoot())
-            return false;
-    }
-    return ReplaceFileQuietly(ScrapBookFilePath(projectFolder), [&bytes](wxOutputStream& out) {
-        wxMemoryInputStream in(bytes);
-        out.Write(in);
-        return out.IsOk() && in.GetLastError() == wxSTREAM_EOF;
-    });
+    return SaveXmlFileSafely(document, ScrapBookFilePath(projectFolder));
 }
 
 bool SaveScrapBookProject(const wxString& projectFolder, const wxString& imagesFolder, std::unique_ptr<wxXmlNode>& root)

@@ -18,6 +18,7 @@
 #include "app/common/ProgramEvents.h"
 #include "library/ContentItem.h"
 #include "library/ContentItemList.h"
+#include "sharing/AlbumItemsView.h"
 #include "sharing/LoginDialog.h"
 #include "ui/WebBrowserDialog.h"
 
@@ -199,18 +200,6 @@ void NodeInternet::ShowLoginPage(const wxString& address, ReloadEventCallbackCla
     dialog.ShowModal();
 }
 
-NodePhotoBucket::NodePhotoBucket()
-{
-    typeFlags |= NODE_PHOTOBUCKET;
-    iconFile = wxT("icon_photobucket.png");
-}
-
-NodeMySpace::NodeMySpace()
-{
-    typeFlags |= NODE_MYSPACE;
-    iconFile = wxT("icon_myspace.png");
-}
-
 NodeShutterFly::NodeShutterFly()
 {
     typeFlags |= NODE_SHUTTERFLY;
@@ -284,16 +273,10 @@ std::string NodeInternet::ServiceAddress(const wxString& setting, const char* fa
 
 ContentItemList* NodeInternet::GetAlbumView(const wxString& albumName, const wxString& targetAlbum)
 {
-    if (!photoList)
-        return nullptr;
-    PrepareItemList(albumList);
-    albumList->Clear();
-    albumList->SetOwnsItems(false);
-    for (size_t i = 0; i < photoList->GetCount(); ++i) {
-        ContentItem* item = photoList->GetItem(static_cast<long>(i));
-        if (item->GetTargetAlbum() == targetAlbum)
-            albumList->AddUnique(item, false);
-    }
-    albumList->name = albumName;
-    return albumList;
+    return FillAlbumItemsView(*this, albumList, photoList, albumName, targetAlbum);
+}
+
+ContentItemList* NodeInternet::GetVideoAlbumView(const wxString& albumName)
+{
+    return FillAlbumItemsView(*this, albumList, videoList, albumName, albumName);
 }

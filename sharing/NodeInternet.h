@@ -102,22 +102,11 @@ protected:
     // albumName. None while the source has no photo list. Sources that keep an album id in their items
     // pass the id as targetAlbum; the others pass the album name twice.
     ContentItemList* GetAlbumView(const wxString& albumName, const wxString& targetAlbum);
+    // The same view over the video list, for the sources whose videos name their album by its name.
+    ContentItemList* GetVideoAlbumView(const wxString& albumName);
 
 private:
     WebSession web;
-};
-
-class NodePhotoBucket : public NodeInternet {
-public:
-    NodePhotoBucket();
-    bool HasPhotoAlbums() override { return true; }
-    bool HasVideoAlbums() override { return true; }
-};
-
-class NodeMySpace : public NodeInternet {
-public:
-    NodeMySpace();
-    bool HasPhotoAlbums() override { return true; }
 };
 
 class NodeShutterFly : public NodeInternet {

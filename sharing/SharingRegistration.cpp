@@ -10,6 +10,8 @@
 #include "sharing/google/NodePicasa.h"
 #include "sharing/google/NodeYouTube.h"
 #include "sharing/kodak/NodeKodakGallery.h"
+#include "sharing/myspace/NodeMySpace.h"
+#include "sharing/photobucket/NodePhotoBucket.h"
 #include "sharing/tinypic/NodeTinyPic.h"
 #include "sharing/NodeTransferStatusDlg.h"
 #include "sharing/email/EmailPhotoWizard.h"

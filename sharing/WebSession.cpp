@@ -200,6 +200,20 @@ WebReply WebSession::PostBody(const std::string& url, const std::vector<std::str
     return reply;
 }
 
+WebReply WebSession::Delete(const std::string& url)
+{
+    return Perform(url, [](CURL* curl) { curl_easy_setopt(curl, CURLOPT_CUSTOMREQUEST, "DELETE"); });
+}
+
+WebReply WebSession::SendParameters(const std::string& method, const std::string& url, const std::string& parameters)
+{
+    if (method == "POST")
+        return PostForm(url, parameters);
+    if (method == "DELETE")
+        return Delete(url + "?" + parameters);
+    return Get(url + "?" + parameters);
+}
+
 WebReply WebSession::PostForm(const std::string& url, const std::string& body)
 {
     return Perform(url, [&body](CURL* curl) {
@@ -253,6 +267,26 @@ bool IsHttpsAddress(const std::string& url)
         if (std::tolower(static_cast<unsigned char>(url[i])) != scheme[i])
             return false;
     return true;
+}
+
+bool IsPlainHostAndPort(const std::string& text)
+{
+    const size_t colon = text.find(':');
+    const std::string host = text.substr(0, colon);
+    if (host.empty() || host.size() > 253 || host.front() == '.' || host.front() == '-' || host.back() == '.')
+        return false;
+    for (char c : host)
+        if (!std::isalnum(static_cast<unsigned char>(c)) && c != '-' && c != '.')
+            return false;
+    if (colon == std::string::npos)
+        return true;
+    const std::string port = text.substr(colon + 1);
+    if (port.empty() || port.size() > 5)
+        return false;
+    for (char c : port)
+        if (!std::isdigit(static_cast<unsigned char>(c)))
+            return false;
+    return std::stol(port) > 0 && std::stol(port) <= 65535;
 }
 
 bool FetchUrlToFile(const std::string& url, FILE* file)

@@ -43,6 +43,11 @@ public:
 
     // GET, following redirects (HTTP and HTTPS only).
     WebReply Get(const std::string& url, const std::vector<std::string>& headers = {});
+    // DELETE without a body; redirects are not followed.
+    WebReply Delete(const std::string& url);
+    // A request with a parameter string: "POST" sends it as a form body, "DELETE" and "GET" put it in
+    // the query.
+    WebReply SendParameters(const std::string& method, const std::string& url, const std::string& parameters);
     // POST of "application/x-www-form-urlencoded" data; redirects are not followed.
     WebReply PostForm(const std::string& url, const std::string& body);
     // POST of "multipart/form-data", files streamed from disk; redirects are not followed.
@@ -64,6 +69,9 @@ private:
 
 // The address uses TLS ("https://", any letter case).
 bool IsHttpsAddress(const std::string& url);
+// A host name or IPv4 address with an optional port ("api.example.com", "127.0.0.1:8443"): no scheme,
+// user part, path, query or anything else a service could slip into an address it names.
+bool IsPlainHostAndPort(const std::string& text);
 // GET on a handle of its own into the file; false on any failure or a non-success status.
 bool FetchUrlToFile(const std::string& url, FILE* file);
 // GET on a handle of its own into memory, refusing bodies over maxBytes.

@@ -1,5 +1,6 @@
 #include "views/LocalDateLookup.h"
 
+#include <algorithm>
 #include <ctime>
 
 namespace {
@@ -60,11 +61,20 @@ int32_t LocalDateLookup::OffsetOfDay(int64_t utcDay)
 
 bool LocalDateLookup::Find(const wxDateTime& date, Date& result)
 {
-    if (!date.IsValid())
-        return false;
-    const int64_t milliseconds = date.GetValue().GetValue();
+    return date.IsValid() && Find(date.GetValue().GetValue(), result);
+}
+
+bool LocalDateLookup::Find(int64_t milliseconds, Date& result)
+{
+    if (milliseconds >= sameDateFrom && milliseconds < sameDateUntil) {
+        result = lastLocalDate;
+        return true;
+    }
     // The toolkit converts moments outside what every time_t holds its own way: ask it.
     if (milliseconds < 0 || milliseconds / 1000 >= INT32_MAX) {
+        const wxDateTime date{wxLongLong(milliseconds)};
+        if (!date.IsValid())
+            return false;
         const wxDateTime::Tm tm = date.GetTm(wxDateTime::Local);
         result.year = tm.year;
         result.month = static_cast<int>(tm.mon);
@@ -88,6 +98,10 @@ bool LocalDateLookup::Find(const wxDateTime& date, Date& result)
         lastLocalDate = CivilDateOfDays(localDay);
         lastLocalDay = localDay;
     }
+    // Where the local day and the UTC day of this one offset overlap, every moment has this date.
+    const int64_t utcDayStart = seconds / kSecondsPerDay * kSecondsPerDay;
+    sameDateFrom = std::max(localDay * kSecondsPerDay - offset, utcDayStart) * 1000;
+    sameDateUntil = std::min((localDay + 1) * kSecondsPerDay - offset, utcDayStart + kSecondsPerDay) * 1000;
     result = lastLocalDate;
     return true;
 }
@@ -97,4 +111,5 @@ void LocalDateLookup::Clear()
     offsets.clear();
     lastDay = INT64_MIN;
     lastLocalDay = INT64_MIN;
+    sameDateFrom = sameDateUntil = 0;
 }

@@ -18,6 +18,8 @@ public:
 
     // False for an invalid date.
     bool Find(const wxDateTime& date, Date& result);
+    // The same for a moment in milliseconds since 1970 UTC.
+    bool Find(int64_t milliseconds, Date& result);
     // Forgets the offsets, for a zone that may have changed.
     void Clear();
 
@@ -29,6 +31,9 @@ private:
     int32_t lastOffset = 0;
     int64_t lastLocalDay = INT64_MIN;
     Date lastLocalDate;
+    // The milliseconds [from, until) known to have lastLocalDate: photos of one day mostly follow each other.
+    int64_t sameDateFrom = 0;
+    int64_t sameDateUntil = 0;
 };
 
 // The Gregorian date of a count of days since 1970-01-01.

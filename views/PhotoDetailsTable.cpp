@@ -28,7 +28,7 @@ wxString PhotoDetailsTable::GetItemText(ContentItem* item, int32_t typeCode)
         return wxString::Format(wxT("%d x %d"), photo->width, photo->height);
     }
     if (typeCode == COLUMN_DATE_TAKEN)
-        return photo && photo->dateTaken.IsValid() ? photo->dateTaken.Format(wxT("%x"), wxDateTime::Local)
+        return photo && photo->DateTaken().IsValid() ? photo->DateTaken().Format(wxT("%x"), wxDateTime::Local)
                                                    : wxString();
     return ContentListTable::GetItemText(item, typeCode);
 }
@@ -46,6 +46,6 @@ wxDateTime PhotoDetailsTable::GetItemDate(ContentItem* item, int32_t typeCode)
 {
     const CIPhoto* photo = AsPhoto(item);
     if (typeCode == COLUMN_DATE_TAKEN && photo)
-        return photo->dateTaken;
+        return photo->DateTaken();
     return ContentListTable::GetItemDate(item, typeCode);
 }

@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cstdint>
-#include <limits>
 #include <wx/intl.h>
 
 #include "app/common/ProgramEvents.h"
@@ -34,35 +33,7 @@ wxString Translated(const char* text)
 }
 
 // Photos without a date taken have no place among the dates; they sort after every dated one.
-constexpr int64_t kUndated = std::numeric_limits<int64_t>::max();
-
-// The sort key of an item and, for a dated photo, its local date (false for none).
-bool DateOf(LocalDateLookup& lookup, const ContentItem* item, int64_t& key, LocalDateLookup::Date& date)
-{
-    key = kUndated;
-    if (item->MediaType() != MEDIA_PHOTO)
-        return false;
-    const wxDateTime& taken = static_cast<const CIPhoto*>(item)->dateTaken;
-    if (!taken.IsValid())
-        return false;
-    key = taken.GetValue().GetValue();
-    return lookup.Find(taken, date);
-}
-
-// Items live apart on the heap, so a walk over a large list waits on memory: it asks for the type
-// and the date of an item some places ahead while it works on the current one.
-constexpr size_t kPrefetchAhead = 8;
-
-void PrefetchDate(const ContentItem* item)
-{
-    static const uintptr_t dateOffset = [] {
-        const CIPhoto probe;
-        return reinterpret_cast<uintptr_t>(&probe.dateTaken) -
-               reinterpret_cast<uintptr_t>(static_cast<const ContentItem*>(&probe));
-    }();
-    __builtin_prefetch(item);
-    __builtin_prefetch(reinterpret_cast<const void*>(reinterpret_cast<uintptr_t>(item) + dateOffset));
-}
+constexpr int64_t kUndated = ContentItemList::NO_DATE_TAKEN;
 
 // Calls found(index, key, date) for every item of the list in order; `date` is null for an item
 // without a local date.
@@ -71,13 +42,11 @@ void WalkDates(const ContentItemList* list, LocalDateLookup& lookup, Found found
 {
     if (!list)
         return;
-    list->VisitItems([&](ContentItem* const* items, size_t count) {
+    list->VisitDatesTaken([&](const int64_t* dates, size_t count) {
         for (size_t i = 0; i < count; ++i) {
-            if (i + kPrefetchAhead < count)
-                PrefetchDate(items[i + kPrefetchAhead]);
-            int64_t key = kUndated;
+            const int64_t key = dates[i];
             LocalDateLookup::Date date;
-            const bool dated = DateOf(lookup, items[i], key, date);
+            const bool dated = key != kUndated && lookup.Find(key, date);
             found(static_cast<long>(i), key, dated ? &date : nullptr);
         }
     });
@@ -368,9 +337,7 @@ void TimeLineFilterControl::CollectAccepted(const ContentItemList* list)
 void TimeLineFilterControl::FinishAccepted()
 {
     // Photos of the same moment keep the list's order.
-    std::sort(accepted.begin(), accepted.end(), [](const Accepted& a, const Accepted& b) {
-        return a.date < b.date || (a.date == b.date && a.index < b.index);
-    });
+    SortByDateThenIndex(accepted, sortKeys);
     outOfDate = false;
 }
 

@@ -6,6 +6,7 @@
 #include <vector>
 #include <wx/window.h>
 
+#include "views/DateOrder.h"
 #include "views/LocalDateLookup.h"
 
 class ContentItem;
@@ -58,11 +59,7 @@ public:
     Toolbar* GetYearsRow() const { return yearsRow; }
 
 private:
-    struct Accepted
-    {
-        int64_t date;
-        long index;
-    };
+    using Accepted = DatedIndex;
 
     void FinishAccepted();
     void ClearYears();
@@ -84,6 +81,7 @@ private:
     int selectedDay;
     std::vector<YearRecord*> years;
     std::vector<Accepted> accepted;
+    std::vector<uint64_t> sortKeys;
     LocalDateLookup localDates;
     bool outOfDate;
     XMLBitmapButton* dayButtons[32];

@@ -6,7 +6,11 @@
 #include <cstdlib>
 #include <locale.h>
 #include <string>
+#include <wx/log.h>
+#include <wx/mstream.h>
 #include <wx/xml/xml.h>
+
+#include "app/common/SafeFileReplace.h"
 
 namespace {
 
@@ -86,4 +90,23 @@ void XmlAddFloatProperty(wxXmlNode* node, const wxString& name, double value)
 {
     if (node)
         node->AddAttribute(name, XmlFormatDouble(value));
+}
+
+bool SaveXmlFileSafely(const wxXmlDocument& document, const wxString& path)
+{
+    wxMemoryOutputStream bytes;
+    if (!document.Save(bytes, 1))
+        return false;
+    {
+        wxLogNull quiet;
+        wxMemoryInputStream check(bytes);
+        wxXmlDocument reread;
+        if (!reread.Load(check, wxT("UTF-8")) || !reread.GetRoot())
+            return false;
+    }
+    return ReplaceFileQuietly(path, [&bytes](wxOutputStream& out) {
+        wxMemoryInputStream in(bytes);
+        out.Write(in);
+        return out.IsOk() && in.GetLastError() == wxSTREAM_EOF;
+    });
 }

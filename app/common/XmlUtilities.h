@@ -6,6 +6,7 @@
 #include <wx/string.h>
 
 class wxXmlNode;
+class wxXmlDocument;
 
 // First child element with exactly this name, or null.
 wxXmlNode* XmlFindChild(const wxXmlNode* parent, const wxString& name);
@@ -25,3 +26,8 @@ void XmlAddFloatProperty(wxXmlNode* node, const wxString& name, double value);  
 long XmlParseLong(const wxString& text);
 double XmlParseDouble(const wxString& text);
 wxString XmlFormatDouble(double value);
+
+// Writes the document (UTF-8, indentation step 1) over the file without ever leaving it half written. A
+// document that would not read back (text XML cannot carry) does not replace the file. The toolkit's own
+// messages are held back: the caller reports a failure.
+bool SaveXmlFileSafely(const wxXmlDocument& document, const wxString& path);

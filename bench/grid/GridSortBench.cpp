@@ -30,7 +30,7 @@ protected:
     wxString GetItemText(ContentItem* item, int32_t code) override
     {
         if (code == COLUMN_DATE_TAKEN)
-            return static_cast<CIPhoto*>(item)->dateTaken.Format(wxT("%Y-%m-%d %H:%M:%S"));
+            return static_cast<CIPhoto*>(item)->DateTaken().Format(wxT("%Y-%m-%d %H:%M:%S"));
         return ContentListTable::GetItemText(item, code);
     }
 };
@@ -48,7 +48,7 @@ struct Library
                                                           (i % 3) ? wxT("IMG") : wxT("dsc"),
                                                           static_cast<int>(random() % 100000)));
             photo->fileSize = size(random);
-            photo->dateTaken = start + wxTimeSpan::Seconds(seconds(random));
+            photo->SetDateTaken(start + wxTimeSpan::Seconds(seconds(random)));
             if (!list.AddUnique(photo, true))
                 delete photo;
         }

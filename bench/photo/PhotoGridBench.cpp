@@ -53,12 +53,12 @@ struct Grid
         for (long i = 0; i < count; ++i) {
             CIPhoto* photo = new CIPhoto(wxString::Format(wxT("/home/user/Pictures/IMG_%06ld.JPG"), i));
             // Dates run backwards through the list, so the timeline's sort has work to do.
-            photo->dateTaken = wxDateTime(1, wxDateTime::Jan, 2000) + wxTimeSpan::Hours(3650L * 24 * (count - i) / count);
+            photo->SetDateTaken(wxDateTime(1, wxDateTime::Jan, 2000) + wxTimeSpan::Hours(3650L * 24 * (count - i) / count));
             // Both ends: the plain grid starts with the first items, the timeline with the last.
             if (i < withThumbnails || i >= count - withThumbnails)
                 photo->SetThumbnail(new wxImage(picture));
             list.AddUnique(photo, true);
-            dates.push_back(photo->dateTaken.GetValue().GetValue());
+            dates.push_back(photo->DateTaken().GetValue().GetValue());
         }
         // Nothing loads while measuring: a loader thread would compete with the paints.
         list.thumbnailsEnabled = false;
@@ -211,7 +211,7 @@ public:
     wxString OnGetItemText(long item, long column) const override
     {
         const ContentItem* photo = items.GetItem(item);
-        return column == 0 ? photo->path : static_cast<const CIPhoto*>(photo)->dateTaken.FormatISOCombined(' ');
+        return column == 0 ? photo->path : static_cast<const CIPhoto*>(photo)->DateTaken().FormatISOCombined(' ');
     }
 
 private:

@@ -156,35 +156,23 @@ bool NodeFacebook::Login()
 
 void NodeFacebook::ClearAlbums()
 {
-    std::lock_guard<std::mutex> guard(albumsLock);
-    albums.clear();
+    albums.Clear();
 }
 
 bool NodeFacebook::FindAlbumId(const wxString& name, wxString& id)
 {
-    id.clear();
-    std::lock_guard<std::mutex> guard(albumsLock);
-    for (const auto& album : albums)
-        if (album.name == name) {
-            id = album.id;
-            break;
-        }
+    FacebookAlbum album;
+    id = albums.Find(name, album) ? album.id : wxString();
     return !id.empty();
 }
 
 bool NodeFacebook::LoadPhotoAlbums()
 {
-    {
-        std::lock_guard<std::mutex> guard(albumsLock);
-        albumNamePosition = 0;
-    }
+    albums.Rewind();
     if (!Login())
         return false;
-    {
-        std::lock_guard<std::mutex> guard(albumsLock);
-        if (!albums.empty())
-            return true;
-    }
+    if (!albums.Empty())
+        return true;
     NotifyItemsChanged();
     ClearAlbums();
     wxXmlDocument reply;
@@ -197,8 +185,7 @@ bool NodeFacebook::LoadPhotoAlbums()
             if (node->GetName() == wxT("album") && aid && name)
                 read.push_back({ElementText(name), ElementText(aid)});
         }
-        std::lock_guard<std::mutex> guard(albumsLock);
-        albums = std::move(read);
+        albums.Replace(std::move(read));
     }
     NotifyLoginFinished();
     return ok;
@@ -206,11 +193,7 @@ bool NodeFacebook::LoadPhotoAlbums()
 
 bool NodeFacebook::GetPhotoAlbumNames(wxString& name)
 {
-    std::lock_guard<std::mutex> guard(albumsLock);
-    if (albumNamePosition >= albums.size())
-        return false;
-    name = albums[albumNamePosition++].name;
-    return true;
+    return albums.NextName(name);
 }
 
 ContentItemList* NodeFacebook::GetPhotoAlbumItems(const wxString& albumName)
@@ -231,8 +214,7 @@ bool NodeFacebook::CreatePhotoAlbum(const wxString& albumName)
     // Without an id the service did not make the album: uploads into it would go elsewhere.
     if (!aid || ElementText(aid).empty())
         return false;
-    std::lock_guard<std::mutex> guard(albumsLock);
-    albums.push_back({albumName, ElementText(aid)});
+    albums.Add({albumName, ElementText(aid)});
     return true;
 }
 
@@ -246,12 +228,7 @@ ContentItemList* NodeFacebook::LoadPhotos(wxEvtHandler* window)
     albumList->SetNotifyWindow(window);
     photoList->loaded = true;
     LoadPhotoAlbums();
-    std::vector<FacebookAlbum> listed;
-    {
-        std::lock_guard<std::mutex> guard(albumsLock);
-        listed = albums;
-    }
-    for (const auto& album : listed) {
+    for (const auto& album : albums.Copy()) {
         wxXmlDocument reply;
         if (!CallMethod("facebook.photos.get", {"aid=" + album.id.utf8_string()}, &reply, wxT("photos_get_response")))
             return nullptr;
@@ -268,7 +245,7 @@ ContentItemList* NodeFacebook::LoadPhotos(wxEvtHandler* window)
                 photo->title = ElementText(caption);
             if (wxXmlNode* created = ChildElementNamed(node, wxT("created"))) {
                 const long long seconds = std::strtoll(ElementText(created).utf8_string().c_str(), nullptr, 10);
-                photo->dateTaken = wxDateTime(wxLongLong(seconds * 1000LL));
+                photo->SetDateTaken(wxDateTime(wxLongLong(seconds * 1000LL)));
             }
             if (!photoList->AddUnique(photo, true))
                 delete photo;

@@ -5,10 +5,10 @@
 // "/APIKeys/FBSecret"; the session lives in memory only.
 #pragma once
 #include <atomic>
-#include <mutex>
 #include <string>
 #include <vector>
 
+#include "sharing/AlbumDirectory.h"
 #include "sharing/NodeInternet.h"
 
 class wxXmlDocument;
@@ -65,7 +65,5 @@ private:
     std::string applicationKey;
     std::string applicationSecret;
     std::atomic<int32_t> callCounter{0};  // the GUI thread and the transfer worker both call
-    std::mutex albumsLock;
-    std::vector<FacebookAlbum> albums;
-    size_t albumNamePosition = 0;
+    AlbumDirectory<FacebookAlbum, &FacebookAlbum::name> albums;
 };

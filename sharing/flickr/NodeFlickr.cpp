@@ -172,18 +172,13 @@ bool NodeFlickr::Login()
 
 void NodeFlickr::ClearPhotoSets()
 {
-    std::lock_guard<std::mutex> guard(setsLock);
-    photoSets.clear();
+    photoSets.Clear();
 }
 
 bool NodeFlickr::LoadPhotoAlbums()
 {
-    albumNamePosition = 0;
-    {
-        std::lock_guard<std::mutex> guard(setsLock);
-        if (!photoSets.empty())
-            return true;
-    }
+    if (photoSets.Rewind())
+        return true;
     ClearPhotoSets();
     if (!Login())
         return false;
@@ -194,32 +189,20 @@ bool NodeFlickr::LoadPhotoAlbums()
         NotifyLoginFinished();
         return false;
     }
-    {
-        std::lock_guard<std::mutex> guard(setsLock);
-        photoSets = std::move(read);
-    }
+    photoSets.Replace(std::move(read));
     NotifyLoginFinished();
     return true;
 }
 
 bool NodeFlickr::GetPhotoAlbumNames(wxString& name)
 {
-    std::lock_guard<std::mutex> guard(setsLock);
-    if (albumNamePosition >= photoSets.size())
-        return false;
-    name = photoSets[albumNamePosition++].title;
-    return true;
+    return photoSets.NextName(name);
 }
 
 bool NodeFlickr::FindPhotoSetId(const wxString& title, wxString& id)
 {
-    id.clear();
-    std::lock_guard<std::mutex> guard(setsLock);
-    for (const auto& set : photoSets)
-        if (set.title == title) {
-            id = set.id;
-            break;
-        }
+    FlickrPhotoSet set;
+    id = photoSets.Find(title, set) ? set.id : wxString();
     return !id.empty();
 }
 
@@ -297,8 +280,7 @@ bool NodeFlickr::LoadPhotosNotInSet(wxXmlDocument& reply, bool videos)
 
 std::vector<FlickrPhotoSet> NodeFlickr::PhotoSets()
 {
-    std::lock_guard<std::mutex> guard(setsLock);
-    return photoSets;
+    return photoSets.Copy();
 }
 
 ContentItemList* NodeFlickr::LoadPhotos(wxEvtHandler* window)

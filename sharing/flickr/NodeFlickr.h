@@ -5,10 +5,10 @@
 // and "/APIKeys/FlickrSecret".
 #pragma once
 #include <memory>
-#include <mutex>
 #include <string>
 #include <vector>
 
+#include "sharing/AlbumDirectory.h"
 #include "sharing/NodeInternet.h"
 #include "sharing/XmlReply.h"
 #include "sharing/flickr/FlickrPhotoRef.h"
@@ -77,8 +77,6 @@ private:
     std::string authToken;
     std::string userId;
     std::string authorizationAddress;
-    std::mutex setsLock;
-    std::vector<FlickrPhotoSet> photoSets;
-    size_t albumNamePosition = 0;
+    AlbumDirectory<FlickrPhotoSet, &FlickrPhotoSet::title> photoSets;
     std::vector<FlickrPhotoRef> photoRefs;
 };

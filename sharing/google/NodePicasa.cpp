@@ -58,23 +58,18 @@ std::string NodePicasa::FeedAddress(const std::string& rest) const
 
 void NodePicasa::ClearAlbums()
 {
-    std::lock_guard<std::mutex> guard(albumsLock);
-    albums.clear();
+    albums.Clear();
 }
 
 std::vector<PicasaAlbum> NodePicasa::Albums()
 {
-    std::lock_guard<std::mutex> guard(albumsLock);
-    return albums;
+    return albums.Copy();
 }
 
 wxString NodePicasa::FindAlbumId(const wxString& name)
 {
-    std::lock_guard<std::mutex> guard(albumsLock);
-    for (const auto& album : albums)
-        if (album.name == name)
-            return album.id;
-    return wxString();
+    PicasaAlbum album;
+    return albums.Find(name, album) ? album.id : wxString();
 }
 
 wxString NodePicasa::GetAlbumPostUrl(ContentItem* item)
@@ -86,12 +81,8 @@ wxString NodePicasa::GetAlbumPostUrl(ContentItem* item)
 
 bool NodePicasa::LoadPhotoAlbums()
 {
-    {
-        std::lock_guard<std::mutex> guard(albumsLock);
-        albumNamePosition = 0;
-        if (!albums.empty())
-            return true;
-    }
+    if (albums.Rewind())
+        return true;
     NotifyItemsChanged();
     ClearAlbums();
     wxXmlDocument feed;
@@ -113,33 +104,21 @@ bool NodePicasa::LoadPhotoAlbums()
         }
         read.push_back(album);
     });
-    {
-        std::lock_guard<std::mutex> guard(albumsLock);
-        albums = std::move(read);
-    }
+    albums.Replace(std::move(read));
     NotifyLoginFinished();
     return true;
 }
 
 bool NodePicasa::GetPhotoAlbumNames(wxString& name)
 {
-    std::lock_guard<std::mutex> guard(albumsLock);
-    if (albumNamePosition >= albums.size())
-        return false;
-    name = albums[albumNamePosition++].name;
-    return true;
+    return albums.NextName(name);
 }
 
 ContentItemList* NodePicasa::GetPhotoAlbumItems(const wxString& albumName)
 {
     if (!photoList)
         return nullptr;
-    wxString id;
-    for (const auto& album : Albums())
-        if (album.name == albumName && !album.id.empty()) {
-            id = album.id;
-            break;
-        }
+    const wxString id = FindAlbumId(albumName);
     if (id.empty())
         return nullptr;
     return GetAlbumView(albumName, id);
@@ -163,9 +142,8 @@ wxString NodePicasa::AlbumEntry(const wxString& name, long long t)
 
 bool NodePicasa::CreatePhotoAlbum(const wxString& name)
 {
-    for (const auto& album : Albums())
-        if (album.name == name)
-            return false;
+    if (albums.Contains(name))
+        return false;
     wxXmlDocument reply;
     if (!AuthorizedPostAtom(FeedAddress(""), AlbumEntry(name, static_cast<long long>(std::time(nullptr))), &reply))
         return false;
@@ -174,8 +152,7 @@ bool NodePicasa::CreatePhotoAlbum(const wxString& name)
     PicasaAlbum album;
     album.name = name;
     album.id = ElementText(ChildElementNamed(reply.GetRoot(), wxT("gphoto:id")));
-    std::lock_guard<std::mutex> guard(albumsLock);
-    albums.push_back(album);
+    albums.Add(album);
     return true;
 }
 

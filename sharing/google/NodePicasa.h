@@ -2,9 +2,9 @@
 // target album), new albums, and photo uploads into the album chosen in the upload window. The data
 // interface is "/ServiceAddresses/PicasaData".
 #pragma once
-#include <mutex>
 #include <vector>
 
+#include "sharing/AlbumDirectory.h"
 #include "sharing/google/NodeGoogle.h"
 
 struct PicasaAlbum {
@@ -43,7 +43,5 @@ public:
 private:
     std::string FeedAddress(const std::string& rest) const;
 
-    std::mutex albumsLock;  // the worker looks up ids while the GUI thread may read the list again
-    std::vector<PicasaAlbum> albums;
-    size_t albumNamePosition = 0;
+    AlbumDirectory<PicasaAlbum, &PicasaAlbum::name> albums;  // the worker looks up ids beside the GUI thread
 };

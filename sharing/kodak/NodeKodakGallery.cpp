@@ -144,14 +144,7 @@ int NodeKodakGallery::GetNumAlbums()
 
 std::vector<KodakAlbum> NodeKodakGallery::Albums()
 {
-    std::lock_guard<std::mutex> guard(albumsLock);
-    return albums;
-}
-
-void NodeKodakGallery::AddAlbum(const KodakAlbum& album)
-{
-    std::lock_guard<std::mutex> guard(albumsLock);
-    albums.push_back(album);
+    return albums.Copy();
 }
 
 bool NodeKodakGallery::LoadAlbumList()
@@ -192,7 +185,7 @@ bool NodeKodakGallery::LoadAlbumList()
         if (sample)
             continue;
         hasMyPhotos = hasMyPhotos || album.title == myPhotos;
-        AddAlbum(album);
+        albums.Add(album);
     }
     if (!hasMyPhotos)
         CreatePhotoAlbum(myPhotos);
@@ -216,60 +209,35 @@ bool NodeKodakGallery::CreatePhotoAlbum(const wxString& name)
     KodakAlbum album;
     album.collectionId = ElementText(RootChild(reply, 1));
     album.title = name;
-    AddAlbum(album);
+    albums.Add(album);
     return true;
 }
 
 bool NodeKodakGallery::DeletePhotoAlbum(const wxString& name)
 {
-    wxString collectionId;
-    bool found = false;
-    {
-        std::lock_guard<std::mutex> guard(albumsLock);
-        for (const auto& album : albums)
-            if (album.title == name) {
-                collectionId = album.collectionId;
-                found = true;
-                break;
-            }
-    }
+    KodakAlbum album;
+    const bool found = albums.Find(name, album);
     std::string replyText;
     if (!PostPartnerRequest(secureServer,
             PartnerDocument("partner_query", "delete_album",
-                {{"sessionid", sessionId}, {"collectionid", collectionId.utf8_string()}}),
+                {{"sessionid", sessionId}, {"collectionid", album.collectionId.utf8_string()}}),
             replyText))
         return false;
-    if (found) {
-        std::lock_guard<std::mutex> guard(albumsLock);
-        for (auto album = albums.begin(); album != albums.end(); ++album)
-            if (album->title == name) {
-                albums.erase(album);
-                break;
-            }
-    }
+    if (found)
+        albums.Remove(name);
     return true;
 }
 
 bool NodeKodakGallery::LoadPhotoAlbums()
 {
-    bool empty;
-    {
-        std::lock_guard<std::mutex> guard(albumsLock);
-        empty = albums.empty();
-        albumNamePosition = 0;
-    }
-    if (empty)
+    if (!albums.Rewind())
         Refresh(nullptr, nullptr);
     return true;
 }
 
 bool NodeKodakGallery::GetPhotoAlbumNames(wxString& name)
 {
-    std::lock_guard<std::mutex> guard(albumsLock);
-    if (albumNamePosition >= albums.size())
-        return false;
-    name = albums[albumNamePosition++].title;
-    return true;
+    return albums.NextName(name);
 }
 
 wxString NodeKodakGallery::GetPhotoUrl(const wxString& photoId)
@@ -360,15 +328,8 @@ bool NodeKodakGallery::UploadPhoto(ContentItem* item, wxXmlDocument& reply)
     if (item->GetTargetAlbum().empty())
         item->targetAlbum = _("My Photos");
     const wxString albumName = item->GetTargetAlbum();
-    wxString collectionId;
-    {
-        std::lock_guard<std::mutex> guard(albumsLock);
-        for (auto& album : albums)
-            if (album.title == albumName) {
-                collectionId = album.collectionId;
-                break;
-            }
-    }
+    KodakAlbum album;
+    const wxString collectionId = albums.Find(albumName, album) ? album.collectionId : wxString();
     const std::string document = "<?xml version=\"1.0\" ?><partner_upload action=\"upload_photo\" version=\"3.0\">"
         "<sessionid>" + XmlEscape(sessionId) + "</sessionid><auto_submit>false</auto_submit><upload_source>"
         + XmlEscape(uploadSource) + "</upload_source><caption>" + XmlEscape(item->GetTitle().utf8_string())
@@ -393,12 +354,7 @@ bool NodeKodakGallery::UploadPhoto(ContentItem* item, wxXmlDocument& reply)
     if (!RootChild(reply, 2))
         return false;
     // Counted once the photo is there: the count bounds the album's listing.
-    std::lock_guard<std::mutex> guard(albumsLock);
-    for (auto& album : albums)
-        if (album.title == albumName) {
-            ++album.photoCount;
-            break;
-        }
+    albums.Update(albumName, [](KodakAlbum& counted) { ++counted.photoCount; });
     return true;
 }
 

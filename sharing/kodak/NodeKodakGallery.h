@@ -4,10 +4,10 @@
 // account's photos are listed album by album in the background (ScanKodakThread).
 #pragma once
 #include <atomic>
-#include <mutex>
 #include <string>
 #include <vector>
 
+#include "sharing/AlbumDirectory.h"
 #include "sharing/NodeInternet.h"
 
 class ScanKodakThread;
@@ -65,8 +65,6 @@ public:
     ContentItemList* PhotoList();
 
 private:
-    void AddAlbum(const KodakAlbum& album);
-
     std::string sessionId;
     std::string secureServer;
     std::string uploadServer;
@@ -74,9 +72,8 @@ private:
     std::string uploadSource;
     std::string userId;
     std::string password;
-    std::mutex albumsLock;  // the listing thread and the transfer worker read it beside the GUI thread
-    std::vector<KodakAlbum> albums;
-    size_t albumNamePosition = 0;
+    // The listing thread and the transfer worker read it beside the GUI thread.
+    AlbumDirectory<KodakAlbum, &KodakAlbum::title> albums;
     int photoListState = 0;
     bool albumsLoaded = false;
     std::atomic<ScanKodakThread*> scanThread{nullptr};

@@ -1,4 +1,7 @@
+#include <functional>
 #include <gtest/gtest.h>
+#include <iterator>
+#include <memory>
 #include <thread>
 #include <wx/event.h>
 
@@ -210,4 +213,98 @@ TEST(ContentItemList, BrokenFileIsTriedOnce)
     EXPECT_TRUE(list.GetItem(0)->thumbnailFailed);
     EXPECT_NE(nullptr, list.GetItem(1)->thumbnail);
     EXPECT_EQ(nullptr, list.NextToLoad());
+}
+
+namespace {
+
+std::vector<int64_t> DateColumn(const ContentItemList& list)
+{
+    std::vector<int64_t> column;
+    list.VisitDatesTaken([&](const int64_t* dates, size_t count) { column.assign(dates, dates + count); });
+    return column;
+}
+
+// What the column must hold: read from every item, as a walk over the items would.
+std::vector<int64_t> DatesOfItems(const ContentItemList& list)
+{
+    std::vector<int64_t> dates;
+    for (size_t i = 0; i < list.GetCount(); ++i) {
+        const auto* photo = dynamic_cast<const CIPhoto*>(list.GetItem(static_cast<long>(i)));
+        dates.push_back(photo && photo->DateTaken().IsValid() ? photo->DateTaken().GetValue().GetValue()
+                                                                : ContentItemList::NO_DATE_TAKEN);
+    }
+    return dates;
+}
+
+CIPhoto* PhotoTakenOn(const wxString& path, int day)
+{
+    auto* photo = new CIPhoto(path);
+    photo->SetDateTaken(wxDateTime(static_cast<wxDateTime::wxDateTime_t>(day), wxDateTime::Mar, 2011, 9, 30, 0));
+    return photo;
+}
+
+}  // namespace
+
+TEST(ContentItemList, DateColumnFollowsAddsDateChangesRemovalsAndEveryListHoldingThePhoto)
+{
+    ContentItemList list;
+    // The clone shares the items: they are freed at the end, also the one removed on the way.
+    list.SetOwnsItems(false);
+    std::vector<std::unique_ptr<ContentItem>> removed;
+    for (int day = 1; day <= 4; ++day)
+        list.AddUnique(PhotoTakenOn(wxString::Format(wxT("/p/%d.jpg"), day), day), false);
+    list.AddUnique(new CIVideo(wxT("/p/clip.avi")), false);
+    auto* undated = new CIPhoto(wxT("/p/undated.jpg"));
+    undated->SetDateTaken(wxInvalidDateTime);
+    list.AddUnique(undated, false);
+    std::unique_ptr<ContentItemList> clone(list.Clone(false));
+    ASSERT_EQ(6u, DateColumn(list).size());
+    EXPECT_EQ(DatesOfItems(list), DateColumn(list));
+    EXPECT_EQ(ContentItemList::NO_DATE_TAKEN, DateColumn(list)[4]) << "a video has no date taken";
+    EXPECT_EQ(ContentItemList::NO_DATE_TAKEN, DateColumn(list)[5]);
+
+    const std::function<void()> steps[] = {
+        [&] { static_cast<CIPhoto*>(list.GetItem(1))->SetDateTaken(wxDateTime(1, wxDateTime::Jan, 1999)); },
+        [&] { undated->SetDateTaken(wxDateTime(29, wxDateTime::Feb, 2012, 23, 59, 59)); },
+        [&] { static_cast<CIPhoto*>(list.GetItem(0))->SetDateTaken(wxInvalidDateTime); },
+        [&] { list.AddUnique(PhotoTakenOn(wxT("/p/late.jpg"), 30), false); },
+        [&] {
+            removed.emplace_back(list.GetItem(2));
+            list.RemoveAt(2);
+        },
+        [&] { clone->Remove(clone->GetItem(0)); },
+        [&] { static_cast<CIPhoto*>(clone->GetItem(0))->SetDateTaken(wxDateTime(5, wxDateTime::May, 1960)); },
+    };
+    for (size_t step = 0; step < std::size(steps); ++step) {
+        steps[step]();
+        EXPECT_EQ(DatesOfItems(list), DateColumn(list)) << "after step " << step;
+        EXPECT_EQ(DatesOfItems(*clone), DateColumn(*clone)) << "after step " << step;
+    }
+    clone->Clear();
+    EXPECT_TRUE(DateColumn(*clone).empty());
+    clone->AddUnique(list.GetItem(3), false);
+    EXPECT_EQ(DatesOfItems(*clone), DateColumn(*clone));
+    list.SetOwnsItems(true);
+    clone.reset();
+}
+
+TEST(ContentItemList, DateColumnTakesTheDateTheLoaderReadsFromTheFile)
+{
+    const wxString folder = MakeTempFolder(wxT("datecolumn"));
+    const wxString path = folder + wxT("/taken.jpg");
+    WriteJpeg(path, 64, 48, 7);
+    WriteMetadata(path, {{"Exif.Photo.DateTimeOriginal", "2007:06:05 04:03:02"}});
+    NodeDisk node;
+    node.SetRootFolder(folder);
+    ContentItemList list(&node);
+    list.AddUnique(new CIPhoto(path), true);
+    list.AddUnique(new CIPhoto(folder + wxT("/other.jpg")), true);
+    const std::vector<int64_t> before = DateColumn(list);
+    list.StartLoadThread(64, 64, nullptr);
+    WaitForLoader(list);
+    const std::vector<int64_t> after = DateColumn(list);
+    ASSERT_EQ(2u, after.size());
+    EXPECT_EQ(wxDateTime(5, wxDateTime::Jun, 2007, 4, 3, 2).GetValue().GetValue(), after[0]);
+    EXPECT_NE(before[0], after[0]);
+    EXPECT_EQ(before[1], after[1]) << "a photo without its file keeps its date";
 }

@@ -15,7 +15,7 @@ TEST(ContentItem, NewPhotoAndVideoDefaults)
     EXPECT_EQ(-1, photo.fileSize);
     EXPECT_EQ(361.0, photo.longitude);
     EXPECT_EQ(361.0, photo.latitude);
-    EXPECT_EQ(wxDateTime::Today(), photo.dateTaken);
+    EXPECT_EQ(wxDateTime::Today(), photo.DateTaken());
     EXPECT_EQ(wxT("/a/b.jpg"), photo.path);
     CIVideo video(wxT("/a/c.avi"));
     EXPECT_EQ(2u, video.MediaType());

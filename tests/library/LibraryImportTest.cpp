@@ -113,7 +113,7 @@ TEST_F(LibraryImportTest, FolderTreeLandsWithDatesSizesKeywordsAndPositions)
     for (const auto& [path, e] : expected) {
         CIPhoto* photo = static_cast<CIPhoto*>(photos->FindByPath(path));
         ASSERT_NE(nullptr, photo) << path;
-        EXPECT_EQ(e.date.Format(), photo->dateTaken.Format()) << path;
+        EXPECT_EQ(e.date.Format(), photo->DateTaken().Format()) << path;
         EXPECT_EQ(e.size, photo->fileSize) << path;
         EXPECT_NEAR(e.latitude, photo->latitude, 1e-5) << path;
         EXPECT_NEAR(e.longitude, photo->longitude, 1e-5) << path;
@@ -163,7 +163,7 @@ TEST_F(LibraryImportTest, ImportedItemsHoldWhatTheLibraryReadsBack)
         wxString keywords;
         for (const wxString& k : p->keywords)
             keywords += k + wxT("|");
-        return Held {p->databaseId, p->rating, p->latitude, p->longitude, p->dateTaken.Format(wxT("%Y-%m-%d %H:%M:%S.%l")),
+        return Held {p->databaseId, p->rating, p->latitude, p->longitude, p->DateTaken().Format(wxT("%Y-%m-%d %H:%M:%S.%l")),
                      p->title, p->description, keywords, p->fileSize};
     };
     std::map<wxString, Held> imported;

@@ -162,7 +162,7 @@ TEST_F(NodeDBTest, ImportsLoadsAndAlbums)
     ASSERT_NE(nullptr, first);
     ASSERT_EQ(1u, first->keywords.size());
     EXPECT_EQ(wxT("beach"), first->keywords[0]);
-    EXPECT_EQ(wxDateTime(1, wxDateTime::Jul, 2010, 8, 0, 0), first->dateTaken);
+    EXPECT_EQ(wxDateTime(1, wxDateTime::Jul, 2010, 8, 0, 0), first->DateTaken());
     CIPhoto* edited = static_cast<CIPhoto*>(photos->FindByPath(paths[3]));
     EXPECT_EQ(wxT("Edited"), edited->title);
     EXPECT_EQ(4, edited->rating);

@@ -44,22 +44,16 @@ public:
     // One method answers with this body as it stands (an error document, say).
     void OverrideMethod(const std::string& method, const std::string& body);
 
-    std::vector<Call> Calls() const { return Copy(calls); }
-    std::vector<std::string> PagesShown() const { return Copy(pages); }
-    int BadSignatures() const { return Copy(badSignatures); }
-    int BadCallIds() const { return Copy(badCallIds); }
-    std::vector<Album> Albums() const { return Copy(albums); }
-    std::vector<Photo> Uploaded() const { return Copy(uploaded); }
+    std::vector<Call> Calls() const { return Copy(lock, calls); }
+    std::vector<std::string> PagesShown() const { return Copy(lock, pages); }
+    int BadSignatures() const { return Copy(lock, badSignatures); }
+    int BadCallIds() const { return Copy(lock, badCallIds); }
+    std::vector<Album> Albums() const { return Copy(lock, albums); }
+    std::vector<Photo> Uploaded() const { return Copy(lock, uploaded); }
 
     static std::string Signature(const std::map<std::string, std::string>& values, const std::string& secret);
 
 private:
-    template <typename T>
-    T Copy(const T& value) const
-    {
-        std::lock_guard<std::mutex> guard(lock);
-        return value;
-    }
     PeerReply Handle(const PeerRequest& request);
     PeerReply Rest(const Call& call);
     PeerReply Upload(const PeerRequest& request);

@@ -117,20 +117,17 @@ void FlickrPeer::OverrideMethod(const std::string& method, const std::string& bo
 
 int FlickrPeer::BadSignatures() const
 {
-    std::lock_guard<std::mutex> guard(lock);
-    return badSignatures;
+    return Copy(lock, badSignatures);
 }
 
 std::vector<std::string> FlickrPeer::Methods() const
 {
-    std::lock_guard<std::mutex> guard(lock);
-    return methods;
+    return Copy(lock, methods);
 }
 
 std::vector<FlickrPeer::Photo> FlickrPeer::Uploads() const
 {
-    std::lock_guard<std::mutex> guard(lock);
-    return uploads;
+    return Copy(lock, uploads);
 }
 
 std::vector<std::string> FlickrPeer::SetPhotos(const std::string& setId) const

@@ -57,21 +57,15 @@ public:
     // The upload list: these videos, this many per page, with this total announced (-1: the real count).
     void SetVideos(const std::vector<Video>& videos, int perPage, int announcedTotal = -1);
 
-    std::vector<LoginAttempt> LoginAttempts() const { return Copy(attempts); }
-    std::vector<std::string> CaptchaFetches() const { return Copy(captchaFetches); }
-    std::vector<std::string> FeedTargets() const { return Copy(feedTargets); }  // GET targets, in order
-    std::vector<Upload> Uploads() const { return Copy(uploads); }
-    std::vector<std::string> CreatedAlbumEntries() const { return Copy(createdEntries); }
-    std::vector<Album> Albums() const { return Copy(albums); }
-    int Unauthorized() const { return Copy(unauthorized); }
+    std::vector<LoginAttempt> LoginAttempts() const { return Copy(lock, attempts); }
+    std::vector<std::string> CaptchaFetches() const { return Copy(lock, captchaFetches); }
+    std::vector<std::string> FeedTargets() const { return Copy(lock, feedTargets); }  // GET targets, in order
+    std::vector<Upload> Uploads() const { return Copy(lock, uploads); }
+    std::vector<std::string> CreatedAlbumEntries() const { return Copy(lock, createdEntries); }
+    std::vector<Album> Albums() const { return Copy(lock, albums); }
+    int Unauthorized() const { return Copy(lock, unauthorized); }
 
 private:
-    template <typename T>
-    T Copy(const T& value) const
-    {
-        std::lock_guard<std::mutex> guard(lock);
-        return value;
-    }
 
     PeerReply Handle(const PeerRequest& request);
     PeerReply ClientLogin(const PeerRequest& request);

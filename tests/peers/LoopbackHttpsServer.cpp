@@ -263,8 +263,7 @@ std::string LoopbackHttpsServer::CaFile()
 
 std::vector<PeerRequest> LoopbackHttpsServer::Requests() const
 {
-    std::lock_guard<std::mutex> guard(lock);
-    return log;
+    return Copy(lock, log);
 }
 
 size_t LoopbackHttpsServer::RequestCount() const
@@ -279,7 +278,8 @@ bool LoopbackHttpsServer::WaitForRequests(size_t count, int timeoutMs) const
     return changed.wait_for(guard, std::chrono::milliseconds(timeoutMs), [&] { return log.size() >= count; });
 }
 
-void LoopbackHttpsServer::Accept()
+void AcceptPeerClients(int listener, const std::atomic<bool>& stopping, std::mutex& lock, std::list<int>& openSockets,
+    std::list<std::thread>& connections, const std::function<void(int)>& serve)
 {
     while (!stopping) {
         pollfd waiting{listener, POLLIN, 0};
@@ -290,8 +290,13 @@ void LoopbackHttpsServer::Accept()
             continue;
         std::lock_guard<std::mutex> guard(lock);
         openSockets.push_back(client);
-        connections.emplace_back([this, client] { Serve(client); });
+        connections.emplace_back([serve, client] { serve(client); });
     }
+}
+
+void LoopbackHttpsServer::Accept()
+{
+    AcceptPeerClients(listener, stopping, lock, openSockets, connections, [this](int socket) { Serve(socket); });
 }
 
 void LoopbackHttpsServer::Serve(int socket)

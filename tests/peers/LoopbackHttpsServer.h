@@ -54,6 +54,20 @@ struct PeerReply {
 void* MakePeerTlsContext(const PeerCertificate& certificate);
 int ListenOnLoopback(int& port);
 
+// The accept loop of every peer: until stopping, each client of listener gets a thread of its own
+// (kept in connections) running serve(socket); the socket is listed in openSockets, under lock, for
+// the server to shut when it stops.
+void AcceptPeerClients(int listener, const std::atomic<bool>& stopping, std::mutex& lock, std::list<int>& openSockets,
+    std::list<std::thread>& connections, const std::function<void(int)>& serve);
+
+// A copy of a peer's recorded state taken under the peer's lock, for the tests' getters.
+template <typename T>
+T Copy(std::mutex& lock, const T& value)
+{
+    std::lock_guard<std::mutex> guard(lock);
+    return value;
+}
+
 class LoopbackHttpsServer {
 public:
     using Handler = std::function<PeerReply(const PeerRequest&)>;

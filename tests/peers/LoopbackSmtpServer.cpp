@@ -4,7 +4,6 @@
 #include <netinet/in.h>
 #include <openssl/err.h>
 #include <openssl/ssl.h>
-#include <poll.h>
 #include <signal.h>
 #include <strings.h>
 #include <sys/socket.h>
@@ -172,14 +171,12 @@ void LoopbackSmtpServer::SetAccount(const std::string& login, const std::string&
 
 std::vector<SmtpPeerMessage> LoopbackSmtpServer::Messages() const
 {
-    std::lock_guard<std::mutex> guard(lock);
-    return messages;
+    return Copy(lock, messages);
 }
 
 std::vector<std::string> LoopbackSmtpServer::Commands() const
 {
-    std::lock_guard<std::mutex> guard(lock);
-    return commands;
+    return Copy(lock, commands);
 }
 
 bool LoopbackSmtpServer::SawCommand(const std::string& verb) const
@@ -199,17 +196,7 @@ bool LoopbackSmtpServer::WaitForMessages(size_t count, int timeoutMs) const
 
 void LoopbackSmtpServer::Accept()
 {
-    while (!stopping) {
-        pollfd waiting{listener, POLLIN, 0};
-        if (poll(&waiting, 1, 50) <= 0)
-            continue;
-        int client = accept4(listener, nullptr, nullptr, SOCK_CLOEXEC);
-        if (client < 0)
-            continue;
-        std::lock_guard<std::mutex> guard(lock);
-        openSockets.push_back(client);
-        connections.emplace_back([this, client] { Serve(client); });
-    }
+    AcceptPeerClients(listener, stopping, lock, openSockets, connections, [this](int socket) { Serve(socket); });
 }
 
 void LoopbackSmtpServer::Serve(int socket)

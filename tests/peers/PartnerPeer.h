@@ -35,9 +35,9 @@ public:
     // One partner action answers with this body as it stands.
     void OverrideAction(const std::string& action, const std::string& body);
     // Partner documents as received, and their actions, in order.
-    std::vector<std::string> PartnerDocuments() const { return Copy(partnerDocuments); }
-    std::vector<std::string> Actions() const { return Copy(actions); }
-    std::vector<KodakAlbum> KodakAlbums() const { return Copy(kodakAlbums); }
+    std::vector<std::string> PartnerDocuments() const { return Copy(lock, partnerDocuments); }
+    std::vector<std::string> Actions() const { return Copy(lock, actions); }
+    std::vector<KodakAlbum> KodakAlbums() const { return Copy(lock, kodakAlbums); }
 
     std::string Base() const { return server.Url(""); }
     std::string UploadAddress() const { return server.Url("/upload"); }
@@ -50,17 +50,11 @@ public:
     // The next upload is answered with this body as it stands.
     void ReplyNextUpload(const std::string& body);
 
-    std::vector<std::string> SignInQueries() const { return Copy(signInQueries); }
-    std::vector<Upload> Uploads() const { return Copy(uploads); }
-    int BadSignatures() const { return Copy(badSignatures); }
+    std::vector<std::string> SignInQueries() const { return Copy(lock, signInQueries); }
+    std::vector<Upload> Uploads() const { return Copy(lock, uploads); }
+    int BadSignatures() const { return Copy(lock, badSignatures); }
 
 private:
-    template <typename T>
-    T Copy(const T& value) const
-    {
-        std::lock_guard<std::mutex> guard(lock);
-        return value;
-    }
     PeerReply Handle(const PeerRequest& request);
     PeerReply UserAuth(const PeerRequest& request);
     PeerReply PartnerUpload(const PeerRequest& request);

@@ -1,5 +1,6 @@
 // Printing photos several to a page: the layout drawn on a memory DC, the framed preview and its paging,
 // the print window's settings, and real printing through the system dialog into a PDF that poppler reads.
+#include <cstring>
 #include <gtest/gtest.h>
 
 #include <wx/choice.h>
@@ -8,6 +9,7 @@
 #include <wx/paper.h>
 #include <wx/print.h>
 
+#include "app/common/MarkedJpegImage.h"
 #include "app/common/ProgramEvents.h"
 #include "library/ContentItem.h"
 #include "library/ContentItemList.h"
@@ -204,6 +206,49 @@ TEST(PhotoPrintoutTest, EmptyListsUnreadablePhotosAndTinyCellsDrawNothing)
     printout.SetGrid(10, 1);
     EXPECT_TRUE(printout.LayoutPage(wxSize(100, 100), 1, 0, 0).empty());
     DrawOnMemory(printout, 1, wxSize(100, 100));
+}
+
+TEST(PhotoPrintoutTest, CellsAreScaledExactlyAsTheToolkitScalesThem)
+{
+    // Pictures with every pixel different, shrunk a lot, a little, not at all and enlarged, at odd
+    // ratios: each cell must come out as wxImage::Scale and a bitmap blit would make it.
+    const wxSize sizes[] = {{4000, 3000}, {301, 97}, {37, 23}, {178, 131}, {2, 3}, {1000, 999}};
+    ContentItemList list;
+    list.SetOwnsItems(true);
+    std::vector<wxImage> pictures;
+    for (const wxSize& size : sizes) {
+        wxImage picture(size.x, size.y, false);
+        unsigned char* data = picture.GetData();
+        for (int i = 0; i < size.x * size.y * 3; ++i)
+            data[i] = static_cast<unsigned char>((i * 131 + i / 7) & 0xff);
+        pictures.push_back(picture);
+        auto* photo = new CIPhoto(wxString::Format(wxT("/photos/%zu.jpg"), pictures.size()));
+        photo->fullImage = new MarkedJpegImage();
+        photo->fullImage->SetImage(new wxImage(picture));
+        list.AddUnique(photo, false);
+    }
+    PhotoPrintout printout;
+    printout.SetItems(&list);
+    printout.SetGrid(3, 2);
+    for (const wxSize& page : {wxSize(640, 400), wxSize(199, 533)}) {
+        const std::vector<PrintCell> cells = printout.LayoutPage(page, 1, 6, 9);
+        ASSERT_EQ(cells.size(), pictures.size());
+        wxBitmap expected(page, 24);
+        {
+            wxMemoryDC dc(expected);
+            dc.SetBackground(*wxWHITE_BRUSH);
+            dc.Clear();
+            for (const PrintCell& cell : cells)
+                dc.DrawBitmap(wxBitmap(pictures[static_cast<size_t>(cell.item)].Scale(
+                                  cell.rect.width, cell.rect.height, wxIMAGE_QUALITY_NORMAL)),
+                              cell.rect.GetPosition(), false);
+        }
+        const wxImage drawn = DrawOnMemory(printout, 1, page, 6, 9);
+        const wxImage wanted = expected.ConvertToImage();
+        ASSERT_EQ(drawn.GetSize(), wanted.GetSize());
+        EXPECT_EQ(0, memcmp(drawn.GetData(), wanted.GetData(), static_cast<size_t>(page.x * page.y * 3)))
+            << page.x << "x" << page.y;
+    }
 }
 
 // --- the preview ---

@@ -19,20 +19,6 @@ namespace {
 const char kKey[] = "fbkey0123456789";
 const char kSecret[] = "fbsecretfbsecret";
 
-// The person at the service's pages signs in (or closes the page at once).
-struct ServicePages {
-    explicit ServicePages(bool signIn)
-    {
-        NodeInternet::SetLoginPageShower([signIn, this](NodeInternet*, const wxString& address) {
-            shown.push_back(address.utf8_string());
-            if (signIn)
-                FetchUrl(address.utf8_string(), 1 << 20);
-        });
-    }
-    ~ServicePages() { NodeInternet::SetLoginPageShower(nullptr); }
-    std::vector<std::string> shown;
-};
-
 struct FacebookFixture : ::testing::Test {
     FacebookPeer peer{kKey, kSecret};
     NodeDisk disk;
@@ -138,8 +124,8 @@ TEST_F(FacebookFixture, AlbumsPhotosAndAlbumViews)
     EXPECT_EQ(beach->localCopyPath.utf8_string(), peer.Server().Url("/s/p1.jpg"));
     EXPECT_EQ(beach->GetTitle(), wxT("Beach"));
     EXPECT_EQ(beach->GetTargetAlbum(), wxT("a1"));
-    EXPECT_EQ(static_cast<CIPhoto*>(beach)->dateTaken.GetValue(), wxLongLong(0));
-    EXPECT_EQ(static_cast<CIPhoto*>(photos->GetItem(1))->dateTaken.GetValue(), wxLongLong(1300000000LL * 1000));
+    EXPECT_EQ(static_cast<CIPhoto*>(beach)->DateTaken().GetValue(), wxLongLong(0));
+    EXPECT_EQ(static_cast<CIPhoto*>(photos->GetItem(1))->DateTaken().GetValue(), wxLongLong(1300000000LL * 1000));
 
     ContentItemList* holiday = facebook.GetPhotoAlbumItems(wxT("Holiday"));
     ASSERT_NE(holiday, nullptr);

@@ -1,15 +1,13 @@
 // OAuth signing checked against Python's hmac over a base string Python builds itself, the order and the
 // protocol parameters of signed requests, fresh nonces, the two services' variants, and the reply lookup.
 #include <gtest/gtest.h>
-#include <unistd.h>
 
-#include <fstream>
 #include <map>
 #include <set>
 #include <sstream>
 
 #include "sharing/OAuthSigner.h"
-#include "tests/support/CommandOutput.h"
+#include "tests/sharing/ServiceTestSupport.h"
 
 namespace {
 
@@ -23,38 +21,10 @@ std::vector<std::string> Split(const std::string& text, char separator)
     return parts;
 }
 
-std::string Hex(const std::string& bytes)
-{
-    static const char digits[] = "0123456789abcdef";
-    std::string out;
-    for (unsigned char c : bytes) {
-        out += digits[c >> 4];
-        out += digits[c & 15];
-    }
-    return out;
-}
-
-// The signature Python computes for the signed string without its oauth_signature, the base string built
-// by Python: quote with the kept set "$-_.!*'()," ("~" encoded too).
 std::string PythonSignature(
     const std::string& method, const std::string& baseUrl, const std::string& signedString, const std::string& key)
 {
-    std::vector<std::string> rest;
-    for (const std::string& p : Split(signedString, '&'))
-        if (p.rfind("oauth_signature=", 0) != 0)
-            rest.push_back(p);
-    std::string joined;
-    for (const std::string& p : rest)
-        joined += (joined.empty() ? "" : "&") + p;
-    // One script per process: the test programs run side by side.
-    const std::string script = ::testing::TempDir() + "oauth_oracle_" + std::to_string(getpid()) + ".py";
-    std::ofstream(script) << "import base64,hmac,hashlib,sys,urllib.parse as u\n"
-                             "q=lambda b: u.quote(b, safe=\"$-_.!*'(),\").replace('~','%7E')\n"
-                             "a=[bytes.fromhex(x) for x in sys.argv[1:5]]\n"
-                             "base=a[0]+b'&'+q(a[1]).encode()+b'&'+q(a[2]).encode()\n"
-                             "print(q(base64.b64encode(hmac.new(a[3],base,hashlib.sha1).digest())),end='')\n";
-    return CommandOutput("python3 " + script + " " + Hex(method) + " " + Hex(baseUrl) + " " + Hex(joined) + " " +
-                         Hex(key));
+    return PythonOAuthSignature(method, baseUrl, Split(signedString, '&'), key);
 }
 
 std::map<std::string, std::string> Parameters(const std::string& signedString)

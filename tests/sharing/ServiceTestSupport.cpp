@@ -1,7 +1,10 @@
 #include "tests/sharing/ServiceTestSupport.h"
 
+#include <unistd.h>
+
 #include <fstream>
 
+#include "sharing/WebSession.h"
 #include "tests/sharing/SharingTestEnvironment.h"
 #include "tests/support/CommandOutput.h"
 
@@ -79,4 +82,60 @@ bool PythonParsesXml(const std::string& document)
     return CommandOutput("python3 -c 'import sys, xml.etree.ElementTree as E; E.parse(sys.argv[1]); print(\"ok\")' '"
                + path + "' 2>/dev/null")
         == "ok\n";
+}
+
+ServicePages::ServicePages(bool signIn)
+{
+    NodeInternet::SetLoginPageShower([signIn, this](NodeInternet*, const wxString& address) {
+        {
+            std::lock_guard<std::mutex> guard(lock);
+            shown.push_back(address.utf8_string());
+        }
+        if (signIn)
+            FetchUrl(address.utf8_string(), 1 << 20);
+    });
+}
+
+ServicePages::~ServicePages()
+{
+    NodeInternet::SetLoginPageShower(nullptr);
+}
+
+std::vector<std::string> ServicePages::Shown()
+{
+    std::lock_guard<std::mutex> guard(lock);
+    return shown;
+}
+
+namespace {
+
+std::string Hex(const std::string& bytes)
+{
+    static const char digits[] = "0123456789abcdef";
+    std::string out;
+    for (unsigned char c : bytes) {
+        out += digits[c >> 4];
+        out += digits[c & 15];
+    }
+    return out;
+}
+
+}  // namespace
+
+std::string PythonOAuthSignature(const std::string& method, const std::string& baseUrl,
+    const std::vector<std::string>& pieces, const std::string& key)
+{
+    std::string joined;
+    for (const std::string& piece : pieces)
+        joined += (joined.empty() ? "" : "&") + piece;
+    // One script per process: the test programs run side by side.
+    const std::string script = TestFolder() + "/oauth_oracle_" + std::to_string(getpid()) + ".py";
+    std::ofstream(script) << "import base64,hmac,hashlib,sys,urllib.parse as u\n"
+                             "q=lambda b: u.quote(b, safe=\"$-_.!*'(),\").replace('~','%7E')\n"
+                             "a=[bytes.fromhex(x) for x in sys.argv[1:5]]\n"
+                             "p=sorted(x for x in a[2].split(b'&') if x and not x.startswith(b'oauth_signature='))\n"
+                             "base=a[0]+b'&'+q(a[1]).encode()+b'&'+q(b'&'.join(p)).encode()\n"
+                             "print(q(base64.b64encode(hmac.new(a[3],base,hashlib.sha1).digest())),end='')\n";
+    return CommandOutput("python3 " + script + " " + Hex(method) + " " + Hex(baseUrl) + " " + Hex(joined) + " "
+        + Hex(key));
 }

@@ -31,6 +31,21 @@ struct ShownMessages {
     std::vector<std::string> shown;  // "title: text"
 };
 
+// The person at a service's pages in the login browser: each page is fetched (the person signs in and
+// grants access) or closed at once.
+struct ServicePages {
+    explicit ServicePages(bool signIn);
+    ~ServicePages();
+    std::vector<std::string> Shown();
+
+    std::mutex lock;
+    std::vector<std::string> shown;
+};
+
 std::string WriteTestFile(const std::string& name, const std::string& bytes);
 // Python's xml.etree reads the document without error.
 bool PythonParsesXml(const std::string& document);
+// The OAuth HMAC-SHA1 signature Python computes for the pieces (the oauth_signature one left out), with
+// the base string Python builds itself: quote with the kept set "$-_.!*'()," ("~" encoded too).
+std::string PythonOAuthSignature(const std::string& method, const std::string& baseUrl,
+    const std::vector<std::string>& pieces, const std::string& key);

@@ -5,6 +5,7 @@
 #include <wx/mstream.h>
 
 #include "library/ContentItem.h"
+#include "library/ContentItemList.h"
 #include "sharing/NodeInternet.h"
 #include "tests/peers/LoopbackHttpsServer.h"
 #include "tests/sharing/SharingTestEnvironment.h"
@@ -150,4 +151,56 @@ TEST(WebSourceBaseTest, BeginLoginOnASignedInSource)
     EXPECT_FALSE(source.BeginLogin());
     source.SetLoggedIn(true);
     EXPECT_TRUE(source.BeginLogin());
+}
+
+namespace {
+
+// A source whose lists the test fills itself, with both album views open to the test.
+class AlbumSource : public NodeInternet {
+public:
+    void Add(ContentItemList*& list, ContentItem* item, const wxString& album)
+    {
+        PrepareItemList(list);
+        item->targetAlbum = album;
+        list->AddUnique(item, true);
+    }
+    void AddPhoto(const wxString& path, const wxString& album) { Add(photoList, new CIPhoto(path), album); }
+    void AddVideo(const wxString& path, const wxString& album) { Add(videoList, new CIVideo(path), album); }
+    ContentItemList* PhotoView(const wxString& name, const wxString& target) { return GetAlbumView(name, target); }
+    ContentItemList* VideoView(const wxString& name) { return GetVideoAlbumView(name); }
+};
+
+std::vector<std::string> Paths(ContentItemList* list)
+{
+    std::vector<std::string> paths;
+    for (size_t i = 0; list && i < list->GetCount(); ++i)
+        paths.push_back(list->GetItem(static_cast<long>(i))->path.utf8_string());
+    return paths;
+}
+
+}  // namespace
+
+TEST(WebSourceBaseTest, AlbumViewsShowOneAlbumOfPhotosOrVideos)
+{
+    AlbumSource source;
+    source.AddVideo(wxT("https://v/1.mp4"), wxT("Trip"));
+    source.AddVideo(wxT("https://v/2.mp4"), wxT("trip"));
+    source.AddVideo(wxT("https://v/3.mp4"), wxT("Trip"));
+    source.AddVideo(wxT("https://v/4.mp4"), wxT(""));
+    source.AddPhoto(wxT("https://p/1.jpg"), wxT("Trip"));
+
+    // Exact, case-sensitive names; the videos of the album only, in the list's order.
+    ContentItemList* view = source.VideoView(wxT("Trip"));
+    ASSERT_NE(view, nullptr);
+    EXPECT_EQ(Paths(view), (std::vector<std::string>{"https://v/1.mp4", "https://v/3.mp4"}));
+    EXPECT_EQ(view->name, wxT("Trip"));
+    // The top album has the empty name.
+    EXPECT_EQ(Paths(source.VideoView(wxT(""))), (std::vector<std::string>{"https://v/4.mp4"}));
+
+    // One view serves both kinds, refilled each time; it never owns what it shows.
+    EXPECT_EQ(source.PhotoView(wxT("Trip"), wxT("Trip")), view);
+    EXPECT_EQ(Paths(view), (std::vector<std::string>{"https://p/1.jpg"}));
+    EXPECT_EQ(Paths(source.VideoView(wxT("None"))), std::vector<std::string>{});
+    EXPECT_EQ(source.GetItemList(2)->GetCount(), 4u);
+    EXPECT_EQ(source.GetItemList(1)->GetCount(), 1u);
 }

@@ -133,7 +133,7 @@ TEST_F(PageTest, TimelineKeepsTheListOrderOfOneMomentAndFollowsChangedDates)
     for (long position = 0; position < 5; ++position)
         EXPECT_EQ(order[position], grid->PositionToIndex(position)) << position;
 
-    static_cast<CIPhoto*>(source.list->GetItem(4))->dateTaken = wxDateTime(20, wxDateTime::Feb, 2009, 12, 0, 0);
+    static_cast<CIPhoto*>(source.list->GetItem(4))->SetDateTaken(wxDateTime(20, wxDateTime::Feb, 2009, 12, 0, 0));
     const std::vector<TimeLineFilterControl::YearRecord*>& years = timeline->GetYearRecords();
     ASSERT_EQ(3u, years.size());
     Press(years[2]->button, 6401);

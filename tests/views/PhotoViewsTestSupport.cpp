@@ -52,9 +52,10 @@ CIPhoto* PhotoSource::Add(const TestPhoto& photo)
     WriteJpeg(path, photo.width, photo.height, number);
     CIPhoto* item = new CIPhoto(path);
     item->title = wxString::Format(wxT("photo%03d"), number);
-    item->dateTaken = wxInvalidDateTime;
+    wxDateTime taken = wxInvalidDateTime;
     if (photo.taken && *photo.taken)
-        item->dateTaken.ParseISOCombined(wxString::FromUTF8(photo.taken), ' ');
+        taken.ParseISOCombined(wxString::FromUTF8(photo.taken), ' ');
+    item->SetDateTaken(taken);
     EXPECT_TRUE(list->AddUnique(item, true));
     return item;
 }

@@ -111,7 +111,7 @@ wxString DetailsTestTable::GetItemText(ContentItem* item, int32_t typeCode)
     if (photo && typeCode == COLUMN_DIMENSIONS)
         return wxString::Format(wxT("%d x %d"), photo->width, photo->height);
     if (photo && typeCode == COLUMN_DATE_TAKEN)
-        return photo->dateTaken.IsValid() ? photo->dateTaken.Format(wxT("%Y-%m-%d %H:%M:%S"))
+        return photo->DateTaken().IsValid() ? photo->DateTaken().Format(wxT("%Y-%m-%d %H:%M:%S"))
                                           : wxString();
     return ContentListTable::GetItemText(item, typeCode);
 }
@@ -148,9 +148,10 @@ std::vector<CIPhoto*> AddPhotos(ContentItemList& list, const std::vector<PhotoSp
         photo->fileSize = spec.size;
         photo->width = spec.width;
         photo->height = spec.height;
-        photo->dateTaken = wxInvalidDateTime;
+        wxDateTime taken = wxInvalidDateTime;
         if (*spec.date)
-            photo->dateTaken.ParseISOCombined(wxString::FromUTF8(spec.date), ' ');
+            taken.ParseISOCombined(wxString::FromUTF8(spec.date), ' ');
+        photo->SetDateTaken(taken);
         EXPECT_TRUE(list.AddUnique(photo, true)) << spec.fileName;
         photos.push_back(photo);
     }

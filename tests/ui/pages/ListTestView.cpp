@@ -14,7 +14,7 @@ wxString ItemDate(const ContentItem* item)
 {
     wxDateTime date;
     if (const CIPhoto* photo = dynamic_cast<const CIPhoto*>(item))
-        date = photo->dateTaken;
+        date = photo->DateTaken();
     else if (const CIVideo* video = dynamic_cast<const CIVideo*>(item))
         date = video->date;
     if (!date.IsValid())
