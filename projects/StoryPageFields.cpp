@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include <wx/arrstr.h>
+#include <wx/filename.h>
 #include <wx/intl.h>
 #include <wx/log.h>
 #include <wx/mstream.h>
@@ -12,6 +14,7 @@
 #include "app/common/AppResources.h"
 #include "app/common/FileOperations.h"
 #include "app/common/XmlUtilities.h"
+#include "projects/MakerFolders.h"
 #include "projects/StoryProject.h"
 
 namespace
@@ -168,6 +171,29 @@ bool StoryFieldDefaultContent(const wxXmlNode* templateNode, const wxString& fie
     xml = content->GetNodeContent();
     xml.Replace(wxT("%s"), EscapeXmlText(fill), true);
     return true;
+}
+
+void ListStoryTemplateFolders(bool diary, wxArrayString& names)
+{
+    // The file system lists entries in no particular order.
+    wxArrayString found;
+    ListMakerFolder(found, diary ? wxT("DiaryTemplates") : wxT("StoryTemplates"));
+    found.Sort();
+    for (const wxString& name : found)
+        names.Add(name);
+}
+
+wxString StoryTemplateThumbnailFolder(bool diary, const wxString& entry)
+{
+    const wxString folder = ReadMakerPathSetting(diary ? wxT("DiaryTemplates") : wxT("StoryTemplates"));
+    const AppResources* resources = GetAppResources();
+    const wxString relative = JoinPath(folder, entry);
+    return resources ? resources->FindLocalizedFile(relative, true) : relative;
+}
+
+wxString StoryTemplateNameFromThumbnail(const wxString& path)
+{
+    return wxFileName(path).GetName();
 }
 
 wxRect PlaceStoryArea(const wxRect& area, const wxSize& clientSize)

@@ -10,6 +10,7 @@
 #include <wx/gdicmn.h>
 #include <wx/string.h>
 
+class wxArrayString;
 class wxRichTextCtrl;
 class wxWindow;
 class wxXmlNode;
@@ -57,6 +58,14 @@ bool StoryFieldDefaultContent(const wxXmlNode* templateNode, const wxString& fie
                               wxString& xml);
 // Where a layout area lies on a canvas of that client size: -1 reaches to 40 pixels before the edge.
 wxRect PlaceStoryArea(const wxRect& area, const wxSize& clientSize);
+
+// The template thumbnail folders ("StoryTemplates" for books, "DiaryTemplates" for diaries): the names of
+// their sub-folders sorted, so the cover folder ("1_Covers") comes before the page folder ("2_Pages").
+void ListStoryTemplateFolders(bool diary, wxArrayString& names);
+// The localized folder of one of those entries, whose "*.png" pictures are the thumbnails.
+wxString StoryTemplateThumbnailFolder(bool diary, const wxString& entry);
+// A chosen thumbnail names its template by its file name without extension.
+wxString StoryTemplateNameFromThumbnail(const wxString& path);
 
 // What the fields need from the page canvas that holds them.
 class StoryPageCanvas

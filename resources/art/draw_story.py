@@ -144,8 +144,10 @@ def frames():
            '-draw', 'ellipse 50,50 34,16 0,360', '-draw', 'ellipse 150,96 34,16 0,360'])
     # Lace: soft pink scallops.
     frame('Lace.png',
-          ['-fill', '#f4c6d0', '-draw', 'rectangle 0,0 199,120', '-draw', 'rectangle 0,0 120,199',
-           '-fill', '#e58aa0', '-draw', 'circle 60,60 60,20'],
+          ['-fill', '#f4c6d0', '-draw', 'rectangle 0,0 199,100', '-draw', 'rectangle 0,0 100,199',
+           '-draw', 'circle 150,100 150,130', '-draw', 'circle 100,150 130,150', '-draw', 'circle 100,100 100,135',
+           '-fill', '#e58aa0', '-draw', 'rectangle 40,40 199,52', '-draw', 'rectangle 40,40 52,199',
+           '-draw', 'circle 46,46 46,26'],
           ['-fill', '#f4c6d0', '-draw', 'rectangle 0,0 199,100', '-draw', 'circle 50,100 50,130',
            '-draw', 'circle 150,100 150,130', '-fill', '#e58aa0', '-draw', 'rectangle 0,40 199,52'])
 

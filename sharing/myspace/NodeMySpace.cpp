@@ -145,19 +145,10 @@ ContentItemList* NodeMySpace::LoadVideos(wxEvtHandler* window)
     return videoList;
 }
 
-std::vector<MySpaceAlbum> NodeMySpace::Albums()
-{
-    std::lock_guard<std::mutex> guard(albumsLock);
-    return albums;
-}
-
 std::string NodeMySpace::AlbumId(const wxString& title)
 {
-    std::lock_guard<std::mutex> guard(albumsLock);
-    for (const auto& album : albums)
-        if (album.title == title)
-            return album.id.utf8_string();
-    return std::string();
+    MySpaceAlbum album;
+    return albums.Find(title, album) ? album.id.utf8_string() : std::string();
 }
 
 bool NodeMySpace::NextRequest(const std::string& link, std::vector<std::string>& seen, MySpaceLink& request)
@@ -182,10 +173,7 @@ bool NodeMySpace::RefreshAlbums(wxEvtHandler* window, ContentItemList** slot)
         (*slot)->loaded = true;
     }
     NotifyItemsChanged();
-    {
-        std::lock_guard<std::mutex> guard(albumsLock);
-        albums.clear();
-    }
+    albums.Clear();
     MySpaceLink request;
     request.url = apiBase + "/v1/users/" + UrlEncode(userId) + "/albums";
     std::vector<std::string> seen{request.url};
@@ -198,10 +186,8 @@ bool NodeMySpace::RefreshAlbums(wxEvtHandler* window, ContentItemList** slot)
         std::string next;
         std::vector<MySpaceAlbum> page;
         const AlbumPage read = ReadAlbumPage(reply, page, next);
-        {
-            std::lock_guard<std::mutex> guard(albumsLock);
-            albums.insert(albums.end(), page.begin(), page.end());
-        }
+        for (const MySpaceAlbum& album : page)
+            albums.Add(album);
         if (read == AlbumPage::Empty)
             EnsureDefaultAlbum();
         if (read != AlbumPage::Listed) {
@@ -261,33 +247,21 @@ bool NodeMySpace::LoadAlbumPhotos(const MySpaceAlbum& album)
 void NodeMySpace::EnsureDefaultAlbum()
 {
     const wxString myPhotos = _("My Photos");
-    for (const MySpaceAlbum& album : Albums())
-        if (album.title == myPhotos)
-            return;
-    CreatePhotoAlbum(myPhotos);
+    if (!albums.Contains(myPhotos))
+        CreatePhotoAlbum(myPhotos);
 }
 
 bool NodeMySpace::LoadPhotoAlbums()
 {
-    bool empty;
-    {
-        std::lock_guard<std::mutex> guard(albumsLock);
-        empty = albums.empty();
-    }
-    if (empty)
+    if (albums.Empty())
         RefreshAlbums(nullptr, nullptr);
-    std::lock_guard<std::mutex> guard(albumsLock);
-    albumNamePosition = 0;
+    albums.Rewind();
     return true;
 }
 
 bool NodeMySpace::GetPhotoAlbumNames(wxString& name)
 {
-    std::lock_guard<std::mutex> guard(albumsLock);
-    if (albumNamePosition >= albums.size())
-        return false;
-    name = albums[albumNamePosition++].title;
-    return true;
+    return albums.NextName(name);
 }
 
 bool NodeMySpace::CreatePhotoAlbum(const wxString& title)
@@ -306,8 +280,7 @@ bool NodeMySpace::CreatePhotoAlbum(const wxString& title)
     album.id = wxString::FromUTF8(IdAfterLastDot(answer.body));
     album.photosUri = wxString::FromUTF8(
         apiBase + "/v1/users/" + UrlEncode(userId) + "/albums/" + UrlEncode(album.id.utf8_string()) + "/photos");
-    std::lock_guard<std::mutex> guard(albumsLock);
-    albums.push_back(album);
+    albums.Add(album);
     return true;
 }
 

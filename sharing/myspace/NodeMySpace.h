@@ -4,10 +4,10 @@
 // ("/ServiceAddresses/MySpaceOpenSocial"). Keys are "/APIKeys/MySpaceConsumerKey" and
 // "MySpaceConsumerSecret"; the tokens live in memory only. Every request goes over TLS.
 #pragma once
-#include <mutex>
 #include <string>
 #include <vector>
 
+#include "sharing/AlbumDirectory.h"
 #include "sharing/NodeInternet.h"
 #include "sharing/OAuthSigner.h"
 #include "sharing/myspace/MySpaceReply.h"
@@ -44,7 +44,7 @@ public:
     bool UploadPhoto(ContentItem* item, std::string& reply);
     bool GetMediaItemUrls(const std::string& mediaId, const std::string& albumId, wxString& url, wxString& thumbnail);
 
-    std::vector<MySpaceAlbum> Albums();
+    std::vector<MySpaceAlbum> Albums() const { return albums.Copy(); }
     const std::string& Token() const { return signer.token; }
     const std::string& UserId() const { return userId; }
     const std::string& Subdomain() const { return subdomain; }
@@ -63,8 +63,6 @@ private:
     std::string refreshUrl;
     std::string apiBase;
     std::string openSocialBase;
-    std::mutex albumsLock;  // the transfer worker reads the albums beside the GUI thread
-    std::vector<MySpaceAlbum> albums;
-    size_t albumNamePosition = 0;
+    AlbumDirectory<MySpaceAlbum, &MySpaceAlbum::title> albums;  // the transfer worker reads them too
     int mediaKind = 1;
 };

@@ -133,12 +133,6 @@ std::string NodePhotoBucket::AlbumAddress(const wxString& album) const
     return address;
 }
 
-std::vector<wxString> NodePhotoBucket::AlbumNames()
-{
-    std::lock_guard<std::mutex> guard(namesLock);
-    return albumNames;
-}
-
 ContentItemList* NodePhotoBucket::LoadPhotos(wxEvtHandler* window)
 {
     if (!Login())
@@ -177,10 +171,10 @@ bool NodePhotoBucket::Refresh(wxEvtHandler* window, ContentItemList** slot)
         NotifyLoginFinished();
         return false;
     }
-    {
-        std::lock_guard<std::mutex> guard(namesLock);
-        albumNames = listing.albumNames;
-    }
+    std::vector<PhotoBucketAlbum> listed;
+    for (const wxString& name : listing.albumNames)
+        listed.push_back({name});
+    albums.Replace(std::move(listed));
     if (slot) {
         for (const PhotoBucketMedia& media : listing.media) {
             ContentItem* item = mediaKind == 2 ? static_cast<ContentItem*>(new CIVideo(media.url))
@@ -200,25 +194,15 @@ bool NodePhotoBucket::Refresh(wxEvtHandler* window, ContentItemList** slot)
 
 bool NodePhotoBucket::LoadPhotoAlbums()
 {
-    bool empty;
-    {
-        std::lock_guard<std::mutex> guard(namesLock);
-        empty = albumNames.empty();
-    }
-    if (empty)
+    if (albums.Empty())
         Refresh(nullptr, nullptr);
-    std::lock_guard<std::mutex> guard(namesLock);
-    albumNamePosition = 0;
+    albums.Rewind();
     return true;
 }
 
 bool NodePhotoBucket::GetPhotoAlbumNames(wxString& name)
 {
-    std::lock_guard<std::mutex> guard(namesLock);
-    if (albumNamePosition >= albumNames.size())
-        return false;
-    name = albumNames[albumNamePosition++];
-    return true;
+    return albums.NextName(name);
 }
 
 bool NodePhotoBucket::CreatePhotoAlbum(const wxString& name)
@@ -226,8 +210,7 @@ bool NodePhotoBucket::CreatePhotoAlbum(const wxString& name)
     std::string reply;
     if (!Retried(kRequestTries, "POST", AlbumAddress(wxString()), {"name=" + UrlEncode(name.utf8_string())}, reply))
         return false;
-    std::lock_guard<std::mutex> guard(namesLock);
-    albumNames.push_back(name);
+    albums.Add({name});
     return true;
 }
 

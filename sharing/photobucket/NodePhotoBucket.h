@@ -5,14 +5,18 @@
 // ("/ServiceAddresses/PhotobucketApi"), the login page's host ("PhotobucketWeb") and the user's host.
 // Keys are "/APIKeys/PhotobucketConsumerKey" and "PhotobucketConsumerSecret"; tokens live in memory.
 #pragma once
-#include <mutex>
 #include <string>
 #include <vector>
 
+#include "sharing/AlbumDirectory.h"
 #include "sharing/NodeInternet.h"
 #include "sharing/OAuthSigner.h"
 
 class wxXmlDocument;
+
+struct PhotoBucketAlbum {
+    wxString name;
+};
 
 class NodePhotoBucket : public NodeInternet {
 public:
@@ -52,7 +56,7 @@ public:
     const std::string& Token() const { return signer.token; }
     const std::string& UserName() const { return userName; }
     const std::string& Subdomain() const { return subdomain; }
-    std::vector<wxString> AlbumNames();
+    std::vector<PhotoBucketAlbum> Albums() const { return albums.Copy(); }
 
 private:
     // Tries the request up to tries times, each with an empty reply; true at the first success.
@@ -64,8 +68,6 @@ private:
     std::string userName;
     std::string apiBase;
     std::string webBase;
-    std::mutex namesLock;
-    std::vector<wxString> albumNames;
-    size_t albumNamePosition = 0;
+    AlbumDirectory<PhotoBucketAlbum, &PhotoBucketAlbum::name> albums;
     int mediaKind = 1;
 };

@@ -104,10 +104,7 @@ bool MySpacePeer::Checked(const PeerRequest& request, const std::vector<std::str
 {
     call.method = request.method;
     call.path = request.path;
-    std::string token;
-    for (const auto& piece : pieces)
-        if (StartsWith(piece, "oauth_token="))
-            token = piece.substr(12);
+    const std::string token = PeerOAuthValue(pieces, "oauth_token");
     std::string tokenSecret;
     bool known = true;
     if (request.path == "/request_token") {

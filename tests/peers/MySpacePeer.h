@@ -50,25 +50,19 @@ public:
     // The access-token reply names this subdomain instead of the peer itself.
     void SetSubdomain(const std::string& subdomain);
 
-    std::vector<Call> Calls() const { return Copy(calls); }
-    std::vector<std::string> PagesShown() const { return Copy(pages); }
-    std::vector<Album> Albums() const { return Copy(albums); }
-    std::vector<Upload> Uploads() const { return Copy(uploads); }
-    std::vector<std::string> Deleted() const { return Copy(deleted); }
-    std::vector<std::string> CreateBodies() const { return Copy(createBodies); }
-    int BadSignatures() const { return Copy(badSignatures); }
+    std::vector<Call> Calls() const { return Copy(lock, calls); }
+    std::vector<std::string> PagesShown() const { return Copy(lock, pages); }
+    std::vector<Album> Albums() const { return Copy(lock, albums); }
+    std::vector<Upload> Uploads() const { return Copy(lock, uploads); }
+    std::vector<std::string> Deleted() const { return Copy(lock, deleted); }
+    std::vector<std::string> CreateBodies() const { return Copy(lock, createBodies); }
+    int BadSignatures() const { return Copy(lock, badSignatures); }
     // The last signed request as the pieces that went into its check, with the base URL used.
-    std::vector<std::string> LastPieces() const { return Copy(lastPieces); }
-    std::string LastBaseUrl() const { return Copy(lastBaseUrl); }
-    std::string LastKey() const { return Copy(lastKey); }
+    std::vector<std::string> LastPieces() const { return Copy(lock, lastPieces); }
+    std::string LastBaseUrl() const { return Copy(lock, lastBaseUrl); }
+    std::string LastKey() const { return Copy(lock, lastKey); }
 
 private:
-    template <typename T>
-    T Copy(const T& value) const
-    {
-        std::lock_guard<std::mutex> guard(lock);
-        return value;
-    }
     PeerReply Handle(const PeerRequest& request);
     bool Checked(const PeerRequest& request, const std::vector<std::string>& pieces, Call& call);
     PeerReply AlbumPage(const PeerRequest& request);

@@ -56,6 +56,14 @@ std::vector<std::string> PeerOAuthPieces(const std::string& form)
     return pieces;
 }
 
+std::string PeerOAuthValue(const std::vector<std::string>& pieces, const std::string& name)
+{
+    for (const auto& piece : pieces)
+        if (piece.compare(0, name.size() + 1, name + "=") == 0)
+            return piece.substr(name.size() + 1);
+    return std::string();
+}
+
 std::string PeerOAuthSignature(const std::string& method, const std::string& baseUrl,
     const std::vector<std::string>& pieces, const std::string& key)
 {

@@ -9,6 +9,8 @@ std::string PeerOAuthEncode(const std::string& bytes);
 std::string PeerOAuthDecode(const std::string& text);
 // The pieces of a query or form body as sent ("name=value", still encoded), in their order.
 std::vector<std::string> PeerOAuthPieces(const std::string& form);
+// The value of the first piece of that name as sent; empty when there is none.
+std::string PeerOAuthValue(const std::vector<std::string>& pieces, const std::string& name);
 // The Base64 HMAC-SHA1 (not encoded) over method & encoded baseUrl & the encoded sorted pieces, the
 // oauth_signature piece left out.
 std::string PeerOAuthSignature(const std::string& method, const std::string& baseUrl,

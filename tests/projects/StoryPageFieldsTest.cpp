@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <random>
 
 #include <wx/dir.h>
 #include <wx/filename.h>
@@ -12,6 +13,7 @@
 #include <wx/xml/xml.h>
 
 #include "app/common/FileOperations.h"
+#include "app/common/XmlUtilities.h"
 #include "projects/StoryPageFields.h"
 #include "projects/StoryProject.h"
 #include "tests/projects/StoryTestSupport.h"
@@ -344,5 +346,77 @@ TEST(StoryPageFields, EveryThumbnailNamesATemplate)
                 }
             }
         }
+    }
+}
+
+TEST(StoryPageFields, ThumbnailFoldersListCoversFirst)
+{
+    for (const bool diary : {false, true})
+    {
+        wxArrayString names;
+        ListStoryTemplateFolders(diary, names);
+        ASSERT_EQ(2u, names.size());
+        EXPECT_EQ(wxT("1_Covers"), names[0]);
+        EXPECT_EQ(wxT("2_Pages"), names[1]);
+        const wxString covers = StoryTemplateThumbnailFolder(diary, names[0]);
+        EXPECT_TRUE(wxFileName::FileExists(JoinPath(covers, diary ? wxT("CoverDiary.png") : wxT("CoverBook.png"))))
+            << covers;
+    }
+    EXPECT_EQ(wxT("BookText"), StoryTemplateNameFromThumbnail(wxT("/x/2_Pages/BookText.png")));
+}
+
+// Damaged skin templates and field files: fields are hidden or keep their text, nothing crashes.
+TEST(StoryPageFields, DamagedTemplatesAndFieldFilesAreHarmless)
+{
+    FreshStoryMaker();
+    wxXmlNode* templates = StoryProject::GetTemplatesNode(false);
+    ASSERT_NE(nullptr, templates);
+    const wxXmlNode* good = FindStoryTemplate(false, wxT("DiaryPage"));
+    ASSERT_NE(nullptr, good);
+    const wxString goodBody = XmlFindChild(good, wxT("body"))->GetNodeContent();
+    PageFixture page(true);
+    page.fields->SetPage(wxT("Fuzz"), wxT("1"));
+    std::mt19937 random(11);
+    const wxChar* values[] = {wxT("-1"), wxT(""), wxT("abc"), wxT("99999999999"), wxT("-99999"), wxT("0"),
+                              wxT("12"), wxT("400")};
+    for (int round = 0; round < 60; ++round)
+    {
+        auto* templ = new wxXmlNode(templates, wxXML_ELEMENT_NODE, wxT("template"));
+        templ->AddAttribute(wxT("name"), wxString::Format(wxT("Fuzz%d"), round));
+        auto* layout = new wxXmlNode(templ, wxXML_ELEMENT_NODE, wxT("layout"));
+        for (const wxChar* src : {wxT("title"), wxT("body"), wxT("date"), wxT("author"), wxT("etc"), wxT("")})
+        {
+            auto* item = new wxXmlNode(layout, wxXML_ELEMENT_NODE, wxT("item"));
+            item->AddAttribute(wxT("type"), random() % 4 ? wxT("RichText") : wxT("Image"));
+            item->AddAttribute(wxT("src"), src);
+            for (const wxChar* key : {wxT("posX"), wxT("posY"), wxT("width"), wxT("height")})
+                if (random() % 5)
+                    item->AddAttribute(key, values[random() % 8]);
+            std::string content(goodBody.utf8_str());
+            switch (random() % 4)
+            {
+            case 0: content.resize(random() % (content.size() + 1)); break;
+            case 1: content[random() % content.size()] = static_cast<char>(random() % 256); break;
+            case 2: content = "%s%d%n%s%x"; break;
+            default: break;
+            }
+            auto* text = new wxXmlNode(templ, wxXML_ELEMENT_NODE, src);
+            new wxXmlNode(text, wxXML_CDATA_SECTION_NODE, wxString(), wxString::FromUTF8(content.c_str()));
+        }
+        page.canvas->templateName = templ->GetAttribute(wxT("name"));
+        page.fields->ApplyTemplate(false, round % 2 == 0);
+        // A field file of the same page, damaged the same ways.
+        const wxString path = page.fields->FieldFilePath(wxT("body"));
+        std::string bytes(goodBody.utf8_str());
+        bytes.resize(random() % (bytes.size() + 1));
+        WriteFileBytes(path, bytes);
+        const wxString before = page.fields->GetField(STORY_FIELD_BODY)->GetValue();
+        if (!page.fields->LoadField(STORY_FIELD_BODY))
+        {
+            EXPECT_EQ(before, page.fields->GetField(STORY_FIELD_BODY)->GetValue());
+        }
+        page.fields->SaveField(STORY_FIELD_BODY);
+        templates->RemoveChild(templ);
+        delete templ;
     }
 }

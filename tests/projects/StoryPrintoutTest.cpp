@@ -2,6 +2,8 @@
 // through the system print dialog into a PDF that poppler turns back into pictures.
 #include <gtest/gtest.h>
 
+#include <cstring>
+
 #include <wx/dcmemory.h>
 #include <wx/filename.h>
 #include <wx/frame.h>
@@ -259,6 +261,94 @@ TEST(StoryPrintout, LongBodyRunsOnOverSheetsWithoutPictureOrTitle)
     }
     MemoryJob all(model, -1);
     EXPECT_EQ(5, all.printout.GetSheetCount());
+}
+
+TEST(StoryPrintout, ReopenedAndSavedBookPrintsTheSamePixels)
+{
+    WriteBook(0);
+    std::vector<wxImage> before;
+    {
+        StoryProject model;
+        model.SetCurrent(wxT("Trip"), STORY_BOOK);
+        MemoryJob job(model, -1);
+        for (int n = 1; n <= job.printout.GetSheetCount(); ++n)
+            before.push_back(job.Sheet(n));
+    }
+    {
+        StoryProject reopened;
+        ASSERT_TRUE(reopened.Save());
+    }
+    StoryProject model;
+    model.SetCurrent(wxT("trip"), STORY_BOOK);
+    MemoryJob job(model, -1);
+    ASSERT_EQ(static_cast<int>(before.size()), job.printout.GetSheetCount());
+    for (size_t n = 0; n < before.size(); ++n)
+    {
+        const wxImage after = job.Sheet(static_cast<int>(n) + 1);
+        ASSERT_EQ(before[n].GetSize(), after.GetSize());
+        EXPECT_EQ(0, memcmp(before[n].GetData(), after.GetData(), static_cast<size_t>(after.GetWidth()) *
+                                                                      static_cast<size_t>(after.GetHeight()) * 3))
+            << "sheet " << n + 1;
+    }
+}
+
+TEST(StoryPrintout, DiaryPrintsItsEntriesInDateOrder)
+{
+    FreshStoryMaker();
+    const wxColour march(40, 160, 60);
+    const wxColour january(40, 60, 200);
+    {
+        StoryProject model;
+        model.SetCurrent(wxT("Days"), STORY_DIARY);
+        StoryPageValues cover;
+        cover.templateName = wxT("CoverDiary");
+        model.WritePageValues(model.AddProject(), cover);
+        for (const auto& entry : {std::make_pair(wxDateTime(2, wxDateTime::Mar, 2009), march),
+                                  std::make_pair(wxDateTime(15, wxDateTime::Jan, 2009), january)})
+        {
+            StoryPageValues page;
+            page.id = FormatDiaryId(entry.first);
+            page.templateName = wxT("DiaryPage");
+            page.colour = StoryColourText(entry.second);
+            page.body = WriteText(wxT("Days"), page.id, wxT("body"), Lines(3), 10);
+            model.WritePageValues(model.AddChapter(page.id), page);
+        }
+        ASSERT_TRUE(model.Save());
+    }
+    StoryProject model;
+    model.SetCurrent(wxT("Days"), STORY_DIARY);
+    ASSERT_TRUE(model.LoadDates());
+    MemoryJob job(model, -1);
+    ASSERT_EQ(3, job.printout.GetSheetCount());
+    const wxImage second = job.Sheet(2);
+    const wxImage third = job.Sheet(3);
+    EXPECT_GT(CountNear(second, january, 6), second.GetWidth() * second.GetHeight() / 2);
+    EXPECT_GT(CountNear(third, march, 6), third.GetWidth() * third.GetHeight() / 2);
+}
+
+TEST(StoryPrintout, PagesWithoutLayoutOrReadableTextPrintTheirBackground)
+{
+    FreshStoryMaker();
+    const wxString broken = StoryFieldFilePath(wxT("B"), wxT("2"), wxT("body"));
+    WriteFileBytes(broken, "<?xml version=\"1.0\"?><richtext><paragraphlayout><paragraph><text>cut");
+    WriteStories("<project type=\"0\" name=\"B\" color=\"#FAF0C8\"><chapter id=\"1\" template=\"Nope\" "
+                 "color=\"#FAF0C8\" image=\"/no/such.png\"/><chapter id=\"2\" template=\"BookText\" "
+                 "color=\"#FAF0C8\" body=\"" + std::string(broken.utf8_str()) + "\" frame=\"/no/frame.png\"/>"
+                 "</project><project type=\"0\" name=\"Empty\" template=\"CoverBook\"/>");
+    StoryProject model;
+    model.SetCurrent(wxT("B"), STORY_BOOK);
+    MemoryJob job(model, -1);
+    ASSERT_EQ(3, job.printout.GetSheetCount());
+    for (int n = 1; n <= 3; ++n)
+    {
+        const wxImage sheet = job.Sheet(n);
+        EXPECT_GT(CountNear(sheet, kPageColour, 6), sheet.GetWidth() * sheet.GetHeight() * 9 / 10) << n;
+        EXPECT_EQ(0, CountInk(sheet, wxRect(wxPoint(0, 0), sheet.GetSize()))) << n;
+    }
+    // A project without chapters prints its cover only.
+    model.SetCurrent(wxT("Empty"), STORY_BOOK);
+    MemoryJob cover(model, -1);
+    EXPECT_EQ(1, cover.printout.GetSheetCount());
 }
 
 class StoryPrintToPdf : public ::testing::Test

@@ -44,15 +44,6 @@ struct MySpaceFixture : ::testing::Test {
             paths.push_back(call.method + " " + call.path);
         return paths;
     }
-    static std::vector<std::string> Names(NodeMySpace& node)
-    {
-        std::vector<std::string> names;
-        node.LoadPhotoAlbums();
-        wxString name;
-        while (node.GetPhotoAlbumNames(name))
-            names.push_back(name.utf8_string());
-        return names;
-    }
     CIPhoto* DiskPhoto(const std::string& name)
     {
         CIPhoto* photo = new CIPhoto(wxString::FromUTF8(WriteTestFile(name, MakeJpeg(24, 16))));
@@ -89,12 +80,7 @@ TEST_F(MySpaceFixture, SignInTradesTokensAndFindsTheUser)
     EXPECT_EQ(pages.Shown()[0], peer.ApiBase() + "/authorize?oauth_token=req1&oauth_callback="
             + PeerOAuthEncode(kCallback));
     // Python's hmac agrees with the peer about the last request.
-    const auto pieces = peer.LastPieces();
-    const auto signature = std::find_if(pieces.begin(), pieces.end(),
-        [](const std::string& p) { return p.rfind("oauth_signature=", 0) == 0; });
-    ASSERT_NE(signature, pieces.end());
-    EXPECT_EQ("oauth_signature=" + PythonOAuthSignature("POST", peer.LastBaseUrl(), pieces, peer.LastKey()),
-        *signature);
+    EXPECT_TRUE(PythonAgreesWithSignature("POST", peer.LastBaseUrl(), peer.LastPieces(), peer.LastKey()));
 
     // Signed in: no request, no page.
     EXPECT_TRUE(myspace.Login());
@@ -154,7 +140,7 @@ TEST_F(MySpaceFixture, AlbumsAndPhotosPageByPage)
     ASSERT_NE(photos, nullptr);
     photos->StopLoadThread();
     EXPECT_EQ(peer.BadSignatures(), 0);
-    EXPECT_EQ(Names(myspace), (std::vector<std::string>{"Trip A", "My Photos", "Family & friends"}));
+    EXPECT_EQ(AlbumNames(myspace), (std::vector<std::string>{"Trip A", "My Photos", "Family & friends"}));
     // Two album pages, two pages of Trip A's photos: the next links' own parameters were signed.
     const auto paths = Paths();
     EXPECT_EQ(std::count(paths.begin(), paths.end(), "GET /v1/users/4242/albums"), 2);
@@ -257,7 +243,7 @@ TEST_F(MySpaceFixture, MyPhotosIsMadeWhenMissingAndTitlesAreEscaped)
     ASSERT_EQ(peer.Albums().size(), 1u);
     EXPECT_EQ(peer.Albums()[0].title, "My Photos");
     EXPECT_EQ(peer.CreateBodies()[0], "{ \"caption\":\"My Photos\",\"mediaItemCount\":0}");
-    EXPECT_EQ(Names(myspace), std::vector<std::string>{"My Photos"});
+    EXPECT_EQ(AlbumNames(myspace), std::vector<std::string>{"My Photos"});
     EXPECT_EQ(myspace.Albums()[0].id, wxString::FromUTF8(peer.Albums()[0].id));
     EXPECT_EQ(myspace.Albums()[0].photosUri.utf8_string(),
         peer.ApiBase() + "/v1/users/4242/albums/" + peer.Albums()[0].id + "/photos");

@@ -139,3 +139,22 @@ std::string PythonOAuthSignature(const std::string& method, const std::string& b
     return CommandOutput("python3 " + script + " " + Hex(method) + " " + Hex(baseUrl) + " " + Hex(joined) + " "
         + Hex(key));
 }
+
+bool PythonAgreesWithSignature(const std::string& method, const std::string& baseUrl,
+    const std::vector<std::string>& pieces, const std::string& key)
+{
+    for (const std::string& piece : pieces)
+        if (piece.rfind("oauth_signature=", 0) == 0)
+            return piece == "oauth_signature=" + PythonOAuthSignature(method, baseUrl, pieces, key);
+    return false;
+}
+
+std::vector<std::string> AlbumNames(VynNode& source)
+{
+    std::vector<std::string> names;
+    source.LoadPhotoAlbums();
+    wxString name;
+    while (source.GetPhotoAlbumNames(name))
+        names.push_back(name.utf8_string());
+    return names;
+}

@@ -49,3 +49,8 @@ bool PythonParsesXml(const std::string& document);
 // the base string Python builds itself: quote with the kept set "$-_.!*'()," ("~" encoded too).
 std::string PythonOAuthSignature(const std::string& method, const std::string& baseUrl,
     const std::vector<std::string>& pieces, const std::string& key);
+// The same for the pieces of a request as a peer recorded them: Python's signature is the one sent.
+bool PythonAgreesWithSignature(const std::string& method, const std::string& baseUrl,
+    const std::vector<std::string>& pieces, const std::string& key);
+// The album names the upload window would offer: the source's albums loaded, then walked.
+std::vector<std::string> AlbumNames(VynNode& source);
