@@ -13,3 +13,5 @@ wxWindow* OpenStickerMaker(wxWindow* parent, ContentItemList* photos);
 wxWindow* OpenScrapbook(wxWindow* parent, ContentItemList* photos);
 // The gift wizard, brought forward when it is open; parent is the photo page.
 wxWindow* OpenGiftGenerator(wxWindow* parent, ContentItemList* photos);
+// The frame maker over the list's selected photos; parent is the photo page. Null when one was open already.
+wxWindow* OpenFrameMaker(wxWindow* parent, ContentItemList* photos);
