@@ -1,5 +1,5 @@
 #!/bin/sh
-# Builds the service-reply, text-decoder and Flickr-reply libFuzzer targets with clang straight from the sources and
+# Builds the service-reply, text-decoder, Flickr-reply and MySpace/Photobucket-reply libFuzzer targets with clang straight from the sources and
 # runs each for a bounded time over its seed corpus. Usage: run-fuzzers.sh <source root> <work folder> <seconds>
 set -eu
 root=$1 work=$2 seconds=$3
@@ -24,7 +24,9 @@ encoders="$root/app/common/TextEncoders.cpp $crypto/HexText.cpp $crypto/Password
   -o "$work/TextDecodersFuzz"
 "$clang" $flags $wx "$root/tests/fuzz/textreaders/FlickrReplyFuzz.cpp" "$root/sharing/flickr/FlickrReply.cpp" "$root/sharing/XmlReply.cpp" $wxxml \
   -o "$work/FlickrReplyFuzz"
-for target in ReplyParameterFuzz TextDecodersFuzz FlickrReplyFuzz; do
+"$clang" $flags $wx "$root/tests/fuzz/textreaders/OAuthServiceRepliesFuzz.cpp" "$root/sharing/myspace/MySpaceReply.cpp" \
+  "$root/sharing/photobucket/PhotoBucketReply.cpp" "$root/sharing/XmlReply.cpp" $wxxml -o "$work/OAuthServiceRepliesFuzz"
+for target in ReplyParameterFuzz TextDecodersFuzz FlickrReplyFuzz OAuthServiceRepliesFuzz; do
   corpus="$work/corpus-$target"
   mkdir -p "$corpus"
   cp "$root/tests/data/fuzz/textreaders/"* "$corpus/"
