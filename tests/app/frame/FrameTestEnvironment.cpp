@@ -67,14 +67,6 @@ bool WaitFor(const std::function<bool()>& condition, int rounds)
     return condition();
 }
 
-void SendWord(const wxString& word)
-{
-    wxCommandEvent event(EVT_ZKGO_COMMAND);
-    event.SetString(word);
-    Frame()->GetEventHandler()->ProcessEvent(event);
-    Pump(3);
-}
-
 ContentItemList* WaitForShownList(size_t count)
 {
     ContentItemList* shown = nullptr;
@@ -83,6 +75,14 @@ ContentItemList* WaitForShownList(size_t count)
         return shown && shown->GetCount() == count;
     });
     return shown && shown->GetCount() == count ? shown : nullptr;
+}
+
+void SendWord(const wxString& word)
+{
+    wxCommandEvent event(EVT_ZKGO_COMMAND);
+    event.SetString(word);
+    Frame()->GetEventHandler()->ProcessEvent(event);
+    Pump(3);
 }
 
 void Screenshot(const char* name)
