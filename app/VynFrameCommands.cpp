@@ -235,7 +235,7 @@ void VynFrame::OnCommand(wxCommandEvent& event)
         break;
     case Action::FrameMaker:
         OpenLibrary(1);
-        OpenWizard(_("Frame Maker"));
+        lastOpened = OpenFrameMaker(GetPhotoPage() ? static_cast<wxWindow*>(GetPhotoPage()) : this, GetCurrentList());
         break;
     case Action::SlideShow: {
         OpenLibrary(1);

@@ -186,6 +186,7 @@ void ThumbnailVideoControl::SetContentNode(ContentItemList* list)
 {
     ControlBase::SetContentNode(list);
     scaled.Clear();
+    cells.Clear();
     if (IsCurrentViewOfPage() && player) {
         player->SetItem(nullptr);
         UpdatePlayer();
@@ -197,6 +198,7 @@ void ThumbnailVideoControl::OnContentNodeChanged()
 {
     if (IsCurrentViewOfPage()) {
         scaled.Clear();
+        cells.Clear();
         SetScrollBarsForContent();
         UpdatePlayer();
         Refresh();
@@ -280,6 +282,7 @@ void ThumbnailVideoControl::SetThumbnailSize(int size)
 {
     geometry.thumbnailSize = size;
     scaled.Clear();
+    cells.Clear();
     SetScrollBarsForContent();
     UpdatePlayer();
     Refresh();
@@ -322,7 +325,44 @@ void ThumbnailVideoControl::DrawCell(wxDC& dc, long index, const wxRect& cell)
     if (!item)
         return;
     const bool current = index == contentList->GetCurrentIndex();
-    const bool selected = item->selected;
+    const int look = current ? 2 : item->selected ? 1 : 0;
+    const bool playerCovers = current && player && player->IsShown() && player->IsExpanded();
+    const wxColour background = GetViewBackgroundColour().IsOk() ? GetViewBackgroundColour() : *wxWHITE;
+    const CIVideo* video = dynamic_cast<const CIVideo*>(item);
+    const int32_t duration = video ? video->duration : 0;
+    const wxBitmap* thumbnail = ScaledThumbnailOf(item);
+    if (thumbnail)
+        item->Touch();
+    else
+        contentList->RaiseLoadPriority(item);
+
+    ComposedCell& composed = cells.Use(item);
+    const bool same = composed.bitmap.IsOk() && composed.bitmap.GetSize() == cell.GetSize() &&
+                      composed.look == look && composed.playerCovers == playerCovers &&
+                      composed.background == background && composed.duration == duration &&
+                      composed.path == item->path &&
+                      (thumbnail ? composed.thumbnail.IsOk() && composed.thumbnail.IsSameAs(*thumbnail)
+                                 : !composed.thumbnail.IsOk());
+    if (!same) {
+        composed.bitmap = wxBitmap(cell.width, cell.height);
+        composed.look = look;
+        composed.playerCovers = playerCovers;
+        composed.background = background;
+        composed.duration = duration;
+        composed.path = item->path;
+        composed.thumbnail = thumbnail ? *thumbnail : wxBitmap();
+        wxMemoryDC memory(composed.bitmap);
+        ComposeCell(memory, item, wxRect(cell.GetSize()), look, playerCovers, thumbnail);
+        memory.SelectObject(wxNullBitmap);
+    }
+    dc.DrawBitmap(composed.bitmap, cell.x, cell.y);
+}
+
+void ThumbnailVideoControl::ComposeCell(wxDC& dc, const ContentItem* item, const wxRect& cell, int look,
+                                        bool playerCovers, const wxBitmap* thumbnail)
+{
+    const bool current = look == 2;
+    const bool selected = look == 1;
     dc.SetPen(*wxTRANSPARENT_PEN);
     dc.SetBrush(wxBrush(GetViewBackgroundColour().IsOk() ? GetViewBackgroundColour() : *wxWHITE));
     dc.DrawRectangle(cell);
@@ -332,7 +372,6 @@ void ThumbnailVideoControl::DrawCell(wxDC& dc, long index, const wxRect& cell)
     DrawBitmapFrame(dc, framed.x, framed.y, framed.width, framed.height, frame,
                     current ? focusedBackground : selected ? selectedBackground : normalBackground);
 
-    const bool playerCovers = current && player && player->IsShown() && player->IsExpanded();
     if (!playerCovers) {
         const wxRect strip = geometry.StripRect(cell);
         DrawStrip(dc, strip, current ? selectedStrip : normalStrip);
@@ -344,13 +383,10 @@ void ThumbnailVideoControl::DrawCell(wxDC& dc, long index, const wxRect& cell)
         dc.DrawText(duration, strip.GetRight() - 1 - extent.x, strip.y);
     }
 
-    if (const wxBitmap* thumbnail = ScaledThumbnailOf(item)) {
+    if (thumbnail) {
         const int x = cell.x + (cell.width - thumbnail->GetWidth()) / 2;
         const int y = cell.y + (cell.height - 50 - thumbnail->GetHeight()) / 2;
         dc.DrawBitmap(*thumbnail, x, y, false);
-        item->Touch();
-    } else {
-        contentList->RaiseLoadPriority(item);
     }
 
     dc.SetFont(titleFont);
@@ -375,6 +411,7 @@ void ThumbnailVideoControl::DrawCells(wxDC& dc)
     contentList->ResetLoadPriorities();
     contentList->LockLoader();
     scaled.StartPaint();
+    cells.StartPaint();
     const int columns = geometry.Columns(client.x);
     const long first = static_cast<long>(scrollY / std::max(1, geometry.CellHeight())) * columns;
     const wxPoint origin(0, scrollY);
@@ -393,6 +430,7 @@ void ThumbnailVideoControl::DrawCells(wxDC& dc)
     contentList->UnlockLoader();
     // What this paint showed plus as much again and a row: scrolling back is cheap, memory bounded.
     scaled.EndPaint(2 * shown + static_cast<size_t>(std::max(columns, 0)));
+    cells.EndPaint(2 * shown + static_cast<size_t>(std::max(columns, 0)));
     contentList->ResumeLoading();
 }
 

@@ -1,5 +1,5 @@
 #!/bin/sh
-# Builds the service-reply, text-decoder, Flickr-, Facebook- and Picasa-reply libFuzzer targets with clang straight from the sources and
+# Builds the service-reply, text-decoder, Flickr-, Facebook-, Picasa- and MySpace/Photobucket-reply libFuzzer targets with clang straight from the sources and
 # runs each for a bounded time over its seed corpus. Usage: run-fuzzers.sh <source root> <work folder> <seconds>
 set -eu
 root=$1 work=$2 seconds=$3
@@ -28,7 +28,9 @@ encoders="$root/app/common/TextEncoders.cpp $crypto/HexText.cpp $crypto/Password
   -o "$work/FacebookReplyFuzz"
 "$clang" $flags $wx "$root/tests/fuzz/textreaders/PicasaReplyFuzz.cpp" "$root/sharing/google/PicasaReply.cpp" "$root/sharing/XmlReply.cpp" $wxxml \
   -o "$work/PicasaReplyFuzz"
-for target in ReplyParameterFuzz TextDecodersFuzz FlickrReplyFuzz FacebookReplyFuzz PicasaReplyFuzz; do
+"$clang" $flags $wx "$root/tests/fuzz/textreaders/OAuthServiceRepliesFuzz.cpp" "$root/sharing/myspace/MySpaceReply.cpp" \
+  "$root/sharing/photobucket/PhotoBucketReply.cpp" "$root/sharing/XmlReply.cpp" $wxxml -o "$work/OAuthServiceRepliesFuzz"
+for target in ReplyParameterFuzz TextDecodersFuzz FlickrReplyFuzz FacebookReplyFuzz PicasaReplyFuzz OAuthServiceRepliesFuzz; do
   corpus="$work/corpus-$target"
   mkdir -p "$corpus"
   cp "$root/tests/data/fuzz/textreaders/"* "$corpus/"
