@@ -1,6 +1,6 @@
-// libFuzzer target: every Picasa reply reader over arbitrary bytes parsed as XML. None may crash or
+// libFuzzer target: every Picasa and YouTube reply reader over arbitrary bytes parsed as XML. None may crash or
 // stall on an announced total far above the entries there are, and a listing never yields more albums
-// or photos than the reply has entry elements.
+// photos or uploads than the reply has entry elements.
 #include <wx/xml/xml.h>
 
 #include <cstddef>
@@ -13,6 +13,7 @@
 #include "tests/fuzz/textreaders/FuzzChecks.h"
 #include "sharing/XmlReply.h"
 #include "sharing/google/PicasaReply.h"
+#include "sharing/google/YouTubeReply.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const std::string bytes(reinterpret_cast<const char*>(data), size);
@@ -28,5 +29,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   wxString id, image, thumbnail;
   ReadPicasaNewAlbum(reply, id);
   ReadPicasaUpload(reply, image, thumbnail);
+  YouTubePage page;
+  if (ReadYouTubePage(reply, page) && page.videos.size() > Count(bytes, "<")) Fail("more videos than elements");
+  std::vector<YouTubeVideo> uploads;
+  ReadYouTubeUploads(reply, uploads);
+  if (uploads.size() > entries) Fail("more uploads than entries");
+  ReadYouTubeUploadAddress(reply, image);
   return 0;
 }

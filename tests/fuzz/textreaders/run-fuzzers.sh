@@ -26,7 +26,7 @@ encoders="$root/app/common/TextEncoders.cpp $crypto/HexText.cpp $crypto/Password
   -o "$work/FlickrReplyFuzz"
 "$clang" $flags $wx "$root/tests/fuzz/textreaders/FacebookReplyFuzz.cpp" "$root/sharing/facebook/FacebookReply.cpp" "$root/sharing/XmlReply.cpp" $wxxml \
   -o "$work/FacebookReplyFuzz"
-"$clang" $flags $wx "$root/tests/fuzz/textreaders/PicasaReplyFuzz.cpp" "$root/sharing/google/PicasaReply.cpp" "$root/sharing/XmlReply.cpp" $wxxml \
+"$clang" $flags $wx "$root/tests/fuzz/textreaders/PicasaReplyFuzz.cpp" "$root/sharing/google/PicasaReply.cpp" "$root/sharing/google/YouTubeReply.cpp" "$root/sharing/XmlReply.cpp" $wxxml \
   -o "$work/PicasaReplyFuzz"
 "$clang" $flags $wx "$root/tests/fuzz/textreaders/OAuthServiceRepliesFuzz.cpp" "$root/sharing/myspace/MySpaceReply.cpp" \
   "$root/sharing/photobucket/PhotoBucketReply.cpp" "$root/sharing/XmlReply.cpp" $wxxml -o "$work/OAuthServiceRepliesFuzz"
