@@ -224,10 +224,14 @@ void VynFrame::OnCommand(wxCommandEvent& event)
     case Action::GetPhotos:
         OpenDeviceImport();
         break;
-    case Action::GiftGenerator:
+    case Action::GiftGenerator: {
+        // The items shown before the library comes up; the wizard belongs to the photo page.
+        ContentItemList* list = GetCurrentList();
         OpenLibrary(1);
-        OpenWizard(_("Gift Generator"));
+        wxWindow* page = GetPhotoPage();
+        lastOpened = OpenGiftGenerator(page ? page : this, list);
         break;
+    }
     case Action::Nothing:
         break;
     case Action::CameraManuals:

@@ -15,6 +15,7 @@
 
 #include "app/common/NetworkUtils.h"
 #include "bench/AlternatingRatio.h"
+#include "bench/NoiseFile.h"
 #include "bench/UploadBenchSupport.h"
 #include "library/ContentItem.h"
 #include "library/NodeDisk.h"
@@ -47,7 +48,7 @@ void BM_Upload200Megabytes(benchmark::State& state)
     }
 
     const std::string path = folder + "/IMG_0001.JPG";
-    WriteFixedBytes(path, kUploadBytes);
+    WriteNoiseFile(path, kUploadBytes);
     NodeDisk disk;
     CIPhoto photo{wxString::FromUTF8(path)};
     photo.ownerNode = &disk;

@@ -13,6 +13,7 @@
 
 #include "app/common/NetworkUtils.h"
 #include "bench/AlternatingRatio.h"
+#include "bench/NoiseFile.h"
 #include "library/ContentItem.h"
 #include "library/NodeDisk.h"
 #include "sharing/OAuthSigner.h"
@@ -54,14 +55,7 @@ void BM_Upload50Megabytes(benchmark::State& state)
     }
 
     const std::string path = folder + "/IMG_0001.JPG";
-    {
-        std::ofstream out(path, std::ios::binary);
-        std::string block(1 << 20, '\0');
-        for (size_t k = 0; k < block.size(); ++k)
-            block[k] = static_cast<char>((k * 2654435761u) >> 13);
-        for (size_t written = 0; written < kUploadBytes; written += block.size())
-            out << block;
-    }
+    WriteNoiseFile(path, kUploadBytes);
     NodeDisk disk;
     CIPhoto photo{wxString::FromUTF8(path)};
     photo.ownerNode = &disk;

@@ -1,11 +1,10 @@
 // What the upload benchmarks share: a private folder with its own settings file and the loopback
-// peers' CA trusted (all gone with the object), and a large file of fixed, hard-to-compress bytes.
+// peers' CA trusted, all gone with the object (the input file: bench/NoiseFile.h).
 #pragma once
 #include <stdlib.h>
 #include <wx/config.h>
 #include <wx/fileconf.h>
 
-#include <fstream>
 #include <string>
 
 #include "app/common/NetworkUtils.h"
@@ -33,13 +32,3 @@ struct UploadBenchFolder {
 
     std::string path;
 };
-
-inline void WriteFixedBytes(const std::string& path, size_t bytes)
-{
-    std::ofstream out(path, std::ios::binary);
-    std::string block(1 << 20, '\0');
-    for (size_t k = 0; k < block.size(); ++k)
-        block[k] = static_cast<char>((k * 2654435761u) >> 13);
-    for (size_t written = 0; written < bytes; written += block.size())
-        out << block;
-}

@@ -13,6 +13,7 @@
 
 #include "app/common/NetworkUtils.h"
 #include "bench/AlternatingRatio.h"
+#include "bench/NoiseFile.h"
 #include "bench/UploadBenchSupport.h"
 #include "library/ContentItem.h"
 #include "library/NodeDisk.h"
@@ -53,7 +54,7 @@ void BM_Upload500Megabytes(benchmark::State& state)
     }
 
     const std::string path = folder + "/clip.mp4";
-    WriteFixedBytes(path, kUploadBytes);
+    WriteNoiseFile(path, kUploadBytes);
     NodeDisk disk;
     CIVideo video{wxString::FromUTF8(path)};
     video.ownerNode = &disk;

@@ -2,6 +2,7 @@
 
 #include <wx/toplevel.h>
 
+#include "projects/GiftGenerator.h"
 #include "projects/ZKFrameMaker.h"
 #include "projects/ZKScrapBook.h"
 #include "projects/ZKStickers.h"
@@ -39,5 +40,7 @@ void RegisterProjectMakers()
 wxWindow* OpenStickerMaker(wxWindow* parent, ContentItemList* photos) { return ZKStickers::Open(parent, photos); }
 
 wxWindow* OpenScrapbook(wxWindow* parent, ContentItemList* photos) { return ZKScrapBook::Open(parent, photos); }
+
+wxWindow* OpenGiftGenerator(wxWindow* parent, ContentItemList* photos) { return GiftGenerator::Open(parent, photos); }
 
 wxWindow* OpenFrameMaker(wxWindow* parent, ContentItemList* photos) { return ZKFrameMaker::Open(parent, photos); }

@@ -401,13 +401,11 @@ void ThumbnailVideoControl::DrawCells(wxDC& dc)
     const wxSize client = wxWindow::GetClientSize();
     const int scrollY = ScrollY();
     const wxColour background = GetViewBackgroundColour().IsOk() ? GetViewBackgroundColour() : *wxWHITE;
-    dc.SetBackground(wxBrush(background));
-    dc.Clear();
-    if (!contentList)
+    const long count = contentList ? static_cast<long>(contentList->GetCount()) : 0;
+    if (count == 0) {
+        FillRectangle(dc, background, wxRect(client));
         return;
-    const long count = static_cast<long>(contentList->GetCount());
-    if (count == 0)
-        return;
+    }
     contentList->ResetLoadPriorities();
     contentList->LockLoader();
     scaled.StartPaint();
@@ -416,6 +414,8 @@ void ThumbnailVideoControl::DrawCells(wxDC& dc)
     const long first = static_cast<long>(scrollY / std::max(1, geometry.CellHeight())) * columns;
     const wxPoint origin(0, scrollY);
     size_t shown = 0;
+    wxRect firstDrawn;
+    wxRect lastDrawn;
     for (long index = first; index < count; ++index) {
         wxRect cell = geometry.CellRect(index, client.x);
         if (!ThumbnailGridGeometry::IsVisible(cell, origin, client)) {
@@ -425,12 +425,28 @@ void ThumbnailVideoControl::DrawCells(wxDC& dc)
         }
         cell.y -= scrollY;
         DrawCell(dc, index, cell);
-        ++shown;
+        if (shown++ == 0)
+            firstDrawn = cell;
+        lastDrawn = cell;
     }
     contentList->UnlockLoader();
     // What this paint showed plus as much again and a row: scrolling back is cheap, memory bounded.
     scaled.EndPaint(2 * shown + static_cast<size_t>(std::max(columns, 0)));
     cells.EndPaint(2 * shown + static_cast<size_t>(std::max(columns, 0)));
+
+    // The cells cover their rows: only what lies around them is filled, instead of clearing under them.
+    if (shown == 0) {
+        FillRectangle(dc, background, wxRect(client));
+    } else {
+        const int rowsRight = columns * geometry.CellWidth();
+        FillRectangle(dc, background, wxRect(0, 0, client.x, std::max(0, firstDrawn.y)));
+        FillRectangle(dc, background, wxRect(rowsRight, 0, std::max(0, client.x - rowsRight), client.y));
+        FillRectangle(dc, background,
+                      wxRect(lastDrawn.GetRight() + 1, lastDrawn.y, std::max(0, rowsRight - lastDrawn.GetRight() - 1),
+                             lastDrawn.height));
+        FillRectangle(dc, background,
+                      wxRect(0, lastDrawn.GetBottom() + 1, client.x, std::max(0, client.y - lastDrawn.GetBottom() - 1)));
+    }
     contentList->ResumeLoading();
 }
 

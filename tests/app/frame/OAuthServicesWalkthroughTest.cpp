@@ -31,18 +31,12 @@
 using frametest::Frame;
 using frametest::RowNamed;
 using frametest::Screenshot;
+using frametest::SendWord;
 using frametest::Tree;
 using frametest::WaitFor;
 
 namespace {
 
-void SendWord(const wxString& word)
-{
-    wxCommandEvent event(EVT_ZKGO_COMMAND);
-    event.SetString(word);
-    Frame()->GetEventHandler()->ProcessEvent(event);
-    frametest::Pump(3);
-}
 
 // The peers' certificates are trusted and the person at the service's page signs in and grants access.
 struct PeerPerson {
@@ -91,7 +85,10 @@ void UploadLibraryIntoNewAlbum(const wxString& word, const wxString& title, cons
 {
     AppController* controller = AppController::Get();
     Tree()->SelectItem(controller->FindNodeItem(controller->GetDatabaseNode()));
-    ASSERT_NE(frametest::WaitForShownList(3), nullptr);
+    ContentItemList* shown = frametest::WaitForShownList(3);
+    ASSERT_NE(shown, nullptr);
+    // Nothing picked out: all three go.
+    shown->SelectAll(false);
     SendWord(word);
     auto* wizard = dynamic_cast<DlgUploadMedia*>(wxWindow::FindWindowByName(wxT("Upload Media")));
     ASSERT_NE(wizard, nullptr);

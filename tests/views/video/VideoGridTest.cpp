@@ -192,9 +192,19 @@ TEST_F(VideoGridTest, RepaintFromKeptCellsMatchesAndFollowsEveryChangeOfACell)
         wxBitmap canvas(client.x, client.y, 24);
         {
             wxMemoryDC dc(canvas);
+            dc.SetBackground(*wxRED_BRUSH);
+            dc.Clear();
             grid->DrawCells(dc);
         }
         return canvas.ConvertToImage();
+    };
+    // Whatever the cells leave is filled: nothing of what the canvas held shows through.
+    const auto untouched = [](const wxImage& image) {
+        long count = 0;
+        const unsigned char* data = image.GetData();
+        for (long i = 0; i < static_cast<long>(image.GetWidth()) * image.GetHeight(); ++i, data += 3)
+            count += data[0] == 255 && data[1] == 0 && data[2] == 0;
+        return count;
     };
     const auto same = [](const wxImage& a, const wxImage& b) {
         return a.GetSize() == b.GetSize() &&
@@ -208,6 +218,7 @@ TEST_F(VideoGridTest, RepaintFromKeptCellsMatchesAndFollowsEveryChangeOfACell)
     const wxRect cell2 = geometry.CellRect(2, client.x);
     const wxRect cell3 = geometry.CellRect(3, client.x);
     const wxImage first = paint();
+    EXPECT_EQ(0, untouched(first)) << "around the cells, after the last one and below the rows";
     EXPECT_TRUE(same(first, paint())) << "a repaint from the kept cells draws the same pixels";
 
     // Each change shows in its cell alone, and the cell is as before once the change is undone.
@@ -240,6 +251,10 @@ TEST_F(VideoGridTest, RepaintFromKeptCellsMatchesAndFollowsEveryChangeOfACell)
         change.undo();
         EXPECT_TRUE(same(first, paint())) << change.what << " undone";
     }
+    ContentItemList empty(&source);
+    grid->SetContentNode(&empty);
+    EXPECT_EQ(0, untouched(paint())) << "an empty list";
+    grid->SetContentNode(list.get());
 }
 
 TEST(EllipsizeTextDrawing, ShortensToTheBoxAndKeepsDotsAloneInATinyOne)
