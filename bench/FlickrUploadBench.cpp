@@ -16,6 +16,7 @@
 #include "app/common/NetworkUtils.h"
 #include "bench/AlternatingRatio.h"
 #include "bench/NoiseFile.h"
+#include "bench/UploadBenchSupport.h"
 #include "library/ContentItem.h"
 #include "library/NodeDisk.h"
 #include "sharing/WebSession.h"
@@ -32,13 +33,8 @@ constexpr size_t kUploadBytes = 200u << 20;
 void BM_Upload200Megabytes(benchmark::State& state)
 {
     wxInitializer toolkit;
-    char pattern[] = "/tmp/vyn-upload-bench-XXXXXX";
-    const std::string folder = mkdtemp(pattern);
-    wxConfigBase::Set(new wxFileConfig(wxEmptyString, wxEmptyString, wxString(folder + "/Config.txt"), wxEmptyString,
-                                       wxCONFIG_USE_LOCAL_FILE));
-    NetworkSettings settings;
-    settings.caBundle = wxString::FromUTF8(LoopbackHttpsServer::CaFile());
-    SetNetworkSettings(settings);
+    UploadBenchFolder bench("upload-bench");
+    const std::string& folder = bench.path;
 
     FlickrPeer peer(kKey, kSecret);
     peer.Server().SetBodyLimit(1 << 20);
@@ -79,8 +75,6 @@ void BM_Upload200Megabytes(benchmark::State& state)
     if (short_bodies)
         state.SkipWithError("an upload did not carry the whole file");
     NodeInternet::SetLoginPageShower(nullptr);
-    delete wxConfigBase::Set(nullptr);
-    system(("rm -rf '" + folder + "'").c_str());
 }
 BENCHMARK(BM_Upload200Megabytes)->Unit(benchmark::kMillisecond)->Iterations(3);
 
