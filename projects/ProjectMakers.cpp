@@ -4,6 +4,7 @@
 
 #include "projects/ZKScrapBook.h"
 #include "projects/ZKStickers.h"
+#include "projects/ZKStoryMaker.h"
 #include "views/PhotoWizardOpeners.h"
 
 namespace {
@@ -11,6 +12,8 @@ namespace {
 // The photo page's "Create" menu: "Stickers..." (skin id 174 with the skin's offset).
 constexpr int kStickersCommand = 6173;
 constexpr int kScrapbookCommand = 6170;
+constexpr int kDiaryCommand = 6171;
+constexpr int kStoryBookCommand = 6172;
 
 void OpenStickersFromPage(ContentItemList* list, wxWindow* page)
 {
@@ -23,10 +26,22 @@ void OpenScrapbookFromPage(ContentItemList* list, wxWindow* page)
     OpenScrapbook(page ? wxGetTopLevelParent(page) : nullptr, list);
 }
 
+void OpenDiaryFromPage(ContentItemList* list, wxWindow* page)
+{
+    OpenStoryMaker(page ? wxGetTopLevelParent(page) : nullptr, list, ZKStoryMaker::MODE_DIARY);
+}
+
+void OpenStoryBookFromPage(ContentItemList* list, wxWindow* page)
+{
+    OpenStoryMaker(page ? wxGetTopLevelParent(page) : nullptr, list, ZKStoryMaker::MODE_BOOK);
+}
+
 }  // namespace
 
 void RegisterProjectMakers()
 {
+    SetPhotoWizardOpener(kDiaryCommand, OpenDiaryFromPage);
+    SetPhotoWizardOpener(kStoryBookCommand, OpenStoryBookFromPage);
     SetPhotoWizardOpener(kStickersCommand, OpenStickersFromPage);
     SetPhotoWizardOpener(kScrapbookCommand, OpenScrapbookFromPage);
 }
@@ -34,3 +49,8 @@ void RegisterProjectMakers()
 wxWindow* OpenStickerMaker(wxWindow* parent, ContentItemList* photos) { return ZKStickers::Open(parent, photos); }
 
 wxWindow* OpenScrapbook(wxWindow* parent, ContentItemList* photos) { return ZKScrapBook::Open(parent, photos); }
+
+wxWindow* OpenStoryMaker(wxWindow* parent, ContentItemList* photos, int mode)
+{
+    return ZKStoryMaker::Open(parent, photos, mode);
+}

@@ -11,3 +11,5 @@ void RegisterProjectMakers();
 wxWindow* OpenStickerMaker(wxWindow* parent, ContentItemList* photos);
 // The scrapbook workshop over the photos, brought forward when it is open.
 wxWindow* OpenScrapbook(wxWindow* parent, ContentItemList* photos);
+// The story and diary maker (mode 1 diary, 0 story book), brought forward when it is open.
+wxWindow* OpenStoryMaker(wxWindow* parent, ContentItemList* photos, int mode);
