@@ -8,6 +8,7 @@
 
 #include "app/common/AppResources.h"
 #include "app/common/ProgramEvents.h"
+#include "app/MakerSharingOpeners.h"
 #include "library/ContentItem.h"
 #include "library/ContentItemList.h"
 #include "library/DeviceImportJob.h"
@@ -83,6 +84,7 @@ AppController::AppController()
     RegisterMovieMaker();
     RegisterPhotoWizards();
     RegisterProjectMakers();
+    RegisterMakerSharing();
 }
 
 AppController::~AppController()

@@ -32,8 +32,8 @@
 #include "library/MediaImportJob.h"
 #include "library/NodeTree.h"
 #include "library/VynNode.h"
+#include "sharing/shutterfly/NodeShutterFly.h"
 #include "ui/content/EnvelopeBase.h"
-#include "ui/NotAvailable.h"
 #include "ui/RefreshControlTranslations.h"
 #include "ui/SkinControlRows.h"
 #include "ui/SkinMenus.h"
@@ -476,8 +476,8 @@ void VynFrame::OnShutterflyContinue(wxCommandEvent& event)
     AppController* controller = AppController::Get();
     if (!node || !controller || !controller->GetSources().Contains(node))
         return;
-    // Print orders belong to the sharing services, which cannot place one in this build.
-    ShowNotAvailable(this, _("Print order"));
+    if (auto* service = dynamic_cast<NodeShutterFly*>(node))
+        service->OrderPrints(true);
 }
 
 void VynFrame::OnWebBusy(wxCommandEvent& event)

@@ -18,6 +18,7 @@ class wxBoxSizer;
 class wxFlexGridSizer;
 class wxTopLevelWindow;
 class wxUpdateUIEvent;
+class DlgUploadMedia;
 
 class VynFrame : public wxFrame {
 public:
@@ -103,6 +104,10 @@ public:
     wxWindow* GetLastOpenedWindow() const { return lastOpened; }
 
 private:
+    // The upload windows stand one at a time: false (and the open one raised) while one is open.
+    bool NoUploadDialogOpen();
+    // Shows a wizard that signed in and became a window; discards one that did not.
+    bool ShowUploadDialog(DlgUploadMedia* dialog);
     void BuildLayout();
     void OnRegisteredMenu(wxCommandEvent& event);
     void OnMenuCommand(wxCommandEvent& event);

@@ -30,6 +30,8 @@
 #include "sharing/DlgUploadMedia.h"
 #include "sharing/NodeInternet.h"
 #include "sharing/email/EmailPhotoWizard.h"
+#include "sharing/shutterfly/DlgOrderPrints.h"
+#include "sharing/shutterfly/NodeShutterFly.h"
 #include "ui/content/EnvelopeBase.h"
 #include "projects/ProjectMakers.h"
 #include "ui/NotAvailable.h"
@@ -228,10 +230,14 @@ void VynFrame::OnCommand(wxCommandEvent& event)
     case Action::GetPhotos:
         OpenDeviceImport();
         break;
-    case Action::GiftGenerator:
+    case Action::GiftGenerator: {
+        // The items shown before the library comes up; the wizard belongs to the photo page.
+        ContentItemList* list = GetCurrentList();
         OpenLibrary(1);
-        OpenWizard(_("Gift Generator"));
+        wxWindow* page = GetPhotoPage();
+        lastOpened = OpenGiftGenerator(page ? page : this, list);
         break;
+    }
     case Action::Nothing:
         break;
     case Action::CameraManuals:
@@ -239,7 +245,7 @@ void VynFrame::OnCommand(wxCommandEvent& event)
         break;
     case Action::FrameMaker:
         OpenLibrary(1);
-        OpenWizard(_("Frame Maker"));
+        lastOpened = OpenFrameMaker(GetPhotoPage() ? static_cast<wxWindow*>(GetPhotoPage()) : this, GetCurrentList());
         break;
     case Action::SlideShow: {
         OpenLibrary(1);
@@ -353,29 +359,17 @@ void VynFrame::OnMenuCommand(wxCommandEvent& event)
     event.Skip();
 }
 
-bool VynFrame::OpenUploadDialog(unsigned flags, const wxString& logo, const wxString& serviceName)
+bool VynFrame::NoUploadDialogOpen()
 {
-    if (uploadDialog) {
-        wxMessageBox(_("Another upload dialog is running"), _("Message"), wxOK | wxCENTRE, this);
-        uploadDialog->SetFocus();
-        return false;
-    }
-    AppController* controller = AppController::Get();
-    VynNode* node = controller ? controller->GetSources().FindNodeByType(flags) : nullptr;
-    if (!node)
-        return false;
-    if (currentTool != ID_LIBRARY_TOOL)
-        SelectModeTool(ID_LIBRARY_TOOL);
-    controller->SetMode(node->AcceptsPhotos() ? 1 : 2);
-    CollectSelectedItems(GetCurrentList());
-    // The services not connected yet still say so.
-    if (!(node->GetTypeFlags() & (NODE_FLICKR | NODE_PICASA | NODE_YOUTUBE | NODE_FACEBOOK | NODE_KODAKGALLERY | NODE_MYSPACE | NODE_PHOTOBUCKET))) {
-        ShowNotAvailable(this, _("Upload to ") + serviceName);
-        return false;
-    }
-    auto* web = dynamic_cast<NodeInternet*>(node);
-    auto* dialog = new DlgUploadMedia(this, GetCurrentList(), node, logo, _("Upload to ") + serviceName, wxString(),
-                                      web ? web->GetUploadTerms() : wxString());
+    if (!uploadDialog)
+        return true;
+    wxMessageBox(_("Another upload dialog is running"), _("Message"), wxOK | wxCENTRE, this);
+    uploadDialog->SetFocus();
+    return false;
+}
+
+bool VynFrame::ShowUploadDialog(DlgUploadMedia* dialog)
+{
     if (!dialog->IsReady()) {
         // Never created as a window: nothing waits for it.
         delete dialog;
@@ -386,26 +380,51 @@ bool VynFrame::OpenUploadDialog(unsigned flags, const wxString& logo, const wxSt
     return true;
 }
 
+bool VynFrame::OpenUploadDialog(unsigned flags, const wxString& logo, const wxString& serviceName)
+{
+    if (!NoUploadDialogOpen())
+        return false;
+    AppController* controller = AppController::Get();
+    VynNode* node = controller ? controller->GetSources().FindNodeByType(flags) : nullptr;
+    if (!node)
+        return false;
+    if (currentTool != ID_LIBRARY_TOOL)
+        SelectModeTool(ID_LIBRARY_TOOL);
+    controller->SetMode(node->AcceptsPhotos() ? 1 : 2);
+    CollectSelectedItems(GetCurrentList());
+    // The services not connected yet still say so.
+    if (!(node->GetTypeFlags() & (NODE_FLICKR | NODE_PICASA | NODE_YOUTUBE | NODE_FACEBOOK | NODE_KODAKGALLERY
+                                     | NODE_MYSPACE | NODE_PHOTOBUCKET | NODE_SHUTTERFLY))) {
+        ShowNotAvailable(this, _("Upload to ") + serviceName);
+        return false;
+    }
+    auto* web = dynamic_cast<NodeInternet*>(node);
+    auto* dialog = new DlgUploadMedia(this, GetCurrentList(), node, logo, _("Upload to ") + serviceName, wxString(),
+                                      web ? web->GetUploadTerms() : wxString());
+    return ShowUploadDialog(dialog);
+}
+
 bool VynFrame::OpenOrderPrints()
 {
     ContentItemList* list = GetCurrentList();
-    VynNode* shown = list ? list->GetOwnerNode() : nullptr;
-    if (shown && (shown->GetTypeFlags() & 0x800)) {
-        ShowNotAvailable(this, _("Print order"));
+    // A page of the print service's own photos orders its selected photos directly.
+    if (auto* shown = dynamic_cast<NodeShutterFly*>(list ? list->GetOwnerNode() : nullptr)) {
+        shown->OrderPrints(false);
         return true;
     }
-    if (uploadDialog) {
-        wxMessageBox(_("Another upload dialog is running"), _("Message"), wxOK | wxCENTRE, this);
-        uploadDialog->SetFocus();
+    if (!NoUploadDialogOpen())
         return false;
-    }
     CollectSelectedItems(list);
+    AppController* controller = AppController::Get();
+    auto* service = dynamic_cast<NodeShutterFly*>(controller ? controller->GetSources().FindNodeByType(NODE_SHUTTERFLY)
+                                                             : nullptr);
+    if (!service)
+        return false;
     if (currentTool != ID_LIBRARY_TOOL)
         SelectModeTool(ID_LIBRARY_TOOL);
-    if (AppController* controller = AppController::Get())
-        controller->SetMode(1);
-    ShowNotAvailable(this, _("Order prints"));
-    return false;
+    controller->SetMode(1);
+    auto* dialog = new DlgOrderPrints(this, GetCurrentList(), service, wxT("wiz_logo_ordershtfly.png"));
+    return ShowUploadDialog(dialog);
 }
 
 void VynFrame::OpenDeviceImport()

@@ -15,6 +15,8 @@
 
 #include "app/common/NetworkUtils.h"
 #include "bench/AlternatingRatio.h"
+#include "bench/NoiseFile.h"
+#include "bench/UploadBenchSupport.h"
 #include "library/ContentItem.h"
 #include "library/NodeDisk.h"
 #include "sharing/WebSession.h"
@@ -31,13 +33,8 @@ constexpr size_t kUploadBytes = 200u << 20;
 void BM_Upload200Megabytes(benchmark::State& state)
 {
     wxInitializer toolkit;
-    char pattern[] = "/tmp/vyn-upload-bench-XXXXXX";
-    const std::string folder = mkdtemp(pattern);
-    wxConfigBase::Set(new wxFileConfig(wxEmptyString, wxEmptyString, wxString(folder + "/Config.txt"), wxEmptyString,
-                                       wxCONFIG_USE_LOCAL_FILE));
-    NetworkSettings settings;
-    settings.caBundle = wxString::FromUTF8(LoopbackHttpsServer::CaFile());
-    SetNetworkSettings(settings);
+    UploadBenchFolder bench("upload-bench");
+    const std::string& folder = bench.path;
 
     FlickrPeer peer(kKey, kSecret);
     peer.Server().SetBodyLimit(1 << 20);
@@ -51,14 +48,7 @@ void BM_Upload200Megabytes(benchmark::State& state)
     }
 
     const std::string path = folder + "/IMG_0001.JPG";
-    {
-        std::ofstream out(path, std::ios::binary);
-        std::string block(1 << 20, '\0');
-        for (size_t k = 0; k < block.size(); ++k)
-            block[k] = static_cast<char>((k * 2654435761u) >> 13);
-        for (size_t written = 0; written < kUploadBytes; written += block.size())
-            out << block;
-    }
+    WriteNoiseFile(path, kUploadBytes);
     NodeDisk disk;
     CIPhoto photo{wxString::FromUTF8(path)};
     photo.ownerNode = &disk;
@@ -85,8 +75,6 @@ void BM_Upload200Megabytes(benchmark::State& state)
     if (short_bodies)
         state.SkipWithError("an upload did not carry the whole file");
     NodeInternet::SetLoginPageShower(nullptr);
-    delete wxConfigBase::Set(nullptr);
-    system(("rm -rf '" + folder + "'").c_str());
 }
 BENCHMARK(BM_Upload200Megabytes)->Unit(benchmark::kMillisecond)->Iterations(3);
 

@@ -275,3 +275,13 @@ wxString GiftOptionName(const wxString& entry)
     const int cut = entry.Find(wxT(" (+"));
     return cut == wxNOT_FOUND ? entry : entry.Left(cut);
 }
+
+namespace {
+
+GiftCatalog* publishedCatalog = nullptr;
+
+}  // namespace
+
+GiftCatalog* GetGiftCatalog() { return publishedCatalog; }
+
+void PublishGiftCatalog(GiftCatalog* catalog) { publishedCatalog = catalog; }

@@ -115,3 +115,7 @@ wxString FormatGiftPrice(float price);
 wxString FormatGiftOption(const wxString& name, float cost);
 // The name back from a choice entry: the text before the first " (+".
 wxString GiftOptionName(const wxString& entry);
+
+// The catalogue of the open gift wizard, through which its pages reach it; null while none is open.
+GiftCatalog* GetGiftCatalog();
+void PublishGiftCatalog(GiftCatalog* catalog);

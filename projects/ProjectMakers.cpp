@@ -2,6 +2,8 @@
 
 #include <wx/toplevel.h>
 
+#include "projects/GiftGenerator.h"
+#include "projects/ZKFrameMaker.h"
 #include "projects/ZKScrapBook.h"
 #include "projects/ZKStickers.h"
 #include "projects/ZKStoryMaker.h"
@@ -14,6 +16,7 @@ constexpr int kStickersCommand = 6173;
 constexpr int kScrapbookCommand = 6170;
 constexpr int kDiaryCommand = 6171;
 constexpr int kStoryBookCommand = 6172;
+constexpr int kFrameMakerCommand = 6143;
 
 void OpenStickersFromPage(ContentItemList* list, wxWindow* page)
 {
@@ -35,6 +38,7 @@ void OpenStoryBookFromPage(ContentItemList* list, wxWindow* page)
 {
     OpenStoryMaker(page ? wxGetTopLevelParent(page) : nullptr, list, ZKStoryMaker::MODE_BOOK);
 }
+void OpenFrameMakerFromPage(ContentItemList* list, wxWindow* page) { OpenFrameMaker(page, list); }
 
 }  // namespace
 
@@ -44,6 +48,7 @@ void RegisterProjectMakers()
     SetPhotoWizardOpener(kStoryBookCommand, OpenStoryBookFromPage);
     SetPhotoWizardOpener(kStickersCommand, OpenStickersFromPage);
     SetPhotoWizardOpener(kScrapbookCommand, OpenScrapbookFromPage);
+    SetPhotoWizardOpener(kFrameMakerCommand, OpenFrameMakerFromPage);
 }
 
 wxWindow* OpenStickerMaker(wxWindow* parent, ContentItemList* photos) { return ZKStickers::Open(parent, photos); }
@@ -54,3 +59,7 @@ wxWindow* OpenStoryMaker(wxWindow* parent, ContentItemList* photos, int mode)
 {
     return ZKStoryMaker::Open(parent, photos, mode);
 }
+
+wxWindow* OpenGiftGenerator(wxWindow* parent, ContentItemList* photos) { return GiftGenerator::Open(parent, photos); }
+
+wxWindow* OpenFrameMaker(wxWindow* parent, ContentItemList* photos) { return ZKFrameMaker::Open(parent, photos); }

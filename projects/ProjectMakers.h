@@ -13,3 +13,7 @@ wxWindow* OpenStickerMaker(wxWindow* parent, ContentItemList* photos);
 wxWindow* OpenScrapbook(wxWindow* parent, ContentItemList* photos);
 // The story and diary maker (mode 1 diary, 0 story book), brought forward when it is open.
 wxWindow* OpenStoryMaker(wxWindow* parent, ContentItemList* photos, int mode);
+// The gift wizard, brought forward when it is open; parent is the photo page.
+wxWindow* OpenGiftGenerator(wxWindow* parent, ContentItemList* photos);
+// The frame maker over the list's selected photos; parent is the photo page. Null when one was open already.
+wxWindow* OpenFrameMaker(wxWindow* parent, ContentItemList* photos);

@@ -8,6 +8,7 @@
 #include <wx/utils.h>
 
 #include "app/common/ImageUtils.h"
+#include "projects/DrawPictureFrame.h"
 #include "projects/StoryProject.h"
 
 namespace
@@ -224,7 +225,7 @@ void StoryPrintout::DrawBackgroundAndFrame(wxDC& dc, int page)
         dc.DrawRectangle(paper);
     }
     const wxString framePath = model->GetFrame(page);
-    if (framePath.empty() || !framePainter)
+    if (framePath.empty())
         return;
     wxImage frame;
     {
@@ -232,7 +233,7 @@ void StoryPrintout::DrawBackgroundAndFrame(wxDC& dc, int page)
         if (!wxFileExists(framePath) || !frame.LoadFile(framePath))
             return;
     }
-    framePainter(dc, frame, paper);
+    DrawPictureFrame(dc, frame, paper.x, paper.y, paper.width, paper.height, 0.4f, false);
 }
 
 void StoryPrintout::DrawPicture(wxDC& dc, int page)

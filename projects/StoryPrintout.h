@@ -5,7 +5,6 @@
 // system is told the real number.
 #pragma once
 
-#include <functional>
 #include <memory>
 #include <vector>
 
@@ -14,10 +13,6 @@
 #include <wx/richtext/richtextbuffer.h>
 
 class StoryProject;
-class wxImage;
-
-// Paints a page frame picture around the rectangle (the story maker's frame painter at factor 0.4).
-using StoryFramePainter = std::function<void(wxDC& dc, const wxImage& frame, const wxRect& rect)>;
 
 // A text area of the layout placed on the printable page p (logical units): -1 reaches to the gap
 // before the page edge (plus one), x and y are scaled from the reference page, width and height stay.
@@ -44,8 +39,6 @@ public:
     void GetPageInfo(int* minPage, int* maxPage, int* pageFrom, int* pageTo) override;
     bool HasPage(int sheet) override;
     bool OnPrintPage(int sheet) override;
-
-    void SetFramePainter(StoryFramePainter painter) { framePainter = std::move(painter); }
 
     // The sheets the last preparation planned.
     int GetSheetCount() const { return static_cast<int>(sheets.size()); }
@@ -97,6 +90,5 @@ private:
     wxRect textArea;
     // The body after the lines its own area holds, laid out over the sheet's text area.
     std::unique_ptr<wxRichTextBuffer> rest;
-    StoryFramePainter framePainter;
     std::vector<Sheet> sheets;
 };

@@ -185,6 +185,9 @@ void StoryProject::SetCurrent(const wxString& name, int type)
 {
     currentName = name;
     currentType = type;
+    // A diary's pages are its dates: they are read at once, so no page is looked up in a stale list.
+    if (type == STORY_DIARY)
+        LoadDates();
 }
 
 wxXmlNode* StoryProject::FindProject(const wxString& name) const
@@ -444,7 +447,7 @@ void StoryProject::RemoveProjectFile(const wxString& projectName, const wxString
     const wxString projectFolder = RealPath(JoinPath(StoryMakerFolderPath(), folder));
     const wxFileName file(path);
     const wxString name = file.GetFullName();
-    if (projectFolder.empty() || name.empty() || name == wxT(".") || name == wxT(".."))
+    if (projectFolder.empty() || !file.IsAbsolute() || name.empty() || name == wxT(".") || name == wxT(".."))
         return;
     // Only a file directly inside the project's own folder: the story file may name any path.
     if (RealPath(file.GetPath()) != projectFolder)

@@ -57,6 +57,7 @@ public:
     bool IsUnreadable() const { return unreadable; }
 
     wxXmlDocument& GetDocument() { return document; }
+    // For a diary the entry dates are loaded too.
     void SetCurrent(const wxString& name, int type);
     const wxString& GetCurrentName() const { return currentName; }
     int GetCurrentType() const { return currentType; }

@@ -327,7 +327,7 @@ wxPanel* ZKScrapBook::BuildSharePanel()
     sizer->Add(Label(panel, wxTRANSLATE("Print")), 0, wxALL, 2);
     sizer->Add(Label(panel, wxTRANSLATE("Select Paper")), 0, wxALL, 2);
     paperChoice = new wxChoice(panel, ID_PAPER, wxDefaultPosition, wxSize(180, -1));
-    FillPaperSizeChoice(paperChoice);
+    paperChoice->SetSelection(FillPaperSizeChoice(paperChoice));
     sizer->Add(paperChoice, 0, wxALL, 2);
     const wxColour background = static_cast<ZKBitmapSizer*>(sizer)->GetBackgroundColour();
     printAll = new ZKRadioButton(panel, ID_PRINT_ALL, wxTRANSLATE("Print all pages"), _("Print all pages"),

@@ -14,7 +14,6 @@
 #include <wx/sizer.h>
 #include <wx/statbmp.h>
 #include <wx/textctrl.h>
-#include <wx/textwrapper.h>
 
 #include "app/common/AppResources.h"
 #include "app/common/FileOperations.h"
@@ -28,6 +27,7 @@
 #include "ui/DialogLayout.h"
 #include "ui/SkinControlRows.h"
 #include "ui/SkinDocument.h"
+#include "ui/WrappedText.h"
 #include "ui/XMLBitmapButton.h"
 #include "ui/ZKBitmapSizer.h"
 #include "ui/ZKImgTable.h"
@@ -103,24 +103,6 @@ bool DefaultPrint(wxPrinter& printer, wxPrintout& printout)
 {
     return printer.Print(nullptr, &printout, true);
 }
-
-// The text broken into lines no wider than the width in the window's font.
-class LineJoiner : public wxTextWrapper
-{
-public:
-    wxString Join(wxWindow* window, const wxString& text, int width)
-    {
-        Wrap(window, text, width);
-        return result;
-    }
-
-protected:
-    void OnOutputLine(const wxString& line) override { result += line; }
-    void OnNewLine() override { result += wxT("\n"); }
-
-private:
-    wxString result;
-};
 
 long ParseDecimal(const wxString& text)
 {
@@ -441,7 +423,7 @@ wxSizer* ZKStickers::BuildPrintPanel()
     auto wrapped = [&](const char* text, const wxString& section) {
         const wxString key = wxString::FromUTF8(text);
         auto* label = new wxTrnspStaticText(this, 5105, key, wxGetTranslation(key), section);
-        label->SetLabel(LineJoiner().Join(label, wxGetTranslation(key), 210));
+        label->SetLabel(WrapTextToWidth(label, wxGetTranslation(key), 210));
         panel->Add(label, 0, wxALL, 4);
     };
     wrapped(wxTRANSLATE("You can combine stickers from other projects that can be printed on the same page. Select HELP "

@@ -59,11 +59,22 @@ DlgUploadMedia::DlgUploadMedia(wxWindow* parent, ContentItemList* items, VynNode
     target = source;
     const bool videos = target->AcceptsVideos(), photos = target->AcceptsPhotos();
     SetItems(items, videos && !photos ? 2 : (photos && !videos ? 1 : 0), true);
-    wasLoggedIn = target->IsLoggedIn();
-    ready = target->SignInForTransfer();
-    if (!ready)
+    if (!SignIn())
         return;
     bodyText = text;
+    MakeWindow(parent, banner, caption, subtitle);
+}
+
+bool DlgUploadMedia::SignIn()
+{
+    wasLoggedIn = target->IsLoggedIn();
+    ready = target->SignInForTransfer();
+    return ready;
+}
+
+void DlgUploadMedia::MakeWindow(
+    wxWindow* parent, const wxString& banner, const wxString& caption, const wxString& subtitle)
+{
     const AppResources* resources = GetAppResources();
     bannerFile = resources ? wxFileName(resources->GetGraphicsFolder(), banner).GetFullPath() : banner;
     ready = Create(parent, wxID_ANY, caption, subtitle, wxDefaultPosition, wxSize(640, 505),

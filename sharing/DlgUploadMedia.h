@@ -33,12 +33,19 @@ public:
 protected:
     wxSize DoGetBestSize() const override { return wxSize(640, 505); }
     virtual void CreateContent();
+    // The order-prints wizard arms its order first.
+    virtual void OnUpload(wxCommandEvent& event);
+
+    void Init();
+    // The wizard's sign-in to its service; false: the window is never made.
+    bool SignIn();
+    // The window itself, named "Upload Media" (refused while one is open), with the banner of the
+    // graphics folder.
+    void MakeWindow(wxWindow* parent, const wxString& banner, const wxString& caption, const wxString& subtitle);
 
 private:
-    void Init();
     void CreateAlbumChoice(wxSizer* panel, const wxColour& background);
     void OnRadio(wxCommandEvent& event);
-    void OnUpload(wxCommandEvent& event);
     void OnCancel(wxCommandEvent& event);
     void OnCloseWindow(wxCloseEvent& event);
 
@@ -48,6 +55,8 @@ private:
     wxChoice* albumChoice = nullptr;
     wxTextCtrl* newAlbumField = nullptr;
     XMLBitmapButton* uploadButton = nullptr;
+
+protected:
     VynNode* target = nullptr;
     bool ready = false;
     bool wasLoggedIn = false;

@@ -200,13 +200,6 @@ void NodeInternet::ShowLoginPage(const wxString& address, ReloadEventCallbackCla
     dialog.ShowModal();
 }
 
-NodeShutterFly::NodeShutterFly()
-{
-    typeFlags |= NODE_SHUTTERFLY;
-    iconFile = wxT("icon_shutterfly.png");
-}
-
-void NodeShutterFly::OrderPrints(bool) {}
 
 
 void NodeInternet::SetMessageShower(MessageShower shower)

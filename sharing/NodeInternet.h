@@ -109,11 +109,3 @@ private:
     WebSession web;
 };
 
-class NodeShutterFly : public NodeInternet {
-public:
-    NodeShutterFly();
-    bool HasPhotoAlbums() override { return true; }
-    // Starts (false) or continues (true) the source's print order.
-    void OrderPrints(bool continueOrder);
-};
-

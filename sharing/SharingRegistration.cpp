@@ -12,6 +12,7 @@
 #include "sharing/kodak/NodeKodakGallery.h"
 #include "sharing/myspace/NodeMySpace.h"
 #include "sharing/photobucket/NodePhotoBucket.h"
+#include "sharing/shutterfly/NodeShutterFly.h"
 #include "sharing/tinypic/NodeTinyPic.h"
 #include "sharing/NodeTransferStatusDlg.h"
 #include "sharing/email/EmailPhotoWizard.h"

@@ -186,6 +186,7 @@ void ThumbnailVideoControl::SetContentNode(ContentItemList* list)
 {
     ControlBase::SetContentNode(list);
     scaled.Clear();
+    cells.Clear();
     if (IsCurrentViewOfPage() && player) {
         player->SetItem(nullptr);
         UpdatePlayer();
@@ -197,6 +198,7 @@ void ThumbnailVideoControl::OnContentNodeChanged()
 {
     if (IsCurrentViewOfPage()) {
         scaled.Clear();
+        cells.Clear();
         SetScrollBarsForContent();
         UpdatePlayer();
         Refresh();
@@ -280,6 +282,7 @@ void ThumbnailVideoControl::SetThumbnailSize(int size)
 {
     geometry.thumbnailSize = size;
     scaled.Clear();
+    cells.Clear();
     SetScrollBarsForContent();
     UpdatePlayer();
     Refresh();
@@ -322,7 +325,44 @@ void ThumbnailVideoControl::DrawCell(wxDC& dc, long index, const wxRect& cell)
     if (!item)
         return;
     const bool current = index == contentList->GetCurrentIndex();
-    const bool selected = item->selected;
+    const int look = current ? 2 : item->selected ? 1 : 0;
+    const bool playerCovers = current && player && player->IsShown() && player->IsExpanded();
+    const wxColour background = GetViewBackgroundColour().IsOk() ? GetViewBackgroundColour() : *wxWHITE;
+    const CIVideo* video = dynamic_cast<const CIVideo*>(item);
+    const int32_t duration = video ? video->duration : 0;
+    const wxBitmap* thumbnail = ScaledThumbnailOf(item);
+    if (thumbnail)
+        item->Touch();
+    else
+        contentList->RaiseLoadPriority(item);
+
+    ComposedCell& composed = cells.Use(item);
+    const bool same = composed.bitmap.IsOk() && composed.bitmap.GetSize() == cell.GetSize() &&
+                      composed.look == look && composed.playerCovers == playerCovers &&
+                      composed.background == background && composed.duration == duration &&
+                      composed.path == item->path &&
+                      (thumbnail ? composed.thumbnail.IsOk() && composed.thumbnail.IsSameAs(*thumbnail)
+                                 : !composed.thumbnail.IsOk());
+    if (!same) {
+        composed.bitmap = wxBitmap(cell.width, cell.height);
+        composed.look = look;
+        composed.playerCovers = playerCovers;
+        composed.background = background;
+        composed.duration = duration;
+        composed.path = item->path;
+        composed.thumbnail = thumbnail ? *thumbnail : wxBitmap();
+        wxMemoryDC memory(composed.bitmap);
+        ComposeCell(memory, item, wxRect(cell.GetSize()), look, playerCovers, thumbnail);
+        memory.SelectObject(wxNullBitmap);
+    }
+    dc.DrawBitmap(composed.bitmap, cell.x, cell.y);
+}
+
+void ThumbnailVideoControl::ComposeCell(wxDC& dc, const ContentItem* item, const wxRect& cell, int look,
+                                        bool playerCovers, const wxBitmap* thumbnail)
+{
+    const bool current = look == 2;
+    const bool selected = look == 1;
     dc.SetPen(*wxTRANSPARENT_PEN);
     dc.SetBrush(wxBrush(GetViewBackgroundColour().IsOk() ? GetViewBackgroundColour() : *wxWHITE));
     dc.DrawRectangle(cell);
@@ -332,7 +372,6 @@ void ThumbnailVideoControl::DrawCell(wxDC& dc, long index, const wxRect& cell)
     DrawBitmapFrame(dc, framed.x, framed.y, framed.width, framed.height, frame,
                     current ? focusedBackground : selected ? selectedBackground : normalBackground);
 
-    const bool playerCovers = current && player && player->IsShown() && player->IsExpanded();
     if (!playerCovers) {
         const wxRect strip = geometry.StripRect(cell);
         DrawStrip(dc, strip, current ? selectedStrip : normalStrip);
@@ -344,13 +383,10 @@ void ThumbnailVideoControl::DrawCell(wxDC& dc, long index, const wxRect& cell)
         dc.DrawText(duration, strip.GetRight() - 1 - extent.x, strip.y);
     }
 
-    if (const wxBitmap* thumbnail = ScaledThumbnailOf(item)) {
+    if (thumbnail) {
         const int x = cell.x + (cell.width - thumbnail->GetWidth()) / 2;
         const int y = cell.y + (cell.height - 50 - thumbnail->GetHeight()) / 2;
         dc.DrawBitmap(*thumbnail, x, y, false);
-        item->Touch();
-    } else {
-        contentList->RaiseLoadPriority(item);
     }
 
     dc.SetFont(titleFont);
@@ -365,20 +401,21 @@ void ThumbnailVideoControl::DrawCells(wxDC& dc)
     const wxSize client = wxWindow::GetClientSize();
     const int scrollY = ScrollY();
     const wxColour background = GetViewBackgroundColour().IsOk() ? GetViewBackgroundColour() : *wxWHITE;
-    dc.SetBackground(wxBrush(background));
-    dc.Clear();
-    if (!contentList)
+    const long count = contentList ? static_cast<long>(contentList->GetCount()) : 0;
+    if (count == 0) {
+        FillRectangle(dc, background, wxRect(client));
         return;
-    const long count = static_cast<long>(contentList->GetCount());
-    if (count == 0)
-        return;
+    }
     contentList->ResetLoadPriorities();
     contentList->LockLoader();
     scaled.StartPaint();
+    cells.StartPaint();
     const int columns = geometry.Columns(client.x);
     const long first = static_cast<long>(scrollY / std::max(1, geometry.CellHeight())) * columns;
     const wxPoint origin(0, scrollY);
     size_t shown = 0;
+    wxRect firstDrawn;
+    wxRect lastDrawn;
     for (long index = first; index < count; ++index) {
         wxRect cell = geometry.CellRect(index, client.x);
         if (!ThumbnailGridGeometry::IsVisible(cell, origin, client)) {
@@ -388,11 +425,28 @@ void ThumbnailVideoControl::DrawCells(wxDC& dc)
         }
         cell.y -= scrollY;
         DrawCell(dc, index, cell);
-        ++shown;
+        if (shown++ == 0)
+            firstDrawn = cell;
+        lastDrawn = cell;
     }
     contentList->UnlockLoader();
     // What this paint showed plus as much again and a row: scrolling back is cheap, memory bounded.
     scaled.EndPaint(2 * shown + static_cast<size_t>(std::max(columns, 0)));
+    cells.EndPaint(2 * shown + static_cast<size_t>(std::max(columns, 0)));
+
+    // The cells cover their rows: only what lies around them is filled, instead of clearing under them.
+    if (shown == 0) {
+        FillRectangle(dc, background, wxRect(client));
+    } else {
+        const int rowsRight = columns * geometry.CellWidth();
+        FillRectangle(dc, background, wxRect(0, 0, client.x, std::max(0, firstDrawn.y)));
+        FillRectangle(dc, background, wxRect(rowsRight, 0, std::max(0, client.x - rowsRight), client.y));
+        FillRectangle(dc, background,
+                      wxRect(lastDrawn.GetRight() + 1, lastDrawn.y, std::max(0, rowsRight - lastDrawn.GetRight() - 1),
+                             lastDrawn.height));
+        FillRectangle(dc, background,
+                      wxRect(0, lastDrawn.GetBottom() + 1, client.x, std::max(0, client.y - lastDrawn.GetBottom() - 1)));
+    }
     contentList->ResumeLoading();
 }
 

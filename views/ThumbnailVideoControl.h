@@ -50,6 +50,10 @@ private:
     int ScrollY() const;
     long HitTest(const wxPoint& point) const;
     void DrawCell(wxDC& dc, long index, const wxRect& cell);
+    // Frame, strip with the duration, picture and title of an item's cell; look 0 plain, 1 selected,
+    // 2 current.
+    void ComposeCell(wxDC& dc, const ContentItem* item, const wxRect& cell, int look, bool playerCovers,
+                     const wxBitmap* thumbnail);
     const wxBitmap* ScaledThumbnailOf(ContentItem* item);
     void SetScrollBarsForContent();
     void RefreshCell(long index);
@@ -92,4 +96,17 @@ private:
     wxFont durationFont;
     wxColour durationColour;
     ScaledThumbnailCache scaled{wxIMAGE_QUALITY_BILINEAR};
+    // Each shown cell as last composed and what it was composed from, so a repaint of unchanged
+    // cells only blits them.
+    struct ComposedCell
+    {
+        wxBitmap bitmap;
+        wxBitmap thumbnail;
+        wxString path;
+        wxColour background;
+        int32_t duration = 0;
+        int look = -1;
+        bool playerCovers = false;
+    };
+    PaintKeptMap<ComposedCell> cells;
 };

@@ -1,7 +1,9 @@
 #include "app/common/ImageUtils.h"
 
+#include <cstdint>
 #include <cstring>
 #include <wx/brush.h>
+#include <wx/file.h>
 #include <wx/pen.h>
 
 wxSize FitSize(int width, int height, int maxWidth, int maxHeight, bool noEnlarge)
@@ -60,4 +62,83 @@ void DrawFrameRect(wxDC& dc, int x, int y, int width, int height, bool withHandl
     const wxPoint corners[] = {{x, y}, {x + width, y}, {x + width, y + height}, {x, y + height}};
     for (const wxPoint& corner : corners)
         dc.DrawRectangle(corner.x - 2, corner.y - 2, 4, 4);
+}
+
+namespace {
+
+unsigned BigEndian16(const unsigned char* bytes) { return (bytes[0] << 8) | bytes[1]; }
+unsigned LittleEndian16(const unsigned char* bytes) { return bytes[0] | (bytes[1] << 8); }
+uint32_t BigEndian32(const unsigned char* bytes)
+{
+    return (uint32_t(bytes[0]) << 24) | (uint32_t(bytes[1]) << 16) | (uint32_t(bytes[2]) << 8) | bytes[3];
+}
+int32_t LittleEndian32(const unsigned char* bytes)
+{
+    return static_cast<int32_t>(uint32_t(bytes[0]) | (uint32_t(bytes[1]) << 8) | (uint32_t(bytes[2]) << 16) |
+                                (uint32_t(bytes[3]) << 24));
+}
+
+bool Positive(long long width, long long height, wxSize& size)
+{
+    if (width <= 0 || height <= 0 || width > 0x7fffffff || height > 0x7fffffff)
+        return false;
+    size = wxSize(static_cast<int>(width), static_cast<int>(height));
+    return true;
+}
+
+// Walks the segments up to the first frame header.
+bool ReadJpegSize(wxFile& file, wxSize& size)
+{
+    unsigned char bytes[9];
+    wxFileOffset at = 2;
+    for (int segments = 0; segments < 4096; ++segments) {
+        if (file.Seek(at) == wxInvalidOffset || file.Read(bytes, 4) != 4 || bytes[0] != 0xFF)
+            return false;
+        const unsigned marker = bytes[1];
+        if (marker == 0xFF) {  // fill byte
+            ++at;
+            continue;
+        }
+        const unsigned length = BigEndian16(bytes + 2);
+        if (length < 2)
+            return false;
+        const bool frame = marker >= 0xC0 && marker <= 0xCF && marker != 0xC4 && marker != 0xC8 && marker != 0xCC;
+        if (frame) {
+            if (file.Read(bytes, 5) != 5)
+                return false;
+            return Positive(BigEndian16(bytes + 3), BigEndian16(bytes + 1), size);
+        }
+        if (marker == 0xD9 || marker == 0xDA)  // end of image or scan data before any frame header
+            return false;
+        at += 2 + length;
+    }
+    return false;
+}
+
+}  // namespace
+
+bool ReadPictureFileSize(const wxString& path, wxSize& size)
+{
+    wxFile file;
+    if (!wxFile::Exists(path) || !file.Open(path))
+        return false;
+    unsigned char head[26] = {};
+    const ssize_t read = file.Read(head, sizeof(head));
+    if (read < 10)
+        return false;
+    static const unsigned char kPng[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
+    if (std::memcmp(head, kPng, 8) == 0)
+        return read >= 24 && std::memcmp(head + 12, "IHDR", 4) == 0 &&
+               Positive(BigEndian32(head + 16), BigEndian32(head + 20), size);
+    if (head[0] == 0xFF && head[1] == 0xD8)
+        return ReadJpegSize(file, size);
+    if (std::memcmp(head, "GIF87a", 6) == 0 || std::memcmp(head, "GIF89a", 6) == 0)
+        return Positive(LittleEndian16(head + 6), LittleEndian16(head + 8), size);
+    if (head[0] == 'B' && head[1] == 'M' && read >= 26) {
+        if (LittleEndian32(head + 14) == 12)  // the old core header has 16-bit sides
+            return Positive(LittleEndian16(head + 18), LittleEndian16(head + 20), size);
+        const int32_t height = LittleEndian32(head + 22);
+        return Positive(LittleEndian32(head + 18), height < 0 ? -static_cast<long long>(height) : height, size);
+    }
+    return false;
 }

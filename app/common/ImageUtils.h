@@ -18,3 +18,6 @@ wxImage* ScaleImageCopy(const wxImage& image, int maxWidth, int maxHeight);
 void FillRectangle(wxDC& dc, const wxColour& colour, const wxRect& rect);
 // Black dashed outline; withHandles adds a 4x4 black square centred on each corner.
 void DrawFrameRect(wxDC& dc, int x, int y, int width, int height, bool withHandles);
+// The pixel size a PNG, JPEG, GIF or BMP file declares in its header, read without decoding the picture,
+// so that a caller can refuse a huge one first. False for any other content or a header cut short.
+bool ReadPictureFileSize(const wxString& path, wxSize& size);

@@ -952,6 +952,15 @@ def define_makers():
         c.text('Print', x0 + 12, 4, 80, 18, 8.5, MUTED if state == 4 else INK, False, 1.0)
     picture('wiz_tab_print', 5 * 96, 26)(five_cells(96, 26, tab))
 
+    # The frame maker's upload buttons: the wide body with the service's lettered badge at the left.
+    for key in ('facebook', 'flickr', 'picasa', 'photobucket', 'myspace'):
+        letters, colour, _ = SERVICES[key]
+
+        def upload_cell(c, x0, state, letters=letters, colour=colour):
+            push_cell(c, x0, 170, 24, state)
+            badge(c, x0 + 4, 3, 18, colour, letters)
+        picture('wiz_btn_' + key, 5 * 170, 24)(five_cells(170, 24, upload_cell))
+
     @picture('logo_stickers', 150, 32)
     def _(c):
         points = []

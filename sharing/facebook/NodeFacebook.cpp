@@ -20,13 +20,6 @@ std::string LoginAddress(const std::string& path)
     return NodeInternet::ServiceAddress(wxT("FacebookLogin"), "https://www.facebook.com", path);
 }
 
-std::string ChildText(const wxXmlNode* parent, const wxString& name, bool& found)
-{
-    wxXmlNode* child = ChildElementNamed(parent, name);
-    found = child != nullptr;
-    return ElementText(child).utf8_string();
-}
-
 WebFormPart TextPart(const std::string& name, const std::string& value)
 {
     WebFormPart part;
@@ -108,19 +101,12 @@ bool NodeFacebook::GetSession()
     wxXmlDocument reply;
     if (!CallMethod("facebook.auth.getSession", {}, &reply, wxT("auth_getSession_response")))
         return false;
-    bool found = false;
-    const std::string key = ChildText(reply.GetRoot(), wxT("session_key"), found);
-    if (!found || key.empty())
+    FacebookSession session;
+    if (!ReadFacebookSession(reply, session))
         return false;
-    bool secretFound = false, userFound = false;
-    const std::string secret = ChildText(reply.GetRoot(), wxT("secret"), secretFound);
-    const std::string user = ChildText(reply.GetRoot(), wxT("uid"), userFound);
-    if (!secretFound || !userFound)
-        return false;
-    // Taken together: a half session would sign with the wrong secret.
-    sessionKey = key;
-    sessionSecret = secret;
-    userId = user;
+    sessionKey = session.key;
+    sessionSecret = session.secret;
+    userId = session.userId;
     return true;
 }
 
@@ -130,7 +116,7 @@ bool NodeFacebook::CheckUploadPermission()
     if (!CallMethod("facebook.users.hasapppermission", {"ext_perm=photo_upload"}, &reply,
             wxT("users_hasAppPermission_response")))
         return false;
-    if (std::strtol(ElementText(reply.GetRoot()).utf8_string().c_str(), nullptr, 10) == 1)
+    if (ReadFacebookPermission(reply))
         return true;
     ShowLoginPage(wxString::FromUTF8(
         LoginAddress("/authorize.php") + "?api_key=" + UrlEncode(applicationKey) + "&v=1.0&ext_perm=photo_upload"));
@@ -179,12 +165,7 @@ bool NodeFacebook::LoadPhotoAlbums()
     const bool ok = CallMethod("facebook.photos.getalbums", {"uid=" + userId}, &reply, wxT("photos_getalbums_response"));
     if (ok) {
         std::vector<FacebookAlbum> read;
-        for (wxXmlNode* node = FirstElement(reply.GetRoot()); node; node = NextElement(node)) {
-            wxXmlNode* aid = ChildElementNamed(node, wxT("aid"));
-            wxXmlNode* name = ChildElementNamed(node, wxT("name"));
-            if (node->GetName() == wxT("album") && aid && name)
-                read.push_back({ElementText(name), ElementText(aid)});
-        }
+        ReadFacebookAlbums(reply, read);
         albums.Replace(std::move(read));
     }
     NotifyLoginFinished();
@@ -210,11 +191,11 @@ bool NodeFacebook::CreatePhotoAlbum(const wxString& albumName)
     if (!CallMethod("facebook.photos.createalbum", {"name=" + albumName.utf8_string()}, &reply,
             wxT("photos_createalbum_response")))
         return false;
-    wxXmlNode* aid = ChildElementNamed(reply.GetRoot(), wxT("aid"));
+    wxString id;
     // Without an id the service did not make the album: uploads into it would go elsewhere.
-    if (!aid || ElementText(aid).empty())
+    if (!ReadFacebookAlbumId(reply, id))
         return false;
-    albums.Add({albumName, ElementText(aid)});
+    albums.Add({albumName, id});
     return true;
 }
 
@@ -232,27 +213,27 @@ ContentItemList* NodeFacebook::LoadPhotos(wxEvtHandler* window)
         wxXmlDocument reply;
         if (!CallMethod("facebook.photos.get", {"aid=" + album.id.utf8_string()}, &reply, wxT("photos_get_response")))
             return nullptr;
-        for (wxXmlNode* node = FirstElement(reply.GetRoot()); node; node = NextElement(node)) {
-            wxXmlNode* big = ChildElementNamed(node, wxT("src_big"));
-            if (node->GetName() != wxT("photo") || !big)
-                continue;
-            auto* photo = new CIPhoto(ElementText(big));
-            if (wxXmlNode* aid = ChildElementNamed(node, wxT("aid")))
-                photo->targetAlbum = ElementText(aid);
-            if (wxXmlNode* small = ChildElementNamed(node, wxT("src")))
-                photo->localCopyPath = ElementText(small);
-            if (wxXmlNode* caption = ChildElementNamed(node, wxT("caption")))
-                photo->title = ElementText(caption);
-            if (wxXmlNode* created = ChildElementNamed(node, wxT("created"))) {
-                const long long seconds = std::strtoll(ElementText(created).utf8_string().c_str(), nullptr, 10);
-                photo->SetDateTaken(wxDateTime(wxLongLong(seconds * 1000LL)));
-            }
+        std::vector<FacebookPhoto> listed;
+        ReadFacebookPhotos(reply, listed);
+        for (const FacebookPhoto& entry : listed) {
+            CIPhoto* photo = NewListedPhoto(entry);
             if (!photoList->AddUnique(photo, true))
                 delete photo;
         }
     }
     photoList->StartLoadThread(320, 320, window);
     return photoList;
+}
+
+CIPhoto* NodeFacebook::NewListedPhoto(const FacebookPhoto& entry)
+{
+    auto* photo = new CIPhoto(entry.address);
+    photo->targetAlbum = entry.album;
+    photo->localCopyPath = entry.thumbnail;
+    photo->title = entry.caption;
+    if (entry.createdSeconds >= 0)
+        photo->SetDateTaken(wxDateTime(wxLongLong(entry.createdSeconds * 1000LL)));
+    return photo;
 }
 
 bool NodeFacebook::UploadPhoto(ContentItem* item, wxXmlDocument& reply)
@@ -291,16 +272,14 @@ bool NodeFacebook::TransferItem(ContentItem* item)
     if (item->MediaType() != MEDIA_PHOTO || item->ownerNode == this)
         return false;
     wxXmlDocument reply;
-    if (!UploadPhoto(item, reply) || reply.GetRoot()->GetName() != wxT("photos_upload_response"))
+    FacebookPhoto uploaded;
+    if (!UploadPhoto(item, reply) || !ReadFacebookUpload(reply, uploaded))
         return false;
-    wxXmlNode* big = ChildElementNamed(reply.GetRoot(), wxT("src_big"));
-    if (!big)
-        return false;
-    if (wxXmlNode* aid = ChildElementNamed(reply.GetRoot(), wxT("aid")))
-        item->targetAlbum = ElementText(aid);
+    if (!uploaded.album.empty())
+        item->targetAlbum = uploaded.album;
     PrepareItemList(photoList);
     PrepareItemList(videoList);
     PrepareItemList(albumList);
-    AddItemCopy(item, ElementText(big));
+    AddItemCopy(item, uploaded.address);
     return true;
 }

@@ -10,13 +10,10 @@
 
 #include "sharing/AlbumDirectory.h"
 #include "sharing/NodeInternet.h"
+#include "sharing/facebook/FacebookReply.h"
 
+class CIPhoto;
 class wxXmlDocument;
-
-struct FacebookAlbum {
-    wxString name;
-    wxString id;
-};
 
 class NodeFacebook : public NodeInternet {
 public:
@@ -48,6 +45,8 @@ public:
     bool CheckUploadPermission();
     bool UploadPhoto(ContentItem* item, wxXmlDocument& reply);
     bool FindAlbumId(const wxString& name, wxString& id);
+    // The item of a listed photo: its big picture, thumbnail, album, caption and date.
+    static CIPhoto* NewListedPhoto(const FacebookPhoto& entry);
     void ClearAlbums();
 
     std::string GetAuthToken() const { return authToken; }

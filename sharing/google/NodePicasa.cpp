@@ -9,34 +9,6 @@
 #include "library/ContentItemList.h"
 #include "sharing/XmlReply.h"
 
-namespace {
-
-// The entries of a feed: at most the announced total, each the next "entry" after the previous one.
-template <typename Visit>
-void ForEachEntry(wxXmlNode* total, long count, Visit visit)
-{
-    wxXmlNode* entry = total;
-    for (long i = 0; i < count; ++i) {
-        entry = NextElementNamed(entry, wxT("entry"));
-        if (!entry)
-            return;
-        if (FirstElement(entry))
-            visit(entry);
-    }
-}
-
-// The last attribute value of that name over the children of that name.
-wxString LastChildAttribute(const wxXmlNode* parent, const wxString& child, const wxString& attribute)
-{
-    wxString value;
-    for (wxXmlNode* node = FirstElement(parent); node; node = NextElement(node))
-        if (node->GetName() == child && node->HasAttribute(attribute))
-            value = node->GetAttribute(attribute);
-    return value;
-}
-
-}  // namespace
-
 NodePicasa::NodePicasa()
 {
     typeFlags |= NODE_PICASA;
@@ -87,23 +59,11 @@ bool NodePicasa::LoadPhotoAlbums()
     ClearAlbums();
     wxXmlDocument feed;
     AuthorizedGet(FeedAddress(""), &feed);
-    wxXmlNode* total = RootIs(feed, wxT("feed")) ? ChildElementNamed(feed.GetRoot(), wxT("openSearch:totalResults")) : nullptr;
-    const long count = total ? ElementNumber(total) : 0;
-    if (count == 0) {
+    std::vector<PicasaAlbum> read;
+    if (!ReadPicasaAlbums(feed, read)) {
         NotifyLoginFinished();
         return false;
     }
-    std::vector<PicasaAlbum> read;
-    ForEachEntry(total, count, [&read](wxXmlNode* entry) {
-        PicasaAlbum album;
-        for (wxXmlNode* child = FirstElement(entry); child; child = NextElement(child)) {
-            if (child->GetName() == wxT("title"))
-                album.name = ElementText(child);
-            else if (child->GetName() == wxT("gphoto:id"))
-                album.id = ElementText(child);
-        }
-        read.push_back(album);
-    });
     albums.Replace(std::move(read));
     NotifyLoginFinished();
     return true;
@@ -147,11 +107,10 @@ bool NodePicasa::CreatePhotoAlbum(const wxString& name)
     wxXmlDocument reply;
     if (!AuthorizedPostAtom(FeedAddress(""), AlbumEntry(name, static_cast<long long>(std::time(nullptr))), &reply))
         return false;
-    if (!RootIs(reply, wxT("entry")))
-        return false;
     PicasaAlbum album;
     album.name = name;
-    album.id = ElementText(ChildElementNamed(reply.GetRoot(), wxT("gphoto:id")));
+    if (!ReadPicasaNewAlbum(reply, album.id))
+        return false;
     albums.Add(album);
     return true;
 }
@@ -169,33 +128,18 @@ ContentItemList* NodePicasa::LoadPhotos(wxEvtHandler* window)
     for (const auto& album : Albums()) {
         wxXmlDocument feed;
         AuthorizedGet(FeedAddress("/albumid/" + UrlEncode(album.id.utf8_string())), &feed);
-        if (!RootIs(feed, wxT("feed")))
+        std::vector<PicasaPhoto> listed;
+        if (!ReadPicasaPhotos(feed, listed))
             return nullptr;
-        wxXmlNode* total = ChildElementNamed(feed.GetRoot(), wxT("openSearch:totalResults"));
-        const long count = total ? ElementNumber(total) : 0;
-        if (count <= 0)
-            continue;
-        ForEachEntry(total, count, [this, &album](wxXmlNode* entry) {
-            wxString title, description, image, thumbnail;
-            for (wxXmlNode* child = FirstElement(entry); child; child = NextElement(child)) {
-                const wxString name = child->GetName();
-                if (name == wxT("title"))
-                    title = ElementText(child);
-                else if (name == wxT("summary"))
-                    description = ElementText(child);
-                else if (name == wxT("content"))
-                    image = child->GetAttribute(wxT("src"));
-                else if (name == wxT("media:group"))
-                    thumbnail = LastChildAttribute(child, wxT("media:thumbnail"), wxT("url"));
-            }
-            auto* photo = new CIPhoto(image);
+        for (const PicasaPhoto& entry : listed) {
+            auto* photo = new CIPhoto(entry.image);
             photo->targetAlbum = album.id;
-            photo->title = title;
-            photo->description = description;
-            photo->localCopyPath = thumbnail;
+            photo->title = entry.title;
+            photo->description = entry.description;
+            photo->localCopyPath = entry.thumbnail;
             if (!photoList->AddUnique(photo, true))
                 delete photo;
-        });
+        }
     }
     photoList->StartLoadThread(320, 320, window);
     return photoList;
@@ -211,18 +155,9 @@ bool NodePicasa::TransferItem(ContentItem* item)
     wxXmlDocument reply;
     if (!UploadMediaOnly(item, reply, GetAlbumPostUrl(item)))
         return false;
-    if (!RootIs(reply, wxT("entry")))
-        return false;
     wxString image, thumbnail;
-    for (wxXmlNode* group = FirstElement(reply.GetRoot()); group; group = NextElement(group))
-        if (group->GetName() == wxT("media:group")) {
-            const wxString content = LastChildAttribute(group, wxT("media:content"), wxT("url"));
-            const wxString small = LastChildAttribute(group, wxT("media:thumbnail"), wxT("url"));
-            if (!content.empty())
-                image = content;
-            if (!small.empty())
-                thumbnail = small;
-        }
+    if (!ReadPicasaUpload(reply, image, thumbnail))
+        return false;
     item->localCopyPath = thumbnail;
     PrepareItemList(photoList);
     PrepareItemList(videoList);

@@ -6,11 +6,7 @@
 
 #include "sharing/AlbumDirectory.h"
 #include "sharing/google/NodeGoogle.h"
-
-struct PicasaAlbum {
-    wxString name;
-    wxString id;
-};
+#include "sharing/google/PicasaReply.h"
 
 class NodePicasa : public NodeGoogle {
 public:

@@ -8,6 +8,7 @@
 #include "library/ContentItem.h"
 #include "library/ContentItemList.h"
 #include "sharing/XmlReply.h"
+#include "sharing/google/YouTubeReply.h"
 
 namespace {
 
@@ -18,41 +19,6 @@ const char kTermsText[] = wxTRANSLATE(
 
 // How many leading characters of a listed address must begin an uploaded one.
 constexpr size_t kComparedLength = 36;
-
-struct ListedVideo {
-    wxString title, description, thumbnail, address, type;
-};
-
-ListedVideo ReadEntry(const wxXmlNode* entry)
-{
-    ListedVideo video;
-    wxString format;
-    bool chosen = false;
-    for (wxXmlNode* child = FirstElement(entry); child; child = NextElement(child)) {
-        const wxString name = child->GetName();
-        if (name == wxT("title")) {
-            video.title = ElementText(child);
-        } else if (name == wxT("summary")) {
-            video.description = ElementText(child);
-        } else if (name == wxT("media:group")) {
-            for (wxXmlNode* part = FirstElement(child); part; part = NextElement(part)) {
-                if (part->GetName() == wxT("media:thumbnail")) {
-                    if (part->HasAttribute(wxT("url")))
-                        video.thumbnail = part->GetAttribute(wxT("url"));
-                } else if (part->GetName() == wxT("media:content") && !chosen) {
-                    if (part->HasAttribute(wxT("url")))
-                        video.address = part->GetAttribute(wxT("url"));
-                    if (part->HasAttribute(wxT("type")))
-                        video.type = part->GetAttribute(wxT("type"));
-                    if (part->HasAttribute(wxT("yt:format")))
-                        format = part->GetAttribute(wxT("yt:format"));
-                    chosen = format == wxT("5");
-                }
-            }
-        }
-    }
-    return video;
-}
 
 }  // namespace
 
@@ -110,24 +76,15 @@ ContentItemList* NodeYouTube::LoadVideos(wxEvtHandler* window)
     while (more) {
         wxXmlDocument feed;
         AuthorizedGet(UploadListAddress(index > 0 ? index + 1 : 0), &feed);
-        if (!RootIs(feed, wxT("feed"))) {
+        YouTubePage page;
+        if (!ReadYouTubePage(feed, page)) {
             NotifyLoginFinished();
             return nullptr;
         }
-        long total = 0, perPage = 0;
-        wxXmlNode* child = FirstElement(feed.GetRoot());
-        for (; child && child->GetName() != wxT("entry"); child = NextElement(child)) {
-            if (child->GetName() == wxT("openSearch:totalResults"))
-                total = ElementNumber(child);
-            else if (child->GetName() == wxT("openSearch:itemsPerPage"))
-                perPage = ElementNumber(child);
-        }
+        const long perPage = page.perPage;
         // A page size of 0 or less, or a page without entries, would ask for the same page forever.
-        more = total - index > perPage && perPage > 0 && child;
-        for (; child; child = NextElement(child)) {
-            if (!FirstElement(child))
-                continue;
-            const ListedVideo listed = ReadEntry(child);
+        more = page.total - index > perPage && perPage > 0 && page.hasEntries;
+        for (const YouTubeVideo& listed : page.videos) {
             if (listed.type != wxT("application/x-shockwave-flash"))
                 continue;
             auto* video = new CIVideo(listed.address);
@@ -151,23 +108,15 @@ wxString NodeYouTube::FindUploadedThumbnail(const wxString& videoAddress)
     WebSession session;  // runs on the transfer thread: never the source's own connection
     wxXmlDocument feed;
     AuthorizedGet(UploadListAddress(0), &feed, &session);
-    if (!RootIs(feed, wxT("feed")))
+    std::vector<YouTubeVideo> listed;
+    if (!ReadYouTubeUploads(feed, listed))
         return wxString();
-    wxXmlNode* total = ChildElementNamed(feed.GetRoot(), wxT("openSearch:totalResults"));
-    const long count = total ? ElementNumber(total) : 0;
-    wxXmlNode* entry = total;
-    for (long i = 0; i < count; ++i) {
-        entry = NextElementNamed(entry, wxT("entry"));
-        if (!entry)
-            break;
-        if (!FirstElement(entry))
-            continue;
-        const ListedVideo listed = ReadEntry(entry);
+    for (const YouTubeVideo& video : listed) {
         // An entry without an address names no video: it must not match every upload.
-        if (listed.address.empty())
+        if (video.address.empty())
             continue;
-        if (videoAddress.StartsWith(listed.address.Left(kComparedLength)))
-            return listed.thumbnail;
+        if (videoAddress.StartsWith(video.address.Left(kComparedLength)))
+            return video.thumbnail;
     }
     return wxString();
 }
@@ -185,14 +134,9 @@ bool NodeYouTube::TransferItem(ContentItem* item)
         ServiceAddress(wxT("YouTubeUpload"), "https://uploads.gdata.youtube.com", "/feeds/api/users/default/uploads"));
     if (!UploadMediaWithEntry(item, reply, upload, BuildUploadEntry(name, name, wxT("video, uploaded"))))
         return false;
-    if (!RootIs(reply, wxT("entry")))
-        return false;
     wxString address;
-    for (wxXmlNode* group = FirstElement(reply.GetRoot()); group; group = NextElement(group))
-        if (group->GetName() == wxT("media:group"))
-            for (wxXmlNode* part = FirstElement(group); part; part = NextElement(part))
-                if (part->GetName() == wxT("media:content"))
-                    address = part->GetAttribute(wxT("url"));
+    if (!ReadYouTubeUploadAddress(reply, address))
+        return false;
     item->localCopyPath = FindUploadedThumbnail(address);
     PrepareItemList(photoList);
     PrepareItemList(videoList);

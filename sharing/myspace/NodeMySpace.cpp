@@ -56,6 +56,11 @@ NodeMySpace::NodeMySpace()
 {
     typeFlags |= NODE_MYSPACE;
     iconFile = wxT("icon_myspace.png");
+    ReadSettings();
+}
+
+void NodeMySpace::ReadSettings()
+{
     signer.consumerKey = GetApiKey(wxT("MySpaceConsumerKey"));
     signer.consumerSecret = GetApiKey(wxT("MySpaceConsumerSecret"));
     refreshUrl = GetApiKey(wxT("MySpaceRefreshURL"));
@@ -87,6 +92,8 @@ bool NodeMySpace::Login()
 {
     if (BeginLogin())
         return true;
+    // Keys and addresses changed while the program runs count from the next sign-in.
+    ReadSettings();
     signer.token.clear();
     signer.tokenSecret.clear();
     std::string reply;

@@ -52,6 +52,7 @@ public:
     static const char* Domain() { return "myspace.com"; }
 
 private:
+    void ReadSettings();
     // The album's id, empty when no album has that title.
     std::string AlbumId(const wxString& title);
     // True when the link is another page of the API that this listing has not read yet.

@@ -31,14 +31,19 @@ NodePhotoBucket::NodePhotoBucket()
 {
     typeFlags |= NODE_PHOTOBUCKET;
     iconFile = wxT("icon_photobucket.png");
+    signer.extraParameter = "format=xml";
+    signer.timestamp = [this] { return GetServerTime(); };
+    ReadSettings();
+}
+
+void NodePhotoBucket::ReadSettings()
+{
     signer.consumerKey = GetApiKey(wxT("PhotobucketConsumerKey"));
     signer.consumerSecret = GetApiKey(wxT("PhotobucketConsumerSecret"));
     apiBase = ServiceAddress(wxT("PhotobucketApi"), "https://api.photobucket.com", "");
     webBase = ServiceAddress(wxT("PhotobucketWeb"), "https://photobucket.com", "");
-    signer.extraParameter = "format=xml";
     // The base string names the API host whatever host the request goes to.
     signer.fixedApiBase = apiBase;
-    signer.timestamp = [this] { return GetServerTime(); };
 }
 
 std::string NodePhotoBucket::GetServerTime()
@@ -93,6 +98,8 @@ bool NodePhotoBucket::Login()
 {
     if (BeginLogin())
         return true;
+    // Keys and addresses changed while the program runs count from the next sign-in.
+    ReadSettings();
     signer.token.clear();
     signer.tokenSecret.clear();
     std::string reply;

@@ -59,6 +59,7 @@ public:
     std::vector<PhotoBucketAlbum> Albums() const { return albums.Copy(); }
 
 private:
+    void ReadSettings();
     // Tries the request up to tries times, each with an empty reply; true at the first success.
     bool Retried(int tries, const std::string& method, const std::string& address,
         const std::vector<std::string>& parameters, std::string& reply);

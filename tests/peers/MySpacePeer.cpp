@@ -4,7 +4,6 @@
 
 namespace {
 
-const char kAccessSecret[] = "acc-SECRET";
 const char kDomain[] = "myspace.com";
 
 std::string Escape(const std::string& text)
@@ -55,6 +54,12 @@ MySpacePeer::MySpacePeer(std::string key, std::string secret)
 }
 
 std::string MySpacePeer::HostAndPort() const { return "127.0.0.1:" + std::to_string(server.Port()); }
+
+void MySpacePeer::SetPicture(const std::string& jpeg)
+{
+    std::lock_guard<std::mutex> guard(lock);
+    picture = jpeg;
+}
 
 void MySpacePeer::AddAlbum(const Album& album)
 {
@@ -114,7 +119,7 @@ bool MySpacePeer::Checked(const PeerRequest& request, const std::vector<std::str
         tokenSecret = known ? requestSecrets[token] : std::string();
     } else {
         known = token == AccessToken();
-        tokenSecret = kAccessSecret;
+        tokenSecret = AccessSecret();
     }
     const std::string baseUrl = PeerOAuthDecode(server.Url(request.path));
     const PeerOAuthRequest checked = CheckPeerOAuth(request.method, baseUrl, pieces, consumerSecret, tokenSecret);
@@ -147,7 +152,7 @@ PeerReply MySpacePeer::Handle(const PeerRequest& request)
         return PeerReply::Text("<html><body>Access granted</body></html>", "text/html");
     }
     if (StartsWith(request.path, "/img/"))
-        return PeerReply::Text(std::string("\xff\xd8\xff\xd9", 4), "image/jpeg");
+        return PeerReply::Text(picture, "image/jpeg");
 
     const bool formBody = request.method == "POST" && !StartsWith(request.path, "/os/");
     Call call;
@@ -160,7 +165,7 @@ PeerReply MySpacePeer::Handle(const PeerRequest& request)
         return PeerReply::Text("oauth_token=" + token + "&oauth_token_secret=" + requestSecrets[token], "text/plain");
     }
     if (request.path == "/access_token")
-        return PeerReply::Text("oauth_token=" + AccessToken() + "&oauth_token_secret=" + kAccessSecret
+        return PeerReply::Text("oauth_token=" + AccessToken() + "&oauth_token_secret=" + AccessSecret()
                 + "&username=jane.doe&subdomain=" + (subdomain.empty() ? HostAndPort() : subdomain),
             "text/plain");
     if (request.path == "/v1/user" && request.method == "POST")

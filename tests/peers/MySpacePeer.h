@@ -38,10 +38,13 @@ public:
     LoopbackHttpsServer& Server() { return server; }
     static std::string UserId() { return "4242"; }
     static std::string AccessToken() { return "acc-TOKEN"; }
+    static std::string AccessSecret() { return "acc-SECRET"; }
 
     void AddAlbum(const Album& album);
     void AddPhoto(const Photo& photo);
     void SetPageSize(size_t albums, size_t photos);
+    // The JPEG served for every photo and thumbnail address (a bare JPEG marker pair until set).
+    void SetPicture(const std::string& jpeg);
     // Replaces the reply of the next request to this path (as sent, without the query) for good.
     void OverridePath(const std::string& path, const PeerReply& reply);
     // The next count uploads (or deletions) fail with status 500.
@@ -73,6 +76,7 @@ private:
 
     std::string consumerKey, consumerSecret;
     mutable std::mutex lock;
+    std::string picture = std::string("\xff\xd8\xff\xd9", 4);
     std::vector<Album> albums;
     std::vector<Photo> photos;
     std::vector<Upload> uploads;

@@ -37,6 +37,12 @@ PhotoBucketPeer::PhotoBucketPeer(std::string key, std::string secret)
 {
 }
 
+void PhotoBucketPeer::SetPicture(const std::string& jpeg)
+{
+    std::lock_guard<std::mutex> guard(lock);
+    picture = jpeg;
+}
+
 void PhotoBucketPeer::AddAlbum(const std::string& name)
 {
     std::lock_guard<std::mutex> guard(lock);
@@ -120,7 +126,7 @@ PeerReply PhotoBucketPeer::Handle(const PeerRequest& request)
         return PeerReply::Text("<html><body>Signed in</body></html>", "text/html");
     }
     if (StartsWith(request.path, "/m/"))
-        return PeerReply::Text(std::string("\xff\xd8\xff\xd9", 4), "image/jpeg");
+        return PeerReply::Text(picture, "image/jpeg");
     const auto overridden = overrides.find(request.path);
     if (overridden != overrides.end()) {
         Call call;

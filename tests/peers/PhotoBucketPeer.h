@@ -40,6 +40,8 @@ public:
 
     void AddAlbum(const std::string& name);
     void AddMedia(const Media& media);
+    // The JPEG served for every photo and thumbnail address (a bare JPEG marker pair until set).
+    void SetPicture(const std::string& jpeg);
     // Replaces the reply to every request to this path (as sent) for good.
     void OverridePath(const std::string& path, const PeerReply& reply);
     // The next count requests to this path fail with a text naming an Exception (status 200).
@@ -66,6 +68,7 @@ private:
 
     std::string consumerKey, consumerSecret;
     mutable std::mutex lock;
+    std::string picture = std::string("\xff\xd8\xff\xd9", 4);
     std::vector<std::string> albums, deleted, pages;
     std::vector<Media> media;
     std::vector<Upload> uploads;

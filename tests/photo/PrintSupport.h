@@ -1,5 +1,5 @@
-// Shared by the printing tests: photos of one solid colour each under a local source, the colour found at a
-// point of a picture, and the system print dialog answered the way a user would.
+// Shared by the photo printing tests: photos of one solid colour each under a local source and the colour
+// found at a point of a picture; the print dialog is answered through tests/support/PrintToFile.h.
 #pragma once
 
 #include <string>
@@ -7,6 +7,8 @@
 #include <wx/colour.h>
 #include <wx/image.h>
 #include <wx/string.h>
+
+#include "tests/support/PrintToFile.h"
 
 class CIPhoto;
 class PhotoSource;
@@ -17,36 +19,3 @@ CIPhoto* AddSolidPhoto(PhotoSource& source, int width, int height, const wxColou
 wxColour PaletteColour(int index);
 // True when the colour at the point is within tolerance of the expected one on every channel.
 bool ColourNear(const wxImage& image, const wxPoint& point, const wxColour& expected, int tolerance = 40);
-
-// How the test answers the system print dialog: "Print to File" as PDF into path, optionally on other
-// paper ("iso_a5") and with a number of copies.
-struct PrintDialogAnswer
-{
-    wxString path;
-    std::string paper;
-    int copies = 0;
-    bool cancel = false;
-};
-// Watches for the system print dialog while printing runs and answers it once; the returned object
-// stops watching when it goes.
-class PrintDialogWatch
-{
-public:
-    explicit PrintDialogWatch(const PrintDialogAnswer& answer);
-    ~PrintDialogWatch();
-    bool Answered() const;
-
-    struct State;
-
-private:
-    State* state;
-};
-// Only the file printer, so that no print server is asked.
-void UseFilePrinterOnly();
-
-// Pages of a PDF as pdfinfo tells them; 0 when it cannot be read.
-int PdfPageCount(const wxString& path);
-// The page size in points ("Page size: W x H pts").
-wxSize PdfPageSize(const wxString& path);
-// Page n (from 1) rendered at the given resolution.
-wxImage PdfPageImage(const wxString& path, int page, int dpi);

@@ -7,56 +7,11 @@
 
 #include "app/common/FileOperations.h"
 #include "projects/GiftCatalog.h"
+#include "tests/projects/GiftTestSupport.h"
 #include "tests/projects/ProjectsTestSupport.h"
 #include "tests/support/TestMedia.h"
 
-// Failures show paths and names as text.
-void PrintTo(const wxString& text, std::ostream* out) { *out << '"' << text.utf8_str() << '"'; }
-
 namespace {
-
-void WriteText(const wxString& path, const wxString& text)
-{
-    wxFile file(path, wxFile::write);
-    ASSERT_TRUE(file.IsOpened()) << path;
-    file.Write(text, wxConvUTF8);
-}
-
-// "/Paths/GiftGenerator" pointed at a fresh folder; files it writes into the shared folder go at the end.
-class GiftFolders {
-public:
-    explicit GiftFolders(const wxString& programFolder = MakeTempFolder(wxT("gifts"))) : program(programFolder)
-    {
-        wxFileName relative = wxFileName::DirName(program);
-        relative.MakeRelativeTo(GetProgramFilePath(wxString()));
-        settings.SetPath(wxT("GiftGenerator"), relative.GetPathWithSep());
-    }
-    ~GiftFolders()
-    {
-        for (const wxString& path : sharedFiles)
-            wxRemoveFile(path);
-    }
-
-    wxString Program(const wxString& name) const
-    {
-        wxFileName path(program, name);
-        path.Normalize(wxPATH_NORM_DOTS | wxPATH_NORM_ABSOLUTE);
-        return path.GetFullPath();
-    }
-    wxString Shared(const wxString& name) const { return JoinPath(GiftCatalog::GetSharedGiftFolder(), name); }
-    void WriteProgram(const wxString& name, const wxString& text) const { WriteText(Program(name), text); }
-    void WriteShared(const wxString& name, const wxString& text)
-    {
-        sharedFiles.push_back(Shared(name));
-        WriteText(Shared(name), text);
-    }
-
-    wxString program;
-
-private:
-    MakerGraphics settings;
-    std::vector<wxString> sharedFiles;
-};
 
 const wxChar* const kCategories = wxT(R"(<?xml version="1.0" encoding="UTF-8"?>
 <Catalogue>

@@ -11,6 +11,10 @@
 #include <wx/listbox.h>
 #include <wx/modalhook.h>
 #include <wx/msgdlg.h>
+#include <wx/choice.h>
+#include <wx/paper.h>
+#include <wx/radiobut.h>
+#include <wx/statbmp.h>
 #include <wx/textctrl.h>
 #include <wx/xml/xml.h>
 
@@ -20,8 +24,10 @@
 #include "projects/DlgSBCreateProject.h"
 #include "projects/ScrapBookPage.h"
 #include "projects/ZKScrapBook.h"
+#include "app/common/AppResources.h"
 #include "tests/projects/ScrapBookTestSupport.h"
 #include "tests/support/GuiTestEnvironment.h"
+#include "tests/support/PrintToFile.h"
 #include "ui/ZKImgTable.h"
 
 namespace {
@@ -416,6 +422,157 @@ TEST(ScrapBookWorkshop, TheTextToolsFollowTheSelectedText)
     workshop->GetEventHandler()->ProcessEvent(back);
     EXPECT_TRUE(workshop->AreTextToolsEnabled());
     EXPECT_EQ(wxT("Typed"), workshop->GetTextBox()->GetValue());
+}
+
+// --- printing through the system dialog into a PDF ---
+
+bool ColourNear(const wxImage& image, double x, double y, const wxColour& expected, int tolerance = 40)
+{
+    const int px = static_cast<int>(x * image.GetWidth()), py = static_cast<int>(y * image.GetHeight());
+    return image.IsOk() && std::abs(image.GetRed(px, py) - expected.Red()) <= tolerance
+        && std::abs(image.GetGreen(px, py) - expected.Green()) <= tolerance
+        && std::abs(image.GetBlue(px, py) - expected.Blue()) <= tolerance;
+}
+
+// Presses Print with the chosen page range and answers the dialog with "Print to File" into pdf.
+bool PrintInto(ZKScrapBook* workshop, const wxString& pdf, bool allPages)
+{
+    auto* radio = dynamic_cast<wxRadioButton*>(
+        workshop->FindWindow(allPages ? ZKScrapBook::ID_PRINT_ALL : ZKScrapBook::ID_PRINT_SELECTED));
+    if (!radio)
+        return false;
+    radio->SetValue(true);
+    UseFilePrinterOnly();
+    PrintDialogWatch watch{PrintDialogAnswer(pdf)};
+    wxCommandEvent click(wxEVT_BUTTON, ZKScrapBook::ID_PRINT);
+    workshop->GetEventHandler()->ProcessEvent(click);
+    DrainGuiEvents();
+    return watch.Answered() && wxFileExists(pdf);
+}
+
+TEST(ScrapBookWorkshop, PrintingGivesOneSheetPerPageOrTheShownPageOnly)
+{
+    Workshop workshop;
+    const wxColour colours[] = {wxColour(220, 30, 30), wxColour(30, 170, 40), wxColour(40, 60, 220)};
+    // The paper choice starts on A4; the paper chosen there is the one printed on.
+    auto* paperChoice = dynamic_cast<wxChoice*>(workshop->FindWindow(ZKScrapBook::ID_PAPER));
+    ASSERT_TRUE(paperChoice);
+    ASSERT_NE(wxNOT_FOUND, paperChoice->GetSelection());
+    EXPECT_EQ(wxPAPER_A4, wxThePrintPaperDatabase->Item(paperChoice->GetSelection())->GetId());
+    const struct {
+        const char* name;
+        wxSize paper;
+        wxPaperSize printPaper;
+        wxSize points;  // portrait
+    } cases[] = {{"Tall", {1200, 1600}, wxPAPER_A4, {595, 842}}, {"Wide", {1600, 1200}, wxPAPER_LETTER, {612, 792}}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const bool landscape = c.paper.x > c.paper.y;
+        for (size_t i = 0; i < wxThePrintPaperDatabase->GetCount(); ++i)
+            if (wxThePrintPaperDatabase->Item(i)->GetId() == c.printPaper)
+                paperChoice->SetSelection(static_cast<int>(i));
+        ASSERT_TRUE(workshop->CreateProject(wxString::FromUTF8(c.name), c.paper));
+        workshop->GetCanvas()->SetPageColour(colours[0]);
+        for (int n = 1; n < 3; ++n) {
+            workshop->AddPage();
+            workshop->GetCanvas()->SetPageColour(colours[n]);
+        }
+        workshop->PreviousPage();
+        ASSERT_EQ(wxT("Page2"), workshop->GetCurrentPage()->GetName());
+        const wxString folder = ScrapTestFolder(wxString::FromUTF8(c.name));
+
+        const wxString all = folder + wxT("/all.pdf");
+        ASSERT_TRUE(PrintInto(workshop.window, all, true));
+        ASSERT_EQ(3, PdfPageCount(all));
+        const wxSize points = PdfPageSize(all);
+        EXPECT_NEAR(landscape ? c.points.y : c.points.x, points.x, 2);
+        EXPECT_NEAR(landscape ? c.points.x : c.points.y, points.y, 2);
+        // A page relatively wider than the sheet fills its width, else its height.
+        const bool byWidth = double(c.paper.x) / c.paper.y > double(points.x) / points.y;
+        for (int n = 1; n <= 3; ++n) {
+            const wxImage sheet = PdfPageImage(all, n, 30);
+            ASSERT_TRUE(sheet.IsOk()) << n;
+            // The page is fitted from the printable area's corner: its middle shows the page's colour, and
+            // the strip the page's shape leaves over stays white.
+            EXPECT_TRUE(ColourNear(sheet, 0.3, 0.3, colours[n - 1])) << n;
+            EXPECT_TRUE(byWidth ? ColourNear(sheet, 0.5, 0.99, *wxWHITE, 10) : ColourNear(sheet, 0.99, 0.5, *wxWHITE, 10))
+                << n;
+        }
+
+        const wxString shown = folder + wxT("/shown.pdf");
+        ASSERT_TRUE(PrintInto(workshop.window, shown, false));
+        ASSERT_EQ(1, PdfPageCount(shown));
+        EXPECT_TRUE(ColourNear(PdfPageImage(shown, 1, 30), 0.3, 0.3, colours[1]));
+        // Printing leaves the canvas on the page that was shown, still editable.
+        EXPECT_EQ(wxT("Page2"), workshop->GetCurrentPage()->GetName());
+        EXPECT_TRUE(workshop->GetCanvas()->IsEditable());
+        EXPECT_EQ(colours[1], workshop->GetCanvas()->GetPageColour());
+    }
+}
+
+// --- a change of language ---
+
+wxStaticBitmap* FindBitmapOfSize(wxWindow* window, const wxSize& size)
+{
+    for (wxWindow* child : window->GetChildren()) {
+        if (auto* bitmap = dynamic_cast<wxStaticBitmap*>(child))
+            if (bitmap->GetBitmap().IsOk() && bitmap->GetBitmap().GetSize() == size)
+                return bitmap;
+        if (wxStaticBitmap* found = FindBitmapOfSize(child, size))
+            return found;
+    }
+    return nullptr;
+}
+
+TEST(ScrapBookWorkshop, ALanguageChangeBringsThatLanguagesPicturesIn)
+{
+    // A German skin: its own logo, and its own "no frame" and "no pattern" pictures.
+    const wxString graphics = WorkshopGraphics();
+    const wxString german = JoinPath(graphics, wxT("de"));
+    const wxColour mark(200, 0, 200);
+    WritePicture(german, wxT("logo_scrapbook.png"), MakePicture(123, 45, mark));
+    WritePicture(JoinPath(graphics, wxT("SBFrames/de")), wxT("A_noframe.png"), MakePicture(90, 90, mark));
+    WritePicture(JoinPath(graphics, wxT("Patterns/de")), wxT("A_nopattern.jpg"), MakePicture(90, 90, mark));
+    const std::string shippedFrame = Bytes(JoinPath(graphics, wxT("SBFrames/A_noframe.png")));
+    const std::string shippedPattern = Bytes(JoinPath(graphics, wxT("Patterns/A_nopattern.jpg")));
+    const std::string germanFrame = Bytes(JoinPath(graphics, wxT("SBFrames/de/A_noframe.png")));
+    const std::string germanPattern = Bytes(JoinPath(graphics, wxT("Patterns/de/A_nopattern.jpg")));
+
+    Workshop workshop;
+    ASSERT_TRUE(workshop->CreateProject(wxT("Sprache"), wxSize(1200, 1600)));
+    auto* frames = dynamic_cast<ZKImgTable*>(workshop->FindWindow(ZKScrapBook::ID_FRAMES));
+    auto* patterns = dynamic_cast<ZKImgTable*>(workshop->FindWindow(ZKScrapBook::ID_PATTERNS));
+    ASSERT_TRUE(frames && patterns);
+    const int frameCount = frames->GetCount(), patternCount = patterns->GetCount();
+    EXPECT_FALSE(FindBitmapOfSize(workshop.window, wxSize(123, 45)));
+
+    auto changeTo = [&](const wxString& locale) {
+        GetAppResources()->SetLanguage(locale);
+        wxCommandEvent changed(EVT_LANGUAGE_CHANGED, workshop->GetId());
+        workshop->GetEventHandler()->ProcessEvent(changed);
+        DrainGuiEvents();
+    };
+    changeTo(wxT("de_DE"));
+    EXPECT_TRUE(FindBitmapOfSize(workshop.window, wxSize(123, 45)));
+    EXPECT_EQ(germanFrame, Bytes(JoinPath(graphics, wxT("SBFrames/A_noframe.png"))));
+    EXPECT_EQ(germanPattern, Bytes(JoinPath(graphics, wxT("Patterns/A_nopattern.jpg"))));
+    // The tables are read again: the same pictures, the "none" cell now the German one, still chosen
+    // for the page that has neither.
+    EXPECT_EQ(frameCount, frames->GetCount());
+    EXPECT_EQ(patternCount, patterns->GetCount());
+    EXPECT_TRUE(frames->GetSelectedName().EndsWith(wxT("/A_noframe.png"))) << frames->GetSelectedName();
+    EXPECT_TRUE(patterns->GetSelectedName().EndsWith(wxT("/A_nopattern.jpg"))) << patterns->GetSelectedName();
+    const wxImage cell = frames->GetCell(frames->GetSelectedIndex())->GetBitmap().ConvertToImage();
+    EXPECT_TRUE(ColourNear(cell, 0.5, 0.5, mark, 30));
+    // The page itself is untouched.
+    EXPECT_FALSE(workshop->GetCanvas()->IsModified());
+
+    // Back to the default language: the default pictures come back.
+    changeTo(wxString());
+    EXPECT_EQ(shippedFrame, Bytes(JoinPath(graphics, wxT("SBFrames/A_noframe.png"))));
+    EXPECT_EQ(shippedPattern, Bytes(JoinPath(graphics, wxT("Patterns/A_nopattern.jpg"))));
+    EXPECT_FALSE(FindBitmapOfSize(workshop.window, wxSize(123, 45)));
+    RemoveFolderTree(german);
 }
 
 }  // namespace

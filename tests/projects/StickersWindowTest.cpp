@@ -21,6 +21,7 @@
 #include "tests/projects/ProjectsTestSupport.h"
 #include "tests/support/ButtonClick.h"
 #include "tests/support/MessageBoxRecorder.h"
+#include "tests/support/PrintToFile.h"
 #include "tests/support/TestMedia.h"
 #include "tests/views/PhotoViewsTestSupport.h"
 #include "ui/wxIntTextCtrl.h"
@@ -339,6 +340,58 @@ TEST_F(StickersWindowTest, PrintSettingsReachThePrintout)
     wxScrollEvent zoom(wxEVT_SCROLL_THUMBTRACK, ZKStickers::kZoomId, 150);
     window->GetEventHandler()->ProcessEvent(zoom);
     EXPECT_FALSE(window->GetPage()->IsModified());
+}
+
+TEST_F(StickersWindowTest, PrintingThroughTheDialogPutsTheChosenLabelsOnOneLetterSheet)
+{
+    Open();
+    window->NewProjectWith(wxT("Sheet"), ShippedStock(0));  // address labels, 3 by 10
+    window->GetPage()->SetStickerColour(wxColour(230, 20, 20));
+    auto* from = dynamic_cast<wxIntTextCtrl*>(window->FindWindow(ZKStickers::kFromId));
+    auto* to = dynamic_cast<wxIntTextCtrl*>(window->FindWindow(ZKStickers::kToId));
+    ASSERT_TRUE(from && to);
+    UseFilePrinterOnly();
+    const wxString folder = MakeTempFolder(wxT("sheets"));
+    // Label (column, row) at 100 ppi: 0.187 inch margin, 2.625 by 1 inch, 0.125 inch gap, 0.5 inch top.
+    auto red = [](const wxImage& sheet, int column, int row) {
+        const int x = static_cast<int>(18.7 + column * 275.0 + 131.0), y = 50 + row * 100 + 50;
+        return sheet.GetRed(x, y) > 180 && sheet.GetGreen(x, y) < 80 && sheet.GetBlue(x, y) < 80;
+    };
+    const struct {
+        const char* name;
+        bool fill;
+        int from, to;
+        int firstRow, lastRow;  // rows holding the labels printed
+    } cases[] = {{"fill", true, 0, 0, 0, 9}, {"second row", false, 4, 6, 1, 1}, {"rows 3 to 5", false, 7, 15, 2, 4}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        wxCommandEvent range(wxEVT_RADIOBUTTON, c.fill ? ZKStickers::kFillPageId : ZKStickers::kPositionId);
+        window->GetEventHandler()->ProcessEvent(range);
+        if (!c.fill) {
+            from->ChangeValue(wxString::Format(wxT("%d"), c.from));
+            to->ChangeValue(wxString::Format(wxT("%d"), c.to));
+        }
+        const wxString pdf = folder + wxT("/") + wxString::FromUTF8(c.name) + wxT(".pdf");
+        {
+            PrintDialogWatch watch{PrintDialogAnswer(pdf)};
+            ClickButton(window, ZKStickers::kPrintId);
+            Drain();
+            ASSERT_TRUE(watch.Answered());
+        }
+        ASSERT_EQ(1, PdfPageCount(pdf));
+        const wxSize points = PdfPageSize(pdf);
+        EXPECT_NEAR(612, points.x, 2);  // Letter
+        EXPECT_NEAR(792, points.y, 2);
+        const wxImage sheet = PdfPageImage(pdf, 1, 100);
+        ASSERT_TRUE(sheet.IsOk());
+        ASSERT_EQ(wxSize(850, 1100), sheet.GetSize());
+        for (int row = 0; row < 10; ++row)
+            for (int column = 0; column < 3; ++column)
+                EXPECT_EQ(row >= c.firstRow && row <= c.lastRow, red(sheet, column, row)) << column << "," << row;
+        // Between the columns and below the last row the sheet stays white.
+        EXPECT_GT(sheet.GetGreen(287, 50 + c.firstRow * 100 + 50), 200);
+        EXPECT_GT(sheet.GetGreen(425, 1075), 200);
+    }
 }
 
 TEST_F(StickersWindowTest, SetImageTakesThePhotoPreparedInTheCropWindow)

@@ -351,6 +351,33 @@ TEST(StoryPrintout, PagesWithoutLayoutOrReadableTextPrintTheirBackground)
     EXPECT_EQ(1, cover.printout.GetSheetCount());
 }
 
+TEST(StoryPrintout, PageFrameIsPaintedAroundTheSheet)
+{
+    FreshStoryMaker();
+    const wxColour navy(20, 40, 110);
+    wxImage frame(400, 200, false);
+    frame.SetRGB(wxRect(0, 0, 400, 200), navy.Red(), navy.Green(), navy.Blue());
+    const wxString framePath = JoinPath(StoryProject::GetStoryMakerFolder(), wxT("frame.png"));
+    ASSERT_TRUE(frame.SaveFile(framePath, wxBITMAP_TYPE_PNG));
+    WriteStories("<project type=\"0\" name=\"F\" color=\"#FAF0C8\" frame=\"" +
+                 std::string(framePath.utf8_str()) + "\"><chapter id=\"1\" frame=\"/no/such.png\" "
+                 "color=\"#FAF0C8\"/></project>");
+    StoryProject model;
+    model.SetCurrent(wxT("F"), STORY_BOOK);
+    MemoryJob job(model, -1);
+    ASSERT_EQ(2, job.printout.GetSheetCount());
+    const wxImage framed = job.Sheet(1);
+    // Corners and edge middles lie under the frame, the centre does not.
+    const int w = framed.GetWidth(), h = framed.GetHeight();
+    for (const wxPoint& p : {wxPoint(3, 3), wxPoint(w - 4, 3), wxPoint(3, h - 4), wxPoint(w - 4, h - 4),
+                             wxPoint(w / 2, 3), wxPoint(3, h / 2)})
+        EXPECT_TRUE(ColourNear(framed, p, navy, 20)) << p.x << "," << p.y;
+    EXPECT_TRUE(ColourNear(framed, wxPoint(w / 2, h / 2), kPageColour, 6));
+    // An unreadable frame draws nothing.
+    const wxImage plain = job.Sheet(2);
+    EXPECT_TRUE(ColourNear(plain, wxPoint(3, 3), kPageColour, 6));
+}
+
 class StoryPrintToPdf : public ::testing::Test
 {
 protected:

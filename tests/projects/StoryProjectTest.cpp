@@ -190,6 +190,12 @@ TEST(StoryProject, DiaryPagesFollowTheirDatesAndNoEntryIsLost)
     EXPECT_EQ(wxT("m"), model.GetTemplateName(1));
     EXPECT_EQ(2u, model.GetDates().size());
 
+    // Opening the diary reads its dates: its pages are in date order at once.
+    StoryProject opened;
+    opened.SetCurrent(wxT("days"), STORY_DIARY);
+    EXPECT_EQ(2u, opened.GetDates().size());
+    EXPECT_EQ(wxT("m"), opened.GetTemplateName(1));
+
     StoryProject book;
     book.SetCurrent(wxT("Days"), STORY_BOOK);
     EXPECT_FALSE(book.LoadDates());
@@ -334,7 +340,7 @@ TEST(StoryProject, DeletionNeverLeavesTheProjectFolder)
                              "\" title=\"" + Attr(maker + wxT("/Trip/../Other/1_body.xml")) + "\" date=\"" +
                              Attr(outside) + "\" author=\"" + Attr(maker + wxT("/Trip/sub")) +
                              "\"/><chapter id=\"2\" body=\"" + Attr(maker + wxT("/Stories.xml")) + "\" title=\"" +
-                             Attr(link) + "\"/></project>";
+                             Attr(link) + "\"/><chapter id=\"3\" body=\"rel.xml\"/></project>";
     // ".." would make the user data folder the project folder, "." StoryMaker itself.
     const std::string dots = "<project type=\"0\" name=\"..\" title=\"" + Attr(library) +
                              "\"><chapter id=\"1\" body=\"" + Attr(library) + "\"/></project><project type=\"0\" "
@@ -354,7 +360,14 @@ TEST(StoryProject, DeletionNeverLeavesTheProjectFolder)
     EXPECT_EQ(wxString(), StoryProject::GetProjectFolder(wxT(".")));
 
     model.SetCurrent(wxT("Trip"), STORY_BOOK);
-    ASSERT_TRUE(model.DeleteProject(wxT("trip")));
+    // A relative name means nothing, even where the working folder happens to be.
+    const wxString relative = TouchFile(JoinPath(maker, wxT("Trip/rel.xml")));
+    const wxString working = wxGetCwd();
+    wxSetWorkingDirectory(JoinPath(maker, wxT("Trip")));
+    const bool deleted = model.DeleteProject(wxT("trip"));
+    wxSetWorkingDirectory(working);
+    ASSERT_TRUE(deleted);
+    EXPECT_TRUE(wxFileName::FileExists(relative));
     EXPECT_FALSE(wxFileName::FileExists(own));
     EXPECT_FALSE(wxFileName::FileExists(cover));
     // The link inside the folder goes, never what it points at.

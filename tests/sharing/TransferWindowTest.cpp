@@ -26,6 +26,7 @@
 #include "sharing/flickr/NodeFlickr.h"
 #include "tests/peers/FlickrPeer.h"
 #include "tests/sharing/FlickrSettings.h"
+#include "tests/sharing/WizardDriving.h"
 #include "tests/support/ButtonClick.h"
 #include "tests/support/GuiTestEnvironment.h"
 #include "tests/support/MessageBoxRecorder.h"
@@ -52,29 +53,6 @@ const bool registered = AddGuiTestEnvironment([] {
 
 const char kKey[] = "feedfacefeedface";
 const char kSecret[] = "0011223344";
-
-// Queued calls, window-system events and timers, then idle time (where closed windows are destroyed).
-void Pump()
-{
-    DrainGuiEvents();
-    if (wxEventLoopBase* loop = wxEventLoopBase::GetActive())
-        while (loop->Pending())
-            loop->Dispatch();
-    if (wxTheApp)
-        wxTheApp->ProcessIdle();
-}
-
-// Runs events until the condition holds; false after about ten seconds.
-template <typename Condition> bool PumpUntil(Condition condition)
-{
-    for (int i = 0; i < 2000; ++i) {
-        Pump();
-        if (condition())
-            return true;
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    }
-    return false;
-}
 
 class TransferWindowTest : public ::testing::Test {
 protected:
@@ -318,30 +296,6 @@ TEST_F(TransferWindowTest, LastRowDeletedHidesTheGridAndTitlesDoNotSort)
     EXPECT_EQ(flickr.GetTransferQueue()->GetCount(), 0u);
     EXPECT_FALSE(grid->IsShown());
 }
-
-namespace {
-
-// Records the wizard's closing notices to its parent.
-struct NoticeFrame : wxFrame {
-    NoticeFrame() : wxFrame(nullptr, wxID_ANY, wxT("parent"))
-    {
-        Bind(EVT_UPLOAD_DIALOG_CLOSED,
-            [this](wxCommandEvent& event) { notices.emplace_back(event.GetInt(), event.GetClientData()); });
-    }
-    std::vector<std::pair<int, void*>> notices;
-};
-
-void Choose(wxWindow* window, int id)
-{
-    auto* button = dynamic_cast<wxRadioButton*>(window->FindWindow(id));
-    ASSERT_NE(button, nullptr);
-    button->SetValue(true);
-    wxCommandEvent chosen(wxEVT_RADIOBUTTON, id);
-    chosen.SetEventObject(button);
-    button->GetEventHandler()->ProcessEvent(chosen);
-}
-
-}  // namespace
 
 TEST_F(TransferWindowTest, UploadWizardSendsThePhotosIntoTheChosenSet)
 {

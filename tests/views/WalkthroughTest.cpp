@@ -60,12 +60,17 @@ TEST(Walkthrough, ANewUserBrowsesFiltersZoomsTurnsSortsDeletesAndShowsPhotos)
     const wxString folder = MakeTempFolder(wxT("walkthrough"));
     std::vector<wxString> paths;
     int february2009 = 0;
+    // Two pictures, copied: encoding 200 of them took most of the test's time, and far longer on a
+    // loaded machine.
+    const wxString pictures[2] = {folder + wxT("/narrow.jpeg"), folder + wxT("/wide.jpeg")};
+    WriteJpeg(pictures[0], 640, 480, 1, 75);
+    WriteJpeg(pictures[1], 800, 480, 2, 75);
     for (int i = 0; i < 200; ++i) {
         const int year = 2008 + i % 3;
         const int month = 1 + (i / 3) % 12;
         const int day = 1 + (i * 7) % 28;
         paths.push_back(folder + wxString::Format(wxT("/IMG_%04d.JPG"), i));
-        WriteJpeg(paths.back(), 640 + (i % 2) * 160, 480, i + 1, 75);
+        ASSERT_TRUE(wxCopyFile(pictures[i % 2], paths.back()));
         WriteMetadata(paths.back(), {{"Exif.Photo.DateTimeOriginal",
                                       wxString::Format(wxT("%04d:%02d:%02d 10:%02d:00"), year, month, day, i % 60)
                                           .ToStdString()}});
@@ -76,8 +81,11 @@ TEST(Walkthrough, ANewUserBrowsesFiltersZoomsTurnsSortsDeletesAndShowsPhotos)
     wxConfigBase::Get()->Write(wxT("/Paths/Database"), wxT(VYN_PROGRAM_DIR));
     auto library = std::make_unique<NodeDB>();
     library->SetName(wxT("My Library"));
+    // In batches, as a folder import does: a commit per photo waited on the disk 200 times.
+    wxArrayString files;
     for (const wxString& path : paths)
-        ASSERT_NE(nullptr, library->ImportPhotoFile(path, true)) << path;
+        files.Add(path);
+    ASSERT_EQ(paths.size(), library->ImportFiles(files, true));
     ContentItemList* photos = library->LoadPhotos(fixture.page);
     ASSERT_TRUE(WaitFor([&] { return !library->IsDatabaseScanning() && photos->GetCount() == 200; }, 20000));
 

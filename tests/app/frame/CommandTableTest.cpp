@@ -9,7 +9,9 @@
 
 #include "app/AppController.h"
 #include "app/common/ProgramEvents.h"
+#include "projects/GiftGenerator.h"
 #include "projects/ZKStickers.h"
+#include "ui/content/EnvelopeBase.h"
 #include "app/VynFrame.h"
 #include "tests/app/frame/FrameTestSupport.h"
 
@@ -121,6 +123,13 @@ TEST(CommandWords, EveryWordIsDispatched)
         if (word == wxT("ZKGO:STICKERS")) {
             EXPECT_NE(nullptr, dynamic_cast<ZKStickers*>(wxWindow::FindWindowByName(wxT("Stickers"))));
             EXPECT_EQ(frame->GetLastOpenedWindow(), wxWindow::FindWindowByName(wxT("Stickers")));
+        }
+        if (word == wxT("ZKGO:GIFTGENERATOR")) {
+            auto* gifts = dynamic_cast<GiftGenerator*>(wxWindow::FindWindowByName(wxT("GiftGenerator")));
+            ASSERT_NE(nullptr, gifts) << "the gift wizard, no longer a not-available answer";
+            EXPECT_EQ(frame->GetLastOpenedWindow(), gifts);
+            EXPECT_EQ(gifts->GetParent(), static_cast<wxWindow*>(frame->GetPhotoPage()));
+            EXPECT_EQ(AppController::Get()->GetCurrentModeId(), 1);
         }
         // Windows that a word opened are closed again so the next word starts from the frame alone.
         CloseOtherWindows(frame);

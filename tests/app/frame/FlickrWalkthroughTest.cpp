@@ -28,21 +28,10 @@
 
 using frametest::Frame;
 using frametest::Screenshot;
+using frametest::SendWord;
 using frametest::RowNamed;
 using frametest::Tree;
 using frametest::WaitFor;
-
-namespace {
-
-void SendWord(const wxString& word)
-{
-    wxCommandEvent event(EVT_ZKGO_COMMAND);
-    event.SetString(word);
-    Frame()->GetEventHandler()->ProcessEvent(event);
-    frametest::Pump(3);
-}
-
-}  // namespace
 
 TEST(FlickrWalkthrough, SignInBrowseAndUploadThreePhotosIntoASet)
 {

@@ -12,6 +12,7 @@
 
 #include "app/VynApp.h"
 #include "app/VynFrame.h"
+#include "app/common/ProgramEvents.h"
 #include "library/ContentItemList.h"
 #include "library/NodeTree.h"
 #include "tests/support/TestMedia.h"
@@ -74,6 +75,14 @@ ContentItemList* WaitForShownList(size_t count)
         return shown && shown->GetCount() == count;
     });
     return shown && shown->GetCount() == count ? shown : nullptr;
+}
+
+void SendWord(const wxString& word)
+{
+    wxCommandEvent event(EVT_ZKGO_COMMAND);
+    event.SetString(word);
+    Frame()->GetEventHandler()->ProcessEvent(event);
+    Pump(3);
 }
 
 void Screenshot(const char* name)

@@ -30,6 +30,8 @@ ContentItemList* WaitForShownList(size_t count);
 // A look at the whole display for a person, once the windows have drawn: only when VYN_SCREENSHOT_DIR
 // names a folder (name.png goes there).
 void Screenshot(const char* name);
+// A page's command word (EVT_ZKGO_COMMAND) sent to the frame, as a click on the page sends it.
+void SendWord(const wxString& word);
 
 // Answers every modal box with OK and every other modal dialog with Cancel, recording the boxes.
 class ModalRecorder : public MessageBoxRecorder

@@ -10,20 +10,10 @@
 #include <string>
 #include <vector>
 
+#include "tests/fuzz/textreaders/FuzzChecks.h"
 #include "sharing/flickr/FlickrReply.h"
 
 namespace {
-void Fail(const char* what) {
-  std::fprintf(stderr, "%s\n", what);
-  std::abort();
-}
-
-size_t Count(const std::string& text, const std::string& piece) {
-  size_t count = 0;
-  for (size_t at = text.find(piece); at != std::string::npos; at = text.find(piece, at + 1)) ++count;
-  return count;
-}
-
 void CheckFarm(const wxString& farm) {
   for (char c : FarmNumber(farm))
     if (c < '0' || c > '9') Fail("a farm holds more than digits");

@@ -68,15 +68,19 @@ TEST_F(RendererTest, BackgroundsFollowSelection)
 TEST_F(RendererTest, ThumbnailCellShowsTypeIconUntilTheThumbnailLoads)
 {
     Attach(0);
-    f.list.thumbnailsEnabled = true;
+    // With loading off, the cell's request stays as it made it: no loader can take the photo meanwhile.
+    f.list.thumbnailsEnabled = false;
     ASSERT_EQ(nullptr, photos[0]->thumbnail);
     const wxImage before = DrawCell(*f.grid, 0, 0, false);
     EXPECT_EQ(kPhotoIconColour, Centre(before));
     // The thumbnail background frames the icon.
     EXPECT_EQ(kThumbBackColour, At(before, before.GetWidth() / 2 - kThumbBoxWidth / 2 + 1, before.GetHeight() / 2));
     EXPECT_EQ(2, photos[0]->thumbnailPriority);
+    EXPECT_FALSE(f.list.IsLoaderRunning());
 
-    // The cell asked the loader to run: wait for it to load the real file.
+    // With loading on, the cell asks the loader to run: wait for it to load the real file.
+    f.list.thumbnailsEnabled = true;
+    DrawCell(*f.grid, 0, 0, false);
     for (int i = 0; i < 2000 && (f.list.IsLoaderRunning() || !photos[0]->thumbnail); ++i) {
         std::this_thread::sleep_for(std::chrono::milliseconds(5));
         DrainEvents();

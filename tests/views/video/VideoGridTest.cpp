@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <cstring>
+#include <functional>
 #include <memory>
 #include <wx/app.h>
 #include <wx/dcmemory.h>
@@ -174,6 +176,85 @@ TEST_F(VideoGridTest, EmptyListShowsNeitherScrollBarNorPlayer)
     page->ShowNodeContent(list.get());
     DrainGuiEvents();
     EXPECT_GT(grid->GetScrollRange(wxVERTICAL), 0) << "12 cells need more than the view";
+}
+
+TEST_F(VideoGridTest, RepaintFromKeptCellsMatchesAndFollowsEveryChangeOfACell)
+{
+    list->thumbnailsEnabled = false;
+    wxImage picture(320, 240);
+    unsigned char* data = picture.GetData();
+    for (int i = 0; i < 320 * 240 * 3; ++i)
+        data[i] = static_cast<unsigned char>(i * 7 % 251);
+    for (long i = 0; i < 6; ++i)
+        list->GetItem(i)->SetThumbnail(new wxImage(picture));
+    const wxSize client = grid->wxWindow::GetClientSize();
+    const auto paint = [&] {
+        wxBitmap canvas(client.x, client.y, 24);
+        {
+            wxMemoryDC dc(canvas);
+            dc.SetBackground(*wxRED_BRUSH);
+            dc.Clear();
+            grid->DrawCells(dc);
+        }
+        return canvas.ConvertToImage();
+    };
+    // Whatever the cells leave is filled: nothing of what the canvas held shows through.
+    const auto untouched = [](const wxImage& image) {
+        long count = 0;
+        const unsigned char* data = image.GetData();
+        for (long i = 0; i < static_cast<long>(image.GetWidth()) * image.GetHeight(); ++i, data += 3)
+            count += data[0] == 255 && data[1] == 0 && data[2] == 0;
+        return count;
+    };
+    const auto same = [](const wxImage& a, const wxImage& b) {
+        return a.GetSize() == b.GetSize() &&
+               memcmp(a.GetData(), b.GetData(), static_cast<size_t>(a.GetWidth() * a.GetHeight() * 3)) == 0;
+    };
+    const auto region = [](const wxImage& image, const wxRect& rect) {
+        return image.GetSubImage(wxRect(rect).Intersect(wxRect(image.GetSize())));
+    };
+    const VideoGridGeometry& geometry = grid->GetGeometry();
+    const wxRect cell1 = geometry.CellRect(1, client.x);
+    const wxRect cell2 = geometry.CellRect(2, client.x);
+    const wxRect cell3 = geometry.CellRect(3, client.x);
+    const wxImage first = paint();
+    EXPECT_EQ(0, untouched(first)) << "around the cells, after the last one and below the rows";
+    EXPECT_TRUE(same(first, paint())) << "a repaint from the kept cells draws the same pixels";
+
+    // Each change shows in its cell alone, and the cell is as before once the change is undone.
+    struct Change
+    {
+        const char* what;
+        wxRect cell;
+        std::function<void()> make;
+        std::function<void()> undo;
+    };
+    CIVideo* third = static_cast<CIVideo*>(list->GetItem(2));
+    const Change changes[] = {
+        {"selected", cell1, [&] { list->GetItem(1)->selected = true; }, [&] { list->GetItem(1)->selected = false; }},
+        {"current", cell3, [&] { list->SetCurrentIndex(3); }, [&] { list->SetCurrentIndex(-1); }},
+        {"duration", cell2, [&] { third->duration += 3600; }, [&] { third->duration -= 3600; }},
+        {"thumbnail gone", cell1, [&] { list->GetItem(1)->SetThumbnail(nullptr); },
+         [&] { list->GetItem(1)->SetThumbnail(new wxImage(picture)); }},
+        {"thumbnail replaced", cell2, [&] { list->GetItem(2)->SetThumbnail(new wxImage(picture.Mirror())); },
+         [&] { list->GetItem(2)->SetThumbnail(new wxImage(picture)); }},
+    };
+    for (const Change& change : changes) {
+        change.make();
+        const wxImage changed = paint();
+        EXPECT_FALSE(same(region(first, change.cell), region(changed, change.cell))) << change.what;
+        for (const wxRect& other : {cell1, cell2, cell3}) {
+            if (other != change.cell) {
+                EXPECT_TRUE(same(region(first, other), region(changed, other))) << change.what;
+            }
+        }
+        change.undo();
+        EXPECT_TRUE(same(first, paint())) << change.what << " undone";
+    }
+    ContentItemList empty(&source);
+    grid->SetContentNode(&empty);
+    EXPECT_EQ(0, untouched(paint())) << "an empty list";
+    grid->SetContentNode(list.get());
 }
 
 TEST(EllipsizeTextDrawing, ShortensToTheBoxAndKeepsDotsAloneInATinyOne)
