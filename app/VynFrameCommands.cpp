@@ -194,6 +194,10 @@ void VynFrame::OpenMaker(const wxString& name)
         lastOpened = OpenStickerMaker(this, GetCurrentList());
         return;
     }
+    if (name == wxT("StoryMaker")) {
+        lastOpened = OpenStoryMaker(this, GetCurrentList(), 1);
+        return;
+    }
     ShowNotAvailable(this, translated);
 }
 

@@ -11,6 +11,8 @@ void RegisterProjectMakers();
 wxWindow* OpenStickerMaker(wxWindow* parent, ContentItemList* photos);
 // The scrapbook workshop over the photos, brought forward when it is open.
 wxWindow* OpenScrapbook(wxWindow* parent, ContentItemList* photos);
+// The story and diary maker (mode 1 diary, 0 story book), brought forward when it is open.
+wxWindow* OpenStoryMaker(wxWindow* parent, ContentItemList* photos, int mode);
 // The gift wizard, brought forward when it is open; parent is the photo page.
 wxWindow* OpenGiftGenerator(wxWindow* parent, ContentItemList* photos);
 // The frame maker over the list's selected photos; parent is the photo page. Null when one was open already.

@@ -95,6 +95,8 @@ public:
     void SetPage(const wxString& projectName, const wxString& pageId);
     void SetEntryDate(const wxDateTime& date) { entryDate = date; }
     bool IsDiary() const { return diary; }
+    // The window switches between books and diaries; placeholders and default templates follow.
+    void SetDiary(bool flag) { diary = flag; }
 
     wxString FieldFilePath(const wxString& name);
     bool LoadField(int id);
