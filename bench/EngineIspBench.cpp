@@ -37,13 +37,14 @@ std::vector<uint8_t> Frame(int width = kWidth, int height = kHeight) {
   return raw;
 }
 
-// A master INI and a sensor INI whose section runs the demosaic with the linear 5x5 method.
+// A master INI and a sensor INI whose section runs the demosaic with the given method (the
+// linear 5x5 one unless said).
 struct Settings {
-  Settings() {
+  explicit Settings(int method = 1) {
     char pattern[] = "/tmp/qnisp-bench-XXXXXX";
     folder = std::string(mkdtemp(pattern)) + "/";
     std::ofstream(folder + "QNISP.INI") << "[SensorType]\n1=Bench.INI\n";
-    std::ofstream(folder + "Bench.INI") << "[48]\nf0=6\nCI=1\n";
+    std::ofstream(folder + "Bench.INI") << "[48]\nf0=6\nCI=" << method << "\n";
     SetMasterIniPath(folder + "QNISP.INI");
   }
   ~Settings() {
@@ -163,6 +164,26 @@ void BM_RatioLinear5x5VsOpenCvBilinear(benchmark::State& state) {
   state.counters["ours_ns_per_pixel"] = state.counters["ours_us"] * 1000.0 / (double(w) * h);
 }
 BENCHMARK(BM_RatioLinear5x5VsOpenCvBilinear)
+    ->Args({160, 120})
+    ->Args({640, 480})
+    ->Args({1280, 1024})
+    ->Unit(benchmark::kMicrosecond);
+
+// The demosaic stage with the shipped default, method 9 (directional green by activity sums,
+// chroma by colour differences), against OpenCV's variable-number-of-gradients demosaic.
+void BM_RatioMethod9VsOpenCvVng(benchmark::State& state) {
+  cv::setNumThreads(1);
+  const int w = int(state.range(0)), h = int(state.range(1));
+  Settings settings(9);
+  DemosaicFrame frame(w, h);
+  const cv::Mat src(h, w, CV_8UC1, frame.raw.data());
+  cv::Mat bgr;
+  RunAlternating(
+      state, [&] { DemosaicStage(frame.ctx, 0); benchmark::DoNotOptimize(frame.rgb.data()); },
+      [&] { cv::demosaicing(src, bgr, cv::COLOR_BayerBG2BGR_VNG); benchmark::DoNotOptimize(bgr.data); });
+  state.counters["ours_ns_per_pixel"] = state.counters["ours_us"] * 1000.0 / (double(w) * h);
+}
+BENCHMARK(BM_RatioMethod9VsOpenCvVng)
     ->Args({160, 120})
     ->Args({640, 480})
     ->Args({1280, 1024})
