@@ -1,8 +1,8 @@
 // Megapixels per second of the second-generation engine on a 1280 x 960 frame: the image call
 // with a script of the demosaic stage alone (settings choice, script, demosaic, row reversal),
 // the demosaic stage alone, and the resampler; OpenCV's bilinear and VNG demosaicing of the
-// same frame for comparison, and the ratio of the linear 5x5 demosaic to OpenCV's bilinear one
-// from alternating runs at several frame sizes.
+// same frame for comparison, and from alternating runs at several frame sizes the ratios of the
+// linear 5x5 demosaic to OpenCV's bilinear one and of the default method 9 to OpenCV's VNG.
 #include <benchmark/benchmark.h>
 #include <stdlib.h>
 #include <unistd.h>
@@ -149,45 +149,33 @@ void BM_OpenCvVng(benchmark::State& state) { OpenCvDemosaic(state, cv::COLOR_Bay
 BENCHMARK(BM_OpenCvBilinear)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_OpenCvVng)->Unit(benchmark::kMillisecond);
 
-// The demosaic stage with the linear 5x5 method (its setting read, the border fill, the method)
-// against OpenCV's bilinear demosaic of the same frame.
-void BM_RatioLinear5x5VsOpenCvBilinear(benchmark::State& state) {
+// The demosaic stage with a method (its setting read, the border fill, the method) against
+// OpenCV's demosaic `code` of the same frame.
+void RatioAgainstOpenCv(benchmark::State& state, int method, int code) {
   cv::setNumThreads(1);
   const int w = int(state.range(0)), h = int(state.range(1));
-  Settings settings;
+  Settings settings(method);
   DemosaicFrame frame(w, h);
   const cv::Mat src(h, w, CV_8UC1, frame.raw.data());
   cv::Mat bgr;
   RunAlternating(
       state, [&] { DemosaicStage(frame.ctx, 0); benchmark::DoNotOptimize(frame.rgb.data()); },
-      [&] { cv::demosaicing(src, bgr, cv::COLOR_BayerBG2BGR); benchmark::DoNotOptimize(bgr.data); });
+      [&] { cv::demosaicing(src, bgr, code); benchmark::DoNotOptimize(bgr.data); });
   state.counters["ours_ns_per_pixel"] = state.counters["ours_us"] * 1000.0 / (double(w) * h);
 }
-BENCHMARK(BM_RatioLinear5x5VsOpenCvBilinear)
-    ->Args({160, 120})
-    ->Args({640, 480})
-    ->Args({1280, 1024})
-    ->Unit(benchmark::kMicrosecond);
 
-// The demosaic stage with the shipped default, method 9 (directional green by activity sums,
-// chroma by colour differences), against OpenCV's variable-number-of-gradients demosaic.
-void BM_RatioMethod9VsOpenCvVng(benchmark::State& state) {
-  cv::setNumThreads(1);
-  const int w = int(state.range(0)), h = int(state.range(1));
-  Settings settings(9);
-  DemosaicFrame frame(w, h);
-  const cv::Mat src(h, w, CV_8UC1, frame.raw.data());
-  cv::Mat bgr;
-  RunAlternating(
-      state, [&] { DemosaicStage(frame.ctx, 0); benchmark::DoNotOptimize(frame.rgb.data()); },
-      [&] { cv::demosaicing(src, bgr, cv::COLOR_BayerBG2BGR_VNG); benchmark::DoNotOptimize(bgr.data); });
-  state.counters["ours_ns_per_pixel"] = state.counters["ours_us"] * 1000.0 / (double(w) * h);
+void FrameSizes(benchmark::internal::Benchmark* b) {
+  b->Args({160, 120})->Args({640, 480})->Args({1280, 1024})->Unit(benchmark::kMicrosecond);
 }
-BENCHMARK(BM_RatioMethod9VsOpenCvVng)
-    ->Args({160, 120})
-    ->Args({640, 480})
-    ->Args({1280, 1024})
-    ->Unit(benchmark::kMicrosecond);
+
+// The linear 5x5 method against OpenCV's bilinear demosaic.
+void BM_RatioLinear5x5VsOpenCvBilinear(benchmark::State& state) { RatioAgainstOpenCv(state, 1, cv::COLOR_BayerBG2BGR); }
+BENCHMARK(BM_RatioLinear5x5VsOpenCvBilinear)->Apply(FrameSizes);
+
+// The shipped default, method 9 (directional green by activity sums, chroma by colour
+// differences), against OpenCV's variable-number-of-gradients demosaic.
+void BM_RatioMethod9VsOpenCvVng(benchmark::State& state) { RatioAgainstOpenCv(state, 9, cv::COLOR_BayerBG2BGR_VNG); }
+BENCHMARK(BM_RatioMethod9VsOpenCvVng)->Apply(FrameSizes);
 #endif
 
 }  // namespace
