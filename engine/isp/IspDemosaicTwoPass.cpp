@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "engine/common/DemosaicRows.h"
+#include "engine/common/WordLanes.h"
 #include "engine/common/BayerSites.h"
 #include "engine/isp/BilinearSites.h"
 #include "engine/isp/CropStretch.h"
@@ -235,68 +236,34 @@ void ChromaPass(ISPContext& ctx, const Variant& v, int phase) {
 }
 
 // The row form of both passes: green as a plane of its own, then all three bytes of every pixel
-// from that plane and the raw samples. Sixteen pixels at a time in 16-bit lanes of the compilers'
-// vector types, the site kinds of a row picked by lane masks; the same source is inlined once
-// into a baseline (SSE2) entry and once into an AVX2 one. Frame edges and rows too narrow for a
-// block go through the per-pixel routines above.
+// from that plane and the raw samples, a lane set at a time (engine/common/WordLanes.h: 8 pixels
+// on the SSE2 baseline, 16 with AVX2), the site kinds of a row picked by lane masks. Frame edges
+// and rows too narrow for a block go through the per-pixel routines above.
 #pragma GCC diagnostic push
 #pragma GCC diagnostic ignored "-Wpsabi"  // the vector types never cross a function boundary
 
-#define ROW_INLINE inline __attribute__((always_inline))
-
-typedef int16_t Words __attribute__((vector_size(32)));
-typedef uint16_t UWords __attribute__((vector_size(32)));
-typedef uint8_t Bytes __attribute__((vector_size(16)));
-constexpr int kLanes = 16;
-
-ROW_INLINE Words LoadBytes(const uint8_t* p) {
-  Bytes b;
-  std::memcpy(&b, p, sizeof b);
-  return __builtin_convertvector(b, Words);
-}
-ROW_INLINE Words LoadWords(const int16_t* p) {
-  Words v;
-  std::memcpy(&v, p, sizeof v);
-  return v;
-}
-ROW_INLINE void StoreWords(int16_t* p, Words v) { std::memcpy(p, &v, sizeof v); }
-// Lanes already within 0..255.
-ROW_INLINE void StoreBytes(uint8_t* p, Words v) {
-  const Bytes b = __builtin_convertvector(v, Bytes);
-  std::memcpy(p, &b, sizeof b);
-}
-ROW_INLINE Words Splat(int v) { return Words{} + static_cast<int16_t>(v); }
-ROW_INLINE UWords SplatUnsigned(int v) { return UWords{} + static_cast<uint16_t>(v); }
-ROW_INLINE Words Abs(Words x) {
-  const Words s = x >> 15;
-  return (x ^ s) - s;
-}
-ROW_INLINE Words Select(Words mask, Words a, Words b) { return (a & mask) | (b & ~mask); }
-ROW_INLINE Words ClampLanes(Words v) {
-  v &= ~(v >> 15);
-  return Select(v > Splat(255), Splat(255), v);
-}
 // v / 2^s, flooring or truncating toward zero as Div does.
-template <bool kFloor>
-ROW_INLINE Words ShiftDown(Words v, int s) {
-  if (!kFloor) v += (v >> 15) & Splat((1 << s) - 1);
+template <class L, bool kFloor>
+LANES_INLINE typename L::Words ShiftDown(typename L::Words v, int s) {
+  if (!kFloor) v += (v >> 15) & L::Splat((1 << s) - 1);
   return v >> s;
 }
 // n / 12 truncated toward zero for |n| <= 1020: (|n| / 4) / 3, the last as (q x 171) >> 9, exact
 // for q < 512.
-ROW_INLINE Words TwelfthOf(Words n) {
+template <class L>
+LANES_INLINE typename L::Words TwelfthOf(typename L::Words n) {
+  using Words = typename L::Words;
+  using UWords = typename L::UWords;
   const Words s = n >> 15;
   const UWords m = reinterpret_cast<UWords>((n ^ s) - s);
   const Words q = reinterpret_cast<Words>(((m >> 2) * static_cast<uint16_t>(171)) >> 9);
   return (q ^ s) - s;
 }
-// Lanes holding the even columns of a block starting at column `start`.
-ROW_INLINE Words EvenColumns(int start) {
-  const Words even = {-1, 0, -1, 0, -1, 0, -1, 0, -1, 0, -1, 0, -1, 0, -1, 0};
-  return (start & 1) ? ~even : even;
-}
 // Per lane, `even` in the lanes of even columns and `odd` in the others.
-ROW_INLINE Words ByParity(int start, int even, int odd) { return Select(EvenColumns(start), Splat(even), Splat(odd)); }
+template <class L>
+LANES_INLINE typename L::Words ByParity(int start, int even, int odd) {
+  return L::Select(L::EvenColumns(start), L::Splat(even), L::Splat(odd));
+}
 
 struct RowWeights {
   int weight[2], halve[2];  // by column parity
@@ -313,7 +280,9 @@ RowWeights WeightsOfRow(int phase, int y, bool weights121) {
 }
 
 // Row y's horizontal activity terms (as ActivityTerms) into `out`, zero where it has none.
-ROW_INLINE void HorizontalTermsRow(const Raw& P, int phase, int y, bool weights121, int16_t* out) {
+template <class L>
+LANES_INLINE void HorizontalTermsRow(const Raw& P, int phase, int y, bool weights121, int16_t* out) {
+  using Words = typename L::Words;
   const int w = P.w;
   std::fill(out, out + w, int16_t{0});
   if (y < 1 || y + 1 >= P.h || w < 3) return;
@@ -321,25 +290,27 @@ ROW_INLINE void HorizontalTermsRow(const Raw& P, int phase, int y, bool weights1
   const uint8_t* row = P.data + static_cast<size_t>(y) * w;
   const uint8_t *up = row - w, *down = row + w;
   const int count = w - 2;
-  if (count < kLanes) {
+  if (count < L::kCount) {
     for (int x = 0; x < count; ++x) {
       const int d = (up[x] - up[x + 2]) + rw.weight[x & 1] * (row[x] - row[x + 2]) + (down[x] - down[x + 2]);
       out[x] = static_cast<int16_t>(std::abs(d) >> rw.halve[x & 1]);
     }
     return;
   }
-  for (int i = 0; i < count; i += kLanes) {
-    const int x = std::min(i, count - kLanes);
-    const Words d = (LoadBytes(up + x) - LoadBytes(up + x + 2)) +
-                    ByParity(x, rw.weight[0], rw.weight[1]) * (LoadBytes(row + x) - LoadBytes(row + x + 2)) +
-                    (LoadBytes(down + x) - LoadBytes(down + x + 2));
-    const Words a = Abs(d);
-    StoreWords(out + x, Select(ByParity(x, -rw.halve[0], -rw.halve[1]), a >> 1, a));
+  for (int i = 0; i < count; i += L::kCount) {
+    const int x = std::min(i, count - L::kCount);
+    const Words d = (L::LoadBytes(up + x) - L::LoadBytes(up + x + 2)) +
+                    ByParity<L>(x, rw.weight[0], rw.weight[1]) * (L::LoadBytes(row + x) - L::LoadBytes(row + x + 2)) +
+                    (L::LoadBytes(down + x) - L::LoadBytes(down + x + 2));
+    const Words a = L::Abs(d);
+    L::StoreWords(out + x, L::Select(ByParity<L>(x, -rw.halve[0], -rw.halve[1]), a >> 1, a));
   }
 }
 
 // Row y's vertical activity terms into `out`, zero where it has none.
-ROW_INLINE void VerticalTermsRow(const Raw& P, int phase, int y, bool weights121, int16_t* out) {
+template <class L>
+LANES_INLINE void VerticalTermsRow(const Raw& P, int phase, int y, bool weights121, int16_t* out) {
+  using Words = typename L::Words;
   const int w = P.w;
   std::fill(out, out + w, int16_t{0});
   if (y + 2 >= P.h || w < 3) return;
@@ -347,60 +318,61 @@ ROW_INLINE void VerticalTermsRow(const Raw& P, int phase, int y, bool weights121
   const uint8_t* row = P.data + static_cast<size_t>(y) * w;
   const uint8_t* below = row + 2 * static_cast<size_t>(w);
   const int count = w - 2;  // columns 1 .. w - 2
-  if (count < kLanes) {
+  if (count < L::kCount) {
     for (int x = 1; x + 1 < w; ++x) {
       const int d = (row[x - 1] - below[x - 1]) + rw.weight[x & 1] * (row[x] - below[x]) + (row[x + 1] - below[x + 1]);
       out[x] = static_cast<int16_t>(std::abs(d) >> rw.halve[x & 1]);
     }
     return;
   }
-  for (int i = 0; i < count; i += kLanes) {
-    const int x = 1 + std::min(i, count - kLanes);
-    const Words d = (LoadBytes(row + x - 1) - LoadBytes(below + x - 1)) +
-                    ByParity(x, rw.weight[0], rw.weight[1]) * (LoadBytes(row + x) - LoadBytes(below + x)) +
-                    (LoadBytes(row + x + 1) - LoadBytes(below + x + 1));
-    const Words a = Abs(d);
-    StoreWords(out + x, Select(ByParity(x, -rw.halve[0], -rw.halve[1]), a >> 1, a));
+  for (int i = 0; i < count; i += L::kCount) {
+    const int x = 1 + std::min(i, count - L::kCount);
+    const Words d = (L::LoadBytes(row + x - 1) - L::LoadBytes(below + x - 1)) +
+                    ByParity<L>(x, rw.weight[0], rw.weight[1]) * (L::LoadBytes(row + x) - L::LoadBytes(below + x)) +
+                    (L::LoadBytes(row + x + 1) - L::LoadBytes(below + x + 1));
+    const Words a = L::Abs(d);
+    L::StoreWords(out + x, L::Select(ByParity<L>(x, -rw.halve[0], -rw.halve[1]), a >> 1, a));
   }
 }
 
-// sums[x] += in[x] - out[x] over a padded row (whole blocks; the padding stays zero).
-ROW_INLINE void MoveWindow(int16_t* sums, const int16_t* in, const int16_t* out, int paddedWidth) {
-  for (int x = 0; x < paddedWidth; x += kLanes)
-    StoreWords(sums + x, LoadWords(sums + x) + LoadWords(in + x) - LoadWords(out + x));
-}
-
 // The activity sums of the green pass: each row's terms once, in a ring of the 2k rows the
-// windows span, and the column sums moved down a row at a time.
+// windows span, and the column sums moved down a row at a time. Rows are padded to whole blocks
+// of 16 lanes, the padding zero.
+template <class L>
 class ActivityWindow {
  public:
   ActivityWindow(const Raw& P, const Variant& v, int phase)
-      : P_(P), v_(v), phase_(phase), k_(v.halfSize), stride_((P.w + 2 * kLanes - 1) / kLanes * kLanes),
+      : P_(P), v_(v), phase_(phase), k_(v.halfSize), stride_((P.w + 31) / 16 * 16),
         ring_(static_cast<size_t>(4 * k_) * stride_, 0), columnH_(stride_, 0), columnV_(stride_, 0) {}
 
   const int16_t* ColumnH() const { return columnH_.data(); }
   const int16_t* ColumnV() const { return columnV_.data(); }
 
   // Sets the column sums for row r: of TH over rows r-(k-1)..r+(k-1), of TV over r-k..r+k-2.
-  ROW_INLINE void MoveTo(int r, bool first) {
+  LANES_INLINE void MoveTo(int r, bool first) {
     if (first) {
-      for (int y = r - k_; y <= r + k_ - 1; ++y) HorizontalTermsRow(P_, phase_, y, v_.weights121, H(y));
-      for (int y = r - k_; y <= r + k_ - 2; ++y) VerticalTermsRow(P_, phase_, y, v_.weights121, V(y));
-      for (int y = r - (k_ - 1); y <= r + (k_ - 1); ++y) Add(columnH_.data(), H(y));
-      for (int y = r - k_; y <= r + k_ - 2; ++y) Add(columnV_.data(), V(y));
+      for (int y = r - k_; y <= r + k_ - 1; ++y) HorizontalTermsRow<L>(P_, phase_, y, v_.weights121, H(y));
+      for (int y = r - k_; y <= r + k_ - 2; ++y) VerticalTermsRow<L>(P_, phase_, y, v_.weights121, V(y));
+      for (int y = r - (k_ - 1); y <= r + (k_ - 1); ++y) Move(columnH_.data(), H(y), nullptr);
+      for (int y = r - k_; y <= r + k_ - 2; ++y) Move(columnV_.data(), V(y), nullptr);
       return;
     }
-    HorizontalTermsRow(P_, phase_, r + k_ - 1, v_.weights121, H(r + k_ - 1));
-    VerticalTermsRow(P_, phase_, r + k_ - 2, v_.weights121, V(r + k_ - 2));
-    MoveWindow(columnH_.data(), H(r + k_ - 1), H(r - k_), stride_);
-    MoveWindow(columnV_.data(), V(r + k_ - 2), V(r - 1 - k_), stride_);
+    HorizontalTermsRow<L>(P_, phase_, r + k_ - 1, v_.weights121, H(r + k_ - 1));
+    VerticalTermsRow<L>(P_, phase_, r + k_ - 2, v_.weights121, V(r + k_ - 2));
+    Move(columnH_.data(), H(r + k_ - 1), H(r - k_));
+    Move(columnV_.data(), V(r + k_ - 2), V(r - 1 - k_));
   }
 
  private:
   int16_t* H(int y) { return ring_.data() + static_cast<size_t>(y % (2 * k_)) * stride_; }
   int16_t* V(int y) { return ring_.data() + static_cast<size_t>(2 * k_ + y % (2 * k_)) * stride_; }
-  ROW_INLINE void Add(int16_t* sums, const int16_t* row) {
-    for (int x = 0; x < stride_; x += kLanes) StoreWords(sums + x, LoadWords(sums + x) + LoadWords(row + x));
+  // sums += in - out (out may be absent), over whole padded rows.
+  LANES_INLINE void Move(int16_t* sums, const int16_t* in, const int16_t* out) {
+    for (int x = 0; x < stride_; x += L::kCount) {
+      typename L::Words s = L::LoadWords(sums + x) + L::LoadWords(in + x);
+      if (out) s -= L::LoadWords(out + x);
+      L::StoreWords(sums + x, s);
+    }
   }
 
   const Raw& P_;
@@ -409,41 +381,50 @@ class ActivityWindow {
   std::vector<int16_t> ring_, columnH_, columnV_;
 };
 
-// Green of 16 R/B-site lanes by the activity rules (as GreenByActivity), the window sums of the
+// Green of R/B-site lanes by the activity rules (as GreenByActivity), the window sums of the
 // lanes in ah and av, the thresholds clamped to where the 16-bit comparisons agree with int ones.
-template <bool kFloor>
-ROW_INLINE Words GreenByActivityLanes(const uint8_t* p, ptrdiff_t s, UWords ah, UWords av, UWords flat, UWords busyPlusOne) {
-  const Words c = LoadBytes(p), l1 = LoadBytes(p - 1), r1 = LoadBytes(p + 1), u1 = LoadBytes(p - s), d1 = LoadBytes(p + s);
-  const Words hL = c + c - LoadBytes(p - 2) - LoadBytes(p + 2);
-  const Words vL = c + c - LoadBytes(p - 2 * s) - LoadBytes(p + 2 * s);
+template <class L, bool kFloor>
+LANES_INLINE typename L::Words GreenByActivityLanes(const uint8_t* p, ptrdiff_t s, typename L::UWords ah,
+                                                    typename L::UWords av, typename L::UWords flat,
+                                                    typename L::UWords busyPlusOne) {
+  using Words = typename L::Words;
+  const Words c = L::LoadBytes(p), l1 = L::LoadBytes(p - 1), r1 = L::LoadBytes(p + 1), u1 = L::LoadBytes(p - s),
+              d1 = L::LoadBytes(p + s);
+  const Words hL = c + c - L::LoadBytes(p - 2) - L::LoadBytes(p + 2);
+  const Words vL = c + c - L::LoadBytes(p - 2 * s) - L::LoadBytes(p + 2 * s);
   const Words a4 = (l1 + r1 + u1 + d1) >> 2;
-  const Words isFlat = reinterpret_cast<Words>(av < flat) & reinterpret_cast<Words>(ah < flat);
-  const Words isBusy = reinterpret_cast<Words>(av + 1 > busyPlusOne) & reinterpret_cast<Words>(ah + 1 > busyPlusOne);
-  const Words vertical = reinterpret_cast<Words>(av > ah), horizontal = reinterpret_cast<Words>(av < ah);
-  Words g = ClampLanes(a4 + ShiftDown<kFloor>(hL + vL, 3));
-  g = Select(horizontal, ClampLanes(((u1 + d1) >> 1) + ShiftDown<kFloor>(vL, 2)), g);
-  g = Select(vertical, ClampLanes(((l1 + r1) >> 1) + ShiftDown<kFloor>(hL, 2)), g);
-  g = Select(isBusy, ClampLanes(a4 + TwelfthOf(hL + vL)), g);
-  return Select(isFlat, a4, g);
+  const Words isFlat = L::LessUnsigned(av, flat) & L::LessUnsigned(ah, flat);
+  const Words isBusy = L::LessUnsigned(busyPlusOne, av + 1) & L::LessUnsigned(busyPlusOne, ah + 1);
+  const Words vertical = L::LessUnsigned(ah, av), horizontal = L::LessUnsigned(av, ah);
+  Words g = L::ClampToByte(a4 + ShiftDown<L, kFloor>(hL + vL, 3));
+  g = L::Select(horizontal, L::ClampToByte(((u1 + d1) >> 1) + ShiftDown<L, kFloor>(vL, 2)), g);
+  g = L::Select(vertical, L::ClampToByte(((l1 + r1) >> 1) + ShiftDown<L, kFloor>(hL, 2)), g);
+  g = L::Select(isBusy, L::ClampToByte(a4 + TwelfthOf<L>(hL + vL)), g);
+  return L::Select(isFlat, a4, g);
 }
 
-// Green of 16 R/B-site lanes by method 0's two gradients (as GreenTwoGradients).
-ROW_INLINE Words GreenTwoGradientsLanes(const uint8_t* p, ptrdiff_t s) {
-  const Words c = LoadBytes(p), l1 = LoadBytes(p - 1), r1 = LoadBytes(p + 1), u1 = LoadBytes(p - s), d1 = LoadBytes(p + s);
-  const Words hL = c + c - LoadBytes(p - 2) - LoadBytes(p + 2);
-  const Words vL = c + c - LoadBytes(p - 2 * s) - LoadBytes(p + 2 * s);
-  const Words dH = Abs(l1 - r1) + Abs(hL), dV = Abs(u1 - d1) + Abs(vL);
-  Words g = ClampLanes(((l1 + r1 + u1 + d1) >> 2) + ShiftDown<false>(hL + vL, 3));
-  g = Select(dV < dH, ClampLanes(((u1 + d1) >> 1) + ShiftDown<false>(vL, 2)), g);
-  return Select(dH < dV, ClampLanes(((l1 + r1) >> 1) + ShiftDown<false>(hL, 2)), g);
+// Green of R/B-site lanes by method 0's two gradients (as GreenTwoGradients).
+template <class L>
+LANES_INLINE typename L::Words GreenTwoGradientsLanes(const uint8_t* p, ptrdiff_t s) {
+  using Words = typename L::Words;
+  const Words c = L::LoadBytes(p), l1 = L::LoadBytes(p - 1), r1 = L::LoadBytes(p + 1), u1 = L::LoadBytes(p - s),
+              d1 = L::LoadBytes(p + s);
+  const Words hL = c + c - L::LoadBytes(p - 2) - L::LoadBytes(p + 2);
+  const Words vL = c + c - L::LoadBytes(p - 2 * s) - L::LoadBytes(p + 2 * s);
+  const Words dH = L::Abs(l1 - r1) + L::Abs(hL), dV = L::Abs(u1 - d1) + L::Abs(vL);
+  Words g = L::ClampToByte(((l1 + r1 + u1 + d1) >> 2) + ShiftDown<L, false>(hL + vL, 3));
+  g = L::Select(dV < dH, L::ClampToByte(((u1 + d1) >> 1) + ShiftDown<L, false>(vL, 2)), g);
+  return L::Select(dH < dV, L::ClampToByte(((l1 + r1) >> 1) + ShiftDown<L, false>(hL, 2)), g);
 }
 
 int ClampToWords(int64_t v) { return static_cast<int>(std::clamp<int64_t>(v, 0, 65535)); }
 
 // The green plane: the green pass's rows and columns m .. n-1-m worked out, the rest taken from
 // the border fill's green bytes.
-template <int K, bool kFloor>
-ROW_INLINE void GreenPlane(const Raw& P, const uint8_t* rgb, const Variant& v, int phase, uint8_t* green) {
+template <class L, int K, bool kFloor>
+LANES_INLINE void GreenPlane(const Raw& P, const uint8_t* rgb, const Variant& v, int phase, uint8_t* green) {
+  using Words = typename L::Words;
+  using UWords = typename L::UWords;
   const int w = P.w, h = P.h, m = std::max(2, K);
   const bool run = w > 2 * m && h > 2 * m;
   for (int r = 0; r < h; ++r) {
@@ -462,10 +443,10 @@ ROW_INLINE void GreenPlane(const Raw& P, const uint8_t* rgb, const Variant& v, i
     rules.busy = ReadStageInt("I0_B", v.busyDefault);
   }
   // Activities (bonus included) stay below 2^16: 49 terms of at most 765, or 9 of 1020.
-  const UWords flat = SplatUnsigned(ClampToWords(rules.flat));
-  const UWords busyPlusOne = SplatUnsigned(ClampToWords(int64_t{rules.busy} + 1));
+  const UWords flat = L::SplatUnsigned(ClampToWords(rules.flat));
+  const UWords busyPlusOne = L::SplatUnsigned(ClampToWords(int64_t{rules.busy} + 1));
   const int bonus = v.plusOne ? 1 : 0;
-  std::optional<ActivityWindow> window;
+  std::optional<ActivityWindow<L>> window;
   if (K > 0) window.emplace(P, v, phase);
   const ptrdiff_t s = w;
   const int count = w - 2 * m;
@@ -474,41 +455,41 @@ ROW_INLINE void GreenPlane(const Raw& P, const uint8_t* rgb, const Variant& v, i
     const uint8_t* row = P.data + static_cast<size_t>(r) * w;
     uint8_t* out = green + static_cast<size_t>(r) * w;
     const bool evenGreen = SiteAt(phase, r, 0) == kSiteGr || SiteAt(phase, r, 0) == kSiteGb;
-    if (count < kLanes) {
+    if (count < L::kCount) {
       for (int c = m; c < w - m; ++c) {
         if (((c & 1) == 0) == evenGreen) {
           out[c] = row[c];
           continue;
         }
-        int green1;
+        int estimate;
         if (K > 0) {
           int ah = 0, av = 0;
           for (int x = c - K; x <= c + K - 2; ++x) ah += window->ColumnH()[x];
           for (int x = c - (K - 1); x <= c + (K - 1); ++x) av += window->ColumnV()[x];
-          green1 = GreenByActivity(P, r, c, ah + bonus, av + bonus, rules);
+          estimate = GreenByActivity(P, r, c, ah + bonus, av + bonus, rules);
         } else {
-          green1 = GreenTwoGradients(P, r, c);
+          estimate = GreenTwoGradients(P, r, c);
         }
-        out[c] = static_cast<uint8_t>(green1);
+        out[c] = static_cast<uint8_t>(estimate);
       }
       continue;
     }
-    for (int i = 0; i < count; i += kLanes) {
-      const int c = m + std::min(i, count - kLanes);
+    for (int i = 0; i < count; i += L::kCount) {
+      const int c = m + std::min(i, count - L::kCount);
       const uint8_t* p = row + c;
       Words g;
       if constexpr (K > 0) {
         const int16_t* columnH = window->ColumnH();
         const int16_t* columnV = window->ColumnV();
-        UWords ah = SplatUnsigned(bonus), av = SplatUnsigned(bonus);
-        for (int x = -K; x <= K - 2; ++x) ah += reinterpret_cast<UWords>(LoadWords(columnH + c + x));
-        for (int x = -(K - 1); x <= K - 1; ++x) av += reinterpret_cast<UWords>(LoadWords(columnV + c + x));
-        g = GreenByActivityLanes<kFloor>(p, s, ah, av, flat, busyPlusOne);
+        UWords ah = L::SplatUnsigned(bonus), av = L::SplatUnsigned(bonus);
+        for (int x = -K; x <= K - 2; ++x) ah += reinterpret_cast<UWords>(L::LoadWords(columnH + c + x));
+        for (int x = -(K - 1); x <= K - 1; ++x) av += reinterpret_cast<UWords>(L::LoadWords(columnV + c + x));
+        g = GreenByActivityLanes<L, kFloor>(p, s, ah, av, flat, busyPlusOne);
       } else {
-        g = GreenTwoGradientsLanes(p, s);
+        g = GreenTwoGradientsLanes<L>(p, s);
       }
-      const Words greenLanes = evenGreen ? EvenColumns(c) : ~EvenColumns(c);
-      StoreBytes(out + c, Select(greenLanes, LoadBytes(p), g));
+      const Words greenLanes = evenGreen ? L::EvenColumns(c) : ~L::EvenColumns(c);
+      L::StoreBytes(out + c, L::Select(greenLanes, L::LoadBytes(p), g));
     }
   }
 }
@@ -522,36 +503,40 @@ inline void ChromaPixel(BayerSite kind, uint8_t* o, const At& at, bool floor) {
   InterpolateChroma(kind, o, at, floor);
 }
 
-// Sixteen pixels of row r from column c: B, G and R into the row buffers at c.
-template <bool kFloor>
-ROW_INLINE void ChromaLanes(const uint8_t* green, const uint8_t* raw, ptrdiff_t s, bool redRow, Words ownLanes,
-                            uint8_t* b, uint8_t* g, uint8_t* r) {
-  const Words gc = LoadBytes(green);
-  const Words xnw = LoadBytes(raw - s - 1), xne = LoadBytes(raw - s + 1), xsw = LoadBytes(raw + s - 1),
-              xse = LoadBytes(raw + s + 1);
-  const Words mL = gc + gc - LoadBytes(green - s - 1) - LoadBytes(green + s + 1);
-  const Words aL = gc + gc - LoadBytes(green - s + 1) - LoadBytes(green + s - 1);
-  const Words dM = Abs(xnw - xse) + Abs(mL), dA = Abs(xne - xsw) + Abs(aL);
-  Words diagonal = ((xnw + xse + xne + xsw) >> 2) + ShiftDown<kFloor>(mL + aL, 2);
-  diagonal = Select(dA < dM, ((xne + xsw) >> 1) + ShiftDown<kFloor>(aL, 1), diagonal);
-  diagonal = ClampLanes(Select(dM < dA, ((xnw + xse) >> 1) + ShiftDown<kFloor>(mL, 1), diagonal));
-  const Words vertical = ClampLanes(ShiftDown<kFloor>(gc + gc - LoadBytes(green - s) - LoadBytes(green + s), 2) +
-                                    ((LoadBytes(raw - s) + LoadBytes(raw + s)) >> 1));
-  const Words sideways = ClampLanes(ShiftDown<kFloor>(gc + gc - LoadBytes(green - 1) - LoadBytes(green + 1), 2) +
-                                    ((LoadBytes(raw - 1) + LoadBytes(raw + 1)) >> 1));
-  const Words own = LoadBytes(raw);
+// L::kCount pixels of row r from column c: B, G and R into the row buffers at c.
+template <class L, bool kFloor>
+LANES_INLINE void ChromaLanes(const uint8_t* green, const uint8_t* raw, ptrdiff_t s, bool redRow,
+                              typename L::Words ownLanes, uint8_t* b, uint8_t* g, uint8_t* r) {
+  using Words = typename L::Words;
+  const Words gc = L::LoadBytes(green);
+  const Words xnw = L::LoadBytes(raw - s - 1), xne = L::LoadBytes(raw - s + 1), xsw = L::LoadBytes(raw + s - 1),
+              xse = L::LoadBytes(raw + s + 1);
+  const Words mL = gc + gc - L::LoadBytes(green - s - 1) - L::LoadBytes(green + s + 1);
+  const Words aL = gc + gc - L::LoadBytes(green - s + 1) - L::LoadBytes(green + s - 1);
+  const Words dM = L::Abs(xnw - xse) + L::Abs(mL), dA = L::Abs(xne - xsw) + L::Abs(aL);
+  Words diagonal = ((xnw + xse + xne + xsw) >> 2) + ShiftDown<L, kFloor>(mL + aL, 2);
+  diagonal = L::Select(dA < dM, ((xne + xsw) >> 1) + ShiftDown<L, kFloor>(aL, 1), diagonal);
+  diagonal = L::ClampToByte(L::Select(dM < dA, ((xnw + xse) >> 1) + ShiftDown<L, kFloor>(mL, 1), diagonal));
+  const Words vertical =
+      L::ClampToByte(ShiftDown<L, kFloor>(gc + gc - L::LoadBytes(green - s) - L::LoadBytes(green + s), 2) +
+                     ((L::LoadBytes(raw - s) + L::LoadBytes(raw + s)) >> 1));
+  const Words sideways =
+      L::ClampToByte(ShiftDown<L, kFloor>(gc + gc - L::LoadBytes(green - 1) - L::LoadBytes(green + 1), 2) +
+                     ((L::LoadBytes(raw - 1) + L::LoadBytes(raw + 1)) >> 1));
+  const Words own = L::LoadBytes(raw);
   // An R row: blue from the diagonals at R, from above and below at G; red its own or sideways.
-  const Words across = Select(ownLanes, diagonal, vertical), kept = Select(ownLanes, own, sideways);
-  StoreBytes(b, redRow ? across : kept);
-  StoreBytes(g, gc);
-  StoreBytes(r, redRow ? kept : across);
+  const Words across = L::Select(ownLanes, diagonal, vertical), kept = L::Select(ownLanes, own, sideways);
+  L::StoreBytes(b, redRow ? across : kept);
+  L::StoreBytes(g, gc);
+  L::StoreBytes(r, redRow ? kept : across);
 }
 
-template <bool kAvx2>
-ROW_INLINE void InterleaveRow(const uint8_t* b, const uint8_t* g, const uint8_t* r, int count, uint8_t* out) {
-  if constexpr (kAvx2) {
-    for (int i = 0; i < count; i += kLanes) {
-      const int x = std::min(i, count - kLanes);
+// The row buffers interleaved into B, G, R pixels: 16 at a time by pshufb with AVX2.
+template <class L>
+LANES_INLINE void InterleaveRow(const uint8_t* b, const uint8_t* g, const uint8_t* r, int count, uint8_t* out) {
+  if constexpr (L::kCount == 16) {
+    for (int i = 0; i < count; i += 16) {
+      const int x = std::min(i, count - 16);
       StoreBgr16(out + static_cast<size_t>(x) * 3, _mm_loadu_si128(reinterpret_cast<const __m128i*>(b + x)),
                  _mm_loadu_si128(reinterpret_cast<const __m128i*>(g + x)),
                  _mm_loadu_si128(reinterpret_cast<const __m128i*>(r + x)));
@@ -565,8 +550,8 @@ ROW_INLINE void InterleaveRow(const uint8_t* b, const uint8_t* g, const uint8_t*
   }
 }
 
-template <bool kAvx2, bool kFloor>
-ROW_INLINE void ChromaRows(const Raw& P, const uint8_t* green, uint8_t* rgb, const Variant& v, int phase) {
+template <class L, bool kFloor>
+LANES_INLINE void ChromaRows(const Raw& P, const uint8_t* green, uint8_t* rgb, const Variant& v, int phase) {
   const int w = P.w, h = P.h;
   const ptrdiff_t stride = static_cast<ptrdiff_t>(w) * 3;
   const int first = v.mirroredChroma ? 0 : 2;
@@ -588,7 +573,7 @@ ROW_INLINE void ChromaRows(const Raw& P, const uint8_t* green, uint8_t* rgb, con
     }
     if (first == 0) reflected(r, 0);
     const size_t rowStart = static_cast<size_t>(r) * w;
-    if (count < kLanes) {
+    if (count < L::kCount) {
       for (int c = from; c <= to; ++c)
         ChromaPixel(SiteAt(phase, r, c), rgb + r * stride + static_cast<ptrdiff_t>(c) * 3, [&](int dy, int dx, int ch) {
           const size_t i = rowStart + static_cast<ptrdiff_t>(dy) * w + c + dx;
@@ -598,48 +583,50 @@ ROW_INLINE void ChromaRows(const Raw& P, const uint8_t* green, uint8_t* rgb, con
       const BayerSite even = SiteAt(phase, r, 0), odd = SiteAt(phase, r, 1);
       const bool evenOwn = even == kSiteR || even == kSiteB;
       const bool redRow = even == kSiteR || odd == kSiteR;
-      for (int i = 0; i < count; i += kLanes) {
-        const int c = from + std::min(i, count - kLanes);
-        const Words ownLanes = evenOwn ? EvenColumns(c) : ~EvenColumns(c);
-        ChromaLanes<kFloor>(green + rowStart + c, raw + rowStart + c, w, redRow, ownLanes, bRow + c, gRow + c, rRow + c);
+      for (int i = 0; i < count; i += L::kCount) {
+        const int c = from + std::min(i, count - L::kCount);
+        const typename L::Words ownLanes = evenOwn ? L::EvenColumns(c) : ~L::EvenColumns(c);
+        ChromaLanes<L, kFloor>(green + rowStart + c, raw + rowStart + c, w, redRow, ownLanes, bRow + c, gRow + c,
+                               rRow + c);
       }
-      InterleaveRow<kAvx2>(bRow + from, gRow + from, rRow + from, count, rgb + r * stride + static_cast<ptrdiff_t>(from) * 3);
+      InterleaveRow<L>(bRow + from, gRow + from, rRow + from, count, rgb + r * stride + static_cast<ptrdiff_t>(from) * 3);
     }
     if (first == 0) reflected(r, w - 1);
   }
 }
 
-template <bool kAvx2, int K, bool kFloor>
-ROW_INLINE void BothPasses(const Raw& P, uint8_t* rgb, const Variant& v, int phase) {
+template <class L, int K, bool kFloor>
+LANES_INLINE void BothPasses(const Raw& P, uint8_t* rgb, const Variant& v, int phase) {
   std::vector<uint8_t> green(static_cast<size_t>(P.w) * P.h);
-  GreenPlane<K, kFloor>(P, rgb, v, phase, green.data());
-  ChromaRows<kAvx2, kFloor>(P, green.data(), rgb, v, phase);
+  GreenPlane<L, K, kFloor>(P, rgb, v, phase, green.data());
+  ChromaRows<L, kFloor>(P, green.data(), rgb, v, phase);
 }
 
-template <bool kAvx2>
-ROW_INLINE void RowPasses(const Raw& P, uint8_t* rgb, const Variant& v, int phase) {
+template <class L>
+LANES_INLINE void RowPasses(const Raw& P, uint8_t* rgb, const Variant& v, int phase) {
   switch (v.halfSize) {
-    case 0: return BothPasses<kAvx2, 0, false>(P, rgb, v, phase);
-    case 2: return v.floorShifts ? BothPasses<kAvx2, 2, true>(P, rgb, v, phase) : BothPasses<kAvx2, 2, false>(P, rgb, v, phase);
-    case 3: return BothPasses<kAvx2, 3, false>(P, rgb, v, phase);
-    case 4: return BothPasses<kAvx2, 4, false>(P, rgb, v, phase);
+    case 0: return BothPasses<L, 0, false>(P, rgb, v, phase);
+    case 2: return v.floorShifts ? BothPasses<L, 2, true>(P, rgb, v, phase) : BothPasses<L, 2, false>(P, rgb, v, phase);
+    case 3: return BothPasses<L, 3, false>(P, rgb, v, phase);
+    case 4: return BothPasses<L, 4, false>(P, rgb, v, phase);
     default: break;
   }
 }
 
-void RowPassesBaseline(const Raw& P, uint8_t* rgb, const Variant& v, int phase) { RowPasses<false>(P, rgb, v, phase); }
+void RowPassesBaseline(const Raw& P, uint8_t* rgb, const Variant& v, int phase) {
+  RowPasses<lanes::Lanes8>(P, rgb, v, phase);
+}
 
 #ifdef __clang__  // clang takes the target per function only
 #pragma clang attribute push(__attribute__((target("avx2"))), apply_to = function)
 #endif
 __attribute__((target("avx2"))) void RowPassesAvx2(const Raw& P, uint8_t* rgb, const Variant& v, int phase) {
-  RowPasses<true>(P, rgb, v, phase);
+  RowPasses<lanes::Lanes16>(P, rgb, v, phase);
 }
 #ifdef __clang__
 #pragma clang attribute pop
 #endif
 
-#undef ROW_INLINE
 #pragma GCC diagnostic pop
 
 void RunTwoPass(ISPContext& ctx, const Variant& v, TwoPassForm form) {
@@ -684,7 +671,4 @@ void IspDemosaicMethod7(ISPContext& ctx) { IspDemosaicTwoPass(ctx, 7, TwoPassFor
 void IspDemosaicMethod8(ISPContext& ctx) { IspDemosaicTwoPass(ctx, 8, TwoPassForm::kAvx2); }
 void IspDemosaicMethod9(ISPContext& ctx) { IspDemosaicTwoPass(ctx, 9, TwoPassForm::kAvx2); }
 
-#pragma GCC diagnostic push
-#pragma GCC diagnostic ignored "-Wpsabi"
-int16_t TwoPassTwelfth(int16_t n) { return TwelfthOf(Splat(n))[0]; }
-#pragma GCC diagnostic pop
+int16_t TwoPassTwelfth(int16_t n) { return TwelfthOf<lanes::Lanes8>(lanes::Lanes8::Splat(n))[0]; }
