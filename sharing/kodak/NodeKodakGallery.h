@@ -9,15 +9,9 @@
 
 #include "sharing/AlbumDirectory.h"
 #include "sharing/NodeInternet.h"
+#include "sharing/kodak/KodakReply.h"
 
 class ScanKodakThread;
-class wxXmlDocument;
-
-struct KodakAlbum {
-    wxString collectionId;
-    wxString title;
-    int photoCount = 0;
-};
 
 class NodeKodakGallery : public NodeInternet {
 public:
@@ -48,7 +42,7 @@ public:
     // The address of a photo's image (any thread: a connection of its own); empty when none is named.
     wxString GetPhotoUrl(const wxString& photoId);
     bool Refresh(wxEvtHandler* window, ContentItemList** slot);
-    bool UploadPhoto(ContentItem* item, wxXmlDocument& reply);
+    bool UploadPhoto(ContentItem* item, KodakUpload& upload);
 
     // "<?xml version="1.0" ?>" and the root with its children, every value escaped.
     static std::string PartnerDocument(const std::string& root, const std::string& action,

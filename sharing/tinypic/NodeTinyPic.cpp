@@ -12,6 +12,8 @@
 #include "sharing/MediaMimeTypes.h"
 #include "sharing/XmlReply.h"
 #include "sharing/crypto/MD5Digest.h"
+#include "sharing/kodak/KodakReply.h"
+#include "sharing/tinypic/TinyPicReply.h"
 
 NodeTinyPic::NodeTinyPic()
 {
@@ -51,11 +53,8 @@ bool NodeTinyPic::Login()
         reply = Web().PostForm(address, std::string());
     sessionId.clear();
     wxXmlDocument document;
-    if (reply.result == CURLE_OK && ParseXmlReply(reply.body, document)) {
-        wxXmlNode* second = NextElement(FirstElement(document.GetRoot()));
-        if (second)
-            sessionId = ElementText(second).utf8_string();
-    }
+    if (reply.result == CURLE_OK && ParseXmlReply(reply.body, document))
+        ReadTinyPicSession(document, sessionId);
     // Only a session id signs the source in: without one every upload would be refused.
     SetLoggedIn(!sessionId.empty());
     NotifyLoginFinished();
@@ -96,7 +95,7 @@ std::string NodeTinyPic::UploadMessage(ContentItem* item, const std::string& con
         + "</filetype></partner_upload>";
 }
 
-bool NodeTinyPic::UploadPhoto(ContentItem* item, wxXmlDocument& reply)
+bool NodeTinyPic::UploadPhoto(ContentItem* item, KodakUpload& upload)
 {
     const wxFileName file(item->path);
     const std::string contentType = MimeTypeForExtension(file.GetExt()).utf8_string();
@@ -112,14 +111,14 @@ bool NodeTinyPic::UploadPhoto(ContentItem* item, wxXmlDocument& reply)
         return false;
     WebSession session;  // every upload on a connection of its own
     WebReply answer = session.PostMultipart(uploadServer, parts);
+    wxXmlDocument reply;
     if (answer.result != CURLE_OK || !ParseXmlReply(answer.body, reply))
         return false;
-    wxXmlNode* status = FirstElement(reply.GetRoot());
-    if (!status || status->GetName() != wxT("status") || ElementText(status) != wxT("success")) {
-        ShowServiceMessage(_("Message"), ElementText(NextElement(status)));
+    if (!ReadKodakStatus(reply)) {
+        ShowServiceMessage(_("Message"), ReadKodakText(reply));
         return false;
     }
-    return NextElement(NextElement(status)) != nullptr;
+    return ReadKodakUpload(reply, upload);
 }
 
 bool NodeTinyPic::TransferItem(ContentItem* item)
@@ -127,18 +126,14 @@ bool NodeTinyPic::TransferItem(ContentItem* item)
     // Never opens the sign-in dialog here: this runs on the transfer thread.
     if (!IsLoggedIn() || item->ownerNode == this)
         return false;
-    wxXmlDocument reply;
-    if (!UploadPhoto(item, reply))
+    KodakUpload upload;
+    if (!UploadPhoto(item, upload) || !upload.address)
         return false;
-    wxXmlNode* content = ChildElementNamed(reply.GetRoot(), wxT("content"));
-    wxXmlNode* url = ChildElementNamed(content, wxT("url"));
-    if (!url)
-        return false;
-    if (wxXmlNode* thumb = ChildElementNamed(content, wxT("thumb")))
-        item->localCopyPath = ElementText(thumb);
+    if (upload.thumbnail)
+        item->localCopyPath = *upload.thumbnail;
     PrepareItemList(photoList);
     PrepareItemList(videoList);
     PrepareItemList(albumList);
-    AddItemCopy(item, ElementText(url));
+    AddItemCopy(item, *upload.address);
     return true;
 }
