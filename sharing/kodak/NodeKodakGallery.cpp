@@ -279,7 +279,7 @@ ContentItemList* NodeKodakGallery::LoadPhotos(wxEvtHandler* window)
     return photoList;
 }
 
-bool NodeKodakGallery::UploadPhoto(ContentItem* item, KodakUpload& upload)
+bool NodeKodakGallery::UploadPhoto(ContentItem* item, wxXmlDocument& reply)
 {
     if (!IsHttpsAddress(uploadServer))
         return false;
@@ -309,13 +309,13 @@ bool NodeKodakGallery::UploadPhoto(ContentItem* item, KodakUpload& upload)
     parts[1].contentType = type.utf8_string();
     WebSession session;  // the transfer worker's own connection
     WebReply answer = session.PostMultipart(uploadServer, parts);
-    wxXmlDocument reply;
     if (answer.result != CURLE_OK || !ParseXmlReply(answer.body, reply))
         return false;
     if (!ReadKodakStatus(reply)) {
         ShowServiceMessage(_("Message"), ReadKodakText(reply));
         return false;
     }
+    KodakUpload upload;
     if (!ReadKodakUpload(reply, upload))
         return false;
     // Counted once the photo is there: the count bounds the album's listing.
@@ -331,8 +331,9 @@ bool NodeKodakGallery::TransferItem(ContentItem* item)
     // Never opens the login dialog here: this runs on the transfer thread.
     if (!IsLoggedIn() || item->ownerNode == this || item->MediaType() != MEDIA_PHOTO)
         return false;
+    wxXmlDocument reply;
     KodakUpload upload;
-    if (!UploadPhoto(item, upload))
+    if (!UploadPhoto(item, reply) || !ReadKodakUpload(reply, upload))
         return false;
     // One copy per upload: the photo's own address when the reply names it, else the looked-up one.
     const wxString address = upload.address ? *upload.address : GetPhotoUrl(upload.photoId);

@@ -12,6 +12,7 @@
 #include "sharing/kodak/KodakReply.h"
 
 class ScanKodakThread;
+class wxXmlDocument;
 
 class NodeKodakGallery : public NodeInternet {
 public:
@@ -42,7 +43,7 @@ public:
     // The address of a photo's image (any thread: a connection of its own); empty when none is named.
     wxString GetPhotoUrl(const wxString& photoId);
     bool Refresh(wxEvtHandler* window, ContentItemList** slot);
-    bool UploadPhoto(ContentItem* item, KodakUpload& upload);
+    bool UploadPhoto(ContentItem* item, wxXmlDocument& reply);
 
     // "<?xml version="1.0" ?>" and the root with its children, every value escaped.
     static std::string PartnerDocument(const std::string& root, const std::string& action,
