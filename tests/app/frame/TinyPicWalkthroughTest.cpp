@@ -3,7 +3,6 @@
 // photos are dropped on that row and go up by the partner upload; the row then lists them. Each step
 // leaves a screenshot when VYN_SCREENSHOT_DIR is set.
 #include <gtest/gtest.h>
-#include <wx/config.h>
 #include <wx/textctrl.h>
 
 #include <algorithm>
@@ -21,6 +20,7 @@
 #include "sharing/NodeInternet.h"
 #include "tests/app/frame/FrameTestSupport.h"
 #include "tests/peers/PartnerPeer.h"
+#include "tests/sharing/TinyPicSettings.h"
 #include "tests/support/ButtonClick.h"
 
 using frametest::Frame;
@@ -73,11 +73,7 @@ TEST(TinyPicWalkthrough, SignInThenThreeLibraryPhotosDroppedOnItsRow)
     const char id[] = "tp-walk", secret[] = "tp-walk-secret";
     PartnerPeer peer{id, secret};
     peer.AddAccount(kUser, kPassword);
-    wxConfigBase* config = wxConfigBase::Get();
-    config->Write(wxT("/APIKeys/TinyPicID"), id);
-    config->Write(wxT("/APIKeys/TinyPicSecret"), secret);
-    config->Write(wxT("/APIKeys/KGUploadServer"), wxString::FromUTF8(peer.UploadAddress()));
-    config->Write(wxT("/ServiceAddresses/TinyPicApi"), wxString::FromUTF8(peer.Base()));
+    ConfigureTinyPic(peer, id, secret);
     NetworkSettings settings = GetNetworkSettings();
     settings.caBundle = wxString::FromUTF8(LoopbackHttpsServer::CaFile());
     SetNetworkSettings(settings);
