@@ -24,8 +24,9 @@ encoders="$root/app/common/TextEncoders.cpp $crypto/HexText.cpp $crypto/Password
   -o "$work/TextDecodersFuzz"
 "$clang" $flags $wx "$root/tests/fuzz/textreaders/FlickrReplyFuzz.cpp" "$root/sharing/flickr/FlickrReply.cpp" "$root/sharing/XmlReply.cpp" $wxxml \
   -o "$work/FlickrReplyFuzz"
-"$clang" $flags $wx "$root/tests/fuzz/textreaders/FacebookReplyFuzz.cpp" "$root/sharing/facebook/FacebookReply.cpp" "$root/sharing/XmlReply.cpp" $wxxml \
-  -o "$work/FacebookReplyFuzz"
+"$clang" $flags $wx "$root/tests/fuzz/textreaders/FacebookReplyFuzz.cpp" "$root/sharing/facebook/FacebookReply.cpp" \
+  "$root/sharing/facebook/XmlReplyStream.cpp" "$root/tests/sharing/FacebookTreeReply.cpp" "$root/sharing/XmlReply.cpp" $wxxml \
+  -lexpat -o "$work/FacebookReplyFuzz"
 "$clang" $flags $wx "$root/tests/fuzz/textreaders/PicasaReplyFuzz.cpp" "$root/sharing/google/PicasaReply.cpp" "$root/sharing/google/YouTubeReply.cpp" "$root/sharing/XmlReply.cpp" $wxxml \
   -o "$work/PicasaReplyFuzz"
 "$clang" $flags $wx "$root/tests/fuzz/textreaders/OAuthServiceRepliesFuzz.cpp" "$root/sharing/myspace/MySpaceReply.cpp" \
