@@ -8,7 +8,6 @@
 #include <mutex>
 #include <string>
 #include <unordered_map>
-#include <wx/filename.h>
 #include <wx/intl.h>
 #include <wx/log.h>
 #include <wx/stream.h>
@@ -104,12 +103,6 @@ int ClampToInt(double value)
     if (value <= std::numeric_limits<int>::min())
         return std::numeric_limits<int>::min();
     return static_cast<int>(value);
-}
-
-bool IsJpegPath(const wxString& path)
-{
-    const wxString ext = wxFileName(path).GetExt().Lower();
-    return ext == wxT("jpg") || ext == wxT("jpeg");
 }
 
 // A local date and time from checked parts; invalid parts give an invalid date.
@@ -249,7 +242,7 @@ bool PhotoMetadata::ReadLibraryFields() { return ReadFields(false); }
 
 bool PhotoMetadata::ReadFields(bool allFields)
 {
-    if (!IsJpegPath(path) || GetImageTypeFromExtension(path) < 0) {
+    if (!HasJpegExtension(path)) {
         date = GetModificationTime(path);
         return false;
     }
