@@ -133,19 +133,21 @@ bool DBPictureTable::InsertFile(PictureRecord& record)
     const wxString dateText = record.dateTaken.Format(wxT("%Y-%m-%d %H:%M:%S"));
 
     const double longitude = RoundedReal(record.longitude), latitude = RoundedReal(record.latitude);
+    int64_t rowId = -1;
+    if (!Insert(wxT("INSERT INTO PICTURES (PictureFilePath, PictureDateYear, PictureDateMonth, PictureDateDay, "
+                    "FileSize, PictureDate, Title, Description, Keywords, Longitude, Latitude, PictureDateAdded) "
+                    "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, CURRENT_TIMESTAMP)"),
+                {record.path, record.year, record.month, record.day, record.fileSize, dateText, record.title,
+                 record.description, record.keywords, longitude, latitude},
+                rowId))
+        return false;
+    // The rating is the table's default for a new row.
     std::vector<int64_t> stored;
-    const bool inserted = Execute(
-        wxT("INSERT INTO PICTURES (PictureFilePath, PictureDateYear, PictureDateMonth, PictureDateDay, FileSize, "
-            "PictureDate, Title, Description, Keywords, Longitude, Latitude, PictureDateAdded) "
-            "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, CURRENT_TIMESTAMP) RETURNING PictureID, Rating"),
-        {record.path, record.year, record.month, record.day, record.fileSize, dateText, record.title,
-         record.description, record.keywords, longitude, latitude},
-        stored);
-    if (!inserted || stored.size() != 2)
+    if (!Execute(wxT("SELECT Rating FROM PICTURES WHERE PictureID = ?"), {rowId}, stored) || stored.size() != 1)
         return false;
     // The record now holds what reading the row back gives.
-    record.id = static_cast<int32_t>(stored[0]);
-    record.rating = static_cast<int32_t>(stored[1]);
+    record.id = static_cast<int32_t>(rowId);
+    record.rating = static_cast<int32_t>(stored[0]);
     record.longitude = longitude;
     record.latitude = latitude;
     record.date = ParsePictureDate(dateText);
