@@ -182,7 +182,7 @@ std::vector<Case> Cases() {
          cv::fastNlMeansDenoising(grey, out, 10, 5, 9);
        }},
       {"WaveletFilterLuma", WaveletFilterLuma, Bilateral(9)},
-      {"SuppressFalseColour", SuppressFalseColour, FalseColourAnchor()},
+      {"SuppressFalseColour", [](IPContext& c) { SuppressFalseColour(c); }, FalseColourAnchor()},
   };
   for (int type : {1, 3, 5, 9, 12, 15, 16, 20, 21})
     cases.push_back({"EnhanceEdges_type" + std::to_string(type),

@@ -1,8 +1,8 @@
 // Megapixels per second of the second-generation engine on a 1280 x 960 frame: the image call
 // with a script of the demosaic stage alone (settings choice, script, demosaic, row reversal),
 // the demosaic stage alone, and the resampler; OpenCV's bilinear and VNG demosaicing of the
-// same frame for comparison, and the ratio of the linear 5x5 demosaic to OpenCV's bilinear one
-// from alternating runs at several frame sizes.
+// same frame for comparison, and from alternating runs at several frame sizes the ratios of the
+// linear 5x5 demosaic to OpenCV's bilinear one and of the default method 9 to OpenCV's VNG.
 #include <benchmark/benchmark.h>
 #include <stdlib.h>
 #include <unistd.h>
@@ -37,13 +37,14 @@ std::vector<uint8_t> Frame(int width = kWidth, int height = kHeight) {
   return raw;
 }
 
-// A master INI and a sensor INI whose section runs the demosaic with the linear 5x5 method.
+// A master INI and a sensor INI whose section runs the demosaic with the given method (the
+// linear 5x5 one unless said).
 struct Settings {
-  Settings() {
+  explicit Settings(int method = 1) {
     char pattern[] = "/tmp/qnisp-bench-XXXXXX";
     folder = std::string(mkdtemp(pattern)) + "/";
     std::ofstream(folder + "QNISP.INI") << "[SensorType]\n1=Bench.INI\n";
-    std::ofstream(folder + "Bench.INI") << "[48]\nf0=6\nCI=1\n";
+    std::ofstream(folder + "Bench.INI") << "[48]\nf0=6\nCI=" << method << "\n";
     SetMasterIniPath(folder + "QNISP.INI");
   }
   ~Settings() {
@@ -148,25 +149,33 @@ void BM_OpenCvVng(benchmark::State& state) { OpenCvDemosaic(state, cv::COLOR_Bay
 BENCHMARK(BM_OpenCvBilinear)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_OpenCvVng)->Unit(benchmark::kMillisecond);
 
-// The demosaic stage with the linear 5x5 method (its setting read, the border fill, the method)
-// against OpenCV's bilinear demosaic of the same frame.
-void BM_RatioLinear5x5VsOpenCvBilinear(benchmark::State& state) {
+// The demosaic stage with a method (its setting read, the border fill, the method) against
+// OpenCV's demosaic `code` of the same frame.
+void RatioAgainstOpenCv(benchmark::State& state, int method, int code) {
   cv::setNumThreads(1);
   const int w = int(state.range(0)), h = int(state.range(1));
-  Settings settings;
+  Settings settings(method);
   DemosaicFrame frame(w, h);
   const cv::Mat src(h, w, CV_8UC1, frame.raw.data());
   cv::Mat bgr;
   RunAlternating(
       state, [&] { DemosaicStage(frame.ctx, 0); benchmark::DoNotOptimize(frame.rgb.data()); },
-      [&] { cv::demosaicing(src, bgr, cv::COLOR_BayerBG2BGR); benchmark::DoNotOptimize(bgr.data); });
+      [&] { cv::demosaicing(src, bgr, code); benchmark::DoNotOptimize(bgr.data); });
   state.counters["ours_ns_per_pixel"] = state.counters["ours_us"] * 1000.0 / (double(w) * h);
 }
-BENCHMARK(BM_RatioLinear5x5VsOpenCvBilinear)
-    ->Args({160, 120})
-    ->Args({640, 480})
-    ->Args({1280, 1024})
-    ->Unit(benchmark::kMicrosecond);
+
+void FrameSizes(benchmark::internal::Benchmark* b) {
+  b->Args({160, 120})->Args({640, 480})->Args({1280, 1024})->Unit(benchmark::kMicrosecond);
+}
+
+// The linear 5x5 method against OpenCV's bilinear demosaic.
+void BM_RatioLinear5x5VsOpenCvBilinear(benchmark::State& state) { RatioAgainstOpenCv(state, 1, cv::COLOR_BayerBG2BGR); }
+BENCHMARK(BM_RatioLinear5x5VsOpenCvBilinear)->Apply(FrameSizes);
+
+// The shipped default, method 9 (directional green by activity sums, chroma by colour
+// differences), against OpenCV's variable-number-of-gradients demosaic.
+void BM_RatioMethod9VsOpenCvVng(benchmark::State& state) { RatioAgainstOpenCv(state, 9, cv::COLOR_BayerBG2BGR_VNG); }
+BENCHMARK(BM_RatioMethod9VsOpenCvVng)->Apply(FrameSizes);
 #endif
 
 }  // namespace

@@ -1,13 +1,25 @@
-// A Facebook photo listing of 10 000 photos (one photos.get reply, as the service sends it) parsed and
-// read into the source's items, beside xmllint --stream reading the same reply from a file.
+// A Facebook photo listing of 10 000 photos (one photos.get reply, as the service sends it) read into the
+// source's items, beside xmllint --stream reading the same reply bytes from a file.
+//
+// What the two sides do differs, and the counters say by how much:
+// - xmllint --stream --noout only parses: it checks the reply is well-formed and keeps nothing. Its time
+//   includes starting the process and reading the file (anchor_start_us: the same run on a one-element
+//   reply).
+// - ours starts from the reply in memory, as it arrives from the service. read_us is the parse with the
+//   five fields of every photo copied out and the date checked; the rest of ours_us makes the 10 000
+//   photo items (texts widened from UTF-8) and indexes them by address, as the source's listing does.
+//   The items are freed outside the timing.
+// ratio is the whole of ours over xmllint; read_ratio the read alone over xmllint.
 #include <benchmark/benchmark.h>
 #include <stdlib.h>
 #include <unistd.h>
 #include <wx/init.h>
-#include <wx/xml/xml.h>
 
+#include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <fstream>
+#include <limits>
 #include <memory>
 #include <string>
 #include <vector>
@@ -15,7 +27,6 @@
 #include "bench/AlternatingRatio.h"
 #include "library/ContentItem.h"
 #include "library/ContentItemList.h"
-#include "sharing/XmlReply.h"
 #include "sharing/facebook/NodeFacebook.h"
 
 namespace {
@@ -37,6 +48,19 @@ std::string ListingReply()
     return reply + "</photos_get_response>";
 }
 
+double BestXmllintMicroseconds(const std::string& command, int runs)
+{
+    double best = std::numeric_limits<double>::infinity();
+    for (int i = 0; i < runs; ++i) {
+        const auto start = std::chrono::steady_clock::now();
+        if (system(command.c_str()) != 0)
+            fprintf(stderr, "failed: %s\n", command.c_str());
+        best = std::min(best,
+            std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - start).count());
+    }
+    return best;
+}
+
 void BM_ListTenThousandPhotos(benchmark::State& state)
 {
     wxInitializer toolkit;
@@ -44,23 +68,28 @@ void BM_ListTenThousandPhotos(benchmark::State& state)
     char pattern[] = "/tmp/vyn-facebook-bench-XXXXXX";
     const std::string folder = mkdtemp(pattern);
     const std::string path = folder + "/photos_get.xml";
+    const std::string tiny = folder + "/tiny.xml";
     std::ofstream(path, std::ios::binary) << reply;
+    std::ofstream(tiny, std::ios::binary) << "<photos_get_response/>";
     const std::string xmllint = "xmllint --stream --noout '" + path + "'";
     size_t listed = 0;
+    double bestRead = std::numeric_limits<double>::infinity();
+    std::unique_ptr<ContentItemList> items;
     RunAlternating(
         state,
+        [&] { items = std::make_unique<ContentItemList>(); },  // the last listing is freed untimed
         [&] {
-            wxXmlDocument document;
+            const auto start = std::chrono::steady_clock::now();
             std::vector<FacebookPhoto> photos;
-            if (ParseXmlReply(reply, document))
-                ReadFacebookPhotos(document, photos);
-            ContentItemList items;
+            ReadFacebookPhotos(reply, photos);
+            bestRead = std::min(bestRead,
+                std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - start).count());
             for (const FacebookPhoto& entry : photos) {
                 CIPhoto* photo = NodeFacebook::NewListedPhoto(entry);
-                if (!items.AddUnique(photo, true))
+                if (!items->AddUnique(photo, true))
                     delete photo;
             }
-            listed = items.GetCount();
+            listed = items->GetCount();
         },
         [&] {
             if (system(xmllint.c_str()) != 0)
@@ -69,7 +98,11 @@ void BM_ListTenThousandPhotos(benchmark::State& state)
     if (listed != static_cast<size_t>(kPhotos))
         state.SkipWithError("the listing lost photos");
     state.counters["reply_bytes"] = static_cast<double>(reply.size());
+    state.counters["read_us"] = bestRead;
+    state.counters["read_ratio"] = state.counters["anchor_us"] > 0 ? bestRead / state.counters["anchor_us"] : 0;
+    state.counters["anchor_start_us"] = BestXmllintMicroseconds("xmllint --stream --noout '" + tiny + "'", 10);
     unlink(path.c_str());
+    unlink(tiny.c_str());
     rmdir(folder.c_str());
 }
 BENCHMARK(BM_ListTenThousandPhotos)->Unit(benchmark::kMillisecond)->Iterations(10);

@@ -29,3 +29,11 @@ void IspDemosaicMethod6(ISPContext& ctx);
 void IspDemosaicMethod7(ISPContext& ctx);
 void IspDemosaicMethod8(ISPContext& ctx);
 void IspDemosaicMethod9(ISPContext& ctx);
+
+// The forms of methods 0 and 6-9's two passes: the per-pixel reference, which the row form is
+// held to byte for byte, and the row form on the x86-64 baseline or with AVX2 (the baseline's
+// where the processor lacks it). The methods above take the fastest.
+enum class TwoPassForm { kReference, kBaseline, kAvx2 };
+void IspDemosaicTwoPass(ISPContext& ctx, int method, TwoPassForm form);
+// The row form's n / 12 toward zero, for |n| <= 1020.
+int16_t TwoPassTwelfth(int16_t n);

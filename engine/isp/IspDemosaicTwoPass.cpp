@@ -3,8 +3,12 @@
 #include <algorithm>
 #include <cstddef>
 #include <cstdlib>
+#include <cstring>
+#include <optional>
 #include <vector>
 
+#include "engine/common/DemosaicRows.h"
+#include "engine/common/WordLanes.h"
 #include "engine/common/BayerSites.h"
 #include "engine/isp/BilinearSites.h"
 #include "engine/isp/CropStretch.h"
@@ -164,15 +168,15 @@ void GreenPass(ISPContext& ctx, const Raw& P, const Variant& v, int phase) {
   }
 }
 
-// The two missing colours of one pixel from colour differences to green; `at(dy, dx)` gives
-// the output pixel at that offset.
+// The two missing colours of one pixel from colour differences to green; `at(dy, dx, channel)`
+// gives that channel of the pixel at that offset (only green and each pixel's own colour are read).
 template <typename At>
 inline void InterpolateChroma(BayerSite kind, uint8_t* o, const At& at, bool floor) {
-  auto G = [&](int dy, int dx) { return static_cast<int>(at(dy, dx)[1]); };
+  auto G = [&](int dy, int dx) { return static_cast<int>(at(dy, dx, 1)); };
   const int g = G(0, 0);
   if (kind == kSiteR || kind == kSiteB) {
     const int ch = kind == kSiteR ? 0 : 2;  // the colour on the diagonals
-    auto X = [&](int dy, int dx) { return static_cast<int>(at(dy, dx)[ch]); };
+    auto X = [&](int dy, int dx) { return static_cast<int>(at(dy, dx, ch)); };
     const int mL = 2 * g - G(-1, -1) - G(1, 1);
     const int aL = 2 * g - G(-1, 1) - G(1, -1);
     const int dM = std::abs(X(-1, -1) - X(1, 1)) + std::abs(mL);
@@ -189,8 +193,8 @@ inline void InterpolateChroma(BayerSite kind, uint8_t* o, const At& at, bool flo
   }
   // At a G site of an R row the red neighbours are left and right, blue above and below.
   const int vertical = kind == kSiteGr ? 0 : 2, sideways = 2 - vertical;
-  const int vb = Div(2 * g - G(-1, 0) - G(1, 0), 2, floor) + ((at(-1, 0)[vertical] + at(1, 0)[vertical]) >> 1);
-  const int sb = Div(2 * g - G(0, -1) - G(0, 1), 2, floor) + ((at(0, -1)[sideways] + at(0, 1)[sideways]) >> 1);
+  const int vb = Div(2 * g - G(-1, 0) - G(1, 0), 2, floor) + ((at(-1, 0, vertical) + at(1, 0, vertical)) >> 1);
+  const int sb = Div(2 * g - G(0, -1) - G(0, 1), 2, floor) + ((at(0, -1, sideways) + at(0, 1, sideways)) >> 1);
   o[vertical] = static_cast<uint8_t>(Clamp255(vb));
   o[sideways] = static_cast<uint8_t>(Clamp255(sb));
 }
@@ -210,8 +214,8 @@ void ChromaPass(ISPContext& ctx, const Variant& v, int phase) {
   // Each pixel reads only what the green pass wrote, so the order of the pixels is free: the
   // frame edge goes through the reflection, the interior of a row by site kind.
   auto reflected = [&](int r, int c) {
-    InterpolateChroma(SiteAt(phase, r, c), rgb + r * stride + static_cast<ptrdiff_t>(c) * 3, [&](int dy, int dx) {
-      return rgb + Reflect(r + dy, h) * stride + static_cast<ptrdiff_t>(Reflect(c + dx, w)) * 3;
+    InterpolateChroma(SiteAt(phase, r, c), rgb + r * stride + static_cast<ptrdiff_t>(c) * 3, [&](int dy, int dx, int ch) {
+      return rgb[Reflect(r + dy, h) * stride + static_cast<ptrdiff_t>(Reflect(c + dx, w)) * 3 + ch];
     }, v.floorShifts);
   };
   for (int r = first; r < h - first; ++r) {
@@ -224,19 +228,420 @@ void ChromaPass(ISPContext& ctx, const Variant& v, int phase) {
     uint8_t* row = rgb + r * stride;
     ForRowSites(SiteAt(phase, r, 0), SiteAt(phase, r, 1), from, to, [&](auto kind, int c) {
       uint8_t* o = row + static_cast<ptrdiff_t>(c) * 3;
-      InterpolateChroma(decltype(kind)::value, o, [&](int dy, int dx) { return o + dy * stride + dx * 3; }, v.floorShifts);
+      InterpolateChroma(decltype(kind)::value, o, [&](int dy, int dx, int ch) { return o[dy * stride + dx * 3 + ch]; },
+                        v.floorShifts);
     });
     if (first == 0) reflected(r, w - 1);
   }
 }
 
-void RunTwoPass(ISPContext& ctx, const Variant& v) {
+// The row form of both passes: green as a plane of its own, then all three bytes of every pixel
+// from that plane and the raw samples, a lane set at a time (engine/common/WordLanes.h: 8 pixels
+// on the SSE2 baseline, 16 with AVX2), the site kinds of a row picked by lane masks. Frame edges
+// and rows too narrow for a block go through the per-pixel routines above.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wpsabi"  // the vector types never cross a function boundary
+
+// v / 2^s, flooring or truncating toward zero as Div does.
+template <class L, bool kFloor>
+LANES_INLINE typename L::Words ShiftDown(typename L::Words v, int s) {
+  if (!kFloor) v += (v >> 15) & L::Splat((1 << s) - 1);
+  return v >> s;
+}
+// n / 12 truncated toward zero for |n| <= 1020: (|n| / 4) / 3, the last as (q x 171) >> 9, exact
+// for q < 512.
+template <class L>
+LANES_INLINE typename L::Words TwelfthOf(typename L::Words n) {
+  using Words = typename L::Words;
+  using UWords = typename L::UWords;
+  const Words s = n >> 15;
+  const UWords m = reinterpret_cast<UWords>((n ^ s) - s);
+  const Words q = reinterpret_cast<Words>(((m >> 2) * static_cast<uint16_t>(171)) >> 9);
+  return (q ^ s) - s;
+}
+// Per lane, `even` in the lanes of even columns and `odd` in the others.
+template <class L>
+LANES_INLINE typename L::Words ByParity(int start, int even, int odd) {
+  return L::Select(L::EvenColumns(start), L::Splat(even), L::Splat(odd));
+}
+
+struct RowWeights {
+  int weight[2], halve[2];  // by column parity
+};
+RowWeights WeightsOfRow(int phase, int y, bool weights121) {
+  RowWeights r{};
+  for (int parity = 0; parity < 2; ++parity) {
+    const BayerSite kind = SiteAt(phase, y, parity);
+    const bool green = kind == kSiteGr || kind == kSiteGb;
+    r.weight[parity] = weights121 ? 2 : (green ? 4 : 1);
+    r.halve[parity] = (!weights121 && green) ? 1 : 0;
+  }
+  return r;
+}
+
+// Row y's horizontal activity terms (as ActivityTerms) into `out`, zero where it has none.
+template <class L>
+LANES_INLINE void HorizontalTermsRow(const Raw& P, int phase, int y, bool weights121, int16_t* out) {
+  using Words = typename L::Words;
+  const int w = P.w;
+  std::fill(out, out + w, int16_t{0});
+  if (y < 1 || y + 1 >= P.h || w < 3) return;
+  const RowWeights rw = WeightsOfRow(phase, y, weights121);
+  const uint8_t* row = P.data + static_cast<size_t>(y) * w;
+  const uint8_t *up = row - w, *down = row + w;
+  const int count = w - 2;
+  if (count < L::kCount) {
+    for (int x = 0; x < count; ++x) {
+      const int d = (up[x] - up[x + 2]) + rw.weight[x & 1] * (row[x] - row[x + 2]) + (down[x] - down[x + 2]);
+      out[x] = static_cast<int16_t>(std::abs(d) >> rw.halve[x & 1]);
+    }
+    return;
+  }
+  for (int i = 0; i < count; i += L::kCount) {
+    const int x = std::min(i, count - L::kCount);
+    const Words d = (L::LoadBytes(up + x) - L::LoadBytes(up + x + 2)) +
+                    ByParity<L>(x, rw.weight[0], rw.weight[1]) * (L::LoadBytes(row + x) - L::LoadBytes(row + x + 2)) +
+                    (L::LoadBytes(down + x) - L::LoadBytes(down + x + 2));
+    const Words a = L::Abs(d);
+    L::StoreWords(out + x, L::Select(ByParity<L>(x, -rw.halve[0], -rw.halve[1]), a >> 1, a));
+  }
+}
+
+// Row y's vertical activity terms into `out`, zero where it has none.
+template <class L>
+LANES_INLINE void VerticalTermsRow(const Raw& P, int phase, int y, bool weights121, int16_t* out) {
+  using Words = typename L::Words;
+  const int w = P.w;
+  std::fill(out, out + w, int16_t{0});
+  if (y + 2 >= P.h || w < 3) return;
+  const RowWeights rw = WeightsOfRow(phase, y, weights121);
+  const uint8_t* row = P.data + static_cast<size_t>(y) * w;
+  const uint8_t* below = row + 2 * static_cast<size_t>(w);
+  const int count = w - 2;  // columns 1 .. w - 2
+  if (count < L::kCount) {
+    for (int x = 1; x + 1 < w; ++x) {
+      const int d = (row[x - 1] - below[x - 1]) + rw.weight[x & 1] * (row[x] - below[x]) + (row[x + 1] - below[x + 1]);
+      out[x] = static_cast<int16_t>(std::abs(d) >> rw.halve[x & 1]);
+    }
+    return;
+  }
+  for (int i = 0; i < count; i += L::kCount) {
+    const int x = 1 + std::min(i, count - L::kCount);
+    const Words d = (L::LoadBytes(row + x - 1) - L::LoadBytes(below + x - 1)) +
+                    ByParity<L>(x, rw.weight[0], rw.weight[1]) * (L::LoadBytes(row + x) - L::LoadBytes(below + x)) +
+                    (L::LoadBytes(row + x + 1) - L::LoadBytes(below + x + 1));
+    const Words a = L::Abs(d);
+    L::StoreWords(out + x, L::Select(ByParity<L>(x, -rw.halve[0], -rw.halve[1]), a >> 1, a));
+  }
+}
+
+// The activity sums of the green pass: each row's terms once, in a ring of the 2k rows the
+// windows span, and the column sums moved down a row at a time. Rows are padded to whole blocks
+// of 16 lanes, the padding zero.
+template <class L>
+class ActivityWindow {
+ public:
+  ActivityWindow(const Raw& P, const Variant& v, int phase)
+      : P_(P), v_(v), phase_(phase), k_(v.halfSize), stride_((P.w + 31) / 16 * 16),
+        ring_(static_cast<size_t>(4 * k_) * stride_, 0), columnH_(stride_, 0), columnV_(stride_, 0) {}
+
+  const int16_t* ColumnH() const { return columnH_.data(); }
+  const int16_t* ColumnV() const { return columnV_.data(); }
+
+  // Sets the column sums for row r: of TH over rows r-(k-1)..r+(k-1), of TV over r-k..r+k-2.
+  LANES_INLINE void MoveTo(int r, bool first) {
+    if (first) {
+      for (int y = r - k_; y <= r + k_ - 1; ++y) HorizontalTermsRow<L>(P_, phase_, y, v_.weights121, H(y));
+      for (int y = r - k_; y <= r + k_ - 2; ++y) VerticalTermsRow<L>(P_, phase_, y, v_.weights121, V(y));
+      for (int y = r - (k_ - 1); y <= r + (k_ - 1); ++y) Move(columnH_.data(), H(y), nullptr);
+      for (int y = r - k_; y <= r + k_ - 2; ++y) Move(columnV_.data(), V(y), nullptr);
+      return;
+    }
+    HorizontalTermsRow<L>(P_, phase_, r + k_ - 1, v_.weights121, H(r + k_ - 1));
+    VerticalTermsRow<L>(P_, phase_, r + k_ - 2, v_.weights121, V(r + k_ - 2));
+    Move(columnH_.data(), H(r + k_ - 1), H(r - k_));
+    Move(columnV_.data(), V(r + k_ - 2), V(r - 1 - k_));
+  }
+
+ private:
+  int16_t* H(int y) { return ring_.data() + static_cast<size_t>(y % (2 * k_)) * stride_; }
+  int16_t* V(int y) { return ring_.data() + static_cast<size_t>(2 * k_ + y % (2 * k_)) * stride_; }
+  // sums += in - out (out may be absent), over whole padded rows.
+  LANES_INLINE void Move(int16_t* sums, const int16_t* in, const int16_t* out) {
+    for (int x = 0; x < stride_; x += L::kCount) {
+      typename L::Words s = L::LoadWords(sums + x) + L::LoadWords(in + x);
+      if (out) s -= L::LoadWords(out + x);
+      L::StoreWords(sums + x, s);
+    }
+  }
+
+  const Raw& P_;
+  const Variant& v_;
+  int phase_, k_, stride_;
+  std::vector<int16_t> ring_, columnH_, columnV_;
+};
+
+// Green of R/B-site lanes by the activity rules (as GreenByActivity), the window sums of the
+// lanes in ah and av, the thresholds clamped to where the 16-bit comparisons agree with int ones.
+template <class L, bool kFloor>
+LANES_INLINE typename L::Words GreenByActivityLanes(const uint8_t* p, ptrdiff_t s, typename L::UWords ah,
+                                                    typename L::UWords av, typename L::UWords flat,
+                                                    typename L::UWords busyPlusOne) {
+  using Words = typename L::Words;
+  const Words c = L::LoadBytes(p), l1 = L::LoadBytes(p - 1), r1 = L::LoadBytes(p + 1), u1 = L::LoadBytes(p - s),
+              d1 = L::LoadBytes(p + s);
+  const Words hL = c + c - L::LoadBytes(p - 2) - L::LoadBytes(p + 2);
+  const Words vL = c + c - L::LoadBytes(p - 2 * s) - L::LoadBytes(p + 2 * s);
+  const Words a4 = (l1 + r1 + u1 + d1) >> 2;
+  const Words isFlat = L::LessUnsigned(av, flat) & L::LessUnsigned(ah, flat);
+  const Words isBusy = L::LessUnsigned(busyPlusOne, av + 1) & L::LessUnsigned(busyPlusOne, ah + 1);
+  const Words vertical = L::LessUnsigned(ah, av), horizontal = L::LessUnsigned(av, ah);
+  Words g = L::ClampToByte(a4 + ShiftDown<L, kFloor>(hL + vL, 3));
+  g = L::Select(horizontal, L::ClampToByte(((u1 + d1) >> 1) + ShiftDown<L, kFloor>(vL, 2)), g);
+  g = L::Select(vertical, L::ClampToByte(((l1 + r1) >> 1) + ShiftDown<L, kFloor>(hL, 2)), g);
+  g = L::Select(isBusy, L::ClampToByte(a4 + TwelfthOf<L>(hL + vL)), g);
+  return L::Select(isFlat, a4, g);
+}
+
+// Green of R/B-site lanes by method 0's two gradients (as GreenTwoGradients).
+template <class L>
+LANES_INLINE typename L::Words GreenTwoGradientsLanes(const uint8_t* p, ptrdiff_t s) {
+  using Words = typename L::Words;
+  const Words c = L::LoadBytes(p), l1 = L::LoadBytes(p - 1), r1 = L::LoadBytes(p + 1), u1 = L::LoadBytes(p - s),
+              d1 = L::LoadBytes(p + s);
+  const Words hL = c + c - L::LoadBytes(p - 2) - L::LoadBytes(p + 2);
+  const Words vL = c + c - L::LoadBytes(p - 2 * s) - L::LoadBytes(p + 2 * s);
+  const Words dH = L::Abs(l1 - r1) + L::Abs(hL), dV = L::Abs(u1 - d1) + L::Abs(vL);
+  Words g = L::ClampToByte(((l1 + r1 + u1 + d1) >> 2) + ShiftDown<L, false>(hL + vL, 3));
+  g = L::Select(dV < dH, L::ClampToByte(((u1 + d1) >> 1) + ShiftDown<L, false>(vL, 2)), g);
+  return L::Select(dH < dV, L::ClampToByte(((l1 + r1) >> 1) + ShiftDown<L, false>(hL, 2)), g);
+}
+
+int ClampToWords(int64_t v) { return static_cast<int>(std::clamp<int64_t>(v, 0, 65535)); }
+
+// The green plane: the green pass's rows and columns m .. n-1-m worked out, the rest taken from
+// the border fill's green bytes.
+template <class L, int K, bool kFloor>
+LANES_INLINE void GreenPlane(const Raw& P, const uint8_t* rgb, const Variant& v, int phase, uint8_t* green) {
+  using Words = typename L::Words;
+  using UWords = typename L::UWords;
+  const int w = P.w, h = P.h, m = std::max(2, K);
+  const bool run = w > 2 * m && h > 2 * m;
+  for (int r = 0; r < h; ++r) {
+    const bool band = !run || r < m || r >= h - m;
+    const uint8_t* in = rgb + static_cast<size_t>(r) * w * 3 + 1;
+    uint8_t* out = green + static_cast<size_t>(r) * w;
+    for (int c = 0; c < w; ++c) {
+      out[c] = in[static_cast<size_t>(c) * 3];
+      if (!band && c == m - 1) c = w - m - 1;
+    }
+  }
+  if (!run) return;
+  GreenRules rules{v.flatDefault, v.busyDefault, v.floorShifts};
+  if (K > 0) {
+    rules.flat = ReadStageInt("I0_A", v.flatDefault);
+    rules.busy = ReadStageInt("I0_B", v.busyDefault);
+  }
+  // Activities (bonus included) stay below 2^16: 49 terms of at most 765, or 9 of 1020.
+  const UWords flat = L::SplatUnsigned(ClampToWords(rules.flat));
+  const UWords busyPlusOne = L::SplatUnsigned(ClampToWords(int64_t{rules.busy} + 1));
+  const int bonus = v.plusOne ? 1 : 0;
+  std::optional<ActivityWindow<L>> window;
+  if (K > 0) window.emplace(P, v, phase);
+  const ptrdiff_t s = w;
+  const int count = w - 2 * m;
+  for (int r = m; r < h - m; ++r) {
+    if (K > 0) window->MoveTo(r, r == m);
+    const uint8_t* row = P.data + static_cast<size_t>(r) * w;
+    uint8_t* out = green + static_cast<size_t>(r) * w;
+    const bool evenGreen = SiteAt(phase, r, 0) == kSiteGr || SiteAt(phase, r, 0) == kSiteGb;
+    if (count < L::kCount) {
+      for (int c = m; c < w - m; ++c) {
+        if (((c & 1) == 0) == evenGreen) {
+          out[c] = row[c];
+          continue;
+        }
+        int estimate;
+        if (K > 0) {
+          int ah = 0, av = 0;
+          for (int x = c - K; x <= c + K - 2; ++x) ah += window->ColumnH()[x];
+          for (int x = c - (K - 1); x <= c + (K - 1); ++x) av += window->ColumnV()[x];
+          estimate = GreenByActivity(P, r, c, ah + bonus, av + bonus, rules);
+        } else {
+          estimate = GreenTwoGradients(P, r, c);
+        }
+        out[c] = static_cast<uint8_t>(estimate);
+      }
+      continue;
+    }
+    for (int i = 0; i < count; i += L::kCount) {
+      const int c = m + std::min(i, count - L::kCount);
+      const uint8_t* p = row + c;
+      Words g;
+      if constexpr (K > 0) {
+        const int16_t* columnH = window->ColumnH();
+        const int16_t* columnV = window->ColumnV();
+        UWords ah = L::SplatUnsigned(bonus), av = L::SplatUnsigned(bonus);
+        for (int x = -K; x <= K - 2; ++x) ah += reinterpret_cast<UWords>(L::LoadWords(columnH + c + x));
+        for (int x = -(K - 1); x <= K - 1; ++x) av += reinterpret_cast<UWords>(L::LoadWords(columnV + c + x));
+        g = GreenByActivityLanes<L, kFloor>(p, s, ah, av, flat, busyPlusOne);
+      } else {
+        g = GreenTwoGradientsLanes<L>(p, s);
+      }
+      const Words greenLanes = evenGreen ? L::EvenColumns(c) : ~L::EvenColumns(c);
+      L::StoreBytes(out + c, L::Select(greenLanes, L::LoadBytes(p), g));
+    }
+  }
+}
+
+// All three bytes of one pixel from the green plane and the raw samples, `at` giving them.
+template <typename At>
+inline void ChromaPixel(BayerSite kind, uint8_t* o, const At& at, bool floor) {
+  o[1] = static_cast<uint8_t>(at(0, 0, 1));
+  if (kind == kSiteR) o[2] = static_cast<uint8_t>(at(0, 0, 2));
+  if (kind == kSiteB) o[0] = static_cast<uint8_t>(at(0, 0, 0));
+  InterpolateChroma(kind, o, at, floor);
+}
+
+// L::kCount pixels of row r from column c: B, G and R into the row buffers at c.
+template <class L, bool kFloor>
+LANES_INLINE void ChromaLanes(const uint8_t* green, const uint8_t* raw, ptrdiff_t s, bool redRow,
+                              typename L::Words ownLanes, uint8_t* b, uint8_t* g, uint8_t* r) {
+  using Words = typename L::Words;
+  const Words gc = L::LoadBytes(green);
+  const Words xnw = L::LoadBytes(raw - s - 1), xne = L::LoadBytes(raw - s + 1), xsw = L::LoadBytes(raw + s - 1),
+              xse = L::LoadBytes(raw + s + 1);
+  const Words mL = gc + gc - L::LoadBytes(green - s - 1) - L::LoadBytes(green + s + 1);
+  const Words aL = gc + gc - L::LoadBytes(green - s + 1) - L::LoadBytes(green + s - 1);
+  const Words dM = L::Abs(xnw - xse) + L::Abs(mL), dA = L::Abs(xne - xsw) + L::Abs(aL);
+  Words diagonal = ((xnw + xse + xne + xsw) >> 2) + ShiftDown<L, kFloor>(mL + aL, 2);
+  diagonal = L::Select(dA < dM, ((xne + xsw) >> 1) + ShiftDown<L, kFloor>(aL, 1), diagonal);
+  diagonal = L::ClampToByte(L::Select(dM < dA, ((xnw + xse) >> 1) + ShiftDown<L, kFloor>(mL, 1), diagonal));
+  const Words vertical =
+      L::ClampToByte(ShiftDown<L, kFloor>(gc + gc - L::LoadBytes(green - s) - L::LoadBytes(green + s), 2) +
+                     ((L::LoadBytes(raw - s) + L::LoadBytes(raw + s)) >> 1));
+  const Words sideways =
+      L::ClampToByte(ShiftDown<L, kFloor>(gc + gc - L::LoadBytes(green - 1) - L::LoadBytes(green + 1), 2) +
+                     ((L::LoadBytes(raw - 1) + L::LoadBytes(raw + 1)) >> 1));
+  const Words own = L::LoadBytes(raw);
+  // An R row: blue from the diagonals at R, from above and below at G; red its own or sideways.
+  const Words across = L::Select(ownLanes, diagonal, vertical), kept = L::Select(ownLanes, own, sideways);
+  L::StoreBytes(b, redRow ? across : kept);
+  L::StoreBytes(g, gc);
+  L::StoreBytes(r, redRow ? kept : across);
+}
+
+// The row buffers interleaved into B, G, R pixels: 16 at a time by pshufb with AVX2.
+template <class L>
+LANES_INLINE void InterleaveRow(const uint8_t* b, const uint8_t* g, const uint8_t* r, int count, uint8_t* out) {
+  if constexpr (L::kCount == 16) {
+    for (int i = 0; i < count; i += 16) {
+      const int x = std::min(i, count - 16);
+      StoreBgr16(out + static_cast<size_t>(x) * 3, _mm_loadu_si128(reinterpret_cast<const __m128i*>(b + x)),
+                 _mm_loadu_si128(reinterpret_cast<const __m128i*>(g + x)),
+                 _mm_loadu_si128(reinterpret_cast<const __m128i*>(r + x)));
+    }
+  } else {
+    for (int x = 0; x < count; ++x) {
+      out[3 * x] = b[x];
+      out[3 * x + 1] = g[x];
+      out[3 * x + 2] = r[x];
+    }
+  }
+}
+
+template <class L, bool kFloor>
+LANES_INLINE void ChromaRows(const Raw& P, const uint8_t* green, uint8_t* rgb, const Variant& v, int phase) {
+  const int w = P.w, h = P.h;
+  const ptrdiff_t stride = static_cast<ptrdiff_t>(w) * 3;
+  const int first = v.mirroredChroma ? 0 : 2;
+  if (v.mirroredChroma ? (w < 3 || h < 3) : (w <= 4 || h <= 4)) return;
+  const uint8_t* raw = P.data;
+  auto reflected = [&](int r, int c) {
+    ChromaPixel(SiteAt(phase, r, c), rgb + r * stride + static_cast<ptrdiff_t>(c) * 3, [&](int dy, int dx, int ch) {
+      const size_t i = static_cast<size_t>(Reflect(r + dy, h)) * w + Reflect(c + dx, w);
+      return ch == 1 ? green[i] : raw[i];
+    }, kFloor);
+  };
+  std::vector<uint8_t> buffers(static_cast<size_t>(w) * 3);
+  uint8_t *bRow = buffers.data(), *gRow = bRow + w, *rRow = gRow + w;
+  const int from = std::max(first, 1), to = std::min(w - first, w - 1) - 1, count = to - from + 1;
+  for (int r = first; r < h - first; ++r) {
+    if (r == 0 || r == h - 1) {
+      for (int c = first; c < w - first; ++c) reflected(r, c);
+      continue;
+    }
+    if (first == 0) reflected(r, 0);
+    const size_t rowStart = static_cast<size_t>(r) * w;
+    if (count < L::kCount) {
+      for (int c = from; c <= to; ++c)
+        ChromaPixel(SiteAt(phase, r, c), rgb + r * stride + static_cast<ptrdiff_t>(c) * 3, [&](int dy, int dx, int ch) {
+          const size_t i = rowStart + static_cast<ptrdiff_t>(dy) * w + c + dx;
+          return ch == 1 ? green[i] : raw[i];
+        }, kFloor);
+    } else {
+      const BayerSite even = SiteAt(phase, r, 0), odd = SiteAt(phase, r, 1);
+      const bool evenOwn = even == kSiteR || even == kSiteB;
+      const bool redRow = even == kSiteR || odd == kSiteR;
+      for (int i = 0; i < count; i += L::kCount) {
+        const int c = from + std::min(i, count - L::kCount);
+        const typename L::Words ownLanes = evenOwn ? L::EvenColumns(c) : ~L::EvenColumns(c);
+        ChromaLanes<L, kFloor>(green + rowStart + c, raw + rowStart + c, w, redRow, ownLanes, bRow + c, gRow + c,
+                               rRow + c);
+      }
+      InterleaveRow<L>(bRow + from, gRow + from, rRow + from, count, rgb + r * stride + static_cast<ptrdiff_t>(from) * 3);
+    }
+    if (first == 0) reflected(r, w - 1);
+  }
+}
+
+template <class L, int K, bool kFloor>
+LANES_INLINE void BothPasses(const Raw& P, uint8_t* rgb, const Variant& v, int phase) {
+  std::vector<uint8_t> green(static_cast<size_t>(P.w) * P.h);
+  GreenPlane<L, K, kFloor>(P, rgb, v, phase, green.data());
+  ChromaRows<L, kFloor>(P, green.data(), rgb, v, phase);
+}
+
+template <class L>
+LANES_INLINE void RowPasses(const Raw& P, uint8_t* rgb, const Variant& v, int phase) {
+  switch (v.halfSize) {
+    case 0: return BothPasses<L, 0, false>(P, rgb, v, phase);
+    case 2: return v.floorShifts ? BothPasses<L, 2, true>(P, rgb, v, phase) : BothPasses<L, 2, false>(P, rgb, v, phase);
+    case 3: return BothPasses<L, 3, false>(P, rgb, v, phase);
+    case 4: return BothPasses<L, 4, false>(P, rgb, v, phase);
+    default: break;
+  }
+}
+
+void RowPassesBaseline(const Raw& P, uint8_t* rgb, const Variant& v, int phase) {
+  RowPasses<lanes::Lanes8>(P, rgb, v, phase);
+}
+
+#ifdef __clang__  // clang takes the target per function only
+#pragma clang attribute push(__attribute__((target("avx2"))), apply_to = function)
+#endif
+__attribute__((target("avx2"))) void RowPassesAvx2(const Raw& P, uint8_t* rgb, const Variant& v, int phase) {
+  RowPasses<lanes::Lanes16>(P, rgb, v, phase);
+}
+#ifdef __clang__
+#pragma clang attribute pop
+#endif
+
+#pragma GCC diagnostic pop
+
+void RunTwoPass(ISPContext& ctx, const Variant& v, TwoPassForm form) {
   if (ctx.Raw == nullptr || ctx.Rgb == nullptr || ctx.Info == nullptr || ctx.Width <= 0 || ctx.Height <= 0) return;
   if (IsBayerPhase(ctx.Info->BayerPhase)) {
     const int phase = ctx.Info->BayerPhase;
     const Raw P{ctx.Raw, ctx.Width, ctx.Height};
-    GreenPass(ctx, P, v, phase);
-    ChromaPass(ctx, v, phase);
+    if (form == TwoPassForm::kReference) {
+      GreenPass(ctx, P, v, phase);
+      ChromaPass(ctx, v, phase);
+    } else if (form == TwoPassForm::kAvx2 && HasAvx2()) {
+      RowPassesAvx2(P, ctx.Rgb, v, phase);
+    } else {
+      RowPassesBaseline(P, ctx.Rgb, v, phase);
+    }
   }
   bool columns = ctx.Info->SensorId == kStretchedSensor, corner = false;
   if (v.cropKeys) {
@@ -249,8 +654,21 @@ void RunTwoPass(ISPContext& ctx, const Variant& v) {
 
 }  // namespace
 
-void IspDemosaicMethod0(ISPContext& ctx) { RunTwoPass(ctx, kMethod0); }
-void IspDemosaicMethod6(ISPContext& ctx) { RunTwoPass(ctx, kMethod6); }
-void IspDemosaicMethod7(ISPContext& ctx) { RunTwoPass(ctx, kMethod7); }
-void IspDemosaicMethod8(ISPContext& ctx) { RunTwoPass(ctx, kMethod8); }
-void IspDemosaicMethod9(ISPContext& ctx) { RunTwoPass(ctx, kMethod9); }
+void IspDemosaicTwoPass(ISPContext& ctx, int method, TwoPassForm form) {
+  switch (method) {
+    case 0: return RunTwoPass(ctx, kMethod0, form);
+    case 6: return RunTwoPass(ctx, kMethod6, form);
+    case 7: return RunTwoPass(ctx, kMethod7, form);
+    case 8: return RunTwoPass(ctx, kMethod8, form);
+    case 9: return RunTwoPass(ctx, kMethod9, form);
+    default: return;
+  }
+}
+
+void IspDemosaicMethod0(ISPContext& ctx) { IspDemosaicTwoPass(ctx, 0, TwoPassForm::kAvx2); }
+void IspDemosaicMethod6(ISPContext& ctx) { IspDemosaicTwoPass(ctx, 6, TwoPassForm::kAvx2); }
+void IspDemosaicMethod7(ISPContext& ctx) { IspDemosaicTwoPass(ctx, 7, TwoPassForm::kAvx2); }
+void IspDemosaicMethod8(ISPContext& ctx) { IspDemosaicTwoPass(ctx, 8, TwoPassForm::kAvx2); }
+void IspDemosaicMethod9(ISPContext& ctx) { IspDemosaicTwoPass(ctx, 9, TwoPassForm::kAvx2); }
+
+int16_t TwoPassTwelfth(int16_t n) { return TwelfthOf<lanes::Lanes8>(lanes::Lanes8::Splat(n))[0]; }

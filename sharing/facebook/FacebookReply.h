@@ -1,23 +1,24 @@
-// Reading the Facebook REST interface's XML replies: the session, the upload permission, the albums,
-// the listed photos, a new album's id and the uploaded photo. They only read a parsed reply (no
-// requests, no windows), so a reply of any shape can be tried on them alone.
+// Reading the Facebook REST interface's XML replies: the token, the session, the upload permission, the
+// albums, the listed photos, a new album's id and the uploaded photo. They only read the reply's bytes
+// (no requests, no windows), so a reply of any shape can be tried on them alone. Each is read as it
+// streams through the parser: a listing of any length builds no document. A reply that is not
+// well-formed, or whose root is not the method's (in any letter case, upload excepted), reads as false.
 #pragma once
 #include <string>
 #include <vector>
 #include <wx/string.h>
-
-class wxXmlDocument;
 
 struct FacebookAlbum {
     wxString name;
     wxString id;
 };
 
+// UTF-8 texts: a listing is built and moved without wide copies, and widened once into its items.
 struct FacebookPhoto {
-    wxString address;  // src_big
-    wxString thumbnail;  // src
-    wxString album;  // aid
-    wxString caption;
+    std::string address;  // src_big
+    std::string thumbnail;  // src
+    std::string album;  // aid
+    std::string caption;
     long long createdSeconds = -1;  // -1: not given, or not a date
 };
 
@@ -27,16 +28,18 @@ struct FacebookSession {
     std::string userId;
 };
 
+// auth.createToken: the root's text (it may be empty).
+bool ReadFacebookToken(const std::string& reply, std::string& token);
 // auth.getSession: true with key, secret and uid all given (the key not empty): a half session would
-// sign with the wrong secret.
-bool ReadFacebookSession(const wxXmlDocument& reply, FacebookSession& session);
-// users.hasAppPermission: the root's text is 1.
-bool ReadFacebookPermission(const wxXmlDocument& reply);
-// photos.getAlbums: every album element with an aid and a name, in order.
-void ReadFacebookAlbums(const wxXmlDocument& reply, std::vector<FacebookAlbum>& albums);
-// photos.get: every photo element with a src_big, in order.
-void ReadFacebookPhotos(const wxXmlDocument& reply, std::vector<FacebookPhoto>& photos);
+// sign with the wrong secret. The session is left as it was otherwise.
+bool ReadFacebookSession(const std::string& reply, FacebookSession& session);
+// users.hasAppPermission: `granted` when the root's text is 1.
+bool ReadFacebookPermission(const std::string& reply, bool& granted);
+// photos.getAlbums: every album element with an aid and a name, in order, added to `albums`.
+bool ReadFacebookAlbums(const std::string& reply, std::vector<FacebookAlbum>& albums);
+// photos.get: every photo element with a src_big, in order, added to `photos`.
+bool ReadFacebookPhotos(const std::string& reply, std::vector<FacebookPhoto>& photos);
 // photos.createAlbum: the new album's aid; false without one (the service made no album).
-bool ReadFacebookAlbumId(const wxXmlDocument& reply, wxString& id);
-// photos.upload: the new photo; false unless the root is photos_upload_response with a src_big.
-bool ReadFacebookUpload(const wxXmlDocument& reply, FacebookPhoto& photo);
+bool ReadFacebookAlbumId(const std::string& reply, wxString& id);
+// photos.upload: the new photo; false unless the root is exactly photos_upload_response with a src_big.
+bool ReadFacebookUpload(const std::string& reply, FacebookPhoto& photo);

@@ -1,7 +1,6 @@
 #include "sharing/facebook/NodeFacebook.h"
 
 #include <wx/filename.h>
-#include <wx/xml/xml.h>
 
 #include <cstdlib>
 
@@ -10,7 +9,6 @@
 #include "library/ContentItem.h"
 #include "library/ContentItemList.h"
 #include "sharing/UploadFile.h"
-#include "sharing/XmlReply.h"
 #include "sharing/crypto/MD5Digest.h"
 
 namespace {
@@ -55,8 +53,8 @@ std::string NodeFacebook::Sign(std::vector<std::string> parameters)
     return MD5Digest().DigestString(text);
 }
 
-bool NodeFacebook::CallMethod(const std::string& method, std::vector<std::string> parameters, wxXmlDocument* reply,
-    const wxString& expectedRoot, WebSession* session)
+bool NodeFacebook::CallMethod(const std::string& method, std::vector<std::string> parameters, std::string* reply,
+    WebSession* session)
 {
     const int32_t callId = callCounter.fetch_add(1);
     parameters.push_back("api_key=" + applicationKey);
@@ -78,31 +76,24 @@ bool NodeFacebook::CallMethod(const std::string& method, std::vector<std::string
     WebReply answer = (session ? *session : Web()).PostForm(RestAddress(), JoinRequestParameters(parameters, true, false));
     if (answer.result != CURLE_OK || answer.body.empty())
         return false;
-    if (!reply)
-        return true;
-    if (!ParseXmlReply(answer.body, *reply))
-        return false;
-    return expectedRoot.empty() || reply->GetRoot()->GetName().IsSameAs(expectedRoot, false);
+    if (reply)
+        *reply = std::move(answer.body);
+    return true;
 }
 
 bool NodeFacebook::CreateToken()
 {
-    wxXmlDocument reply;
-    if (!CallMethod("facebook.auth.createToken", {}, &reply, wxT("auth_createToken_response")))
-        return false;
-    authToken = ElementText(reply.GetRoot()).utf8_string();
-    return true;
+    std::string reply;
+    return CallMethod("facebook.auth.createToken", {}, &reply) && ReadFacebookToken(reply, authToken);
 }
 
 bool NodeFacebook::GetSession()
 {
     if (!sessionKey.empty())
         return true;
-    wxXmlDocument reply;
-    if (!CallMethod("facebook.auth.getSession", {}, &reply, wxT("auth_getSession_response")))
-        return false;
+    std::string reply;
     FacebookSession session;
-    if (!ReadFacebookSession(reply, session))
+    if (!CallMethod("facebook.auth.getSession", {}, &reply) || !ReadFacebookSession(reply, session))
         return false;
     sessionKey = session.key;
     sessionSecret = session.secret;
@@ -112,11 +103,12 @@ bool NodeFacebook::GetSession()
 
 bool NodeFacebook::CheckUploadPermission()
 {
-    wxXmlDocument reply;
-    if (!CallMethod("facebook.users.hasapppermission", {"ext_perm=photo_upload"}, &reply,
-            wxT("users_hasAppPermission_response")))
+    std::string reply;
+    bool granted = false;
+    if (!CallMethod("facebook.users.hasapppermission", {"ext_perm=photo_upload"}, &reply) ||
+        !ReadFacebookPermission(reply, granted))
         return false;
-    if (ReadFacebookPermission(reply))
+    if (granted)
         return true;
     ShowLoginPage(wxString::FromUTF8(
         LoginAddress("/authorize.php") + "?api_key=" + UrlEncode(applicationKey) + "&v=1.0&ext_perm=photo_upload"));
@@ -161,13 +153,11 @@ bool NodeFacebook::LoadPhotoAlbums()
         return true;
     NotifyItemsChanged();
     ClearAlbums();
-    wxXmlDocument reply;
-    const bool ok = CallMethod("facebook.photos.getalbums", {"uid=" + userId}, &reply, wxT("photos_getalbums_response"));
-    if (ok) {
-        std::vector<FacebookAlbum> read;
-        ReadFacebookAlbums(reply, read);
+    std::string reply;
+    std::vector<FacebookAlbum> read;
+    const bool ok = CallMethod("facebook.photos.getalbums", {"uid=" + userId}, &reply) && ReadFacebookAlbums(reply, read);
+    if (ok)
         albums.Replace(std::move(read));
-    }
     NotifyLoginFinished();
     return ok;
 }
@@ -187,13 +177,11 @@ ContentItemList* NodeFacebook::GetPhotoAlbumItems(const wxString& albumName)
 
 bool NodeFacebook::CreatePhotoAlbum(const wxString& albumName)
 {
-    wxXmlDocument reply;
-    if (!CallMethod("facebook.photos.createalbum", {"name=" + albumName.utf8_string()}, &reply,
-            wxT("photos_createalbum_response")))
-        return false;
+    std::string reply;
     wxString id;
     // Without an id the service did not make the album: uploads into it would go elsewhere.
-    if (!ReadFacebookAlbumId(reply, id))
+    if (!CallMethod("facebook.photos.createalbum", {"name=" + albumName.utf8_string()}, &reply) ||
+        !ReadFacebookAlbumId(reply, id))
         return false;
     albums.Add({albumName, id});
     return true;
@@ -210,11 +198,11 @@ ContentItemList* NodeFacebook::LoadPhotos(wxEvtHandler* window)
     photoList->loaded = true;
     LoadPhotoAlbums();
     for (const auto& album : albums.Copy()) {
-        wxXmlDocument reply;
-        if (!CallMethod("facebook.photos.get", {"aid=" + album.id.utf8_string()}, &reply, wxT("photos_get_response")))
-            return nullptr;
+        std::string reply;
         std::vector<FacebookPhoto> listed;
-        ReadFacebookPhotos(reply, listed);
+        if (!CallMethod("facebook.photos.get", {"aid=" + album.id.utf8_string()}, &reply) ||
+            !ReadFacebookPhotos(reply, listed))
+            return nullptr;
         for (const FacebookPhoto& entry : listed) {
             CIPhoto* photo = NewListedPhoto(entry);
             if (!photoList->AddUnique(photo, true))
@@ -227,16 +215,16 @@ ContentItemList* NodeFacebook::LoadPhotos(wxEvtHandler* window)
 
 CIPhoto* NodeFacebook::NewListedPhoto(const FacebookPhoto& entry)
 {
-    auto* photo = new CIPhoto(entry.address);
-    photo->targetAlbum = entry.album;
-    photo->localCopyPath = entry.thumbnail;
-    photo->title = entry.caption;
+    auto* photo = new CIPhoto(wxString::FromUTF8(entry.address));
+    photo->targetAlbum = wxString::FromUTF8(entry.album);
+    photo->localCopyPath = wxString::FromUTF8(entry.thumbnail);
+    photo->title = wxString::FromUTF8(entry.caption);
     if (entry.createdSeconds >= 0)
         photo->SetDateTaken(wxDateTime(wxLongLong(entry.createdSeconds * 1000LL)));
     return photo;
 }
 
-bool NodeFacebook::UploadPhoto(ContentItem* item, wxXmlDocument& reply)
+bool NodeFacebook::UploadPhoto(ContentItem* item, std::string& reply)
 {
     UploadFile file;
     if (!file.Prepare(item))
@@ -261,7 +249,10 @@ bool NodeFacebook::UploadPhoto(ContentItem* item, wxXmlDocument& reply)
     parts.push_back(picture);
     WebSession session;  // the upload runs on the transfer worker: a connection of its own
     WebReply answer = session.PostMultipart(RestAddress(), parts);
-    return answer.result == CURLE_OK && ParseXmlReply(answer.body, reply);
+    if (answer.result != CURLE_OK)
+        return false;
+    reply = std::move(answer.body);
+    return true;
 }
 
 bool NodeFacebook::TransferItem(ContentItem* item)
@@ -271,15 +262,15 @@ bool NodeFacebook::TransferItem(ContentItem* item)
         return false;
     if (item->MediaType() != MEDIA_PHOTO || item->ownerNode == this)
         return false;
-    wxXmlDocument reply;
+    std::string reply;
     FacebookPhoto uploaded;
     if (!UploadPhoto(item, reply) || !ReadFacebookUpload(reply, uploaded))
         return false;
     if (!uploaded.album.empty())
-        item->targetAlbum = uploaded.album;
+        item->targetAlbum = wxString::FromUTF8(uploaded.album);
     PrepareItemList(photoList);
     PrepareItemList(videoList);
     PrepareItemList(albumList);
-    AddItemCopy(item, uploaded.address);
+    AddItemCopy(item, wxString::FromUTF8(uploaded.address));
     return true;
 }

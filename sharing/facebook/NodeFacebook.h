@@ -13,7 +13,6 @@
 #include "sharing/facebook/FacebookReply.h"
 
 class CIPhoto;
-class wxXmlDocument;
 
 class NodeFacebook : public NodeInternet {
 public:
@@ -33,9 +32,9 @@ public:
     bool CreatePhotoAlbum(const wxString& albumName) override;
 
     // A signed call: the common parameters added, values percent-encoded in the body and signed raw.
-    // With a document the reply must parse; with an expected root its name must match (any letter case).
-    virtual bool CallMethod(const std::string& method, std::vector<std::string> parameters, wxXmlDocument* reply,
-        const wxString& expectedRoot, WebSession* session = nullptr);
+    // True with a non-empty reply, whose bytes go to `reply` for the readers of FacebookReply.h.
+    virtual bool CallMethod(const std::string& method, std::vector<std::string> parameters, std::string* reply,
+        WebSession* session = nullptr);
     // MD5 of the sorted name=value texts joined without separator, then the session secret (with a
     // session) or the application secret.
     virtual std::string Sign(std::vector<std::string> parameters);
@@ -43,7 +42,7 @@ public:
     bool CreateToken();
     bool GetSession();
     bool CheckUploadPermission();
-    bool UploadPhoto(ContentItem* item, wxXmlDocument& reply);
+    bool UploadPhoto(ContentItem* item, std::string& reply);
     bool FindAlbumId(const wxString& name, wxString& id);
     // The item of a listed photo: its big picture, thumbnail, album, caption and date.
     static CIPhoto* NewListedPhoto(const FacebookPhoto& entry);

@@ -5,7 +5,7 @@
 #include <wx/intl.h>
 #include <wx/xml/xml.h>
 
-#include <cstdlib>
+#include <climits>
 
 #include "app/common/ServiceKeys.h"
 #include "app/common/ThreadRegistry.h"
@@ -26,20 +26,6 @@ bool IsPhotoId(const wxString& path)
         if (path[i] < '0' || path[i] > '9')
             return false;
     return true;
-}
-
-wxXmlNode* RootChild(const wxXmlDocument& document, int position)
-{
-    wxXmlNode* node = FirstElement(document.GetRoot());
-    for (int i = 0; node && i < position; ++i)
-        node = NextElement(node);
-    return node;
-}
-
-bool StatusSuccess(const wxXmlDocument& document)
-{
-    wxXmlNode* status = RootChild(document, 0);
-    return status && status->GetName() == wxT("status") && ElementText(status) == wxT("success");
 }
 
 }  // namespace
@@ -95,7 +81,7 @@ bool NodeKodakGallery::PostPartnerRequest(
         return false;
     reply = answer.body;
     wxXmlDocument parsed;
-    return ParseXmlReply(reply, parsed) && StatusSuccess(parsed);
+    return ParseXmlReply(reply, parsed) && ReadKodakStatus(parsed);
 }
 
 bool NodeKodakGallery::Login()
@@ -116,9 +102,8 @@ bool NodeKodakGallery::Login()
         PartnerDocument("partner_login", "ofoto_login", {{"sourceid", sourceId}, {"userid", userId}, {"password", password}}),
         replyText);
     wxXmlDocument reply;
-    const std::string session = ok && ParseXmlReply(replyText, reply) ? ElementText(RootChild(reply, 1)).utf8_string()
-                                                                        : std::string();
-    if (session.empty()) {
+    std::string session;
+    if (!ok || !ParseXmlReply(replyText, reply) || !ReadKodakSession(reply, session)) {
         NotifyLoginFinished();
         return false;
     }
@@ -134,12 +119,7 @@ int NodeKodakGallery::GetNumAlbums()
     PostPartnerRequest(secureServer, PartnerDocument("partner_query", "get_num_albums", {{"sessionid", sessionId}}),
         replyText);
     wxXmlDocument reply;
-    if (!ParseXmlReply(replyText, reply) || !RootChild(reply, 0))
-        return 0;
-    const std::string text = ElementText(RootChild(reply, 1)).utf8_string();
-    if (text.empty())
-        return -1;
-    return static_cast<int>(std::strtol(text.c_str(), nullptr, 10));
+    return ParseXmlReply(replyText, reply) ? ReadKodakAlbumCount(reply) : 0;
 }
 
 std::vector<KodakAlbum> NodeKodakGallery::Albums()
@@ -162,28 +142,12 @@ bool NodeKodakGallery::LoadAlbumList()
         replyText);
     wxXmlDocument reply;
     ParseXmlReply(replyText, reply);
-    wxXmlNode* listed = RootChild(reply, 2);
-    if (!listed || !FirstElement(listed))
+    std::vector<KodakAlbum> listed;
+    if (!ReadKodakAlbums(reply, count, listed))
         return false;
     const wxString myPhotos = _("My Photos");
     bool hasMyPhotos = false;
-    int walked = 0;
-    for (wxXmlNode* node = FirstElement(listed); node && walked < count; node = NextElement(node), ++walked) {
-        KodakAlbum album;
-        bool sample = false;
-        for (wxXmlNode* child = FirstElement(node); child; child = NextElement(child)) {
-            const wxString name = child->GetName();
-            if (name == wxT("collectionid"))
-                album.collectionId = ElementText(child);
-            else if (name == wxT("title"))
-                album.title = ElementText(child);
-            else if (name == wxT("size"))
-                album.photoCount = static_cast<int>(ElementNumber(child));
-            else if (name == wxT("sample"))
-                sample = ElementText(child) == wxT("true");
-        }
-        if (sample)
-            continue;
+    for (const KodakAlbum& album : listed) {
         hasMyPhotos = hasMyPhotos || album.title == myPhotos;
         albums.Add(album);
     }
@@ -207,7 +171,7 @@ bool NodeKodakGallery::CreatePhotoAlbum(const wxString& name)
     wxXmlDocument reply;
     ParseXmlReply(replyText, reply);
     KodakAlbum album;
-    album.collectionId = ElementText(RootChild(reply, 1));
+    album.collectionId = ReadKodakText(reply);
     album.title = name;
     albums.Add(album);
     return true;
@@ -251,7 +215,7 @@ wxString NodeKodakGallery::GetPhotoUrl(const wxString& photoId)
         replyText, &session);
     wxXmlDocument reply;
     ParseXmlReply(replyText, reply);
-    return ElementText(ChildElementNamed(RootChild(reply, 1), wxT("thumb_url")));
+    return ReadKodakPhotoAddress(reply);
 }
 
 NodeFileHandle NodeKodakGallery::OpenFile(const wxString& path)
@@ -347,14 +311,18 @@ bool NodeKodakGallery::UploadPhoto(ContentItem* item, wxXmlDocument& reply)
     WebReply answer = session.PostMultipart(uploadServer, parts);
     if (answer.result != CURLE_OK || !ParseXmlReply(answer.body, reply))
         return false;
-    if (!StatusSuccess(reply)) {
-        ShowServiceMessage(_("Message"), ElementText(RootChild(reply, 1)));
+    if (!ReadKodakStatus(reply)) {
+        ShowServiceMessage(_("Message"), ReadKodakText(reply));
         return false;
     }
-    if (!RootChild(reply, 2))
+    KodakUpload upload;
+    if (!ReadKodakUpload(reply, upload))
         return false;
     // Counted once the photo is there: the count bounds the album's listing.
-    albums.Update(albumName, [](KodakAlbum& counted) { ++counted.photoCount; });
+    albums.Update(albumName, [](KodakAlbum& counted) {
+        if (counted.photoCount < INT_MAX)
+            ++counted.photoCount;
+    });
     return true;
 }
 
@@ -364,17 +332,14 @@ bool NodeKodakGallery::TransferItem(ContentItem* item)
     if (!IsLoggedIn() || item->ownerNode == this || item->MediaType() != MEDIA_PHOTO)
         return false;
     wxXmlDocument reply;
-    if (!UploadPhoto(item, reply))
+    KodakUpload upload;
+    if (!UploadPhoto(item, reply) || !ReadKodakUpload(reply, upload))
         return false;
-    const wxString photoId = ElementText(RootChild(reply, 2));
-    wxXmlNode* content = ChildElementNamed(reply.GetRoot(), wxT("content"));
-    wxXmlNode* url = ChildElementNamed(content, wxT("url"));
     // One copy per upload: the photo's own address when the reply names it, else the looked-up one.
-    wxString address = url ? ElementText(url) : GetPhotoUrl(photoId);
+    const wxString address = upload.address ? *upload.address : GetPhotoUrl(upload.photoId);
     if (address.empty())
         return false;
-    wxXmlNode* thumb = ChildElementNamed(content, wxT("thumb"));
-    item->localCopyPath = thumb ? ElementText(thumb) : address;
+    item->localCopyPath = upload.thumbnail ? *upload.thumbnail : address;
     item->mimeType = KodakPhotoMimeType(item->localCopyPath);
     PrepareItemList(photoList);
     PrepareItemList(videoList);

@@ -9,15 +9,10 @@
 
 #include "sharing/AlbumDirectory.h"
 #include "sharing/NodeInternet.h"
+#include "sharing/kodak/KodakReply.h"
 
 class ScanKodakThread;
 class wxXmlDocument;
-
-struct KodakAlbum {
-    wxString collectionId;
-    wxString title;
-    int photoCount = 0;
-};
 
 class NodeKodakGallery : public NodeInternet {
 public:

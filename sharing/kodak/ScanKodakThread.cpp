@@ -1,7 +1,6 @@
 #include "sharing/kodak/ScanKodakThread.h"
 
 #include <wx/app.h>
-#include <wx/filename.h>
 #include <wx/xml/xml.h>
 
 #include "app/common/ProgramEvents.h"
@@ -10,6 +9,7 @@
 #include "library/ContentItemList.h"
 #include "sharing/MediaMimeTypes.h"
 #include "sharing/XmlReply.h"
+#include "sharing/kodak/KodakReply.h"
 #include "sharing/kodak/NodeKodakGallery.h"
 
 wxString KodakPhotoMimeType(const wxString& thumbnailAddress)
@@ -69,46 +69,27 @@ void ScanKodakThread::ScanAlbums()
             return;
         wxXmlDocument reply;
         ParseXmlReply(replyText, reply);
-        wxXmlNode* listed = NextElement(NextElement(FirstElement(reply.GetRoot())));
-        if (!listed)
-            return;
-        if (!FirstElement(listed))
-            continue;
-        if (album.photoCount <= 0) {
-            NotifyRefresh();
-            continue;
-        }
-        int count = 0;
-        for (wxXmlNode* photo = FirstElement(listed); photo && count < album.photoCount;
-             photo = NextElement(photo), ++count) {
-            wxString id, thumb, caption, width, height;
-            for (wxXmlNode* child = FirstElement(photo); child; child = NextElement(child)) {
-                if (TestDestroy())
-                    return;
-                const wxString name = child->GetName();
-                if (name == wxT("photoid"))
-                    id = ElementText(child);
-                else if (name == wxT("thumb_url"))
-                    thumb = ElementText(child);
-                else if (name == wxT("caption"))
-                    caption = ElementText(child);
-                else if (name == wxT("photo_width"))
-                    width = ElementText(child);
-                else if (name == wxT("photo_height"))
-                    height = ElementText(child);
+        bool stopped = false;
+        const KodakListing listing = ReadKodakPhotos(reply, album.photoCount, [&](const KodakPhoto& photo) {
+            if (TestDestroy()) {
+                stopped = true;
+                return false;
             }
-            if (TestDestroy())
-                return;
-            auto* item = new CIPhoto(id);
-            item->localCopyPath = thumb;
-            item->title = caption;
+            auto* item = new CIPhoto(photo.id);
+            item->localCopyPath = photo.thumbnail;
+            item->title = photo.caption;
             item->targetAlbum = album.title;
-            item->mimeType = KodakPhotoMimeType(thumb);
-            item->width = static_cast<int32_t>(std::strtol(width.utf8_string().c_str(), nullptr, 10));
-            item->height = static_cast<int32_t>(std::strtol(height.utf8_string().c_str(), nullptr, 10));
+            item->mimeType = KodakPhotoMimeType(photo.thumbnail);
+            item->width = photo.width;
+            item->height = photo.height;
             if (!photos->AddUnique(item, true))
                 delete item;
-        }
+            return true;
+        });
+        if (listing == KodakListing::Missing || stopped)
+            return;
+        if (listing == KodakListing::Empty)
+            continue;
         NotifyRefresh();
     }
 }

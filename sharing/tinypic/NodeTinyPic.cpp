@@ -12,6 +12,8 @@
 #include "sharing/MediaMimeTypes.h"
 #include "sharing/XmlReply.h"
 #include "sharing/crypto/MD5Digest.h"
+#include "sharing/kodak/KodakReply.h"
+#include "sharing/tinypic/TinyPicReply.h"
 
 NodeTinyPic::NodeTinyPic()
 {
@@ -51,11 +53,8 @@ bool NodeTinyPic::Login()
         reply = Web().PostForm(address, std::string());
     sessionId.clear();
     wxXmlDocument document;
-    if (reply.result == CURLE_OK && ParseXmlReply(reply.body, document)) {
-        wxXmlNode* second = NextElement(FirstElement(document.GetRoot()));
-        if (second)
-            sessionId = ElementText(second).utf8_string();
-    }
+    if (reply.result == CURLE_OK && ParseXmlReply(reply.body, document))
+        ReadTinyPicSession(document, sessionId);
     // Only a session id signs the source in: without one every upload would be refused.
     SetLoggedIn(!sessionId.empty());
     NotifyLoginFinished();
@@ -114,12 +113,12 @@ bool NodeTinyPic::UploadPhoto(ContentItem* item, wxXmlDocument& reply)
     WebReply answer = session.PostMultipart(uploadServer, parts);
     if (answer.result != CURLE_OK || !ParseXmlReply(answer.body, reply))
         return false;
-    wxXmlNode* status = FirstElement(reply.GetRoot());
-    if (!status || status->GetName() != wxT("status") || ElementText(status) != wxT("success")) {
-        ShowServiceMessage(_("Message"), ElementText(NextElement(status)));
+    if (!ReadKodakStatus(reply)) {
+        ShowServiceMessage(_("Message"), ReadKodakText(reply));
         return false;
     }
-    return NextElement(NextElement(status)) != nullptr;
+    KodakUpload upload;
+    return ReadKodakUpload(reply, upload);
 }
 
 bool NodeTinyPic::TransferItem(ContentItem* item)
@@ -128,17 +127,14 @@ bool NodeTinyPic::TransferItem(ContentItem* item)
     if (!IsLoggedIn() || item->ownerNode == this)
         return false;
     wxXmlDocument reply;
-    if (!UploadPhoto(item, reply))
+    KodakUpload upload;
+    if (!UploadPhoto(item, reply) || !ReadKodakUpload(reply, upload) || !upload.address)
         return false;
-    wxXmlNode* content = ChildElementNamed(reply.GetRoot(), wxT("content"));
-    wxXmlNode* url = ChildElementNamed(content, wxT("url"));
-    if (!url)
-        return false;
-    if (wxXmlNode* thumb = ChildElementNamed(content, wxT("thumb")))
-        item->localCopyPath = ElementText(thumb);
+    if (upload.thumbnail)
+        item->localCopyPath = *upload.thumbnail;
     PrepareItemList(photoList);
     PrepareItemList(videoList);
     PrepareItemList(albumList);
-    AddItemCopy(item, ElementText(url));
+    AddItemCopy(item, *upload.address);
     return true;
 }

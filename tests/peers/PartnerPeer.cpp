@@ -78,6 +78,12 @@ PeerReply PartnerPeer::Handle(const PeerRequest& request)
         return PartnerUpload(request);
     if (request.path == "/partner" && request.method == "POST")
         return PartnerQuery(request);
+    if (request.method == "GET") {
+        std::lock_guard<std::mutex> guard(lock);
+        auto picture = pictures.find(request.path);
+        if (picture != pictures.end())
+            return PeerReply::Text(picture->second, "image/jpeg");
+    }
     return PeerReply::Status(404);
 }
 
@@ -120,6 +126,7 @@ PeerReply PartnerPeer::PartnerUpload(const PeerRequest& request)
     if (PeerElementText(message->data, "sessionid") != SessionId())
         return PeerReply::Text("<response><status>failure</status><msg>Not signed in</msg></response>");
     const std::string number = std::to_string(++uploadCount);
+    pictures["/i/" + number + ".jpg"] = pictures["/t/" + number + ".jpg"] = image->data;
     const std::string album = PeerElementText(message->data, "collectionid");
     for (auto& listed : kodakAlbums)
         if (!album.empty() && listed.collectionId == album)

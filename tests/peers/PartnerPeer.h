@@ -1,7 +1,8 @@
 // A loopback partner interface on one HTTPS server: the partner requests of Kodak Gallery ("ofoto_xml"
 // documents posted to "/partner": sign-in, albums, photos), the partner upload ("ofoto_xml" and
-// "image_file", "/upload") that Kodak and TinyPic share, and TinyPic's userauth script, whose sig is
-// recomputed (MD5 of "userauth", the id and the secret).
+// "image_file", "/upload") that Kodak and TinyPic share, with each uploaded photo served at the two
+// addresses its reply names, and TinyPic's userauth script, whose sig is recomputed (MD5 of "userauth",
+// the id and the secret).
 #pragma once
 #include <map>
 #include <mutex>
@@ -72,6 +73,7 @@ private:
     std::vector<std::string> partnerDocuments, actions;
     int nextCollection = 900;
     int uploadCount = 0;
+    std::map<std::string, std::string> pictures;  // an uploaded photo's address and thumbnail's -> its bytes
     LoopbackHttpsServer server;  // last: it stops before the state it serves goes
 };
 

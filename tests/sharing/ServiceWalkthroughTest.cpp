@@ -24,6 +24,7 @@
 #include "tests/peers/GooglePeer.h"
 #include "tests/peers/PartnerPeer.h"
 #include "tests/sharing/FlickrSettings.h"
+#include "tests/sharing/TinyPicSettings.h"
 #include "tests/sharing/WizardDriving.h"
 #include "tests/support/ButtonClick.h"
 
@@ -204,12 +205,7 @@ TEST_F(ServiceWalkthrough, TinyPicTakesThreePhotosDroppedOnItsTransferWindow)
     const char id[] = "tp-id", secret[] = "tp-secret";
     PartnerPeer peer{id, secret};
     peer.AddAccount(kUser, kPassword);
-    wxConfigBase* config = wxConfigBase::Get();
-    config->Write(wxT("/APIKeys/TinyPicID"), id);
-    config->Write(wxT("/APIKeys/TinyPicSecret"), secret);
-    config->Write(wxT("/APIKeys/KGUploadServer"), wxString::FromUTF8(peer.UploadAddress()));
-    config->Write(wxT("/APIKeys/KGUploadSource"), wxT("VynManager"));
-    config->Write(wxT("/ServiceAddresses/TinyPicApi"), wxString::FromUTF8(peer.Base()));
+    ConfigureTinyPic(peer, id, secret);
     NodeTinyPic tinypic;
     tinypic.SetName(wxT("TinyPic"));
     ASSERT_TRUE(tinypic.SignInForTransfer());

@@ -7,6 +7,16 @@
 
 // Runs once per frame when PH_FCS is not 0.
 void SuppressFalseColour(IPContext& ctx);
+// The forms of the suppression: the per-pixel reference steps below, which the row form is held
+// to byte for byte, and the row form on the x86-64 baseline or with AVX2 (the baseline's where
+// the processor lacks it; frames narrower than 20 take the reference). The call above takes the
+// fastest.
+enum class FilterForm { kReference, kBaseline, kAvx2 };
+void SuppressFalseColour(IPContext& ctx, FilterForm form);
+// The row form's products for a test over their whole ranges: `which` 0..9 the tables kr, kg,
+// kb, kcr, kcb, ir, ib, iy, igb, igr at index i (0..255), 10 the mean's division, i / 25 for
+// i <= 6375.
+int32_t FalseColourRowProduct(int32_t which, int32_t i);
 
 void RGBToLumaChroma(int32_t w, int32_t h, const uint8_t* rgb, uint8_t* y, uint8_t* cr, uint8_t* cb);
 void LumaChromaToRGB(int32_t w, int32_t h, uint8_t* rgb, const uint8_t* y, const uint8_t* cr, const uint8_t* cb);

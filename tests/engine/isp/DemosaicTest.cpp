@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <random>
 
+#include "engine/common/DemosaicRows.h"
 #include "engine/isp/DemosaicStage.h"
 #include "engine/isp/IspSettings.h"
 #include "tests/engine/isp/IspTestSupport.h"
@@ -194,4 +195,56 @@ TEST(DemosaicMethod3Rows, MatchThePerPixelForm) {
       ASSERT_EQ(fast, reference) << w << "x" << h << " phase " << phase;
     }
   }
+}
+
+// Methods 0 and 6-9: every row form gives the per-pixel form's bytes, for every phase, on frames
+// from smaller than the activity windows to widths that leave every remainder after whole blocks,
+// on noise and on soft stripes, with thresholds that send pixels down each of the green rules.
+TEST(TwoPassRows, MatchThePerPixelForm) {
+  const int sizes[][2] = {{1, 1}, {2, 5}, {3, 3}, {7, 5}, {9, 2}, {9, 9}, {10, 10}, {17, 12},
+                          {18, 11}, {19, 19}, {22, 9}, {24, 13}, {33, 17}, {37, 21}, {64, 48}, {131, 20}};
+  const char* const thresholds[] = {"", "I0_A=0\nI0_B=0\n", "I0_A=100000\nI0_B=100000\n", "I0_A=-3\nI0_B=-3\n",
+                                    "I0_A=300\nI0_B=1200\n", "I0_A=70000\nI0_B=65535\n", "I0_A=40\nI0_B=37000\n"};
+  std::vector<TwoPassForm> forms = {TwoPassForm::kBaseline};
+  if (HasAvx2()) forms.push_back(TwoPassForm::kAvx2);
+  isptest::TempFolder folder;
+  std::mt19937 rng(909);
+  for (const auto& size : sizes) {
+    const int w = size[0], h = size[1];
+    for (int scene = 0; scene < 2; ++scene) {
+      std::vector<uint8_t> raw(size_t(w) * h);
+      for (int r = 0; r < h; ++r)
+        for (int c = 0; c < w; ++c)
+          raw[size_t(r) * w + c] = scene == 0 ? uint8_t(rng())
+                                              : uint8_t(60 + ((c / 3 + r / 5) % 2) * 90 + (r * 7 + c) % 23 + rng() % 5);
+      for (const char* tuning : thresholds) {
+        SetCurrentSettings(folder.Write("sensor.ini", std::string("[48]\n") + tuning), "48");
+        for (const int method : {0, 6, 7, 8, 9}) {
+          if (method == 0 && *tuning != '\0') continue;  // method 0 reads no thresholds
+          for (int phase = 0; phase < 4; ++phase) {
+            IPImageInfo info{};
+            info.Width = w;
+            info.Height = h;
+            info.BayerPhase = phase;
+            auto run = [&](TwoPassForm form) {
+              std::vector<uint8_t> rgb(raw.size() * 3, 0xA5);
+              ISPContext ctx = MakeIspContext(&info, raw.data(), rgb.data());
+              DemosaicBorderFill(ctx, 4);
+              IspDemosaicTwoPass(ctx, method, form);
+              return rgb;
+            };
+            const std::vector<uint8_t> reference = run(TwoPassForm::kReference);
+            for (const TwoPassForm form : forms)
+              ASSERT_EQ(run(form), reference) << w << "x" << h << " method " << method << " phase " << phase
+                                              << " scene " << scene << " form " << int(form) << " " << tuning;
+          }
+        }
+      }
+    }
+  }
+}
+
+// The row form's division by 12 is C++'s over every sum it meets.
+TEST(TwoPassRows, TwelfthIsExactOverTheRange) {
+  for (int n = -1020; n <= 1020; ++n) ASSERT_EQ(TwoPassTwelfth(int16_t(n)), n / 12) << n;
 }

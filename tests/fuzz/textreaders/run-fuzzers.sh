@@ -1,5 +1,5 @@
 #!/bin/sh
-# Builds the service-reply, text-decoder, Flickr-, Facebook-, Picasa-, MySpace/Photobucket- and Shutterfly-reply libFuzzer targets with clang straight from the sources and
+# Builds the service-reply, text-decoder, Flickr-, Facebook-, Picasa-, MySpace/Photobucket-, Shutterfly- and Kodak/TinyPic-reply libFuzzer targets with clang straight from the sources and
 # runs each for a bounded time over its seed corpus. Usage: run-fuzzers.sh <source root> <work folder> <seconds>
 set -eu
 root=$1 work=$2 seconds=$3
@@ -24,8 +24,9 @@ encoders="$root/app/common/TextEncoders.cpp $crypto/HexText.cpp $crypto/Password
   -o "$work/TextDecodersFuzz"
 "$clang" $flags $wx "$root/tests/fuzz/textreaders/FlickrReplyFuzz.cpp" "$root/sharing/flickr/FlickrReply.cpp" "$root/sharing/XmlReply.cpp" $wxxml \
   -o "$work/FlickrReplyFuzz"
-"$clang" $flags $wx "$root/tests/fuzz/textreaders/FacebookReplyFuzz.cpp" "$root/sharing/facebook/FacebookReply.cpp" "$root/sharing/XmlReply.cpp" $wxxml \
-  -o "$work/FacebookReplyFuzz"
+"$clang" $flags $wx "$root/tests/fuzz/textreaders/FacebookReplyFuzz.cpp" "$root/sharing/facebook/FacebookReply.cpp" \
+  "$root/sharing/facebook/XmlReplyStream.cpp" "$root/tests/sharing/FacebookTreeReply.cpp" "$root/sharing/XmlReply.cpp" $wxxml \
+  -lexpat -o "$work/FacebookReplyFuzz"
 "$clang" $flags $wx "$root/tests/fuzz/textreaders/PicasaReplyFuzz.cpp" "$root/sharing/google/PicasaReply.cpp" "$root/sharing/google/YouTubeReply.cpp" "$root/sharing/XmlReply.cpp" $wxxml \
   -o "$work/PicasaReplyFuzz"
 "$clang" $flags $wx "$root/tests/fuzz/textreaders/OAuthServiceRepliesFuzz.cpp" "$root/sharing/myspace/MySpaceReply.cpp" \
@@ -33,8 +34,10 @@ encoders="$root/app/common/TextEncoders.cpp $crypto/HexText.cpp $crypto/Password
 "$clang" $flags $wx -ffunction-sections -fdata-sections "$root/tests/fuzz/textreaders/ShutterflyReplyFuzz.cpp" \
   "$root/sharing/shutterfly/ShutterflyProtocol.cpp" "$root/sharing/XmlReply.cpp" "$root/sharing/OAuthSigner.cpp" \
   $encoders -fuse-ld=lld -Wl,--gc-sections $wxxml -lcrypto -o "$work/ShutterflyReplyFuzz"
+"$clang" $flags $wx "$root/tests/fuzz/textreaders/KodakReplyFuzz.cpp" "$root/sharing/kodak/KodakReply.cpp" \
+  "$root/sharing/tinypic/TinyPicReply.cpp" "$root/sharing/XmlReply.cpp" $wxxml -o "$work/KodakReplyFuzz"
 for target in ReplyParameterFuzz TextDecodersFuzz FlickrReplyFuzz FacebookReplyFuzz PicasaReplyFuzz OAuthServiceRepliesFuzz \
-    ShutterflyReplyFuzz; do
+    ShutterflyReplyFuzz KodakReplyFuzz; do
   corpus="$work/corpus-$target"
   mkdir -p "$corpus"
   cp "$root/tests/data/fuzz/textreaders/"* "$corpus/"

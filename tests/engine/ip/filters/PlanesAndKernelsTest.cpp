@@ -1,8 +1,13 @@
 // The plane conversions every filter stands on, the fixed 3 x 3 kernels beside cv::filter2D and
 // the false-colour step beside cv::boxFilter.
 #include <gtest/gtest.h>
-#include <opencv2/imgproc.hpp>
 
+#include <memory>
+#include <opencv2/imgproc.hpp>
+#include <random>
+#include <string>
+
+#include "engine/common/DemosaicRows.h"
 #include "engine/ip/filters/FalseColour.h"
 #include "engine/ip/filters/FilterPlanes.h"
 #include "engine/ip/filters/NoiseFilters.h"
@@ -159,4 +164,52 @@ TEST(FalseColour, ChromaMeanIsTheMirroredBoxSum) {
       for (int x = 0; x < size.first; ++x)
         ASSERT_EQ(out[size_t(y) * size.first + x], int(sums.at<float>(y, x)) / 25) << x << "," << y;
   }
+}
+
+// The row forms give the reference's image and scratch planes, at and around the narrowest
+// frame they take and at widths that leave every remainder after whole blocks, on noise, on
+// ramps and on saturated colours that reach every clamp.
+TEST(FalseColour, RowFormsMatchTheReference) {
+  const std::pair<int, int> sizes[] = {{3, 3},  {19, 4},  {20, 3},  {21, 5},  {23, 4},
+                                       {28, 6}, {35, 7},  {36, 9},  {37, 23}, {131, 9}};
+  std::vector<FilterForm> forms = {FilterForm::kBaseline};
+  if (HasAvx2()) forms.push_back(FilterForm::kAvx2);
+  for (const auto& size : sizes)
+    for (int scene = 0; scene < 3; ++scene) {
+      auto make = [&] {
+        auto img = std::make_unique<FilterImage>(size.first, size.second);
+        if (scene == 0) img->Random(uint32_t(size.first * 7 + size.second));
+        if (scene == 1) img->Noisy(uint32_t(size.first), 40);
+        if (scene == 2) {
+          std::mt19937 gen(uint32_t(size.second));
+          for (uint8_t& b : img->Bytes()) b = (gen() & 1) ? 255 : 0;
+        }
+        return img;
+      };
+      const auto reference = make();
+      SuppressFalseColour(reference->ctx, FilterForm::kReference);
+      for (const FilterForm form : forms) {
+        const auto img = make();
+        SuppressFalseColour(img->ctx, form);
+        const std::string where = std::to_string(size.first) + "x" + std::to_string(size.second) + " scene " +
+                                  std::to_string(scene) + " form " + std::to_string(int(form));
+        ASSERT_EQ(img->Bytes(), reference->Bytes()) << where;
+        ASSERT_EQ(img->step.plane, reference->step.plane) << where;
+        ASSERT_EQ(img->step.raw, reference->step.raw) << where;
+      }
+    }
+}
+
+// The row form's multiplications give the tables' products over the tables' whole range, and its
+// division by 25 the quotient of every sum of 25 samples.
+TEST(FalseColour, RowFormProductsMatchTheTables) {
+  const double factors[10] = {0.2989, 0.5866, 0.1145, 0.7132, 0.5647, 1.4022, 1.771, 1.7047, 0.1952, 0.5096};
+  for (int which = 0; which < 10; ++which)
+    for (int i = 0; i < 256; ++i) {
+      const bool centred = which == 5 || which == 6, wide = which == 7;
+      const int want = centred ? int(int16_t(factors[which] * (i - 128)))
+                               : (wide ? int(int16_t(factors[which] * i)) : int(uint8_t(factors[which] * i)));
+      ASSERT_EQ(FalseColourRowProduct(which, i), want) << "table " << which << " index " << i;
+    }
+  for (int s = 0; s <= 25 * 255; ++s) ASSERT_EQ(FalseColourRowProduct(10, s), s / 25) << s;
 }

@@ -1,0 +1,140 @@
+// A new user's first visit to TinyPic in the running program, against the partner peer: the TinyPic row
+// of the tree opens the login dialog, filled in and sent as a person would, then the library's three
+// photos are dropped on that row and go up by the partner upload; the row then lists them. Each step
+// leaves a screenshot when VYN_SCREENSHOT_DIR is set.
+#include <gtest/gtest.h>
+#include <wx/textctrl.h>
+
+#include <algorithm>
+#include <vector>
+
+#include "app/AppController.h"
+#include "app/VynFrame.h"
+#include "app/common/NetworkUtils.h"
+#include "library/ContentItem.h"
+#include "library/ContentItemList.h"
+#include "library/NodeRegistry.h"
+#include "library/VynContentDataObject.h"
+#include "library/VynTreeCtl.h"
+#include "sharing/LoginDialog.h"
+#include "sharing/NodeInternet.h"
+#include "tests/app/frame/FrameTestSupport.h"
+#include "tests/peers/PartnerPeer.h"
+#include "tests/sharing/TinyPicSettings.h"
+#include "tests/support/ButtonClick.h"
+
+using frametest::Frame;
+using frametest::RowNamed;
+using frametest::Screenshot;
+using frametest::Tree;
+using frametest::WaitFor;
+
+namespace {
+
+const char kUser[] = "ann@example.com";
+const char kPassword[] = "p&ss#word";
+
+// Fills the login dialog the next sign-in opens and sends it, once the dialog is up.
+void AnswerLoginDialog(int tries = 2000)
+{
+    wxTheApp->CallAfter([tries] {
+        for (wxWindow* window : wxTopLevelWindows) {
+            auto* dialog = dynamic_cast<LoginDialog*>(window);
+            if (!dialog || !dialog->IsModal())
+                continue;
+            dynamic_cast<wxTextCtrl*>(dialog->FindWindow(LoginDialog::kLoginFieldId))->SetValue(kUser);
+            dynamic_cast<wxTextCtrl*>(dialog->FindWindow(LoginDialog::kPasswordFieldId))->SetValue(kPassword);
+            Screenshot("tinypic-1-login");
+            ClickButton(dialog, LoginDialog::kOkId);
+            return;
+        }
+        if (tries > 0) {
+            wxMilliSleep(5);
+            AnswerLoginDialog(tries - 1);
+        }
+    });
+}
+
+// The height inside the tree where a row is, as the pointer would be over it; -1 when it is not shown.
+int RowHeight(VynTreeItem* row)
+{
+    for (int y = 0; y < Tree()->GetClientSize().y; ++y)
+        if (Tree()->HitTest(y) == row)
+            return y;
+    return -1;
+}
+
+}  // namespace
+
+TEST(TinyPicWalkthrough, SignInThenThreeLibraryPhotosDroppedOnItsRow)
+{
+    AppController* controller = AppController::Get();
+    ASSERT_TRUE(WaitFor([&] { return !controller->IsImportRunning(); }, 1000));
+    const char id[] = "tp-walk", secret[] = "tp-walk-secret";
+    PartnerPeer peer{id, secret};
+    peer.AddAccount(kUser, kPassword);
+    ConfigureTinyPic(peer, id, secret);
+    NetworkSettings settings = GetNetworkSettings();
+    settings.caBundle = wxString::FromUTF8(LoopbackHttpsServer::CaFile());
+    SetNetworkSettings(settings);
+    NodeInternet::SetMessageShower([](const wxString&, const wxString&) {});
+    MessageBoxRecorder boxes;  // the login dialog is shown; message boxes are caught
+
+    Frame()->SelectModeTool(VynFrame::ID_LIBRARY_TOOL);
+    controller->SetMode(1);
+    // The source reads its keys and servers when it is made: made again now, it stands for a program
+    // started with the peer's.
+    NodeRegistry& sources = controller->GetSources();
+    VynTreeItem* row = RowNamed(wxT("TinyPic"));
+    ASSERT_NE(row, nullptr);
+    sources.RemoveNode(Tree()->GetItemNode(row));
+    VynNode* tinypic = NodeRegistry::CreateNodeForWord(wxT("TINYPIC"));
+    ASSERT_NE(tinypic, nullptr);
+    sources.AddNode(tinypic);
+    controller->RebuildTree();
+    row = RowNamed(wxT("TinyPic"));
+    ASSERT_NE(row, nullptr);
+    ASSERT_EQ(Tree()->GetItemNode(row), tinypic);
+    AnswerLoginDialog();
+    Tree()->SelectItem(row);
+    ASSERT_TRUE(WaitFor([&] { return tinypic->IsLoggedIn(); }));
+    EXPECT_EQ(peer.BadSignatures(), 0);
+
+    // The library's three photos, dragged onto the row.
+    Tree()->SelectItem(controller->FindNodeItem(controller->GetDatabaseNode()));
+    ContentItemList* library = frametest::WaitForShownList(3);
+    ASSERT_NE(library, nullptr);
+    std::vector<std::string> names;
+    VynContentDataObject drag;
+    for (size_t i = 0; i < library->GetCount(); ++i) {
+        drag.AddItem(library->GetItem(static_cast<long>(i)));
+        names.push_back(library->GetItem(static_cast<long>(i))->path.AfterLast(wxT('/')).utf8_string());
+    }
+    const wxDataFormat format = VynContentDataObject::GetContentFormat();
+    std::vector<char> bytes(drag.GetDataSize(format));
+    ASSERT_TRUE(drag.GetDataHere(format, bytes.data()));
+    auto* target = static_cast<VynTreeDropTarget*>(Tree()->GetDropTarget());
+    ASSERT_NE(target, nullptr);
+    ASSERT_TRUE(target->GetPayload()->SetData(format, bytes.size(), bytes.data()));
+    const int y = RowHeight(row);
+    ASSERT_GE(y, 0);
+    EXPECT_EQ(target->OnDragOver(20, y, wxDragCopy), wxDragCopy);
+    // What the drop hands over once the toolkit has fetched the dragged data.
+    EXPECT_EQ(target->Deliver(y, wxDragCopy), wxDragCopy);
+    ASSERT_TRUE(WaitFor([&] { return peer.Uploads().size() == 3 && !tinypic->IsTransferThreadRunning(); }, 1000));
+    Screenshot("tinypic-2-sent");
+    EXPECT_TRUE(boxes.boxes.empty());
+    std::vector<std::string> sent;
+    for (const PartnerPeer::Upload& upload : peer.Uploads())
+        sent.push_back(upload.fileName);
+    std::sort(sent.begin(), sent.end());
+    std::sort(names.begin(), names.end());
+    EXPECT_EQ(sent, names);
+
+    // The row lists the photos of this run, their thumbnails fetched from the service.
+    Tree()->SelectItem(row);
+    ContentItemList* listed = frametest::WaitForShownList(3);
+    ASSERT_NE(listed, nullptr);
+    EXPECT_TRUE(WaitFor([&] { return listed->CountThumbnails() == 3; }));
+    Screenshot("tinypic-3-listed");
+}
