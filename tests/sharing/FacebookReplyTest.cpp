@@ -3,7 +3,11 @@
 // entities, CDATA, comments, unknown and nested elements and long listings. Where the two differ on
 // purpose (nesting bound, declared encodings, blanks cut at the tree parser's 1 KB pieces) the streaming
 // result is checked on its own.
+#include <arpa/inet.h>
 #include <gtest/gtest.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/socket.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -169,6 +173,40 @@ TEST(FacebookReply, StreamingAndTreeReadersAgree)
         EXPECT_EQ(streamed.find("inside"), std::string::npos);
     }
     unlink(external.c_str());
+}
+
+// A reply that points at an outside DTD or entity makes no connection: a listener on the loopback
+// address named in it sees nobody knock.
+TEST(FacebookReply, NothingTheReplyPointsAtIsFetched)
+{
+    const int listener = socket(AF_INET, SOCK_STREAM, 0);
+    ASSERT_GE(listener, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t length = sizeof address;
+    ASSERT_EQ(bind(listener, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+    ASSERT_EQ(listen(listener, 4), 0);
+    ASSERT_EQ(getsockname(listener, reinterpret_cast<sockaddr*>(&address), &length), 0);
+    const std::string base = "http://127.0.0.1:" + std::to_string(ntohs(address.sin_port));
+    const std::string replies[] = {
+        "<!DOCTYPE photos_get_response SYSTEM \"" + base + "/x.dtd\">" +
+            PhotosReply("<photo><src_big>&outside;</src_big></photo>"),
+        "<!DOCTYPE photos_get_response [<!ENTITY outside SYSTEM \"" + base + "/e\">]>" +
+            PhotosReply("<photo><src_big>a&outside;b</src_big></photo>"),
+        "<!DOCTYPE photos_get_response [<!ENTITY % p SYSTEM \"" + base + "/p\"> %p;]>" +
+            PhotosReply("<photo><src_big>n</src_big></photo>"),
+        "<?xml-stylesheet href=\"" + base + "/s.xsl\"?>" + PhotosReply("<photo><src_big>n</src_big></photo>"),
+    };
+    for (const std::string& reply : replies) {
+        SCOPED_TRACE(reply);
+        std::vector<FacebookPhoto> photos;
+        EXPECT_TRUE(ReadFacebookPhotos(reply, photos));
+        StreamedFacebookReadings(reply);
+    }
+    pollfd knock{listener, POLLIN, 0};
+    EXPECT_EQ(poll(&knock, 1, 100), 0);
+    close(listener);
 }
 
 TEST(FacebookReply, EveryCutOfAReplyReadsAsTheTreeReadsIt)
