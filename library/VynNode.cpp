@@ -244,6 +244,10 @@ ContentItem* VynNode::AddItemCopy(ContentItem* item, const wxString& targetPath)
         return nullptr;
     ContentItem* copy = item->Clone();
     copy->path = targetPath.empty() ? item->path : targetPath;
+    // A web source's copy is the service's own item: the library's row id stays with the library's, or
+    // the same photo sent a second time would match the first copy and never be listed.
+    if (!IsLocal())
+        copy->databaseId = -1;
     if (!AddItem(copy)) {
         delete copy;
         return nullptr;

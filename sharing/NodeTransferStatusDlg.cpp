@@ -31,8 +31,19 @@ NodeTransferStatusDlg::~NodeTransferStatusDlg()
     if (node)
         node->DetachTransferDialog();
     if (frame) {
+        // A frame is destroyed only at idle time, and may still paint, resize or take a drop until then:
+        // by then neither this window nor the source may be reached from it.
+        frame->Unbind(wxEVT_BUTTON, &NodeTransferStatusDlg::OnStartStop, this, kStartStopId);
+        frame->Unbind(wxEVT_BUTTON, &NodeTransferStatusDlg::OnDelete, this, kDeleteId);
+        frame->Unbind(EVT_TRANSFER_STATUS, &NodeTransferStatusDlg::OnTransferStatus, this);
         frame->Unbind(wxEVT_DESTROY, &NodeTransferStatusDlg::OnFrameDestroyed, this);
         frame->Unbind(wxEVT_CLOSE_WINDOW, &NodeTransferStatusDlg::OnClose, this);
+        frame->Unbind(wxEVT_SIZE, &NodeTransferStatusDlg::OnSize, this);
+        frame->SetDropTarget(nullptr);
+        if (grid) {
+            grid->GetGridWindow()->SetDropTarget(nullptr);
+            grid->ForgetQueue();
+        }
         frame->Destroy();
     }
 }

@@ -58,9 +58,26 @@ XferGrid::XferGrid(wxWindow* parent, wxWindowID id, bool isRunning, const wxPoin
 XferGrid::~XferGrid()
 {
     // Pushed handlers must be gone before the windows are.
-    if (paintLocked) {
-        PopEventHandler(true);
-        GetGridWindow()->PopEventHandler(true);
+    UnlockPainting();
+}
+
+void XferGrid::UnlockPainting()
+{
+    if (!paintLocked)
+        return;
+    paintLocked = false;
+    PopEventHandler(true);
+    GetGridWindow()->PopEventHandler(true);
+}
+
+void XferGrid::ForgetQueue()
+{
+    UnlockPainting();
+    running = false;
+    queue = nullptr;
+    if (table) {
+        table->SetBusy(false, false);
+        table->SetContent(nullptr, true);
     }
 }
 

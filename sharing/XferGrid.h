@@ -36,6 +36,9 @@ public:
     // The grid paints while holding the lock under which the queue changes, so no row shows an item a
     // worker is taking away.
     void PaintUnder(std::recursive_mutex* queueLock);
+    // The source is going away while the window still shows: no row, no animation, no more painting
+    // under its lock.
+    void ForgetQueue();
 
     // Refuses (false) while the transfer runs and the item being sent is among the selected; when the
     // last row goes, the parent window gets EVT_TRANSFER_STATUS.
@@ -50,6 +53,7 @@ public:
 
 private:
     void SetAnimation(bool play);
+    void UnlockPainting();
 
     ContentItemList* queue = nullptr;
     bool running;

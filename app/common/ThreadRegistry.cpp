@@ -6,7 +6,56 @@
 
 namespace {
 std::atomic<ThreadRegistry*> currentRegistry{nullptr};
+
+// Workers that have unregistered but are still in the toolkit's own end of a detached thread, which
+// deletes the thread object after the exit hook: the toolkit must not be shut down under them. Never
+// destroyed, as the last of them may end while the program's statics go.
+struct LeavingThreads {
+    std::mutex lock;
+    std::condition_variable gone;
+    int count = 0;
+};
+
+LeavingThreads& Leaving()
+{
+    static LeavingThreads* const leaving = new LeavingThreads;
+    return *leaving;
 }
+
+// In the worker's thread-local storage, whose destructors run only once the thread function has been
+// left for good.
+class LeavingMark {
+public:
+    void Arm()
+    {
+        if (armed)
+            return;
+        armed = true;
+        std::lock_guard<std::mutex> guard(Leaving().lock);
+        ++Leaving().count;
+    }
+    ~LeavingMark()
+    {
+        if (!armed)
+            return;
+        LeavingThreads& leaving = Leaving();
+        std::lock_guard<std::mutex> guard(leaving.lock);
+        --leaving.count;
+        leaving.gone.notify_all();
+    }
+
+private:
+    bool armed = false;
+};
+
+void WaitForLeavingThreads()
+{
+    LeavingThreads& leaving = Leaving();
+    std::unique_lock<std::mutex> guard(leaving.lock);
+    leaving.gone.wait(guard, [&] { return leaving.count == 0; });
+}
+
+}  // namespace
 
 ThreadRegistry::ThreadRegistry() { currentRegistry = this; }
 
@@ -29,6 +78,11 @@ void ThreadRegistry::Add(wxThread* thread)
 
 void ThreadRegistry::Remove(wxThread* thread)
 {
+    // Counted as leaving before it is gone from the list, so that StopAll never sees neither.
+    if (thread && wxThread::This() == thread) {
+        thread_local LeavingMark mark;
+        mark.Arm();
+    }
     std::lock_guard<std::mutex> guard(lock);
     auto it = std::find(threads.begin(), threads.end(), thread);
     if (it != threads.end())
@@ -81,19 +135,22 @@ void ThreadRegistry::RequestStop(wxThread* thread)
 
 void ThreadRegistry::StopAll()
 {
-    std::unique_lock<std::mutex> guard(lock);
-    if (threads.empty())
-        return;
-    stoppingAll = true;
-    // The copy and every stop request are made under one lock, so no thread can slip out between the
-    // emptiness test and the wait, and none is touched after it has unregistered.
-    const std::vector<wxThread*> snapshot = threads;
-    for (wxThread* thread : snapshot) {
-        if (ContainsLocked(thread))
-            RequestStopLocked(thread);
+    {
+        std::unique_lock<std::mutex> guard(lock);
+        if (!threads.empty()) {
+            stoppingAll = true;
+            // The copy and every stop request are made under one lock, so no thread can slip out between
+            // the emptiness test and the wait, and none is touched after it has unregistered.
+            const std::vector<wxThread*> snapshot = threads;
+            for (wxThread* thread : snapshot) {
+                if (ContainsLocked(thread))
+                    RequestStopLocked(thread);
+            }
+            unregistered.wait(guard, [&] { return threads.empty(); });
+            stoppingAll = false;
+        }
     }
-    unregistered.wait(guard, [&] { return threads.empty(); });
-    stoppingAll = false;
+    WaitForLeavingThreads();
 }
 
 bool RunRegisteredThread(wxThread* thread)

@@ -33,7 +33,8 @@ public:
     void DeleteThread(wxThread* thread);
     // Asks a registered thread to end and returns at once; nothing for a thread that is not registered.
     void RequestStop(wxThread* thread);
-    // Asks every registered thread to end and returns when none is left.
+    // Asks every registered thread to end and returns when none is left, not even in the toolkit's own
+    // end of a thread that has unregistered: after it the toolkit may be shut down.
     void StopAll();
     size_t Count() const;
 

@@ -280,9 +280,6 @@ bool NodeShutterFly::TransferItem(ContentItem* item)
     }
     item->localCopyPath = small;
     item->mimeType = type;
-    // The copy is the service's photo: the library's row id stays with the library's own, or a photo sent
-    // a second time (into an order album, say) would count as not added.
-    item->databaseId = -1;
     PrepareItemList(photoList);
     PrepareItemList(videoList);
     PrepareItemList(albumList);

@@ -258,8 +258,9 @@ TEST(PhotoMetadata, LibraryFieldsReadAsTheFullRead)
         EXPECT_EQ(full.Read(), row.ReadLibraryFields()) << path;
         EXPECT_EQ(full.hasExif, row.hasExif) << path;
         EXPECT_EQ(full.date.IsValid(), row.date.IsValid()) << path;
-        if (full.date.IsValid())
+        if (full.date.IsValid()) {
             EXPECT_EQ(full.date, row.date) << path;
+        }
         EXPECT_EQ(full.title, row.title) << path;
         EXPECT_EQ(full.description, row.description) << path;
         EXPECT_EQ(full.keywords, row.keywords) << path;

@@ -9,6 +9,7 @@
 #include <wx/radiobut.h>
 
 #include <chrono>
+#include <cstring>
 #include <fstream>
 #include <memory>
 #include <thread>
@@ -221,6 +222,41 @@ TEST_F(TransferWindowTest, ClosedDuringARunTheTransferGoesOnAndReopensWithTheQue
     EXPECT_EQ(reopened->GetGrid()->GetNumberRows(), 0);
     EXPECT_FALSE(reopened->GetGrid()->IsShown());
     EXPECT_EQ(reopened->GetButtonText(), wxT("Start Transfer"));
+}
+
+// A source removed while its window shows: the frame lives on until idle time and still paints, but
+// reaches neither the source nor the window object any more. The source's memory is scribbled over as
+// a reuse would, so painting under its old lock or reading its queue fails here at once.
+TEST_F(TransferWindowTest, SourceRemovedWhileItsWindowShowsLeavesTheFrameNothingOfIt)
+{
+    alignas(NodeFlickr) unsigned char storage[sizeof(NodeFlickr)];
+    auto* source = new (storage) NodeFlickr;
+    source->SetName(wxT("Gone"));
+    source->ShowTransferStatus();
+    auto* window = dynamic_cast<NodeTransferStatusDlg*>(windowOf(*source));
+    ASSERT_NE(window, nullptr);
+    wxFrame* frame = window->GetFrame();
+    XferGrid* grid = window->GetGrid();
+    auto items = Photos(2);
+    ASSERT_TRUE(source->QueueTransfer(items.get(), false));
+    frame->Raise();
+    Pump();
+    ASSERT_EQ(grid->GetNumberRows(), 2);
+
+    source->~NodeFlickr();
+    std::memset(storage, 0xa5, sizeof storage);
+    ASSERT_TRUE(wxPendingDelete.Member(frame));
+    EXPECT_EQ(grid->GetNumberRows(), 0);
+    EXPECT_EQ(grid->GetGridWindow()->GetEventHandler(), grid->GetGridWindow());
+    EXPECT_EQ(frame->GetDropTarget(), nullptr);
+    wxSizeEvent resized(wxSize(300, 200), frame->GetId());
+    resized.SetEventObject(frame);
+    frame->GetEventHandler()->ProcessEvent(resized);
+    wxQueueEvent(frame, new wxCommandEvent(EVT_TRANSFER_STATUS, NodeTransferStatusDlg::kFrameId));
+    frame->Refresh();
+    frame->Update();
+    Pump();
+    EXPECT_FALSE(wxPendingDelete.Member(frame));
 }
 
 TEST_F(TransferWindowTest, DropCheckRefusesVideosOfWebSourcesAndMediaTheTargetDoesNotTake)

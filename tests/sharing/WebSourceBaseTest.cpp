@@ -204,3 +204,24 @@ TEST(WebSourceBaseTest, AlbumViewsShowOneAlbumOfPhotosOrVideos)
     EXPECT_EQ(source.GetItemList(2)->GetCount(), 4u);
     EXPECT_EQ(source.GetItemList(1)->GetCount(), 1u);
 }
+
+// The library's photo sent twice (into two albums, say): each upload is the service's own photo and is
+// listed, while the library's item keeps its row id.
+TEST(WebSourceBaseTest, TheSamePhotoUploadedTwiceIsListedTwice)
+{
+    PlainSource source;
+    CIPhoto library(wxT("/photos/beach.jpg"));
+    library.databaseId = 7;
+    for (const char* address : {"https://p/1.jpg", "https://p/2.jpg"}) {
+        library.targetAlbum = wxString::FromUTF8(address).AfterLast('/');
+        ContentItem* copy = source.AddItemCopy(&library, wxString::FromUTF8(address));
+        ASSERT_NE(copy, nullptr) << address;
+        EXPECT_EQ(copy->databaseId, -1);
+        EXPECT_EQ(copy->ownerNode, &source);
+    }
+    EXPECT_EQ(Paths(source.GetItemList(1)), (std::vector<std::string>{"https://p/1.jpg", "https://p/2.jpg"}));
+    EXPECT_EQ(library.databaseId, 7);
+    // The same address again is the same photo.
+    EXPECT_EQ(source.AddItemCopy(&library, wxT("https://p/2.jpg")), nullptr);
+    EXPECT_EQ(source.GetItemList(1)->GetCount(), 2u);
+}

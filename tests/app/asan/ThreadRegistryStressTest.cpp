@@ -71,6 +71,24 @@ private:
     std::shared_ptr<std::atomic<bool>> finishNow;
 };
 
+// A worker whose object takes a while to go: the toolkit deletes it after the exit hook unregistered it.
+class SlowToGoWorker : public Worker {
+public:
+    SlowToGoWorker(ThreadRegistry& registry, WorkerCounters& counters, std::shared_ptr<std::atomic<bool>> finishNow,
+        std::atomic<bool>& gone)
+        : Worker(registry, counters, std::move(finishNow)), gone(gone)
+    {
+    }
+    ~SlowToGoWorker() override
+    {
+        std::this_thread::sleep_for(std::chrono::milliseconds(30));
+        gone = true;
+    }
+
+private:
+    std::atomic<bool>& gone;
+};
+
 Worker* StartWorker(ThreadRegistry& registry, WorkerCounters& counters, std::shared_ptr<std::atomic<bool>> finish)
 {
     auto* worker = new Worker(registry, counters, std::move(finish));
@@ -167,5 +185,28 @@ TEST(ThreadRegistry, DeleteThreadRacingWithTheThreadsOwnEnd)
         ASSERT_FALSE(registry.Contains(worker));
         WaitUntilEmpty(registry);
         ASSERT_EQ(counters.exited.load(), 1);
+    }
+}
+
+// After StopAll the toolkit may be shut down: no worker may still be in its thread, not even one that
+// had unregistered before StopAll was called.
+TEST(ThreadRegistry, StopAllWaitsUntilUnregisteredWorkersHaveLeftTheirThreads)
+{
+    for (const bool endsBefore : {false, true}) {
+        SCOPED_TRACE(endsBefore ? "ended before StopAll" : "stopped by StopAll");
+        ThreadRegistry registry;
+        WorkerCounters counters;
+        std::atomic<bool> gone{false};
+        auto finish = Flag();
+        auto* worker = new SlowToGoWorker(registry, counters, finish, gone);
+        registry.Add(worker);
+        ASSERT_EQ(worker->Run(), wxTHREAD_NO_ERROR);
+        if (endsBefore) {
+            finish->store(true);
+            WaitUntilEmpty(registry);
+        }
+        registry.StopAll();
+        EXPECT_TRUE(gone.load());
+        EXPECT_EQ(counters.exited.load(), 1);
     }
 }
