@@ -166,10 +166,15 @@ TEST(TinyPicWalkthrough, SignInThenThreeLibraryPhotosDroppedOnItsRow)
     // later repaint for another reason would hide a grid that was never told).
     auto* page = dynamic_cast<PhotoEnvelope*>(Frame()->GetPhotoPage());
     ASSERT_NE(page, nullptr);
-    for (int i = 0; i < 20; ++i) {
-        frametest::Pump(1);
-        wxMilliSleep(20);
+    // Nothing here asks for a repaint: a busy machine only delays the one the grid was told to make.
+    size_t shown = 0;
+    for (int round = 0; round < 30 && shown <= 100; ++round) {
+        for (int i = 0; i < 10; ++i) {
+            frametest::Pump(1);
+            wxMilliSleep(20);
+        }
+        shown = ShownColours(page->GetThumbnailView(), wxRect(20, 40, 100, 60));
     }
-    EXPECT_GT(ShownColours(page->GetThumbnailView(), wxRect(20, 40, 100, 60)), 100u);
+    EXPECT_GT(shown, 100u);
     Screenshot("tinypic-3-listed");
 }
