@@ -142,17 +142,21 @@ bool DBPictureTable::InsertFile(PictureRecord& record)
     const wxString dateText = record.dateTaken.Format(wxT("%Y-%m-%d %H:%M:%S"));
 
     const double longitude = RoundedReal(record.longitude), latitude = RoundedReal(record.latitude);
+    // Made once: the texts are long, and they are the statement cache's keys.
+    static const wxString insertText =
+        wxT("INSERT INTO PICTURES (PictureFilePath, PictureDateYear, PictureDateMonth, PictureDateDay, FileSize, "
+            "PictureDate, Title, Description, Keywords, Longitude, Latitude, PictureDateAdded) "
+            "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, CURRENT_TIMESTAMP)");
+    static const wxString ratingText = wxT("SELECT Rating FROM PICTURES WHERE PictureID = ?");
     int64_t rowId = -1;
-    if (!Insert(wxT("INSERT INTO PICTURES (PictureFilePath, PictureDateYear, PictureDateMonth, PictureDateDay, "
-                    "FileSize, PictureDate, Title, Description, Keywords, Longitude, Latitude, PictureDateAdded) "
-                    "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, CURRENT_TIMESTAMP)"),
+    if (!Insert(insertText,
                 {record.path, record.year, record.month, record.day, record.fileSize, dateText, record.title,
                  record.description, record.keywords, longitude, latitude},
                 rowId))
         return false;
     // The rating is the table's default for a new row.
     std::vector<int64_t> stored;
-    if (!Execute(wxT("SELECT Rating FROM PICTURES WHERE PictureID = ?"), {rowId}, stored) || stored.size() != 1)
+    if (!Execute(ratingText, {rowId}, stored) || stored.size() != 1)
         return false;
     // The record now holds what reading the row back gives.
     record.id = static_cast<int32_t>(rowId);
@@ -179,7 +183,10 @@ bool DBPictureTable::Update(PictureRecord& record)
 
 bool DBPictureTable::FindByPath(const wxString& path, PictureRecord& record)
 {
-    if (!Select(wxT("WHERE PictureFilePath = ?"), {path}))
+    // What Select(wxT("WHERE PictureFilePath = ?")) asks, made once: every import looks its path up.
+    static const wxString byPath =
+        wxString(wxT("SELECT ")) + pictureColumns + wxT(" FROM Pictures WHERE PictureFilePath = ?");
+    if (!Query(byPath, {path}))
         return false;
     const bool found = ReadRow(record);
     resultSet.reset();

@@ -8,7 +8,6 @@
 #include <mutex>
 #include <unordered_map>
 #include <vector>
-#include <wx/hashmap.h>
 #include <wx/string.h>
 #include <wx/wxsqlite3.h>
 
@@ -42,7 +41,9 @@ private:
     wxSQLite3Database& connection;
     const size_t capacity;
     std::mutex lock;
-    std::unordered_map<wxString, Entry, wxStringHash, wxStringEqual> entries;
+    // std::hash reads the text in words; the toolkit's own hash goes a character at a time, and long
+    // statement texts are hashed on every take and give.
+    std::unordered_map<wxString, Entry> entries;
     uint64_t uses = 0;
 };
 
