@@ -144,7 +144,7 @@ std::vector<Case> Cases() {
       {"MedianRGBCentre5", MedianRGBCentre5, Median(3)},
       {"MedianLuma", MedianLuma, Median(3)},
       {"MedianLumaCentre5", MedianLumaCentre5, Median(3)},
-      {"MedianRGB5x5", MedianRGB5x5, Median(5)},
+      {"MedianRGB5x5", [](IPContext& c) { MedianRGB5x5(c); }, Median(5)},
       {"MedianRedBlue_GreenCentre5", [](IPContext& c) { RunNoiseFilter(c, 11); }, Median(3)},
       {"ColourDiffPseudoMedian", ColourDiffPseudoMedian, Median(5)},
       {"BinomialFilterRgb", BinomialFilterRgb, Gauss3()},

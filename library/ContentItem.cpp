@@ -144,15 +144,19 @@ CIPhoto::CIPhoto() { Reset(); }
 
 CIPhoto::CIPhoto(const wxString& itemPath) : ContentItem(itemPath) { Reset(); }
 
+CIPhoto::CIPhoto(const wxString& itemPath, const wxDateTime& taken) : ContentItem(itemPath) { Reset(taken); }
+
 CIPhoto::~CIPhoto() { delete fullImage; }
 
-void CIPhoto::Reset()
+void CIPhoto::Reset() { Reset(wxDateTime::Today()); }
+
+void CIPhoto::Reset(const wxDateTime& taken)
 {
     mediaType = MEDIA_PHOTO;
     fullImage = nullptr;
     longitude = NO_POSITION;
     latitude = NO_POSITION;
-    SetDateTaken(wxDateTime::Today());
+    SetDateTaken(taken);
 }
 
 void CIPhoto::SetDateTaken(const wxDateTime& date)

@@ -83,6 +83,8 @@ class CIPhoto : public ContentItem {
 public:
     CIPhoto();
     explicit CIPhoto(const wxString& path);
+    // A photo whose date taken is known already (without one it is today).
+    CIPhoto(const wxString& path, const wxDateTime& dateTaken);
     ~CIPhoto() override;
 
     ContentItem* Clone() const override;
@@ -106,6 +108,8 @@ public:
     double latitude = NO_POSITION;
 
 private:
+    void Reset(const wxDateTime& taken);
+
     wxDateTime dateTaken;
 };
 

@@ -18,6 +18,20 @@ long LeadingDigits(const wxString& text)
     return text.Left(end).ToLong(&value) ? value : 0;
 }
 
+// The date of a PictureDate text's parts; impossible parts give today at midnight.
+wxDateTime PictureDateFromParts(long year, long month, long day, long hour, long minute, long second)
+{
+    if (month < 1 || month > 12 || year < 1 || year > 9999)
+        return wxDateTime::Today();
+    const wxDateTime::Month m = static_cast<wxDateTime::Month>(month - 1);
+    if (day < 1 || day > wxDateTime::GetNumberOfDays(m, static_cast<int>(year)) || hour > 23 || minute > 59 ||
+        second > 59)
+        return wxDateTime::Today();
+    return wxDateTime(static_cast<wxDateTime::wxDateTime_t>(day), m, static_cast<int>(year),
+                      static_cast<wxDateTime::wxDateTime_t>(hour), static_cast<wxDateTime::wxDateTime_t>(minute),
+                      static_cast<wxDateTime::wxDateTime_t>(second), 0);
+}
+
 }  // namespace
 
 PictureRecord::PictureRecord() = default;
@@ -53,15 +67,7 @@ wxDateTime ParsePictureDate(const wxString& text)
     const long hour = take(':');
     const long minute = take(':');
     const long second = LeadingDigits(rest);
-    if (month < 1 || month > 12 || year < 1 || year > 9999)
-        return wxDateTime::Today();
-    const wxDateTime::Month m = static_cast<wxDateTime::Month>(month - 1);
-    if (day < 1 || day > wxDateTime::GetNumberOfDays(m, static_cast<int>(year)) || hour > 23 || minute > 59 ||
-        second > 59)
-        return wxDateTime::Today();
-    return wxDateTime(static_cast<wxDateTime::wxDateTime_t>(day), m, static_cast<int>(year),
-                      static_cast<wxDateTime::wxDateTime_t>(hour), static_cast<wxDateTime::wxDateTime_t>(minute),
-                      static_cast<wxDateTime::wxDateTime_t>(second), 0);
+    return PictureDateFromParts(year, month, day, hour, minute, second);
 }
 
 namespace {
@@ -107,14 +113,16 @@ bool DBPictureTable::AddFile(const wxString& path, PictureRecord& record)
 
 bool DBPictureTable::InsertFile(PictureRecord& record)
 {
-    const int64_t length = GetFileLength(record.path);
-    if (length < 0)
+    int64_t length = -1;
+    wxDateTime modified;
+    if (!GetFileLengthAndTime(record.path, length, modified))
         return false;
     if (checkSize && length < MIN_PICTURE_FILE_SIZE)
         return false;
     record.fileSize = length;
 
     PhotoMetadata metadata(record.path);
+    metadata.fileTime = modified;
     if (metadata.ReadLibraryFields()) {
         record.dateTaken = metadata.date;
         record.title = metadata.title;
@@ -127,28 +135,32 @@ bool DBPictureTable::InsertFile(PictureRecord& record)
     }
     if (!record.dateTaken.IsValid())
         record.dateTaken = wxDateTime::Now();
-    record.year = record.dateTaken.GetYear();
-    record.month = static_cast<int32_t>(record.dateTaken.GetMonth());
-    record.day = record.dateTaken.GetDay();
+    const wxDateTime::Tm taken = record.dateTaken.GetTm();
+    record.year = taken.year;
+    record.month = static_cast<int32_t>(taken.mon);
+    record.day = taken.mday;
     const wxString dateText = record.dateTaken.Format(wxT("%Y-%m-%d %H:%M:%S"));
 
     const double longitude = RoundedReal(record.longitude), latitude = RoundedReal(record.latitude);
+    int64_t rowId = -1;
+    if (!Insert(wxT("INSERT INTO PICTURES (PictureFilePath, PictureDateYear, PictureDateMonth, PictureDateDay, "
+                    "FileSize, PictureDate, Title, Description, Keywords, Longitude, Latitude, PictureDateAdded) "
+                    "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, CURRENT_TIMESTAMP)"),
+                {record.path, record.year, record.month, record.day, record.fileSize, dateText, record.title,
+                 record.description, record.keywords, longitude, latitude},
+                rowId))
+        return false;
+    // The rating is the table's default for a new row.
     std::vector<int64_t> stored;
-    const bool inserted = Execute(
-        wxT("INSERT INTO PICTURES (PictureFilePath, PictureDateYear, PictureDateMonth, PictureDateDay, FileSize, "
-            "PictureDate, Title, Description, Keywords, Longitude, Latitude, PictureDateAdded) "
-            "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, CURRENT_TIMESTAMP) RETURNING PictureID, Rating"),
-        {record.path, record.year, record.month, record.day, record.fileSize, dateText, record.title,
-         record.description, record.keywords, longitude, latitude},
-        stored);
-    if (!inserted || stored.size() != 2)
+    if (!Execute(wxT("SELECT Rating FROM PICTURES WHERE PictureID = ?"), {rowId}, stored) || stored.size() != 1)
         return false;
     // The record now holds what reading the row back gives.
-    record.id = static_cast<int32_t>(stored[0]);
-    record.rating = static_cast<int32_t>(stored[1]);
+    record.id = static_cast<int32_t>(rowId);
+    record.rating = static_cast<int32_t>(stored[0]);
     record.longitude = longitude;
     record.latitude = latitude;
-    record.date = ParsePictureDate(dateText);
+    // The text's own parts, as reading the row back gives them, without parsing the text again.
+    record.date = PictureDateFromParts(taken.year, taken.mon + 1, taken.mday, taken.hour, taken.min, taken.sec);
     record.missing = false;
     return true;
 }

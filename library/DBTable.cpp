@@ -1,6 +1,8 @@
 #include "library/DBTable.h"
 
 #include <wx/wxsqlite3.h>
+// After the wrapper's header: it names constants that sqlite3.h defines as macros.
+#include <sqlite3.h>
 
 #include <charconv>
 
@@ -31,6 +33,22 @@ public:
 
 private:
     std::unique_ptr<DBStatementLease> lease;
+};
+
+// The connection's own lock, held for a scope: SQLite takes it for every call on the connection (it is
+// opened serialized), so the calls inside the scope run as one step for the other threads.
+class ConnectionHold {
+public:
+    explicit ConnectionHold(sqlite3* handle) : lock(handle ? sqlite3_db_mutex(handle) : nullptr)
+    {
+        sqlite3_mutex_enter(lock);
+    }
+    ~ConnectionHold() { sqlite3_mutex_leave(lock); }
+    ConnectionHold(const ConnectionHold&) = delete;
+    ConnectionHold& operator=(const ConnectionHold&) = delete;
+
+private:
+    sqlite3_mutex* lock;
 };
 
 }  // namespace
@@ -105,7 +123,14 @@ bool DBTable::Execute(const wxString& statement, const DBValues& values, std::ve
     return RunUpdate(statement, values, &returned);
 }
 
-bool DBTable::RunUpdate(const wxString& statement, const DBValues& values, std::vector<int64_t>* returned)
+bool DBTable::Insert(const wxString& statement, const DBValues& values, int64_t& rowId)
+{
+    rowId = -1;
+    return RunUpdate(statement, values, nullptr, &rowId);
+}
+
+bool DBTable::RunUpdate(const wxString& statement, const DBValues& values, std::vector<int64_t>* returned,
+                        int64_t* rowId)
 {
     if (returned)
         returned->clear();
@@ -115,6 +140,13 @@ bool DBTable::RunUpdate(const wxString& statement, const DBValues& values, std::
     try {
         DBStatementLease prepared(Statements(), *db, statement);
         BindValues(prepared.Statement(), values);
+        if (rowId) {
+            // A raw connection belongs to its one user.
+            const ConnectionHold hold(connection ? nullptr : database->GetConnectionHandle());
+            prepared.Statement().ExecuteUpdate();
+            *rowId = db->GetLastRowId().GetValue();
+            return true;
+        }
         if (!returned) {
             prepared.Statement().ExecuteUpdate();
             return true;
@@ -123,7 +155,7 @@ bool DBTable::RunUpdate(const wxString& statement, const DBValues& values, std::
         if (!rows.Eof())
             for (int i = 0; i < rows.GetColumnCount(); ++i)
                 returned->push_back(rows.GetInt64(i, 0).GetValue());
-        // To the end: outside a transaction the row is committed only there, and a refusal shows.
+        // To the end: a statement that changes rows has done so only there, and a refusal shows.
         while (rows.NextRow()) {
         }
         rows = wxSQLite3ResultSet();

@@ -50,9 +50,11 @@ public:
     wxSQLite3Database* GetDatabase() const;
 
     bool Execute(const wxString& statement, const DBValues& values = DBValues());
-    // A statement with a RETURNING clause of integer columns, run to its end: `returned` gets the
-    // first row's values (0 for NULL), so that an insert tells the values the database gave the row.
+    // A statement run to its end whose first row's integer columns go to `returned` (0 for NULL).
     bool Execute(const wxString& statement, const DBValues& values, std::vector<int64_t>& returned);
+    // An INSERT; `rowId` gets the id of the row it made. The connection is held from the insert to the
+    // reading of the id, so that no other thread's insert on the shared connection comes between.
+    bool Insert(const wxString& statement, const DBValues& values, int64_t& rowId);
     bool Query(const wxString& statement, const DBValues& values = DBValues());
     // The bound table's columns (all of them unless the table names its own) followed by the clause.
     bool Select(const wxString& clause = wxString(), const DBValues& values = DBValues());
@@ -80,5 +82,6 @@ protected:
     std::unique_ptr<wxSQLite3ResultSet> resultSet;
 
 private:
-    bool RunUpdate(const wxString& statement, const DBValues& values, std::vector<int64_t>* returned);
+    bool RunUpdate(const wxString& statement, const DBValues& values, std::vector<int64_t>* returned,
+                   int64_t* rowId = nullptr);
 };

@@ -14,20 +14,28 @@ wxDateTime GetFileCreationTime(const wxString& path)
     return wxDateTime(static_cast<time_t>(info.stx_mtime.tv_sec));
 }
 
-wxDateTime GetFileModificationTime(const wxString& path)
+bool GetFileLengthAndTime(const wxString& path, int64_t& length, wxDateTime& modified)
 {
     struct stat info {};
     if (stat(path.fn_str(), &info) != 0 || !S_ISREG(info.st_mode))
-        return wxDateTime();
-    return wxDateTime(static_cast<time_t>(info.st_mtime));
+        return false;
+    length = static_cast<int64_t>(info.st_size);
+    modified = wxDateTime(static_cast<time_t>(info.st_mtime));
+    return true;
+}
+
+wxDateTime GetFileModificationTime(const wxString& path)
+{
+    int64_t length = 0;
+    wxDateTime modified;
+    return GetFileLengthAndTime(path, length, modified) ? modified : wxDateTime();
 }
 
 int64_t GetFileLength(const wxString& path)
 {
-    struct stat info {};
-    if (stat(path.fn_str(), &info) != 0 || !S_ISREG(info.st_mode))
-        return -1;
-    return static_cast<int64_t>(info.st_size);
+    int64_t length = -1;
+    wxDateTime modified;
+    return GetFileLengthAndTime(path, length, modified) ? length : -1;
 }
 
 bool IsLibraryFileGone(const wxString& path)

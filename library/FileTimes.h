@@ -11,6 +11,8 @@ wxDateTime GetFileCreationTime(const wxString& path);
 wxDateTime GetFileModificationTime(const wxString& path);
 // Size in bytes (64-bit), -1 when the file cannot be examined.
 int64_t GetFileLength(const wxString& path);
+// Size and modification time of a regular file from one look at it; false when it cannot be examined.
+bool GetFileLengthAndTime(const wxString& path, int64_t& length, wxDateTime& modified);
 // A library file counts as gone only when the folder it lived in is there and the file is not: a file on
 // a drive that is not mounted is absent, not gone.
 bool IsLibraryFileGone(const wxString& path);

@@ -24,6 +24,12 @@ DatabaseErrorReporter errorReporter;
 
 const wxChar* const databaseFileName = wxT("Glimmerdex.db");
 
+// The wrapper keeps the SQLite handle to its subclasses.
+class SharedConnection : public wxSQLite3Database {
+public:
+    sqlite3* Handle() { return static_cast<sqlite3*>(GetDatabaseHandle()); }
+};
+
 wxString ReadDatabaseFolderSetting()
 {
     const wxString key = wxT("/Paths/Database");
@@ -93,7 +99,7 @@ MediaDatabase::MediaDatabase()
     currentDatabase = this;
     static std::once_flag initialised;
     std::call_once(initialised, [] { wxSQLite3Database::InitializeSQLite(); });
-    connection = std::make_unique<wxSQLite3Database>();
+    connection = std::make_unique<SharedConnection>();
 }
 
 MediaDatabase::~MediaDatabase()
@@ -115,6 +121,11 @@ MediaDatabase* MediaDatabase::Current() { return currentDatabase; }
 
 bool MediaDatabase::IsOpen() const { return connection && connection->IsOpen(); }
 
+sqlite3* MediaDatabase::GetConnectionHandle() const
+{
+    return IsOpen() ? static_cast<SharedConnection*>(connection.get())->Handle() : nullptr;
+}
+
 wxString MediaDatabase::GetTemplatePath() const
 {
     const wxString folder = ReadDatabaseFolderSetting();
@@ -127,7 +138,10 @@ wxString MediaDatabase::GetTemplatePath() const
 bool MediaDatabase::OpenConnection(wxSQLite3Database& target, const wxString& path, bool readOnly)
 {
     try {
-        target.Open(path, wxEmptyString, readOnly ? WXSQLITE_OPEN_READONLY : WXSQLITE_OPEN_READWRITE);
+        // Serialized whatever SQLite's build default: threads share the connection, and a table holds
+        // the connection's lock across the calls that must not be split (an insert and its row id).
+        target.Open(path, wxEmptyString,
+                    (readOnly ? WXSQLITE_OPEN_READONLY : WXSQLITE_OPEN_READWRITE) | WXSQLITE_OPEN_FULLMUTEX);
         lastError.clear();
         return true;
     } catch (const wxSQLite3Exception& error) {

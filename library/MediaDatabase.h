@@ -9,6 +9,7 @@
 
 class DBStatementCache;
 class wxSQLite3Database;
+struct sqlite3;
 
 class MediaDatabase {
 public:
@@ -28,6 +29,8 @@ public:
     bool IsNew() const { return isNew; }
     bool IsOpen() const;
     wxSQLite3Database* GetConnection() const { return connection.get(); }
+    // SQLite's own handle of the connection, for the calls the wrapper does not offer.
+    sqlite3* GetConnectionHandle() const;
     // Whether the database held the table (any case) when the connection opened.
     bool HasTable(const wxString& name) const;
     // Prepared statements of the open connection, for its table objects; none while it is closed.

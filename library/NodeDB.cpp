@@ -297,7 +297,7 @@ ContentItem* NodeDB::ImportPhotoFile(const wxString& path, bool checkSize)
     PictureRecord record;
     if (!pictures.AddFile(path, record))
         return nullptr;
-    CIPhoto* photo = new CIPhoto(record.path);
+    CIPhoto* photo = new CIPhoto(record.path, record.date);
     // The insert has told the row's values: no look-up of the row again.
     if (!VynNode::AddItem(photo)) {
         delete photo;

@@ -19,12 +19,6 @@
 
 namespace {
 
-bool IsJpegFile(const wxString& path)
-{
-    const wxString ext = wxFileName(path).GetExt().Lower();
-    return (ext == wxT("jpg") || ext == wxT("jpeg")) && GetImageTypeFromExtension(path) >= 0;
-}
-
 // A name that another source chose (a web service's title) must stay a plain name in the target folder.
 wxString SafeFileName(const wxString& name)
 {
@@ -197,7 +191,7 @@ bool NodeDisk::LoadThumbnail(wxImage& image, const wxString& path, const wxSize&
 
 bool NodeDisk::ReadPhotoInfo(CIPhoto* photo)
 {
-    if (!photo || !IsJpegFile(photo->path) || !wxFileName::FileExists(photo->path))
+    if (!photo || !HasJpegExtension(photo->path) || !wxFileName::FileExists(photo->path))
         return false;
     PhotoMetadata metadata(photo->path);
     if (!metadata.Read())
@@ -217,7 +211,7 @@ bool NodeDisk::ReadPhotoInfo(CIPhoto* photo)
 
 bool NodeDisk::WritePhotoInfo(CIPhoto* photo)
 {
-    if (!photo || !IsJpegFile(photo->path))
+    if (!photo || !HasJpegExtension(photo->path))
         return false;
     PhotoMetadata metadata(photo->path);
     metadata.latitude = photo->latitude;

@@ -8,7 +8,6 @@
 #include <mutex>
 #include <string>
 #include <unordered_map>
-#include <wx/filename.h>
 #include <wx/intl.h>
 #include <wx/log.h>
 #include <wx/stream.h>
@@ -104,12 +103,6 @@ int ClampToInt(double value)
     if (value <= std::numeric_limits<int>::min())
         return std::numeric_limits<int>::min();
     return static_cast<int>(value);
-}
-
-bool IsJpegPath(const wxString& path)
-{
-    const wxString ext = wxFileName(path).GetExt().Lower();
-    return ext == wxT("jpg") || ext == wxT("jpeg");
 }
 
 // A local date and time from checked parts; invalid parts give an invalid date.
@@ -243,14 +236,16 @@ wxDateTime PhotoMetadata::GetModificationTime(const wxString& file)
     return GetFileModificationTime(file);
 }
 
+wxDateTime PhotoMetadata::FileTime() const { return fileTime.IsValid() ? fileTime : GetModificationTime(path); }
+
 bool PhotoMetadata::Read() { return ReadFields(true); }
 
 bool PhotoMetadata::ReadLibraryFields() { return ReadFields(false); }
 
 bool PhotoMetadata::ReadFields(bool allFields)
 {
-    if (!IsJpegPath(path) || GetImageTypeFromExtension(path) < 0) {
-        date = GetModificationTime(path);
+    if (!HasJpegExtension(path)) {
+        date = FileTime();
         return false;
     }
     InitialiseExiv2();
@@ -260,12 +255,12 @@ bool PhotoMetadata::ReadFields(bool allFields)
         image->readMetadata();
     } catch (const std::exception& error) {
         wxLogWarning(wxT("Cannot read the metadata of %s: %s"), path, FromUtf8(error.what()));
-        date = GetModificationTime(path);
+        date = FileTime();
         return false;
     }
     const Exiv2::ExifData& exif = image->exifData();
     if (exif.empty()) {
-        date = GetModificationTime(path);
+        date = FileTime();
         width = image->pixelWidth();
         height = image->pixelHeight();
         return false;
@@ -276,7 +271,7 @@ bool PhotoMetadata::ReadFields(bool allFields)
         if (allFields)
             ReadCameraFields(tags, *this);
         const wxString original = ExifText(tags, "Exif.Photo.DateTimeOriginal");
-        date = original.empty() ? GetModificationTime(path) : ParseExifDate(original);
+        date = original.empty() ? FileTime() : ParseExifDate(original);
         if (allFields) {
             width = image->pixelWidth();
             height = image->pixelHeight();
@@ -306,7 +301,7 @@ bool PhotoMetadata::ReadFields(bool allFields)
     } catch (const std::exception& error) {
         wxLogWarning(wxT("Cannot read the EXIF data of %s: %s"), path, FromUtf8(error.what()));
         hasExif = false;
-        date = GetModificationTime(path);
+        date = FileTime();
         return false;
     }
 
@@ -323,7 +318,8 @@ bool PhotoMetadata::ReadFields(bool allFields)
             description = text("Xmp.dc.description");
             title = text("Xmp.dc.title");
             keywords = text("Xmp.dc.subject");
-            rating = static_cast<int>(LeadingNumber(text("Xmp.xmp.Rating")));
+            if (allFields)
+                rating = static_cast<int>(LeadingNumber(text("Xmp.xmp.Rating")));
         } catch (const std::exception&) {
         }
     }

@@ -54,6 +54,10 @@ public:
     static wxString LookupExifLabel(int value, const ExifValueLabel* table);
     static wxDateTime GetModificationTime(const wxString& path);
 
+    // The file's modification time when the caller has it already (from the look at its size); the
+    // reads take it from the file while it is invalid.
+    wxDateTime fileTime;
+
     bool hasExif = false;
     wxString make;
     wxString model;
@@ -95,4 +99,5 @@ public:
 
 private:
     bool ReadFields(bool allFields);
+    wxDateTime FileTime() const;
 };

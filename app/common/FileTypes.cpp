@@ -1,5 +1,6 @@
 #include "app/common/FileTypes.h"
 
+#include <cstring>
 #include <wx/gdicmn.h>
 
 static_assert(wxBITMAP_TYPE_BMP == 1 && wxBITMAP_TYPE_TIFF == 11 && wxBITMAP_TYPE_GIF == 13 &&
@@ -50,16 +51,75 @@ wxString LowerExtension(const wxString& path)
     return name.substr(dot + 1).Lower();
 }
 
+// Every extension the program knows is an ASCII word of at most this many letters.
+constexpr size_t longestKnownExtension = 4;
+
+enum class ExtensionKind { Unknown, Ascii, Other };
+
+// The file name's extension as LowerExtension finds it, lower-cased into `ascii` without building strings
+// when it is short plain ASCII; `dotAt` gets the point's position (npos without one). Unknown: none, or
+// too long for any known one. Other: non-ASCII letters, which only the locale's lower case may turn
+// into a known extension.
+ExtensionKind ReadExtension(const wxString& path, char (&ascii)[longestKnownExtension + 1], size_t& dotAt)
+{
+    dotAt = wxString::npos;
+    size_t end = path.length();
+    for (size_t i = end; i > 0; --i) {
+        const wxUniChar c = path[i - 1];
+        if (c == '/')
+            return ExtensionKind::Unknown;
+        if (c == '.') {
+            dotAt = i - 1;
+            break;
+        }
+    }
+    if (dotAt == wxString::npos || end - dotAt - 1 > longestKnownExtension)
+        return ExtensionKind::Unknown;
+    size_t length = 0;
+    for (size_t i = dotAt + 1; i < end; ++i) {
+        const wxUniChar c = path[i];
+        if (!c.IsAscii())
+            return ExtensionKind::Other;
+        const char letter = static_cast<char>(c.GetValue());
+        ascii[length++] = letter >= 'A' && letter <= 'Z' ? static_cast<char>(letter - 'A' + 'a') : letter;
+    }
+    ascii[length] = '\0';
+    return ExtensionKind::Ascii;
+}
+
+// The table entry whose extension the path has, or -1.
+template <typename Entry, size_t count>
+int FindByExtension(const wxString& path, const Entry (&table)[count], size_t* dotAt = nullptr)
+{
+    char ascii[longestKnownExtension + 1];
+    size_t dot = wxString::npos;
+    const ExtensionKind kind = ReadExtension(path, ascii, dot);
+    if (dotAt)
+        *dotAt = dot;
+    if (kind == ExtensionKind::Unknown)
+        return -1;
+    const wxString other = kind == ExtensionKind::Other ? LowerExtension(path) : wxString();
+    for (size_t i = 0; i < count; ++i) {
+        if (kind == ExtensionKind::Ascii ? strcmp(ascii, table[i].extension) == 0 : other == table[i].extension)
+            return static_cast<int>(i);
+    }
+    return -1;
+}
+
 } // namespace
 
 int GetImageTypeFromExtension(const wxString& path)
 {
-    const wxString ext = LowerExtension(path);
-    for (const ImageType& type : imageTypes) {
-        if (ext == type.extension)
-            return type.code;
-    }
-    return -1;
+    const int found = FindByExtension(path, imageTypes);
+    return found < 0 ? -1 : imageTypes[found].code;
+}
+
+bool HasJpegExtension(const wxString& path)
+{
+    size_t dot = wxString::npos;
+    const int found = FindByExtension(path, imageTypes, &dot);
+    // A name that starts with its point (".jpg") is a hidden file's name without an extension.
+    return found >= 0 && imageTypes[found].code == wxBITMAP_TYPE_JPEG && dot > 0 && path[dot - 1] != '/';
 }
 
 int GetImageTypeFromMimeType(const wxString& mimeType)
@@ -82,12 +142,8 @@ wxString GetExtensionFromMimeType(const wxString& mimeType)
 
 int GetVideoTypeFromExtension(const wxString& path)
 {
-    const wxString ext = LowerExtension(path);
-    for (const VideoType& type : videoTypes) {
-        if (ext == type.extension)
-            return type.code;
-    }
-    return -1;
+    const int found = FindByExtension(path, videoTypes);
+    return found < 0 ? -1 : videoTypes[found].code;
 }
 
 bool IsAudioFile(const wxString& path)

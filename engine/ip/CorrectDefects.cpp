@@ -2,6 +2,7 @@
 
 #include <immintrin.h>
 
+#include <cstring>
 #include <vector>
 
 #include "engine/common/BayerSites.h"
@@ -162,8 +163,7 @@ class DefectPass {
  public:
   DefectPass(IPContext& ctx, bool diagonalGreens)
       : w_(ctx.Info->Width), h_(ctx.Info->Height), t_(ctx.PH_BadPixel_Thresold),
-        phase_(SupportedPhase(ctx.Info->BayerPhase)), diagonalGreens_(diagonalGreens), raw_(ctx.Raw),
-        copy_(ctx.Raw, ctx.Raw + static_cast<size_t>(w_) * h_) {}
+        phase_(SupportedPhase(ctx.Info->BayerPhase)), diagonalGreens_(diagonalGreens), raw_(ctx.Raw) {}
 
   bool IsGreen(int32_t y, int32_t x) const {
     const BayerSite s = SiteAt(phase_, y, x);
@@ -211,6 +211,7 @@ class DefectPass {
   }
 
   void TilesReference() {
+    TakeCopy();
     const bool border = phase_ == 0 || phase_ == 2;
     for (int32_t y = 0; y < h_; ++y)
       for (int32_t x = 0; x < w_; ++x) TilePixel(y, x, border);
@@ -218,6 +219,7 @@ class DefectPass {
 
   void RingReference() {
     if (h_ <= 4 || w_ <= 4) return;
+    TakeCopy();
     for (int32_t y = 2; y <= h_ - 3; ++y)
       for (int32_t x = 2; x <= w_ - 3; ++x) Test(y, x, kRing8, 8, t_);
   }
@@ -232,27 +234,28 @@ class DefectPass {
     if (t_ < 0) return TilesReference();
     const bool border = phase_ == 0 || phase_ == 2;
     for (int32_t y = 0; y < h_; ++y) {
+      KeepRow(y);
       const bool rowInterior = y >= 2 && (y & ~1) < h_ - 2;
-      if (!rowInterior && !border) continue;  // nothing on this row is tested
-      const uint8_t* rows[5];
-      PickRows(y, rows);
-      int32_t x = 0;
-      for (; x < 2 && x < w_; ++x) EdgePixel(rows, y, x, rowInterior, border);
-      x = TileRow(rows, y, rowInterior ? Clamped(t_) : 0);
-      for (; x < w_; ++x) EdgePixel(rows, y, x, rowInterior, border);
+      if (rowInterior || border) {  // else nothing on this row is tested
+        const uint8_t* rows[5];
+        PickRows(y, rows);
+        int32_t x = 0;
+        for (; x < 2 && x < w_; ++x) EdgePixel(rows, y, x, rowInterior, border);
+        x = TileRow(rows, y, rowInterior ? Clamped(t_) : 0);
+        for (; x < w_; ++x) EdgePixel(rows, y, x, rowInterior, border);
+      }
     }
   }
 
   void Ring() {
-    if (h_ <= 4 || w_ <= 4) return;
+    if (t_ < 0 || h_ <= 4 || w_ <= 4) return RingReference();
+    KeepRow(0);
+    KeepRow(1);
     for (int32_t y = 2; y <= h_ - 3; ++y) {
-      int32_t x = 2;
-      if (t_ >= 0) {
-        const uint8_t* rows[5];
-        PickRows(y, rows);
-        x = RingRow(rows, y);
-      }
-      for (; x <= w_ - 3; ++x) Test(y, x, kRing8, 8, t_);
+      KeepRow(y);
+      const uint8_t* rows[5];
+      PickRows(y, rows);
+      for (int32_t x = RingRow(rows, y); x <= w_ - 3; ++x) RingPixel(rows, y, x);
     }
   }
 
@@ -279,9 +282,34 @@ class DefectPass {
     }
   }
 
-  // rows[k] = row y - 2 + k of the copy, mirrored at the centre where it leaves the frame.
+  // The row loops keep the unchanged rows y - 2 .. y in a ring of three while row y is corrected;
+  // the rows below it are unchanged in the frame itself.
+  void KeepRow(int32_t y) {
+    if (ring_.empty()) ring_.resize(static_cast<size_t>(3) * w_);
+    std::memcpy(ring_.data() + static_cast<size_t>(y % 3) * w_, raw_ + static_cast<size_t>(y) * w_, w_);
+  }
+
+  // rows[k] = unchanged row y - 2 + k, mirrored at the centre where it leaves the frame.
   void PickRows(int32_t y, const uint8_t** rows) const {
-    for (int k = 0; k < 5; ++k) rows[k] = copy_.data() + static_cast<size_t>(MirrorAtCentre(y, k - 2, h_)) * w_;
+    for (int k = 0; k < 5; ++k) {
+      const int32_t r = MirrorAtCentre(y, k - 2, h_);
+      rows[k] = r <= y ? ring_.data() + static_cast<size_t>(r % 3) * w_ : raw_ + static_cast<size_t>(r) * w_;
+    }
+  }
+
+  // The whole unchanged frame, for the per-pixel forms.
+  void TakeCopy() { copy_.assign(raw_, raw_ + static_cast<size_t>(w_) * h_); }
+
+  // The ring test of column x (2 .. w - 3) of row y with the picked rows.
+  void RingPixel(const uint8_t* const* rows, int32_t y, int32_t x) {
+    const uint8_t v[8] = {rows[0][x - 2], rows[0][x],     rows[0][x + 2], rows[2][x - 2],
+                          rows[2][x + 2], rows[4][x - 2], rows[4][x],     rows[4][x + 2]};
+    const int64_t lo = Min8(v), hi = Max8(v), c = rows[2][x];
+    uint8_t* out = raw_ + static_cast<size_t>(y) * w_ + x;
+    if (c > hi + t_)
+      *out = static_cast<uint8_t>(hi);
+    else if (c < lo - t_)
+      *out = static_cast<uint8_t>(lo);
   }
 
   // A column near the left or right end of row y: the per-pixel test with the row's picked rows,
@@ -396,7 +424,7 @@ class DefectPass {
   int phase_;
   bool diagonalGreens_;
   uint8_t* raw_;
-  std::vector<uint8_t> copy_;
+  std::vector<uint8_t> copy_, ring_;
 };
 
 bool HasFrame(const IPContext& ctx) { return ctx.Info->Width > 0 && ctx.Info->Height > 0; }

@@ -208,18 +208,43 @@ void BuildChannelCurves(const IPContext& ctx, ChannelCurve cR, ChannelCurve cGr,
   uint16_t* curves[4] = {cR, cGr, cGb, cB};
   const int black[4] = {bR, bGr, bGb, bB};
   const double* tone = GammaValues(ctx);
-  for (int s = 0; s < 4; ++s) {
-    for (int i = 0; i < 256; ++i) {
-      if (i <= black[s]) {
-        curves[s][i] = 0;
-        continue;
+  // The curves depend on these alone; frames of a steady scene keep them from call to call, so
+  // the last ones are kept (the S-curve costs a sine per entry).
+  struct Key {
+    double off, k, tone[6];
+    int32_t black[4], degrees;
+  };
+  struct Last {
+    bool filled = false;
+    Key key;
+    uint16_t curves[4][256];
+  };
+  thread_local Last last;
+  Key key;
+  std::memset(&key, 0, sizeof key);  // the padding too: keys are compared as bytes
+  key.off = off;
+  key.k = k;
+  const double toneSettings[6] = {ctx.PH_MonitorGamma, ctx.PH_MLL, ctx.PH_LLS, ctx.PH_GS, ctx.PH_GO, ctx.PH_Gamma};
+  std::memcpy(key.tone, toneSettings, sizeof key.tone);
+  std::memcpy(key.black, black, sizeof key.black);
+  key.degrees = ctx.PH_SDegree;
+  if (!last.filled || std::memcmp(&key, &last.key, sizeof key) != 0) {
+    for (int s = 0; s < 4; ++s) {
+      for (int i = 0; i < 256; ++i) {
+        if (i <= black[s]) {
+          last.curves[s][i] = 0;
+          continue;
+        }
+        const double y = tone[i - black[s]];
+        double r = ClampReal(off + k * (16383 * y - off), 0, 16383);
+        if (ctx.PH_SDegree > 0) r = SCurve(r, ctx.PH_SDegree);
+        last.curves[s][i] = static_cast<uint16_t>(r);
       }
-      const double y = tone[i - black[s]];
-      double r = ClampReal(off + k * (16383 * y - off), 0, 16383);
-      if (ctx.PH_SDegree > 0) r = SCurve(r, ctx.PH_SDegree);
-      curves[s][i] = static_cast<uint16_t>(r);
     }
+    std::memcpy(&last.key, &key, sizeof key);
+    last.filled = true;
   }
+  for (int s = 0; s < 4; ++s) std::memcpy(curves[s], last.curves[s], sizeof last.curves[s]);
 }
 
 void ApplyChannelCurvesReference(IPContext& ctx, const ChannelCurve cR, const ChannelCurve cGr,
@@ -311,6 +336,34 @@ void ApplyChannelCurves(IPContext& ctx, const ChannelCurve cR, const ChannelCurv
   }
 }
 
+namespace {
+// The byte curve of the summed channel curves, kept from the last call while its inputs stay the
+// same (it costs a power per entry).
+void LevelsCurveOf(IPContext& ctx, const ChannelCurve cR, const ChannelCurve cGr, const ChannelCurve cGb,
+                   const ChannelCurve cB) {
+  struct Last {
+    bool filled = false;
+    double preGamma;
+    uint16_t curves[4][256];
+    uint8_t levels[256];
+  };
+  thread_local Last last;
+  const uint16_t* curves[4] = {cR, cGr, cGb, cB};
+  bool same = last.filled && std::memcmp(&last.preGamma, &ctx.PH_PreGamma, sizeof last.preGamma) == 0;
+  for (int s = 0; s < 4 && same; ++s) same = std::memcmp(last.curves[s], curves[s], sizeof last.curves[s]) == 0;
+  if (!same) {
+    for (int i = 0; i < 256; ++i) {
+      const double sum = static_cast<double>(cR[i]) + cGr[i] + cGb[i] + cB[i];
+      last.levels[i] = static_cast<uint8_t>(TruncToInt(255 * std::pow(sum * kInv65535, ctx.PH_PreGamma)) & 0xFF);
+    }
+    for (int s = 0; s < 4; ++s) std::memcpy(last.curves[s], curves[s], sizeof last.curves[s]);
+    last.preGamma = ctx.PH_PreGamma;
+    last.filled = true;
+  }
+  std::memcpy(ctx.LevelsCurve, last.levels, sizeof last.levels);
+}
+}  // namespace
+
 void LevelsAndCurves(IPContext& ctx) {
   // Working storage of its own: a small output buffer cannot hold it.
   Histogram hR = {}, hGr = {}, hGb = {}, hB = {};
@@ -349,11 +402,7 @@ void LevelsAndCurves(IPContext& ctx) {
   }
 
   ApplyChannelCurves(ctx, cR, cGr, cGb, cB);
-
-  for (int i = 0; i < 256; ++i) {
-    const double sum = static_cast<double>(cR[i]) + cGr[i] + cGb[i] + cB[i];
-    ctx.LevelsCurve[i] = static_cast<uint8_t>(TruncToInt(255 * std::pow(sum * kInv65535, ctx.PH_PreGamma)) & 0xFF);
-  }
+  LevelsCurveOf(ctx, cR, cGr, cGb, cB);
 
   const int rHi = cR[CurveIndex(highR1)] >> 6, gHi = cGb[CurveIndex(highG1)] >> 6, bHi = cB[CurveIndex(highB1)] >> 6;
   const int rLo = cR[CurveIndex(lowR1)] >> 6, gLo = cGb[CurveIndex(lowG1)] >> 6, bLo = cB[CurveIndex(lowB1)] >> 6;

@@ -3,6 +3,7 @@
 #include <emmintrin.h>
 
 #include <cstdio>
+#include <cstring>
 
 #include "engine/common/IniNumbers.h"
 #include "engine/ip/EngineState.h"
@@ -21,10 +22,37 @@ std::string ReadIniText(const std::string& section, const char* key, const std::
   return buffer;
 }
 
+namespace {
+// What a missing key reads as: the default as text, read back. The engines read the same few
+// dozen defaults on every call, so the readings are kept.
+double DefaultReal(double value) {
+  std::string text = FormatIniReal(value);
+  if (text.size() >= kTextMax) text.resize(kTextMax - 1);
+  return ParseIniReal(text.c_str());
+}
+
+double KnownDefaultReal(double value) {
+  struct Entry {
+    uint64_t bits;
+    double reading;
+    bool used;
+  };
+  thread_local Entry entries[128] = {};
+  uint64_t bits;
+  std::memcpy(&bits, &value, sizeof bits);
+  Entry& e = entries[(bits * UINT64_C(0x9E3779B97F4A7C15)) >> 57];
+  if (!e.used || e.bits != bits) e = Entry{bits, DefaultReal(value), true};
+  return e.reading;
+}
+}  // namespace
+
 double ReadIniReal(const std::string& section, const char* key, double defaultValue, const std::string& file) {
-  std::string def = FormatIniReal(defaultValue);
-  if (def.size() >= kTextMax) def.resize(kTextMax - 1);
-  return ParseIniReal(ReadIniText(section, key, def, file).c_str());
+  char buffer[kTextMax];
+  // No value holds a line break: the break as the default tells a missing key.
+  GetPrivateProfileStringA(section.c_str(), key, "\n", buffer, kTextMax, file.c_str());
+  buffer[kTextMax - 1] = '\0';
+  if (buffer[0] == '\n' && buffer[1] == '\0') return KnownDefaultReal(defaultValue);
+  return ParseIniReal(buffer);
 }
 
 int32_t ReadIniIntText(const std::string& section, const char* key, int32_t defaultValue, const std::string& file) {

@@ -69,6 +69,8 @@ ContentItemList* NodeTinyPic::LoadPhotos(wxEvtHandler* window)
         return photoList;
     PrepareItemList(albumList);
     albumList->SetNotifyWindow(window);
+    // The thumbnails of the photos uploaded later load when a view asks for them: the view hears of it.
+    photoList->SetNotifyWindow(window);
     photoList->loaded = true;
     NotifyItemsChanged();
     NotifyLoginFinished();

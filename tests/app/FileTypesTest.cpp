@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <wx/filename.h>
+
 #include "app/common/FileTypes.h"
 
 TEST(FileTypes, ImageTypeFromExtension)
@@ -8,9 +10,25 @@ TEST(FileTypes, ImageTypeFromExtension)
         {"Photo.JPEG", 17}, {"a.jpg", 17},        {"/x.y/b.GIF", 13},   {"c.bmp", 1},  {"d.Png", 15},
         {"e.pcx", 21},      {"f.TIF", 11},        {"g.tiff", 11},       {"archive.tar.gz", -1},
         {"noextension", -1}, {"/dir.jpg/file", -1}, {"movie.avi", -1},   {"", -1},
+        {"A.JPG", 17},      {"b.JpEg", 17},       {"/x/.png", 15},      {"c.jpé", -1}, {"d.jpgx", -1},
+        {"e.", -1},         {"dir.gif/", -1},     {"f.tiff.bmp", 1},
     };
     for (const auto& c : cases)
         EXPECT_EQ(GetImageTypeFromExtension(c.path), c.code) << c.path;
+}
+
+// A JPEG name has the extension that wxFileName gives it: any case counts, a hidden file's ".jpg" does not.
+TEST(FileTypes, JpegExtensionAsTheFileNameHasIt)
+{
+    const char* const paths[] = {"a.jpg",   "A.JPG",   "b.JpEg", "/x/y.jpeg", ".jpg",  "/x/.jpg", "/x/..jpg",
+                                 "x.jpg.png", "/x.jpg/y", "x.jpg/", "x.",       "jpg",   "/",       "",
+                                 "/x/a b.Jpg", "x.jpgx", "d/.h.jpg", "c.jpé",   "/x/.JPEG"};
+    for (const char* path : paths) {
+        const wxString ext = wxFileName(wxString::FromUTF8(path)).GetExt().Lower();
+        EXPECT_EQ(ext == wxT("jpg") || ext == wxT("jpeg"), HasJpegExtension(wxString::FromUTF8(path))) << path;
+    }
+    EXPECT_TRUE(HasJpegExtension(wxT("/x/a b.Jpg")));
+    EXPECT_FALSE(HasJpegExtension(wxT("/x/.jpg")));
 }
 
 TEST(FileTypes, MimeTypesCompareExactly)

@@ -10,6 +10,7 @@
 #include "tests/support/TestMedia.h"
 #include "library/ContentItem.h"
 #include "library/ContentItemList.h"
+#include "library/DBPictureTable.h"
 #include "library/FileTimes.h"
 #include "library/MediaDatabase.h"
 #include "library/NodeDB.h"
@@ -146,6 +147,15 @@ TEST_F(LibraryImportTest, ImportedItemsHoldWhatTheLibraryReadsBack)
                         {"Xmp.dc.title", "Odd"},
                         {"Xmp.dc.description", "many decimals"}});
     paths.Add(odd);
+    // Dates before the epoch, before the year 1000 and past 2038 come back as stored too.
+    const char* const farDates[] = {"1965:07:04 12:30:00", "0999:12:31 23:59:59", "2100:02:28 01:02:03",
+                                    "1970:01:01 00:00:00"};
+    for (const char* date : farDates) {
+        const wxString far = wxFileName(paths[0]).GetPath() + wxString::Format(wxT("/far%zu.jpg"), paths.size());
+        WriteJpeg(far, 64, 48, 4);
+        WriteMetadata(far, {{"Exif.Photo.DateTimeOriginal", date}});
+        paths.Add(far);
+    }
     struct Held {
         int32_t id, rating;
         double latitude, longitude;
@@ -169,12 +179,12 @@ TEST_F(LibraryImportTest, ImportedItemsHoldWhatTheLibraryReadsBack)
     std::map<wxString, Held> imported;
     {
         NodeDB db;
-        ASSERT_EQ(15u, db.ImportFiles(paths, false));
+        ASSERT_EQ(19u, db.ImportFiles(paths, false));
         const ContentItemList* photos = db.GetItemList(1);
         for (size_t i = 0; i < photos->GetCount(); ++i)
             imported.emplace(photos->GetItem(long(i))->path, hold(photos->GetItem(long(i))));
     }
-    ASSERT_EQ(13u, imported.size());
+    ASSERT_EQ(17u, imported.size());
     EXPECT_EQ(wxT("Odd"), imported.at(odd).title);
     EXPECT_NE(-1.0 / 3, imported.at(odd).latitude);  // stored to six decimals
     EXPECT_NEAR(-1.0 / 3, imported.at(odd).latitude, 1e-6);
@@ -193,6 +203,55 @@ TEST_F(LibraryImportTest, ImportedItemsHoldWhatTheLibraryReadsBack)
                                      << before.latitude << " / " << after.latitude << ", rating " << before.rating
                                      << " / " << after.rating << ", id " << before.id << " / " << after.id;
     }
+    EXPECT_TRUE(TakeDatabaseMessages().empty());
+}
+
+// A photo takes its file's size and time, and its EXIF data whatever the extension's case, as the file
+// is when imported: after the file changes, the library that has it keeps its row and a new library
+// takes the new size and time. A hidden file named ".jpg" is imported without reading its metadata.
+TEST_F(LibraryImportTest, PhotoTakesItsFileAsItIsWhenImported)
+{
+    const wxString folder = MakeTempFolder(wxT("changed"));
+    const wxString path = folder + wxT("/Undated.JPG"), hidden = folder + wxT("/.jpg");
+    auto write = [&](const wxString& file, int width, time_t when) {
+        WriteJpeg(file, width, width * 3 / 4, 5);
+        WriteMetadata(file, {{"Exif.GPSInfo.GPSLatitude", "10/1 0/1 0/1"}, {"Exif.GPSInfo.GPSLatitudeRef", "N"}});
+        struct utimbuf times {when, when};
+        utime(file.fn_str(), &times);
+    };
+    write(path, 64, 1300000000);
+    write(hidden, 64, 1300000000);
+    wxArrayString paths;
+    paths.Add(path);
+    paths.Add(hidden);
+    auto photo = [](NodeDB& db, const wxString& file) {
+        return static_cast<CIPhoto*>(db.GetItemList(1)->FindByPath(file));
+    };
+    const int64_t firstSize = GetFileLength(path);
+    {
+        NodeDB db;
+        ASSERT_EQ(2u, db.ImportFiles(paths, false));
+        ASSERT_NE(nullptr, photo(db, path));
+        EXPECT_EQ(wxDateTime(static_cast<time_t>(1300000000)), photo(db, path)->DateTaken());
+        EXPECT_EQ(firstSize, photo(db, path)->fileSize);
+        EXPECT_NEAR(10.0, photo(db, path)->latitude, 1e-9);
+        ASSERT_NE(nullptr, photo(db, hidden));
+        EXPECT_EQ(361.0, photo(db, hidden)->latitude);
+
+        write(path, 160, 1400000000);
+        ASSERT_NE(firstSize, GetFileLength(path));
+        EXPECT_EQ(0u, db.ImportFiles(paths, false));
+        DBPictureTable pictures(db.GetMediaDatabase());
+        PictureRecord row;
+        ASSERT_TRUE(pictures.FindByPath(path, row));
+        EXPECT_EQ(wxDateTime(static_cast<time_t>(1300000000)), row.date);
+        EXPECT_EQ(firstSize, row.fileSize);
+    }
+    RemoveUserDatabase();
+    NodeDB fresh;
+    ASSERT_EQ(2u, fresh.ImportFiles(paths, false));
+    EXPECT_EQ(wxDateTime(static_cast<time_t>(1400000000)), photo(fresh, path)->DateTaken());
+    EXPECT_EQ(GetFileLength(path), photo(fresh, path)->fileSize);
     EXPECT_TRUE(TakeDatabaseMessages().empty());
 }
 

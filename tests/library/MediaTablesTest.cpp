@@ -1,4 +1,7 @@
 #include <gtest/gtest.h>
+#include <atomic>
+#include <set>
+#include <thread>
 #include <wx/filename.h>
 #include <wx/wxsqlite3.h>
 
@@ -79,6 +82,60 @@ TEST_F(MediaTablesTest, PictureRowFromExifDateTextsAndPosition)
     wxSQLite3ResultSet text = database->GetConnection()->ExecuteQuery("SELECT PictureDate FROM PICTURES");
     ASSERT_TRUE(text.NextRow());
     EXPECT_EQ(wxT("2009-03-05 14:07:09"), text.GetString(0));
+}
+
+// Threads share the connection: each insert tells the id of its own row, never that of another thread's
+// insert (pictures or albums) made at the same time, and the rating the row holds.
+TEST_F(MediaTablesTest, ConcurrentInsertsTellTheirOwnRows)
+{
+    constexpr int perThread = 60;
+    std::vector<wxString> paths[2];
+    for (int t = 0; t < 2; ++t)
+        for (int i = 0; i < perThread; ++i)
+            paths[t].push_back(Photo(wxString::Format(wxT("t%d-%02d.jpg"), t, i), 32, 24));
+    std::vector<PictureRecord> records[2];
+    database->GetConnection()->Begin();  // one commit for all: the test is about the ids, not the disk
+    std::atomic<bool> go{false};
+    auto insertPictures = [&](int t) {
+        while (!go)
+            std::this_thread::yield();
+        DBPictureTable pictures(database.get());
+        pictures.checkSize = false;
+        for (const wxString& path : paths[t]) {
+            PictureRecord record;
+            EXPECT_TRUE(pictures.AddFile(path, record)) << path;
+            records[t].push_back(record);
+        }
+    };
+    std::thread first(insertPictures, 0), second(insertPictures, 1);
+    std::thread albums([&] {
+        while (!go)
+            std::this_thread::yield();
+        DBAlbums table(database.get());
+        table.SetKind(MEDIA_PHOTO);
+        for (int i = 0; i < 2 * perThread; ++i)
+            EXPECT_TRUE(table.CreateAlbum(wxString::Format(wxT("album %d"), i)));
+    });
+    go = true;
+    first.join();
+    second.join();
+    albums.join();
+    database->GetConnection()->Commit();
+
+    std::set<int32_t> ids;
+    DBPictureTable pictures(database.get());
+    for (int t = 0; t < 2; ++t) {
+        ASSERT_EQ(static_cast<size_t>(perThread), records[t].size());
+        for (const PictureRecord& record : records[t]) {
+            EXPECT_TRUE(ids.insert(record.id).second) << record.id;
+            PictureRecord row;
+            ASSERT_TRUE(pictures.FindById(record.id, row)) << record.path;
+            EXPECT_EQ(record.path, row.path);
+            EXPECT_EQ(3, record.rating);
+            EXPECT_EQ(row.rating, record.rating);
+        }
+    }
+    EXPECT_EQ(2 * perThread, CountRows(wxT("SELECT COUNT(*) FROM PICTURES")));
 }
 
 TEST_F(MediaTablesTest, EveryColumnOfARowReachesItsField)

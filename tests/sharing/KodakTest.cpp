@@ -5,6 +5,7 @@
 #include <wx/config.h>
 
 #include <chrono>
+#include <climits>
 #include <thread>
 
 #include "library/ContentItem.h"
@@ -246,4 +247,40 @@ TEST(KodakMimeTypes, FromTheThumbnailAddress)
     };
     for (const auto& c : cases)
         EXPECT_EQ(KodakPhotoMimeType(wxString::FromUTF8(c.address)), wxString::FromUTF8(c.type)) << c.address;
+}
+
+// Counts and sizes past what an int holds are held at its ends: they neither wrap round into small
+// numbers nor overflow when an upload counts one photo more.
+TEST_F(KodakFixture, HugeAnnouncedNumbersAreHeldAtTheEnds)
+{
+    peer.OverrideAction("get_albums",
+        "<response><status>success</status><msg/><albums>"
+        "<album><collectionid>11</collectionid><title>Huge</title><size>4294967298</size></album>"
+        "<album><collectionid>12</collectionid><title>Below</title><size>-4294967298</size></album></albums></response>");
+    peer.OverrideAction("get_photos",
+        "<response><status>success</status><msg/><photos><photo><photoid>5</photoid><thumb_url>https://t/5.jpg"
+        "</thumb_url><photo_width>4294967936</photo_width><photo_height>480</photo_height></photo></photos></response>");
+    login.Answer(kUser, kPassword);
+    NodeKodakGallery kodak;
+    ContentItemList* photos = kodak.LoadPhotos(nullptr);
+    ASSERT_NE(photos, nullptr);
+    WaitForListing(kodak);
+    photos->StopLoadThread();
+    auto count = [&kodak](const wxString& title) {
+        for (const KodakAlbum& album : kodak.Albums())
+            if (album.title == title)
+                return album.photoCount;
+        return 0;
+    };
+    EXPECT_EQ(count(wxT("Huge")), INT_MAX);
+    EXPECT_EQ(count(wxT("Below")), INT_MIN);
+    ASSERT_EQ(photos->GetCount(), 1u);
+    EXPECT_EQ(static_cast<CIPhoto*>(photos->GetItem(0))->width, INT_MAX);
+    EXPECT_EQ(static_cast<CIPhoto*>(photos->GetItem(0))->height, 480);
+
+    CIPhoto photo(wxString::FromUTF8(WriteTestFile("IMG_9.JPG", MakeJpeg(30, 20))));
+    photo.ownerNode = &disk;
+    photo.targetAlbum = wxT("Huge");
+    ASSERT_TRUE(kodak.TransferItem(&photo));
+    EXPECT_EQ(count(wxT("Huge")), INT_MAX);
 }

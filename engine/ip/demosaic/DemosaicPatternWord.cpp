@@ -8,6 +8,7 @@
 
 #include "engine/ip/demosaic/DemosaicBilinear.h"
 #include "engine/ip/demosaic/FourChannelVng.h"
+#include "engine/ip/demosaic/VngLaneRows.h"
 
 namespace {
 
@@ -22,7 +23,7 @@ void Demosaic(uint16_t* plane, int32_t width, int32_t height, int32_t topDown, u
   std::unique_ptr<uint16_t[]> ring;
   if (width >= 6 && height >= 6) {
     image.reset(new (std::nothrow) uint16_t[values]());
-    ring.reset(new (std::nothrow) uint16_t[static_cast<size_t>(3) * width * kChannels]());
+    ring.reset(new (std::nothrow) uint16_t[fourchannel::VngFillScratchValues(width)]());
   }
   if (!image || !ring) {
     // Too small for the gradient pass, or no memory for it: the plain bilinear result.
@@ -31,8 +32,7 @@ void Demosaic(uint16_t* plane, int32_t width, int32_t height, int32_t topDown, u
   }
   FourChannelVng m(kPatternWords[Phase], width, height, image.get(), false);
   m.Load(plane);
-  m.Bilinear();
-  m.Gradients(ring.get());
+  fourchannel::VngFillRows<kPatternWords[Phase], false>(m, plane, ring.get());
   ring.reset();
   m.BorderFill();
   m.Store(topDown, out);

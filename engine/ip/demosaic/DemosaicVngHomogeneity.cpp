@@ -10,6 +10,7 @@
 #include "engine/ip/demosaic/DemosaicBilinear.h"
 #include "engine/ip/demosaic/DemosaicPatternWord.h"
 #include "engine/ip/demosaic/FourChannelVng.h"
+#include "engine/ip/demosaic/VngLaneRows.h"
 
 namespace {
 
@@ -219,7 +220,7 @@ void Demosaic(uint16_t* plane, int32_t width, int32_t height, int32_t topDown, u
   TileBlock block;
   if (width >= 6 && height >= 6) {
     image.reset(new (std::nothrow) uint16_t[static_cast<size_t>(width) * height * kChannels]());
-    ring.reset(new (std::nothrow) uint16_t[static_cast<size_t>(3) * width * kChannels]());
+    ring.reset(new (std::nothrow) uint16_t[fourchannel::VngFillScratchValues(width)]());
   }
   if (!image || !ring || !block.Allocate()) {
     // Too small for the stages, or no memory for them: the plain bilinear result.
@@ -229,8 +230,7 @@ void Demosaic(uint16_t* plane, int32_t width, int32_t height, int32_t topDown, u
   const uint32_t word = kPatternWords[Phase];
   FourChannelVng vng(word, width, height, image.get(), true);
   vng.Load(plane);
-  vng.Bilinear();
-  vng.Gradients(ring.get());
+  fourchannel::VngFillRows<kPatternWords[Phase], true>(vng, plane, ring.get());
   ring.reset();
   vng.BorderFill();
 

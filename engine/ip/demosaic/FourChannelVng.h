@@ -15,7 +15,7 @@ constexpr int kChannels = 4;  // red, green, blue and an unused fourth
 constexpr int kColours = 3;
 
 // Gradient terms: (row 1, column 1, row 2, column 2, shift, direction bits).
-const int8_t kTerms[64][6] = {
+constexpr int8_t kTerms[64][6] = {
     {-2, -2, 0, -1, 0, 0x01}, {-2, -2, 0, 0, 1, 0x01},  {-2, -1, -1, 0, 0, 0x01}, {-2, -1, 0, -1, 0, 0x02},
     {-2, -1, 0, 0, 0, 0x03},  {-2, -1, 0, 1, 0, 0x01},  {-2, 0, 0, -1, 0, 0x06},  {-2, 0, 0, 0, 1, 0x02},
     {-2, 0, 0, 1, 0, 0x03},   {-2, 1, -1, 0, 0, 0x04},  {-2, 1, 0, -1, 0, 0x04},  {-2, 1, 0, 0, 0, 0x06},
@@ -35,7 +35,69 @@ const int8_t kTerms[64][6] = {
 };
 
 // Directions as (row, column) offsets: NW, N, NE, E, SE, S, SW, W.
-const int kDirections[8][2] = {{-1, -1}, {-1, 0}, {-1, 1}, {0, 1}, {1, 1}, {1, 0}, {1, -1}, {0, -1}};
+constexpr int kDirections[8][2] = {{-1, -1}, {-1, 0}, {-1, 1}, {0, 1}, {1, 1}, {1, 0}, {1, -1}, {0, -1}};
+
+constexpr int ColourOf(uint32_t word, int32_t r, int32_t c) {
+  return static_cast<int>((word >> ((((r * 2) & 14) + (c & 1)) * 2)) & 3);
+}
+constexpr int Distance(int a, int b) { return a > b ? a - b : b - a; }
+
+// A site class's gradient terms and directions, as (row, column) offsets: worked out at compile time
+// for the row loops, and turned into the offsets of SiteClass for the per-site pass. The site is
+// taken far enough from row and column 0 that every offset keeps the parities.
+struct FixedClass {
+  struct Term {
+    int dy1, dx1, dy2, dx2, colour, shift, directions;
+  };
+  int own = 0, count = 0;
+  Term terms[64] = {};
+  bool farMean[8] = {};
+};
+
+constexpr FixedClass BuildFixedClass(uint32_t word, int32_t r, int32_t c, bool farMeanEverywhere) {
+  FixedClass k;
+  r += 8, c += 8;
+  k.own = ColourOf(word, r, c);
+  for (const auto& t : kTerms) {
+    const int colour = ColourOf(word, r + t[0], c + t[1]);
+    if (colour >= kColours || ColourOf(word, r + t[2], c + t[3]) != colour) continue;
+    const int diag = (ColourOf(word, r, c + 1) == colour && ColourOf(word, r + 1, c) == colour) ? 2 : 1;
+    if (Distance(t[0], t[2]) == diag && Distance(t[1], t[3]) == diag) continue;
+    k.terms[k.count++] = {t[0], t[1], t[2], t[3], colour, t[4], static_cast<uint8_t>(t[5])};
+  }
+  for (int d = 0; d < 8; ++d) {
+    const int dr = kDirections[d][0], dc = kDirections[d][1];
+    k.farMean[d] = (farMeanEverywhere || d % 2 == 0) && ColourOf(word, r + dr, c + dc) != k.own &&
+                   ColourOf(word, r + 2 * dr, c + 2 * dc) == k.own;
+  }
+  return k;
+}
+
+// The bilinear pre-fill of a site class at compile time: the eight neighbours' colours and weights
+// (axial ones count twice) and each missing colour's divisor.
+struct FixedBilinear {
+  int own = 0;
+  int colour[3][3] = {};  // [dy + 1][dx + 1]
+  int divisor[kColours] = {};
+};
+
+constexpr FixedBilinear BuildFixedBilinear(uint32_t word, int32_t r, int32_t c) {
+  FixedBilinear k;
+  r += 8, c += 8;
+  k.own = ColourOf(word, r, c);
+  for (int y = -1; y <= 1; ++y)
+    for (int x = -1; x <= 1; ++x) {
+      k.colour[y + 1][x + 1] = ColourOf(word, r + y, c + x);
+      if ((y || x) && k.colour[y + 1][x + 1] < kColours)
+        k.divisor[k.colour[y + 1][x + 1]] += (y == 0 || x == 0) ? 2 : 1;
+    }
+  return k;
+}
+
+// Words whose layout repeats every two rows: their site classes depend on the parities alone.
+constexpr bool RepeatsEveryTwoRows(uint32_t word) {
+  return (word & 0xFF) == ((word >> 8) & 0xFF) && (word & 0xFFFF) == (word >> 16);
+}
 
 // What a site class (row modulo 8, column parity) reads, as offsets in pixels of the image.
 struct SiteClass {
@@ -84,6 +146,7 @@ class FourChannelVng {
   }
 
   // Reads only bilinear values: each row's results wait in the ring until the row two below is done.
+  // The reference: each site through its class's lists (VngLaneRows.h has the row form).
   void Gradients(uint16_t* ring) {
     const size_t rowValues = static_cast<size_t>(w_) * kChannels;
     for (int32_t r = 2; r <= h_ - 3; ++r) {
@@ -127,36 +190,32 @@ class FourChannelVng {
   // The lists of one class, for a site at row r, column c of that class (colours repeat every
   // eight rows and two columns).
   void BuildClass(int32_t r, int32_t c, SiteClass& k) const {
-    // A site far enough from row and column 0 that every offset keeps the parities.
-    r += 8, c += 8;
-    k.own = Colour(r, c);
+    const FixedBilinear fill = BuildFixedBilinear(word_, r, c);
+    const FixedClass fixed = BuildFixedClass(word_, r, c, farMeanEverywhere_);
+    k.own = fixed.own;
     for (int y = -1; y <= 1; ++y)
       for (int x = -1; x <= 1; ++x) {
-        if (!y && !x) continue;
-        const int colour = Colour(r + y, c + x), shift = (y == 0 || x == 0) ? 1 : 0;
-        if (colour >= kColours) continue;
+        const int colour = fill.colour[y + 1][x + 1], shift = (y == 0 || x == 0) ? 1 : 0;
+        if ((!y && !x) || colour >= kColours) continue;
         k.neighbours.push_back({y * w_ + x, colour, shift});
-        k.divisor[colour] += 1 << shift;
       }
     for (int ch = 0; ch < kColours; ++ch) {
+      k.divisor[ch] = fill.divisor[ch];
       k.divisorShift[ch] = -1;
       for (int s = 0; s < 8; ++s)
         if (k.divisor[ch] == (1 << s)) k.divisorShift[ch] = s;
     }
-    for (const auto& t : kTerms) {
-      const int colour = Colour(r + t[0], c + t[1]);
-      if (colour >= kColours || Colour(r + t[2], c + t[3]) != colour) continue;
-      const int diag = (Colour(r, c + 1) == colour && Colour(r + 1, c) == colour) ? 2 : 1;
-      if (std::abs(t[0] - t[2]) == diag && std::abs(t[1] - t[3]) == diag) continue;
-      SiteClass::Term term{(t[0] * w_ + t[1]) * kChannels + colour, (t[2] * w_ + t[3]) * kChannels + colour, t[4], 0, {}};
+    for (int i = 0; i < fixed.count; ++i) {
+      const FixedClass::Term& t = fixed.terms[i];
+      SiteClass::Term term{(t.dy1 * w_ + t.dx1) * kChannels + t.colour, (t.dy2 * w_ + t.dx2) * kChannels + t.colour,
+                           t.shift, 0, {}};
       for (int d = 0; d < 8; ++d)
-        if (static_cast<uint8_t>(t[5]) & (1 << d)) term.directions[term.count++] = static_cast<uint8_t>(d);
+        if (t.directions & (1 << d)) term.directions[term.count++] = static_cast<uint8_t>(d);
       k.terms.push_back(term);
     }
     for (int d = 0; d < 8; ++d) {
       const int dr = kDirections[d][0], dc = kDirections[d][1];
-      const bool farMean = (farMeanEverywhere_ || d % 2 == 0) && Colour(r + dr, c + dc) != k.own && Colour(r + 2 * dr, c + 2 * dc) == k.own;
-      k.dirs[d] = {dr * w_ + dc, 2 * (dr * w_ + dc), farMean};
+      k.dirs[d] = {dr * w_ + dc, 2 * (dr * w_ + dc), fixed.farMean[d]};
     }
   }
 
@@ -187,10 +246,16 @@ class FourChannelVng {
       if (ch != k.own) result[ch] = static_cast<uint16_t>(Clamp14(p[k.own] + (sum[ch] - sum[k.own]) / num));
   }
 
+ public:
+  int32_t Width() const { return w_; }
+  int32_t Height() const { return h_; }
+
+  // Columns 2 .. w - 3 of a gradient row from its ring slot into row r of the image.
   void StoreRow(int32_t r, const uint16_t* slot) {
     std::memcpy(Px(r, 2), slot + 2 * kChannels, static_cast<size_t>(w_ - 4) * kChannels * sizeof(uint16_t));
   }
 
+ private:
   uint32_t word_;
   int32_t w_, h_;
   uint16_t* img_;

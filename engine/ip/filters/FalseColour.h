@@ -4,14 +4,12 @@
 #include <cstdint>
 
 #include "engine/ip/IPContext.h"
+#include "engine/ip/filters/FilterPlanes.h"
 
 // Runs once per frame when PH_FCS is not 0.
 void SuppressFalseColour(IPContext& ctx);
-// The forms of the suppression: the per-pixel reference steps below, which the row form is held
-// to byte for byte, and the row form on the x86-64 baseline or with AVX2 (the baseline's where
-// the processor lacks it; frames narrower than 20 take the reference). The call above takes the
-// fastest.
-enum class FilterForm { kReference, kBaseline, kAvx2 };
+// The suppression in a given form: the reference is the three steps below; frames narrower than
+// 20 take it in every form. The call above takes the fastest.
 void SuppressFalseColour(IPContext& ctx, FilterForm form);
 // The row form's products for a test over their whole ranges: `which` 0..9 the tables kr, kg,
 // kb, kcr, kcb, ir, ib, iy, igb, igr at index i (0..255), 10 the mean's division, i / 25 for

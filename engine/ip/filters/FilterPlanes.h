@@ -42,6 +42,11 @@ class FilterFrame {
   uint8_t* own_ = nullptr;
 };
 
+// The forms of a filter with a row form: the per-pixel reference, which the row form is held to
+// byte for byte, and the row form on the x86-64 baseline or with AVX2 (the baseline's where the
+// processor lacks it, or where the filter has no AVX2 form).
+enum class FilterForm { kReference, kBaseline, kAvx2 };
+
 // Smoothing parameters of the pass in force, as the filters read them.
 struct SmoothingParams {
   double sigma, radius, maxDiff;

@@ -4,6 +4,9 @@
 #include <emmintrin.h>
 
 #include <algorithm>
+#include <cstddef>
+#include <iterator>
+#include <utility>
 #include <vector>
 
 #include "engine/common/Median13.h"
@@ -171,24 +174,74 @@ void MedianPlaneCentre5(uint8_t* plane, int32_t width, int32_t height) {
   NetworkMedianRows(copy.data(), width, height, plane, 1);
 }
 
-void MedianRGB5x5(IPContext& ctx) {
+namespace {
+
+// The median of 25 by a sorting network pruned to it: Batcher's odd-even merge sort of 32 inputs
+// with seven of them held at 255, keeping only the comparators the middle output depends on.
+// Inputs 0..24, the median in 12.
+constexpr uint8_t kMedian25Network[][2] = {
+    {0, 1}, {2, 3}, {0, 2}, {1, 3}, {1, 2}, {4, 5}, {6, 7}, {4, 6}, {5, 7}, {5, 6},
+    {0, 4}, {2, 6}, {2, 4}, {1, 5}, {3, 7}, {3, 5}, {1, 2}, {3, 4}, {5, 6}, {8, 9},
+    {10, 11}, {8, 10}, {9, 11}, {9, 10}, {12, 13}, {14, 15}, {12, 14}, {13, 15}, {13, 14}, {8, 12},
+    {10, 14}, {10, 12}, {9, 13}, {11, 15}, {11, 13}, {9, 10}, {11, 12}, {13, 14}, {0, 8}, {4, 12},
+    {4, 8}, {2, 10}, {6, 14}, {6, 10}, {2, 4}, {6, 8}, {10, 12}, {1, 9}, {5, 13}, {5, 9},
+    {3, 11}, {7, 15}, {7, 11}, {3, 5}, {7, 9}, {11, 13}, {1, 2}, {3, 4}, {5, 6}, {7, 8},
+    {9, 10}, {11, 12}, {13, 14}, {16, 17}, {18, 19}, {16, 18}, {17, 19}, {17, 18}, {20, 21}, {22, 23},
+    {20, 22}, {21, 23}, {21, 22}, {16, 20}, {18, 22}, {18, 20}, {17, 21}, {19, 23}, {19, 21}, {17, 18},
+    {19, 20}, {21, 22}, {16, 24}, {20, 24}, {18, 20}, {22, 24}, {19, 21}, {17, 18}, {19, 20}, {21, 22},
+    {23, 24}, {0, 16}, {8, 24}, {8, 16}, {4, 20}, {12, 20}, {12, 16}, {2, 18}, {10, 18}, {6, 22},
+    {6, 10}, {10, 12}, {1, 17}, {9, 17}, {5, 21}, {13, 21}, {13, 17}, {3, 19}, {11, 19}, {7, 23},
+    {7, 11}, {11, 13}, {11, 12},
+};
+
+template <size_t... I>
+inline void Median25Lanes(__m128i* v, std::index_sequence<I...>) {
+  (OrderVec(v[kMedian25Network[I][0]], v[kMedian25Network[I][1]]), ...);
+}
+
+void Median5x5Reference(const uint8_t* p, int32_t w, int32_t y, int32_t x, uint8_t* out) {
+  uint8_t v[25];
+  int k = 0;
+  for (int dy = -2; dy <= 2; ++dy) {
+    const uint8_t* row = p + static_cast<size_t>(y + dy) * w + x - 2;
+    for (int dx = 0; dx < 5; ++dx) v[k++] = row[dx];
+  }
+  std::nth_element(v, v + 12, v + 25);
+  out[x * 3] = v[12];
+}
+
+// Columns 2 .. w - 3 of row y: 16 at a time, the last block moved back to end at w - 3.
+void Median5x5Row(const uint8_t* p, int32_t w, int32_t y, uint8_t* out) {
+  const int32_t count = w - 4;
+  for (int32_t i = 0; i < count; i += 16) {
+    const int32_t x = 2 + std::min(i, count - 16);
+    __m128i v[25];
+    for (int dy = -2; dy <= 2; ++dy)
+      for (int dx = -2; dx <= 2; ++dx) v[(dy + 2) * 5 + dx + 2] = Load(p + static_cast<ptrdiff_t>(y + dy) * w + x + dx);
+    Median25Lanes(v, std::make_index_sequence<std::size(kMedian25Network)>{});
+    alignas(16) uint8_t m[16];
+    _mm_store_si128(reinterpret_cast<__m128i*>(m), v[12]);
+    for (int t = 0; t < 16; ++t) out[(x + t) * 3] = m[t];
+  }
+}
+
+}  // namespace
+
+void MedianRGB5x5(IPContext& ctx, FilterForm form) {
   FilterFrame f(ctx);
   if (f.w < 5 || f.h < 5) return;
+  const bool rows = form != FilterForm::kReference && f.w - 4 >= 16;
   const uint8_t* planes[3] = {f.blue, f.green, f.red};
   for (int ch = 0; ch < 3; ++ch) {
     const uint8_t* p = planes[ch];
     for (int32_t y = 2; y + 2 < f.h; ++y) {
       uint8_t* out = f.rgb + static_cast<size_t>(y) * f.w * 3 + ch;
-      for (int32_t x = 2; x + 2 < f.w; ++x) {
-        uint8_t v[25];
-        int k = 0;
-        for (int dy = -2; dy <= 2; ++dy) {
-          const uint8_t* row = p + static_cast<size_t>(y + dy) * f.w + x - 2;
-          for (int dx = 0; dx < 5; ++dx) v[k++] = row[dx];
-        }
-        std::nth_element(v, v + 12, v + 25);
-        out[x * 3] = v[12];
-      }
+      if (rows)
+        Median5x5Row(p, f.w, y, out);
+      else
+        for (int32_t x = 2; x + 2 < f.w; ++x) Median5x5Reference(p, f.w, y, x, out);
     }
   }
 }
+
+void MedianRGB5x5(IPContext& ctx) { MedianRGB5x5(ctx, FilterForm::kBaseline); }

@@ -5,6 +5,7 @@
 #include <cstdint>
 
 #include "engine/ip/IPContext.h"
+#include "engine/ip/filters/FilterPlanes.h"
 
 // Medians. The selection routines order the array in place by sweeps of repeated selection.
 int32_t Median25(int32_t v[25]);
@@ -17,6 +18,8 @@ void MedianLuma(IPContext& ctx);
 void MedianLumaCentre3(IPContext& ctx);
 void MedianLumaCentre5(IPContext& ctx);
 void MedianRGB5x5(IPContext& ctx);
+// The same in a given form (the row form has no AVX2 form of its own).
+void MedianRGB5x5(IPContext& ctx, FilterForm form);
 void MedianRedBlue(IPContext& ctx);
 void MedianGreenCentre5(IPContext& ctx);  // the rank network, values in window order + 4 x centre
 void MedianGreenCentre3(IPContext& ctx);

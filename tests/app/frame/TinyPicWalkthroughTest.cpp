@@ -3,9 +3,12 @@
 // photos are dropped on that row and go up by the partner upload; the row then lists them. Each step
 // leaves a screenshot when VYN_SCREENSHOT_DIR is set.
 #include <gtest/gtest.h>
+#include <wx/image.h>
+#include <wx/utils.h>
 #include <wx/textctrl.h>
 
 #include <algorithm>
+#include <set>
 #include <vector>
 
 #include "app/AppController.h"
@@ -17,11 +20,14 @@
 #include "library/VynContentDataObject.h"
 #include "library/VynTreeCtl.h"
 #include "sharing/LoginDialog.h"
+#include "views/PhotoEnvelope.h"
+#include "views/ThumbnailControl.h"
 #include "sharing/NodeInternet.h"
 #include "tests/app/frame/FrameTestSupport.h"
 #include "tests/peers/PartnerPeer.h"
 #include "tests/sharing/TinyPicSettings.h"
 #include "tests/support/ButtonClick.h"
+#include "tests/support/GuiTestEnvironment.h"
 
 using frametest::Frame;
 using frametest::RowNamed;
@@ -62,6 +68,26 @@ int RowHeight(VynTreeItem* row)
         if (Tree()->HitTest(y) == row)
             return y;
     return -1;
+}
+
+// How many different colours the display shows in that part of the window, as a person sees it: a few
+// for an empty frame, many for a photo.
+size_t ShownColours(wxWindow* window, const wxRect& part)
+{
+    const wxPoint at = window->GetScreenPosition() + part.GetPosition();
+    const wxString file = GuiTestRoot() + wxT("/shown.png");
+    wxArrayString output;
+    wxExecute(wxString::Format(wxT("import -window root -crop %dx%d+%d+%d +repage "), part.width, part.height, at.x, at.y)
+            + file,
+        output, wxEXEC_SYNC);
+    wxImage image;
+    if (!image.LoadFile(file, wxBITMAP_TYPE_PNG))
+        return 0;
+    std::set<unsigned long> colours;
+    const unsigned char* rgb = image.GetData();
+    for (int i = 0; i < image.GetWidth() * image.GetHeight(); ++i, rgb += 3)
+        colours.insert(static_cast<unsigned long>(rgb[0]) << 16 | rgb[1] << 8 | rgb[2]);
+    return colours.size();
 }
 
 }  // namespace
@@ -136,5 +162,14 @@ TEST(TinyPicWalkthrough, SignInThenThreeLibraryPhotosDroppedOnItsRow)
     ContentItemList* listed = frametest::WaitForShownList(3);
     ASSERT_NE(listed, nullptr);
     EXPECT_TRUE(WaitFor([&] { return listed->CountThumbnails() == 3; }));
+    // On screen, not only loaded: the grid is told to draw them (the display is looked at once, as a
+    // later repaint for another reason would hide a grid that was never told).
+    auto* page = dynamic_cast<PhotoEnvelope*>(Frame()->GetPhotoPage());
+    ASSERT_NE(page, nullptr);
+    for (int i = 0; i < 20; ++i) {
+        frametest::Pump(1);
+        wxMilliSleep(20);
+    }
+    EXPECT_GT(ShownColours(page->GetThumbnailView(), wxRect(20, 40, 100, 60)), 100u);
     Screenshot("tinypic-3-listed");
 }

@@ -129,26 +129,40 @@ TEST(LevelsAndCurves, DefaultCurvesRiseAndKeepSitesAlike) {
   EXPECT_GT(previous, 12000);
 }
 
-// The gamma powers are kept between calls while the settings stay: curves built after other
-// settings, and with other black levels, are the ones a first call on a fresh thread builds.
+// The gamma powers and the curves are kept between calls while their inputs stay: curves built
+// after other settings, black levels, level points, brightness, contrast and S-curves are the
+// ones a first call on a fresh thread builds.
 TEST(LevelsAndCurves, KeptPowersGiveTheCurvesOfAFreshStart) {
   struct Settings {
     double monitorGamma, gamma, mll, gs;
     int black[4];
+    double brightness = 128, contrast = 1.0;
+    int sDegree = 0, high = 240, low = 12;
+    bool lowLight = false;
   } const cases[] = {{1.0, 0.45, 0.018, 1.099, {0, 0, 0, 0}},
                      {0.0, 0.6, 0.018, 1.099, {3, 3, 3, 3}},
                      {1.0, 0.45, 0.05, 1.099, {0, 2, 2, 7}},
                      {2.2, 0.45, 0.018, 1.2, {10, 0, 10, 0}},
-                     {1.0, 0.45, 0.018, 1.099, {5, 1, 1, 5}}};
+                     {1.0, 0.45, 0.018, 1.099, {5, 1, 1, 5}},
+                     {1.0, 0.45, 0.018, 1.099, {5, 1, 1, 5}, 100},
+                     {1.0, 0.45, 0.018, 1.099, {5, 1, 1, 5}, 100, 1.3},
+                     {1.0, 0.45, 0.018, 1.099, {5, 1, 1, 5}, 100, 1.3, 40},
+                     {1.0, 0.45, 0.018, 1.099, {5, 1, 1, 5}, 100, 1.3, 40, 200},
+                     {1.0, 0.45, 0.018, 1.099, {5, 1, 1, 5}, 100, 1.3, 40, 200, 30},
+                     {1.0, 0.45, 0.018, 1.099, {5, 1, 1, 5}, 100, 1.3, 40, 200, 30, true}};
   auto build = [](const Settings& c, std::vector<uint16_t>& out) {
     LevelsFixture f(16, 16, Ramp(16, 16));
     f.ctx.PH_MonitorGamma = c.monitorGamma;
     f.ctx.PH_Gamma = c.gamma;
     f.ctx.PH_MLL = c.mll;
     f.ctx.PH_GS = c.gs;
+    f.ctx.PH_Brightness = c.brightness;
+    f.ctx.PH_Contrast = c.contrast;
+    f.ctx.PH_SDegree = c.sDegree;
+    f.ctx.PH_LowLight = c.lowLight ? 255 : 0;
     for (int s = 0; s < 4; ++s) f.ctx.BlackLevels[s] = c.black[s];
-    f.ctx.LevelPoints[kHighR] = f.ctx.LevelPoints[kHighG] = f.ctx.LevelPoints[kHighB] = 240;
-    f.ctx.LevelPoints[kLowR] = f.ctx.LevelPoints[kLowG] = f.ctx.LevelPoints[kLowB] = 12;
+    f.ctx.LevelPoints[kHighR] = f.ctx.LevelPoints[kHighG] = f.ctx.LevelPoints[kHighB] = c.high;
+    f.ctx.LevelPoints[kLowR] = f.ctx.LevelPoints[kLowG] = f.ctx.LevelPoints[kLowB] = c.low;
     ChannelCurve r, gr, gb, b;
     BuildChannelCurves(f.ctx, r, gr, gb, b);
     out.clear();
@@ -159,7 +173,36 @@ TEST(LevelsAndCurves, KeptPowersGiveTheCurvesOfAFreshStart) {
       std::vector<uint16_t> fresh, kept;
       std::thread([&] { build(c, fresh); }).join();
       build(c, kept);
-      ASSERT_EQ(fresh, kept) << "gamma " << c.gamma << " monitor " << c.monitorGamma << " black " << c.black[0];
+      ASSERT_EQ(fresh, kept) << "gamma " << c.gamma << " monitor " << c.monitorGamma << " black " << c.black[0]
+                             << " brightness " << c.brightness << " contrast " << c.contrast << " degrees "
+                             << c.sDegree << " levels " << c.low << ".." << c.high << " low light " << c.lowLight;
+    }
+}
+
+// The whole step, its byte curve kept between calls too, gives a fresh thread's results after
+// frames and pre-gammas that change the curves.
+TEST(LevelsAndCurves, KeptLevelsCurveIsAFreshStartsCurve) {
+  struct Case {
+    int shift;
+    double preGamma;
+  } const cases[] = {{0, 1.0}, {0, 1.2}, {40, 1.2}, {40, 0.9}, {0, 1.0}};
+  auto run = [](const Case& c, std::vector<uint8_t>& curve, std::vector<uint16_t>& plane) {
+    std::vector<uint8_t> frame = Ramp(32, 16);
+    for (uint8_t& v : frame) v = uint8_t(std::min(255, v / 2 + c.shift));
+    LevelsFixture f(32, 16, frame);
+    f.ctx.PH_PreGamma = c.preGamma;
+    LevelsAndCurves(f.ctx);
+    curve.assign(f.ctx.LevelsCurve, f.ctx.LevelsCurve + 256);
+    plane = f.plane;
+  };
+  for (int round = 0; round < 2; ++round)
+    for (const Case& c : cases) {
+      std::vector<uint8_t> freshCurve, keptCurve;
+      std::vector<uint16_t> freshPlane, keptPlane;
+      std::thread([&] { run(c, freshCurve, freshPlane); }).join();
+      run(c, keptCurve, keptPlane);
+      ASSERT_EQ(freshCurve, keptCurve) << "shift " << c.shift << " pre-gamma " << c.preGamma;
+      ASSERT_EQ(freshPlane, keptPlane) << "shift " << c.shift << " pre-gamma " << c.preGamma;
     }
 }
 

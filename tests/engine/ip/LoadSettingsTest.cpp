@@ -211,3 +211,32 @@ TEST_F(LoadSettingsTest, AdjustFactors) {
   }
 }
 
+// A real setting reads as its text; a missing one as its default written with six decimals and
+// read back, whichever defaults were read before it.
+TEST_F(LoadSettingsTest, RealSettingsAndTheirDefaults) {
+  folder.Write("Reals.ini", "[S]\nHalf=0.5\nEmpty=\nWord=abc\nBreak=1e3x\n");
+  const std::string file = folder.File("Reals.ini"), missingFile = folder.File("None.ini");
+  struct Case {
+    const char* key;
+    double def, expected;
+  } const cases[] = {
+      {"Half", 9.0, 0.5},
+      {"Empty", 9.0, 0.0},
+      {"Word", 9.0, 0.0},
+      {"Break", 9.0, 1000.0},
+      {"Missing", 1.0 / 3, 0.333333},
+      {"Missing", 2.0 / 3, 0.666667},
+      {"Missing", 1e-7, 0.0},
+      {"Missing", -2.5, -2.5},
+      {"Missing", NAN, 0.0},
+      {"Missing", 1e300, 1e254},  // 301 digits, cut to 255
+  };
+  for (int round = 0; round < 2; ++round)
+    for (const Case& c : cases) {
+      EXPECT_DOUBLE_EQ(ReadIniReal("S", c.key, c.def, file), c.expected) << c.key << " " << c.def;
+      if (std::string(c.key) == "Missing")
+        EXPECT_DOUBLE_EQ(ReadIniReal("S", c.key, c.def, missingFile), c.expected) << c.def;
+    }
+  // Many defaults, more than any set of kept readings, each still read as itself.
+  for (int i = 0; i < 1000; ++i) ASSERT_DOUBLE_EQ(ReadIniReal("S", "Missing", i * 0.25, file), i * 0.25) << i;
+}

@@ -1,6 +1,9 @@
 // The medians: worked windows, the row forms against the selection routines the filters are
 // defined by, and cv::medianBlur, which computes the same exact medians on the interior.
 #include <gtest/gtest.h>
+
+#include <memory>
+#include <random>
 #include <opencv2/imgproc.hpp>
 
 #include "engine/common/Median13.h"
@@ -187,4 +190,28 @@ TEST(MedianFilters, TinyFramesAreLeftAlone) {
   const auto before = img.Bytes();
   MedianRGB5x5(img.ctx);
   EXPECT_EQ(img.Bytes(), before);
+}
+
+// The 5 x 5 median's row form gives the reference's bytes at widths around its narrowest and
+// with every remainder after whole blocks, on noise, on few levels (many ties) and on extremes.
+TEST(MedianFilters, Median5x5RowFormMatchesTheReference) {
+  const std::pair<int, int> sizes[] = {{5, 5}, {19, 6}, {20, 7}, {21, 5}, {35, 9}, {36, 8}, {37, 23}, {131, 9}};
+  for (const auto& size : sizes)
+    for (int scene = 0; scene < 3; ++scene) {
+      auto make = [&] {
+        auto img = std::make_unique<FilterImage>(size.first, size.second);
+        std::mt19937 gen(uint32_t(size.first * 31 + size.second + scene));
+        for (uint8_t& b : img->Bytes()) {
+          const uint32_t r = gen();
+          b = scene == 0 ? uint8_t(r) : (scene == 1 ? uint8_t(100 + (r % 4) * 3) : ((r & 1) ? 255 : 0));
+        }
+        return img;
+      };
+      const auto reference = make(), fast = make();
+      MedianRGB5x5(reference->ctx, FilterForm::kReference);
+      MedianRGB5x5(fast->ctx, FilterForm::kBaseline);
+      ASSERT_EQ(fast->Bytes(), reference->Bytes()) << size.first << "x" << size.second << " scene " << scene;
+      ASSERT_EQ(fast->step.plane, reference->step.plane) << size.first << "x" << size.second;
+      ASSERT_EQ(fast->step.raw, reference->step.raw) << size.first << "x" << size.second;
+    }
 }

@@ -1,0 +1,368 @@
+// The bilinear pre-fill and the gradient pass of FourChannelVng in row loops, one lane per pixel:
+// for a layout known when compiling, each row's sites of one column parity are one loop with the
+// class's terms unrolled and the direction choice taken by masks, over rows split by colour and
+// column parity so that every term is a contiguous load. The compiler widens the loops; their
+// AVX2 and AVX-512 builds are chosen at run time. Gives the bytes of Bilinear and Gradients.
+#pragma once
+#include <cstdint>
+#include <cstring>
+#include <utility>
+
+#include "engine/common/DemosaicRows.h"
+#include "engine/ip/demosaic/FourChannelVng.h"
+
+// Everything a row loop calls goes into it, so that each build widens the whole loop.
+#define LANE_INLINE __attribute__((always_inline)) inline
+
+namespace fourchannel {
+
+// The builds of the row loops.
+enum class LaneBuild { kBaseline, kAvx2, kAvx512 };
+
+inline bool HasLaneBuild(LaneBuild b) {
+  switch (b) {
+    case LaneBuild::kBaseline:
+      return true;
+    case LaneBuild::kAvx2:
+      return HasAvx2();
+    case LaneBuild::kAvx512: {
+      static const bool has =
+          __builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512bw") && __builtin_cpu_supports("avx512vl");
+      return has;
+    }
+  }
+  return false;
+}
+
+inline LaneBuild BestLaneBuild() {
+  return HasLaneBuild(LaneBuild::kAvx512) ? LaneBuild::kAvx512
+                                          : (HasLaneBuild(LaneBuild::kAvx2) ? LaneBuild::kAvx2 : LaneBuild::kBaseline);
+}
+
+// Rows y - 2 .. y + 2 of the bilinear image, each colour split into even and odd columns:
+// rows[dy + 2][colour][parity][k] is column 2k + parity.
+struct SplitRows {
+  const uint16_t* rows[5][kColours][2];
+};
+
+constexpr int FloorHalf(int v) { return v >= 0 ? v / 2 : -((1 - v) / 2); }
+
+template <uint32_t Word, bool FarMeanEverywhere, int RowParity, int ColumnParity>
+struct LaneKernel {
+  static constexpr FixedClass kClass = BuildFixedClass(Word, RowParity, ColumnParity, FarMeanEverywhere);
+  static constexpr int kOwn = kClass.own;
+
+  // Sample of `colour` at row offset dy, column offset dx from lane k's site.
+  template <int Dy, int Dx, int Colour>
+  static LANE_INLINE int32_t At(const SplitRows& s, int32_t k) {
+    return s.rows[Dy + 2][Colour][(ColumnParity + Dx) & 1][k + FloorHalf(ColumnParity + Dx)];
+  }
+
+  template <int I>
+  static LANE_INLINE void AddTerm(const SplitRows& s, int32_t k, int32_t* g) {
+    constexpr FixedClass::Term t = kClass.terms[I];
+    const int32_t a = At<t.dy1, t.dx1, t.colour>(s, k), b = At<t.dy2, t.dx2, t.colour>(s, k);
+    const int32_t diff = (a > b ? a - b : b - a) << t.shift;
+    if constexpr ((t.directions & 0x01) != 0) g[0] += diff;
+    if constexpr ((t.directions & 0x02) != 0) g[1] += diff;
+    if constexpr ((t.directions & 0x04) != 0) g[2] += diff;
+    if constexpr ((t.directions & 0x08) != 0) g[3] += diff;
+    if constexpr ((t.directions & 0x10) != 0) g[4] += diff;
+    if constexpr ((t.directions & 0x20) != 0) g[5] += diff;
+    if constexpr ((t.directions & 0x40) != 0) g[6] += diff;
+    if constexpr ((t.directions & 0x80) != 0) g[7] += diff;
+  }
+
+  template <size_t... I>
+  static LANE_INLINE void AddTerms(const SplitRows& s, int32_t k, int32_t* g, std::index_sequence<I...>) {
+    (AddTerm<I>(s, k, g), ...);
+  }
+
+  template <int D, int Colour>
+  static LANE_INLINE int32_t DirectionValue(const SplitRows& s, int32_t k) {
+    constexpr int dr = kDirections[D][0], dc = kDirections[D][1];
+    if constexpr (Colour == kOwn && kClass.farMean[D])
+      return (At<0, 0, Colour>(s, k) + At<2 * dr, 2 * dc, Colour>(s, k)) >> 1;
+    else
+      return At<dr, dc, Colour>(s, k);
+  }
+
+  template <int D>
+  static LANE_INLINE void AddDirection(const SplitRows& s, int32_t k, int32_t threshold, const int32_t* g, int32_t* sum,
+                                       int32_t& num) {
+    const int32_t take = g[D] <= threshold ? -1 : 0;
+    sum[0] += DirectionValue<D, 0>(s, k) & take;
+    sum[1] += DirectionValue<D, 1>(s, k) & take;
+    sum[2] += DirectionValue<D, 2>(s, k) & take;
+    num -= take;
+  }
+
+  template <size_t... D>
+  static LANE_INLINE void AddDirections(const SplitRows& s, int32_t k, int32_t threshold, const int32_t* g,
+                                        int32_t* sum, int32_t& num, std::index_sequence<D...>) {
+    (AddDirection<D>(s, k, threshold, g, sum, num), ...);
+  }
+
+  static LANE_INLINE void Extend(int32_t& lo, int32_t& hi, int32_t v) {
+    lo = v < lo ? v : lo;
+    hi = v > hi ? v : hi;
+  }
+
+  template <int Colour>
+  static LANE_INLINE int32_t Result(int32_t centre, const int32_t* sum, float n) {
+    if constexpr (Colour == kOwn) {
+      return centre;
+    } else {
+      const int32_t v = centre + static_cast<int32_t>(static_cast<float>(sum[Colour] - sum[kOwn]) / n);
+      return v < 0 ? 0 : (v > kMaxSample ? kMaxSample : v);
+    }
+  }
+
+  // Lanes k0 .. k1 - 1 into out[colour][k]. The quotient of at most 2^17 by 1..8 in single
+  // precision truncates to the integer quotient: a fraction lies at least 1/8 from the next integer
+  // and the float error is below 2^17 x 2^-24.
+  static LANE_INLINE void Lanes(const SplitRows& rows, int32_t k0, int32_t k1, uint16_t* __restrict out0,
+                                uint16_t* __restrict out1, uint16_t* __restrict out2) {
+    const SplitRows s = rows;  // a copy the stores below cannot reach
+    for (int32_t k = k0; k < k1; ++k) {
+      int32_t g[8] = {};
+      AddTerms(s, k, g, std::make_index_sequence<kClass.count>{});
+      int32_t lo = g[0], hi = g[0];
+      Extend(lo, hi, g[1]);
+      Extend(lo, hi, g[2]);
+      Extend(lo, hi, g[3]);
+      Extend(lo, hi, g[4]);
+      Extend(lo, hi, g[5]);
+      Extend(lo, hi, g[6]);
+      Extend(lo, hi, g[7]);
+      const int32_t threshold = lo + (hi >> 1);
+      int32_t sum[kColours] = {}, num = 0;
+      AddDirections(s, k, threshold, g, sum, num, std::make_index_sequence<8>{});
+      const int32_t centre = At<0, 0, kOwn>(s, k);
+      const float n = static_cast<float>(num);
+      const int32_t r[kColours] = {Result<0>(centre, sum, n), Result<1>(centre, sum, n), Result<2>(centre, sum, n)};
+      out0[k] = static_cast<uint16_t>(r[0]);
+      out1[k] = static_cast<uint16_t>(r[1]);
+      out2[k] = static_cast<uint16_t>(r[2]);
+    }
+  }
+};
+
+// The bilinear pre-fill of one column parity of a row, over the plane's rows split by column
+// parity: plane[dy + 1][parity][k] is column 2k + parity of row y + dy.
+struct SplitPlane {
+  const uint16_t* rows[3][2];
+};
+
+template <uint32_t Word, int RowParity, int ColumnParity>
+struct BilinearKernel {
+  static constexpr FixedBilinear kClass = BuildFixedBilinear(Word, RowParity, ColumnParity);
+
+  template <int Dy, int Dx>
+  static LANE_INLINE int32_t At(const SplitPlane& s, int32_t k) {
+    return s.rows[Dy + 1][(ColumnParity + Dx) & 1][k + FloorHalf(ColumnParity + Dx)];
+  }
+
+  // The weighted sum of the neighbours of `Colour` around lane k.
+  template <int Colour, int Dy, int Dx>
+  static LANE_INLINE int32_t Term(const SplitPlane& s, int32_t k) {
+    if constexpr ((Dy != 0 || Dx != 0) && kClass.colour[Dy + 1][Dx + 1] == Colour)
+      return At<Dy, Dx>(s, k) << ((Dy == 0 || Dx == 0) ? 1 : 0);
+    else
+      return 0;
+  }
+
+  template <int Colour>
+  static LANE_INLINE int32_t Sum(const SplitPlane& s, int32_t k) {
+    return Term<Colour, -1, -1>(s, k) + Term<Colour, -1, 0>(s, k) + Term<Colour, -1, 1>(s, k) +
+           Term<Colour, 0, -1>(s, k) + Term<Colour, 0, 1>(s, k) + Term<Colour, 1, -1>(s, k) + Term<Colour, 1, 0>(s, k) +
+           Term<Colour, 1, 1>(s, k);
+  }
+
+  // The sums are never negative: division and shift agree.
+  template <int Colour>
+  static LANE_INLINE int32_t Value(const SplitPlane& s, int32_t k) {
+    if constexpr (Colour == kClass.own || kClass.divisor[Colour] == 0)
+      return 0;
+    else
+      return Sum<Colour>(s, k) / kClass.divisor[Colour];
+  }
+
+  static LANE_INLINE void Lanes(const SplitPlane& rows, int32_t k0, int32_t k1, uint16_t* __restrict out0,
+                                uint16_t* __restrict out1, uint16_t* __restrict out2) {
+    const SplitPlane s = rows;
+    for (int32_t k = k0; k < k1; ++k) {
+      out0[k] = static_cast<uint16_t>(Value<0>(s, k));
+      out1[k] = static_cast<uint16_t>(Value<1>(s, k));
+      out2[k] = static_cast<uint16_t>(Value<2>(s, k));
+    }
+  }
+};
+
+using BilinearRowFunction = void (*)(const SplitPlane&, int32_t, int32_t, uint16_t*, uint16_t*, uint16_t*);
+
+template <uint32_t Word, int RowParity, int ColumnParity>
+void BilinearBaseline(const SplitPlane& s, int32_t k0, int32_t k1, uint16_t* o0, uint16_t* o1, uint16_t* o2) {
+  BilinearKernel<Word, RowParity, ColumnParity>::Lanes(s, k0, k1, o0, o1, o2);
+}
+template <uint32_t Word, int RowParity, int ColumnParity>
+__attribute__((target("avx2"))) void BilinearAvx2(const SplitPlane& s, int32_t k0, int32_t k1, uint16_t* o0,
+                                                  uint16_t* o1, uint16_t* o2) {
+  BilinearKernel<Word, RowParity, ColumnParity>::Lanes(s, k0, k1, o0, o1, o2);
+}
+template <uint32_t Word, int RowParity, int ColumnParity>
+__attribute__((target("avx2,avx512f,avx512bw,avx512vl"))) void BilinearAvx512(const SplitPlane& s, int32_t k0,
+                                                                              int32_t k1, uint16_t* o0, uint16_t* o1,
+                                                                              uint16_t* o2) {
+  BilinearKernel<Word, RowParity, ColumnParity>::Lanes(s, k0, k1, o0, o1, o2);
+}
+
+template <uint32_t Word, int RowParity, int ColumnParity>
+BilinearRowFunction BilinearRowFor(LaneBuild build) {
+  switch (build) {
+    case LaneBuild::kAvx512:
+      return BilinearAvx512<Word, RowParity, ColumnParity>;
+    case LaneBuild::kAvx2:
+      return BilinearAvx2<Word, RowParity, ColumnParity>;
+    default:
+      return BilinearBaseline<Word, RowParity, ColumnParity>;
+  }
+}
+
+using LaneRowFunction = void (*)(const SplitRows&, int32_t, int32_t, uint16_t*, uint16_t*, uint16_t*);
+
+template <uint32_t Word, bool Far, int RowParity, int ColumnParity>
+void LanesBaseline(const SplitRows& s, int32_t k0, int32_t k1, uint16_t* o0, uint16_t* o1, uint16_t* o2) {
+  LaneKernel<Word, Far, RowParity, ColumnParity>::Lanes(s, k0, k1, o0, o1, o2);
+}
+template <uint32_t Word, bool Far, int RowParity, int ColumnParity>
+__attribute__((target("avx2"))) void LanesAvx2(const SplitRows& s, int32_t k0, int32_t k1, uint16_t* o0, uint16_t* o1,
+                                               uint16_t* o2) {
+  LaneKernel<Word, Far, RowParity, ColumnParity>::Lanes(s, k0, k1, o0, o1, o2);
+}
+template <uint32_t Word, bool Far, int RowParity, int ColumnParity>
+__attribute__((target("avx2,avx512f,avx512bw,avx512vl"))) void LanesAvx512(const SplitRows& s, int32_t k0, int32_t k1,
+                                                                           uint16_t* o0, uint16_t* o1, uint16_t* o2) {
+  LaneKernel<Word, Far, RowParity, ColumnParity>::Lanes(s, k0, k1, o0, o1, o2);
+}
+
+template <uint32_t Word, bool Far, int RowParity, int ColumnParity>
+LaneRowFunction LaneRowFor(LaneBuild build) {
+  switch (build) {
+    case LaneBuild::kAvx512:
+      return LanesAvx512<Word, Far, RowParity, ColumnParity>;
+    case LaneBuild::kAvx2:
+      return LanesAvx2<Word, Far, RowParity, ColumnParity>;
+    default:
+      return LanesBaseline<Word, Far, RowParity, ColumnParity>;
+  }
+}
+
+// FourChannelVng's Bilinear and then Gradients in row loops, after Load of the same plane, for the
+// layout `Word` (which must repeat every two rows; others take the per-site passes). The rows go
+// through once: each bilinear row is made split by colour and column parity into a ring of five,
+// the gradient rows read only that ring and write their results into the image, and the image
+// takes the bilinear values only where the gradient pass does not reach (rows and columns 1 and
+// the last but one).
+// The working memory of VngFillRows for frames `width` wide, in 16-bit values.
+inline size_t VngFillScratchValues(int32_t width) { return 39 * (static_cast<size_t>(width + 1) / 2) + 8; }
+
+template <uint32_t Word, bool FarMeanEverywhere>
+void VngFillRows(FourChannelVng& m, const uint16_t* plane, uint16_t* scratch, LaneBuild build = BestLaneBuild()) {
+  const int32_t w = m.Width(), h = m.Height();
+  if constexpr (!RepeatsEveryTwoRows(Word)) {
+    m.Bilinear();
+    m.Gradients(scratch);  // three rows of four channels fit
+  } else {
+    const size_t half = static_cast<size_t>(w + 1) / 2;
+    const BilinearRowFunction fill[2][2] = {{BilinearRowFor<Word, 0, 0>(build), BilinearRowFor<Word, 0, 1>(build)},
+                                            {BilinearRowFor<Word, 1, 0>(build), BilinearRowFor<Word, 1, 1>(build)}};
+    const LaneRowFunction lanes[2][2] = {
+        {LaneRowFor<Word, FarMeanEverywhere, 0, 0>(build), LaneRowFor<Word, FarMeanEverywhere, 0, 1>(build)},
+        {LaneRowFor<Word, FarMeanEverywhere, 1, 0>(build), LaneRowFor<Word, FarMeanEverywhere, 1, 1>(build)}};
+    // The plane's rows split by parity (three), the bilinear rows split by colour and parity (five),
+    // and the three colours of one parity's lanes.
+    uint16_t* out = scratch;
+    uint16_t* planeRows = out + kColours * half;
+    uint16_t* bilinearRows = planeRows + 3 * 2 * half;
+    auto planeRow = [&](int32_t y, int parity) { return planeRows + (static_cast<size_t>(y % 3) * 2 + parity) * half; };
+    auto bilinearRow = [&](int32_t y, int colour, int parity) {
+      return bilinearRows + ((static_cast<size_t>(y % 5) * kColours + colour) * 2 + parity) * half;
+    };
+    auto splitPlaneRow = [&](int32_t y) {
+      const uint16_t* p = plane + static_cast<size_t>(y) * w;
+      uint16_t *even = planeRow(y, 0), *odd = planeRow(y, 1);
+      for (int32_t c = 0; c + 1 < w; c += 2) {
+        even[c >> 1] = p[c];
+        odd[c >> 1] = p[c + 1];
+      }
+      if (w & 1) even[w >> 1] = p[w - 1];
+    };
+    // Bilinear row y: the own colour from the plane, the others from the lanes on rows and columns
+    // 1 .. n - 2 and zero elsewhere (as the image holds them after Load).
+    auto makeBilinearRow = [&](int32_t y) {
+      for (int parity = 0; parity < 2; ++parity) {
+        const FixedBilinear k = BuildFixedBilinear(Word, y & 1, parity);
+        const uint16_t* own = planeRow(y, parity);
+        for (int colour = 0; colour < kColours; ++colour) {
+          uint16_t* row = bilinearRow(y, colour, parity);
+          if (colour == k.own)
+            std::memcpy(row, own, half * sizeof(uint16_t));
+          else
+            std::memset(row, 0, half * sizeof(uint16_t));
+        }
+        const int32_t k0 = parity ? 0 : 1, k1 = (w - 2 - parity) / 2 + 1;
+        if (y < 1 || y > h - 2 || k1 <= k0) continue;
+        SplitPlane s;
+        for (int dy = 0; dy < 3; ++dy)
+          for (int q = 0; q < 2; ++q) s.rows[dy][q] = planeRow(y - 1 + dy, q);
+        fill[y & 1][parity](s, k0, k1, out, out + half, out + 2 * half);
+        for (int colour = 0; colour < kColours; ++colour) {
+          if (colour == k.own || !k.divisor[colour]) continue;
+          uint16_t* row = bilinearRow(y, colour, parity);
+          std::memcpy(row + k0, out + colour * half + k0, static_cast<size_t>(k1 - k0) * sizeof(uint16_t));
+        }
+      }
+    };
+    // Pixel (y, c) of the image from bilinear row y.
+    auto keepBilinear = [&](int32_t y, int32_t c) {
+      uint16_t* px = m.Px(y, c);
+      for (int colour = 0; colour < kColours; ++colour) px[colour] = bilinearRow(y, colour, c & 1)[c >> 1];
+    };
+    auto gradientRow = [&](int32_t r) {
+      SplitRows s;
+      for (int dy = 0; dy < 5; ++dy)
+        for (int colour = 0; colour < kColours; ++colour)
+          for (int parity = 0; parity < 2; ++parity)
+            s.rows[dy][colour][parity] = bilinearRow(r - 2 + dy, colour, parity);
+      for (int parity = 0; parity < 2; ++parity) {
+        // Sites of this parity in columns 2 .. w - 3: k from 1 to (w - 3 - parity) / 2.
+        const int32_t k0 = 1, k1 = (w - 3 - parity) / 2 + 1;
+        if (k1 <= k0) continue;
+        lanes[r & 1][parity](s, k0, k1, out, out + half, out + 2 * half);
+        for (int32_t k = k0; k < k1; ++k) {
+          uint16_t* px = m.Px(r, 2 * k + parity);
+          px[0] = out[k];
+          px[1] = out[half + k];
+          px[2] = out[2 * half + k];
+        }
+      }
+    };
+    for (int32_t y = 0; y < 2 && y < h; ++y) splitPlaneRow(y);
+    for (int32_t y = 0; y < h; ++y) {
+      if (y + 1 < h) splitPlaneRow(y + 1);
+      makeBilinearRow(y);
+      if (y >= 1 && y <= h - 2) {
+        const bool gradients = y >= 2 && y <= h - 3;
+        for (int32_t c = 1; c <= w - 2; ++c)
+          if (!gradients || c < 2 || c > w - 3) keepBilinear(y, c);
+      }
+      const int32_t r = y - 2;  // rows r - 2 .. r + 2 are ready
+      if (r >= 2 && r <= h - 3) gradientRow(r);
+    }
+  }
+}
+
+}  // namespace fourchannel
+
+#undef LANE_INLINE

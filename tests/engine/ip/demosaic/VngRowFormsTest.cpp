@@ -1,0 +1,78 @@
+// The bilinear and gradient passes of methods 1 and 11 in row loops give the per-site passes'
+// bytes in every build the processor runs, for every layout, on frames whose widths leave every
+// remainder after the widest lanes.
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "engine/ip/demosaic/DemosaicPatternWord.h"
+#include "engine/ip/demosaic/VngLaneRows.h"
+
+namespace {
+
+using fourchannel::FourChannelVng;
+using fourchannel::LaneBuild;
+
+// Noise with runs of flat samples and both extremes, so that ties and clamps both happen.
+std::vector<uint16_t> TestPlane(int32_t w, int32_t h, uint32_t seed) {
+  std::vector<uint16_t> plane(size_t(w) * h);
+  for (size_t i = 0; i < plane.size(); ++i) {
+    seed = seed * 1103515245u + 12345u;
+    const uint32_t v = seed >> 17;
+    plane[i] = uint16_t(i % 13 < 3 ? 8000 : v < 2000 ? 0 : v > 30000 ? 16383 : v & 0x3FFF);
+  }
+  return plane;
+}
+
+template <uint32_t Word>
+void RowForm(FourChannelVng& m, const uint16_t* plane, uint16_t* scratch, bool farMeanEverywhere, LaneBuild build) {
+  if (farMeanEverywhere)
+    fourchannel::VngFillRows<Word, true>(m, plane, scratch, build);
+  else
+    fourchannel::VngFillRows<Word, false>(m, plane, scratch, build);
+}
+
+void RowFormOfPhase(int phase, FourChannelVng& m, const uint16_t* plane, uint16_t* scratch, bool far, LaneBuild build) {
+  switch (phase) {
+    case 0:
+      return RowForm<kPatternWords[0]>(m, plane, scratch, far, build);
+    case 1:
+      return RowForm<kPatternWords[1]>(m, plane, scratch, far, build);
+    case 2:
+      return RowForm<kPatternWords[2]>(m, plane, scratch, far, build);
+    default:
+      return RowForm<kPatternWords[3]>(m, plane, scratch, far, build);
+  }
+}
+
+}  // namespace
+
+TEST(VngRowForms, GiveThePerSitePassesBytes) {
+  const int32_t sizes[][2] = {{3, 3},   {4, 5},  {6, 6},  {7, 6},  {6, 7},   {9, 11},
+                              {16, 10}, {21, 8}, {37, 9}, {70, 7}, {131, 6}, {176, 12}};
+  const LaneBuild builds[] = {LaneBuild::kBaseline, LaneBuild::kAvx2, LaneBuild::kAvx512};
+  uint32_t seed = 4242;
+  for (const auto& size : sizes) {
+    const int32_t w = size[0], h = size[1];
+    const std::vector<uint16_t> plane = TestPlane(w, h, seed++);
+    std::vector<uint16_t> scratch(fourchannel::VngFillScratchValues(w));
+    for (int phase = 0; phase < 4; ++phase)
+      for (bool far : {false, true}) {
+        const size_t values = size_t(w) * h * fourchannel::kChannels;
+        std::vector<uint16_t> reference(values), ring(size_t(3) * w * fourchannel::kChannels);
+        FourChannelVng r(kPatternWords[phase], w, h, reference.data(), far);
+        r.Load(plane.data());
+        r.Bilinear();
+        if (w >= 4) r.Gradients(ring.data());  // narrower frames have no gradient rows
+        for (LaneBuild build : builds) {
+          if (!fourchannel::HasLaneBuild(build)) continue;
+          std::vector<uint16_t> image(values);
+          FourChannelVng m(kPatternWords[phase], w, h, image.data(), far);
+          m.Load(plane.data());
+          RowFormOfPhase(phase, m, plane.data(), scratch.data(), far, build);
+          ASSERT_EQ(image, reference) << w << "x" << h << " phase " << phase << " far " << far << " build "
+                                      << int(build);
+        }
+      }
+  }
+}
