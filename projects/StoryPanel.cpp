@@ -14,7 +14,6 @@
 #include "projects/DrawPictureFrame.h"
 #include "projects/MakerFolders.h"
 #include "projects/ZKOpenCropDlg.h"
-#include "ui/SkinControlRows.h"
 
 StoryPanelDropTarget::StoryPanelDropTarget(StoryPanel* target)
     : wxDropTarget(new VynContentDataObject()), panel(target)
@@ -116,18 +115,8 @@ void StoryPanel::ClearImage()
 
 void StoryPanel::ChooseImage()
 {
-    if (cropDialog)
-        return;
-    cropDialog = new ZKOpenCropDlg(this, imagesFolder, false, photos, wxT("Diary SelectImage"));
-    const bool made = cropDialog->GetHandle() != nullptr;
-    DisposeWizardFrame(cropDialog);
-    if (!made) {
-        cropDialog = nullptr;
-        return;
-    }
-    Hide();
-    if (GetParent())
-        GetParent()->Show();
+    if (!cropDialog)
+        ZKOpenCropDlg::OpenInPlaceOf(this, cropDialog, imagesFolder, false, photos, wxT("Diary SelectImage"));
 }
 
 void StoryPanel::OnCropDone(wxCommandEvent& event)

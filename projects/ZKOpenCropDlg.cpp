@@ -20,6 +20,7 @@
 #include "projects/MakerFolders.h"
 #include "projects/ScrapBookCropView.h"
 #include "ui/DialogLayout.h"
+#include "ui/SkinControlRows.h"
 #include "ui/SkinDocument.h"
 #include "ui/XMLBitmapButton.h"
 #include "ui/ZKApplyDlg.h"
@@ -91,6 +92,23 @@ ZKOpenCropDlg::~ZKOpenCropDlg()
     // The apply dialog is a child window and goes with this one.
     if (view)
         cropControl.Reset();
+}
+
+bool ZKOpenCropDlg::OpenInPlaceOf(wxWindow* maker, ZKOpenCropDlg*& open, const wxString& imagesFolder, bool shaped,
+                                  ContentItemList* list, const wxString& name)
+{
+    if (!open)
+        open = new ZKOpenCropDlg(maker, imagesFolder, shaped, list, name);
+    const bool made = open->IsCreated();
+    DisposeWizardFrame(open);
+    if (!made) {
+        open = nullptr;
+        return false;
+    }
+    maker->Hide();
+    if (maker->GetParent())
+        maker->GetParent()->Show();
+    return true;
 }
 
 void ZKOpenCropDlg::BuildLayout()

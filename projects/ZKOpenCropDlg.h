@@ -44,6 +44,12 @@ public:
                   const wxString& name);
     ~ZKOpenCropDlg() override;
 
+    // Opens the window in place of a maker's window: made on first use (kept in `open` until the maker
+    // deletes it on its answer) and shown, the maker hidden and its parent shown. False, with `open`
+    // null, when the window could not be made.
+    static bool OpenInPlaceOf(wxWindow* maker, ZKOpenCropDlg*& open, const wxString& imagesFolder, bool shaped,
+                              ContentItemList* list, const wxString& name);
+
     void UpdateTitle() override;
 
     // The next free output path in the images folder, claimed by creating the file (empty when every name

@@ -22,7 +22,6 @@
 #include "projects/ScrapBookPage.h"
 #include "projects/ZKOpenCropDlg.h"
 #include "projects/ZKScrapBook.h"
-#include "ui/SkinControlRows.h"
 #include "ui/XMLBitmapButton.h"
 #include "ui/ZKImgTable.h"
 
@@ -230,19 +229,8 @@ void ZKScrapBook::OnAlign(wxCommandEvent& event)
 
 void ZKScrapBook::OnAddImage(wxCommandEvent&)
 {
-    if (!cropDialog)
-        cropDialog = new ZKOpenCropDlg(
-            this, projectName.IsEmpty() ? wxString() : imagesFolder, true, photos, wxT("Scrapbook SelectImage"));
-    ZKOpenCropDlg* dialog = cropDialog;
-    const bool made = dialog->IsCreated();
-    DisposeWizardFrame(dialog);
-    if (!made) {
-        cropDialog = nullptr;
-        return;
-    }
-    Hide();
-    if (GetParent())
-        GetParent()->Show();
+    ZKOpenCropDlg::OpenInPlaceOf(this, cropDialog, projectName.IsEmpty() ? wxString() : imagesFolder, true, photos,
+                                 wxT("Scrapbook SelectImage"));
 }
 
 void ZKScrapBook::AddCroppedPhoto(const wxString& path)

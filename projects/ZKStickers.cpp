@@ -732,18 +732,7 @@ void ZKStickers::OnButton(wxCommandEvent& event)
         break;
     }
     case kSetImageId:
-        if (!cropDialog) {
-            cropDialog = new ZKOpenCropDlg(this, imagesFolder, false, photos, wxT("Stickers SelectImage"));
-            const bool made = cropDialog->IsCreated();
-            DisposeWizardFrame(cropDialog);
-            if (!made) {
-                cropDialog = nullptr;
-                break;
-            }
-        }
-        Hide();
-        if (GetParent())
-            GetParent()->Show();
+        ZKOpenCropDlg::OpenInPlaceOf(this, cropDialog, imagesFolder, false, photos, wxT("Stickers SelectImage"));
         break;
     case kRemoveImageId:
         page->RemoveImage();
