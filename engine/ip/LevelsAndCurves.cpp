@@ -126,8 +126,10 @@ struct HistogramSearch {
   }
 };
 
+// `means` false leaves the mid levels out (as zero).
 template <class Search>
-void FindLevelPointsWith(IPContext& ctx, Search& search, double shadowFraction, double highlightFraction) {
+void FindLevelPointsWith(IPContext& ctx, Search& search, double shadowFraction, double highlightFraction,
+                         bool means = true) {
   const double n = static_cast<double>(ctx.Info->Width) * static_cast<double>(ctx.Info->Height);
   int64_t c = (TruncToInt64(n * shadowFraction) >> 2) + 1;
   int64_t d = (TruncToInt64(n * highlightFraction) >> 2) - 1;
@@ -148,16 +150,20 @@ void FindLevelPointsWith(IPContext& ctx, Search& search, double shadowFraction, 
   }
   p[kLowG] = (p[kLowGr] + p[kLowGb]) / 2;
   p[kHighG] = (p[kHighGr] + p[kHighGb]) / 2;
+  if (!means) {
+    p[kMidR] = p[kMidG] = p[kMidB] = 0;
+    return;
+  }
   p[kMidR] = search.Mean(kSiteR, -1, p[kLowR], p[kHighR]);
   p[kMidG] = search.Mean(kSiteGr, kSiteGb, p[kLowG], p[kHighG]);
   p[kMidB] = search.Mean(kSiteB, -1, p[kLowB], p[kHighB]);
 }
 
-// Both searches of the levels step: first with 1% tails (their points left in `first`), then with
-// the frame's ratios (in ctx.LevelPoints).
+// Both searches of the levels step: first with 1% tails (their points left in `first`; the step
+// uses no mid level of it), then with the frame's ratios (in ctx.LevelPoints).
 template <class Search>
 void BothLevelSearches(IPContext& ctx, Search& search, int32_t (&first)[kLevelPointCount]) {
-  FindLevelPointsWith(ctx, search, 0.01, 0.01);
+  FindLevelPointsWith(ctx, search, 0.01, 0.01, false);
   std::memcpy(first, ctx.LevelPoints, sizeof first);
   FindLevelPointsWith(ctx, search, ctx.PH_ShadowRatio, ctx.PH_HighlightRatio);
 }

@@ -25,9 +25,10 @@ void CountBayerHistograms(const IPContext& ctx, Histogram hR, Histogram hGr, His
 void CountBayerHistogramsReference(const IPContext& ctx, Histogram hR, Histogram hGr, Histogram hGb, Histogram hB);
 void FindLevelPoints(IPContext& ctx, const Histogram hR, const Histogram hGr, const Histogram hGb,
                      const Histogram hB, double shadowFraction, double highlightFraction);
-// Both level-point searches of the frame: with 1% tails (points left in `first`), then with the
-// frame's ratios (points in ctx.LevelPoints). The reference counts whole histograms; the fast form
-// counts buckets and only the levels the searches need, with the same points.
+// Both level-point searches of the frame: with 1% tails (low and high points left in `first`, its
+// mid levels zero), then with the frame's ratios (points in ctx.LevelPoints). The reference counts
+// whole histograms; the fast form counts buckets and only the levels the searches need, with the
+// same points.
 void FrameLevelPoints(IPContext& ctx, int32_t (&first)[kLevelPointCount]);
 void FrameLevelPointsReference(IPContext& ctx, int32_t (&first)[kLevelPointCount]);
 void BuildChannelCurves(const IPContext& ctx, ChannelCurve cR, ChannelCurve cGr, ChannelCurve cGb, ChannelCurve cB);
