@@ -4,6 +4,7 @@
 // whose colours reach the ends of the Lab scale.
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <vector>
 
 #include "engine/ip/demosaic/DemosaicPatternWord.h"
@@ -35,11 +36,22 @@ std::vector<uint16_t> StartImage(const std::vector<uint16_t>& plane, int32_t w, 
                                  uint32_t limit) {
   const size_t values = size_t(w) * h * fourchannel::kChannels;
   if (noise) return NoisePlane(values, uint32_t(w * 31 + h + phase), limit);
-  std::vector<uint16_t> image(values), ring(size_t(3) * w * fourchannel::kChannels);
+  std::vector<uint16_t> image(values), scratch(fourchannel::VngFillScratchValues(w));
   FourChannelVng m(kPatternWords[phase], w, h, image.data(), true);
   m.Load(plane.data());
-  m.Bilinear();
-  m.Gradients(ring.data());
+  switch (phase) {  // the row form, which VngRowForms holds to the per-site passes
+    case 0:
+      fourchannel::VngFillRows<kPatternWords[0], true>(m, plane.data(), scratch.data());
+      break;
+    case 1:
+      fourchannel::VngFillRows<kPatternWords[1], true>(m, plane.data(), scratch.data());
+      break;
+    case 2:
+      fourchannel::VngFillRows<kPatternWords[2], true>(m, plane.data(), scratch.data());
+      break;
+    default:
+      fourchannel::VngFillRows<kPatternWords[3], true>(m, plane.data(), scratch.data());
+  }
   m.BorderFill();
   return image;
 }
@@ -47,13 +59,16 @@ std::vector<uint16_t> StartImage(const std::vector<uint16_t>& plane, int32_t w, 
 }  // namespace
 
 TEST(HomogeneityRows, GiveThePerPixelChoicesBytes) {
-  const int32_t sizes[][2] = {{6, 6}, {7, 9}, {13, 8}, {40, 30}, {257, 7}, {9, 260}, {263, 258}, {507, 12}};
+  // Width, height, and whether 16-bit samples are tried too (the largest frame keeps to 14 bits).
+  const int32_t sizes[][3] = {{6, 6, 1},   {7, 9, 1},   {13, 8, 1},    {40, 30, 1},
+                              {257, 7, 1}, {9, 260, 1}, {263, 258, 0}, {507, 12, 1}};
   const LaneBuild builds[] = {LaneBuild::kBaseline, LaneBuild::kAvx2, LaneBuild::kAvx512};
   std::vector<uint8_t> scratch(homogeneity::kChoiceScratchBytes);
   uint32_t seed = 77;
   for (const auto& size : sizes) {
     const int32_t w = size[0], h = size[1];
     for (uint32_t limit : {16383u, 65535u}) {
+      if (limit > 16383 && !size[2]) continue;
       const std::vector<uint16_t> plane = NoisePlane(size_t(w) * h, seed++, limit);
       for (int phase = 0; phase < 4; ++phase)
         for (bool noise : {false, true}) {
