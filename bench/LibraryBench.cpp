@@ -36,6 +36,7 @@
 size_t PlainSqliteInsert(const std::string& path, const std::vector<std::string>& paths);
 // LibraryExiv2Baseline.cpp
 size_t Exiv2ReadRowFields(const std::vector<std::string>& paths);
+bool Exiv2WriteDateTaken(const std::string& path, const std::string& date);
 
 namespace {
 
@@ -171,11 +172,18 @@ const wxArrayString& ScanPhotos()
     image.SaveFile(seed, wxBITMAP_TYPE_JPEG);
     PhotoMetadata metadata(seed);
     metadata.Read();
-    metadata.date = wxDateTime(1, wxDateTime::Jun, 2020, 10, 0, 0);
     metadata.keywords = wxT("a; b");
     metadata.latitude = 48.5;
     metadata.longitude = 2.25;
     metadata.Write();
+    // The date taken, as a camera writes it: the import's usual path rather than the file-time fallback.
+    const wxDateTime taken(1, wxDateTime::Jun, 2020, 10, 0, 0);
+    PhotoMetadata check(seed);
+    if (!Exiv2WriteDateTaken(std::string(seed.utf8_str()), "2020:06:01 10:00:00") || !check.ReadLibraryFields() ||
+        !check.date.IsEqualTo(taken) || check.keywords.empty() || check.latitude > 360.0) {
+        fprintf(stderr, "the scan's seed photo does not carry its date, keywords and position\n");
+        abort();
+    }
     for (int i = 0; i < scanRows; ++i) {
         const wxString sub = folder + wxString::Format(wxT("/F%03d"), i / 100);
         if (i % 100 == 0)
@@ -193,9 +201,7 @@ void BM_ScanAndInsert(benchmark::State& state)
     const wxArrayString& paths = ScanPhotos();
     for (auto _ : state) {
         state.PauseTiming();
-        const wxString user = GetUserDataFolder() + wxT("/Glimmerdex.db");
-        if (wxFileName::FileExists(user))
-            wxRemoveFile(user);
+        RemoveDatabaseFiles(GetUserDataFolder() + wxT("/Glimmerdex.db"));
         auto node = std::make_unique<NodeDB>();
         state.ResumeTiming();
         if (node->ImportFiles(paths, false) != static_cast<size_t>(scanRows))
@@ -266,9 +272,7 @@ void BM_ScanRatio(benchmark::State& state)
         side[1] = std::min(side[1], cpuTo - cpuFrom);
     };
     for (auto _ : state) {
-        const wxString user = GetUserDataFolder() + wxT("/Glimmerdex.db");
-        if (wxFileName::FileExists(user))
-            wxRemoveFile(user);
+        RemoveDatabaseFiles(GetUserDataFolder() + wxT("/Glimmerdex.db"));
         auto node = std::make_unique<NodeDB>();
         const auto t0 = Clock::now();
         const double c0 = ThreadSeconds();

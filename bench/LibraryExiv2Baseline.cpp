@@ -1,5 +1,6 @@
 // The reference for the library import's file side: libexiv2 reading, from each file, the fields that a
-// picture row holds (size, date taken, position, title, description, keywords).
+// picture row holds (size, date taken, position, title, description, keywords); and the bench's own writing
+// of the date a camera puts in its photos.
 #include <string>
 #include <sys/stat.h>
 #include <vector>
@@ -45,16 +46,33 @@ size_t Exiv2ReadRowFields(const std::vector<std::string>& paths)
             length += TextLength<Exiv2::ExifData, Exiv2::ExifKey>(exif, "Exif.GPSInfo.GPSLongitude");
             length += TextLength<Exiv2::ExifData, Exiv2::ExifKey>(exif, "Exif.GPSInfo.GPSLongitudeRef");
             length += TextLength<Exiv2::XmpData, Exiv2::XmpKey>(xmp, "Xmp.dc.description");
-            length += TextLength<Exiv2::XmpData, Exiv2::XmpKey>(xmp, "Xmp.dc.title");
-            length += TextLength<Exiv2::XmpData, Exiv2::XmpKey>(xmp, "Xmp.dc.subject");
-            length += TextLength<Exiv2::IptcData, Exiv2::IptcKey>(iptc, "Iptc.Application2.Caption");
-            length += TextLength<Exiv2::IptcData, Exiv2::IptcKey>(iptc, "Iptc.Application2.Keywords");
+            const size_t title = TextLength<Exiv2::XmpData, Exiv2::XmpKey>(xmp, "Xmp.dc.title");
+            const size_t keywords = TextLength<Exiv2::XmpData, Exiv2::XmpKey>(xmp, "Xmp.dc.subject");
+            length += title + keywords;
+            // A row takes the IPTC caption and keywords only where the XMP has no title or keywords.
+            if (title == 0)
+                length += TextLength<Exiv2::IptcData, Exiv2::IptcKey>(iptc, "Iptc.Application2.Caption");
+            if (keywords == 0)
+                length += TextLength<Exiv2::IptcData, Exiv2::IptcKey>(iptc, "Iptc.Application2.Keywords");
             if (length > 0)
                 ++read;
         } catch (const std::exception&) {
         }
     }
     return read;
+}
+
+bool Exiv2WriteDateTaken(const std::string& path, const std::string& date)
+{
+    try {
+        Exiv2::Image::AutoPtr image = Exiv2::ImageFactory::open(path);
+        image->readMetadata();
+        image->exifData()["Exif.Photo.DateTimeOriginal"] = date;
+        image->writeMetadata();
+        return true;
+    } catch (const std::exception&) {
+        return false;
+    }
 }
 
 #pragma GCC diagnostic pop

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <memory>
 #include <mutex>
+#include <string_view>
 #include <unordered_map>
 #include <vector>
 #include <wx/string.h>
@@ -41,9 +42,16 @@ private:
     wxSQLite3Database& connection;
     const size_t capacity;
     std::mutex lock;
-    // std::hash reads the text in words; the toolkit's own hash goes a character at a time, and long
-    // statement texts are hashed on every take and give.
-    std::unordered_map<wxString, Entry> entries;
+    // Hashes the text where it lies, in words: the toolkit's own hash goes a character at a time and
+    // std::hash<wxString> copies the text first, and long statement texts are hashed on every take and give.
+    struct TextHash {
+        size_t operator()(const wxString& text) const
+        {
+            return std::hash<std::basic_string_view<wxStringCharType>>()(
+                std::basic_string_view<wxStringCharType>(text.wx_str(), text.length()));
+        }
+    };
+    std::unordered_map<wxString, Entry, TextHash> entries;
     uint64_t uses = 0;
 };
 

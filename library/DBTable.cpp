@@ -5,6 +5,7 @@
 #include <sqlite3.h>
 
 #include <charconv>
+#include <string>
 
 #include "library/DBStatementCache.h"
 #include "library/MediaDatabase.h"
@@ -51,6 +52,24 @@ private:
     sqlite3_mutex* lock;
 };
 
+// A text as the wrapper binds it (UTF-8, up to a NUL), converted without the general converter when it
+// is plain ASCII, as paths, dates and most titles are.
+void BindText(wxSQLite3Statement& statement, int index, const wxString& text)
+{
+    thread_local std::string ascii;
+    ascii.clear();
+    const wxStringCharType* chars = text.wx_str();
+    for (size_t i = 0, length = text.length(); i < length; ++i) {
+        const auto c = static_cast<uint32_t>(chars[i]);
+        if (c == 0 || c > 0x7f) {
+            statement.Bind(index, text);
+            return;
+        }
+        ascii += static_cast<char>(c);
+    }
+    statement.Bind(index, ascii.c_str());
+}
+
 }  // namespace
 
 DBValue DBValue::FromBlob(const unsigned char* data, size_t length)
@@ -67,7 +86,7 @@ void DBValue::BindTo(wxSQLite3Statement& statement, int index) const
     case Null: statement.BindNull(index); break;
     case Integer: statement.Bind(index, wxLongLong(integer)); break;
     case Real: statement.Bind(index, real); break;
-    case Text: statement.Bind(index, text); break;
+    case Text: BindText(statement, index, text); break;
     case Blob:
         if (blob.empty())
             statement.BindNull(index);

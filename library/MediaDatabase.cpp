@@ -42,6 +42,21 @@ wxString ReadDatabaseFolderSetting()
     return config->Read(key, fallback);
 }
 
+// The name lower-cased when it is plain ASCII (no NUL); false otherwise.
+bool LowerAscii(const wxString& name, std::string& lowered)
+{
+    lowered.clear();
+    const wxStringCharType* chars = name.wx_str();
+    for (size_t i = 0, length = name.length(); i < length; ++i) {
+        const auto c = static_cast<uint32_t>(chars[i]);
+        if (c == 0 || c > 0x7f)
+            return false;
+        const char ascii = static_cast<char>(c);
+        lowered += ascii >= 'A' && ascii <= 'Z' ? static_cast<char>(ascii - 'A' + 'a') : ascii;
+    }
+    return true;
+}
+
 }  // namespace
 
 wxString DatabaseResultCodeName(int code)
@@ -66,6 +81,13 @@ wxString DatabaseResultCodeName(int code)
     if (primary == 101)
         return wxT("SQLITE_DONE");
     return wxString::Format(wxT("SQLITE_UNKNOWN_%d"), code);
+}
+
+bool RemoveDatabaseFiles(const wxString& path)
+{
+    for (const wxChar* suffix : {wxT("-wal"), wxT("-shm"), wxT("-journal")})
+        RemoveFile(path + suffix);
+    return RemoveFile(path) || !wxFileName::Exists(path);
 }
 
 void SetDatabaseErrorReporter(DatabaseErrorReporter reporter)
@@ -160,9 +182,25 @@ bool MediaDatabase::Open()
         ShowDatabaseError(wxString::Format(wxT("Error opening Database: %s"), lastError));
         return false;
     }
+    UseWriteAheadLog();
     LoadTableNames();
     statements = std::make_shared<DBStatementCache>(*connection);
     return true;
+}
+
+void MediaDatabase::UseWriteAheadLog()
+{
+    // Commits append to the log and the disk is synced at its checkpoints only: each commit stays whole and a
+    // crash cannot damage the file; a power cut may take back the last commits, which the next scan restores.
+    // Where the log cannot be used the file keeps its rollback journal and the full sync that goes with it.
+    try {
+        wxSQLite3ResultSet mode = connection->ExecuteQuery("PRAGMA journal_mode=WAL");
+        if (mode.NextRow() && mode.GetString(0).IsSameAs(wxT("wal"), false)) {
+            mode.Finalize();
+            connection->ExecuteUpdate("PRAGMA synchronous=NORMAL");
+        }
+    } catch (const wxSQLite3Exception&) {
+    }
 }
 
 void MediaDatabase::LoadTableNames()
@@ -176,9 +214,30 @@ void MediaDatabase::LoadTableNames()
         // An unreadable schema leaves no table to use.
         tableNames.clear();
     }
+    asciiTableNames.clear();
+    allNamesAscii = true;
+    std::string lowered;
+    for (const wxString& name : tableNames) {
+        if (!LowerAscii(name, lowered)) {
+            allNamesAscii = false;
+            break;
+        }
+        asciiTableNames.insert(lowered);
+    }
+    if (!allNamesAscii)
+        asciiTableNames.clear();
 }
 
-bool MediaDatabase::HasTable(const wxString& name) const { return IsOpen() && tableNames.count(name) > 0; }
+bool MediaDatabase::HasTable(const wxString& name) const
+{
+    if (!IsOpen())
+        return false;
+    // Every statement asks: most names are the program's own ASCII ones.
+    thread_local std::string lowered;
+    if (allNamesAscii && LowerAscii(name, lowered))
+        return asciiTableNames.count(lowered) > 0;
+    return tableNames.count(name) > 0;
+}
 
 bool MediaDatabase::Prepare()
 {
@@ -189,6 +248,8 @@ bool MediaDatabase::Prepare()
 
     if (!wxFileName::FileExists(userPath)) {
         isNew = true;
+        // A log or journal left from a library that is gone would be replayed into the new copy.
+        RemoveDatabaseFiles(userPath);
         return ::wxCopyFile(templatePath, userPath, true);
     }
 

@@ -5,6 +5,8 @@
 #include <functional>
 #include <memory>
 #include <set>
+#include <string>
+#include <unordered_set>
 #include <wx/string.h>
 
 class DBStatementCache;
@@ -45,10 +47,15 @@ private:
         bool operator()(const wxString& a, const wxString& b) const { return a.CmpNoCase(b) < 0; }
     };
     void LoadTableNames();
+    void UseWriteAheadLog();
 
     std::unique_ptr<wxSQLite3Database> connection;
     std::shared_ptr<DBStatementCache> statements;
     std::set<wxString, NoCaseLess> tableNames;
+    // The same names lower-cased, while all of them are ASCII: an ASCII name is then found without
+    // the locale's case folding.
+    std::unordered_set<std::string> asciiTableNames;
+    bool allNamesAscii = false;
     wxString userPath;
     wxString lastError;
     bool isNew = false;
@@ -56,6 +63,10 @@ private:
 
 // SQLite's name of a result code ("SQLITE_CANTOPEN"); the primary code names extended ones.
 wxString DatabaseResultCodeName(int code);
+
+// Removes a closed database file with its write-ahead log, shared-memory index and rollback journal:
+// left beside a new file of that name, they would be taken as its own. False when the file stays.
+bool RemoveDatabaseFiles(const wxString& path);
 
 // "Database Error" boxes: shown on the GUI thread (raised there from workers). Tests and programs without
 // windows install their own reporter; an empty function restores the default.

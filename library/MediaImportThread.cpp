@@ -155,9 +155,9 @@ void MediaImportThread::ImportFile(const wxString& path, const wxString& albumNa
     if (!database)
         return;
     const bool intoAlbum = !standardFolder && job.albumPerFolder && !albumName.empty();
-    if ((job.mediaKinds & MediaImportJob::KIND_PHOTOS) && GetImageTypeFromExtension(path) != -1
-        && !database->HasPhotoFile(path)) {
+    if ((job.mediaKinds & MediaImportJob::KIND_PHOTOS) && GetImageTypeFromExtension(path) != -1) {
         batch->Begin();
+        // Gives none for a photo the library already has: its one look-up of the path serves both.
         ContentItem* photo = database->ImportPhotoFile(path, true);
         if (!photo)
             return;

@@ -490,17 +490,59 @@ RationalPair PhotoMetadata::ParseRationalPair(const wxString& text)
     return {ClampToInt(numerator), ClampToInt(denominator)};
 }
 
+namespace {
+
+// The characters wxString::Trim takes away.
+bool IsTrimmedSpace(wxStringCharType c) { return c == ' ' || (c >= '\t' && c <= '\r'); }
+
+// Digits only, at most nine of them (no overflow); false for anything else.
+bool ShortDigits(const wxStringCharType* text, size_t length, long& value)
+{
+    if (length == 0 || length > 9)
+        return false;
+    value = 0;
+    for (size_t i = 0; i < length; ++i) {
+        if (text[i] < '0' || text[i] > '9')
+            return false;
+        value = value * 10 + (text[i] - '0');
+    }
+    return true;
+}
+
+// ParseRational of a piece of text; the usual "digits/digits" without building strings.
+double RationalOf(const wxStringCharType* text, size_t length)
+{
+    size_t slash = 0;
+    while (slash < length && text[slash] != '/')
+        ++slash;
+    long numerator = 0;
+    long denominator = 0;
+    if (slash < length && ShortDigits(text, slash, numerator) &&
+        ShortDigits(text + slash + 1, length - slash - 1, denominator))
+        return denominator == 0 ? 0 : static_cast<double>(numerator) / static_cast<double>(denominator);
+    return PhotoMetadata::ParseRational(wxString(text, length));
+}
+
+}  // namespace
+
 GpsDms PhotoMetadata::ParseGpsCoordinate(const wxString& value, const wxString& reference)
 {
+    // Space-separated rationals, leading blanks skipped; read in place: every imported position comes here.
     GpsDms dms;
-    wxString rest = value;
-    rest.Trim(false);
+    const wxStringCharType* text = value.wx_str();
+    const size_t length = value.length();
+    size_t at = 0;
+    while (at < length && IsTrimmedSpace(text[at]))
+        ++at;
     int* parts[3] = {&dms.degrees, &dms.minutes, &dms.seconds};
-    for (int i = 0; i < 3 && !rest.empty(); ++i) {
-        const wxString piece = rest.BeforeFirst(wxT(' '));
-        rest = rest.AfterFirst(wxT(' '));
-        rest.Trim(false);
-        *parts[i] = ClampToInt(ParseRational(piece));
+    for (int i = 0; i < 3 && at < length; ++i) {
+        size_t end = at;
+        while (end < length && text[end] != ' ')
+            ++end;
+        *parts[i] = ClampToInt(RationalOf(text + at, end - at));
+        at = end < length ? end + 1 : length;
+        while (at < length && IsTrimmedSpace(text[at]))
+            ++at;
     }
     dms.reference = reference.empty() ? wxChar(0) : wxChar(reference[0]);
     return dms;

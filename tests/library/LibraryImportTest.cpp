@@ -255,33 +255,62 @@ TEST_F(LibraryImportTest, PhotoTakesItsFileAsItIsWhenImported)
     EXPECT_TRUE(TakeDatabaseMessages().empty());
 }
 
-// A commit the database refuses (another connection still reading) takes the whole run back: no rows,
-// no items, one database error; the same files import once the reader is gone.
+// A commit the database refuses takes the whole run back: no rows, no items, one database error; the
+// same files import once commits go through again.
 TEST_F(LibraryImportTest, RefusedCommitLeavesNothingHalfDone)
 {
     std::map<wxString, Expected> expected;
     const wxArrayString paths = MakeTree(5, expected);
     NodeDB db;
-    // Refused at once rather than after the connection's usual wait for the lock.
-    db.GetMediaDatabase()->GetConnection()->SetBusyTimeout(0);
     wxSQLite3Database reader;
     reader.Open(db.GetMediaDatabase()->GetUserPath());
-    reader.Begin(WXSQLITE_TRANSACTION_DEFERRED);
-    EXPECT_EQ(0, reader.ExecuteScalar("SELECT COUNT(*) FROM PICTURES"));
-
-    EXPECT_EQ(0u, db.ImportFiles(paths, false));
+    {
+        const CommitRefusal refusal(*db.GetMediaDatabase()->GetConnection());
+        EXPECT_EQ(0u, db.ImportFiles(paths, false));
+        EXPECT_EQ(1, refusal.Refused());
+    }
     const std::vector<wxString> messages = TakeDatabaseMessages();
     ASSERT_EQ(1u, messages.size());
-    EXPECT_TRUE(messages[0].Contains(wxT("SQLITE_BUSY"))) << messages[0];
+    EXPECT_TRUE(messages[0].Contains(wxT("SQLITE_CONSTRAINT"))) << messages[0];
     EXPECT_EQ(0u, db.GetItemList(1)->GetCount());
     EXPECT_EQ(0u, db.GetItemList(2)->GetCount());
-    reader.Commit();
     EXPECT_EQ(0, reader.ExecuteScalar("SELECT COUNT(*) FROM PICTURES"));
+    EXPECT_EQ(0, reader.ExecuteScalar("SELECT COUNT(*) FROM Videos"));
     EXPECT_FALSE(db.HasPhotoFile(paths[0]));
 
     EXPECT_EQ(7u, db.ImportFiles(paths, false));
     EXPECT_EQ(5, reader.ExecuteScalar("SELECT COUNT(*) FROM PICTURES"));
     EXPECT_EQ(2, reader.ExecuteScalar("SELECT COUNT(*) FROM Videos"));
     reader.Close();
+    EXPECT_TRUE(TakeDatabaseMessages().empty());
+}
+
+// While another connection holds the write lock every insert is refused: nothing is stored or listed,
+// each refusal is told, readers are not held up, and the files import once the lock is let go.
+TEST_F(LibraryImportTest, LockedDatabaseStoresNothingUntilReleased)
+{
+    std::map<wxString, Expected> expected;
+    const wxArrayString paths = MakeTree(5, expected);
+    NodeDB db;
+    // Refused at once rather than after the connection's usual wait for the lock.
+    db.GetMediaDatabase()->GetConnection()->SetBusyTimeout(0);
+    wxSQLite3Database writer;
+    writer.Open(db.GetMediaDatabase()->GetUserPath());
+    writer.Begin(WXSQLITE_TRANSACTION_IMMEDIATE);
+
+    EXPECT_EQ(0u, db.ImportFiles(paths, false));
+    const std::vector<wxString> messages = TakeDatabaseMessages();
+    ASSERT_EQ(7u, messages.size());
+    for (const wxString& message : messages)
+        EXPECT_TRUE(message.Contains(wxT("SQLITE_BUSY"))) << message;
+    EXPECT_EQ(0u, db.GetItemList(1)->GetCount());
+    EXPECT_EQ(0u, db.GetItemList(2)->GetCount());
+    EXPECT_FALSE(db.HasPhotoFile(paths[0]));
+    writer.Rollback();
+
+    EXPECT_EQ(7u, db.ImportFiles(paths, false));
+    EXPECT_EQ(5, writer.ExecuteScalar("SELECT COUNT(*) FROM PICTURES"));
+    EXPECT_EQ(2, writer.ExecuteScalar("SELECT COUNT(*) FROM Videos"));
+    writer.Close();
     EXPECT_TRUE(TakeDatabaseMessages().empty());
 }

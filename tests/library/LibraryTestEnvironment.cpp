@@ -92,11 +92,16 @@ std::vector<wxString> TakeDatabaseMessages()
 
 wxString TestUserDataFolder() { return GetUserDataFolder(); }
 
-void RemoveUserDatabase()
+void RemoveUserDatabase() { RemoveDatabaseFiles(GetUserDataFolder() + wxT("/Glimmerdex.db")); }
+
+CommitRefusal::CommitRefusal(wxSQLite3Database& db) : connection(db) { connection.SetCommitHook(this); }
+
+CommitRefusal::~CommitRefusal() { connection.SetCommitHook(nullptr); }
+
+bool CommitRefusal::CommitCallback()
 {
-    const wxString path = GetUserDataFolder() + wxT("/Glimmerdex.db");
-    if (wxFileName::FileExists(path))
-        wxRemoveFile(path);
+    ++refused;
+    return true;
 }
 
 void DrainEvents()

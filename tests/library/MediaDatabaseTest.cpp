@@ -59,6 +59,16 @@ bool HasTable(const wxString& path, const wxString& table)
     return exists;
 }
 
+// The file's bytes less what turning on its write-ahead log writes in its header: the format versions
+// (offsets 18-19), the change counter (24-27) and the library version that last wrote it (92-99).
+std::string WithoutJournalModeHeader(std::string bytes)
+{
+    for (size_t at : {18, 19, 24, 25, 26, 27, 92, 93, 94, 95, 96, 97, 98, 99})
+        if (at < bytes.size())
+            bytes[at] = 0;
+    return bytes;
+}
+
 // A template at version 5 whose Upgrades rows are the given (version, script) pairs.
 wxString MakeTemplate(const std::vector<std::pair<int, wxString>>& scripts)
 {
@@ -118,7 +128,67 @@ TEST_F(MediaDatabaseTest, SameVersionOpensWithoutChanges)
         ASSERT_TRUE(database.Open());
         EXPECT_FALSE(database.IsNew());
     }
-    EXPECT_EQ(before, ReadAll(UserDatabasePath()));
+    const std::string after = ReadAll(UserDatabasePath());
+    EXPECT_EQ(before.size(), after.size());
+    EXPECT_EQ(WithoutJournalModeHeader(before), WithoutJournalModeHeader(after));
+    EXPECT_TRUE(TakeDatabaseMessages().empty());
+}
+
+// Commits go to a write-ahead log synced at checkpoints: another connection reads them while the library
+// is open, and once it closes the file alone holds them and the log files are gone.
+TEST_F(MediaDatabaseTest, CommitsGoThroughALogThatClosingFoldsIn)
+{
+    {
+        MediaDatabase database;
+        ASSERT_TRUE(database.Open());
+        wxSQLite3Database& connection = *database.GetConnection();
+        EXPECT_EQ(wxT("wal"), connection.ExecuteQuery("PRAGMA journal_mode").GetAsString(0));
+        EXPECT_EQ(1, connection.ExecuteScalar("PRAGMA synchronous"));  // NORMAL
+        DBTable albums;
+        albums.Init(&database, wxT("AlbumMaster"));
+        ASSERT_TRUE(albums.Execute(wxT("INSERT INTO AlbumMaster (AlbumName) VALUES (?)"), {wxString(wxT("Kept"))}));
+        EXPECT_TRUE(wxFileName::FileExists(UserDatabasePath() + wxT("-wal")));
+        wxSQLite3Database other;
+        other.Open(UserDatabasePath(), wxEmptyString, WXSQLITE_OPEN_READONLY);
+        EXPECT_EQ(1, other.ExecuteScalar("SELECT COUNT(*) FROM AlbumMaster WHERE AlbumName = 'Kept'"));
+        other.Close();
+    }
+    EXPECT_FALSE(wxFileName::FileExists(UserDatabasePath() + wxT("-wal")));
+    EXPECT_FALSE(wxFileName::FileExists(UserDatabasePath() + wxT("-shm")));
+    const wxString copy = MakeTempFolder(wxT("copy")) + wxT("/Glimmerdex.db");
+    ASSERT_TRUE(wxCopyFile(UserDatabasePath(), copy));
+    wxSQLite3Database reader;
+    reader.Open(copy, wxEmptyString, WXSQLITE_OPEN_READONLY);
+    EXPECT_EQ(1, reader.ExecuteScalar("SELECT COUNT(*) FROM AlbumMaster WHERE AlbumName = 'Kept'"));
+    reader.Close();
+    EXPECT_TRUE(TakeDatabaseMessages().empty());
+}
+
+// A new library is a clean copy of the template: the log of a library that went away with rows still in
+// it (a crash, then the file deleted) is not replayed into the copy.
+TEST_F(MediaDatabaseTest, NewLibraryIgnoresTheLogOfAGoneOne)
+{
+    const wxString log = UserDatabasePath() + wxT("-wal");
+    const wxString keptLog = MakeTempFolder(wxT("log")) + wxT("/kept-wal");
+    {
+        MediaDatabase database;
+        ASSERT_TRUE(database.Open());
+        DBTable albums;
+        albums.Init(&database, wxT("AlbumMaster"));
+        for (const wxChar* name : {wxT("Old one"), wxT("Old two")})
+            ASSERT_TRUE(albums.Execute(wxT("INSERT INTO AlbumMaster (AlbumName) VALUES (?)"), {wxString(name)}));
+        // The log as a crash would leave it, before any checkpoint.
+        ASSERT_TRUE(wxCopyFile(log, keptLog));
+    }
+    ASSERT_TRUE(wxRemoveFile(UserDatabasePath()));
+    ASSERT_TRUE(wxCopyFile(keptLog, log));
+
+    MediaDatabase database;
+    ASSERT_TRUE(database.Open());
+    EXPECT_TRUE(database.IsNew());
+    wxSQLite3Database& connection = *database.GetConnection();
+    EXPECT_EQ(wxT("ok"), connection.ExecuteQuery("PRAGMA integrity_check").GetAsString(0));
+    EXPECT_EQ(0, connection.ExecuteScalar("SELECT COUNT(*) FROM AlbumMaster"));
     EXPECT_TRUE(TakeDatabaseMessages().empty());
 }
 
@@ -304,6 +374,57 @@ TEST_F(MediaDatabaseTest, StatementCacheStaysBounded)
     for (int id = 0; id < 500; ++id)
         pictures.Execute(wxString::Format(wxT("DELETE FROM PICTURES WHERE PictureID = %d"), id));
     EXPECT_LE(database.GetStatements()->IdleCount(), DB_STATEMENT_CACHE_TEXTS);
+}
+
+// Tables are found in any letter case, also where the library holds a table of a non-ASCII name.
+TEST_F(MediaDatabaseTest, TablesAreFoundInAnyCase)
+{
+    const auto found = [](MediaDatabase& database, const wxString& name) {
+        DBTable bound;
+        bound.Init(&database, name);
+        return bound.GetDatabase() != nullptr;
+    };
+    const wxString withNul(wxT("Pictures\0x"), 10);
+    {
+        MediaDatabase database;
+        ASSERT_TRUE(database.Open());
+        for (const wxChar* name : {wxT("Pictures"), wxT("pictures"), wxT("PICTURES"), wxT("mMfRaMeS")})
+            EXPECT_TRUE(found(database, name)) << name;
+        for (const wxChar* name : {wxT("Picture"), wxT("Pictures "), wxT("Bücher"), wxT("NoSuchTable")})
+            EXPECT_FALSE(found(database, name)) << name;
+        EXPECT_FALSE(found(database, withNul));
+    }
+    RunSql(UserDatabasePath(), wxT("CREATE TABLE \"Bücher\" (a)"));
+    MediaDatabase database;
+    ASSERT_TRUE(database.Open());
+    for (const wxChar* name : {wxT("Pictures"), wxT("pICTURES"), wxT("Bücher"), wxT("BüCHER")})
+        EXPECT_TRUE(found(database, name)) << name;
+    for (const wxChar* name : {wxT("Bucher"), wxT("NoSuchTable")})
+        EXPECT_FALSE(found(database, name)) << name;
+    EXPECT_FALSE(found(database, withNul));
+}
+
+// Texts enter statements exactly as the wrapper's own binding puts them: same type, same bytes.
+TEST(DBTableTexts, BoundAsTheWrapperBindsThem)
+{
+    wxSQLite3Database db;
+    db.Open(wxT(":memory:"));
+    const wxString texts[] = {
+        wxString(),           wxT("/home/me/Pictures/p00001.jpg"), wxT("2020-06-01 10:00:00"), wxT("tab\tand\nline"),
+        wxT("Ünïcödé title"), wxT("日本の写真"),                  wxT("emoji \U0001F600"),     wxString(wxT("a\0b"), 3),
+        wxString(wxT("\0"), 1), wxT("\x7f\x80"),
+    };
+    for (const wxString& text : texts) {
+        wxSQLite3Statement ours = db.PrepareStatement("SELECT typeof(?1), hex(?1), length(?1)");
+        DBValue(text).BindTo(ours, 1);
+        wxSQLite3ResultSet oursRow = ours.ExecuteQuery();
+        wxSQLite3Statement theirs = db.PrepareStatement("SELECT typeof(?1), hex(?1), length(?1)");
+        theirs.Bind(1, text);
+        wxSQLite3ResultSet theirsRow = theirs.ExecuteQuery();
+        for (int column = 0; column < 3; ++column)
+            EXPECT_EQ(theirsRow.GetAsString(column), oursRow.GetAsString(column)) << text.length() << " " << column;
+    }
+    EXPECT_EQ(wxT("text"), db.ExecuteQuery("SELECT typeof('')").GetAsString(0));
 }
 
 TEST(DBTableReals, PointWhateverTheLocale)

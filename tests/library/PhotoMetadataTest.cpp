@@ -1,3 +1,5 @@
+#include <algorithm>
+#include <cmath>
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
@@ -131,6 +133,40 @@ TEST(PhotoMetadata, ParsersAndFormattersTable)
     EXPECT_EQ(wxDateTime::Today(), PhotoMetadata::ParseExifDate(wxT("2009:13:45 99:00:00")));
     EXPECT_EQ(wxT(""), PhotoMetadata::LookupExifLabel(2, FlashLabels));
     EXPECT_EQ(wxT("sRGB"), PhotoMetadata::LookupExifLabel(1, ColorSpaceLabels));
+}
+
+// The coordinate reader works in place; it must read every text as the plain string-splitting form does.
+TEST(PhotoMetadata, GpsCoordinatesReadAsBySplittingTheText)
+{
+    const auto clamp = [](double value) {
+        using Limits = std::numeric_limits<int>;
+        return std::isfinite(value) ? static_cast<int>(std::clamp<double>(value, Limits::min(), Limits::max())) : 0;
+    };
+    const auto bySplitting = [&clamp](const wxString& value) {
+        int parts[3] = {0, 0, 0};
+        wxString rest = value;
+        rest.Trim(false);
+        for (int i = 0; i < 3 && !rest.empty(); ++i) {
+            const wxString piece = rest.BeforeFirst(wxT(' '));
+            rest = rest.AfterFirst(wxT(' '));
+            rest.Trim(false);
+            parts[i] = clamp(PhotoMetadata::ParseRational(piece));
+        }
+        return std::vector<int>(parts, parts + 3);
+    };
+    const wxChar* const texts[] = {
+        wxT("48/1 30/1 15/1"), wxT("48/1 30/1 1530/100"), wxT("  48/1\t 30/1\n15/1 "), wxT("48/1  30/1 15/1"),
+        wxT("48/1"), wxT("48/1 30/1 15/1 99/1"), wxT(""), wxT("   "), wxT("0/0 7/0 9/1"), wxT("000048/0001 3/2 5/3"),
+        wxT("-48/1 +30/1 15/-1"), wxT(" 48 / 1 30/ 1 15 /1"), wxT("48/1/2 30 x/1"), wxT("123456789/1 1234567890/1 0/1"),
+        wxT("99999999999/1 1/99999999999 4294967296/2"), wxT("1e3/1 0x10/1 ١٢/1"), wxT("48/1\t30/1"),
+        wxT("/1 1/ / "), wxT("2147483647/1 2147483648/1 -2147483649/1"), wxT("48/1\v\f\r30/1"),
+    };
+    for (const wxChar* text : texts) {
+        const GpsDms dms = PhotoMetadata::ParseGpsCoordinate(text, wxT("S"));
+        EXPECT_EQ(bySplitting(text), (std::vector<int>{dms.degrees, dms.minutes, dms.seconds})) << wxString(text);
+        EXPECT_EQ('S', dms.reference);
+    }
+    EXPECT_EQ(0, PhotoMetadata::ParseGpsCoordinate(wxT("1/1"), wxT("")).reference);
 }
 
 TEST(PhotoMetadata, WriteReadsBackThroughUsAndTheExivTool)

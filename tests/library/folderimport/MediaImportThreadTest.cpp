@@ -406,18 +406,14 @@ TEST_F(MediaImportThreadTest, ReloadsFollowTheFilesEntered)
 TEST_F(MediaImportThreadTest, RefusedCommitIsNotCounted)
 {
     const CustomTree tree;
-    database->GetMediaDatabase()->GetConnection()->SetBusyTimeout(0);
-    wxSQLite3Database reader;
-    reader.Open(database->GetMediaDatabase()->GetUserPath());
-    reader.Begin(WXSQLITE_TRANSACTION_DEFERRED);
-    EXPECT_EQ(0, reader.ExecuteScalar("SELECT COUNT(*) FROM PICTURES"));
-
-    RunImport(CustomJob(tree.root, 1, true));
-    reader.Commit();
-    reader.Close();
+    {
+        const CommitRefusal refusal(*database->GetMediaDatabase()->GetConnection());
+        RunImport(CustomJob(tree.root, 1, true));
+        EXPECT_GE(refusal.Refused(), 1);
+    }
     const std::vector<wxString> messages = TakeDatabaseMessages();
     ASSERT_FALSE(messages.empty());
-    EXPECT_TRUE(messages[0].Contains(wxT("SQLITE_BUSY"))) << messages[0];
+    EXPECT_TRUE(messages[0].Contains(wxT("SQLITE_CONSTRAINT"))) << messages[0];
     EXPECT_TRUE(StoredPhotos().empty());
     EXPECT_TRUE(StoredAlbums(MEDIA_PHOTO).empty());
     EXPECT_EQ(0u, database->GetItemList(MEDIA_PHOTO)->GetCount());
