@@ -529,15 +529,16 @@ inline void ChromaPixel(BayerSite kind, uint8_t* o, const At& at, bool floor) {
   InterpolateChroma(kind, o, at, floor);
 }
 
-// L::kCount pixels of row r from column c: B, G and R into the row buffers at c, the green rows
-// above, at and below r given at c.
+// L::kCount pixels of row r from column c: B, G and R into the row buffers at c, the green and raw
+// rows above, at and below r given at c (at the frame's first and last rows, the reflected ones).
 template <class L, bool kFloor>
-LANES_INLINE void ChromaLanes(const uint8_t* gUp, const uint8_t* gMid, const uint8_t* gDown, const uint8_t* raw, ptrdiff_t s, bool redRow,
-                              typename L::Words ownLanes, uint8_t* b, uint8_t* g, uint8_t* r) {
+LANES_INLINE void ChromaLanes(const uint8_t* gUp, const uint8_t* gMid, const uint8_t* gDown, const uint8_t* rUp,
+                              const uint8_t* rMid, const uint8_t* rDown, bool redRow, typename L::Words ownLanes,
+                              uint8_t* b, uint8_t* g, uint8_t* r) {
   using Words = typename L::Words;
   const Words gc = L::LoadBytes(gMid);
-  const Words xnw = L::LoadBytes(raw - s - 1), xne = L::LoadBytes(raw - s + 1), xsw = L::LoadBytes(raw + s - 1),
-              xse = L::LoadBytes(raw + s + 1);
+  const Words xnw = L::LoadBytes(rUp - 1), xne = L::LoadBytes(rUp + 1), xsw = L::LoadBytes(rDown - 1),
+              xse = L::LoadBytes(rDown + 1);
   const Words mL = gc + gc - L::LoadBytes(gUp - 1) - L::LoadBytes(gDown + 1);
   const Words aL = gc + gc - L::LoadBytes(gUp + 1) - L::LoadBytes(gDown - 1);
   const Words dM = L::Abs(xnw - xse) + L::Abs(mL), dA = L::Abs(xne - xsw) + L::Abs(aL);
@@ -546,11 +547,11 @@ LANES_INLINE void ChromaLanes(const uint8_t* gUp, const uint8_t* gMid, const uin
   diagonal = L::ClampToByte(L::Select(dM < dA, ((xnw + xse) >> 1) + ShiftDown<L, kFloor>(mL, 1), diagonal));
   const Words vertical =
       L::ClampToByte(ShiftDown<L, kFloor>(gc + gc - L::LoadBytes(gUp) - L::LoadBytes(gDown), 2) +
-                     ((L::LoadBytes(raw - s) + L::LoadBytes(raw + s)) >> 1));
+                     ((L::LoadBytes(rUp) + L::LoadBytes(rDown)) >> 1));
   const Words sideways =
       L::ClampToByte(ShiftDown<L, kFloor>(gc + gc - L::LoadBytes(gMid - 1) - L::LoadBytes(gMid + 1), 2) +
-                     ((L::LoadBytes(raw - 1) + L::LoadBytes(raw + 1)) >> 1));
-  const Words own = L::LoadBytes(raw);
+                     ((L::LoadBytes(rMid - 1) + L::LoadBytes(rMid + 1)) >> 1));
+  const Words own = L::LoadBytes(rMid);
   // An R row: blue from the diagonals at R, from above and below at G; red its own or sideways.
   const Words across = L::Select(ownLanes, diagonal, vertical), kept = L::Select(ownLanes, own, sideways);
   L::StoreBytes(b, redRow ? across : kept);
@@ -597,18 +598,20 @@ LANES_INLINE void BothPasses(const Raw& P, uint8_t* rgb, const Variant& v, int p
   const int from = std::max(first, 1), to = std::min(w - first, w - 1) - 1, count = to - from + 1;
   for (int r = first; r < h - first; ++r) {
     green.MakeThrough(r + 1);
-    if (r == 0 || r == h - 1) {
-      for (int c = first; c < w - first; ++c) reflected(r, c);
-      continue;
-    }
+    // The rows above and below, reflected at the frame's first and last rows; only the first and
+    // last columns take the per-pixel reflection.
+    const int above = Reflect(r - 1, h), below = Reflect(r + 1, h);
     if (first == 0) reflected(r, 0);
-    const size_t rowStart = static_cast<size_t>(r) * w;
-    const uint8_t *up = green.Row(r - 1), *mid = green.Row(r), *down = green.Row(r + 1);
+    const uint8_t *up = green.Row(above), *mid = green.Row(r), *down = green.Row(below);
+    const uint8_t* rawUp = raw + static_cast<size_t>(above) * w;
+    const uint8_t* rawMid = raw + static_cast<size_t>(r) * w;
+    const uint8_t* rawDown = raw + static_cast<size_t>(below) * w;
     if (count < L::kCount) {
       for (int c = from; c <= to; ++c)
         ChromaPixel(SiteAt(phase, r, c), rgb + r * stride + static_cast<ptrdiff_t>(c) * 3, [&](int dy, int dx, int ch) {
           const uint8_t* greenRow = dy < 0 ? up : (dy > 0 ? down : mid);
-          return ch == 1 ? greenRow[c + dx] : raw[rowStart + static_cast<ptrdiff_t>(dy) * w + c + dx];
+          const uint8_t* rawRow = dy < 0 ? rawUp : (dy > 0 ? rawDown : rawMid);
+          return (ch == 1 ? greenRow : rawRow)[c + dx];
         }, kFloor);
     } else {
       const BayerSite even = SiteAt(phase, r, 0), odd = SiteAt(phase, r, 1);
@@ -617,8 +620,8 @@ LANES_INLINE void BothPasses(const Raw& P, uint8_t* rgb, const Variant& v, int p
       for (int i = 0; i < count; i += L::kCount) {
         const int c = from + std::min(i, count - L::kCount);
         const typename L::Words ownLanes = evenOwn ? L::EvenColumns(c) : ~L::EvenColumns(c);
-        ChromaLanes<L, kFloor>(up + c, mid + c, down + c, raw + rowStart + c, w, redRow, ownLanes, bRow + c, gRow + c,
-                               rRow + c);
+        ChromaLanes<L, kFloor>(up + c, mid + c, down + c, rawUp + c, rawMid + c, rawDown + c, redRow, ownLanes,
+                               bRow + c, gRow + c, rRow + c);
       }
       InterleaveRow<L>(bRow + from, gRow + from, rRow + from, count, rgb + r * stride + static_cast<ptrdiff_t>(from) * 3);
     }
