@@ -33,7 +33,14 @@ void InitialiseExiv2()
     });
 }
 
-wxString FromUtf8(const std::string& text) { return wxString::FromUTF8(text.c_str(), text.size()); }
+wxString FromUtf8(const std::string& text)
+{
+    // Dates, positions and most titles are plain ASCII: widened as they are, without the general converter.
+    for (const char c : text)
+        if (c == 0 || static_cast<unsigned char>(c) > 0x7f)
+            return wxString::FromUTF8(text.c_str(), text.size());
+    return wxString::FromAscii(text.c_str(), text.size());
+}
 
 std::string ToUtf8(const wxString& text)
 {
