@@ -167,10 +167,9 @@ void CIPhoto::SetDateTaken(const wxDateTime& date)
 
 ContentItem* CIPhoto::Clone() const
 {
-    CIPhoto* copy = new CIPhoto(path);
+    CIPhoto* copy = new CIPhoto(path, dateTaken);
     CopyTo(*copy);
     copy->selected = selected;
-    copy->SetDateTaken(dateTaken);
     copy->width = width;
     copy->height = height;
     copy->longitude = longitude;

@@ -27,8 +27,7 @@ wxThread::ExitCode ScanDBThread::Entry()
             }
             if (record.missing)
                 continue;
-            CIPhoto* photo = new CIPhoto(record.path);
-            photo->SetDateTaken(record.date);
+            CIPhoto* photo = new CIPhoto(record.path, record.date);
             photo->fileSize = record.fileSize;
             photo->rating = record.rating;
             photo->longitude = record.longitude;

@@ -111,15 +111,14 @@ CIPhoto* ResolvePhoto(int32_t id)
         if (!pictures.FindById(id, record) || record.missing)
             record = PictureRecord();
     }
-    auto* photo = new CIPhoto(record.path);
-    if (!record.path.empty()) {
-        photo->databaseId = record.id;
-        photo->fileSize = record.fileSize;
-        photo->SetDateTaken(record.date);
-        photo->title = record.title;
-        photo->description = record.description;
-        photo->ownerNode = node;
-    }
+    if (record.path.empty())
+        return new CIPhoto(record.path);
+    auto* photo = new CIPhoto(record.path, record.date);
+    photo->databaseId = record.id;
+    photo->fileSize = record.fileSize;
+    photo->title = record.title;
+    photo->description = record.description;
+    photo->ownerNode = node;
     return photo;
 }
 

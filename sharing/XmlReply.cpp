@@ -1,14 +1,67 @@
 #include "sharing/XmlReply.h"
 
+#include <expat.h>
 #include <wx/log.h>
 #include <wx/sstream.h>
 #include <wx/xml/xml.h>
 
+#include <algorithm>
 #include <cstdlib>
+#include <memory>
+
+namespace {
+
+struct NestingCount {
+    XML_Parser parser = nullptr;
+    int depth = 0;
+    bool tooDeep = false;
+};
+
+void XMLCALL OpenElement(void* data, const XML_Char*, const XML_Char**)
+{
+    NestingCount& count = *static_cast<NestingCount*>(data);
+    if (++count.depth > kMaxXmlReplyDepth) {
+        count.tooDeep = true;
+        XML_StopParser(count.parser, XML_FALSE);
+    }
+}
+
+void XMLCALL CloseElement(void* data, const XML_Char*)
+{
+    --static_cast<NestingCount*>(data)->depth;
+}
+
+void XMLCALL Skip(void*, const XML_Char*, int) {}
+
+}  // namespace
+
+bool XmlReplyNestsTooDeep(const std::string& bytes)
+{
+    std::unique_ptr<XML_ParserStruct, decltype(&XML_ParserFree)> parser(XML_ParserCreate("UTF-8"), &XML_ParserFree);
+    if (!parser)
+        return true;  // unchecked is refused
+    NestingCount count;
+    count.parser = parser.get();
+    XML_SetUserData(count.parser, &count);
+    XML_SetElementHandler(count.parser, &OpenElement, &CloseElement);
+    // With a default handler declared entities stay unexpanded, as in the document tree.
+    XML_SetDefaultHandler(count.parser, &Skip);
+    size_t at = 0;
+    constexpr size_t kPiece = size_t(1) << 30;  // XML_Parse counts in int
+    do {
+        const size_t length = std::min(kPiece, bytes.size() - at);
+        const bool last = at + length == bytes.size();
+        if (XML_Parse(count.parser, bytes.data() + at, static_cast<int>(length), last) != XML_STATUS_OK)
+            break;
+        at += length;
+    } while (at < bytes.size());
+    return count.tooDeep;
+}
 
 bool ParseXmlReply(const std::string& bytes, wxXmlDocument& document)
 {
-    if (bytes.empty())
+    // The depth is checked before any tree is built: freeing a very deep one overflows the stack.
+    if (bytes.empty() || XmlReplyNestsTooDeep(bytes))
         return false;
     wxLogNull quiet;
     wxStringInputStream stream(wxString::FromUTF8(bytes.data(), bytes.size()));

@@ -7,8 +7,13 @@
 class wxXmlDocument;
 class wxXmlNode;
 
-// Parses a reply as UTF-8 XML, quietly; false for an empty or malformed reply.
+// Replies never nest deeper than this; a document tree much deeper overflows the stack when it is freed.
+constexpr int kMaxXmlReplyDepth = 256;
+
+// Parses a reply as UTF-8 XML, quietly; false for an empty, malformed or too deeply nested reply.
 bool ParseXmlReply(const std::string& bytes, wxXmlDocument& document);
+// Elements nest deeper than kMaxXmlReplyDepth before the reply ends or turns out malformed.
+bool XmlReplyNestsTooDeep(const std::string& bytes);
 // The first element child, the next element sibling (none at the end).
 wxXmlNode* FirstElement(const wxXmlNode* parent);
 wxXmlNode* NextElement(const wxXmlNode* node);

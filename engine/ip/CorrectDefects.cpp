@@ -124,6 +124,26 @@ int32_t TileBlocksAvx512(const uint8_t* const* rows, uint8_t* out, int32_t end, 
   const __mmask64 greenLanes = greenParity == 0 ? 0x5555555555555555ull : 0xAAAAAAAAAAAAAAAAull;
   const __m512i tGreen = _mm512_set1_epi8(static_cast<char>(threshold));
   const int32_t last = (end - 64) & ~1;
+  if (!diagonalGreens) {
+    // Both sets hold the cross of two-apart samples; the rest is the four corners two apart for
+    // red and blue, the four diagonal neighbours for the greens: each lane takes its own four and
+    // its own threshold, and one range and one clip serve both.
+    const __m512i t = _mm512_maskz_mov_epi8(greenLanes, tGreen);
+    for (int32_t x = 2; x <= last; x = x == last || x + 64 <= last ? x + 64 : last) {
+      const __m512i a0 = Load64(rows[0] + x), a1 = Load64(rows[2] + x - 2), a2 = Load64(rows[2] + x + 2),
+                    a3 = Load64(rows[4] + x);
+      const __m512i e0 = _mm512_mask_mov_epi8(Load64(rows[0] + x - 2), greenLanes, Load64(rows[1] + x - 1));
+      const __m512i e1 = _mm512_mask_mov_epi8(Load64(rows[0] + x + 2), greenLanes, Load64(rows[1] + x + 1));
+      const __m512i e2 = _mm512_mask_mov_epi8(Load64(rows[4] + x - 2), greenLanes, Load64(rows[3] + x - 1));
+      const __m512i e3 = _mm512_mask_mov_epi8(Load64(rows[4] + x + 2), greenLanes, Load64(rows[3] + x + 1));
+      const __m512i lo = _mm512_min_epu8(_mm512_min_epu8(_mm512_min_epu8(a0, a1), _mm512_min_epu8(a2, a3)),
+                                         _mm512_min_epu8(_mm512_min_epu8(e0, e1), _mm512_min_epu8(e2, e3)));
+      const __m512i hi = _mm512_max_epu8(_mm512_max_epu8(_mm512_max_epu8(a0, a1), _mm512_max_epu8(a2, a3)),
+                                         _mm512_max_epu8(_mm512_max_epu8(e0, e1), _mm512_max_epu8(e2, e3)));
+      _mm512_storeu_si512(out + x, Clip64(Load64(rows[2] + x), lo, hi, t));
+    }
+    return last >= 2 ? last + 64 : 2;
+  }
   for (int32_t x = 2; x <= last; x = x == last || x + 64 <= last ? x + 64 : last) {
     const __m512i v[8] = {Load64(rows[0] + x - 2), Load64(rows[0] + x), Load64(rows[0] + x + 2),
                           Load64(rows[2] + x - 2), Load64(rows[2] + x + 2), Load64(rows[4] + x - 2),

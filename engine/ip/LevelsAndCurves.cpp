@@ -7,6 +7,7 @@
 #include <cstring>
 #include <vector>
 
+#include "engine/ip/LevelCounts.h"
 #include "engine/ip/Numeric.h"
 #include "engine/common/BayerSites.h"
 #include "engine/common/DemosaicRows.h"
@@ -114,21 +115,34 @@ void CountBayerHistograms(const IPContext& ctx, Histogram hR, Histogram hGr, His
   }
 }
 
-void FindLevelPoints(IPContext& ctx, const Histogram hR, const Histogram hGr, const Histogram hGb,
-                     const Histogram hB, double shadowFraction, double highlightFraction) {
+namespace {
+// The searches on whole histograms, one a site (R, Gr, Gb, B).
+struct HistogramSearch {
+  const uint32_t* h[4];
+  int Low(int site, int64_t c) const { return LowLevel(h[site], c); }
+  int High(int site, int64_t d) const { return HighLevel(h[site], d); }
+  int Mean(int first, int second, int lo, int hi) const {
+    return MeanLevel(h[first], second < 0 ? nullptr : h[second], lo, hi);
+  }
+};
+
+// `means` false leaves the mid levels out (as zero).
+template <class Search>
+void FindLevelPointsWith(IPContext& ctx, Search& search, double shadowFraction, double highlightFraction,
+                         bool means = true) {
   const double n = static_cast<double>(ctx.Info->Width) * static_cast<double>(ctx.Info->Height);
   int64_t c = (TruncToInt64(n * shadowFraction) >> 2) + 1;
   int64_t d = (TruncToInt64(n * highlightFraction) >> 2) - 1;
   int32_t* p = ctx.LevelPoints;
   for (;;) {
-    p[kLowR] = LowLevel(hR, c);
-    p[kLowB] = LowLevel(hB, c);
-    p[kLowGr] = LowLevel(hGr, c);
-    p[kLowGb] = LowLevel(hGb, c);
-    p[kHighR] = HighLevel(hR, d);
-    p[kHighB] = HighLevel(hB, d);
-    p[kHighGr] = HighLevel(hGr, d);
-    p[kHighGb] = HighLevel(hGb, d);
+    p[kLowR] = search.Low(kSiteR, c);
+    p[kLowB] = search.Low(kSiteB, c);
+    p[kLowGr] = search.Low(kSiteGr, c);
+    p[kLowGb] = search.Low(kSiteGb, c);
+    p[kHighR] = search.High(kSiteR, d);
+    p[kHighB] = search.High(kSiteB, d);
+    p[kHighGr] = search.High(kSiteGr, d);
+    p[kHighGb] = search.High(kSiteGb, d);
     if (p[kLowR] < p[kHighR] && p[kLowB] < p[kHighB] && p[kLowGr] < p[kHighGr] && p[kLowGb] < p[kHighGb]) break;
     d /= 2;
     c /= 2;
@@ -136,9 +150,74 @@ void FindLevelPoints(IPContext& ctx, const Histogram hR, const Histogram hGr, co
   }
   p[kLowG] = (p[kLowGr] + p[kLowGb]) / 2;
   p[kHighG] = (p[kHighGr] + p[kHighGb]) / 2;
-  p[kMidR] = MeanLevel(hR, nullptr, p[kLowR], p[kHighR]);
-  p[kMidG] = MeanLevel(hGr, hGb, p[kLowG], p[kHighG]);
-  p[kMidB] = MeanLevel(hB, nullptr, p[kLowB], p[kHighB]);
+  if (!means) {
+    p[kMidR] = p[kMidG] = p[kMidB] = 0;
+    return;
+  }
+  p[kMidR] = search.Mean(kSiteR, -1, p[kLowR], p[kHighR]);
+  p[kMidG] = search.Mean(kSiteGr, kSiteGb, p[kLowG], p[kHighG]);
+  p[kMidB] = search.Mean(kSiteB, -1, p[kLowB], p[kHighB]);
+}
+
+// Both searches of the levels step: first with 1% tails (their points left in `first`; the step
+// uses no mid level of it), then with the frame's ratios (in ctx.LevelPoints).
+template <class Search>
+void BothLevelSearches(IPContext& ctx, Search& search, int32_t (&first)[kLevelPointCount]) {
+  FindLevelPointsWith(ctx, search, 0.01, 0.01, false);
+  std::memcpy(first, ctx.LevelPoints, sizeof first);
+  FindLevelPointsWith(ctx, search, ctx.PH_ShadowRatio, ctx.PH_HighlightRatio);
+}
+
+uint64_t Samples(const SiteCounts (&sites)[4], const uint16_t (&buckets)[4]) {
+  uint64_t n = 0;
+  for (int s = 0; s < 4; ++s)
+    for (int b = 0; b < 16; ++b)
+      if ((buckets[s] >> b) & 1) n += sites[s].bucket[b];
+  return n;
+}
+}  // namespace
+
+void FindLevelPoints(IPContext& ctx, const Histogram hR, const Histogram hGr, const Histogram hGb,
+                     const Histogram hB, double shadowFraction, double highlightFraction) {
+  HistogramSearch search{{hR, hGr, hGb, hB}};
+  FindLevelPointsWith(ctx, search, shadowFraction, highlightFraction);
+}
+
+void FrameLevelPointsReference(IPContext& ctx, int32_t (&first)[kLevelPointCount]) {
+  Histogram h[4] = {};
+  CountBayerHistograms(ctx, h[0], h[1], h[2], h[3]);
+  HistogramSearch search{{h[0], h[1], h[2], h[3]}};
+  BothLevelSearches(ctx, search, first);
+}
+
+void FrameLevelPoints(IPContext& ctx, int32_t (&first)[kLevelPointCount]) {
+  // Buckets first; then the exact counts of the buckets the searches land in, as long as that is
+  // a small part of the frame (a search may land elsewhere once it sees exact counts: a few rounds).
+  SiteCounts sites[4];
+  if (CountBuckets(ctx, sites)) {
+    const uint64_t frame = static_cast<uint64_t>(ctx.Info->Width) * static_cast<uint64_t>(ctx.Info->Height);
+    uint16_t exact[4] = {};
+    for (int round = 0; round < 4; ++round) {
+      LevelSearch search(sites);
+      BothLevelSearches(ctx, search, first);
+      uint16_t wanted[4];
+      bool done = true;
+      for (int s = 0; s < 4; ++s) {
+        wanted[s] = static_cast<uint16_t>(exact[s] | search.missing[s]);
+        done &= search.missing[s] == 0;
+      }
+      if (done) return;
+      if (Samples(sites, wanted) > frame / 4) break;
+      CountBucketLevels(ctx, sites, wanted);
+      for (int s = 0; s < 4; ++s) exact[s] = sites[s].exact;
+    }
+  }
+  Histogram h[4] = {};
+  CountBayerHistograms(ctx, h[0], h[1], h[2], h[3]);
+  const uint32_t* const all[4] = {h[0], h[1], h[2], h[3]};
+  CountsFromHistograms(all, sites);
+  LevelSearch search(sites);
+  BothLevelSearches(ctx, search, first);
 }
 
 void BuildIdentityCurves(const IPContext&, ChannelCurve cR, ChannelCurve cGr, ChannelCurve cGb, ChannelCurve cB) {
@@ -291,31 +370,83 @@ __attribute__((target("avx512f,avx512bw,avx512vbmi"))) int32_t CurveRowAvx512(co
   }
   return x;
 }
+
+// Byte 2j of a word vector takes the low byte of sample j (first operand), byte 2j + 1 its high
+// byte (second operand); the second vector holds samples 32-63.
+struct WordOrder {
+  uint8_t bytes[2][64];
+};
+constexpr WordOrder MakeWordOrder() {
+  WordOrder o{};
+  for (int half = 0; half < 2; ++half)
+    for (int j = 0; j < 32; ++j) {
+      o.bytes[half][2 * j] = static_cast<uint8_t>(32 * half + j);
+      o.bytes[half][2 * j + 1] = static_cast<uint8_t>(64 + 32 * half + j);
+    }
+  return o;
+}
+alignas(64) constexpr WordOrder kWordOrder = MakeWordOrder();
+
+// One curve for every site (the levels step gives all four the same black level): half the
+// permutes of the form above. planes: low bytes, then high bytes, 256 each.
+__attribute__((target("avx512f,avx512bw,avx512vbmi"))) int32_t OneCurveRowAvx512(const uint8_t* src, uint16_t* dst,
+                                                                                     int32_t w, const uint8_t* planes) {
+  __m512i t[8];
+  for (int k = 0; k < 8; ++k) t[k] = _mm512_loadu_si512(planes + 64 * k);
+  const __m512i first = _mm512_load_si512(kWordOrder.bytes[0]), second = _mm512_load_si512(kWordOrder.bytes[1]);
+  int32_t x = 0;
+  for (; x + 64 <= w; x += 64) {
+    const __m512i idx = _mm512_loadu_si512(src + x);
+    const __mmask64 top = _mm512_movepi8_mask(idx);
+    const __m512i lo = _mm512_mask_mov_epi8(_mm512_permutex2var_epi8(t[0], idx, t[1]), top,
+                                            _mm512_permutex2var_epi8(t[2], idx, t[3]));
+    const __m512i hi = _mm512_mask_mov_epi8(_mm512_permutex2var_epi8(t[4], idx, t[5]), top,
+                                            _mm512_permutex2var_epi8(t[6], idx, t[7]));
+    _mm512_storeu_si512(dst + x, _mm512_permutex2var_epi8(lo, first, hi));
+    _mm512_storeu_si512(dst + x + 32, _mm512_permutex2var_epi8(lo, second, hi));
+  }
+  return x;
+}
+
+bool SameCurve(const ChannelCurve a, const ChannelCurve b) { return std::memcmp(a, b, 256 * sizeof a[0]) == 0; }
 }  // namespace
 
-void ApplyChannelCurves(IPContext& ctx, const ChannelCurve cR, const ChannelCurve cGr, const ChannelCurve cGb,
-                        const ChannelCurve cB) {
-  const int32_t w = ctx.Info->Width, h = ctx.Info->Height;
-  const int phase = SupportedPhase(ctx.Info->BayerPhase);
-  const uint16_t* curves[4] = {cR, cGr, cGb, cB};
-  // The two row kinds' curves split into byte planes for the wide form.
-  alignas(64) uint8_t planes[2][4 * 256];
-  const bool wide = HasAvx512Vbmi() && w >= 64;
-  if (wide)
+CurveRowMapper::CurveRowMapper(IPContext& ctx, const ChannelCurve cR, const ChannelCurve cGr, const ChannelCurve cGb,
+                               const ChannelCurve cB)
+    : raw_(ctx.Raw), plane_(ctx.WorkPlane), w_(ctx.Info->Width), phase_(SupportedPhase(ctx.Info->BayerPhase)) {
+  const uint16_t* given[4] = {cR, cGr, cGb, cB};
+  for (int s = 0; s < 4; ++s) std::memcpy(curves_[s], given[s], sizeof curves_[s]);
+  wide_ = HasAvx512Vbmi() && w_ >= 64;
+  alike_ = wide_ && SameCurve(cR, cGr) && SameCurve(cR, cGb) && SameCurve(cR, cB);
+  // The two row kinds' curves split into byte planes for the wide forms.
+  if (alike_)
+    for (int i = 0; i < 256; ++i) {
+      planes_[0][i] = static_cast<uint8_t>(cR[i]);
+      planes_[0][256 + i] = static_cast<uint8_t>(cR[i] >> 8);
+    }
+  else if (wide_)
     for (int r = 0; r < 2; ++r)
       for (int side = 0; side < 2; ++side) {
-        const uint16_t* c = curves[SiteAt(phase, r, side)];
+        const uint16_t* c = curves_[SiteAt(phase_, r, side)];
         for (int i = 0; i < 256; ++i) {
-          planes[r][512 * side + i] = static_cast<uint8_t>(c[i]);
-          planes[r][512 * side + 256 + i] = static_cast<uint8_t>(c[i] >> 8);
+          planes_[r][512 * side + i] = static_cast<uint8_t>(c[i]);
+          planes_[r][512 * side + 256 + i] = static_cast<uint8_t>(c[i] >> 8);
         }
       }
-  for (int32_t y = 0; y < h; ++y) {
-    const uint8_t* src = ctx.Raw + static_cast<size_t>(y) * w;
-    uint16_t* dst = ctx.WorkPlane + static_cast<size_t>(y) * w;
-    const uint16_t* even = curves[SiteAt(phase, y, 0)];
-    const uint16_t* odd = curves[SiteAt(phase, y, 1)];
-    int32_t x = wide ? CurveRowAvx512(src, dst, w, planes[y & 1]) : 0;
+}
+
+void CurveRowMapper::MapRows(int32_t y0, int32_t y1) {
+  for (int32_t y = y0; y < y1; ++y) MapRow(y, plane_ + static_cast<size_t>(y) * w_);
+}
+
+void CurveRowMapper::MapRow(int32_t y, uint16_t* dst) {
+  const int32_t w = w_;
+  {
+    const uint8_t* src = raw_ + static_cast<size_t>(y) * w;
+    const uint16_t* even = curves_[SiteAt(phase_, y, 0)];
+    const uint16_t* odd = curves_[SiteAt(phase_, y, 1)];
+    int32_t x = alike_ ? OneCurveRowAvx512(src, dst, w, planes_[0])
+                       : wide_ ? CurveRowAvx512(src, dst, w, planes_[y & 1]) : 0;
     // Eight samples read at once, four results stored at once: the loads and stores per sample
     // drop to about one table read.
     for (; x + 7 < w; x += 8) {
@@ -334,6 +465,11 @@ void ApplyChannelCurves(IPContext& ctx, const ChannelCurve cR, const ChannelCurv
     }
     if (x < w) dst[x] = even[src[x]];
   }
+}
+
+void ApplyChannelCurves(IPContext& ctx, const ChannelCurve cR, const ChannelCurve cGr, const ChannelCurve cGb,
+                        const ChannelCurve cB) {
+  CurveRowMapper(ctx, cR, cGr, cGb, cB).MapRows(0, ctx.Info->Height);
 }
 
 namespace {
@@ -365,17 +501,19 @@ void LevelsCurveOf(IPContext& ctx, const ChannelCurve cR, const ChannelCurve cGr
 }  // namespace
 
 void LevelsAndCurves(IPContext& ctx) {
-  // Working storage of its own: a small output buffer cannot hold it.
-  Histogram hR = {}, hGr = {}, hGb = {}, hB = {};
-  ChannelCurve cR, cGr, cGb, cB;
-  CountBayerHistograms(ctx, hR, hGr, hGb, hB);
+  SiteCurves curves;
+  LevelsAndCurves(ctx, curves);
+  ApplyChannelCurves(ctx, curves.c[0], curves.c[1], curves.c[2], curves.c[3]);
+}
 
-  FindLevelPoints(ctx, hR, hGr, hGb, hB, 0.01, 0.01);
+void LevelsAndCurves(IPContext& ctx, SiteCurves& curves) {
+  uint16_t *cR = curves.c[0], *cGr = curves.c[1], *cGb = curves.c[2], *cB = curves.c[3];
+  int32_t first[kLevelPointCount];
+  FrameLevelPoints(ctx, first);
   const int32_t* p = ctx.LevelPoints;
-  const int highR1 = p[kHighR], highG1 = p[kHighG], highB1 = p[kHighB];
-  const int lowR1 = p[kLowR], lowG1 = p[kLowG], lowB1 = p[kLowB];
+  const int highR1 = first[kHighR], highG1 = first[kHighG], highB1 = first[kHighB];
+  const int lowR1 = first[kLowR], lowG1 = first[kLowG], lowB1 = first[kLowB];
 
-  FindLevelPoints(ctx, hR, hGr, hGb, hB, ctx.PH_ShadowRatio, ctx.PH_HighlightRatio);
   const int f = std::min({p[kMidR], p[kMidG], p[kMidB]});
   const int l = std::min({p[kLowR], p[kLowG], p[kLowB]});
 
@@ -401,7 +539,6 @@ void LevelsAndCurves(IPContext& ctx) {
     BuildChannelCurves(ctx, cR, cGr, cGb, cB);
   }
 
-  ApplyChannelCurves(ctx, cR, cGr, cGb, cB);
   LevelsCurveOf(ctx, cR, cGr, cGb, cB);
 
   const int rHi = cR[CurveIndex(highR1)] >> 6, gHi = cGb[CurveIndex(highG1)] >> 6, bHi = cB[CurveIndex(highB1)] >> 6;

@@ -7,7 +7,14 @@
 using Histogram = uint32_t[256];
 using ChannelCurve = uint16_t[256];
 
+// The four site curves in the order R, Gr, Gb, B.
+struct SiteCurves {
+  ChannelCurve c[4];
+};
+
 void LevelsAndCurves(IPContext& ctx);
+// The same without mapping the frame: the curves are left in `curves` for the caller to apply.
+void LevelsAndCurves(IPContext& ctx, SiteCurves& curves);
 
 // The S-shaped contrast curve of PH_SDegree on a 14-bit value, limited to 0..16383.
 double SCurve(double r, int32_t degrees);
@@ -18,8 +25,33 @@ void CountBayerHistograms(const IPContext& ctx, Histogram hR, Histogram hGr, His
 void CountBayerHistogramsReference(const IPContext& ctx, Histogram hR, Histogram hGr, Histogram hGb, Histogram hB);
 void FindLevelPoints(IPContext& ctx, const Histogram hR, const Histogram hGr, const Histogram hGb,
                      const Histogram hB, double shadowFraction, double highlightFraction);
+// Both level-point searches of the frame: with 1% tails (low and high points left in `first`, its
+// mid levels zero), then with the frame's ratios (points in ctx.LevelPoints). The reference counts
+// whole histograms; the fast form counts buckets and only the levels the searches need, with the
+// same points.
+void FrameLevelPoints(IPContext& ctx, int32_t (&first)[kLevelPointCount]);
+void FrameLevelPointsReference(IPContext& ctx, int32_t (&first)[kLevelPointCount]);
 void BuildChannelCurves(const IPContext& ctx, ChannelCurve cR, ChannelCurve cGr, ChannelCurve cGb, ChannelCurve cB);
 void BuildIdentityCurves(const IPContext& ctx, ChannelCurve cR, ChannelCurve cGr, ChannelCurve cGb, ChannelCurve cB);
+// Maps rows of the raw frame through their sites' curves into the work plane, or a row at a time
+// wherever a later step wants it.
+class CurveRowMapper {
+ public:
+  CurveRowMapper(IPContext& ctx, const ChannelCurve cR, const ChannelCurve cGr, const ChannelCurve cGb,
+                 const ChannelCurve cB);
+  void MapRows(int32_t y0, int32_t y1);  // rows y0 .. y1 - 1 of the work plane
+  void MapRow(int32_t y, uint16_t* row);  // row y into `row`
+
+ private:
+  const uint8_t* raw_;
+  uint16_t* plane_;
+  int32_t w_;
+  int phase_;
+  bool wide_, alike_;
+  uint16_t curves_[4][256];
+  alignas(64) uint8_t planes_[2][4 * 256];
+};
+
 // Maps the raw frame through its site's curve into the work plane; the reference does it one
 // sample at a time.
 void ApplyChannelCurves(IPContext& ctx, const ChannelCurve cR, const ChannelCurve cGr, const ChannelCurve cGb,

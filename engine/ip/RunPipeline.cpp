@@ -34,6 +34,8 @@ TraceWindow WindowFor(const TraceWindow (&table)[N], int32_t size) {
   return {size, 0, 1};
 }
 
+void MapCurveRow(void* mapper, int32_t y, uint16_t* row) { static_cast<CurveRowMapper*>(mapper)->MapRow(y, row); }
+
 void ContrastAndSaturation(IPContext& ctx) {
   if (!(ctx.PH_SensorCorrection & 0x100000u)) ContrastStretchRgb(ctx);
   AdjustSaturation(ctx);
@@ -69,9 +71,17 @@ void RunPipeline(IPContext& ctx) {
   CorrectDefects(ctx);
   if (ctx.PH_VD_iterate != 0) GradientSmoothRaw(ctx);
   if (!(ctx.DebugFlags & kDebugSkipColourChain)) RawColourChain(ctx);
-  LevelsAndCurves(ctx);
-  if (!(ctx.DebugFlags & kDebugSkipColourChain)) ExposureShading(ctx);
-  DemosaicBayer(ctx);
+  SiteCurves curves;
+  LevelsAndCurves(ctx, curves);
+  CurveRowMapper mapper(ctx, curves.c[0], curves.c[1], curves.c[2], curves.c[3]);
+  if (!(ctx.DebugFlags & kDebugSkipColourChain) && ExposureShadingChangesPlane(ctx)) {
+    mapper.MapRows(0, info.Height);
+    ExposureShading(ctx);
+    DemosaicBayer(ctx);
+  } else {
+    // Nothing between: the demosaic maps the rows as it needs them.
+    DemosaicBayer(ctx, PlaneRows{MapCurveRow, &mapper});
+  }
   const int32_t firstPassRuns = std::min(ctx.PH_NR_Iterate0, kMaxFirstPassRuns);
   for (int32_t i = 0; i < firstPassRuns; ++i) NoiseReductionPass0(ctx);
   CropAndRescale(ctx);

@@ -3,6 +3,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "engine/common/IniNumbers.h"
 
@@ -21,3 +22,5 @@ uint32_t ReadRegistryDword(const char* valueName);
 
 // The mean of the frame's bytes, rounded half up; 0 for an empty frame.
 int32_t FrameMean(const uint8_t* raw, int32_t width, int32_t height);
+// The sum of n bytes by each form FrameMean may take on this processor, the plain loop first.
+std::vector<uint64_t> ByteSumByEachForm(const uint8_t* raw, uint64_t n);

@@ -86,17 +86,16 @@ DWORD copyList(const std::vector<std::string_view>& items, LPSTR buffer, DWORD s
   return size - 2;
 }
 
-// The parsed file, from the cache while the file is unchanged; null when it cannot be read.
-std::shared_ptr<const qn::ProfileFile> load(LPCSTR fileName) {
+// The parsed file, from the cache while the file is unchanged; null when it cannot be read. It
+// stays valid for the rest of the call, kept by the thread's read scope or by `hold`.
+const qn::ProfileFile* load(LPCSTR fileName, std::shared_ptr<const qn::ProfileFile>& hold) {
   if (!fileName || !*fileName) return nullptr;
-  return qn::LoadProfileFile(fileName);
+  return qn::ReadProfileFile(fileName, hold);
 }
 
 const std::vector<Line> kNoLines;
 
-const std::vector<Line>& linesOf(const std::shared_ptr<const qn::ProfileFile>& file) {
-  return file ? file->lines : kNoLines;
-}
+const std::vector<Line>& linesOf(const qn::ProfileFile* file) { return file ? file->lines : kNoLines; }
 
 void addUnique(std::vector<std::string_view>& names, std::string_view name) {
   for (std::string_view n : names)
@@ -111,7 +110,8 @@ bool hasLineBreak(std::string_view s) { return s.find_first_of("\r\n") != std::s
 DWORD GetPrivateProfileStringA(LPCSTR section, LPCSTR key, LPCSTR defaultValue, LPSTR buffer, DWORD size,
                                LPCSTR fileName) {
   if (!buffer || size == 0) return 0;
-  const auto file = load(fileName);
+  std::shared_ptr<const qn::ProfileFile> hold;
+  const qn::ProfileFile* file = load(fileName, hold);
   const std::vector<Line>& lines = linesOf(file);
 
   if (!section) {
@@ -137,7 +137,8 @@ DWORD GetPrivateProfileStringA(LPCSTR section, LPCSTR key, LPCSTR defaultValue, 
 
 UINT GetPrivateProfileIntA(LPCSTR section, LPCSTR key, int defaultValue, LPCSTR fileName) {
   if (!section || !key) return static_cast<UINT>(defaultValue);
-  const auto file = load(fileName);
+  std::shared_ptr<const qn::ProfileFile> hold;
+  const qn::ProfileFile* file = load(fileName, hold);
   if (!file) return static_cast<UINT>(defaultValue);
   const Line* line = findKey(file->lines, trim(section), trim(key));
   if (!line) return static_cast<UINT>(defaultValue);
@@ -254,7 +255,8 @@ BOOL WritePrivateProfileStringA(LPCSTR sectionArg, LPCSTR keyArg, LPCSTR valueAr
 
 DWORD GetPrivateProfileSectionA(LPCSTR section, LPSTR buffer, DWORD size, LPCSTR fileName) {
   if (!buffer || size == 0) return 0;
-  const auto file = section ? load(fileName) : nullptr;
+  std::shared_ptr<const qn::ProfileFile> hold;
+  const qn::ProfileFile* file = section ? load(fileName, hold) : nullptr;
   const std::vector<Line>& lines = linesOf(file);
   std::vector<std::string> entries;
   if (section) {

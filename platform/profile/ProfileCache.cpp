@@ -69,6 +69,9 @@ Cache& TheCache() {
 struct ScopeFiles {
   int depth = 0;
   std::map<std::string, std::shared_ptr<const ProfileFile>> files;
+  // The entry of the file read last: a call reads key after key of one file.
+  std::string lastPath;
+  const std::shared_ptr<const ProfileFile>* last = nullptr;
 };
 
 ScopeFiles& ThreadScope() {
@@ -84,7 +87,10 @@ ProfileReadScope::ProfileReadScope() { ++ThreadScope().depth; }
 
 ProfileReadScope::~ProfileReadScope() {
   ScopeFiles& scope = ThreadScope();
-  if (--scope.depth == 0) scope.files.clear();
+  if (--scope.depth == 0) {
+    scope.last = nullptr;
+    scope.files.clear();
+  }
 }
 
 std::shared_ptr<const ProfileFile> LoadProfileFile(const std::string& path) {
@@ -96,6 +102,21 @@ std::shared_ptr<const ProfileFile> LoadProfileFile(const std::string& path) {
   std::shared_ptr<const ProfileFile> file = LoadChecked(path);
   scope.files[path] = file;
   return file;
+}
+
+const ProfileFile* ReadProfileFile(const char* path, std::shared_ptr<const ProfileFile>& hold) {
+  if (!path || !*path) return nullptr;
+  ScopeFiles& scope = ThreadScope();
+  if (scope.depth == 0) {
+    hold = LoadChecked(path);
+    return hold.get();
+  }
+  if (scope.last && scope.lastPath == path) return scope.last->get();
+  auto it = scope.files.find(path);
+  if (it == scope.files.end()) it = scope.files.emplace(path, LoadChecked(path)).first;
+  scope.lastPath = path;
+  scope.last = &it->second;  // map entries stay put until erased
+  return it->second.get();
 }
 
 namespace {
@@ -135,7 +156,9 @@ std::shared_ptr<const ProfileFile> LoadChecked(const std::string& path) {
 }  // namespace
 
 void ForgetProfileFile(const std::string& path) {
-  ThreadScope().files.erase(path);
+  ScopeFiles& scope = ThreadScope();
+  scope.last = nullptr;
+  scope.files.erase(path);
   Cache& cache = TheCache();
   std::lock_guard<std::mutex> lock(cache.mutex);
   cache.entries.erase(path);

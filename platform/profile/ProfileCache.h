@@ -22,6 +22,10 @@ struct ProfileFile {
 // unreadable). Thread-safe; the result stays valid however the cache changes afterwards.
 std::shared_ptr<const ProfileFile> LoadProfileFile(const std::string& path);
 
+// The same for a read that is over before the thread's read scope ends, without counting a
+// reference: inside a scope the scope keeps the file, outside one `hold` does.
+const ProfileFile* ReadProfileFile(const char* path, std::shared_ptr<const ProfileFile>& hold);
+
 // Forgets `path`; the private-profile writer calls it after changing the file.
 void ForgetProfileFile(const std::string& path);
 

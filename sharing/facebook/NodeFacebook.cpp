@@ -215,12 +215,13 @@ ContentItemList* NodeFacebook::LoadPhotos(wxEvtHandler* window)
 
 CIPhoto* NodeFacebook::NewListedPhoto(const FacebookPhoto& entry)
 {
-    auto* photo = new CIPhoto(wxString::FromUTF8(entry.address));
+    // Today stands in only for a photo without a creation time (it costs two zone look-ups per photo).
+    const wxString address = wxString::FromUTF8(entry.address);
+    auto* photo = entry.createdSeconds >= 0 ? new CIPhoto(address, wxDateTime(wxLongLong(entry.createdSeconds * 1000LL)))
+                                            : new CIPhoto(address);
     photo->targetAlbum = wxString::FromUTF8(entry.album);
     photo->localCopyPath = wxString::FromUTF8(entry.thumbnail);
     photo->title = wxString::FromUTF8(entry.caption);
-    if (entry.createdSeconds >= 0)
-        photo->SetDateTaken(wxDateTime(wxLongLong(entry.createdSeconds * 1000LL)));
     return photo;
 }
 

@@ -16,7 +16,7 @@
 #include <string>
 #include <vector>
 
-constexpr int kMaxXmlReplyDepth = 256;
+#include "sharing/XmlReply.h"
 
 // An element of the level read: its name, its text, and for each asked-for child name whether such a
 // child came and the text of the first one.

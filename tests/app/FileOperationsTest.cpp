@@ -167,8 +167,9 @@ TEST(SpecialFolders, DocumentsAndPicturesFoldersAreNeverEmpty)
     };
     for (const auto& c : cases) {
         WriteFile(config + "/user-dirs.dirs", c.userDirs);
-        if (*c.existing)
+        if (*c.existing) {
             ASSERT_TRUE(wxFileName::Mkdir(wxString::FromUTF8(home + c.existing), 0700, wxPATH_MKDIR_FULL));
+        }
         const std::string out = dir.File("folders.txt");
         WriteFile(out, "");
         const std::string command = "HOME='" + home + "' XDG_CONFIG_HOME='" + config + "' VYN_FOLDERS_OUT='" + out

@@ -188,7 +188,8 @@ TEST(NetworkUtils, StoppableDownloadEndsOnStopAndRefusesOversizedBodies)
         EXPECT_EQ(DownloadUrlToFile(wxString::FromUTF8(server.Url("/x")), wxString::FromUTF8(file), stop, l.limit),
                   l.done) << l.limit;
         EXPECT_EQ(Exists(file), l.done) << l.limit;
-        if (l.done)
+        if (l.done) {
             EXPECT_EQ(ReadFile(file), body);
+        }
     }
 }

@@ -51,8 +51,9 @@ TEST(ShippedPages, GermanPagesGiveTheSameCommandsInGerman)
         EXPECT_EQ(englishLinks.erase("menu.css"), 1u) << name;
         EXPECT_EQ(germanLinks.erase("../menu.css"), 1u) << name;
         EXPECT_EQ(englishLinks, germanLinks) << name;
-        if (std::string(name) != "Empty.html")
+        if (std::string(name) != "Empty.html") {
             EXPECT_NE(german, english) << name;
+        }
     }
     EXPECT_NE(ReadFile(html + "de/main_menu.html").find("Willkommen"), std::string::npos);
 }

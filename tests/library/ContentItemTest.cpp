@@ -92,6 +92,19 @@ TEST(ContentItem, CloneIsIndependentAndCarriesNoTexts)
     EXPECT_EQ(10.5, copy->latitude);
 }
 
+TEST(ContentItem, CloneKeepsTheDateTakenAsGivenOrUnknown)
+{
+    const wxDateTime taken(29, wxDateTime::Feb, 2012, 23, 59, 59);
+    for (const wxDateTime& date : {taken, wxDateTime(wxLongLong(0)), wxInvalidDateTime}) {
+        CIPhoto photo(wxT("/x.jpg"), date);
+        std::unique_ptr<CIPhoto> copy(static_cast<CIPhoto*>(photo.Clone()));
+        EXPECT_EQ(date.IsValid(), copy->DateTaken().IsValid());
+        if (date.IsValid()) {
+            EXPECT_EQ(date, copy->DateTaken());
+        }
+    }
+}
+
 TEST(ContentItem, FileSizeIsAskedOnceAndIsSixtyFourBit)
 {
     const wxString folder = MakeTempFolder(wxT("size"));

@@ -232,8 +232,9 @@ TEST_F(NodeDBTest, DeletedPhotoGoesToTheTrashAndARefusedTrashKeepsIt)
         WriteJpeg(path, 64, 48);
         ASSERT_NE(nullptr, db.ImportPhotoFile(path, false));
         if (c.trashBlocked) {
-            if (wxFileName::DirExists(trash))
+            if (wxFileName::DirExists(trash)) {
                 ASSERT_TRUE(wxRenameFile(trash, aside));
+            }
             WriteBytes(trash, 4);
         }
         if (c.fileGone)
@@ -243,8 +244,9 @@ TEST_F(NodeDBTest, DeletedPhotoGoesToTheTrashAndARefusedTrashKeepsIt)
         EXPECT_EQ(!c.deleted, wxFileName::FileExists(path));
         if (c.trashBlocked) {
             wxRemoveFile(trash);
-            if (wxFileName::DirExists(aside))
+            if (wxFileName::DirExists(aside)) {
                 ASSERT_TRUE(wxRenameFile(aside, trash));
+            }
         } else {
             EXPECT_TRUE(wxFileName::FileExists(trash + wxT("/files/trashed.jpg")));
         }

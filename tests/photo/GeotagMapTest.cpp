@@ -79,7 +79,7 @@ protected:
     SetGPSLocation* Open()
     {
         window = SetGPSLocation::Open(source.list, owner);
-        if (window)
+        if (window) {
             EXPECT_TRUE(WaitFor(
                 [this] {
                     return ShowsPage(window->GetBrowser(), wxT("GeoCode.html")) &&
@@ -87,6 +87,7 @@ protected:
                 },
                 10000))
                 << ScriptResult(window->GetBrowser(), wxT("document.readyState + ' ' + typeof L"));
+        }
         return window;
     }
     void Press(int id)
@@ -158,8 +159,9 @@ TEST_F(GeotagTest, ApplyAllSkipsTiffFilesWithOneWordAndSavesTheRest)
     EXPECT_EQ(texts[1], wxT("The selected photos have been geotagged to the current location"));
     EXPECT_DOUBLE_EQ(jpeg->latitude, -33.86);
     EXPECT_EQ(dynamic_cast<CIPhoto*>(source.list->GetItem(0))->latitude, NO_POSITION);
-    if (HasExivTool())
+    if (HasExivTool()) {
         EXPECT_EQ(Exiv(jpeg->path, "Exif.GPSInfo.GPSLatitudeRef"), "S");
+    }
 }
 
 TEST_F(GeotagTest, CommandsFromOtherPagesAndPositionsThatAreNoneSaveNothing)
@@ -214,8 +216,9 @@ TEST_F(GeotagTest, PhotoThatCannotBeWrittenIsReportedAndTheRunStops)
     EXPECT_TRUE(messages.boxes[0].message.StartsWith(wxT("The selected photo could not be geotagged.")));
     EXPECT_TRUE(messages.boxes[1].message.StartsWith(wxT("The selected photos could not be geotagged.")));
     EXPECT_FALSE(before.empty());
-    if (HasExivTool())
+    if (HasExivTool()) {
         EXPECT_EQ(Exiv(after->path, "Exif.GPSInfo.GPSLatitude"), "");
+    }
 }
 
 TEST_F(GeotagTest, TheGeotagCommandOfThePhotoPageOpensTheWindow)

@@ -233,8 +233,9 @@ TEST_F(EditorTest, SaveAsWritesTheChosenFormatAndLeavesThePhoto)
 
     const wxString jpeg = source.folder + wxT("/copy.jpg");
     ASSERT_TRUE(editor->SaveAsFile(jpeg));
-    if (HasExivTool())
+    if (HasExivTool()) {
         EXPECT_EQ(ExivToolValues(jpeg, "Exif.Image.Make"), std::vector<std::string>{"Vyn"});
+    }
 
     MessageBoxRecorder answers;
     EXPECT_FALSE(editor->SaveAsFile(source.folder + wxT("/missing/folder/copy.png")));

@@ -281,8 +281,9 @@ TEST(GiftPictureLimits, HeadersAreReadWithoutDecoding)
     for (const auto& c : cases) {
         wxSize size;
         EXPECT_EQ(ReadPictureFileSize(c.path, size), c.read) << c.path;
-        if (c.read)
+        if (c.read) {
             EXPECT_EQ(size, c.size) << c.path;
+        }
         EXPECT_EQ(IsGiftPictureWithinLimits(c.path), c.within) << c.path;
     }
 }

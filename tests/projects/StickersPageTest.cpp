@@ -290,8 +290,9 @@ TEST_F(StickersPageTest, DamagedAndHostileProjectFilesLoadSafely)
         }
         const bool saved = page->SaveProject(path);
         EXPECT_EQ(c.parsed, saved);
-        if (!c.parsed)
+        if (!c.parsed) {
             EXPECT_EQ(content, ReadAll(path));
+        }
         if (page->HasPhoto()) {
             EXPECT_GE(page->GetPhotoZoom(), StickersPage::kMinZoom);
             EXPECT_LE(page->GetPhotoZoom(), StickersPage::kMaxZoom);

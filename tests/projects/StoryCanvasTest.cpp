@@ -166,10 +166,12 @@ TEST_F(StoryCanvas, PicturesAreFittedIntoTheAreaWithoutEnlargingAndCentred)
         const int left = 50 + (200 - c.shown.x) / 2;
         const int top = 60 + (100 - c.shown.y) / 2;
         EXPECT_EQ(*wxGREEN, PixelAt(page, left, top));
-        if (left > 51)
+        if (left > 51) {
             EXPECT_EQ(*wxWHITE, PixelAt(page, left - 1, 110));
-        if (top > 61)
+        }
+        if (top > 61) {
             EXPECT_EQ(*wxWHITE, PixelAt(page, 150, top - 1));
+        }
     }
     // The default position and size keep the area.
     canvas->SetImage(Picture(wxT("q.png"), 10, 10, *wxRED), wxDefaultPosition, wxDefaultSize, true);

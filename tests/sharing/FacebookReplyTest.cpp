@@ -1,7 +1,7 @@
 // The Facebook reply readers, which stream a reply through the parser, against the same readers over a
 // whole document tree: every reader agrees with the tree on well-formed, malformed and truncated replies,
 // entities, CDATA, comments, unknown and nested elements and long listings. Where the two differ on
-// purpose (nesting bound, declared encodings, blanks cut at the tree parser's 1 KB pieces) the streaming
+// purpose (declared encodings, blanks cut at the tree parser's 1 KB pieces) the streaming
 // result is checked on its own.
 #include <arpa/inet.h>
 #include <gtest/gtest.h>
@@ -244,14 +244,14 @@ TEST(FacebookReply, ListingFieldsAndLongListings)
     EXPECT_EQ(kept.size(), 2u);
 }
 
-// The streaming readers refuse nesting past their bound (a tree that deep crashes when it is freed),
-// read the bytes as UTF-8 whatever the reply declares (they always were UTF-8: the tree reader turned
+// The streaming readers refuse nesting past the bound as the tree reader does (a tree that deep crashes
+// when it is freed), read the bytes as UTF-8 whatever the reply declares (they always were UTF-8: the tree reader turned
 // them into mojibake), and keep the leading blanks of a text wherever it falls in the reply.
 TEST(FacebookReply, WhereTheStreamingReadersDifferFromTheTree)
 {
     const std::string deep = Nested(kMaxXmlReplyDepth + 1, "<photo><src_big>deep</src_big></photo>");
     std::vector<FacebookPhoto> photos;
-    EXPECT_TRUE(TreeReadFacebookPhotos(deep, photos));
+    EXPECT_FALSE(TreeReadFacebookPhotos(deep, photos));
     EXPECT_FALSE(ReadFacebookPhotos(deep, photos));
     EXPECT_TRUE(ReadFacebookPhotos(Nested(kMaxXmlReplyDepth, ""), photos));
     std::string veryDeep;

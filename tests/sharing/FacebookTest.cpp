@@ -110,6 +110,21 @@ TEST_F(FacebookFixture, ValuesAreEncodedAndSignedRaw)
     EXPECT_EQ(peer.Albums().back().name, "Tom & Jerry=1 +%20 \xc3\xa9");
 }
 
+// A photo the service gives no creation time for is dated today, as any photo of unknown date.
+TEST_F(FacebookFixture, AListedPhotoWithoutCreationTimeIsDatedToday)
+{
+    peer.AddPhoto({"p4", "a2", "Undated", -1});
+    ServicePages pages(true);
+    peer.GrantUploadPermission();
+    NodeFacebook facebook;
+    ContentItemList* photos = facebook.LoadPhotos(nullptr);
+    ASSERT_NE(photos, nullptr);
+    photos->StopLoadThread();
+    ASSERT_EQ(photos->GetCount(), 4u);
+    EXPECT_EQ(static_cast<CIPhoto*>(photos->GetItem(3))->DateTaken(), wxDateTime::Today());
+    EXPECT_EQ(static_cast<CIPhoto*>(photos->GetItem(2))->DateTaken().GetValue(), wxLongLong(1000));
+}
+
 TEST_F(FacebookFixture, AlbumsPhotosAndAlbumViews)
 {
     ServicePages pages(true);

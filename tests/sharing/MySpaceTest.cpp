@@ -210,8 +210,9 @@ TEST_F(MySpaceFixture, OddListingsEndWithoutLoopsOrStrayRequests)
         const auto calls = peer.Calls();
         // At most two album pages, "My Photos" made, and the photos of each album listed.
         EXPECT_LE(calls.size() - before, 6u) << c.what;
-        if (c.listed)
+        if (c.listed) {
             EXPECT_EQ(myspace.GetItemList(MEDIA_PHOTO)->GetCount(), 1u) << c.what;
+        }
     }
     EXPECT_EQ(elsewhere.RequestCount(), 0u);
 

@@ -39,8 +39,8 @@ struct ShutterflyFixture : ::testing::Test {
             {wxT("ShutterflyRest"), wxT("ShutterflyUpload"), wxT("ShutterflyCallback"), wxT("ShutterflyWeb")})
             config->Write(wxString(wxT("/ServiceAddresses/")) + setting, wxString::FromUTF8(peer.Url("/")));
         peer.SetCallbackPage(peer.Url("/callback/loginsuccessful.php"));
-        peer.AddAlbum({"1", "Trip A", {{"p1", "Beach", "Sand & sea"}, {"p2", "Dune", ""}}});
-        peer.AddAlbum({"2", "Family", {{"p3", "Grandma", "<3"}}});
+        peer.AddAlbum({"1", "Trip A", {{"p1", "Beach", "Sand & sea"}, {"p2", "Dune", ""}}, ""});
+        peer.AddAlbum({"2", "Family", {{"p3", "Grandma", "<3"}}, ""});
     }
     ~ShutterflyFixture() override { DrainEvents(); }
 
@@ -328,7 +328,7 @@ TEST_F(ShutterflyFixture, OddFeedsEndTheWalkWithoutHarm)
     // An id shorter than the base names no path: skipped without a request, the walk goes on.
     peer.OverridePath("/user/u42/album/2", "");
     peer.AddAlbum({"3", "Short", {{"p8", "x", ""}}, "x"});
-    peer.AddAlbum({"4", "After", {{"p9", "Late", ""}}});
+    peer.AddAlbum({"4", "After", {{"p9", "Late", ""}}, ""});
     NodeShutterFly third;
     photos = third.LoadPhotos(nullptr);
     ASSERT_NE(photos, nullptr);

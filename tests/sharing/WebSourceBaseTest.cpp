@@ -113,8 +113,9 @@ TEST(WebSourceBaseTest, PicturesByAddress)
         EXPECT_EQ(NodeInternet::LoadImageFromUrl(image, wxString::FromUTF8(c.address), wxString::FromUTF8(c.mime)),
                   c.loads)
             << c.address << " " << c.mime;
-        if (c.loads)
+        if (c.loads) {
             EXPECT_EQ(image.GetWidth(), 40);
+        }
     }
     EXPECT_EQ(wrongHost.RequestCount(), 0u);
 }

@@ -56,8 +56,9 @@ public:
         if (setup.beforeInit)
             setup.beforeInit();
         ASSERT_TRUE(wxTheApp->CallOnInit());
-        if (setup.afterInit)
+        if (setup.afterInit) {
             ASSERT_TRUE(setup.afterInit());
+        }
     }
 
     void TearDown() override

@@ -171,12 +171,14 @@ TEST(SetupCommands, ParsersSurviveRandomInput)
         wxString list;
         const UpdateReplyKind kind = ClassifyUpdateReply(reply, list);
         EXPECT_EQ(kind == UpdateReplyKind::CommandList, reply.rfind("do:", 0) == 0) << reply;
-        if (kind == UpdateReplyKind::CommandList)
+        if (kind == UpdateReplyKind::CommandList) {
             EXPECT_EQ(wxT("do:") + list, text);
+        }
         // Bytes cut anywhere (broken UTF-8 included) are never a command list unless they begin with "do:".
         const std::string cut = reply.substr(0, random() % (reply.size() + 1));
-        if (ClassifyUpdateReply(cut, list) == UpdateReplyKind::CommandList)
+        if (ClassifyUpdateReply(cut, list) == UpdateReplyKind::CommandList) {
             EXPECT_EQ(cut.rfind("do:", 0), 0u);
+        }
     }
 }
 

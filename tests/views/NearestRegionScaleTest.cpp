@@ -51,9 +51,10 @@ TEST(NearestRegionScale, PartEqualsTheSameCutOfTheWholeScaledPicture)
         EXPECT_EQ(0, std::memcmp(expected.GetData(), part.GetData(), static_cast<size_t>(c.region.width) * c.region.height * 3))
             << c.what;
         ASSERT_EQ(c.alpha, part.HasAlpha()) << c.what;
-        if (c.alpha)
+        if (c.alpha) {
             EXPECT_EQ(0, std::memcmp(expected.GetAlpha(), part.GetAlpha(), static_cast<size_t>(c.region.width) * c.region.height))
                 << c.what;
+        }
     }
 }
 

@@ -183,8 +183,9 @@ TEST_F(SlideShowTest, MusicStartsTheShowAndRepeats)
         Fire(player);
     ASSERT_TRUE(player->IsStarted());
     EXPECT_EQ(kSlideTimerId, player->GetTimer().GetId());
-    if (WaitFor([&] { return player->GetMusicRepeats() >= 2; }, 4000))
+    if (WaitFor([&] { return player->GetMusicRepeats() >= 2; }, 4000)) {
         EXPECT_EQ(0, player->GetIndex()) << "the music's repeats leave the slide timer alone";
+    }
 }
 
 TEST_F(SlideShowTest, ATextFileAsMusicStillShowsThePhotos)

@@ -131,8 +131,10 @@ void ExposureShadingWorkPlane(IPContext& ctx) {
   });
 }
 
+bool ExposureShadingChangesPlane(const IPContext& ctx) { return (ctx.PH_SensorCorrection & 0x100u) != 0; }
+
 void ExposureShading(IPContext& ctx) {
-  if (ctx.PH_SensorCorrection & 0x100u) ExposureShadingWorkPlane(ctx);
+  if (ExposureShadingChangesPlane(ctx)) ExposureShadingWorkPlane(ctx);
 }
 
 void ColourShadingRgb(IPContext& ctx) {

@@ -22,5 +22,6 @@ void ChannelShadingRaw(IPContext& ctx);
 void ChannelShadingRawPeak(IPContext& ctx);
 void ChannelShadingRawNormalised(IPContext& ctx);
 void ExposureShading(IPContext& ctx);
+bool ExposureShadingChangesPlane(const IPContext& ctx);
 void ExposureShadingWorkPlane(IPContext& ctx);
 void ColourShadingRgb(IPContext& ctx);

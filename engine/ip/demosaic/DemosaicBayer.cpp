@@ -50,14 +50,24 @@ DemosaicRoutine SelectDemosaicRoutine(int32_t method, int32_t phase, int32_t wid
   return kRoutines[m][SupportedPhase(phase)];
 }
 
-void DemosaicBayer(IPContext& ctx) {
+void DemosaicBayer(IPContext& ctx) { DemosaicBayer(ctx, PlaneRows{nullptr, nullptr}); }
+
+void DemosaicBayer(IPContext& ctx, PlaneRows rows) {
   const int32_t w = ctx.Info->Width, h = ctx.Info->Height;
   const int32_t method = ctx.PH_BAR_INTERPOLATE;
   if (method == 2 || method == 10 || method == 12) {
     auto setter = method == 2 ? SetDemosaicParams2 : (method == 10 ? SetDemosaicParams10 : SetDemosaicParams12);
     setter(ctx.PH_CI_K1, ctx.PH_CI_K2, ctx.PH_CI_R, ctx.PH_CI_NR, ctx.PH_CI_MS, ctx.PH_CI_FE, ctx.PH_CI_SR);
   }
-  SelectDemosaicRoutine(method, ctx.Info->BayerPhase, w, h)(ctx.WorkPlane, w, h, ctx.RowOrder, 0, ctx.Rgb);
+  const int phase = SupportedPhase(ctx.Info->BayerPhase);
+  const DemosaicRoutine routine = SelectDemosaicRoutine(method, phase, w, h);
+  if (rows.make && routine == kRoutines[kBilinearMethod][phase]) {
+    DemosaicBilinearMakingRows(ctx.WorkPlane, w, h, ctx.RowOrder, phase, ctx.Rgb, rows);
+  } else {
+    if (rows.make)
+      for (int32_t y = 0; y < h; ++y) rows.make(rows.state, y, ctx.WorkPlane + static_cast<size_t>(y) * w);
+    routine(ctx.WorkPlane, w, h, ctx.RowOrder, 0, ctx.Rgb);
+  }
 
   const size_t n = static_cast<size_t>(w) * static_cast<size_t>(h);
   ctx.ScratchRed = reinterpret_cast<uint8_t*>(ctx.WorkPlane);

@@ -1,6 +1,8 @@
 #include "engine/ip/demosaic/DemosaicBilinear.h"
 
 #include <cstddef>
+#include <memory>
+#include <new>
 
 #include "engine/common/BayerSites.h"
 #include "engine/common/DemosaicRows.h"
@@ -251,25 +253,60 @@ void DemosaicBilinearReference(const uint16_t* plane, int32_t width, int32_t hei
 }
 
 // False when a sample wider than 14 bits was met: the output is then not the reference's.
-template <int Phase>
-__attribute__((target("avx2"))) bool DemosaicBilinearAvx2(const uint16_t* plane, int32_t width, int32_t height,
-                                                         int32_t topDown, uint8_t* out) {
+// Rows straight from the plane.
+struct WholePlane {
+  const uint16_t* plane;
+  int32_t width, height, topDown;
+  uint8_t* out;
+  void Ahead(int32_t) {}
+  RowPointers At(int32_t y) const { return RowsOf(plane, width, height, topDown, y, out); }
+};
+
+// Rows made on demand into a ring of four: a row pair reads the rows from one above to two below,
+// four consecutive rows (mirrored ones among them), so row r lives in slot r mod 4.
+struct RingOfRows {
+  const PlaneRows& maker;
+  uint16_t* ring;
+  int32_t width, height, topDown;
+  uint8_t* out;
+  int32_t made;
+  void Ahead(int32_t end) {
+    for (; made < end; ++made) maker.make(maker.state, made, Slot(made));
+  }
+  uint16_t* Slot(int32_t r) const { return ring + static_cast<size_t>(r & 3) * width; }
+  RowPointers At(int32_t y) const {
+    return {Slot(MirrorIndex(y - 1, height)), Slot(y), Slot(MirrorIndex(y + 1, height)),
+            out + static_cast<size_t>(OutputRow(y, height, topDown)) * 3 * width};
+  }
+};
+
+template <int Phase, class Rows>
+__attribute__((target("avx2"))) bool DemosaicBilinearAvx2Rows(Rows& rows) {
   constexpr BayerSite e0 = kPhaseSites[Phase][0], o0 = kPhaseSites[Phase][1];
   constexpr BayerSite e1 = kPhaseSites[Phase][2], o1 = kPhaseSites[Phase][3];
+  const int32_t width = rows.width, height = rows.height;
   __m256i seen = _mm256_setzero_si256();
   const bool wideBlocks = HasAvx512Vbmi();
   const Interleave32* const weave = wideBlocks ? &WideInterleave() : nullptr;
   for (int32_t y = 0; y < height; y += 2) {
-    const RowPointers p = RowsOf(plane, width, height, topDown, y, out);
+    rows.Ahead(y + 3 < height ? y + 3 : height);
+    const RowPointers p = rows.At(y);
     int32_t from = wideBlocks ? BilinearBlocksAvx512<e0, o0>(p.up, p.mid, p.dn, width, p.out, *weave, seen) : 2;
     BilinearRowAvx2<e0, o0>(p.up, p.mid, p.dn, width, p.out, seen, from);
     if (y + 1 == height) break;
-    const RowPointers q = RowsOf(plane, width, height, topDown, y + 1, out);
+    const RowPointers q = rows.At(y + 1);
     from = wideBlocks ? BilinearBlocksAvx512<e1, o1>(q.up, q.mid, q.dn, width, q.out, *weave, seen) : 2;
     BilinearRowAvx2<e1, o1>(q.up, q.mid, q.dn, width, q.out, seen, from);
   }
   const __m256i wide = _mm256_and_si256(seen, _mm256_set1_epi16(static_cast<int16_t>(kWideSampleBits)));
   return _mm256_testz_si256(wide, wide) != 0;
+}
+
+template <int Phase>
+__attribute__((target("avx2"))) bool DemosaicBilinearAvx2(const uint16_t* plane, int32_t width, int32_t height,
+                                                         int32_t topDown, uint8_t* out) {
+  WholePlane rows{plane, width, height, topDown, out};
+  return DemosaicBilinearAvx2Rows<Phase>(rows);
 }
 
 template <int Phase>
@@ -279,7 +316,33 @@ void DemosaicBilinear(const uint16_t* plane, int32_t width, int32_t height, int3
   DemosaicBilinearReference<Phase>(plane, width, height, topDown, out);
 }
 
+template <int Phase>
+void DemosaicBilinearMakingRows(uint16_t* plane, int32_t width, int32_t height, int32_t topDown, uint8_t* out,
+                                const PlaneRows& maker) {
+  if (width <= 0 || height <= 0) return;
+  const std::unique_ptr<uint16_t[]> ring(HasAvx2() ? new (std::nothrow) uint16_t[4 * static_cast<size_t>(width)]
+                                                   : nullptr);
+  if (ring) {
+    RingOfRows rows{maker, ring.get(), width, height, topDown, out, 0};
+    if (DemosaicBilinearAvx2Rows<Phase>(rows)) return;
+  }
+  for (int32_t y = 0; y < height; ++y) maker.make(maker.state, y, plane + static_cast<size_t>(y) * width);
+  // A sample wider than 14 bits takes the reference; so does a processor without AVX2.
+  if (ring) DemosaicBilinearReference<Phase>(plane, width, height, topDown, out);
+  else DemosaicBilinear<Phase>(plane, width, height, topDown, out);
+}
+
 }  // namespace
+
+void DemosaicBilinearMakingRows(uint16_t* plane, int32_t width, int32_t height, int32_t topDown, int phase,
+                                uint8_t* out, PlaneRows rows) {
+  switch (SupportedPhase(phase)) {
+    case 0: return DemosaicBilinearMakingRows<0>(plane, width, height, topDown, out, rows);
+    case 1: return DemosaicBilinearMakingRows<1>(plane, width, height, topDown, out, rows);
+    case 2: return DemosaicBilinearMakingRows<2>(plane, width, height, topDown, out, rows);
+    default: return DemosaicBilinearMakingRows<3>(plane, width, height, topDown, out, rows);
+  }
+}
 
 void DemosaicBilinearBand(const uint16_t* plane, int32_t width, int32_t height, int32_t topDown, int phase,
                           uint8_t* out, int32_t y0, int32_t y1, int32_t firstCol, int32_t lastCol) {

@@ -12,3 +12,15 @@ void DemosaicM4_GBRG(uint16_t* plane, int32_t width, int32_t height, int32_t top
 // for the methods that fill their border band this way. phase 0..3.
 void DemosaicBilinearBand(const uint16_t* plane, int32_t width, int32_t height, int32_t topDown, int phase,
                           uint8_t* out, int32_t y0, int32_t y1, int32_t firstCol, int32_t lastCol);
+
+// Rows of a work plane made on demand: make(state, y, row) writes plane row y into `row`.
+struct PlaneRows {
+  void (*make)(void* state, int32_t y, uint16_t* row);
+  void* state;
+};
+
+// Method 4 for phase 0..3 from rows made as it goes: a few rows are kept at a time, so the plane
+// is neither written nor read; only when the fast form cannot run are the rows made into `plane`.
+// Afterwards `plane` holds nothing of use either way.
+void DemosaicBilinearMakingRows(uint16_t* plane, int32_t width, int32_t height, int32_t topDown, int phase,
+                                uint8_t* out, PlaneRows rows);

@@ -10,6 +10,8 @@
 #include "engine/ip/demosaic/DemosaicBilinear.h"
 #include "engine/ip/demosaic/DemosaicPatternWord.h"
 #include "engine/ip/demosaic/FourChannelVng.h"
+#include "engine/ip/demosaic/HomogeneityLab.h"
+#include "engine/ip/demosaic/HomogeneityRows.h"
 #include "engine/ip/demosaic/VngLaneRows.h"
 
 namespace {
@@ -17,17 +19,10 @@ namespace {
 using fourchannel::FourChannelVng;
 using fourchannel::kChannels;
 
-constexpr int kTile = 256;   // tile side
-constexpr int kStride = 250;  // tiles overlap by 6; each finishes its inner 250 x 250
+using homogeneity::kStride;
+using homogeneity::kTableEntries;
+using homogeneity::kTile;
 constexpr size_t kTilePixels = size_t(kTile) * kTile;
-constexpr size_t kTableEntries = 65536;
-
-// RGB to XYZ (rows X, Y, Z; columns R, G, B), each row summing to 1.
-const float kToXyz[3][3] = {
-    {0.672334f, 0.186469f, 0.141197f},
-    {0.283559f, 0.886510f, -0.170069f},
-    {0.079938f, -0.263107f, 1.183169f},
-};
 
 // The working block of one tile worker: the companding table, the two candidate tiles, the
 // three Lab tiles and the three homogeneity counter tiles.
@@ -55,26 +50,16 @@ struct TileBlock {
 };
 static_assert(TileBlock::kBytes == 2424832, "working block of the homogeneity choice");
 
-inline int16_t Int16(float v) {
-  const int32_t i = v >= 32767.0f ? 32767 : (v <= -32768.0f ? -32768 : static_cast<int32_t>(v));
-  return static_cast<int16_t>(i);
-}
-
 inline void LabFromCompanded(const float xyz[3], int16_t* lab) {
-  lab[0] = Int16(7424.0f * xyz[1] - 1024.0f + 0.5f);
-  lab[1] = Int16(32000.0f * (xyz[0] - xyz[1]) + 0.5f);
-  lab[2] = Int16(12800.0f * (xyz[1] - xyz[2]) + 0.5f);
+  lab[0] = homogeneity::LabL(xyz[1]);
+  lab[1] = homogeneity::LabA(xyz[0], xyz[1]);
+  lab[2] = homogeneity::LabB(xyz[1], xyz[2]);
 }
 
 // Lab of a candidate pixel: each XYZ value truncated and looked up.
 inline void CandidateLab(const float* table, int32_t r, int32_t g, int32_t b, int16_t* lab) {
   float xyz[3];
-  for (int m = 0; m < 3; ++m) {
-    const float v = 0.5f + kToXyz[m][0] * r + kToXyz[m][1] * g + kToXyz[m][2] * b;
-    int32_t i = static_cast<int32_t>(v);
-    i = i < 0 ? 0 : (i > kMaxSample ? kMaxSample : i);
-    xyz[m] = table[i];
-  }
+  for (int m = 0; m < 3; ++m) xyz[m] = homogeneity::CandidateCompanded(table, homogeneity::XyzSum(m, r, g, b));
   LabFromCompanded(xyz, lab);
 }
 
@@ -82,7 +67,7 @@ inline void CandidateLab(const float* table, int32_t r, int32_t g, int32_t b, in
 inline void InterpolatedLab(const float* table, int32_t r, int32_t g, int32_t b, int16_t* lab) {
   float xyz[3];
   for (int m = 0; m < 3; ++m) {
-    const float v = 0.5f + kToXyz[m][0] * r + kToXyz[m][1] * g + kToXyz[m][2] * b;
+    const float v = homogeneity::XyzSum(m, r, g, b);
     const int32_t i = static_cast<int32_t>(v);
     if (i >= int32_t(kTableEntries) - 1) xyz[m] = 1.0f;
     else if (i <= 0) xyz[m] = 0.0f;
@@ -216,38 +201,46 @@ class TileChoice {
 template <int Phase, int>
 void Demosaic(uint16_t* plane, int32_t width, int32_t height, int32_t topDown, uint8_t* out) {
   static const DemosaicRoutine kBilinear[4] = {DemosaicM4_RGGB, DemosaicM4_GRBG, DemosaicM4_BGGR, DemosaicM4_GBRG};
+  constexpr uint32_t kWord = kPatternWords[Phase];
+  static_assert(homogeneity::RowFormTakes(kWord), "every camera layout takes the row form");
   std::unique_ptr<uint16_t[]> image, ring;
-  TileBlock block;
+  std::unique_ptr<uint8_t[]> choiceRows;
   if (width >= 6 && height >= 6) {
     image.reset(new (std::nothrow) uint16_t[static_cast<size_t>(width) * height * kChannels]());
     ring.reset(new (std::nothrow) uint16_t[fourchannel::VngFillScratchValues(width)]());
+    choiceRows.reset(new (std::nothrow) uint8_t[homogeneity::kChoiceScratchBytes]);
   }
-  if (!image || !ring || !block.Allocate()) {
+  if (!image || !ring || !choiceRows) {
     // Too small for the stages, or no memory for them: the plain bilinear result.
     kBilinear[Phase](plane, width, height, topDown, 0, out);
     return;
   }
-  const uint32_t word = kPatternWords[Phase];
-  FourChannelVng vng(word, width, height, image.get(), true);
+  FourChannelVng vng(kWord, width, height, image.get(), true);
   vng.Load(plane);
-  fourchannel::VngFillRows<kPatternWords[Phase], true>(vng, plane, ring.get());
+  fourchannel::VngFillRows<kWord, true>(vng, plane, ring.get());
   ring.reset();
   vng.BorderFill();
-
-  BuildCompandingTable(block.table);
-  TileChoice choice(plane, image.get(), width, height, word, block);
-  for (int32_t top = 0; top < height; top += kStride)
-    for (int32_t left = 0; left < width; left += kStride) choice.Run(top, left);
+  homogeneity::ChooseInRows(plane, image.get(), width, height, kWord, choiceRows.get());
   vng.Store(topDown, out);
 }
 
 }  // namespace
 
 void BuildCompandingTable(float* table) {
-  for (size_t i = 0; i < kTableEntries; ++i) {
+  for (size_t i = 0; i < size_t(kTableEntries); ++i) {
     const double q = static_cast<double>(i) / 16383;
     table[i] = static_cast<float>(q > 0.008856 ? std::pow(q, 1.0 / 3.0) : 7.787 * q + 16.0 / 116.0);
   }
+}
+
+bool HomogeneityChoicePerPixel(const uint16_t* plane, uint16_t* image, int32_t width, int32_t height, uint32_t word) {
+  TileBlock block;
+  if (!block.Allocate()) return false;
+  BuildCompandingTable(block.table);
+  TileChoice choice(plane, image, width, height, word, block);
+  for (int32_t top = 0; top < height; top += kStride)
+    for (int32_t left = 0; left < width; left += kStride) choice.Run(top, left);
+  return true;
 }
 
 void HomogeneityLab(const float* table, int32_t red, int32_t green, int32_t blue, int16_t lab[3]) {

@@ -258,108 +258,207 @@ LaneRowFunction LaneRowFor(LaneBuild build) {
   }
 }
 
-// FourChannelVng's Bilinear and then Gradients in row loops, after Load of the same plane, for the
-// layout `Word` (which must repeat every two rows; others take the per-site passes). The rows go
-// through once: each bilinear row is made split by colour and column parity into a ring of five,
-// the gradient rows read only that ring and write their results into the image, and the image
-// takes the bilinear values only where the gradient pass does not reach (rows and columns 1 and
-// the last but one).
-// The working memory of VngFillRows for frames `width` wide, in 16-bit values.
-inline size_t VngFillScratchValues(int32_t width) { return 39 * (static_cast<size_t>(width + 1) / 2) + 8; }
+// FourChannelVng's Bilinear and then Gradients in row loops, for the layout `Word` (which must
+// repeat every two rows). The rows go through once: each bilinear row is made split by colour and
+// column parity into a ring of five, and the gradient rows read only that ring. The results go to
+// a sink:
+// - Pixel(y, c, red, green, blue): a bilinear value where the gradient pass does not reach (rows
+//   and columns 1 and the last but one);
+// - Lanes(r, lanes): gradient row r, columns 2 .. w - 3; column c is lanes[c & 1][colour][c >> 1];
+// - RowDone(r): row r (1 .. h - 2) has all its columns from 1 to w - 2.
+// The working memory of VngFillRowsTo and VngFillRows for frames `width` wide, in 16-bit values.
+inline size_t VngFillScratchValues(int32_t width) { return 42 * (static_cast<size_t>(width + 1) / 2) + 8; }
 
+template <uint32_t Word, bool FarMeanEverywhere, class Sink>
+void VngFillRowsTo(int32_t w, int32_t h, const uint16_t* plane, uint16_t* scratch, Sink& sink,
+                   LaneBuild build = BestLaneBuild()) {
+  static_assert(RepeatsEveryTwoRows(Word), "the row form serves layouts that repeat every two rows");
+  const size_t half = static_cast<size_t>(w + 1) / 2;
+  const BilinearRowFunction fill[2][2] = {{BilinearRowFor<Word, 0, 0>(build), BilinearRowFor<Word, 0, 1>(build)},
+                                          {BilinearRowFor<Word, 1, 0>(build), BilinearRowFor<Word, 1, 1>(build)}};
+  const LaneRowFunction lanes[2][2] = {
+      {LaneRowFor<Word, FarMeanEverywhere, 0, 0>(build), LaneRowFor<Word, FarMeanEverywhere, 0, 1>(build)},
+      {LaneRowFor<Word, FarMeanEverywhere, 1, 0>(build), LaneRowFor<Word, FarMeanEverywhere, 1, 1>(build)}};
+  // The three colours of each parity's lanes, the plane's rows split by parity (three) and the
+  // bilinear rows split by colour and parity (five).
+  uint16_t* out[2][kColours];
+  for (int parity = 0; parity < 2; ++parity)
+    for (int colour = 0; colour < kColours; ++colour)
+      out[parity][colour] = scratch + (parity * kColours + colour) * half;
+  uint16_t* planeRows = scratch + 2 * kColours * half;
+  uint16_t* bilinearRows = planeRows + 3 * 2 * half;
+  auto planeRow = [&](int32_t y, int parity) { return planeRows + (static_cast<size_t>(y % 3) * 2 + parity) * half; };
+  auto bilinearRow = [&](int32_t y, int colour, int parity) {
+    return bilinearRows + ((static_cast<size_t>(y % 5) * kColours + colour) * 2 + parity) * half;
+  };
+  auto splitPlaneRow = [&](int32_t y) {
+    const uint16_t* p = plane + static_cast<size_t>(y) * w;
+    uint16_t* __restrict even = planeRow(y, 0);
+    uint16_t* __restrict odd = planeRow(y, 1);
+    for (int32_t k = 0; k < w / 2; ++k) {
+      even[k] = p[2 * k];
+      odd[k] = p[2 * k + 1];
+    }
+    if (w & 1) even[w >> 1] = p[w - 1];
+  };
+  // Bilinear row y: the own colour from the plane, the others from the lanes on rows and columns
+  // 1 .. n - 2 and zero elsewhere (as the image holds them after Load).
+  auto makeBilinearRow = [&](int32_t y) {
+    for (int parity = 0; parity < 2; ++parity) {
+      const FixedBilinear k = BuildFixedBilinear(Word, y & 1, parity);
+      const uint16_t* own = planeRow(y, parity);
+      for (int colour = 0; colour < kColours; ++colour) {
+        uint16_t* row = bilinearRow(y, colour, parity);
+        if (colour == k.own)
+          std::memcpy(row, own, half * sizeof(uint16_t));
+        else
+          std::memset(row, 0, half * sizeof(uint16_t));
+      }
+      const int32_t k0 = parity ? 0 : 1, k1 = (w - 2 - parity) / 2 + 1;
+      if (y < 1 || y > h - 2 || k1 <= k0) continue;
+      SplitPlane s;
+      for (int dy = 0; dy < 3; ++dy)
+        for (int q = 0; q < 2; ++q) s.rows[dy][q] = planeRow(y - 1 + dy, q);
+      uint16_t* const* o = out[parity];
+      fill[y & 1][parity](s, k0, k1, o[0], o[1], o[2]);
+      for (int colour = 0; colour < kColours; ++colour) {
+        if (colour == k.own || !k.divisor[colour]) continue;
+        uint16_t* row = bilinearRow(y, colour, parity);
+        std::memcpy(row + k0, o[colour] + k0, static_cast<size_t>(k1 - k0) * sizeof(uint16_t));
+      }
+    }
+  };
+  auto keepBilinear = [&](int32_t y, int32_t c) {
+    const int parity = c & 1;
+    const int32_t k = c >> 1;
+    sink.Pixel(y, c, bilinearRow(y, 0, parity)[k], bilinearRow(y, 1, parity)[k], bilinearRow(y, 2, parity)[k]);
+  };
+  auto gradientRow = [&](int32_t r) {
+    SplitRows s;
+    for (int dy = 0; dy < 5; ++dy)
+      for (int colour = 0; colour < kColours; ++colour)
+        for (int parity = 0; parity < 2; ++parity) s.rows[dy][colour][parity] = bilinearRow(r - 2 + dy, colour, parity);
+    for (int parity = 0; parity < 2; ++parity) {
+      // Sites of this parity in columns 2 .. w - 3: k from 1 to (w - 3 - parity) / 2.
+      const int32_t k0 = 1, k1 = (w - 3 - parity) / 2 + 1;
+      if (k1 > k0) lanes[r & 1][parity](s, k0, k1, out[parity][0], out[parity][1], out[parity][2]);
+    }
+    const uint16_t* const done[2][kColours] = {{out[0][0], out[0][1], out[0][2]}, {out[1][0], out[1][1], out[1][2]}};
+    sink.Lanes(r, done);
+  };
+  for (int32_t y = 0; y < 2 && y < h; ++y) splitPlaneRow(y);
+  for (int32_t y = 0; y < h; ++y) {
+    if (y + 1 < h) splitPlaneRow(y + 1);
+    makeBilinearRow(y);
+    const bool gradients = y >= 2 && y <= h - 3;
+    if (y >= 1 && y <= h - 2) {
+      if (gradients) {
+        keepBilinear(y, 1);
+        keepBilinear(y, w - 2);
+      } else {
+        for (int32_t c = 1; c <= w - 2; ++c) keepBilinear(y, c);
+        sink.RowDone(y);
+      }
+    }
+    const int32_t r = y - 2;  // rows r - 2 .. r + 2 are ready
+    if (r >= 2 && r <= h - 3) {
+      gradientRow(r);
+      sink.RowDone(r);
+    }
+  }
+}
+
+// Writes into the four-channel image of a FourChannelVng.
+class ImageSink {
+ public:
+  explicit ImageSink(FourChannelVng& m) : m_(m) {}
+  void Pixel(int32_t y, int32_t c, uint16_t red, uint16_t green, uint16_t blue) {
+    uint16_t* px = m_.Px(y, c);
+    px[0] = red, px[1] = green, px[2] = blue;
+  }
+  void Lanes(int32_t r, const uint16_t* const (&lanes)[2][kColours]) {
+    uint16_t* px = m_.Px(r, 2);
+    for (int32_t c = 2; c <= m_.Width() - 3; ++c, px += kChannels) {
+      const int parity = c & 1;
+      px[0] = lanes[parity][0][c >> 1];
+      px[1] = lanes[parity][1][c >> 1];
+      px[2] = lanes[parity][2][c >> 1];
+    }
+  }
+  void RowDone(int32_t) {}
+
+ private:
+  FourChannelVng& m_;
+};
+
+// Writes the output bytes of each row as Store would after BorderFill: the outermost columns
+// repeat their inner neighbours, and rows 0 and h - 1 repeat rows 1 and h - 2. With `simd`
+// (AVX2 processors) the gradient rows are interleaved 16 pixels at a time.
+class BgrSink {
+ public:
+  BgrSink(uint8_t* out, int32_t width, int32_t height, int32_t topDown, bool simd = HasAvx2())
+      : image_(out, width, height, topDown), w_(width), h_(height), simd_(simd) {}
+  void Pixel(int32_t y, int32_t c, uint16_t red, uint16_t green, uint16_t blue) {
+    Put(image_.At(y, c), red, green, blue);
+  }
+  void Lanes(int32_t r, const uint16_t* const (&lanes)[2][kColours]) {
+    int32_t c = 2;
+    uint8_t* o = image_.At(r, 2);
+    if (simd_) c = Interleave(lanes, o);
+    for (o = image_.At(r, c); c <= w_ - 3; ++c, o += 3) {
+      const int parity = c & 1;
+      Put(o, lanes[parity][0][c >> 1], lanes[parity][1][c >> 1], lanes[parity][2][c >> 1]);
+    }
+  }
+  void RowDone(int32_t r) {
+    uint8_t* row = image_.Row(r);
+    std::memcpy(row, row + 3, 3);
+    std::memcpy(row + 3 * static_cast<size_t>(w_ - 1), row + 3 * static_cast<size_t>(w_ - 2), 3);
+    if (r == 1) std::memcpy(image_.Row(0), row, 3 * static_cast<size_t>(w_));
+    if (r == h_ - 2) std::memcpy(image_.Row(h_ - 1), row, 3 * static_cast<size_t>(w_));
+  }
+
+ private:
+  static void Put(uint8_t* o, uint16_t red, uint16_t green, uint16_t blue) {
+    o[kOutB] = static_cast<uint8_t>(blue >> 6);
+    o[kOutG] = static_cast<uint8_t>(green >> 6);
+    o[kOutR] = static_cast<uint8_t>(red >> 6);
+  }
+
+  // Columns 2 .. of a gradient row in blocks of 16 from o on; the first column left over. Each
+  // value's byte is its bits 6 to 13, as the cast takes it.
+  __attribute__((target("avx2"))) int32_t Interleave(const uint16_t* const (&lanes)[2][kColours], uint8_t* o) const {
+    const __m128i low = _mm_set1_epi16(0xFF);
+    int32_t c = 2;
+    for (; c + 15 <= w_ - 3; c += 16, o += 48) {
+      __m128i bytes[kColours];
+      for (int ch = 0; ch < kColours; ++ch) {
+        const __m128i even = _mm_loadu_si128(reinterpret_cast<const __m128i*>(lanes[0][ch] + (c >> 1)));
+        const __m128i odd = _mm_loadu_si128(reinterpret_cast<const __m128i*>(lanes[1][ch] + (c >> 1)));
+        const __m128i first = _mm_and_si128(_mm_srli_epi16(_mm_unpacklo_epi16(even, odd), 6), low);
+        const __m128i second = _mm_and_si128(_mm_srli_epi16(_mm_unpackhi_epi16(even, odd), 6), low);
+        bytes[ch] = _mm_packus_epi16(first, second);
+      }
+      StoreBgr16(o, bytes[2], bytes[1], bytes[0]);
+    }
+    return c;
+  }
+
+  OutputImage image_;
+  int32_t w_, h_;
+  bool simd_;
+};
+
+// Bilinear and then Gradients of `m` after Load of the same plane: the row form where the layout
+// repeats every two rows, the per-site passes otherwise.
 template <uint32_t Word, bool FarMeanEverywhere>
 void VngFillRows(FourChannelVng& m, const uint16_t* plane, uint16_t* scratch, LaneBuild build = BestLaneBuild()) {
-  const int32_t w = m.Width(), h = m.Height();
   if constexpr (!RepeatsEveryTwoRows(Word)) {
     m.Bilinear();
     m.Gradients(scratch);  // three rows of four channels fit
   } else {
-    const size_t half = static_cast<size_t>(w + 1) / 2;
-    const BilinearRowFunction fill[2][2] = {{BilinearRowFor<Word, 0, 0>(build), BilinearRowFor<Word, 0, 1>(build)},
-                                            {BilinearRowFor<Word, 1, 0>(build), BilinearRowFor<Word, 1, 1>(build)}};
-    const LaneRowFunction lanes[2][2] = {
-        {LaneRowFor<Word, FarMeanEverywhere, 0, 0>(build), LaneRowFor<Word, FarMeanEverywhere, 0, 1>(build)},
-        {LaneRowFor<Word, FarMeanEverywhere, 1, 0>(build), LaneRowFor<Word, FarMeanEverywhere, 1, 1>(build)}};
-    // The plane's rows split by parity (three), the bilinear rows split by colour and parity (five),
-    // and the three colours of one parity's lanes.
-    uint16_t* out = scratch;
-    uint16_t* planeRows = out + kColours * half;
-    uint16_t* bilinearRows = planeRows + 3 * 2 * half;
-    auto planeRow = [&](int32_t y, int parity) { return planeRows + (static_cast<size_t>(y % 3) * 2 + parity) * half; };
-    auto bilinearRow = [&](int32_t y, int colour, int parity) {
-      return bilinearRows + ((static_cast<size_t>(y % 5) * kColours + colour) * 2 + parity) * half;
-    };
-    auto splitPlaneRow = [&](int32_t y) {
-      const uint16_t* p = plane + static_cast<size_t>(y) * w;
-      uint16_t *even = planeRow(y, 0), *odd = planeRow(y, 1);
-      for (int32_t c = 0; c + 1 < w; c += 2) {
-        even[c >> 1] = p[c];
-        odd[c >> 1] = p[c + 1];
-      }
-      if (w & 1) even[w >> 1] = p[w - 1];
-    };
-    // Bilinear row y: the own colour from the plane, the others from the lanes on rows and columns
-    // 1 .. n - 2 and zero elsewhere (as the image holds them after Load).
-    auto makeBilinearRow = [&](int32_t y) {
-      for (int parity = 0; parity < 2; ++parity) {
-        const FixedBilinear k = BuildFixedBilinear(Word, y & 1, parity);
-        const uint16_t* own = planeRow(y, parity);
-        for (int colour = 0; colour < kColours; ++colour) {
-          uint16_t* row = bilinearRow(y, colour, parity);
-          if (colour == k.own)
-            std::memcpy(row, own, half * sizeof(uint16_t));
-          else
-            std::memset(row, 0, half * sizeof(uint16_t));
-        }
-        const int32_t k0 = parity ? 0 : 1, k1 = (w - 2 - parity) / 2 + 1;
-        if (y < 1 || y > h - 2 || k1 <= k0) continue;
-        SplitPlane s;
-        for (int dy = 0; dy < 3; ++dy)
-          for (int q = 0; q < 2; ++q) s.rows[dy][q] = planeRow(y - 1 + dy, q);
-        fill[y & 1][parity](s, k0, k1, out, out + half, out + 2 * half);
-        for (int colour = 0; colour < kColours; ++colour) {
-          if (colour == k.own || !k.divisor[colour]) continue;
-          uint16_t* row = bilinearRow(y, colour, parity);
-          std::memcpy(row + k0, out + colour * half + k0, static_cast<size_t>(k1 - k0) * sizeof(uint16_t));
-        }
-      }
-    };
-    // Pixel (y, c) of the image from bilinear row y.
-    auto keepBilinear = [&](int32_t y, int32_t c) {
-      uint16_t* px = m.Px(y, c);
-      for (int colour = 0; colour < kColours; ++colour) px[colour] = bilinearRow(y, colour, c & 1)[c >> 1];
-    };
-    auto gradientRow = [&](int32_t r) {
-      SplitRows s;
-      for (int dy = 0; dy < 5; ++dy)
-        for (int colour = 0; colour < kColours; ++colour)
-          for (int parity = 0; parity < 2; ++parity)
-            s.rows[dy][colour][parity] = bilinearRow(r - 2 + dy, colour, parity);
-      for (int parity = 0; parity < 2; ++parity) {
-        // Sites of this parity in columns 2 .. w - 3: k from 1 to (w - 3 - parity) / 2.
-        const int32_t k0 = 1, k1 = (w - 3 - parity) / 2 + 1;
-        if (k1 <= k0) continue;
-        lanes[r & 1][parity](s, k0, k1, out, out + half, out + 2 * half);
-        for (int32_t k = k0; k < k1; ++k) {
-          uint16_t* px = m.Px(r, 2 * k + parity);
-          px[0] = out[k];
-          px[1] = out[half + k];
-          px[2] = out[2 * half + k];
-        }
-      }
-    };
-    for (int32_t y = 0; y < 2 && y < h; ++y) splitPlaneRow(y);
-    for (int32_t y = 0; y < h; ++y) {
-      if (y + 1 < h) splitPlaneRow(y + 1);
-      makeBilinearRow(y);
-      if (y >= 1 && y <= h - 2) {
-        const bool gradients = y >= 2 && y <= h - 3;
-        for (int32_t c = 1; c <= w - 2; ++c)
-          if (!gradients || c < 2 || c > w - 3) keepBilinear(y, c);
-      }
-      const int32_t r = y - 2;  // rows r - 2 .. r + 2 are ready
-      if (r >= 2 && r <= h - 3) gradientRow(r);
-    }
+    ImageSink sink(m);
+    VngFillRowsTo<Word, FarMeanEverywhere>(m.Width(), m.Height(), plane, scratch, sink, build);
   }
 }
 

@@ -58,8 +58,8 @@ TEST(ShutterflyWalkthrough, SignInUploadAndOrderPrints)
         config->Read(wxT("/APIKeys/SFAppID")).utf8_string(), config->Read(wxT("/APIKeys/SFSecret")).utf8_string());
     peer.SetPicture(MakeJpeg(320, 240));
     peer.SetCallbackPage(peer.Url("/callback/loginsuccessful.php"));
-    peer.AddAlbum({"1", "Trip A", {{"p1", "Beach", "Sand"}, {"p2", "Dune", ""}}});
-    peer.AddAlbum({"2", "Family", {{"p3", "Grandma", ""}}});
+    peer.AddAlbum({"1", "Trip A", {{"p1", "Beach", "Sand"}, {"p2", "Dune", ""}}, ""});
+    peer.AddAlbum({"2", "Family", {{"p3", "Grandma", ""}}, ""});
     config->Write(wxT("/APIKeys/SFLoginURL"), wxString::FromUTF8(peer.Url("/oflyuser/createToken.sfly?")));
     for (const wxChar* setting :
         {wxT("ShutterflyRest"), wxT("ShutterflyUpload"), wxT("ShutterflyCallback"), wxT("ShutterflyWeb")})

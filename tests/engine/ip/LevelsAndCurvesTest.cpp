@@ -2,6 +2,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
+#include <string>
+#include <utility>
 #include <thread>
 #include <vector>
 
@@ -219,7 +222,7 @@ TEST(LevelsAndCurves, TinyAndOddFramesStayInBounds) {
 // The row forms count and map the bytes of the per-sample forms, for every phase, on widths that
 // leave every remainder after the 8- and 64-sample blocks, with flat runs and both extremes.
 TEST(LevelsAndCurves, RowFormsMatchThePerSampleForms) {
-  const int32_t sizes[][2] = {{1, 1}, {7, 3}, {8, 2}, {9, 5}, {63, 4}, {64, 3}, {65, 3}, {130, 5}, {200, 7}};
+  const int32_t sizes[][2] = {{1, 1}, {7, 3}, {8, 2}, {9, 5}, {63, 4}, {64, 3}, {65, 3}, {130, 5}, {200, 7}, {640, 4}};
   uint32_t seed = 777;
   auto next = [&] {
     seed = seed * 1103515245u + 12345u;
@@ -244,12 +247,72 @@ TEST(LevelsAndCurves, RowFormsMatchThePerSampleForms) {
         ASSERT_TRUE(std::equal(fast[site], fast[site] + 256, reference[site]))
             << w << "x" << h << " phase " << phase << " site " << site;
 
-      ApplyChannelCurves(f.ctx, curves[0], curves[1], curves[2], curves[3]);
-      const std::vector<uint16_t> mapped = f.plane;
-      std::fill(f.plane.begin(), f.plane.end(), 0);
-      ApplyChannelCurvesReference(f.ctx, curves[0], curves[1], curves[2], curves[3]);
-      ASSERT_EQ(mapped, f.plane) << w << "x" << h << " phase " << phase;
+      // Four different curves, and one curve for all sites (what the levels step builds).
+      for (bool alike : {false, true}) {
+        const ChannelCurve* c = curves;
+        const ChannelCurve* sites[4] = {&c[0], alike ? &c[0] : &c[1], alike ? &c[0] : &c[2], alike ? &c[0] : &c[3]};
+        ApplyChannelCurves(f.ctx, *sites[0], *sites[1], *sites[2], *sites[3]);
+        const std::vector<uint16_t> mapped = f.plane;
+        std::fill(f.plane.begin(), f.plane.end(), 0);
+        ApplyChannelCurvesReference(f.ctx, *sites[0], *sites[1], *sites[2], *sites[3]);
+        ASSERT_EQ(mapped, f.plane) << w << "x" << h << " phase " << phase << (alike ? " one curve" : "");
+      }
     }
+}
+
+// The level points read from bucket counts and the levels the searches need are the points of
+// whole histograms: frames that keep the searches in few buckets, frames that need many (counted
+// whole then), tails on bucket edges, the top two levels, and every ratio from none to all.
+TEST(LevelsAndCurves, BucketCountsGiveTheHistogramsLevelPoints) {
+  uint32_t seed = 4242;
+  auto next = [&] {
+    seed = seed * 1103515245u + 12345u;
+    return seed >> 16;
+  };
+  using Maker = std::function<uint8_t(int32_t, int32_t)>;
+  const std::vector<std::pair<const char*, Maker>> frames = {
+      {"waves", [](int32_t y, int32_t x) { return uint8_t(110 + 70 * std::sin(x / 23.0) + 40 * std::cos(y / 31.0)); }},
+      {"random", [&](int32_t, int32_t) { return uint8_t(next()); }},
+      {"dark", [&](int32_t, int32_t) { const uint32_t v = next() % 100; return uint8_t(v < 70 ? 0 : v); }},
+      {"bright",
+       [&](int32_t, int32_t) {
+         const uint32_t v = next() % 100;
+         return uint8_t(v < 40 ? 255 : v < 50 ? 254 : 150 + v);
+       }},
+      {"flat", [](int32_t, int32_t) { return uint8_t(128); }},
+      {"edges",
+       [&](int32_t, int32_t) {
+         const uint8_t e[] = {0, 1, 15, 16, 31, 32, 239, 240, 253, 254, 255};
+         return e[next() % 11];
+       }},
+      {"narrow", [&](int32_t, int32_t) { return uint8_t(100 + next() % 5); }},
+      {"sites", [](int32_t y, int32_t x) { return uint8_t((y & 1) * 120 + (x & 1) * 60 + (x + y) % 7); }},
+  };
+  const int32_t sizes[][2] = {{1, 1}, {2, 1}, {1, 2}, {7, 3}, {64, 2}, {65, 3}, {130, 5}, {640, 48}, {161, 121}};
+  const double ratios[][2] = {{0, 0}, {0.01, 0.02}, {0.3, 0.25}, {1.0, 1.0}, {0.0001, 0}};
+  for (const auto& frame : frames)
+    for (const auto& size : sizes)
+      for (int phase : {0, 1, 2, 3}) {
+        const int32_t w = size[0], h = size[1];
+        std::vector<uint8_t> raw(size_t(w) * h);
+        for (int32_t y = 0; y < h; ++y)
+          for (int32_t x = 0; x < w; ++x) raw[size_t(y) * w + x] = frame.second(y, x);
+        LevelsFixture f(w, h, raw, phase);
+        for (const auto& ratio : ratios) {
+          f.ctx.PH_ShadowRatio = ratio[0];
+          f.ctx.PH_HighlightRatio = ratio[1];
+          int32_t first[kLevelPointCount], expectedFirst[kLevelPointCount], expected[kLevelPointCount];
+          FrameLevelPointsReference(f.ctx, expectedFirst);
+          std::copy(f.ctx.LevelPoints, f.ctx.LevelPoints + kLevelPointCount, expected);
+          std::fill(f.ctx.LevelPoints, f.ctx.LevelPoints + kLevelPointCount, -7);
+          FrameLevelPoints(f.ctx, first);
+          const std::string where = std::string(frame.first) + " " + std::to_string(w) + "x" + std::to_string(h) +
+                                    " phase " + std::to_string(phase) + " ratios " + std::to_string(ratio[0]) +
+                                    "/" + std::to_string(ratio[1]);
+          ASSERT_TRUE(std::equal(first, first + kLevelPointCount, expectedFirst)) << where << " (1% tails)";
+          ASSERT_TRUE(std::equal(f.ctx.LevelPoints, f.ctx.LevelPoints + kLevelPointCount, expected)) << where;
+        }
+      }
 }
 
 TEST(FrameMean, RoundsHalfUp) {
@@ -268,4 +331,18 @@ TEST(FrameMean, RoundsHalfUp) {
     std::vector<uint8_t> bright(raw.size(), 255);
     EXPECT_EQ(FrameMean(bright.data(), s.w, s.h), 255);
   }
+}
+
+// Every block form the processor runs gives the plain loop's sum, on lengths around each block
+// size and from an unaligned start.
+TEST(FrameMean, EachFormSumsEveryByteOnce) {
+  std::vector<uint8_t> bytes(4096 + 1);
+  for (size_t i = 0; i < bytes.size(); ++i) bytes[i] = uint8_t(255 - ((i * 2654435761u) >> 11) % 7);
+  for (uint64_t n : {0, 1, 15, 16, 17, 63, 64, 65, 127, 128, 129, 255, 1000, 4096})
+    for (size_t start : {0, 1}) {
+      const std::vector<uint64_t> sums = ByteSumByEachForm(bytes.data() + start, n);
+      ASSERT_GE(sums.size(), 2u);
+      for (size_t form = 1; form < sums.size(); ++form)
+        EXPECT_EQ(sums[form], sums[0]) << "form " << form << " n " << n << " start " << start;
+    }
 }

@@ -234,8 +234,9 @@ TEST_F(LoadSettingsTest, RealSettingsAndTheirDefaults) {
   for (int round = 0; round < 2; ++round)
     for (const Case& c : cases) {
       EXPECT_DOUBLE_EQ(ReadIniReal("S", c.key, c.def, file), c.expected) << c.key << " " << c.def;
-      if (std::string(c.key) == "Missing")
+      if (std::string(c.key) == "Missing") {
         EXPECT_DOUBLE_EQ(ReadIniReal("S", c.key, c.def, missingFile), c.expected) << c.def;
+      }
     }
   // Many defaults, more than any set of kept readings, each still read as itself.
   for (int i = 0; i < 1000; ++i) ASSERT_DOUBLE_EQ(ReadIniReal("S", "Missing", i * 0.25, file), i * 0.25) << i;

@@ -65,7 +65,9 @@ TEST(CorrectDefects, WorkedSamples) {
     EXPECT_EQ(s.raw[size_t(c.y) * 16 + c.x], c.expected);
     if (c.spread == 0)  // on a flat surround nothing else moves
       for (size_t i = 0; i < before.size(); ++i)
-        if (i != size_t(c.y) * 16 + c.x) ASSERT_EQ(s.raw[i], before[i]) << "sample " << i << " changed";
+        if (i != size_t(c.y) * 16 + c.x) {
+          ASSERT_EQ(s.raw[i], before[i]) << "sample " << i << " changed";
+        }
   }
 }
 
@@ -90,7 +92,9 @@ TEST(CorrectDefects, TinyAndOddFramesStayInside) {
           for (size_t i = 0; i < f.size(); ++i) f[i] = uint8_t(i * 97);
           IpStepContext s(w, h, f, "PH_DefectClass=" + std::to_string(cls) + "\n", phase);
           CorrectDefects(s.ctx);
-          if (cls == 1 && (w <= 4 || h <= 4)) EXPECT_EQ(s.raw, f) << w << "x" << h;
+          if (cls == 1 && (w <= 4 || h <= 4)) {
+            EXPECT_EQ(s.raw, f) << w << "x" << h;
+          }
         }
 }
 
@@ -162,13 +166,17 @@ TEST(GradientSmoothRaw, PassesBordersAndDumps) {
   unsetenv("QN_DUMP_DIR");
   for (int32_t y = 0; y < 240; ++y)
     for (int32_t x = 0; x < 320; ++x)
-      if (y < 2 || y >= 238 || x < 2 || x >= 318) ASSERT_EQ(s.raw[size_t(y) * 320 + x], f[size_t(y) * 320 + x]);
+      if (y < 2 || y >= 238 || x < 2 || x >= 318) {
+        ASSERT_EQ(s.raw[size_t(y) * 320 + x], f[size_t(y) * 320 + x]);
+      }
   EXPECT_NE(s.raw, f);
   for (int p : {0, 1}) {
     std::ifstream in(dumps.File("VD_" + std::to_string(p) + ".BI8"), std::ios::binary);
     const std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     EXPECT_EQ(bytes.size(), 76800u);
-    if (p == 1) EXPECT_EQ(bytes, s.raw);
+    if (p == 1) {
+      EXPECT_EQ(bytes, s.raw);
+    }
   }
   struct stat st;
   EXPECT_NE(stat(dumps.File("VD_2.BI8").c_str(), &st), 0);

@@ -71,8 +71,9 @@ TEST_F(RawStagesTest, OutlierStagesKeepTwoOuterRowsAndSmallFrames) {
     const Frame out = Run(code, f);
     for (int r = 0; r < f.h; ++r)
       for (int c = 0; c < f.w; ++c)
-        if (r < 2 || c < 2 || r >= f.h - 2 || c >= f.w - 2)
+        if (r < 2 || c < 2 || r >= f.h - 2 || c >= f.w - 2) {
           ASSERT_EQ(f.s[r * f.w + c], out.s[r * f.w + c]) << code;
+        }
     EXPECT_NE(f.s, out.s) << code;
     for (auto size : {std::pair<int, int>{4, 9}, {9, 4}, {1, 1}}) {
       const Frame tiny = Random(size.first, size.second, 5);
@@ -116,7 +117,9 @@ TEST_F(RawStagesTest, GreenFiltersTouchOnlyGreenSitesAndKeepFlatFrames) {
       const Frame out = Run(c.code, f, c.settings, phase);
       for (int r = 0; r < f.h; ++r)
         for (int col = 0; col < f.w; ++col)
-          if (!IsGreen(phase, r, col)) ASSERT_EQ(f.s[r * f.w + col], out.s[r * f.w + col]);
+          if (!IsGreen(phase, r, col)) {
+            ASSERT_EQ(f.s[r * f.w + col], out.s[r * f.w + col]);
+          }
       for (auto size : {std::pair<int, int>{1, 1}, {2, 3}, {4, 4}, {3, 7}}) Run(c.code, Random(size.first, size.second, 1), c.settings, phase);
     }
   // Phases 1 and 3 reach the edge sites by reflection, phases 0 and 2 leave them.

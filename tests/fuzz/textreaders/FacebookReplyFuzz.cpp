@@ -4,8 +4,6 @@
 // whole document tree read (apart from the differences the streaming ones make on purpose: nesting
 // past their bound, encodings other than UTF-8 declared, and leading blanks the tree parser cuts at its
 // 1 KB pieces).
-#include <wx/xml/xml.h>
-
 #include <algorithm>
 #include <cctype>
 #include <cstddef>
@@ -40,17 +38,6 @@ bool DeclaresOtherEncoding(const std::string& bytes) {
   return false;
 }
 
-int Depth(const wxXmlNode* node) {
-  int deepest = 0;
-  for (const wxXmlNode* child = FirstElement(node); child; child = NextElement(child))
-    deepest = std::max(deepest, Depth(child));
-  return deepest + 1;
-}
-
-bool NestsPastTheBound(const std::string& bytes) {
-  wxXmlDocument document;
-  return ParseXmlReply(bytes, document) && Depth(document.GetRoot()) > kMaxXmlReplyDepth;
-}
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
@@ -79,7 +66,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const std::string streamed = StreamedFacebookReadings(bytes);
   if (streamed == TreeFacebookReadings(bytes) || DeclaresOtherEncoding(bytes)) return 0;
   if (size > 1024 && StreamedFacebookReadings(bytes, true) == TreeFacebookReadings(bytes, true)) return 0;
-  if (streamed == StreamedFacebookReadings(std::string()) && NestsPastTheBound(bytes)) return 0;
+  if (streamed == StreamedFacebookReadings(std::string()) && XmlReplyNestsTooDeep(bytes)) return 0;
   std::fprintf(stderr, "streamed: %s\ntree:     %s\n", streamed.c_str(), TreeFacebookReadings(bytes).c_str());
   Fail("the streaming and the tree readers disagree");
   return 0;

@@ -359,10 +359,11 @@ TEST_F(VideoCommandsTest, BadClipsStayUnloadedWithoutHarm)
         WaitFor([&] { return page->GetPlayback().loadState == VIDEO_LOADED; }, i < 3 ? 3 : 15);
         const int state = page->GetPlayback().loadState;
         std::printf("%s: load state %d\n", static_cast<const char*>(name.utf8_str()), state);
-        if (i == 1 || i == 2)
+        if (i == 1 || i == 2) {
             EXPECT_NE(VIDEO_LOADED, state) << name << " is refused";
-        else if (i > 2)
+        } else if (i > 2) {
             EXPECT_EQ(VIDEO_LOADED, state) << name << " plays";
+        }
         if (state != VIDEO_LOADED) {
             EXPECT_TRUE(player->GetTimeText().StartsWith(wxT("Loading..."))) << name;
             wxQueueEvent(player, new wxCommandEvent(wxEVT_BUTTON, kPlayId));

@@ -76,3 +76,66 @@ TEST(VngRowForms, GiveThePerSitePassesBytes) {
       }
   }
 }
+
+namespace {
+
+template <uint32_t Word>
+void BytesOfWord(int32_t w, int32_t h, const uint16_t* plane, uint16_t* scratch, bool far, int32_t topDown,
+                 LaneBuild build, bool simd, uint8_t* out) {
+  fourchannel::BgrSink sink(out, w, h, topDown, simd);
+  if (far)
+    fourchannel::VngFillRowsTo<Word, true>(w, h, plane, scratch, sink, build);
+  else
+    fourchannel::VngFillRowsTo<Word, false>(w, h, plane, scratch, sink, build);
+}
+
+void BytesOfPhase(int phase, int32_t w, int32_t h, const uint16_t* plane, uint16_t* scratch, bool far, int32_t topDown,
+                  LaneBuild build, bool simd, uint8_t* out) {
+  switch (phase) {
+    case 0:
+      return BytesOfWord<kPatternWords[0]>(w, h, plane, scratch, far, topDown, build, simd, out);
+    case 1:
+      return BytesOfWord<kPatternWords[1]>(w, h, plane, scratch, far, topDown, build, simd, out);
+    case 2:
+      return BytesOfWord<kPatternWords[2]>(w, h, plane, scratch, far, topDown, build, simd, out);
+    default:
+      return BytesOfWord<kPatternWords[3]>(w, h, plane, scratch, far, topDown, build, simd, out);
+  }
+}
+
+}  // namespace
+
+// Rows written straight to the output bytes give the bytes of the four-channel image after the
+// outer ring's copy, in both row orders; samples above 14 bits keep their truncated byte.
+TEST(VngRowForms, WriteTheBytesOfTheImageAfterItsBorderCopy) {
+  const int32_t sizes[][2] = {{6, 6}, {7, 6}, {6, 7}, {9, 11}, {21, 8}, {37, 9}, {70, 7}, {131, 6}, {176, 12}};
+  const LaneBuild builds[] = {LaneBuild::kBaseline, LaneBuild::kAvx2, LaneBuild::kAvx512};
+  uint32_t seed = 99;
+  for (const auto& size : sizes) {
+    const int32_t w = size[0], h = size[1];
+    std::vector<uint16_t> plane = TestPlane(w, h, seed++);
+    plane[size_t(w) + 1] = 65535;      // an own colour the bilinear rows keep
+    plane[size_t(w) * 3 + 4] = 65535;  // and one of a gradient row
+    std::vector<uint16_t> scratch(fourchannel::VngFillScratchValues(w));
+    for (int phase = 0; phase < 4; ++phase)
+      for (bool far : {false, true})
+        for (int32_t topDown : {0, 1}) {
+          std::vector<uint16_t> image(size_t(w) * h * fourchannel::kChannels), ring(size_t(3) * w * 4);
+          FourChannelVng r(kPatternWords[phase], w, h, image.data(), far);
+          r.Load(plane.data());
+          r.Bilinear();
+          r.Gradients(ring.data());
+          r.BorderFill();
+          std::vector<uint8_t> reference(size_t(w) * h * 3);
+          r.Store(topDown, reference.data());
+          for (LaneBuild build : builds)
+            for (bool simd : {false, true}) {
+              if (!fourchannel::HasLaneBuild(build) || (simd && !HasAvx2())) continue;
+              std::vector<uint8_t> out(reference.size(), 0xA5);
+              BytesOfPhase(phase, w, h, plane.data(), scratch.data(), far, topDown, build, simd, out.data());
+              ASSERT_EQ(out, reference) << w << "x" << h << " phase " << phase << " far " << far << " topDown "
+                                        << topDown << " build " << int(build) << " simd " << simd;
+            }
+        }
+  }
+}

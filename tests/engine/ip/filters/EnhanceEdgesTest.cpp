@@ -116,8 +116,9 @@ TEST(EnhanceEdges, SettingsThatMakeNoNumberStayDefined) {
     img.ctx.StretchGains[0] = img.ctx.StretchGains[2] = 1.0;
     img.ctx.StretchGains[1] = gain;
     EnhanceEdges(img.ctx);
-    if (gain == 2.0 || gain == 0.0)
+    if (gain == 2.0 || gain == 0.0) {
       for (size_t i = 1; i < img.Bytes().size(); i += 3) ASSERT_EQ(img.Bytes()[i], ref.Bytes()[i]) << gain;
+    }
   }
   // Type 5's square: radius 0 (or below) has no neighbours; a radius past the frame is bounded
   // so that one reflection stays inside (3 on a 5 x 4 frame).

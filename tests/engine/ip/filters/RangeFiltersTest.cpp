@@ -96,7 +96,9 @@ TEST(RangeFilters, RadiusMembers) {
         changed +=
             before[i] != img.Bytes()[i] || before[i + 1] != img.Bytes()[i + 1] || before[i + 2] != img.Bytes()[i + 2];
       EXPECT_LE(changed, c.changed) << c.radius;
-      if (c.changed <= 1) EXPECT_EQ(changed, c.changed) << c.radius;
+      if (c.changed <= 1) {
+        EXPECT_EQ(changed, c.changed) << c.radius;
+      }
     }
 }
 

@@ -1,0 +1,370 @@
+#include "engine/ip/demosaic/HomogeneityRows.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "engine/ip/demosaic/DemosaicVngHomogeneity.h"
+
+namespace homogeneity {
+
+namespace {
+
+using fourchannel::kChannels;
+using fourchannel::LaneBuild;
+using Lane = int32_t;  // the working rows' values: one width for every loop, so none widens past the rows
+
+LAB_INLINE int32_t Clamp(int32_t v) { return v < 0 ? 0 : (v > kMaxSample ? kMaxSample : v); }
+
+// The interpolated image's companded value: the table interpolated between the entries around the
+// sum. The index is held inside the table before the lookups, whose results the two ends replace.
+LAB_INLINE float InterpolatedCompanded(const float* table, float v) {
+  const int32_t i = static_cast<int32_t>(v);
+  const int32_t j = i < 1 ? 1 : (i > kTableEntries - 2 ? kTableEntries - 2 : i);
+  const float lo = table[j], hi = table[j + 1];
+  const float between = lo + (hi - lo) * (v - static_cast<float>(j));
+  // Selected by arithmetic, which the vectoriser takes where it refuses the select: the finite
+  // finite value times one or zero, plus one at the top end.
+  const float inside = static_cast<float>((i > 0) & (i < kTableEntries - 1));
+  return between * inside + static_cast<float>(i >= kTableEntries - 1);
+}
+
+// Green along the row at lanes t0 .. t1 - 1; x is the plane at the tile's first column of the row.
+LAB_INLINE void HorizontalGreenLanes(const uint16_t* x, int32_t t0, int32_t t1, Lane* __restrict out) {
+  for (int32_t t = t0; t < t1; ++t) out[t] = Clamp(((x[t - 1] + x[t] + x[t + 1]) * 2 - x[t - 2] - x[t + 2]) >> 2);
+}
+
+// Rows r - 2 .. r + 2 of the plane at the tile's first column.
+struct FiveRows {
+  const uint16_t* x[5];
+};
+
+LAB_INLINE void VerticalGreenLanes(const FiveRows& rows, int32_t t0, int32_t t1, Lane* __restrict out) {
+  const FiveRows s = rows;
+  for (int32_t t = t0; t < t1; ++t)
+    out[t] = Clamp(((s.x[1][t] + s.x[2][t] + s.x[3][t]) * 2 - s.x[0][t] - s.x[4][t]) >> 2);
+}
+
+// A direction's colour candidates of row r: the plane's and the green candidates' rows r - 1 .. r + 1
+// (tile column 0 at index 0), and the parity of the green lanes.
+struct CandidateRows {
+  const uint16_t* x[3];
+  const Lane* g[3];
+  int32_t greenParity;
+  const float* table;
+};
+
+// RedRow: the row's other colour is red (blue in the rows above and below).
+template <bool RedRow>
+LAB_INLINE void CandidateLanes(const CandidateRows& rows, int32_t t0, int32_t t1, Lane* __restrict red,
+                               Lane* __restrict green, Lane* __restrict blue, Lane* __restrict l, Lane* __restrict a,
+                               Lane* __restrict b) {
+  const CandidateRows s = rows;
+  for (int32_t t = t0; t < t1; ++t) {
+    const int32_t x = s.x[1][t], g = s.g[1][t];
+    const int32_t along = Clamp((s.x[1][t - 1] + s.x[1][t + 1] + 2 * x - s.g[1][t - 1] - s.g[1][t + 1]) >> 1);
+    const int32_t across = Clamp((s.x[0][t] + s.x[2][t] + 2 * x - s.g[0][t] - s.g[2][t]) >> 1);
+    const int32_t diagonal = Clamp((s.x[0][t - 1] + s.x[0][t + 1] + s.x[2][t - 1] + s.x[2][t + 1] + 4 * g -
+                                    s.g[0][t - 1] - s.g[0][t + 1] - s.g[2][t - 1] - s.g[2][t + 1]) >>
+                                   2);
+    const bool greenSite = (t & 1) == s.greenParity;
+    const int32_t rowColour = greenSite ? along : x, otherColour = greenSite ? across : diagonal;
+    const int32_t r = RedRow ? rowColour : otherColour, gg = greenSite ? x : g, bb = RedRow ? otherColour : rowColour;
+    red[t] = r;
+    green[t] = gg;
+    blue[t] = bb;
+    const float cx = CandidateCompanded(s.table, XyzSum(0, r, gg, bb));
+    const float cy = CandidateCompanded(s.table, XyzSum(1, r, gg, bb));
+    const float cz = CandidateCompanded(s.table, XyzSum(2, r, gg, bb));
+    l[t] = LabL(cy);
+    a[t] = LabA(cx, cy);
+    b[t] = LabB(cy, cz);
+  }
+}
+
+// Lab of the interpolated image's row; px is the image at the tile's first column of the row.
+LAB_INLINE void InterpolatedLanes(const uint16_t* px, const float* table, int32_t t0, int32_t t1, Lane* __restrict l,
+                                  Lane* __restrict a, Lane* __restrict b) {
+  for (int32_t t = t0; t < t1; ++t) {
+    const int32_t r = px[t * kChannels], g = px[t * kChannels + 1], bb = px[t * kChannels + 2];
+    const float cx = InterpolatedCompanded(table, XyzSum(0, r, g, bb));
+    const float cy = InterpolatedCompanded(table, XyzSum(1, r, g, bb));
+    const float cz = InterpolatedCompanded(table, XyzSum(2, r, g, bb));
+    l[t] = LabL(cy);
+    a[t] = LabA(cx, cy);
+    b[t] = LabB(cy, cz);
+  }
+}
+
+// The Lab rows r - 1 .. r + 1 of the three candidates: lab[candidate][component][row].
+struct LabRows {
+  const Lane* lab[3][3][3];
+};
+
+// The distances to one neighbour: lightness, and the squared colour distance. Squares of 16-bit
+// differences fit 32 bits; their sum saturates. The horizontal and vertical candidates' colour
+// distances stay below 2^32 (their Lab comes from table entries between 16 / 116 and 1), so a
+// saturated distance of the third candidate compares as its exact value would.
+LAB_INLINE void Distances(int32_t l, int32_t a, int32_t b, int32_t ql, int32_t qa, int32_t qb, int32_t& ld,
+                          uint32_t& ab) {
+  ld = l > ql ? l - ql : ql - l;
+  const uint32_t da = static_cast<uint32_t>(a - qa), db = static_cast<uint32_t>(b - qb);
+  const uint32_t aa = da * da, sum = aa + db * db;
+  ab = sum < aa ? 0xFFFFFFFFu : sum;
+}
+
+LAB_INLINE void CounterLanes(const LabRows& rows, int32_t t0, int32_t t1, Lane* __restrict h0, Lane* __restrict h1,
+                             Lane* __restrict h2) {
+  const LabRows s = rows;
+  for (int32_t t = t0; t < t1; ++t) {
+    int32_t ld[3][4];
+    uint32_t ab[3][4];
+    for (int d = 0; d < 3; ++d) {
+      const Lane *const *L = s.lab[d][0], *const *A = s.lab[d][1], *const *B = s.lab[d][2];
+      const int32_t l = L[1][t], a = A[1][t], b = B[1][t];
+      // left, right, up, down
+      Distances(l, a, b, L[1][t - 1], A[1][t - 1], B[1][t - 1], ld[d][0], ab[d][0]);
+      Distances(l, a, b, L[1][t + 1], A[1][t + 1], B[1][t + 1], ld[d][1], ab[d][1]);
+      Distances(l, a, b, L[0][t], A[0][t], B[0][t], ld[d][2], ab[d][2]);
+      Distances(l, a, b, L[2][t], A[2][t], B[2][t], ld[d][3], ab[d][3]);
+    }
+    const int32_t leps = std::min(std::max(ld[0][0], ld[0][1]), std::max(ld[1][2], ld[1][3]));
+    const uint32_t abeps = std::min(std::max(ab[0][0], ab[0][1]), std::max(ab[1][2], ab[1][3]));
+    int32_t count[3];
+    for (int d = 0; d < 3; ++d) {
+      count[d] = 0;
+      for (int i = 0; i < 4; ++i) count[d] += (ld[d][i] <= leps) & (ab[d][i] <= abeps);
+    }
+    h0[t] = count[0];
+    h1[t] = count[1];
+    h2[t] = count[2];
+  }
+}
+
+// The counts of rows r - 1 .. r + 1 (count[candidate][row]) and the two candidates' colours of row r.
+struct ChoiceRows {
+  const Lane* count[3][3];
+  const Lane* colour[2][3];
+};
+
+// Each pixel the mean of the candidates of the most homogeneous neighbourhood. The sums of at most
+// three 16-bit values divide exactly in single precision: a fraction of a third lies farther from
+// the next integer than the quotient's error (below 2^18 x 2^-24).
+LAB_INLINE void ChoiceLanes(const ChoiceRows& rows, int32_t t0, int32_t t1, uint16_t* __restrict px) {
+  const ChoiceRows s = rows;
+  for (int32_t t = t0; t < t1; ++t) {
+    int32_t hom[3];
+    for (int d = 0; d < 3; ++d) {
+      hom[d] = 0;
+      for (int y = 0; y < 3; ++y) hom[d] += s.count[d][y][t - 1] + s.count[d][y][t] + s.count[d][y][t + 1];
+    }
+    const int32_t best = std::max(hom[0], std::max(hom[1], hom[2]));
+    const int32_t m0 = hom[0] == best ? -1 : 0, m1 = hom[1] == best ? -1 : 0, m2 = hom[2] == best ? -1 : 0;
+    const float n = static_cast<float>(-(m0 + m1 + m2));
+    for (int ch = 0; ch < 3; ++ch) {
+      const int32_t sum = (s.colour[0][ch][t] & m0) + (s.colour[1][ch][t] & m1) + (px[t * kChannels + ch] & m2);
+      px[t * kChannels + ch] = static_cast<uint16_t>(static_cast<int32_t>(static_cast<float>(sum) / n));
+    }
+  }
+}
+
+struct Kernels {
+  void (*horizontalGreen)(const uint16_t*, int32_t, int32_t, Lane*);
+  void (*verticalGreen)(const FiveRows&, int32_t, int32_t, Lane*);
+  void (*candidates[2])(const CandidateRows&, int32_t, int32_t, Lane*, Lane*, Lane*, Lane*, Lane*, Lane*);  // [red row]
+  void (*interpolated)(const uint16_t*, const float*, int32_t, int32_t, Lane*, Lane*, Lane*);
+  void (*counters)(const LabRows&, int32_t, int32_t, Lane*, Lane*, Lane*);
+  void (*choice)(const ChoiceRows&, int32_t, int32_t, uint16_t*);
+};
+
+// One build of every row loop.
+#define HOMOGENEITY_BUILD(Name, Target, LabTarget)                                                                    \
+  Target void HorizontalGreen##Name(const uint16_t* x, int32_t t0, int32_t t1, Lane* out) {                           \
+    HorizontalGreenLanes(x, t0, t1, out);                                                                             \
+  }                                                                                                                   \
+  Target void VerticalGreen##Name(const FiveRows& s, int32_t t0, int32_t t1, Lane* out) {                             \
+    VerticalGreenLanes(s, t0, t1, out);                                                                               \
+  }                                                                                                                   \
+  template <bool RedRow>                                                                                              \
+  LabTarget void Candidates##Name(const CandidateRows& s, int32_t t0, int32_t t1, Lane* r, Lane* g, Lane* b, Lane* l, \
+                                  Lane* la, Lane* lb) {                                                               \
+    CandidateLanes<RedRow>(s, t0, t1, r, g, b, l, la, lb);                                                            \
+  }                                                                                                                   \
+  LabTarget void Interpolated##Name(const uint16_t* px, const float* table, int32_t t0, int32_t t1, Lane* l, Lane* a, \
+                                    Lane* b) {                                                                        \
+    InterpolatedLanes(px, table, t0, t1, l, a, b);                                                                    \
+  }                                                                                                                   \
+  Target void Counters##Name(const LabRows& s, int32_t t0, int32_t t1, Lane* h0, Lane* h1, Lane* h2) {                \
+    CounterLanes(s, t0, t1, h0, h1, h2);                                                                              \
+  }                                                                                                                   \
+  Target void Choice##Name(const ChoiceRows& s, int32_t t0, int32_t t1, uint16_t* px) { ChoiceLanes(s, t0, t1, px); } \
+  const Kernels k##Name = {                                                                                           \
+      HorizontalGreen##Name, VerticalGreen##Name, {Candidates##Name<false>, Candidates##Name<true>},                  \
+      Interpolated##Name,    Counters##Name,      Choice##Name};
+
+// GCC's generic tuning loads a vector's table entries one by one; the tuning of processors with
+// these instructions gathers them (and is slower for the other loops).
+#define HOMOGENEITY_AVX2 "avx2"
+#define HOMOGENEITY_AVX512 "avx2,avx512f,avx512bw,avx512vl"
+#if defined(__clang__)
+#define HOMOGENEITY_GATHER_AVX2 HOMOGENEITY_AVX2
+#define HOMOGENEITY_GATHER_AVX512 HOMOGENEITY_AVX512
+#else
+#define HOMOGENEITY_GATHER_AVX2 "avx2,tune=skylake"
+#define HOMOGENEITY_GATHER_AVX512 "avx2,avx512f,avx512bw,avx512vl,tune=icelake-server,prefer-vector-width=512"
+#endif
+HOMOGENEITY_BUILD(Baseline, , )
+HOMOGENEITY_BUILD(Avx2, __attribute__((target(HOMOGENEITY_AVX2))), __attribute__((target(HOMOGENEITY_GATHER_AVX2))))
+HOMOGENEITY_BUILD(Avx512, __attribute__((target(HOMOGENEITY_AVX512))),
+                  __attribute__((target(HOMOGENEITY_GATHER_AVX512))))
+#undef HOMOGENEITY_GATHER_AVX2
+#undef HOMOGENEITY_GATHER_AVX512
+#undef HOMOGENEITY_AVX2
+#undef HOMOGENEITY_AVX512
+#undef HOMOGENEITY_BUILD
+
+const Kernels& KernelsFor(LaneBuild build) {
+  switch (build) {
+    case LaneBuild::kAvx512:
+      return kAvx512;
+    case LaneBuild::kAvx2:
+      return kAvx2;
+    default:
+      return kBaseline;
+  }
+}
+
+// The rings of one tile's rows, each row kTile values from the tile's first column.
+class TileRows {
+ public:
+  explicit TileRows(uint8_t* scratch) {
+    auto* p = reinterpret_cast<Lane*>(scratch);
+    for (auto& d : green_)
+      for (auto& r : d) r = p, p += kTile;
+    for (auto& d : colour_)
+      for (auto& ch : d)
+        for (auto& r : ch) r = p, p += kTile;
+    for (auto& d : lab_)
+      for (auto& ch : d)
+        for (auto& r : ch) r = p, p += kTile;
+    for (auto& d : count_)
+      for (auto& r : d) r = p, p += kTile;
+  }
+  Lane* Green(int d, int32_t r) const { return green_[d][r & (kRing - 1)]; }
+  Lane* Colour(int d, int ch, int32_t r) const { return colour_[d][ch][r & (kRing - 1)]; }
+  Lane* Lab(int d, int component, int32_t r) const { return lab_[d][component][r & (kRing - 1)]; }
+  Lane* Count(int d, int32_t r) const { return count_[d][r & (kRing - 1)]; }
+
+ private:
+  Lane* green_[2][kRing];
+  Lane* colour_[2][3][kRing];
+  Lane* lab_[3][3][kRing];
+  Lane* count_[3][kRing];
+};
+static_assert(kChoiceScratchBytes == size_t(kRing) * kTile * (2 + 6 + 9 + 3) * sizeof(Lane),
+              "working rows of the row form");
+
+class TileWalk {
+ public:
+  TileWalk(const uint16_t* plane, uint16_t* image, int32_t width, int32_t height, uint32_t word, uint8_t* scratch,
+           const Kernels& k)
+      : x_(plane), img_(image), w_(width), h_(height), word_(word), rows_(scratch), k_(k), table_(CompandingTable()) {}
+
+  // The per-pixel form's ranges: green candidates on rows top .. top + 255, colour candidates and Lab
+  // one row and column inside, counts two, the choice three; none on the frame's outer rings.
+  void Run(int32_t top, int32_t left) {
+    top_ = top, left_ = left;
+    const int32_t last = std::min(top + kTile - 1, h_ - 1);
+    for (int32_t s = top; s <= last; ++s) {
+      GreenRows(s);
+      if (s - 1 >= top + 1 && s - 1 <= std::min(top + kTile - 2, h_ - 2)) CandidateRow(s - 1);
+      if (s - 2 >= top + 2 && s - 2 <= std::min(top + kTile - 3, h_ - 3)) CounterRow(s - 2);
+      if (s - 3 >= top + 3 && s - 3 <= std::min(top + kTile - 4, h_ - 4)) ChoiceRow(s - 3);
+    }
+  }
+
+ private:
+  const uint16_t* X(int32_t r) const { return x_ + static_cast<size_t>(r) * w_ + left_; }
+  uint16_t* I(int32_t r) const { return img_ + (static_cast<size_t>(r) * w_ + left_) * kChannels; }
+  // Lanes t0 .. t1 - 1 of the tile's columns within frame columns first .. w - 1 - fromRight.
+  int32_t Begin(int32_t t, int32_t first) const { return std::max(t, first - left_); }
+  int32_t End(int32_t t, int32_t fromRight) const { return std::min(t, w_ - fromRight - left_); }
+
+  // Green candidates where the per-pixel form makes them, zero elsewhere (where it leaves them so).
+  void GreenRows(int32_t r) {
+    Lane* along = rows_.Green(0, r);
+    Lane* across = rows_.Green(1, r);
+    std::memset(along, 0, kTile * sizeof(Lane));
+    std::memset(across, 0, kTile * sizeof(Lane));
+    const int32_t t0 = Begin(0, 2), t1 = End(kTile, 2);
+    if (t1 > t0) k_.horizontalGreen(X(r), t0, t1, along);
+    const int32_t v1 = End(kTile, 0);
+    if (r >= 2 && r <= h_ - 3 && v1 > 0) {
+      const FiveRows s = {{X(r - 2), X(r - 1), X(r), X(r + 1), X(r + 2)}};
+      k_.verticalGreen(s, 0, v1, across);
+    }
+  }
+
+  void CandidateRow(int32_t r) {
+    const int32_t t0 = 1, t1 = End(kTile - 1, 1);
+    if (t1 <= t0) return;
+    const int greenColumn = fourchannel::ColourOf(word_, r, 0) == 1 ? 0 : 1;
+    const bool redRow = fourchannel::ColourOf(word_, r, greenColumn ^ 1) == 0;
+    for (int d = 0; d < 2; ++d) {
+      const CandidateRows s = {{X(r - 1), X(r), X(r + 1)},
+                               {rows_.Green(d, r - 1), rows_.Green(d, r), rows_.Green(d, r + 1)},
+                               (greenColumn ^ left_) & 1,
+                               table_};
+      k_.candidates[redRow](s, t0, t1, rows_.Colour(d, 0, r), rows_.Colour(d, 1, r), rows_.Colour(d, 2, r),
+                            rows_.Lab(d, 0, r), rows_.Lab(d, 1, r), rows_.Lab(d, 2, r));
+    }
+    k_.interpolated(I(r), table_, t0, t1, rows_.Lab(2, 0, r), rows_.Lab(2, 1, r), rows_.Lab(2, 2, r));
+  }
+
+  void CounterRow(int32_t r) {
+    const int32_t t0 = 2, t1 = End(kTile - 2, 2);
+    if (t1 <= t0) return;
+    LabRows s;
+    for (int d = 0; d < 3; ++d)
+      for (int c = 0; c < 3; ++c)
+        for (int y = 0; y < 3; ++y) s.lab[d][c][y] = rows_.Lab(d, c, r - 1 + y);
+    k_.counters(s, t0, t1, rows_.Count(0, r), rows_.Count(1, r), rows_.Count(2, r));
+  }
+
+  void ChoiceRow(int32_t r) {
+    const int32_t t0 = 3, t1 = End(kTile - 3, 3);
+    if (t1 <= t0) return;
+    ChoiceRows s;
+    for (int d = 0; d < 3; ++d)
+      for (int y = 0; y < 3; ++y) s.count[d][y] = rows_.Count(d, r - 1 + y);
+    for (int d = 0; d < 2; ++d)
+      for (int ch = 0; ch < 3; ++ch) s.colour[d][ch] = rows_.Colour(d, ch, r);
+    k_.choice(s, t0, t1, I(r));
+  }
+
+  const uint16_t* x_;
+  uint16_t* img_;
+  int32_t w_, h_;
+  uint32_t word_;
+  TileRows rows_;
+  const Kernels& k_;
+  const float* table_;
+  int32_t top_ = 0, left_ = 0;
+};
+
+}  // namespace
+
+const float* CompandingTable() {
+  static float table[kTableEntries];
+  static const bool built = (BuildCompandingTable(table), true);
+  (void)built;
+  return table;
+}
+
+void ChooseInRows(const uint16_t* plane, uint16_t* image, int32_t width, int32_t height, uint32_t word,
+                  uint8_t* scratch, LaneBuild build) {
+  TileWalk walk(plane, image, width, height, word, scratch, KernelsFor(build));
+  for (int32_t top = 0; top < height; top += kStride)
+    for (int32_t left = 0; left < width; left += kStride) walk.Run(top, left);
+}
+
+}  // namespace homogeneity

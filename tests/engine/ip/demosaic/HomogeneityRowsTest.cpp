@@ -1,0 +1,106 @@
+// Method 11's homogeneity choice in row loops gives the per-pixel form's bytes in every build the
+// processor runs, for every layout, on frames of one tile and of several in both directions (the
+// later tiles read what the earlier ones chose), from interpolated images and from noise images
+// whose colours reach the ends of the Lab scale.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <vector>
+
+#include "engine/ip/demosaic/DemosaicPatternWord.h"
+#include "engine/ip/demosaic/DemosaicVngHomogeneity.h"
+#include "engine/ip/demosaic/HomogeneityRows.h"
+
+namespace {
+
+using fourchannel::FourChannelVng;
+using fourchannel::LaneBuild;
+
+uint32_t Next(uint32_t& seed) {
+  seed = seed * 1103515245u + 12345u;
+  return seed >> 8;
+}
+
+// Noise with runs of flat samples and both extremes; `limit` is the largest sample.
+std::vector<uint16_t> NoisePlane(size_t n, uint32_t seed, uint32_t limit) {
+  std::vector<uint16_t> plane(n);
+  for (size_t i = 0; i < n; ++i) {
+    const uint32_t v = Next(seed) % (limit + 1);
+    plane[i] = uint16_t(i % 11 < 2 ? limit / 2 : (v < limit / 8 ? 0 : (v > limit - limit / 8 ? limit : v)));
+  }
+  return plane;
+}
+
+// The image the choice starts from: the method's interpolation of the plane, or noise.
+std::vector<uint16_t> StartImage(const std::vector<uint16_t>& plane, int32_t w, int32_t h, int phase, bool noise,
+                                 uint32_t limit) {
+  const size_t values = size_t(w) * h * fourchannel::kChannels;
+  if (noise) return NoisePlane(values, uint32_t(w * 31 + h + phase), limit);
+  std::vector<uint16_t> image(values), scratch(fourchannel::VngFillScratchValues(w));
+  FourChannelVng m(kPatternWords[phase], w, h, image.data(), true);
+  m.Load(plane.data());
+  switch (phase) {  // the row form, which VngRowForms holds to the per-site passes
+    case 0:
+      fourchannel::VngFillRows<kPatternWords[0], true>(m, plane.data(), scratch.data());
+      break;
+    case 1:
+      fourchannel::VngFillRows<kPatternWords[1], true>(m, plane.data(), scratch.data());
+      break;
+    case 2:
+      fourchannel::VngFillRows<kPatternWords[2], true>(m, plane.data(), scratch.data());
+      break;
+    default:
+      fourchannel::VngFillRows<kPatternWords[3], true>(m, plane.data(), scratch.data());
+  }
+  m.BorderFill();
+  return image;
+}
+
+}  // namespace
+
+TEST(HomogeneityRows, GiveThePerPixelChoicesBytes) {
+  // Width, height, and whether 16-bit samples are tried too (the largest frame keeps to 14 bits).
+  const int32_t sizes[][3] = {{6, 6, 1},   {7, 9, 1},   {13, 8, 1},    {40, 30, 1},
+                              {257, 7, 1}, {9, 260, 1}, {263, 258, 0}, {507, 12, 1}};
+  const LaneBuild builds[] = {LaneBuild::kBaseline, LaneBuild::kAvx2, LaneBuild::kAvx512};
+  std::vector<uint8_t> scratch(homogeneity::kChoiceScratchBytes);
+  uint32_t seed = 77;
+  for (const auto& size : sizes) {
+    const int32_t w = size[0], h = size[1];
+    for (uint32_t limit : {16383u, 65535u}) {
+      if (limit > 16383 && !size[2]) continue;
+      const std::vector<uint16_t> plane = NoisePlane(size_t(w) * h, seed++, limit);
+      for (int phase = 0; phase < 4; ++phase)
+        for (bool noise : {false, true}) {
+          std::vector<uint16_t> reference = StartImage(plane, w, h, phase, noise, limit);
+          const std::vector<uint16_t> start = reference;
+          ASSERT_TRUE(HomogeneityChoicePerPixel(plane.data(), reference.data(), w, h, kPatternWords[phase]));
+          if (w >= 13 && h >= 8) {
+            ASSERT_NE(reference, start);  // smaller frames have few or no chosen pixels
+          }
+          for (LaneBuild build : builds) {
+            if (!fourchannel::HasLaneBuild(build)) continue;
+            std::vector<uint16_t> image = start;
+            homogeneity::ChooseInRows(plane.data(), image.data(), w, h, kPatternWords[phase], scratch.data(), build);
+            ASSERT_EQ(image, reference) << w << "x" << h << " limit " << limit << " phase " << phase << " noise "
+                                        << noise << " build " << int(build);
+          }
+        }
+    }
+  }
+}
+
+TEST(HomogeneityRows, TakeTheBayerLayoutsOnly) {
+  for (uint32_t word : kPatternWords) EXPECT_TRUE(homogeneity::RowFormTakes(word)) << std::hex << word;
+  // All green; green in both columns of a row; red beside red diagonally; rows of four.
+  for (uint32_t word : {0x55555555u, 0x54545454u, 0x14141414u, 0x94949416u})
+    EXPECT_FALSE(homogeneity::RowFormTakes(word)) << std::hex << word;
+}
+
+TEST(HomogeneityRows, CompandingTableIsBuiltOnceWithTheFreshEntries) {
+  std::vector<float> fresh(homogeneity::kTableEntries);
+  BuildCompandingTable(fresh.data());
+  const float* kept = homogeneity::CompandingTable();
+  EXPECT_EQ(kept, homogeneity::CompandingTable());
+  EXPECT_EQ(0, std::memcmp(kept, fresh.data(), fresh.size() * sizeof(float)));
+}

@@ -1,0 +1,26 @@
+#!/bin/sh
+# Runs libFuzzer programs of the fuzz build, each for a bounded time over a corpus of its own seeded
+# from a folder ("-": none). Usage:
+#   run-fuzzers.sh <program folder> <work folder> <seconds> <seed folder> <libFuzzer options>... -- <program>...
+set -eu
+programs=$1 work=$2 seconds=$3 seeds=$4
+shift 4
+options=""
+while [ $# -gt 0 ] && [ "$1" != "--" ]; do
+  options="$options $1"
+  shift
+done
+shift
+for program in "$@"; do
+  if [ ! -x "$programs/$program" ]; then
+    echo "$programs/$program is missing: the build did not make it"
+    exit 1
+  fi
+  corpus="$work/corpus-$program"
+  mkdir -p "$corpus"
+  if [ "$seeds" != "-" ]; then
+    cp "$seeds/"* "$corpus/"
+  fi
+  # shellcheck disable=SC2086
+  "$programs/$program" -max_total_time="$seconds" -rss_limit_mb=1024 $options "$corpus"
+done
