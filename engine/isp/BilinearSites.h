@@ -8,22 +8,30 @@
 
 #include "engine/common/BayerSites.h"
 
+// The neighbours at the given offsets from p: the frame's edge rows and columns reflect theirs.
 template <BayerSite kKind>
-inline void BilinearPixel(const uint8_t* p, ptrdiff_t s, uint8_t* out) {
+inline void BilinearPixel(const uint8_t* p, ptrdiff_t up, ptrdiff_t down, ptrdiff_t left, ptrdiff_t right,
+                          uint8_t* out) {
   const int c = p[0];
   if (kKind == kSiteR || kKind == kSiteB) {
-    const uint8_t cross = static_cast<uint8_t>((p[-s] + p[s] + p[-1] + p[1]) >> 2);
-    const uint8_t diagonal = static_cast<uint8_t>((p[-s - 1] + p[-s + 1] + p[s - 1] + p[s + 1]) >> 2);
+    const uint8_t cross = static_cast<uint8_t>((p[up] + p[down] + p[left] + p[right]) >> 2);
+    const uint8_t diagonal =
+        static_cast<uint8_t>((p[up + left] + p[up + right] + p[down + left] + p[down + right]) >> 2);
     out[1] = cross;
     out[kKind == kSiteR ? 2 : 0] = static_cast<uint8_t>(c);
     out[kKind == kSiteR ? 0 : 2] = diagonal;
   } else {
-    const uint8_t sideways = static_cast<uint8_t>((p[-1] + p[1]) >> 1);
-    const uint8_t upright = static_cast<uint8_t>((p[-s] + p[s]) >> 1);
+    const uint8_t sideways = static_cast<uint8_t>((p[left] + p[right]) >> 1);
+    const uint8_t upright = static_cast<uint8_t>((p[up] + p[down]) >> 1);
     out[1] = static_cast<uint8_t>(c);
     out[kKind == kSiteGr ? 2 : 0] = sideways;
     out[kKind == kSiteGr ? 0 : 2] = upright;
   }
+}
+
+template <BayerSite kKind>
+inline void BilinearPixel(const uint8_t* p, ptrdiff_t s, uint8_t* out) {
+  BilinearPixel<kKind>(p, -s, s, -1, 1, out);
 }
 
 template <BayerSite kKind>

@@ -4,6 +4,7 @@
 #include <cstddef>
 
 #include "engine/common/BayerSites.h"
+#include "engine/isp/BilinearSites.h"
 #include "engine/isp/IspSettings.h"
 
 namespace {
@@ -62,28 +63,91 @@ int64_t MirrorPixelIndex(int row, int column) {
   return static_cast<int64_t>(r) * gMirror.width + c;
 }
 
-void DemosaicBorderFill(ISPContext& ctx, int band) {
+namespace {
+
+// Records the frame for MirrorPixelIndex; false when there is nothing to fill.
+bool StartBorderFill(const ISPContext& ctx) {
   const int w = ctx.Width, h = ctx.Height;
   gMirror.width = w;
   gMirror.height = h;
   gMirror.rowTotal = 2 * h - 2;
   gMirror.columnTotal = 2 * w - 2;
-  if (w <= 0 || h <= 0 || ctx.Raw == nullptr || ctx.Rgb == nullptr || ctx.Info == nullptr) return;
-  if (!IsBayerPhase(ctx.Info->BayerPhase)) return;
-  const int phase = ctx.Info->BayerPhase;
+  if (w <= 0 || h <= 0 || ctx.Raw == nullptr || ctx.Rgb == nullptr || ctx.Info == nullptr) return false;
+  return IsBayerPhase(ctx.Info->BayerPhase);
+}
 
-  // Each pixel takes its kind from its own row and column parity, so odd sizes and frames
-  // smaller than the band are filled without writing outside the plane.
-  const size_t stride = static_cast<size_t>(w) * 3;
+// Calls fill(r, first, last) for the columns of each row within `band` of an edge. Each pixel
+// takes its kind from its own row and column parity, so odd sizes and frames smaller than the
+// band are filled without writing outside the plane.
+template <typename Fill>
+void ForBorderSpans(int w, int h, int band, Fill&& fill) {
   for (int r = 0; r < h; ++r) {
-    uint8_t* row = ctx.Rgb + static_cast<size_t>(r) * stride;
     const bool fullRow = r < band || r >= h - band;
     const int leftEnd = fullRow ? w : std::min(band, w);
-    for (int c = 0; c < leftEnd; ++c) FillBorderPixel(ctx, SiteAt(phase, r, c), r, c, row + c * 3);
-    if (!fullRow)
-      for (int c = std::max(leftEnd, w - band); c < w; ++c)
-        FillBorderPixel(ctx, SiteAt(phase, r, c), r, c, row + c * 3);
+    if (leftEnd > 0) fill(r, 0, leftEnd - 1);
+    if (!fullRow && std::max(leftEnd, w - band) < w) fill(r, std::max(leftEnd, w - band), w - 1);
   }
+}
+
+// Offset from position i to its neighbour i + step, reflected as MirrorPixelIndex does.
+ptrdiff_t MirroredStep(int i, int step, int size) { return Reflect(i + step, size, 2 * size - 2) - i; }
+
+}  // namespace
+
+void DemosaicBorderFillReference(ISPContext& ctx, int band) {
+  if (!StartBorderFill(ctx)) return;
+  const int phase = ctx.Info->BayerPhase;
+  ForBorderSpans(ctx.Width, ctx.Height, band, [&](int r, int first, int last) {
+    uint8_t* row = ctx.Rgb + static_cast<size_t>(r) * ctx.Width * 3;
+    for (int c = first; c <= last; ++c) FillBorderPixel(ctx, SiteAt(phase, r, c), r, c, row + c * 3);
+  });
+}
+
+namespace {
+
+// Columns first..last of one row whose even columns hold site E and odd columns site O: the
+// frame's first and last columns reflect their missing neighbour, the columns between read both
+// at fixed offsets, a pair of sites at a time.
+template <BayerSite E, BayerSite O>
+void FillBorderSpan(const uint8_t* raw, ptrdiff_t up, ptrdiff_t down, int w, int first, int last, uint8_t* out) {
+  auto pixel = [&](auto kind, int c, ptrdiff_t left, ptrdiff_t right) {
+    BilinearPixel<decltype(kind)::value>(raw + c, up, down, left, right, out + static_cast<size_t>(c) * 3);
+  };
+  int c = first;
+  if (c == 0) pixel(SiteConstant<E>{}, c++, MirroredStep(0, -1, w), MirroredStep(0, 1, w));
+  const int to = std::min(last, w - 2);
+  if (c <= to && (c & 1)) pixel(SiteConstant<O>{}, c++, -1, 1);
+  for (; c < to; c += 2) {
+    pixel(SiteConstant<E>{}, c, -1, 1);
+    pixel(SiteConstant<O>{}, c + 1, -1, 1);
+  }
+  if (c == to) pixel(SiteConstant<E>{}, c++, -1, 1);
+  if (c == w - 1 && c <= last) {
+    const ptrdiff_t left = MirroredStep(c, -1, w), right = MirroredStep(c, 1, w);
+    if (c & 1) pixel(SiteConstant<O>{}, c, left, right);
+    else pixel(SiteConstant<E>{}, c, left, right);
+  }
+}
+
+}  // namespace
+
+// By rows: the rows above and below are reflected once a row, the columns once at each frame
+// edge, and the columns between read their neighbours at fixed offsets, the sites fixed per loop.
+void DemosaicBorderFill(ISPContext& ctx, int band) {
+  if (!StartBorderFill(ctx)) return;
+  const int w = ctx.Width, h = ctx.Height, phase = ctx.Info->BayerPhase;
+  ForBorderSpans(w, h, band, [&](int r, int first, int last) {
+    const uint8_t* raw = ctx.Raw + static_cast<size_t>(r) * w;
+    uint8_t* out = ctx.Rgb + static_cast<size_t>(r) * w * 3;
+    const ptrdiff_t up = MirroredStep(r, -1, h) * w, down = MirroredStep(r, 1, h) * w;
+    // The even column's site names the row's pair.
+    switch (SiteAt(phase, r, 0)) {
+      case kSiteR: return FillBorderSpan<kSiteR, kSiteGr>(raw, up, down, w, first, last, out);
+      case kSiteGr: return FillBorderSpan<kSiteGr, kSiteR>(raw, up, down, w, first, last, out);
+      case kSiteGb: return FillBorderSpan<kSiteGb, kSiteB>(raw, up, down, w, first, last, out);
+      case kSiteB: return FillBorderSpan<kSiteB, kSiteGb>(raw, up, down, w, first, last, out);
+    }
+  });
 }
 
 void DemosaicStage(ISPContext& ctx, int32_t processingMode) {

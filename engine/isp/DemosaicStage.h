@@ -9,6 +9,8 @@ void DemosaicStage(ISPContext& ctx, int32_t processingMode);
 // Fills every pixel within `band` pixels of an edge by plain bilinear interpolation, neighbours
 // outside the frame taken through MirrorPixelIndex. Records the frame size for it.
 void DemosaicBorderFill(ISPContext& ctx, int band);
+// The per-pixel form of the border fill, which DemosaicBorderFill's rows are held to byte for byte.
+void DemosaicBorderFillReference(ISPContext& ctx, int band);
 
 // Index (row' x Width + column') of a position reflected once at the frame edges, the edge pixel
 // not repeated (row -1 reads row 1, row Height reads row Height - 2), against the frame the last
@@ -18,6 +20,9 @@ int64_t MirrorPixelIndex(int row, int column);
 // The demosaic methods; each writes its part of Rgb and leaves the rest as the border fill left it.
 void IspDemosaicMethod0(ISPContext& ctx);
 void IspDemosaicMethod1(ISPContext& ctx);
+// Method 1's interior alone (rows and columns 2 .. size - 3), frames of at least 5 x 5;
+// `reference` takes the per-pixel form that the row loop is held to byte for byte.
+void IspDemosaicMethod1Interior(const uint8_t* raw, uint8_t* rgb, int width, int height, int phase, bool reference);
 void DemosaicMethod2(ISPContext& ctx);
 void DemosaicMethod3(ISPContext& ctx);
 // Method 3's interior alone (rows and columns 2 .. size - 3); `reference` takes the per-pixel form

@@ -102,12 +102,16 @@ inline void SiteChannels(__m256i c, __m256i l1, __m256i r1, __m256i l2, __m256i 
 }
 
 // One frame row, sites E in the even and O in the odd columns: the interior in blocks of 32
-// pixels from column 2, the columns after the last block by the reference.
+// pixels from column 2. The last block ends at the last interior column and may overlap the one
+// before it (both give the same bytes for the columns they share), so that a row's tail costs one
+// block rather than up to 31 pixels of the reference; only an odd width leaves one to it.
 template <int E, int O>
 void Linear5x5Row(const uint8_t* raw, ptrdiff_t stride, int width, uint8_t* out) {
   auto load = [](const uint8_t* p) { return _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p)); };
+  // Blocks start on even columns and read two columns beyond their 32.
+  const int last = (width - 34) & ~1;
   int x = 2;
-  for (; x + 34 <= width; x += 32) {
+  for (; x <= last; x = x == last || x + 32 <= last ? x + 32 : last) {
     const uint8_t* p = raw + x;
     const __m256i m0 = load(p), mL = load(p - 2), mR = load(p + 2);
     const __m256i a0 = load(p - stride), aL = load(p - stride - 2), aR = load(p - stride + 2);
@@ -156,16 +160,19 @@ void Linear5x5Reference(const uint8_t* raw, uint8_t* rgb, int w, int h, int phas
 
 }  // namespace
 
+void IspDemosaicMethod1Interior(const uint8_t* raw, uint8_t* rgb, int w, int h, int phase, bool reference) {
+  if (reference || !HasAvx2()) return Linear5x5Reference(raw, rgb, w, h, phase);
+  switch (phase) {
+    case 0: Linear5x5Avx2<0>(raw, rgb, w, h); break;
+    case 1: Linear5x5Avx2<1>(raw, rgb, w, h); break;
+    case 2: Linear5x5Avx2<2>(raw, rgb, w, h); break;
+    default: Linear5x5Avx2<3>(raw, rgb, w, h); break;
+  }
+}
+
 void IspDemosaicMethod1(ISPContext& ctx) {
   const int w = ctx.Width, h = ctx.Height;
   if (ctx.Raw == nullptr || ctx.Rgb == nullptr || ctx.Info == nullptr || w < 5 || h < 5) return;
   if (!IsBayerPhase(ctx.Info->BayerPhase)) return;
-  const int phase = ctx.Info->BayerPhase;
-  if (!HasAvx2()) return Linear5x5Reference(ctx.Raw, ctx.Rgb, w, h, phase);
-  switch (phase) {
-    case 0: Linear5x5Avx2<0>(ctx.Raw, ctx.Rgb, w, h); break;
-    case 1: Linear5x5Avx2<1>(ctx.Raw, ctx.Rgb, w, h); break;
-    case 2: Linear5x5Avx2<2>(ctx.Raw, ctx.Rgb, w, h); break;
-    default: Linear5x5Avx2<3>(ctx.Raw, ctx.Rgb, w, h); break;
-  }
+  IspDemosaicMethod1Interior(ctx.Raw, ctx.Rgb, w, h, ctx.Info->BayerPhase, false);
 }

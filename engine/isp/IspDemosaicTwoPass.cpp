@@ -419,42 +419,58 @@ LANES_INLINE typename L::Words GreenTwoGradientsLanes(const uint8_t* p, ptrdiff_
 
 int ClampToWords(int64_t v) { return static_cast<int>(std::clamp<int64_t>(v, 0, 65535)); }
 
-// The green plane: the green pass's rows and columns m .. n-1-m worked out, the rest taken from
-// the border fill's green bytes.
+// The green pass's rows, made in order into a ring of four as the chroma rows ask for them (each
+// reads the row above and below its own), so that a row's raw samples are still in cache when
+// the chroma pass reads them and no frame-sized plane is written and read back: rows and columns
+// m .. n-1-m worked out, the rest taken from the border fill's green bytes.
 template <class L, int K, bool kFloor>
-LANES_INLINE void GreenPlane(const Raw& P, const uint8_t* rgb, const Variant& v, int phase, uint8_t* green) {
-  using Words = typename L::Words;
-  using UWords = typename L::UWords;
-  const int w = P.w, h = P.h, m = std::max(2, K);
-  const bool run = w > 2 * m && h > 2 * m;
-  for (int r = 0; r < h; ++r) {
-    const bool band = !run || r < m || r >= h - m;
-    const uint8_t* in = rgb + static_cast<size_t>(r) * w * 3 + 1;
-    uint8_t* out = green + static_cast<size_t>(r) * w;
+class GreenRows {
+ public:
+  GreenRows(const Raw& P, const uint8_t* rgb, const Variant& v, int phase)
+      : P_(P), rgb_(rgb), v_(v), phase_(phase), m_(std::max(2, K)), run_(P.w > 2 * m_ && P.h > 2 * m_),
+        ring_(static_cast<size_t>(kRing) * P.w) {
+    if (!run_) return;
+    rules_ = GreenRules{v.flatDefault, v.busyDefault, v.floorShifts};
+    if (K > 0) {
+      rules_.flat = ReadStageInt("I0_A", v.flatDefault);
+      rules_.busy = ReadStageInt("I0_B", v.busyDefault);
+      window_.emplace(P, v, phase);
+    }
+  }
+
+  // Row y of the green plane, once MakeThrough(y) or a later row has run and no later than
+  // three rows after it.
+  const uint8_t* Row(int y) const { return ring_.data() + static_cast<size_t>(y % kRing) * P_.w; }
+
+  // Makes every row up to y (and the last row at most) not made yet.
+  LANES_INLINE void MakeThrough(int y) {
+    for (y = std::min(y, P_.h - 1); next_ <= y; ++next_) Make(next_);
+  }
+
+ private:
+  static constexpr int kRing = 4;
+
+  LANES_INLINE void Make(int r) {
+    using Words = typename L::Words;
+    using UWords = typename L::UWords;
+    const int w = P_.w, h = P_.h, m = m_;
+    uint8_t* out = ring_.data() + static_cast<size_t>(r % kRing) * w;
+    const bool band = !run_ || r < m || r >= h - m;
+    const uint8_t* in = rgb_ + static_cast<size_t>(r) * w * 3 + 1;
     for (int c = 0; c < w; ++c) {
       out[c] = in[static_cast<size_t>(c) * 3];
       if (!band && c == m - 1) c = w - m - 1;
     }
-  }
-  if (!run) return;
-  GreenRules rules{v.flatDefault, v.busyDefault, v.floorShifts};
-  if (K > 0) {
-    rules.flat = ReadStageInt("I0_A", v.flatDefault);
-    rules.busy = ReadStageInt("I0_B", v.busyDefault);
-  }
-  // Activities (bonus included) stay below 2^16: 49 terms of at most 765, or 9 of 1020.
-  const UWords flat = L::SplatUnsigned(ClampToWords(rules.flat));
-  const UWords busyPlusOne = L::SplatUnsigned(ClampToWords(int64_t{rules.busy} + 1));
-  const int bonus = v.plusOne ? 1 : 0;
-  std::optional<ActivityWindow<L>> window;
-  if (K > 0) window.emplace(P, v, phase);
-  const ptrdiff_t s = w;
-  const int count = w - 2 * m;
-  for (int r = m; r < h - m; ++r) {
-    if (K > 0) window->MoveTo(r, r == m);
-    const uint8_t* row = P.data + static_cast<size_t>(r) * w;
-    uint8_t* out = green + static_cast<size_t>(r) * w;
-    const bool evenGreen = SiteAt(phase, r, 0) == kSiteGr || SiteAt(phase, r, 0) == kSiteGb;
+    if (band) return;
+    // Activities (bonus included) stay below 2^16: 49 terms of at most 765, or 9 of 1020.
+    const UWords flat = L::SplatUnsigned(ClampToWords(rules_.flat));
+    const UWords busyPlusOne = L::SplatUnsigned(ClampToWords(int64_t{rules_.busy} + 1));
+    const int bonus = v_.plusOne ? 1 : 0;
+    const ptrdiff_t s = w;
+    const int count = w - 2 * m;
+    if (K > 0) window_->MoveTo(r, r == m);
+    const uint8_t* row = P_.data + static_cast<size_t>(r) * w;
+    const bool evenGreen = SiteAt(phase_, r, 0) == kSiteGr || SiteAt(phase_, r, 0) == kSiteGb;
     if (count < L::kCount) {
       for (int c = m; c < w - m; ++c) {
         if (((c & 1) == 0) == evenGreen) {
@@ -464,23 +480,23 @@ LANES_INLINE void GreenPlane(const Raw& P, const uint8_t* rgb, const Variant& v,
         int estimate;
         if (K > 0) {
           int ah = 0, av = 0;
-          for (int x = c - K; x <= c + K - 2; ++x) ah += window->ColumnH()[x];
-          for (int x = c - (K - 1); x <= c + (K - 1); ++x) av += window->ColumnV()[x];
-          estimate = GreenByActivity(P, r, c, ah + bonus, av + bonus, rules);
+          for (int x = c - K; x <= c + K - 2; ++x) ah += window_->ColumnH()[x];
+          for (int x = c - (K - 1); x <= c + (K - 1); ++x) av += window_->ColumnV()[x];
+          estimate = GreenByActivity(P_, r, c, ah + bonus, av + bonus, rules_);
         } else {
-          estimate = GreenTwoGradients(P, r, c);
+          estimate = GreenTwoGradients(P_, r, c);
         }
         out[c] = static_cast<uint8_t>(estimate);
       }
-      continue;
+      return;
     }
     for (int i = 0; i < count; i += L::kCount) {
       const int c = m + std::min(i, count - L::kCount);
       const uint8_t* p = row + c;
       Words g;
       if constexpr (K > 0) {
-        const int16_t* columnH = window->ColumnH();
-        const int16_t* columnV = window->ColumnV();
+        const int16_t* columnH = window_->ColumnH();
+        const int16_t* columnV = window_->ColumnV();
         UWords ah = L::SplatUnsigned(bonus), av = L::SplatUnsigned(bonus);
         for (int x = -K; x <= K - 2; ++x) ah += reinterpret_cast<UWords>(L::LoadWords(columnH + c + x));
         for (int x = -(K - 1); x <= K - 1; ++x) av += reinterpret_cast<UWords>(L::LoadWords(columnV + c + x));
@@ -492,7 +508,17 @@ LANES_INLINE void GreenPlane(const Raw& P, const uint8_t* rgb, const Variant& v,
       L::StoreBytes(out + c, L::Select(greenLanes, L::LoadBytes(p), g));
     }
   }
-}
+
+  const Raw& P_;
+  const uint8_t* rgb_;
+  const Variant& v_;
+  int phase_, m_;
+  bool run_;
+  GreenRules rules_{};
+  std::optional<ActivityWindow<L>> window_;
+  std::vector<uint8_t> ring_;
+  int next_ = 0;
+};
 
 // All three bytes of one pixel from the green plane and the raw samples, `at` giving them.
 template <typename At>
@@ -503,25 +529,26 @@ inline void ChromaPixel(BayerSite kind, uint8_t* o, const At& at, bool floor) {
   InterpolateChroma(kind, o, at, floor);
 }
 
-// L::kCount pixels of row r from column c: B, G and R into the row buffers at c.
+// L::kCount pixels of row r from column c: B, G and R into the row buffers at c, the green rows
+// above, at and below r given at c.
 template <class L, bool kFloor>
-LANES_INLINE void ChromaLanes(const uint8_t* green, const uint8_t* raw, ptrdiff_t s, bool redRow,
+LANES_INLINE void ChromaLanes(const uint8_t* gUp, const uint8_t* gMid, const uint8_t* gDown, const uint8_t* raw, ptrdiff_t s, bool redRow,
                               typename L::Words ownLanes, uint8_t* b, uint8_t* g, uint8_t* r) {
   using Words = typename L::Words;
-  const Words gc = L::LoadBytes(green);
+  const Words gc = L::LoadBytes(gMid);
   const Words xnw = L::LoadBytes(raw - s - 1), xne = L::LoadBytes(raw - s + 1), xsw = L::LoadBytes(raw + s - 1),
               xse = L::LoadBytes(raw + s + 1);
-  const Words mL = gc + gc - L::LoadBytes(green - s - 1) - L::LoadBytes(green + s + 1);
-  const Words aL = gc + gc - L::LoadBytes(green - s + 1) - L::LoadBytes(green + s - 1);
+  const Words mL = gc + gc - L::LoadBytes(gUp - 1) - L::LoadBytes(gDown + 1);
+  const Words aL = gc + gc - L::LoadBytes(gUp + 1) - L::LoadBytes(gDown - 1);
   const Words dM = L::Abs(xnw - xse) + L::Abs(mL), dA = L::Abs(xne - xsw) + L::Abs(aL);
   Words diagonal = ((xnw + xse + xne + xsw) >> 2) + ShiftDown<L, kFloor>(mL + aL, 2);
   diagonal = L::Select(dA < dM, ((xne + xsw) >> 1) + ShiftDown<L, kFloor>(aL, 1), diagonal);
   diagonal = L::ClampToByte(L::Select(dM < dA, ((xnw + xse) >> 1) + ShiftDown<L, kFloor>(mL, 1), diagonal));
   const Words vertical =
-      L::ClampToByte(ShiftDown<L, kFloor>(gc + gc - L::LoadBytes(green - s) - L::LoadBytes(green + s), 2) +
+      L::ClampToByte(ShiftDown<L, kFloor>(gc + gc - L::LoadBytes(gUp) - L::LoadBytes(gDown), 2) +
                      ((L::LoadBytes(raw - s) + L::LoadBytes(raw + s)) >> 1));
   const Words sideways =
-      L::ClampToByte(ShiftDown<L, kFloor>(gc + gc - L::LoadBytes(green - 1) - L::LoadBytes(green + 1), 2) +
+      L::ClampToByte(ShiftDown<L, kFloor>(gc + gc - L::LoadBytes(gMid - 1) - L::LoadBytes(gMid + 1), 2) +
                      ((L::LoadBytes(raw - 1) + L::LoadBytes(raw + 1)) >> 1));
   const Words own = L::LoadBytes(raw);
   // An R row: blue from the diagonals at R, from above and below at G; red its own or sideways.
@@ -550,34 +577,38 @@ LANES_INLINE void InterleaveRow(const uint8_t* b, const uint8_t* g, const uint8_
   }
 }
 
-template <class L, bool kFloor>
-LANES_INLINE void ChromaRows(const Raw& P, const uint8_t* green, uint8_t* rgb, const Variant& v, int phase) {
+template <class L, int K, bool kFloor>
+LANES_INLINE void BothPasses(const Raw& P, uint8_t* rgb, const Variant& v, int phase) {
   const int w = P.w, h = P.h;
   const ptrdiff_t stride = static_cast<ptrdiff_t>(w) * 3;
   const int first = v.mirroredChroma ? 0 : 2;
+  // Whenever the green pass has rows, the chroma pass has them too: it writes every byte of them.
   if (v.mirroredChroma ? (w < 3 || h < 3) : (w <= 4 || h <= 4)) return;
+  GreenRows<L, K, kFloor> green(P, rgb, v, phase);
   const uint8_t* raw = P.data;
   auto reflected = [&](int r, int c) {
     ChromaPixel(SiteAt(phase, r, c), rgb + r * stride + static_cast<ptrdiff_t>(c) * 3, [&](int dy, int dx, int ch) {
-      const size_t i = static_cast<size_t>(Reflect(r + dy, h)) * w + Reflect(c + dx, w);
-      return ch == 1 ? green[i] : raw[i];
+      const int y = Reflect(r + dy, h), x = Reflect(c + dx, w);
+      return ch == 1 ? green.Row(y)[x] : raw[static_cast<size_t>(y) * w + x];
     }, kFloor);
   };
   std::vector<uint8_t> buffers(static_cast<size_t>(w) * 3);
   uint8_t *bRow = buffers.data(), *gRow = bRow + w, *rRow = gRow + w;
   const int from = std::max(first, 1), to = std::min(w - first, w - 1) - 1, count = to - from + 1;
   for (int r = first; r < h - first; ++r) {
+    green.MakeThrough(r + 1);
     if (r == 0 || r == h - 1) {
       for (int c = first; c < w - first; ++c) reflected(r, c);
       continue;
     }
     if (first == 0) reflected(r, 0);
     const size_t rowStart = static_cast<size_t>(r) * w;
+    const uint8_t *up = green.Row(r - 1), *mid = green.Row(r), *down = green.Row(r + 1);
     if (count < L::kCount) {
       for (int c = from; c <= to; ++c)
         ChromaPixel(SiteAt(phase, r, c), rgb + r * stride + static_cast<ptrdiff_t>(c) * 3, [&](int dy, int dx, int ch) {
-          const size_t i = rowStart + static_cast<ptrdiff_t>(dy) * w + c + dx;
-          return ch == 1 ? green[i] : raw[i];
+          const uint8_t* greenRow = dy < 0 ? up : (dy > 0 ? down : mid);
+          return ch == 1 ? greenRow[c + dx] : raw[rowStart + static_cast<ptrdiff_t>(dy) * w + c + dx];
         }, kFloor);
     } else {
       const BayerSite even = SiteAt(phase, r, 0), odd = SiteAt(phase, r, 1);
@@ -586,20 +617,13 @@ LANES_INLINE void ChromaRows(const Raw& P, const uint8_t* green, uint8_t* rgb, c
       for (int i = 0; i < count; i += L::kCount) {
         const int c = from + std::min(i, count - L::kCount);
         const typename L::Words ownLanes = evenOwn ? L::EvenColumns(c) : ~L::EvenColumns(c);
-        ChromaLanes<L, kFloor>(green + rowStart + c, raw + rowStart + c, w, redRow, ownLanes, bRow + c, gRow + c,
+        ChromaLanes<L, kFloor>(up + c, mid + c, down + c, raw + rowStart + c, w, redRow, ownLanes, bRow + c, gRow + c,
                                rRow + c);
       }
       InterleaveRow<L>(bRow + from, gRow + from, rRow + from, count, rgb + r * stride + static_cast<ptrdiff_t>(from) * 3);
     }
     if (first == 0) reflected(r, w - 1);
   }
-}
-
-template <class L, int K, bool kFloor>
-LANES_INLINE void BothPasses(const Raw& P, uint8_t* rgb, const Variant& v, int phase) {
-  std::vector<uint8_t> green(static_cast<size_t>(P.w) * P.h);
-  GreenPlane<L, K, kFloor>(P, rgb, v, phase, green.data());
-  ChromaRows<L, kFloor>(P, green.data(), rgb, v, phase);
 }
 
 template <class L>

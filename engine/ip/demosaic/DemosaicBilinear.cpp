@@ -316,6 +316,53 @@ void DemosaicBilinear(const uint16_t* plane, int32_t width, int32_t height, int3
   DemosaicBilinearReference<Phase>(plane, width, height, topDown, out);
 }
 
+// Columns from..to of a frame row whose even columns hold site E and odd columns site O: the
+// frame's first and last columns mirrored, the columns between a pair of sites at a time.
+template <int E, int O>
+void BilinearSpan(const uint16_t* up, const uint16_t* mid, const uint16_t* dn, int32_t width, int32_t from, int32_t to,
+                  uint8_t* row) {
+  int32_t x = from;
+  if (x == 0 && x <= to) PixelAt<E>(up, mid, dn, x++, width, row);
+  const int32_t inner = to < width - 2 ? to : width - 2;
+  if (x <= inner && (x & 1)) {
+    BilinearPixel<O>(up, mid, dn, x - 1, x, x + 1, row + 3 * x);
+    ++x;
+  }
+  for (; x < inner; x += 2) {
+    BilinearPixel<E>(up, mid, dn, x - 1, x, x + 1, row + 3 * x);
+    BilinearPixel<O>(up, mid, dn, x, x + 1, x + 2, row + 3 * (x + 1));
+  }
+  if (x == inner) {
+    BilinearPixel<E>(up, mid, dn, x - 1, x, x + 1, row + 3 * x);
+    ++x;
+  }
+  if (x <= to && x == width - 1) BilinearColumns<E, O>(up, mid, dn, x, width, row);
+}
+
+template <int Phase>
+void BilinearBand(const uint16_t* plane, int32_t width, int32_t height, int32_t topDown, uint8_t* out, int32_t y0,
+                  int32_t y1, int32_t firstCol, int32_t lastCol) {
+  constexpr BayerSite e0 = kPhaseSites[Phase][0], o0 = kPhaseSites[Phase][1];
+  constexpr BayerSite e1 = kPhaseSites[Phase][2], o1 = kPhaseSites[Phase][3];
+  for (int32_t y = y0 < 0 ? 0 : y0; y < y1 && y < height; ++y) {
+    const RowPointers p = RowsOf(plane, width, height, topDown, y, out);
+    auto span = [&](int32_t from, int32_t to) {
+      if (from < 0) from = 0;
+      if (to > width - 1) to = width - 1;
+      if (from > to) return;
+      if ((y & 1) == 0) BilinearSpan<e0, o0>(p.up, p.mid, p.dn, width, from, to, p.out);
+      else BilinearSpan<e1, o1>(p.up, p.mid, p.dn, width, from, to, p.out);
+    };
+    // Every column outside firstCol..lastCol (all of them where that range is empty).
+    if (firstCol > lastCol) {
+      span(0, width - 1);
+    } else {
+      span(0, firstCol - 1);
+      span(lastCol + 1, width - 1);
+    }
+  }
+}
+
 template <int Phase>
 void DemosaicBilinearMakingRows(uint16_t* plane, int32_t width, int32_t height, int32_t topDown, uint8_t* out,
                                 const PlaneRows& maker) {
@@ -346,13 +393,11 @@ void DemosaicBilinearMakingRows(uint16_t* plane, int32_t width, int32_t height, 
 
 void DemosaicBilinearBand(const uint16_t* plane, int32_t width, int32_t height, int32_t topDown, int phase,
                           uint8_t* out, int32_t y0, int32_t y1, int32_t firstCol, int32_t lastCol) {
-  phase = SupportedPhase(phase);
-  for (int32_t y = y0 < 0 ? 0 : y0; y < y1 && y < height; ++y) {
-    const RowPointers p = RowsOf(plane, width, height, topDown, y, out);
-    for (int32_t x = 0; x < width; ++x) {
-      if (x >= firstCol && x <= lastCol) continue;
-      PixelAtSite(SiteAt(phase, y, x), p.up, p.mid, p.dn, x, width, p.out);
-    }
+  switch (SupportedPhase(phase)) {
+    case 0: return BilinearBand<0>(plane, width, height, topDown, out, y0, y1, firstCol, lastCol);
+    case 1: return BilinearBand<1>(plane, width, height, topDown, out, y0, y1, firstCol, lastCol);
+    case 2: return BilinearBand<2>(plane, width, height, topDown, out, y0, y1, firstCol, lastCol);
+    default: return BilinearBand<3>(plane, width, height, topDown, out, y0, y1, firstCol, lastCol);
   }
 }
 

@@ -1,11 +1,13 @@
 #include "engine/ip/demosaic/DemosaicGradientWeighted.h"
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdlib>
 #include <vector>
 
 #include "engine/common/BayerSites.h"
 #include "engine/common/DemosaicRows.h"
+#include "engine/ip/demosaic/DemosaicBilinear.h"
 #include "engine/ip/demosaic/DemosaicRoutine.h"
 
 namespace {
@@ -319,7 +321,12 @@ bool GradientWeighted::RunAvx2() {
   // Each block reads two columns beyond its 16 and the last one ends at column w - 5.
   constexpr int32_t kNarrowest = 4 + 16 + 4 + 2;
   if (w_ < kNarrowest || h_ < 9) return false;
-  BorderFrame();
+  // The border frame's pixels are the bilinear method's: its rows give them.
+  const int32_t topDown = step_ > 0;
+  uint8_t* out = topDown ? o_ : o_ + (h_ - 1) * step_;
+  DemosaicBilinearBand(x_, w_, h_, topDown, phase_, out, 0, 4, 1, 0);
+  DemosaicBilinearBand(x_, w_, h_, topDown, phase_, out, h_ - 4, h_, 1, 0);
+  DemosaicBilinearBand(x_, w_, h_, topDown, phase_, out, 4, h_ - 4, 4, w_ - 5);
   const ptrdiff_t w = w_;
   std::vector<uint8_t> green(size_t(w_) * h_);
   for (int32_t r = 0; r < h_; ++r) {
@@ -330,7 +337,7 @@ bool GradientWeighted::RunAvx2() {
     }
   }
   GradientRows rows(*this, green.data());
-  for (int32_t r = 4; r <= h_ - 5; ++r) {
+  auto greenRow = [&](int32_t r) {
     const uint16_t* p = x_ + r * w;
     uint8_t* gr = green.data() + r * w;
     // The row's colour sites are at the even or the odd columns; green sites keep their sample.
@@ -343,15 +350,22 @@ bool GradientWeighted::RunAvx2() {
       GreenAt(r, w_ - 5);
       gr[w_ - 5] = O(r, w_ - 5)[1];
     }
-  }
-  for (int32_t r = 4; r <= h_ - 5; ++r) {
+  };
+  auto chromaRow = [&](int32_t r) {
     switch (SiteAt(phase_, r, 0)) {
       case kSiteR: rows.Rows<kSiteR, kSiteGr>(r); break;
       case kSiteGr: rows.Rows<kSiteGr, kSiteR>(r); break;
       case kSiteGb: rows.Rows<kSiteGb, kSiteB>(r); break;
       case kSiteB: rows.Rows<kSiteB, kSiteGb>(r); break;
     }
+  };
+  // A chroma row reads the green rows two above and below it: each follows two green rows behind,
+  // while the samples and green rows it reads are still in cache.
+  for (int32_t r = 4; r <= h_ - 5; ++r) {
+    greenRow(r);
+    if (r - 2 >= 4) chromaRow(r - 2);
   }
+  for (int32_t r = std::max(4, h_ - 6); r <= h_ - 5; ++r) chromaRow(r);
   if (!GradientRows::LastColumnCovered(4, w_)) {
     // The reference reads the column's green and own colours from the output: put them there first.
     const int32_t c = w_ - 5;
@@ -378,13 +392,15 @@ bool HasWideSamples(const uint16_t* plane, size_t count) {
   return (seen & kWideSampleBits) != 0;
 }
 
-void Demosaic(const uint16_t* plane, int32_t width, int32_t height, int32_t topDown, int phase, uint8_t* out) {
+void Demosaic(const uint16_t* plane, int32_t width, int32_t height, int32_t topDown, int phase, uint8_t* out,
+              bool reference = false) {
   if (width <= 0 || height <= 0) return;
   // Bottom-up output: plane row r lands in output row height - 1 - r.
   const ptrdiff_t rowBytes = ptrdiff_t(width) * 3;
   uint8_t* first = topDown ? out : out + (height - 1) * rowBytes;
   GradientWeighted pass(plane, width, height, phase, first, topDown ? rowBytes : -rowBytes);
-  if (!HasAvx2() || HasWideSamples(plane, size_t(width) * size_t(height)) || !pass.RunAvx2()) pass.RunReference();
+  if (reference || !HasAvx2() || HasWideSamples(plane, size_t(width) * size_t(height)) || !pass.RunAvx2())
+    pass.RunReference();
 }
 
 }  // namespace
@@ -403,4 +419,9 @@ void DemosaicGradientWeighted_BGGR(uint16_t* plane, int32_t width, int32_t heigh
 void DemosaicGradientWeighted_GBRG(uint16_t* plane, int32_t width, int32_t height, int32_t topDown, int32_t,
                                    uint8_t* out) {
   Demosaic(plane, width, height, topDown, 3, out);
+}
+
+void DemosaicGradientWeightedReference(const uint16_t* plane, int32_t width, int32_t height, int32_t topDown,
+                                       int phase, uint8_t* out) {
+  Demosaic(plane, width, height, topDown, phase, out, true);
 }

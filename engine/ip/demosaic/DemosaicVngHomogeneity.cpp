@@ -216,12 +216,13 @@ void Demosaic(uint16_t* plane, int32_t width, int32_t height, int32_t topDown, u
     return;
   }
   FourChannelVng vng(kWord, width, height, image.get(), true);
-  vng.Load(plane);
-  fourchannel::VngFillRows<kWord, true>(vng, plane, ring.get());
+  // The row form and the border copy write every colour of every pixel: no Load first.
+  fourchannel::ImageSink sink(vng);
+  fourchannel::VngFillRowsTo<kWord, true>(width, height, plane, ring.get(), sink);
   ring.reset();
   vng.BorderFill();
   homogeneity::ChooseInRows(plane, image.get(), width, height, kWord, choiceRows.get());
-  vng.Store(topDown, out);
+  fourchannel::StoreBgr(vng, topDown, out);
 }
 
 }  // namespace

@@ -449,6 +449,36 @@ class BgrSink {
   bool simd_;
 };
 
+// FourChannelVng::Store's bytes; on AVX2 processors (`simd`) four pixels a step: each value's
+// bits 6 to 13, as the cast takes them, shuffled from R, G, B, unused into B, G, R.
+__attribute__((target("avx2"))) inline int32_t StoreRowSimd(const uint16_t* p, uint8_t* o, int32_t w) {
+  const __m128i low = _mm_set1_epi16(0xFF);
+  const __m128i order = _mm_setr_epi8(2, 1, 0, 6, 5, 4, 10, 9, 8, 14, 13, 12, -1, -1, -1, -1);
+  int32_t c = 0;
+  // Each step writes 16 bytes for 12: the next step or the row's last columns overwrite the rest.
+  for (; c + 6 <= w; c += 4, p += 4 * kChannels, o += 12) {
+    const __m128i a = _mm_and_si128(_mm_srli_epi16(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p)), 6), low);
+    const __m128i b = _mm_and_si128(_mm_srli_epi16(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 8)), 6), low);
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(o), _mm_shuffle_epi8(_mm_packus_epi16(a, b), order));
+  }
+  return c;
+}
+
+inline void StoreBgr(const FourChannelVng& m, int32_t topDown, uint8_t* out, bool simd = HasAvx2()) {
+  const int32_t w = m.Width(), h = m.Height();
+  const OutputImage image(out, w, h, topDown);
+  for (int32_t r = 0; r < h; ++r) {
+    uint8_t* o = image.Row(r);
+    const uint16_t* p = m.Px(r, 0);
+    int32_t c = simd ? StoreRowSimd(p, o, w) : 0;
+    for (o += 3 * static_cast<size_t>(c), p += static_cast<size_t>(c) * kChannels; c < w; ++c, o += 3, p += kChannels) {
+      o[kOutB] = static_cast<uint8_t>(p[2] >> 6);
+      o[kOutG] = static_cast<uint8_t>(p[1] >> 6);
+      o[kOutR] = static_cast<uint8_t>(p[0] >> 6);
+    }
+  }
+}
+
 // Bilinear and then Gradients of `m` after Load of the same plane: the row form where the layout
 // repeats every two rows, the per-site passes otherwise.
 template <uint32_t Word, bool FarMeanEverywhere>

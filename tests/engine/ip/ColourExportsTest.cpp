@@ -219,8 +219,9 @@ TEST_F(EngineLibrary, OutOfRangeSettingsGiveDefinedPictures) {
   for (const char* key : families)
     for (const char* value : values) {
       // Every raw-chain bit but the raw white balance, so that the image white balance runs too.
-      const std::string keys = "PH_SensorCorrection=1572863\nPH_AM=" + std::to_string(am++ % 16) + "\nstyle=" +
-                               std::to_string(am % 7) + "\n" + key + "=" + value + "\n";
+      const int pass = am++;
+      const std::string keys = "PH_SensorCorrection=1572863\nPH_AM=" + std::to_string(pass % 16) + "\nstyle=" +
+                               std::to_string(pass % 7) + "\n" + key + "=" + value + "\n";
       const std::string table = std::string("[AWB]\n") + key + "=" + value + "\n";
       for (const auto& s : sizes)
         for (int32_t phase : phases) {

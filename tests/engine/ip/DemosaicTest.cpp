@@ -208,6 +208,22 @@ TEST(GradientWeightedDemosaic, GreenEstimateBeyondTheRangeIsLimited) {
   }
 }
 
+// The row loops give the per-pixel bytes for every phase and both row orders: from the narrowest
+// frame they take on, heights that leave no, one or two chroma rows behind the green rows, and
+// widths of both parities after whole blocks.
+TEST(GradientWeightedDemosaic, RowFormMatchesThePerPixelForm) {
+  const struct { int32_t w, h; } sizes[] = {{26, 9}, {26, 10}, {27, 11}, {33, 12}, {40, 9}, {41, 13}, {64, 20}, {97, 16}};
+  for (const auto& size : sizes)
+    for (int phase = 0; phase < 4; ++phase)
+      for (int32_t topDown = 0; topDown < 2; ++topDown) {
+        const std::vector<uint16_t> plane = RandomPlane(size.w, size.h, unsigned(size.w * 31 + size.h + phase));
+        std::vector<uint8_t> reference(size_t(size.w) * size.h * 3, 0xA5);
+        DemosaicGradientWeightedReference(plane.data(), size.w, size.h, topDown, phase, reference.data());
+        ASSERT_EQ(RunRoutine(kGradient[phase], plane, size.w, size.h, topDown), reference)
+            << size.w << "x" << size.h << " phase " << phase << " top-down " << topDown;
+      }
+}
+
 TEST(GradientWeightedDemosaic, BorderFrameIsFourPixelsWide) {
   // The border frame takes plain neighbour averages; interior pixels differ from them on a
   // plane with structure. A 10 x 10 frame has an interior of 2 x 2 pixels.
@@ -286,18 +302,26 @@ TEST(DemosaicSelector, LoadsTheParametersOfMethodsTwoTenAndTwelveAndLendsTheScra
 }
 
 TEST(BilinearDemosaic, BorderBandFillsOnlyTheColumnsOutsideTheGivenRange) {
-  const int32_t w = 14, h = 10;
-  for (int phase = 0; phase < 4; ++phase) {
-    auto plane = RandomPlane(w, h, 40 + phase);
-    const auto full = RunRoutine(kBilinear[phase], plane, w, h, 0);
-    std::vector<uint8_t> band(full.size(), 0xA5);
-    // Rows 0..9, everything but columns 2..11: a band of two columns on each side.
-    DemosaicBilinearBand(plane.data(), w, h, 0, phase, band.data(), 0, h, 2, w - 3);
-    for (int32_t y = 0; y < h; ++y)
-      for (int32_t x = 0; x < w; ++x)
-        for (int c = 0; c < 3; ++c) {
-          const size_t i = (size_t(y) * w + x) * 3 + c;
-          EXPECT_EQ(band[i], (x >= 2 && x <= w - 3) ? 0xA5 : full[i]) << y << "," << x;
-        }
-  }
+  // Rows y0..y1 - 1, every column outside firstCol..lastCol: bands on both sides, on one side, a
+  // whole row (an empty range), ranges beyond the frame, frames of one and two columns or rows.
+  struct Case { int32_t w, h, y0, y1, firstCol, lastCol; };
+  const Case cases[] = {{14, 10, 0, 10, 2, 11}, {14, 10, 0, 10, 4, 9},  {15, 11, 3, 8, 4, 10},  {15, 11, 0, 4, 1, 0},
+                        {14, 10, -2, 20, 0, 9}, {14, 10, 0, 10, 5, 20}, {14, 10, 0, 10, -3, 3}, {1, 1, 0, 1, 1, 0},
+                        {2, 5, 0, 5, 1, 0},     {9, 2, 0, 2, 1, 0},     {40, 9, 4, 5, 4, 35},   {41, 9, 0, 9, 4, 36}};
+  for (const Case& k : cases)
+    for (int phase = 0; phase < 4; ++phase)
+      for (int32_t topDown = 0; topDown < 2; ++topDown) {
+        auto plane = RandomPlane(k.w, k.h, unsigned(40 + phase + k.w));
+        const auto full = RunRoutine(kBilinear[phase], plane, k.w, k.h, topDown);
+        std::vector<uint8_t> band(full.size(), 0xA5);
+        DemosaicBilinearBand(plane.data(), k.w, k.h, topDown, phase, band.data(), k.y0, k.y1, k.firstCol, k.lastCol);
+        for (int32_t y = 0; y < k.h; ++y)
+          for (int32_t x = 0; x < k.w; ++x) {
+            const bool inBand = y >= k.y0 && y < k.y1 && (k.firstCol > k.lastCol || x < k.firstCol || x > k.lastCol);
+            const size_t pixel = size_t(topDown ? y : k.h - 1 - y) * k.w + x;
+            for (int c = 0; c < 3; ++c)
+              ASSERT_EQ(band[pixel * 3 + c], inBand ? full[pixel * 3 + c] : 0xA5)
+                  << k.w << "x" << k.h << " phase " << phase << " top-down " << topDown << " at " << y << "," << x;
+          }
+      }
 }

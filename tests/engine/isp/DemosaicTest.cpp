@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cstdio>
+#include <initializer_list>
 #include <random>
 
 #include "engine/common/DemosaicRows.h"
@@ -179,22 +181,42 @@ TEST_F(DemosaicTest, DefaultMethodIsNine) {
   EXPECT_EQ(Run(raw, 16, 16, 0, "CI=9\n").bytes, Run(raw, 16, 16, 0, "").bytes);
 }
 
-// Method 3's row loop gives the per-pixel bytes for every phase, at widths that leave every
-// remainder after whole blocks of sixteen, and writes nothing outside the interior.
-TEST(DemosaicMethod3Rows, MatchThePerPixelForm) {
-  const int sizes[][2] = {{5, 5}, {20, 6}, {21, 7}, {22, 9}, {37, 8}, {52, 11}, {160, 12}};
-  std::mt19937 rng(303);
+namespace {
+
+using InteriorForm = void (*)(const uint8_t* raw, uint8_t* rgb, int width, int height, int phase, bool reference);
+
+// An interior's row loop gives the per-pixel bytes for every phase at each size, on noise, and
+// writes nothing outside the interior.
+void ExpectRowsMatchThePerPixelForm(InteriorForm interior, std::initializer_list<std::array<int, 2>> sizes,
+                                    unsigned seed) {
+  std::mt19937 rng(seed);
   for (const auto& size : sizes) {
     const int w = size[0], h = size[1];
     std::vector<uint8_t> raw(size_t(w) * h);
     for (auto& v : raw) v = uint8_t(rng());
     for (int phase = 0; phase < 4; ++phase) {
       std::vector<uint8_t> fast(size_t(w) * h * 3, 0x5A), reference(fast);
-      DemosaicMethod3Interior(raw.data(), fast.data(), w, h, phase, false);
-      DemosaicMethod3Interior(raw.data(), reference.data(), w, h, phase, true);
+      interior(raw.data(), fast.data(), w, h, phase, false);
+      interior(raw.data(), reference.data(), w, h, phase, true);
       ASSERT_EQ(fast, reference) << w << "x" << h << " phase " << phase;
     }
   }
+}
+
+}  // namespace
+
+// Method 3: widths that leave every remainder after whole blocks of sixteen.
+TEST(DemosaicMethod3Rows, MatchThePerPixelForm) {
+  ExpectRowsMatchThePerPixelForm(DemosaicMethod3Interior, {{5, 5}, {20, 6}, {21, 7}, {22, 9}, {37, 8}, {52, 11}, {160, 12}},
+                                 303);
+}
+
+// Method 1: widths below one block of 32, at whole blocks, and every kind of tail after them (the
+// last block overlapping the one before, odd widths leaving a column over).
+TEST(Linear5x5Rows, MatchThePerPixelForm) {
+  ExpectRowsMatchThePerPixelForm(
+      IspDemosaicMethod1Interior,
+      {{5, 5}, {35, 6}, {36, 5}, {37, 7}, {38, 6}, {66, 5}, {67, 6}, {69, 5}, {99, 8}, {100, 7}, {131, 6}}, 404);
 }
 
 // Methods 0 and 6-9: every row form gives the per-pixel form's bytes, for every phase, on frames
@@ -241,6 +263,34 @@ TEST(TwoPassRows, MatchThePerPixelForm) {
         }
       }
     }
+  }
+}
+
+// The border fill by rows gives the per-pixel form's bytes and leaves the same pixels untouched,
+// for every phase and both bands, from single-pixel frames to frames wider than the band on
+// every side, odd and even sizes.
+TEST(BorderFillRows, MatchThePerPixelForm) {
+  const int sizes[][2] = {{1, 1}, {1, 7}, {7, 1}, {2, 2}, {2, 9}, {3, 3}, {5, 4}, {8, 8}, {9, 11}, {10, 10}, {33, 20}};
+  std::mt19937 rng(515);
+  for (const auto& size : sizes) {
+    const int w = size[0], h = size[1];
+    std::vector<uint8_t> raw(size_t(w) * h);
+    for (auto& v : raw) v = uint8_t(rng());
+    for (const int band : {2, 4})
+      for (int phase = 0; phase < 4; ++phase) {
+        IPImageInfo info{};
+        info.Width = w;
+        info.Height = h;
+        info.BayerPhase = phase;
+        auto run = [&](void (*fill)(ISPContext&, int)) {
+          std::vector<uint8_t> rgb(raw.size() * 3, 0xA5);
+          ISPContext ctx = MakeIspContext(&info, raw.data(), rgb.data());
+          fill(ctx, band);
+          return rgb;
+        };
+        ASSERT_EQ(run(DemosaicBorderFill), run(DemosaicBorderFillReference))
+            << w << "x" << h << " band " << band << " phase " << phase;
+      }
   }
 }
 

@@ -3,6 +3,7 @@
 // remainder after the widest lanes.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <vector>
 
 #include "engine/ip/demosaic/DemosaicPatternWord.h"
@@ -137,5 +138,26 @@ TEST(VngRowForms, WriteTheBytesOfTheImageAfterItsBorderCopy) {
                                         << topDown << " build " << int(build) << " simd " << simd;
             }
         }
+  }
+}
+
+// The four-pixel store gives Store's bytes in both row orders, for values of all 16 bits.
+TEST(VngRowForms, StoreFourPixelsAtATimeWithTheSameBytes) {
+  uint32_t seed = 5;
+  for (int32_t w : {1, 5, 6, 7, 9, 10, 33}) {
+    const int32_t h = 3;
+    std::vector<uint16_t> image(size_t(w) * h * fourchannel::kChannels);
+    for (auto& v : image) v = uint16_t((seed = seed * 1103515245u + 12345u) >> 16);
+    FourChannelVng m(kPatternWords[0], w, h, image.data(), false);
+    for (int32_t topDown : {0, 1}) {
+      std::vector<uint8_t> reference(size_t(w) * h * 3), out(reference.size(), 0xA5);
+      m.Store(topDown, reference.data());
+      for (bool simd : {false, true}) {
+        if (simd && !HasAvx2()) continue;
+        std::fill(out.begin(), out.end(), 0xA5);
+        fourchannel::StoreBgr(m, topDown, out.data(), simd);
+        ASSERT_EQ(out, reference) << w << " topDown " << topDown << " simd " << simd;
+      }
+    }
   }
 }
