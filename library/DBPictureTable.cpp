@@ -1,5 +1,6 @@
 #include "library/DBPictureTable.h"
 
+#include <cstdio>
 #include <wx/wxsqlite3.h>
 
 #include "library/ContentItem.h"
@@ -51,6 +52,18 @@ PictureRecord PictureRecord::FromPhoto(CIPhoto& photo)
     record.description = photo.description;
     record.keywords = JoinKeywords(photo.keywords, wxT(';'));
     return record;
+}
+
+wxString PictureDateText(const wxDateTime& date, const wxDateTime::Tm& parts)
+{
+    // Four-digit years, as every photo has, are written from the parts; the toolkit's formatter (it goes
+    // through the C library's, converting the format both ways) keeps the others.
+    if (parts.year < 1000 || parts.year > 9999)
+        return date.Format(wxT("%Y-%m-%d %H:%M:%S"));
+    char text[32];
+    snprintf(text, sizeof text, "%04d-%02d-%02d %02d:%02d:%02d", parts.year, parts.mon + 1, parts.mday, parts.hour,
+             parts.min, parts.sec);
+    return wxString::FromAscii(text);
 }
 
 wxDateTime ParsePictureDate(const wxString& text)
@@ -139,7 +152,7 @@ bool DBPictureTable::InsertFile(PictureRecord& record)
     record.year = taken.year;
     record.month = static_cast<int32_t>(taken.mon);
     record.day = taken.mday;
-    const wxString dateText = record.dateTaken.Format(wxT("%Y-%m-%d %H:%M:%S"));
+    const wxString dateText = PictureDateText(record.dateTaken, taken);
 
     const double longitude = RoundedReal(record.longitude), latitude = RoundedReal(record.latitude);
     // Made once: the texts are long, and they are the statement cache's keys.

@@ -51,5 +51,7 @@ public:
     bool checkSize = true;
 };
 
+// The PictureDate text of a date ("%Y-%m-%d %H:%M:%S" of its local time), given its local parts.
+wxString PictureDateText(const wxDateTime& date, const wxDateTime::Tm& parts);
 // PictureDate text ("%Y-%m-%d %H:%M:%S"); month 0 or an unreadable text gives today at midnight.
 wxDateTime ParsePictureDate(const wxString& text);

@@ -33,7 +33,14 @@ void InitialiseExiv2()
     });
 }
 
-wxString FromUtf8(const std::string& text) { return wxString::FromUTF8(text.c_str(), text.size()); }
+wxString FromUtf8(const std::string& text)
+{
+    // Dates, positions and most titles are plain ASCII: widened as they are, without the general converter.
+    for (const char c : text)
+        if (c == 0 || static_cast<unsigned char>(c) > 0x7f)
+            return wxString::FromUTF8(text.c_str(), text.size());
+    return wxString::FromAscii(text.c_str(), text.size());
+}
 
 std::string ToUtf8(const wxString& text)
 {
@@ -445,8 +452,43 @@ bool PhotoMetadata::Write()
     }
 }
 
+namespace {
+
+// The parts of a text of the camera's own form "YYYY:MM:DD HH:MM:SS"; false for any other text.
+bool CameraDateParts(const wxString& text, long parts[6])
+{
+    static const char pattern[] = "0000:00:00 00:00:00";
+    if (text.length() != sizeof pattern - 1)
+        return false;
+    const wxStringCharType* chars = text.wx_str();
+    for (size_t i = 0; i < sizeof pattern - 1; ++i) {
+        const bool digit = chars[i] >= '0' && chars[i] <= '9';
+        if (pattern[i] == '0' ? !digit : chars[i] != static_cast<wxStringCharType>(pattern[i]))
+            return false;
+    }
+    const auto number = [chars](size_t at, size_t digits) {
+        long value = 0;
+        for (size_t i = at; i < at + digits; ++i)
+            value = value * 10 + (chars[i] - '0');
+        return value;
+    };
+    parts[0] = number(0, 4);
+    for (int i = 1; i < 6; ++i)
+        parts[i] = number(2 + 3 * static_cast<size_t>(i), 2);
+    return true;
+}
+
+}  // namespace
+
 wxDateTime PhotoMetadata::ParseExifDate(const wxString& text)
 {
+    long parts[6];
+    if (CameraDateParts(text, parts)) {
+        if (parts[1] == 0)
+            return wxDateTime::Today();
+        const wxDateTime result = MakeDate(parts[0], parts[1], parts[2], parts[3], parts[4], parts[5]);
+        return result.IsValid() ? result : wxDateTime::Today();
+    }
     wxString rest = text;
     auto take = [&rest](wxChar separator) {
         const wxString piece = rest.BeforeFirst(separator);

@@ -405,6 +405,19 @@ __attribute__((target("avx512f,avx512bw,avx512vbmi"))) int32_t OneCurveRowAvx512
     _mm512_storeu_si512(dst + x, _mm512_permutex2var_epi8(lo, first, hi));
     _mm512_storeu_si512(dst + x + 32, _mm512_permutex2var_epi8(lo, second, hi));
   }
+  if (x < w) {  // the last part block: only its samples are read and written
+    const __mmask64 lanes = (__mmask64{1} << (w - x)) - 1;
+    const __m512i idx = _mm512_maskz_loadu_epi8(lanes, src + x);
+    const __mmask64 top = _mm512_movepi8_mask(idx);
+    const __m512i lo = _mm512_mask_mov_epi8(_mm512_permutex2var_epi8(t[0], idx, t[1]), top,
+                                            _mm512_permutex2var_epi8(t[2], idx, t[3]));
+    const __m512i hi = _mm512_mask_mov_epi8(_mm512_permutex2var_epi8(t[4], idx, t[5]), top,
+                                            _mm512_permutex2var_epi8(t[6], idx, t[7]));
+    _mm512_mask_storeu_epi16(dst + x, static_cast<__mmask32>(lanes), _mm512_permutex2var_epi8(lo, first, hi));
+    _mm512_mask_storeu_epi16(dst + x + 32, static_cast<__mmask32>(lanes >> 32),
+                             _mm512_permutex2var_epi8(lo, second, hi));
+    x = w;
+  }
   return x;
 }
 

@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 #include <atomic>
+#include <cstdlib>
+#include <ctime>
+#include <string>
 #include <set>
 #include <thread>
 #include <wx/filename.h>
@@ -252,6 +255,42 @@ TEST(PictureDate, ParseTable)
     EXPECT_EQ(wxDateTime::Today(), ParsePictureDate(wxT("0000-00-00 00:00:00")));
     EXPECT_EQ(wxDateTime::Today(), ParsePictureDate(wxT("")));
     EXPECT_EQ(wxDateTime::Today(), ParsePictureDate(wxT("2009-02-31 10:00:00")));  // no such day
+}
+
+// The stored date text is the toolkit's "%Y-%m-%d %H:%M:%S" of the date, in zones with and without
+// daylight saving, around its changes, and far from the C library's usual range.
+TEST(PictureDate, TextIsTheToolkitsFormat)
+{
+    const char* const previous = getenv("TZ");
+    const std::string kept = previous ? previous : "";
+    const wxDateTime::Month months[] = {wxDateTime::Jan, wxDateTime::Mar, wxDateTime::Jun, wxDateTime::Oct,
+                                        wxDateTime::Dec};
+    for (const char* zone : {"UTC", "Europe/Paris", "America/St_Johns", "Australia/Lord_Howe"}) {
+        setenv("TZ", zone, 1);
+        tzset();
+        for (int year : {1, 999, 1000, 1583, 1969, 1970, 2000, 2020, 2037, 2038, 2100, 9999})
+            for (wxDateTime::Month month : months)
+                for (int day : {1, 26, 31})
+                    for (int hour : {0, 1, 2, 3, 12, 23}) {
+                        if (day > wxDateTime::GetNumberOfDays(month, year))
+                            continue;
+                        const wxDateTime date(static_cast<wxDateTime::wxDateTime_t>(day), month, year,
+                                              static_cast<wxDateTime::wxDateTime_t>(hour), 59, 7, 250);
+                        EXPECT_EQ(date.Format(wxT("%Y-%m-%d %H:%M:%S")), PictureDateText(date, date.GetTm()))
+                            << zone << " " << year << "-" << month + 1 << "-" << day << " " << hour;
+                    }
+        // Moments a second apart across a change of the clock.
+        const wxDateTime change(27, wxDateTime::Mar, 2022, 1, 59, 58);
+        for (int second = 0; second < 4000; second += 7) {
+            const wxDateTime date = change + wxTimeSpan::Seconds(second);
+            EXPECT_EQ(date.Format(wxT("%Y-%m-%d %H:%M:%S")), PictureDateText(date, date.GetTm())) << zone;
+        }
+    }
+    if (previous)
+        setenv("TZ", kept.c_str(), 1);
+    else
+        unsetenv("TZ");
+    tzset();
 }
 
 TEST_F(MediaTablesTest, VideoRowsCarryProbeDataAndThumbnail)

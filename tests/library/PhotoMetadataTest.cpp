@@ -169,6 +169,26 @@ TEST(PhotoMetadata, GpsCoordinatesReadAsBySplittingTheText)
     EXPECT_EQ(0, PhotoMetadata::ParseGpsCoordinate(wxT("1/1"), wxT("")).reference);
 }
 
+// A date in the camera's exact form is read in place; it must give what the general reading gives (a
+// trailing blank sends the same text there).
+TEST(PhotoMetadata, CameraDatesReadAsTheGeneralForm)
+{
+    const wxChar* const texts[] = {
+        wxT("2020:06:01 10:00:00"), wxT("1999:12:31 23:59:59"), wxT("2000:02:29 12:30:45"), wxT("2001:02:29 12:30:45"),
+        wxT("0000:00:00 00:00:00"), wxT("2020:00:10 10:00:00"), wxT("2020:13:01 10:00:00"), wxT("2020:06:31 10:00:00"),
+        wxT("2020:06:01 24:00:00"), wxT("2020:06:01 10:60:00"), wxT("2020:06:01 10:00:60"), wxT("0001:01:01 00:00:00"),
+        wxT("9999:12:31 23:59:59"), wxT("1965:07:04 08:15:30"), wxT("2022:03:27 02:30:00"), wxT("0999:01:01 00:00:00"),
+    };
+    for (const wxChar* text : texts)
+        EXPECT_EQ(PhotoMetadata::ParseExifDate(wxString(text) + wxT(" ")), PhotoMetadata::ParseExifDate(text)) << text;
+    EXPECT_EQ(wxDateTime(1, wxDateTime::Jun, 2020, 10, 0, 0), PhotoMetadata::ParseExifDate(wxT("2020:06:01 10:00:00")));
+    EXPECT_EQ(wxDateTime(31, wxDateTime::Dec, 1999, 23, 59, 59),
+              PhotoMetadata::ParseExifDate(wxT("1999:12:31 23:59:59")));
+    // Near the form but not in it: the general reading takes them.
+    EXPECT_EQ(wxDateTime(1, wxDateTime::Jun, 2020, 10, 0, 0), PhotoMetadata::ParseExifDate(wxT("2020:6:1 10:0:0")));
+    EXPECT_EQ(wxDateTime::Today(), PhotoMetadata::ParseExifDate(wxT("2020-06-01 10:00:00")));
+}
+
 TEST(PhotoMetadata, WriteReadsBackThroughUsAndTheExivTool)
 {
     const wxString path = FreshJpeg(wxT("write.jpg"));
