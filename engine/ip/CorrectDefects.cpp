@@ -157,12 +157,8 @@ int32_t TileBlocksAvx512(const uint8_t* const* rows, uint8_t* out, int32_t end, 
     const __m512i chroma = Clip64(c, lo, hi, _mm512_setzero_si512());
     const __m512i d0 = Load64(rows[1] + x - 1), d1 = Load64(rows[1] + x + 1);
     const __m512i d2 = Load64(rows[3] + x - 1), d3 = Load64(rows[3] + x + 1);
-    __m512i glo = _mm512_min_epu8(_mm512_min_epu8(d0, d1), _mm512_min_epu8(d2, d3));
-    __m512i ghi = _mm512_max_epu8(_mm512_max_epu8(d0, d1), _mm512_max_epu8(d2, d3));
-    if (!diagonalGreens) {  // the cross: v[1], v[3], v[4], v[6]
-      glo = _mm512_min_epu8(glo, _mm512_min_epu8(_mm512_min_epu8(v[1], v[3]), _mm512_min_epu8(v[4], v[6])));
-      ghi = _mm512_max_epu8(ghi, _mm512_max_epu8(_mm512_max_epu8(v[1], v[3]), _mm512_max_epu8(v[4], v[6])));
-    }
+    const __m512i glo = _mm512_min_epu8(_mm512_min_epu8(d0, d1), _mm512_min_epu8(d2, d3));
+    const __m512i ghi = _mm512_max_epu8(_mm512_max_epu8(d0, d1), _mm512_max_epu8(d2, d3));
     const __m512i green = Clip64(c, glo, ghi, tGreen);
     _mm512_storeu_si512(out + x, _mm512_mask_mov_epi8(chroma, greenLanes, green));
   }

@@ -8,23 +8,6 @@
 
 #include "engine/common/BayerSites.h"
 
-void CountsFromHistograms(const uint32_t* const (&histograms)[4], SiteCounts (&sites)[4]) {
-  for (int s = 0; s < 4; ++s) {
-    SiteCounts& k = sites[s];
-    k = SiteCounts{};
-    for (int v = 0; v < 256; ++v) {
-      const uint32_t n = histograms[s][v];
-      k.level[v] = n;
-      k.bucket[v >> 4] += n;
-      k.samples += n;
-      k.sum += static_cast<uint64_t>(n) * static_cast<uint64_t>(v);
-    }
-    k.top[0] = k.level[254];
-    k.top[1] = k.level[255];
-    k.exact = 0xFFFF;
-  }
-}
-
 namespace {
 bool HasBucketForms() {
   static const bool has = __builtin_cpu_supports("avx512bw") && __builtin_cpu_supports("avx512vbmi2");

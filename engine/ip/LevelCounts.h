@@ -15,9 +15,6 @@ struct SiteCounts {
   uint16_t exact = 0;
 };
 
-// The counts of the four sites (R, Gr, Gb, B) from a whole histogram each: every bucket exact.
-void CountsFromHistograms(const uint32_t* const (&histograms)[4], SiteCounts (&sites)[4]);
-
 // Bucket counts, sums and the counts of levels 254 and 255 of the frame; false (nothing counted)
 // where the processor lacks the instructions.
 bool CountBuckets(const IPContext& ctx, SiteCounts (&sites)[4]);

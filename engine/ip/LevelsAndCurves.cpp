@@ -212,12 +212,7 @@ void FrameLevelPoints(IPContext& ctx, int32_t (&first)[kLevelPointCount]) {
       for (int s = 0; s < 4; ++s) exact[s] = sites[s].exact;
     }
   }
-  Histogram h[4] = {};
-  CountBayerHistograms(ctx, h[0], h[1], h[2], h[3]);
-  const uint32_t* const all[4] = {h[0], h[1], h[2], h[3]};
-  CountsFromHistograms(all, sites);
-  LevelSearch search(sites);
-  BothLevelSearches(ctx, search, first);
+  FrameLevelPointsReference(ctx, first);
 }
 
 void BuildIdentityCurves(const IPContext&, ChannelCurve cR, ChannelCurve cGr, ChannelCurve cGb, ChannelCurve cB) {

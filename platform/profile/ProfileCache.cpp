@@ -93,17 +93,6 @@ ProfileReadScope::~ProfileReadScope() {
   }
 }
 
-std::shared_ptr<const ProfileFile> LoadProfileFile(const std::string& path) {
-  if (path.empty()) return nullptr;
-  ScopeFiles& scope = ThreadScope();
-  if (scope.depth == 0) return LoadChecked(path);
-  auto it = scope.files.find(path);
-  if (it != scope.files.end()) return it->second;
-  std::shared_ptr<const ProfileFile> file = LoadChecked(path);
-  scope.files[path] = file;
-  return file;
-}
-
 const ProfileFile* ReadProfileFile(const char* path, std::shared_ptr<const ProfileFile>& hold) {
   if (!path || !*path) return nullptr;
   ScopeFiles& scope = ThreadScope();

@@ -19,11 +19,8 @@ struct ProfileFile {
 };
 
 // The parsed file at `path`, or null when it cannot be read (missing, not a regular file,
-// unreadable). Thread-safe; the result stays valid however the cache changes afterwards.
-std::shared_ptr<const ProfileFile> LoadProfileFile(const std::string& path);
-
-// The same for a read that is over before the thread's read scope ends, without counting a
-// reference: inside a scope the scope keeps the file, outside one `hold` does.
+// unreadable). Thread-safe, and without counting a reference: inside the thread's read scope the
+// scope keeps the file, outside one `hold` does, however the cache changes meanwhile.
 const ProfileFile* ReadProfileFile(const char* path, std::shared_ptr<const ProfileFile>& hold);
 
 // Forgets `path`; the private-profile writer calls it after changing the file.

@@ -7,8 +7,8 @@
 
 #include "engine/common/BayerSites.h"
 #include "engine/common/DemosaicRows.h"
-#include "engine/ip/demosaic/DemosaicBilinear.h"
 #include "engine/ip/demosaic/DemosaicRoutine.h"
+#include "engine/ip/demosaic/DemosaicSiteWalk.h"
 
 namespace {
 
@@ -324,9 +324,7 @@ bool GradientWeighted::RunAvx2() {
   // The border frame's pixels are the bilinear method's: its rows give them.
   const int32_t topDown = step_ > 0;
   uint8_t* out = topDown ? o_ : o_ + (h_ - 1) * step_;
-  DemosaicBilinearBand(x_, w_, h_, topDown, phase_, out, 0, 4, 1, 0);
-  DemosaicBilinearBand(x_, w_, h_, topDown, phase_, out, h_ - 4, h_, 1, 0);
-  DemosaicBilinearBand(x_, w_, h_, topDown, phase_, out, 4, h_ - 4, 4, w_ - 5);
+  FillBilinearBorder(x_, w_, h_, topDown, phase_, out, 4);
   const ptrdiff_t w = w_;
   std::vector<uint8_t> green(size_t(w_) * h_);
   for (int32_t r = 0; r < h_; ++r) {

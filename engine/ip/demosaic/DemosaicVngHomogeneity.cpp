@@ -96,7 +96,7 @@ class TileChoice {
   }
 
  private:
-  int Colour(int32_t r, int32_t c) const { return (word_ >> ((((r * 2) & 14) + (c & 1)) * 2)) & 3; }
+  int Colour(int32_t r, int32_t c) const { return fourchannel::ColourOf(word_, r, c); }
   int32_t X(int32_t r, int32_t c) const { return x_[static_cast<size_t>(r) * w_ + c]; }
   size_t T(int32_t r, int32_t c) const { return static_cast<size_t>(r - top_) * kTile + (c - left_); }
   uint16_t* Cand(int d, int32_t r, int32_t c) const { return b_.candidate[d] + T(r, c) * 3; }

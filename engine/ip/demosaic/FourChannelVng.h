@@ -123,7 +123,7 @@ class FourChannelVng {
     for (int rc = 0; rc < 16; ++rc) BuildClass(rc >> 1, rc & 1, classes_[rc]);
   }
 
-  int Colour(int32_t r, int32_t c) const { return (word_ >> ((((r * 2) & 14) + (c & 1)) * 2)) & 3; }
+  int Colour(int32_t r, int32_t c) const { return ColourOf(word_, r, c); }
 
   void Load(const uint16_t* plane) {
     for (int32_t r = 0; r < h_; ++r)

@@ -13,8 +13,6 @@ using fourchannel::kChannels;
 using fourchannel::LaneBuild;
 using Lane = int32_t;  // the working rows' values: one width for every loop, so none widens past the rows
 
-LAB_INLINE int32_t Clamp(int32_t v) { return v < 0 ? 0 : (v > kMaxSample ? kMaxSample : v); }
-
 // The interpolated image's companded value: the table interpolated between the entries around the
 // sum. The index is held inside the table before the lookups, whose results the two ends replace.
 LAB_INLINE float InterpolatedCompanded(const float* table, float v) {
@@ -30,7 +28,7 @@ LAB_INLINE float InterpolatedCompanded(const float* table, float v) {
 
 // Green along the row at lanes t0 .. t1 - 1; x is the plane at the tile's first column of the row.
 LAB_INLINE void HorizontalGreenLanes(const uint16_t* x, int32_t t0, int32_t t1, Lane* __restrict out) {
-  for (int32_t t = t0; t < t1; ++t) out[t] = Clamp(((x[t - 1] + x[t] + x[t + 1]) * 2 - x[t - 2] - x[t + 2]) >> 2);
+  for (int32_t t = t0; t < t1; ++t) out[t] = Clamp14(((x[t - 1] + x[t] + x[t + 1]) * 2 - x[t - 2] - x[t + 2]) >> 2);
 }
 
 // Rows r - 2 .. r + 2 of the plane at the tile's first column.
@@ -41,7 +39,7 @@ struct FiveRows {
 LAB_INLINE void VerticalGreenLanes(const FiveRows& rows, int32_t t0, int32_t t1, Lane* __restrict out) {
   const FiveRows s = rows;
   for (int32_t t = t0; t < t1; ++t)
-    out[t] = Clamp(((s.x[1][t] + s.x[2][t] + s.x[3][t]) * 2 - s.x[0][t] - s.x[4][t]) >> 2);
+    out[t] = Clamp14(((s.x[1][t] + s.x[2][t] + s.x[3][t]) * 2 - s.x[0][t] - s.x[4][t]) >> 2);
 }
 
 // A direction's colour candidates of row r: the plane's and the green candidates' rows r - 1 .. r + 1
@@ -61,9 +59,9 @@ LAB_INLINE void CandidateLanes(const CandidateRows& rows, int32_t t0, int32_t t1
   const CandidateRows s = rows;
   for (int32_t t = t0; t < t1; ++t) {
     const int32_t x = s.x[1][t], g = s.g[1][t];
-    const int32_t along = Clamp((s.x[1][t - 1] + s.x[1][t + 1] + 2 * x - s.g[1][t - 1] - s.g[1][t + 1]) >> 1);
-    const int32_t across = Clamp((s.x[0][t] + s.x[2][t] + 2 * x - s.g[0][t] - s.g[2][t]) >> 1);
-    const int32_t diagonal = Clamp((s.x[0][t - 1] + s.x[0][t + 1] + s.x[2][t - 1] + s.x[2][t + 1] + 4 * g -
+    const int32_t along = Clamp14((s.x[1][t - 1] + s.x[1][t + 1] + 2 * x - s.g[1][t - 1] - s.g[1][t + 1]) >> 1);
+    const int32_t across = Clamp14((s.x[0][t] + s.x[2][t] + 2 * x - s.g[0][t] - s.g[2][t]) >> 1);
+    const int32_t diagonal = Clamp14((s.x[0][t - 1] + s.x[0][t + 1] + s.x[2][t - 1] + s.x[2][t + 1] + 4 * g -
                                     s.g[0][t - 1] - s.g[0][t + 1] - s.g[2][t - 1] - s.g[2][t + 1]) >>
                                    2);
     const bool greenSite = (t & 1) == s.greenParity;
@@ -272,7 +270,7 @@ class TileWalk {
   // The per-pixel form's ranges: green candidates on rows top .. top + 255, colour candidates and Lab
   // one row and column inside, counts two, the choice three; none on the frame's outer rings.
   void Run(int32_t top, int32_t left) {
-    top_ = top, left_ = left;
+    left_ = left;
     const int32_t last = std::min(top + kTile - 1, h_ - 1);
     for (int32_t s = top; s <= last; ++s) {
       GreenRows(s);
@@ -348,7 +346,7 @@ class TileWalk {
   TileRows rows_;
   const Kernels& k_;
   const float* table_;
-  int32_t top_ = 0, left_ = 0;
+  int32_t left_ = 0;
 };
 
 }  // namespace

@@ -479,17 +479,11 @@ inline void StoreBgr(const FourChannelVng& m, int32_t topDown, uint8_t* out, boo
   }
 }
 
-// Bilinear and then Gradients of `m` after Load of the same plane: the row form where the layout
-// repeats every two rows, the per-site passes otherwise.
+// Bilinear and then Gradients of `m` after Load of the same plane, in the row form.
 template <uint32_t Word, bool FarMeanEverywhere>
 void VngFillRows(FourChannelVng& m, const uint16_t* plane, uint16_t* scratch, LaneBuild build = BestLaneBuild()) {
-  if constexpr (!RepeatsEveryTwoRows(Word)) {
-    m.Bilinear();
-    m.Gradients(scratch);  // three rows of four channels fit
-  } else {
-    ImageSink sink(m);
-    VngFillRowsTo<Word, FarMeanEverywhere>(m.Width(), m.Height(), plane, scratch, sink, build);
-  }
+  ImageSink sink(m);
+  VngFillRowsTo<Word, FarMeanEverywhere>(m.Width(), m.Height(), plane, scratch, sink, build);
 }
 
 }  // namespace fourchannel
