@@ -22,15 +22,8 @@ long LeadingDigits(const wxString& text)
 // The date of a PictureDate text's parts; impossible parts give today at midnight.
 wxDateTime PictureDateFromParts(long year, long month, long day, long hour, long minute, long second)
 {
-    if (month < 1 || month > 12 || year < 1 || year > 9999)
-        return wxDateTime::Today();
-    const wxDateTime::Month m = static_cast<wxDateTime::Month>(month - 1);
-    if (day < 1 || day > wxDateTime::GetNumberOfDays(m, static_cast<int>(year)) || hour > 23 || minute > 59 ||
-        second > 59)
-        return wxDateTime::Today();
-    return wxDateTime(static_cast<wxDateTime::wxDateTime_t>(day), m, static_cast<int>(year),
-                      static_cast<wxDateTime::wxDateTime_t>(hour), static_cast<wxDateTime::wxDateTime_t>(minute),
-                      static_cast<wxDateTime::wxDateTime_t>(second), 0);
+    const wxDateTime date = LocalDateFromParts(year, month, day, hour, minute, second);
+    return date.IsValid() ? date : wxDateTime::Today();
 }
 
 }  // namespace
@@ -60,7 +53,7 @@ wxString PictureDateText(const wxDateTime& date, const wxDateTime::Tm& parts)
     // through the C library's, converting the format both ways) keeps the others.
     if (parts.year < 1000 || parts.year > 9999)
         return date.Format(wxT("%Y-%m-%d %H:%M:%S"));
-    char text[32];
+    char text[64];  // room for any int the compiler cannot bound
     snprintf(text, sizeof text, "%04d-%02d-%02d %02d:%02d:%02d", parts.year, parts.mon + 1, parts.mday, parts.hour,
              parts.min, parts.sec);
     return wxString::FromAscii(text);

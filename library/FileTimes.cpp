@@ -45,3 +45,16 @@ bool IsLibraryFileGone(const wxString& path)
     const wxString folder = wxFileName(path).GetPath();
     return !folder.empty() && wxFileName::DirExists(folder);
 }
+
+wxDateTime LocalDateFromParts(long year, long month, long day, long hour, long minute, long second)
+{
+    if (month < 1 || month > 12 || year < 1 || year > 9999)
+        return wxDateTime();
+    const wxDateTime::Month m = static_cast<wxDateTime::Month>(month - 1);
+    if (day < 1 || day > wxDateTime::GetNumberOfDays(m, static_cast<int>(year)) || hour < 0 || hour > 23 ||
+        minute < 0 || minute > 59 || second < 0 || second > 59)
+        return wxDateTime();
+    return wxDateTime(static_cast<wxDateTime::wxDateTime_t>(day), m, static_cast<int>(year),
+                      static_cast<wxDateTime::wxDateTime_t>(hour), static_cast<wxDateTime::wxDateTime_t>(minute),
+                      static_cast<wxDateTime::wxDateTime_t>(second), 0);
+}

@@ -4,6 +4,9 @@
 #include <wx/datetime.h>
 #include <wx/string.h>
 
+// A local date and time from its parts; invalid when a part is out of range (years 1 to 9999).
+wxDateTime LocalDateFromParts(long year, long month, long day, long hour, long minute, long second);
+
 // The file's birth time where the file system records one, else its modification time; invalid when
 // the file cannot be examined.
 wxDateTime GetFileCreationTime(const wxString& path);

@@ -394,7 +394,7 @@ void GetMediaFromDeviceThread::RegisterProgramFiles()
         const wxString path = JoinPath(folder, name);
         // Camera files are entered whatever mediaKinds says for photos: the window always asks for both.
         if (GetImageTypeFromExtension(path) != -1) {
-            if (!database->HasPhotoFile(path) && database->ImportPhotoFile(path, false)) {
+            if (database->ImportPhotoFile(path, false)) {
                 JoinAlbum(DeviceImportJob::KIND_PHOTOS, path);
                 CountImported(DeviceImportJob::KIND_PHOTOS);
             }

@@ -112,20 +112,6 @@ int ClampToInt(double value)
     return static_cast<int>(value);
 }
 
-// A local date and time from checked parts; invalid parts give an invalid date.
-wxDateTime MakeDate(long year, long month, long day, long hour, long minute, long second)
-{
-    if (month < 1 || month > 12 || year < 1 || year > 9999)
-        return wxDateTime();
-    const wxDateTime::Month m = static_cast<wxDateTime::Month>(month - 1);
-    if (day < 1 || day > wxDateTime::GetNumberOfDays(m, static_cast<int>(year)) || hour < 0 || hour > 23 ||
-        minute < 0 || minute > 59 || second < 0 || second > 59)
-        return wxDateTime();
-    return wxDateTime(static_cast<wxDateTime::wxDateTime_t>(day), m, static_cast<int>(year),
-                      static_cast<wxDateTime::wxDateTime_t>(hour), static_cast<wxDateTime::wxDateTime_t>(minute),
-                      static_cast<wxDateTime::wxDateTime_t>(second), 0);
-}
-
 // The camera's settings and the picture's technical fields, which the library's rows do not keep.
 void ReadCameraFields(const ExifLookup& tags, PhotoMetadata& m)
 {
@@ -483,27 +469,23 @@ bool CameraDateParts(const wxString& text, long parts[6])
 wxDateTime PhotoMetadata::ParseExifDate(const wxString& text)
 {
     long parts[6];
-    if (CameraDateParts(text, parts)) {
-        if (parts[1] == 0)
-            return wxDateTime::Today();
-        const wxDateTime result = MakeDate(parts[0], parts[1], parts[2], parts[3], parts[4], parts[5]);
-        return result.IsValid() ? result : wxDateTime::Today();
+    if (!CameraDateParts(text, parts)) {
+        wxString rest = text;
+        auto take = [&rest](wxChar separator) {
+            const wxString piece = rest.BeforeFirst(separator);
+            rest = rest.AfterFirst(separator);
+            return LeadingNumber(piece);
+        };
+        parts[0] = take(':');
+        parts[1] = take(':');
+        parts[2] = take(' ');
+        parts[3] = take(':');
+        parts[4] = take(':');
+        parts[5] = LeadingNumber(rest);
     }
-    wxString rest = text;
-    auto take = [&rest](wxChar separator) {
-        const wxString piece = rest.BeforeFirst(separator);
-        rest = rest.AfterFirst(separator);
-        return LeadingNumber(piece);
-    };
-    const long year = take(':');
-    const long month = take(':');
-    const long day = take(' ');
-    const long hour = take(':');
-    const long minute = take(':');
-    const long second = LeadingNumber(rest);
-    if (month == 0)
+    if (parts[1] == 0)
         return wxDateTime::Today();
-    wxDateTime result = MakeDate(year, month, day, hour, minute, second);
+    const wxDateTime result = LocalDateFromParts(parts[0], parts[1], parts[2], parts[3], parts[4], parts[5]);
     return result.IsValid() ? result : wxDateTime::Today();
 }
 
