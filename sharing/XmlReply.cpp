@@ -46,16 +46,22 @@ bool XmlReplyNestsTooDeep(const std::string& bytes)
     XML_SetElementHandler(count.parser, &OpenElement, &CloseElement);
     // With a default handler declared entities stay unexpanded, as in the document tree.
     XML_SetDefaultHandler(count.parser, &Skip);
+    FeedXmlReply(count.parser, bytes.data(), bytes.size());
+    return count.tooDeep;
+}
+
+bool FeedXmlReply(XML_ParserStruct* parser, const char* data, size_t size)
+{
     size_t at = 0;
     constexpr size_t kPiece = size_t(1) << 30;  // XML_Parse counts in int
     do {
-        const size_t length = std::min(kPiece, bytes.size() - at);
-        const bool last = at + length == bytes.size();
-        if (XML_Parse(count.parser, bytes.data() + at, static_cast<int>(length), last) != XML_STATUS_OK)
-            break;
+        const size_t length = std::min(kPiece, size - at);
+        const bool last = at + length == size;
+        if (XML_Parse(parser, data + at, static_cast<int>(length), last) != XML_STATUS_OK)
+            return false;
         at += length;
-    } while (at < bytes.size());
-    return count.tooDeep;
+    } while (at < size);
+    return true;
 }
 
 bool ParseXmlReply(const std::string& bytes, wxXmlDocument& document)

@@ -1,6 +1,7 @@
 // Reading the XML replies of the web services: parsing, and walking elements by their qualified names
 // exactly as they appear (prefix included, case-sensitive).
 #pragma once
+#include <cstddef>
 #include <string>
 #include <wx/string.h>
 
@@ -14,6 +15,8 @@ constexpr int kMaxXmlReplyDepth = 256;
 bool ParseXmlReply(const std::string& bytes, wxXmlDocument& document);
 // Elements nest deeper than kMaxXmlReplyDepth before the reply ends or turns out malformed.
 bool XmlReplyNestsTooDeep(const std::string& bytes);
+// Gives an expat parser the whole reply, in pieces its int lengths can count; false where it fails or stops.
+bool FeedXmlReply(struct XML_ParserStruct* parser, const char* data, size_t size);
 // The first element child, the next element sibling (none at the end).
 wxXmlNode* FirstElement(const wxXmlNode* parent);
 wxXmlNode* NextElement(const wxXmlNode* node);

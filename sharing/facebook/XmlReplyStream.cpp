@@ -3,7 +3,6 @@
 #include <expat.h>
 #include <wx/string.h>
 
-#include <algorithm>
 #include <climits>
 #include <cstring>
 #include <memory>
@@ -69,15 +68,8 @@ public:
         // With a default handler, references to entities the reply declares reach it unexpanded (and are
         // dropped) instead of growing the text; no external entity handler: nothing outside is loaded.
         XML_SetDefaultHandler(parser, &Ignore);
-        size_t at = 0;
-        constexpr size_t kPiece = size_t(1) << 30;  // XML_Parse counts in int
-        do {
-            const size_t length = std::min(kPiece, size - at);
-            const bool last = at + length == size;
-            if (XML_Parse(parser, bytes.data() + at, static_cast<int>(length), last) != XML_STATUS_OK)
-                return false;
-            at += length;
-        } while (at < size);
+        if (!FeedXmlReply(parser, bytes.data(), size))
+            return false;
         return !refused && sawRoot;
     }
 

@@ -67,9 +67,8 @@ std::string NodeKodakGallery::TodayElements()
 }
 
 bool NodeKodakGallery::PostPartnerRequest(
-    const std::string& address, const std::string& document, std::string& reply, WebSession* session)
+    const std::string& address, const std::string& document, wxXmlDocument& reply, WebSession* session)
 {
-    reply.clear();
     // The session id and the password never go without TLS.
     if (!IsHttpsAddress(address))
         return false;
@@ -79,9 +78,11 @@ bool NodeKodakGallery::PostPartnerRequest(
     WebReply answer = (session ? *session : Web()).PostMultipart(address, {part});
     if (answer.result != CURLE_OK)
         return false;
-    reply = answer.body;
-    wxXmlDocument parsed;
-    return ParseXmlReply(reply, parsed) && ReadKodakStatus(parsed);
+    if (!ParseXmlReply(answer.body, reply)) {
+        reply = wxXmlDocument();  // nothing of a malformed reply is read
+        return false;
+    }
+    return ReadKodakStatus(reply);
 }
 
 bool NodeKodakGallery::Login()
@@ -97,13 +98,12 @@ bool NodeKodakGallery::Login()
     }
     userId = answer.login.utf8_string();
     password = answer.password.utf8_string();
-    std::string replyText;
+    wxXmlDocument reply;
     const bool ok = PostPartnerRequest(secureServer,
         PartnerDocument("partner_login", "ofoto_login", {{"sourceid", sourceId}, {"userid", userId}, {"password", password}}),
-        replyText);
-    wxXmlDocument reply;
+        reply);
     std::string session;
-    if (!ok || !ParseXmlReply(replyText, reply) || !ReadKodakSession(reply, session)) {
+    if (!ok || !ReadKodakSession(reply, session)) {
         NotifyLoginFinished();
         return false;
     }
@@ -115,11 +115,10 @@ bool NodeKodakGallery::Login()
 
 int NodeKodakGallery::GetNumAlbums()
 {
-    std::string replyText;
-    PostPartnerRequest(secureServer, PartnerDocument("partner_query", "get_num_albums", {{"sessionid", sessionId}}),
-        replyText);
     wxXmlDocument reply;
-    return ParseXmlReply(replyText, reply) ? ReadKodakAlbumCount(reply) : 0;
+    PostPartnerRequest(secureServer, PartnerDocument("partner_query", "get_num_albums", {{"sessionid", sessionId}}),
+        reply);
+    return ReadKodakAlbumCount(reply);
 }
 
 std::vector<KodakAlbum> NodeKodakGallery::Albums()
@@ -134,14 +133,12 @@ bool NodeKodakGallery::LoadAlbumList()
     const int count = GetNumAlbums();
     if (count <= 0)
         return false;
-    std::string replyText;
+    wxXmlDocument reply;
     PostPartnerRequest(secureServer,
         PartnerDocument("partner_query", "get_albums",
             {{"sessionid", sessionId}, {"request_type", "0"}, {"include_empty", "true"}, {"max_thumb", "200"},
                 {"start", "0"}, {"end", std::to_string(count)}}),
-        replyText);
-    wxXmlDocument reply;
-    ParseXmlReply(replyText, reply);
+        reply);
     std::vector<KodakAlbum> listed;
     if (!ReadKodakAlbums(reply, count, listed))
         return false;
@@ -161,15 +158,13 @@ bool NodeKodakGallery::CreatePhotoAlbum(const wxString& name)
 {
     if (!IsLoggedIn())
         return false;
-    std::string replyText;
+    wxXmlDocument reply;
     if (!PostPartnerRequest(secureServer,
             PartnerDocument("partner_query", "create_album",
                 {{"sessionid", sessionId}, {"album_name", name.utf8_string()}, {"album_description", ""},
                     {"album_date", TodayElements()}}),
-            replyText))
+            reply))
         return false;
-    wxXmlDocument reply;
-    ParseXmlReply(replyText, reply);
     KodakAlbum album;
     album.collectionId = ReadKodakText(reply);
     album.title = name;
@@ -181,11 +176,11 @@ bool NodeKodakGallery::DeletePhotoAlbum(const wxString& name)
 {
     KodakAlbum album;
     const bool found = albums.Find(name, album);
-    std::string replyText;
+    wxXmlDocument reply;
     if (!PostPartnerRequest(secureServer,
             PartnerDocument("partner_query", "delete_album",
                 {{"sessionid", sessionId}, {"collectionid", album.collectionId.utf8_string()}}),
-            replyText))
+            reply))
         return false;
     if (found)
         albums.Remove(name);
@@ -207,14 +202,12 @@ bool NodeKodakGallery::GetPhotoAlbumNames(wxString& name)
 wxString NodeKodakGallery::GetPhotoUrl(const wxString& photoId)
 {
     WebSession session;  // any thread: never the source's own connection
-    std::string replyText;
+    wxXmlDocument reply;
     PostPartnerRequest(secureServer,
         PartnerDocument("partner_query", "get_photo",
             {{"sessionid", sessionId}, {"photoid", photoId.utf8_string()}, {"size", "MAX_IMAGE"}, {"height", "0"},
                 {"width", "0"}, {"max_thumb", ""}}),
-        replyText, &session);
-    wxXmlDocument reply;
-    ParseXmlReply(replyText, reply);
+        reply, &session);
     return ReadKodakPhotoAddress(reply);
 }
 
@@ -279,7 +272,7 @@ ContentItemList* NodeKodakGallery::LoadPhotos(wxEvtHandler* window)
     return photoList;
 }
 
-bool NodeKodakGallery::UploadPhoto(ContentItem* item, wxXmlDocument& reply)
+bool NodeKodakGallery::UploadPhoto(ContentItem* item, KodakUpload& upload)
 {
     if (!IsHttpsAddress(uploadServer))
         return false;
@@ -309,13 +302,13 @@ bool NodeKodakGallery::UploadPhoto(ContentItem* item, wxXmlDocument& reply)
     parts[1].contentType = type.utf8_string();
     WebSession session;  // the transfer worker's own connection
     WebReply answer = session.PostMultipart(uploadServer, parts);
+    wxXmlDocument reply;
     if (answer.result != CURLE_OK || !ParseXmlReply(answer.body, reply))
         return false;
     if (!ReadKodakStatus(reply)) {
         ShowServiceMessage(_("Message"), ReadKodakText(reply));
         return false;
     }
-    KodakUpload upload;
     if (!ReadKodakUpload(reply, upload))
         return false;
     // Counted once the photo is there: the count bounds the album's listing.
@@ -331,9 +324,8 @@ bool NodeKodakGallery::TransferItem(ContentItem* item)
     // Never opens the login dialog here: this runs on the transfer thread.
     if (!IsLoggedIn() || item->ownerNode == this || item->MediaType() != MEDIA_PHOTO)
         return false;
-    wxXmlDocument reply;
     KodakUpload upload;
-    if (!UploadPhoto(item, reply) || !ReadKodakUpload(reply, upload))
+    if (!UploadPhoto(item, upload))
         return false;
     // One copy per upload: the photo's own address when the reply names it, else the looked-up one.
     const wxString address = upload.address ? *upload.address : GetPhotoUrl(upload.photoId);

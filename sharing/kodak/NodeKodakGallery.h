@@ -34,16 +34,17 @@ public:
     bool CreatePhotoAlbum(const wxString& name) override;
     bool DeletePhotoAlbum(const wxString& name) override;
 
-    // Posts one partner document; true when the reply's first element is status "success". The reply
-    // text is left for the caller in every case. session: the caller's own, else the source's.
-    bool PostPartnerRequest(const std::string& address, const std::string& document, std::string& reply,
+    // Posts one partner document; true when the reply's first element is status "success". The parsed
+    // reply is left for the caller in every case (empty when none came or it was malformed).
+    // session: the caller's own, else the source's.
+    bool PostPartnerRequest(const std::string& address, const std::string& document, wxXmlDocument& reply,
         WebSession* session = nullptr);
     int GetNumAlbums();
     bool LoadAlbumList();
     // The address of a photo's image (any thread: a connection of its own); empty when none is named.
     wxString GetPhotoUrl(const wxString& photoId);
     bool Refresh(wxEvtHandler* window, ContentItemList** slot);
-    bool UploadPhoto(ContentItem* item, wxXmlDocument& reply);
+    bool UploadPhoto(ContentItem* item, KodakUpload& upload);
 
     // "<?xml version="1.0" ?>" and the root with its children, every value escaped.
     static std::string PartnerDocument(const std::string& root, const std::string& action,

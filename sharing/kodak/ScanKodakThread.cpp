@@ -8,7 +8,6 @@
 #include "library/ContentItem.h"
 #include "library/ContentItemList.h"
 #include "sharing/MediaMimeTypes.h"
-#include "sharing/XmlReply.h"
 #include "sharing/kodak/KodakReply.h"
 #include "sharing/kodak/NodeKodakGallery.h"
 
@@ -60,15 +59,13 @@ void ScanKodakThread::ScanAlbums()
             {{"sessionid", source->GetSessionId()}, {"collectionid", album.collectionId.utf8_string()},
                 {"max_thumb", "96"}, {"size", "MAX_IMAGE"}, {"start", "0"}, {"end", std::to_string(album.photoCount)},
                 {"height", "0"}, {"width", "0"}});
-        std::string replyText;
+        wxXmlDocument reply;
         {
             WebSession session;
-            source->PostPartnerRequest(source->SecureServer(), request, replyText, &session);
+            source->PostPartnerRequest(source->SecureServer(), request, reply, &session);
         }
         if (TestDestroy())
             return;
-        wxXmlDocument reply;
-        ParseXmlReply(replyText, reply);
         bool stopped = false;
         const KodakListing listing = ReadKodakPhotos(reply, album.photoCount, [&](const KodakPhoto& photo) {
             if (TestDestroy()) {

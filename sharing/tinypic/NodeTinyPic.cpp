@@ -97,7 +97,7 @@ std::string NodeTinyPic::UploadMessage(ContentItem* item, const std::string& con
         + "</filetype></partner_upload>";
 }
 
-bool NodeTinyPic::UploadPhoto(ContentItem* item, wxXmlDocument& reply)
+bool NodeTinyPic::UploadPhoto(ContentItem* item, KodakUpload& upload)
 {
     const wxFileName file(item->path);
     const std::string contentType = MimeTypeForExtension(file.GetExt()).utf8_string();
@@ -113,13 +113,13 @@ bool NodeTinyPic::UploadPhoto(ContentItem* item, wxXmlDocument& reply)
         return false;
     WebSession session;  // every upload on a connection of its own
     WebReply answer = session.PostMultipart(uploadServer, parts);
+    wxXmlDocument reply;
     if (answer.result != CURLE_OK || !ParseXmlReply(answer.body, reply))
         return false;
     if (!ReadKodakStatus(reply)) {
         ShowServiceMessage(_("Message"), ReadKodakText(reply));
         return false;
     }
-    KodakUpload upload;
     return ReadKodakUpload(reply, upload);
 }
 
@@ -128,9 +128,8 @@ bool NodeTinyPic::TransferItem(ContentItem* item)
     // Never opens the sign-in dialog here: this runs on the transfer thread.
     if (!IsLoggedIn() || item->ownerNode == this)
         return false;
-    wxXmlDocument reply;
     KodakUpload upload;
-    if (!UploadPhoto(item, reply) || !ReadKodakUpload(reply, upload) || !upload.address)
+    if (!UploadPhoto(item, upload) || !upload.address)
         return false;
     if (upload.thumbnail)
         item->localCopyPath = *upload.thumbnail;

@@ -6,7 +6,7 @@
 
 #include "sharing/NodeInternet.h"
 
-class wxXmlDocument;
+struct KodakUpload;
 
 class NodeTinyPic : public NodeInternet {
 public:
@@ -29,7 +29,7 @@ public:
     // MD5 of the action word, the API id and the secret.
     std::string MakeSignature(const std::string& action) const;
     // Sends one photo; the reply must parse and report success with at least three elements.
-    bool UploadPhoto(ContentItem* item, wxXmlDocument& reply);
+    bool UploadPhoto(ContentItem* item, KodakUpload& upload);
     // The partner-upload message of an item, its texts escaped.
     std::string UploadMessage(ContentItem* item, const std::string& contentType) const;
     std::string GetSessionId() const { return sessionId; }
