@@ -47,6 +47,24 @@ struct SplitRows {
 
 constexpr int FloorHalf(int v) { return v >= 0 ? v / 2 : -((1 - v) / 2); }
 
+// The lanes of a row loop, as many as the widest build's vector holds.
+constexpr int32_t kBlockLanes = 16;
+
+// Lanes k0 .. k1 - 1 as runs of whole blocks, the last block overlapping the run before it, so that
+// a short row wastes no vector on a remainder: Kernel::Run(s, a, b, outputs) for each run. Lanes
+// only write outputs that no lane reads, so a lane done twice gives the same values. Rows shorter
+// than a block go as they are.
+template <class Kernel, class Rows>
+LANE_INLINE void WholeBlocks(const Rows& s, int32_t k0, int32_t k1, uint16_t* out0, uint16_t* out1, uint16_t* out2) {
+  const int32_t whole = k0 + ((k1 - k0) & ~(kBlockLanes - 1));
+  if (whole == k0 || whole == k1) return Kernel::Run(s, k0, k1, out0, out1, out2);
+  Kernel::Run(s, k0, whole, out0, out1, out2);
+  // A run the compiler knows to be one block short would not be widened to the full vector.
+  int32_t last = k1 - kBlockLanes;
+  asm("" : "+r"(last));
+  Kernel::Run(s, last, k1, out0, out1, out2);
+}
+
 template <uint32_t Word, bool FarMeanEverywhere, int RowParity, int ColumnParity>
 struct LaneKernel {
   static constexpr FixedClass kClass = BuildFixedClass(Word, RowParity, ColumnParity, FarMeanEverywhere);
@@ -121,8 +139,8 @@ struct LaneKernel {
   // Lanes k0 .. k1 - 1 into out[colour][k]. The quotient of at most 2^17 by 1..8 in single
   // precision truncates to the integer quotient: a fraction lies at least 1/8 from the next integer
   // and the float error is below 2^17 x 2^-24.
-  static LANE_INLINE void Lanes(const SplitRows& rows, int32_t k0, int32_t k1, uint16_t* __restrict out0,
-                                uint16_t* __restrict out1, uint16_t* __restrict out2) {
+  static LANE_INLINE void Run(const SplitRows& rows, int32_t k0, int32_t k1, uint16_t* __restrict out0,
+                              uint16_t* __restrict out1, uint16_t* __restrict out2) {
     const SplitRows s = rows;  // a copy the stores below cannot reach
     for (int32_t k = k0; k < k1; ++k) {
       int32_t g[8] = {};
@@ -145,6 +163,11 @@ struct LaneKernel {
       out1[k] = static_cast<uint16_t>(r[1]);
       out2[k] = static_cast<uint16_t>(r[2]);
     }
+  }
+
+  static LANE_INLINE void Lanes(const SplitRows& s, int32_t k0, int32_t k1, uint16_t* out0, uint16_t* out1,
+                                uint16_t* out2) {
+    WholeBlocks<LaneKernel>(s, k0, k1, out0, out1, out2);
   }
 };
 
@@ -188,14 +211,19 @@ struct BilinearKernel {
       return Sum<Colour>(s, k) / kClass.divisor[Colour];
   }
 
-  static LANE_INLINE void Lanes(const SplitPlane& rows, int32_t k0, int32_t k1, uint16_t* __restrict out0,
-                                uint16_t* __restrict out1, uint16_t* __restrict out2) {
+  static LANE_INLINE void Run(const SplitPlane& rows, int32_t k0, int32_t k1, uint16_t* __restrict out0,
+                              uint16_t* __restrict out1, uint16_t* __restrict out2) {
     const SplitPlane s = rows;
     for (int32_t k = k0; k < k1; ++k) {
       out0[k] = static_cast<uint16_t>(Value<0>(s, k));
       out1[k] = static_cast<uint16_t>(Value<1>(s, k));
       out2[k] = static_cast<uint16_t>(Value<2>(s, k));
     }
+  }
+
+  static LANE_INLINE void Lanes(const SplitPlane& s, int32_t k0, int32_t k1, uint16_t* out0, uint16_t* out1,
+                                uint16_t* out2) {
+    WholeBlocks<BilinearKernel>(s, k0, k1, out0, out1, out2);
   }
 };
 
@@ -425,12 +453,12 @@ class BgrSink {
     o[kOutR] = static_cast<uint8_t>(red >> 6);
   }
 
-  // Columns 2 .. of a gradient row in blocks of 16 from o on; the first column left over. Each
-  // value's byte is its bits 6 to 13, as the cast takes it.
+  // Columns 2 .. of a gradient row in blocks of 16 from o on, the last block overlapping the one
+  // before it from an even column; the first column left over. Each value's byte is its bits 6 to
+  // 13, as the cast takes it.
   __attribute__((target("avx2"))) int32_t Interleave(const uint16_t* const (&lanes)[2][kColours], uint8_t* o) const {
     const __m128i low = _mm_set1_epi16(0xFF);
-    int32_t c = 2;
-    for (; c + 15 <= w_ - 3; c += 16, o += 48) {
+    auto block = [&](int32_t c) __attribute__((target("avx2"))) {
       __m128i bytes[kColours];
       for (int ch = 0; ch < kColours; ++ch) {
         const __m128i even = _mm_loadu_si128(reinterpret_cast<const __m128i*>(lanes[0][ch] + (c >> 1)));
@@ -439,7 +467,14 @@ class BgrSink {
         const __m128i second = _mm_and_si128(_mm_srli_epi16(_mm_unpackhi_epi16(even, odd), 6), low);
         bytes[ch] = _mm_packus_epi16(first, second);
       }
-      StoreBgr16(o, bytes[2], bytes[1], bytes[0]);
+      StoreBgr16(o + 3 * static_cast<size_t>(c - 2), bytes[2], bytes[1], bytes[0]);
+    };
+    int32_t c = 2;
+    for (; c + 15 <= w_ - 3; c += 16) block(c);
+    const int32_t last = (w_ - 18) & ~1;
+    if (c > 2 && c <= w_ - 3 && last >= 2) {
+      block(last);
+      c = last + 16;
     }
     return c;
   }

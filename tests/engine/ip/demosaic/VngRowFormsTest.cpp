@@ -49,14 +49,16 @@ void RowFormOfPhase(int phase, FourChannelVng& m, const uint16_t* plane, uint16_
 }  // namespace
 
 TEST(VngRowForms, GiveThePerSitePassesBytes) {
-  const int32_t sizes[][2] = {{3, 3},   {4, 5},  {6, 6},  {7, 6},  {6, 7},   {9, 11},
-                              {16, 10}, {21, 8}, {37, 9}, {70, 7}, {131, 6}, {176, 12}};
+  // 34 to 36 and 67, 68 fill whole blocks of lanes in one parity or both; the others leave a remainder.
+  const int32_t sizes[][2] = {{3, 3},  {4, 5},  {6, 6},  {7, 6},  {6, 7},  {9, 11},  {16, 10}, {21, 8},
+                              {34, 6}, {35, 7}, {36, 9}, {37, 9}, {67, 6}, {68, 8}, {70, 7}, {131, 6}, {176, 12}};
   const LaneBuild builds[] = {LaneBuild::kBaseline, LaneBuild::kAvx2, LaneBuild::kAvx512};
   uint32_t seed = 4242;
   for (const auto& size : sizes) {
     const int32_t w = size[0], h = size[1];
     const std::vector<uint16_t> plane = TestPlane(w, h, seed++);
-    std::vector<uint16_t> scratch(fourchannel::VngFillScratchValues(w));
+    // Working rows left over from some other frame: every value is written before it is read.
+    std::vector<uint16_t> scratch(fourchannel::VngFillScratchValues(w), 0xA5A5);
     for (int phase = 0; phase < 4; ++phase)
       for (bool far : {false, true}) {
         const size_t values = size_t(w) * h * fourchannel::kChannels;
@@ -109,7 +111,9 @@ void BytesOfPhase(int phase, int32_t w, int32_t h, const uint16_t* plane, uint16
 // Rows written straight to the output bytes give the bytes of the four-channel image after the
 // outer ring's copy, in both row orders; samples above 14 bits keep their truncated byte.
 TEST(VngRowForms, WriteTheBytesOfTheImageAfterItsBorderCopy) {
-  const int32_t sizes[][2] = {{6, 6}, {7, 6}, {6, 7}, {9, 11}, {21, 8}, {37, 9}, {70, 7}, {131, 6}, {176, 12}};
+  // 20, 36 and 52 wide interleave whole blocks of 16 columns; the others overlap the last block.
+  const int32_t sizes[][2] = {{6, 6},  {7, 6},  {6, 7},  {9, 11}, {20, 6},  {21, 8},  {23, 6},
+                              {36, 9}, {37, 9}, {52, 6}, {70, 7}, {131, 6}, {176, 12}};
   const LaneBuild builds[] = {LaneBuild::kBaseline, LaneBuild::kAvx2, LaneBuild::kAvx512};
   uint32_t seed = 99;
   for (const auto& size : sizes) {
@@ -117,7 +121,7 @@ TEST(VngRowForms, WriteTheBytesOfTheImageAfterItsBorderCopy) {
     std::vector<uint16_t> plane = TestPlane(w, h, seed++);
     plane[size_t(w) + 1] = 65535;      // an own colour the bilinear rows keep
     plane[size_t(w) * 3 + 4] = 65535;  // and one of a gradient row
-    std::vector<uint16_t> scratch(fourchannel::VngFillScratchValues(w));
+    std::vector<uint16_t> scratch(fourchannel::VngFillScratchValues(w), 0xA5A5);
     for (int phase = 0; phase < 4; ++phase)
       for (bool far : {false, true})
         for (int32_t topDown : {0, 1}) {
