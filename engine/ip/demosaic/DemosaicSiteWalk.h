@@ -10,7 +10,11 @@
 
 constexpr int32_t kMaxSample = 16383;
 
-inline int32_t Clamp14(int32_t v) { return v < 0 ? 0 : (v > kMaxSample ? kMaxSample : v); }
+// Always inlined: GCC inlines a plain inline function only into callers of the same tuning, and
+// row loops built for a processor's tuning would call it per lane and stay scalar.
+__attribute__((always_inline)) inline int32_t Clamp14(int32_t v) {
+  return v < 0 ? 0 : (v > kMaxSample ? kMaxSample : v);
+}
 inline uint8_t Byte14(int32_t v) { return static_cast<uint8_t>(Clamp14(v) >> 6); }
 
 constexpr bool IsGreenSite(BayerSite s) { return s == kSiteGr || s == kSiteGb; }
