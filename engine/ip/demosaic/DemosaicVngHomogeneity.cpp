@@ -203,26 +203,9 @@ void Demosaic(uint16_t* plane, int32_t width, int32_t height, int32_t topDown, u
   static const DemosaicRoutine kBilinear[4] = {DemosaicM4_RGGB, DemosaicM4_GRBG, DemosaicM4_BGGR, DemosaicM4_GBRG};
   constexpr uint32_t kWord = kPatternWords[Phase];
   static_assert(homogeneity::RowFormTakes(kWord), "every camera layout takes the row form");
-  std::unique_ptr<uint16_t[]> image, ring;
-  std::unique_ptr<uint8_t[]> choiceRows;
-  if (width >= 6 && height >= 6) {
-    image.reset(new (std::nothrow) uint16_t[static_cast<size_t>(width) * height * kChannels]());
-    ring.reset(new (std::nothrow) uint16_t[fourchannel::VngFillScratchValues(width)]());
-    choiceRows.reset(new (std::nothrow) uint8_t[homogeneity::kChoiceScratchBytes]);
-  }
-  if (!image || !ring || !choiceRows) {
-    // Too small for the stages, or no memory for them: the plain bilinear result.
+  // Too small for the stages, or no memory for them: the plain bilinear result.
+  if (width < 6 || height < 6 || !homogeneity::DemosaicInBands<kWord>(plane, width, height, topDown, out))
     kBilinear[Phase](plane, width, height, topDown, 0, out);
-    return;
-  }
-  FourChannelVng vng(kWord, width, height, image.get(), true);
-  // The row form and the border copy write every colour of every pixel: no Load first.
-  fourchannel::ImageSink sink(vng);
-  fourchannel::VngFillRowsTo<kWord, true>(width, height, plane, ring.get(), sink);
-  ring.reset();
-  vng.BorderFill();
-  homogeneity::ChooseInRows(plane, image.get(), width, height, kWord, choiceRows.get());
-  fourchannel::StoreBgr(vng, topDown, out);
 }
 
 }  // namespace

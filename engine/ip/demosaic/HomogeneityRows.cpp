@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cstring>
+#include <new>
+#include <vector>
 
 #include "engine/ip/demosaic/DemosaicVngHomogeneity.h"
 
@@ -263,26 +265,35 @@ static_assert(kChoiceScratchBytes == size_t(kRing) * kTile * (2 + 6 + 9 + 3) * s
 
 class TileWalk {
  public:
-  TileWalk(const uint16_t* plane, uint16_t* image, int32_t width, int32_t height, uint32_t word, uint8_t* scratch,
-           const Kernels& k)
-      : x_(plane), img_(image), w_(width), h_(height), word_(word), rows_(scratch), k_(k), table_(CompandingTable()) {}
+  // Row r of the image is row r % imageRows of `image`.
+  TileWalk(const uint16_t* plane, uint16_t* image, int32_t imageRows, int32_t width, int32_t height, uint32_t word,
+           uint8_t* scratch, const Kernels& k)
+      : x_(plane), img_(image), imageRows_(imageRows), w_(width), h_(height), word_(word), rows_(scratch), k_(k),
+        table_(CompandingTable()) {}
 
-  // The per-pixel form's ranges: green candidates on rows top .. top + 255, colour candidates and Lab
-  // one row and column inside, counts two, the choice three; none on the frame's outer rings.
   void Run(int32_t top, int32_t left) {
     left_ = left;
-    const int32_t last = std::min(top + kTile - 1, h_ - 1);
-    for (int32_t s = top; s <= last; ++s) {
-      GreenRows(s);
-      if (s - 1 >= top + 1 && s - 1 <= std::min(top + kTile - 2, h_ - 2)) CandidateRow(s - 1);
-      if (s - 2 >= top + 2 && s - 2 <= std::min(top + kTile - 3, h_ - 3)) CounterRow(s - 2);
-      if (s - 3 >= top + 3 && s - 3 <= std::min(top + kTile - 4, h_ - 4)) ChoiceRow(s - 3);
-    }
+    for (int32_t s = top; s <= LastRow(top); ++s) Step(top, s);
+  }
+
+  void SetLeft(int32_t left) { left_ = left; }
+  int32_t LastRow(int32_t top) const { return std::min(top + kTile - 1, h_ - 1); }
+
+  // Row s of the tile at `top`: the per-pixel form's ranges are green candidates on rows top .. top +
+  // 255, colour candidates and Lab one row and column inside, counts two, the choice three; none on
+  // the frame's outer rings. It reads image row s - 1 and writes row s - 3.
+  void Step(int32_t top, int32_t s) {
+    GreenRows(s);
+    if (s - 1 >= top + 1 && s - 1 <= std::min(top + kTile - 2, h_ - 2)) CandidateRow(s - 1);
+    if (s - 2 >= top + 2 && s - 2 <= std::min(top + kTile - 3, h_ - 3)) CounterRow(s - 2);
+    if (s - 3 >= top + 3 && s - 3 <= std::min(top + kTile - 4, h_ - 4)) ChoiceRow(s - 3);
   }
 
  private:
   const uint16_t* X(int32_t r) const { return x_ + static_cast<size_t>(r) * w_ + left_; }
-  uint16_t* I(int32_t r) const { return img_ + (static_cast<size_t>(r) * w_ + left_) * kChannels; }
+  uint16_t* I(int32_t r) const {
+    return img_ + (static_cast<size_t>(r % imageRows_) * w_ + left_) * kChannels;
+  }
   // Lanes t0 .. t1 - 1 of the tile's columns within frame columns first .. w - 1 - fromRight.
   int32_t Begin(int32_t t, int32_t first) const { return std::max(t, first - left_); }
   int32_t End(int32_t t, int32_t fromRight) const { return std::min(t, w_ - fromRight - left_); }
@@ -341,6 +352,7 @@ class TileWalk {
 
   const uint16_t* x_;
   uint16_t* img_;
+  int32_t imageRows_;
   int32_t w_, h_;
   uint32_t word_;
   TileRows rows_;
@@ -360,9 +372,71 @@ const float* CompandingTable() {
 
 void ChooseInRows(const uint16_t* plane, uint16_t* image, int32_t width, int32_t height, uint32_t word,
                   uint8_t* scratch, LaneBuild build) {
-  TileWalk walk(plane, image, width, height, word, scratch, KernelsFor(build));
+  TileWalk walk(plane, image, height, width, height, word, scratch, KernelsFor(build));
   for (int32_t top = 0; top < height; top += kStride)
     for (int32_t left = 0; left < width; left += kStride) walk.Run(top, left);
+}
+
+// The tiles of a band run side by side, a row at a time, each two rows behind the one on its left:
+// a tile's step s reads image row s - 1, which its left neighbour wrote at its step s + 2, and
+// writes row s - 3 after the neighbour read it at its step s - 2. So every tile reads what the tiles
+// before it chose and nothing of those after it, as in the tile order. Bands run one after the other.
+struct BandedChoice::Walk {
+  std::unique_ptr<uint8_t[]> scratch;
+  std::vector<TileWalk> tiles;
+  int32_t w = 0, h = 0, top = 0, step = 0;
+  int32_t Lag() const { return 2 * (static_cast<int32_t>(tiles.size()) - 1); }
+};
+
+namespace {
+int32_t BandedTiles(int32_t width) { return (width + kStride - 1) / kStride; }
+}  // namespace
+
+int32_t BandedImageRows(int32_t width) { return 2 * (BandedTiles(width) - 1) + 16; }
+
+BandedChoice::BandedChoice(const uint16_t* plane, uint16_t* image, int32_t width, int32_t height, uint32_t word,
+                           LaneBuild build)
+    : walk_(new (std::nothrow) Walk) {
+  if (!walk_) return;
+  const int32_t tiles = BandedTiles(width);
+  walk_->scratch.reset(new (std::nothrow) uint8_t[kChoiceScratchBytes * tiles]);
+  if (!walk_->scratch) {
+    walk_.reset();
+    return;
+  }
+  walk_->w = width, walk_->h = height;
+  walk_->tiles.reserve(tiles);
+  for (int32_t j = 0; j < tiles; ++j) {
+    walk_->tiles.emplace_back(plane, image, BandedImageRows(width), width, height, word,
+                              walk_->scratch.get() + kChoiceScratchBytes * j, KernelsFor(build));
+    walk_->tiles.back().SetLeft(j * kStride);
+  }
+}
+
+BandedChoice::~BandedChoice() = default;
+
+int32_t BandedChoice::Advance(int32_t complete) {
+  Walk& k = *walk_;
+  const int32_t tiles = static_cast<int32_t>(k.tiles.size());
+  for (; k.top < k.h; k.top += kStride, k.step = k.top) {
+    const int32_t last = k.tiles[0].LastRow(k.top);
+    for (; k.step <= last + k.Lag(); ++k.step) {
+      if (std::min(k.step, last) >= complete) return Final(complete);
+      for (int32_t j = 0; j < tiles; ++j) {
+        const int32_t s = k.step - 2 * j;
+        if (s >= k.top && s <= last) k.tiles[j].Step(k.top, s);
+      }
+    }
+  }
+  return Final(complete);
+}
+
+int32_t BandedChoice::Final(int32_t complete) const {
+  const Walk& k = *walk_;
+  if (k.top >= k.h) return complete;
+  // Rows before the band's choice rows are final; its choice rows as every tile has passed them.
+  const int32_t chosen = std::min(k.top + kStride + 3, k.step - 3 - k.Lag());
+  return std::min(complete, std::max(k.top + 3, chosen));
 }
 
 }  // namespace homogeneity

@@ -6,6 +6,9 @@
 #pragma once
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
+#include <memory>
+#include <new>
 
 #include "engine/ip/demosaic/FourChannelVng.h"
 #include "engine/ip/demosaic/HomogeneityLab.h"
@@ -40,5 +43,103 @@ const float* CompandingTable();
 // RowFormTakes.
 void ChooseInRows(const uint16_t* plane, uint16_t* image, int32_t width, int32_t height, uint32_t word,
                   uint8_t* scratch, fourchannel::LaneBuild build = fourchannel::BestLaneBuild());
+
+// The choice in bands of tiles over an image kept as a ring of BandedImageRows(width) rows (row r
+// at r % rows), fed a row at a time by the interpolation: the image rows stay in cache between the
+// stages, and no frame-sized image is made. Gives ChooseInRows's image.
+int32_t BandedImageRows(int32_t width);
+
+class BandedChoice {
+ public:
+  BandedChoice(const uint16_t* plane, uint16_t* image, int32_t width, int32_t height, uint32_t word,
+               fourchannel::LaneBuild build = fourchannel::BestLaneBuild());
+  ~BandedChoice();
+  // False when the working rows cannot be had.
+  bool Ready() const { return walk_ != nullptr; }
+  // Runs every step that reads only the first `complete` rows of the image; gives how many leading
+  // rows no step will change again.
+  int32_t Advance(int32_t complete);
+
+ private:
+  int32_t Final(int32_t complete) const;
+  struct Walk;
+  std::unique_ptr<Walk> walk_;
+};
+
+// Takes the interpolated rows into the ring, runs the choice as they complete and writes each final
+// row to the output bytes as BorderFill and StoreBgr would.
+class BandSink {
+ public:
+  BandSink(uint16_t* ring, int32_t width, int32_t height, BandedChoice& choice, int32_t topDown, uint8_t* out,
+           bool simd = HasAvx2())
+      : ring_(ring), rows_(BandedImageRows(width)), w_(width), h_(height), choice_(choice),
+        image_(out, width, height, topDown), simd_(simd) {}
+  void Pixel(int32_t y, int32_t c, uint16_t red, uint16_t green, uint16_t blue) {
+    uint16_t* px = Px(y, c);
+    px[0] = red, px[1] = green, px[2] = blue;
+  }
+  void Lanes(int32_t r, const uint16_t* const (&lanes)[2][fourchannel::kColours]) {
+    uint16_t* px = Px(r, 2);
+    for (int32_t c = 2; c <= w_ - 3; ++c, px += fourchannel::kChannels) {
+      const int parity = c & 1;
+      px[0] = lanes[parity][0][c >> 1];
+      px[1] = lanes[parity][1][c >> 1];
+      px[2] = lanes[parity][2][c >> 1];
+    }
+  }
+  // Rows come in order, but for row h - 2, which comes early. Row 0 and h - 1 are copies.
+  void RowDone(int32_t r) {
+    if (r == complete_)
+      ++complete_;
+    else
+      lastEarly_ = true;
+    if (lastEarly_ && complete_ == h_ - 2) ++complete_, lastEarly_ = false;
+    if (complete_ == h_ - 1) complete_ = h_;
+    Store(choice_.Advance(complete_));
+  }
+
+ private:
+  uint16_t* Px(int32_t y, int32_t c) const {
+    return ring_ + (static_cast<size_t>(y % rows_) * w_ + c) * fourchannel::kChannels;
+  }
+  void Store(int32_t final) {
+    constexpr size_t kPixel = fourchannel::kColours * sizeof(uint16_t);
+    for (; stored_ < final; ++stored_) {
+      const int32_t r = stored_;
+      if (r == 0 || r == h_ - 1) continue;
+      std::memcpy(Px(r, 0), Px(r, 1), kPixel);
+      std::memcpy(Px(r, w_ - 1), Px(r, w_ - 2), kPixel);
+      uint8_t* o = image_.Row(r);
+      fourchannel::StoreBgrRow(Px(r, 0), o, w_, simd_);
+      if (r == 1) std::memcpy(image_.Row(0), o, 3 * static_cast<size_t>(w_));
+      if (r == h_ - 2) std::memcpy(image_.Row(h_ - 1), o, 3 * static_cast<size_t>(w_));
+    }
+  }
+
+  uint16_t* ring_;
+  int32_t rows_, w_, h_;
+  BandedChoice& choice_;
+  OutputImage image_;
+  bool simd_;
+  int32_t complete_ = 1, stored_ = 0;
+  bool lastEarly_ = false;
+};
+
+// Method 11 from the plane to the output bytes through the banded choice. False, with nothing
+// written, when its working memory cannot be had.
+template <uint32_t Word>
+bool DemosaicInBands(const uint16_t* plane, int32_t width, int32_t height, int32_t topDown, uint8_t* out,
+                     fourchannel::LaneBuild build = fourchannel::BestLaneBuild(), bool simd = HasAvx2()) {
+  // Zeroed: the store reads the unused fourth values along with the colours.
+  std::unique_ptr<uint16_t[]> ring(
+      new (std::nothrow) uint16_t[static_cast<size_t>(BandedImageRows(width)) * width * fourchannel::kChannels]());
+  std::unique_ptr<uint16_t[]> rows(new (std::nothrow) uint16_t[fourchannel::VngFillScratchValues(width)]());
+  if (!ring || !rows) return false;
+  BandedChoice choice(plane, ring.get(), width, height, Word, build);
+  if (!choice.Ready()) return false;
+  BandSink sink(ring.get(), width, height, choice, topDown, out, simd);
+  fourchannel::VngFillRowsTo<Word, true>(width, height, plane, rows.get(), sink, build);
+  return true;
+}
 
 }  // namespace homogeneity

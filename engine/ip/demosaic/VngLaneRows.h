@@ -499,19 +499,19 @@ __attribute__((target("avx2"))) inline int32_t StoreRowSimd(const uint16_t* p, u
   return c;
 }
 
+inline void StoreBgrRow(const uint16_t* p, uint8_t* o, int32_t w, bool simd) {
+  int32_t c = simd ? StoreRowSimd(p, o, w) : 0;
+  for (o += 3 * static_cast<size_t>(c), p += static_cast<size_t>(c) * kChannels; c < w; ++c, o += 3, p += kChannels) {
+    o[kOutB] = static_cast<uint8_t>(p[2] >> 6);
+    o[kOutG] = static_cast<uint8_t>(p[1] >> 6);
+    o[kOutR] = static_cast<uint8_t>(p[0] >> 6);
+  }
+}
+
 inline void StoreBgr(const FourChannelVng& m, int32_t topDown, uint8_t* out, bool simd = HasAvx2()) {
   const int32_t w = m.Width(), h = m.Height();
   const OutputImage image(out, w, h, topDown);
-  for (int32_t r = 0; r < h; ++r) {
-    uint8_t* o = image.Row(r);
-    const uint16_t* p = m.Px(r, 0);
-    int32_t c = simd ? StoreRowSimd(p, o, w) : 0;
-    for (o += 3 * static_cast<size_t>(c), p += static_cast<size_t>(c) * kChannels; c < w; ++c, o += 3, p += kChannels) {
-      o[kOutB] = static_cast<uint8_t>(p[2] >> 6);
-      o[kOutG] = static_cast<uint8_t>(p[1] >> 6);
-      o[kOutR] = static_cast<uint8_t>(p[0] >> 6);
-    }
-  }
+  for (int32_t r = 0; r < h; ++r) StoreBgrRow(m.Px(r, 0), image.Row(r), w, simd);
 }
 
 // Bilinear and then Gradients of `m` after Load of the same plane, in the row form.

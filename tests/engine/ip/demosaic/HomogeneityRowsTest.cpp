@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <utility>
 #include <vector>
 
 #include "engine/ip/demosaic/DemosaicPatternWord.h"
@@ -103,4 +104,57 @@ TEST(HomogeneityRows, CompandingTableIsBuiltOnceWithTheFreshEntries) {
   const float* kept = homogeneity::CompandingTable();
   EXPECT_EQ(kept, homogeneity::CompandingTable());
   EXPECT_EQ(0, std::memcmp(kept, fresh.data(), fresh.size() * sizeof(float)));
+}
+
+namespace {
+
+bool InBands(int phase, const uint16_t* plane, int32_t w, int32_t h, int32_t topDown, uint8_t* out, LaneBuild build,
+             bool simd) {
+  switch (phase) {
+    case 0:
+      return homogeneity::DemosaicInBands<kPatternWords[0]>(plane, w, h, topDown, out, build, simd);
+    case 1:
+      return homogeneity::DemosaicInBands<kPatternWords[1]>(plane, w, h, topDown, out, build, simd);
+    case 2:
+      return homogeneity::DemosaicInBands<kPatternWords[2]>(plane, w, h, topDown, out, build, simd);
+    default:
+      return homogeneity::DemosaicInBands<kPatternWords[3]>(plane, w, h, topDown, out, build, simd);
+  }
+}
+
+}  // namespace
+
+// The choice in bands over a ring of image rows writes the bytes of the choice over the whole
+// image followed by its store, on frames of one to many tiles and bands (a last tile one column
+// wide, a last band of one row), in both row orders (by phase).
+TEST(HomogeneityRows, InBandsGiveTheWholeImagesBytes) {
+  // Width, height, and whether 16-bit samples are tried too.
+  const int32_t sizes[][3] = {{6, 6, 1},    {7, 9, 1},     {40, 30, 1},   {9, 260, 1},  {257, 7, 1},
+                              {251, 501, 0}, {263, 258, 1}, {760, 530, 0}, {1001, 40, 0}};
+  // Each row loop build, with and without the SIMD store.
+  const std::pair<LaneBuild, bool> builds[] = {
+      {LaneBuild::kBaseline, false}, {LaneBuild::kAvx2, true}, {LaneBuild::kAvx512, true}, {LaneBuild::kAvx512, false}};
+  std::vector<uint8_t> scratch(homogeneity::kChoiceScratchBytes);
+  uint32_t seed = 515;
+  for (const auto& size : sizes) {
+    const int32_t w = size[0], h = size[1];
+    for (uint32_t limit : {16383u, 65535u}) {
+      if (limit > 16383 && !size[2]) continue;
+      const std::vector<uint16_t> plane = NoisePlane(size_t(w) * h, seed++, limit);
+      for (int phase = 0; phase < 4; ++phase) {
+        std::vector<uint16_t> image = StartImage(plane, w, h, phase, false, limit);
+        homogeneity::ChooseInRows(plane.data(), image.data(), w, h, kPatternWords[phase], scratch.data());
+        const int32_t topDown = phase & 1;
+        std::vector<uint8_t> reference(size_t(w) * h * 3);
+        FourChannelVng(kPatternWords[phase], w, h, image.data(), true).Store(topDown, reference.data());
+        for (const auto& [build, simd] : builds) {
+          if (!fourchannel::HasLaneBuild(build) || (simd && !HasAvx2())) continue;
+          std::vector<uint8_t> out(reference.size(), 0xA5);
+          ASSERT_TRUE(InBands(phase, plane.data(), w, h, topDown, out.data(), build, simd));
+          ASSERT_EQ(out, reference) << w << "x" << h << " limit " << limit << " phase " << phase << " build "
+                                    << int(build) << " simd " << simd;
+        }
+      }
+    }
+  }
 }
