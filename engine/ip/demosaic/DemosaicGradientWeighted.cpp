@@ -4,6 +4,7 @@
 #include <cstddef>
 #include <cstdlib>
 #include <memory>
+#include <new>
 
 #include "engine/common/BayerSites.h"
 #include "engine/common/DemosaicRows.h"
@@ -353,8 +354,9 @@ bool GradientWeighted::RunAvx2() {
     return (seen & kWideSampleBits) == 0;
   };
   // Green rows in a ring of eight: a chroma row reads the five around it and runs two green rows
-  // behind, so the planes a row step touches stay in the first-level cache at any frame width.
-  const std::unique_ptr<uint8_t[]> ring(new uint8_t[8 * size_t(w_)]);
+  // behind, so what a row step touches stays in cache however tall the frame is.
+  const std::unique_ptr<uint8_t[]> ring(new (std::nothrow) uint8_t[8 * size_t(w_)]);
+  if (!ring) return false;
   auto slot = [&](int32_t r) { return ring.get() + size_t(r & 7) * w; };
   auto greensFromOutput = [&](int32_t r, int32_t from, int32_t to) {
     uint8_t* gr = slot(r);
