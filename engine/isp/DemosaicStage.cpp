@@ -2,13 +2,12 @@
 
 #include <algorithm>
 #include <cstddef>
-#include <cstring>
-#include <utility>
 
 #include "engine/common/BayerSites.h"
 #include "engine/common/DemosaicRows.h"
 #include "engine/common/WordLanes.h"
 #include "engine/isp/BilinearSites.h"
+#include "engine/isp/EdgeLanes.h"
 #include "engine/isp/IspSettings.h"
 
 namespace {
@@ -205,33 +204,7 @@ void SideColumnsOfFrame(ISPContext& ctx, int band) {
 #pragma GCC diagnostic push
 #pragma GCC diagnostic ignored "-Wpsabi"  // the vector types never cross a function boundary
 
-enum class Edge { kNone, kFirst, kLast };
-
-// Lane i takes lane i - 1 (i + 1 for kLast), the first (last) lane the reflected one.
-template <Edge kEdge, class Words, size_t... I>
-LANES_INLINE Words Neighbours(Words v, std::index_sequence<I...>) {
-  constexpr int n = sizeof...(I);
-  if constexpr (kEdge == Edge::kFirst)
-    return __builtin_shufflevector(v, v, (I == 0 ? 1 : static_cast<int>(I) - 1)...);
-  else
-    return __builtin_shufflevector(v, v, (I == n - 1 ? n - 2 : static_cast<int>(I) + 1)...);
-}
-
-// A row's samples at a block and at its left and right neighbours.
-template <class L>
-struct Around {
-  typename L::Words left, mid, right;
-};
-
-template <class L, Edge kEdge>
-LANES_INLINE Around<L> LoadAround(const uint8_t* p) {
-  Around<L> a;
-  a.mid = L::LoadBytes(p);
-  constexpr auto lanes = std::make_index_sequence<L::kCount>{};
-  a.left = kEdge == Edge::kFirst ? Neighbours<Edge::kFirst>(a.mid, lanes) : L::LoadBytes(p - 1);
-  a.right = kEdge == Edge::kLast ? Neighbours<Edge::kLast>(a.mid, lanes) : L::LoadBytes(p + 1);
-  return a;
-}
+using edge_lanes::Edge;
 
 // B, G and R of the L::kCount pixels from column x (p its raw sample), as BilinearPixel gives
 // them, into `out` as interleaved pixels.
@@ -239,7 +212,9 @@ template <class L, Edge kEdge>
 LANES_INLINE void BilinearLanes(const uint8_t* p, ptrdiff_t up, ptrdiff_t down, int x, bool evenOwn, bool redRow,
                                 uint8_t* out) {
   using Words = typename L::Words;
-  const Around<L> u = LoadAround<L, kEdge>(p + up), m = LoadAround<L, kEdge>(p), d = LoadAround<L, kEdge>(p + down);
+  using edge_lanes::LoadAround;
+  const edge_lanes::Around<L> u = LoadAround<L, kEdge>(p + up), m = LoadAround<L, kEdge>(p),
+                              d = LoadAround<L, kEdge>(p + down);
   const Words cross = (u.mid + d.mid + m.left + m.right) >> 2;
   const Words diagonal = (u.left + u.right + d.left + d.right) >> 2;
   const Words sideways = (m.left + m.right) >> 1, upright = (u.mid + d.mid) >> 1;

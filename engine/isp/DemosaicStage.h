@@ -14,8 +14,9 @@ enum class TwoPassForm { kReference, kBaseline, kAvx2 };
 // Fills every pixel within `band` pixels of an edge by plain bilinear interpolation, neighbours
 // outside the frame taken through MirrorPixelIndex. Records the frame size for it.
 void DemosaicBorderFill(ISPContext& ctx, int band);
+// The border fill in the given form: its per-pixel reference (DemosaicBorderFillReference) or its
+// rows, whose full rows go a lane block at a time on frames of at least two blocks.
 void DemosaicBorderFill(ISPContext& ctx, int band, TwoPassForm form);
-// The per-pixel form of the border fill, which DemosaicBorderFill's rows are held to byte for byte.
 void DemosaicBorderFillReference(ISPContext& ctx, int band);
 
 // Index (row' x Width + column') of a position reflected once at the frame edges, the edge pixel
