@@ -14,6 +14,7 @@
 
 #include "app/common/FileTypes.h"
 #include "app/common/SafeFileReplace.h"
+#include "library/PhotoFileImage.h"
 
 // Exiv2 0.27 declares its smart pointers as std::auto_ptr.
 #pragma GCC diagnostic push
@@ -244,7 +245,7 @@ bool PhotoMetadata::ReadFields(bool allFields)
     InitialiseExiv2();
     Exiv2::Image::AutoPtr image;
     try {
-        image = Exiv2::ImageFactory::open(ToUtf8(path));
+        image = OpenPhotoFileImage(ToUtf8(path));
         image->readMetadata();
     } catch (const std::exception& error) {
         wxLogWarning(wxT("Cannot read the metadata of %s: %s"), path, FromUtf8(error.what()));

@@ -1,9 +1,11 @@
 #include <gtest/gtest.h>
+#include <functional>
 #include <map>
 #include <sys/stat.h>
 #include <thread>
 #include <utime.h>
 #include <wx/filename.h>
+#include <wx/image.h>
 #include <wx/wxsqlite3.h>
 
 #include "LibraryTestEnvironment.h"
@@ -313,4 +315,136 @@ TEST_F(LibraryImportTest, LockedDatabaseStoresNothingUntilReleased)
     EXPECT_EQ(2, writer.ExecuteScalar("SELECT COUNT(*) FROM Videos"));
     writer.Close();
     EXPECT_TRUE(TakeDatabaseMessages().empty());
+}
+
+// Every column of the rows an import stores, with its type, for photos of every kind the import reads:
+// dated and undated, with EXIF, IPTC or XMP texts, non-ASCII texts, positions, a year before 1000, no
+// metadata and no JPEG. The values were recorded from the import as it was before it was made faster.
+TEST_F(LibraryImportTest, StoredRowsKeepEveryColumn)
+{
+    const wxString folder = MakeTempFolder(wxT("columns"));
+    const time_t fileTime = 1300000000;
+    const char* const noTexts =
+        "Title text |Description text |Keywords text |Longitude real 361.0|Latitude real 361.0|Rating integer 3|";
+    struct Case {
+        const char* name;
+        std::function<void(const wxString&)> make;
+        // Title, Description, Keywords, Longitude, Latitude as stored; the date is the file's when empty.
+        const char* texts;
+        const char* date;
+    };
+    const Case cases[] = {
+        {"dated.jpg",
+         [](const wxString& p) {
+             WriteJpeg(p, 64, 48, 1);
+             WriteMetadata(p, {{"Exif.Photo.DateTimeOriginal", "2011:04:05 06:07:08"},
+                               {"Iptc.Application2.Keywords", "k1"},
+                               {"Iptc.Application2.Keywords", "trip"},
+                               {"Exif.GPSInfo.GPSLatitude", "10/1 30/1 0/1"},
+                               {"Exif.GPSInfo.GPSLatitudeRef", "N"},
+                               {"Exif.GPSInfo.GPSLongitude", "12/1 15/1 0/1"},
+                               {"Exif.GPSInfo.GPSLongitudeRef", "W"}});
+         },
+         "Title text |Description text |Keywords text k1,trip|Longitude real -12.25|Latitude real 10.5|Rating integer 3|",
+         "2011-04-05 06:07:08"},
+        {"xmp.jpg",
+         [](const wxString& p) {
+             WriteJpeg(p, 64, 48, 2);
+             WriteMetadata(p, {{"Exif.Photo.DateTimeOriginal", "2019:12:31 23:59:59"},
+                               {"Xmp.dc.title", "lang=\"x-default\" Beach"},
+                               {"Xmp.dc.description", "Dune"},
+                               {"Xmp.dc.subject", "sea"},
+                               {"Iptc.Application2.Caption", "Coast"},
+                               {"Iptc.Application2.Keywords", "ignored"}});
+         },
+         "Title text Beach|Description text Dune|Keywords text sea|Longitude real 361.0|Latitude real 361.0|Rating integer 3|",
+         "2019-12-31 23:59:59"},
+        {"odd.jpg",
+         [](const wxString& p) {
+             WriteJpeg(p, 64, 48, 3);
+             WriteMetadata(p, {{"Exif.Photo.DateTimeOriginal", "2012:01:02 03:04:05"},
+                               {"Exif.GPSInfo.GPSLatitude", "0/1 20/1 0/1"},
+                               {"Exif.GPSInfo.GPSLatitudeRef", "S"},
+                               {"Exif.GPSInfo.GPSLongitude", "12/1 15/1 1/9"},
+                               {"Exif.GPSInfo.GPSLongitudeRef", "E"},
+                               {"Xmp.dc.title", "Caf\xc3\xa9 \xe2\x98\x95"},
+                               {"Iptc.Application2.Caption", "unused"}});
+         },
+         "Title text Caf\xc3\xa9 \xe2\x98\x95|Description text |Keywords text |Longitude real 12.25|Latitude real -0.333333|Rating integer 3|",
+         "2012-01-02 03:04:05"},
+        {"far.jpg",
+         [](const wxString& p) {
+             WriteJpeg(p, 64, 48, 4);
+             WriteMetadata(p, {{"Exif.Photo.DateTimeOriginal", "0999:12:31 23:59:59"},
+                               {"Iptc.Application2.Caption", "old"}});
+         },
+         "Title text old|Description text |Keywords text |Longitude real 361.0|Latitude real 361.0|Rating integer 3|",
+         "0999-12-31 23:59:59"},
+        {"undated-exif.jpg",
+         [](const wxString& p) {
+             WriteJpeg(p, 64, 48, 5);
+             WriteMetadata(p, {{"Exif.Image.Make", "Orvelle"}, {"Xmp.dc.description", "no date"}});
+         },
+         "Title text |Description text no date|Keywords text |Longitude real 361.0|Latitude real 361.0|Rating integer 3|",
+         ""},
+        {"bare.jpg", [](const wxString& p) { WriteJpeg(p, 64, 48, 6); }, noTexts, ""},
+        {"picture.png", [](const wxString& p) { wxImage(40, 30).SaveFile(p, wxBITMAP_TYPE_PNG); }, noTexts, ""},
+    };
+    wxArrayString paths;
+    for (const Case& c : cases) {
+        const wxString path = folder + wxT("/") + c.name;
+        c.make(path);
+        struct utimbuf times {fileTime, fileTime};
+        utime(path.fn_str(), &times);
+        paths.Add(path);
+    }
+    const auto utcNow = [] { return wxDateTime::UNow().ToUTC().Format(wxT("%Y-%m-%d %H:%M:%S")); };
+    const wxString before = utcNow();
+    {
+        NodeDB db;
+        ASSERT_EQ(paths.size(), db.ImportFiles(paths, false));
+    }
+    const wxString after = utcNow();
+    EXPECT_TRUE(TakeDatabaseMessages().empty());
+
+    wxSQLite3Database reader;
+    reader.Open(TestUserDataFolder() + wxT("/Glimmerdex.db"));
+    wxSQLite3ResultSet rows = reader.ExecuteQuery("SELECT * FROM PICTURES ORDER BY PictureID");
+    for (size_t i = 0; i < paths.size(); ++i) {
+        ASSERT_TRUE(rows.NextRow()) << i;
+        const Case& c = cases[i];
+        const wxString& path = paths[i];
+        // The date taken: the camera's, else (EXIF without a date) the file's modification time, else
+        // (no EXIF) its birth time where the file system records one.
+        wxDateTime taken;
+        if (*c.date)
+            taken.ParseFormat(c.date, wxT("%Y-%m-%d %H:%M:%S"));
+        else if (wxString(c.name).Contains(wxT("exif")))
+            taken = wxDateTime(fileTime);
+        else
+            taken = GetFileCreationTime(path);
+        const wxDateTime::Tm parts = taken.GetTm();
+        const wxString dateText = *c.date ? wxString(c.date) : taken.Format(wxT("%Y-%m-%d %H:%M:%S"));
+        wxString expected = wxString::Format(
+            wxT("PictureID integer %zu|PictureFilePath text %s|PictureDateYear integer %d|PictureDateMonth "
+                "integer %d|PictureDateDay integer %d|FileSize integer %lld|PictureDate text %s|"),
+            i + 1, path, parts.year, static_cast<int>(parts.mon), parts.mday,
+            static_cast<long long>(GetFileLength(path)), dateText);
+        expected += wxString::FromUTF8(c.texts);
+        wxString stored, added;
+        for (int column = 0; column < rows.GetColumnCount(); ++column) {
+            static const char* const types[] = {"?", "integer", "real", "text", "blob", "null"};
+            const wxString name = rows.GetColumnName(column);
+            if (name == wxT("PictureDateAdded")) {
+                added = rows.GetAsString(column);
+                continue;
+            }
+            stored += name + wxT(" ") + types[rows.GetColumnType(column)] + wxT(" ") + rows.GetAsString(column) +
+                      wxT("|");
+        }
+        EXPECT_EQ(std::string(expected.utf8_str()), std::string(stored.utf8_str())) << c.name;
+        EXPECT_LE(before, added) << c.name;
+        EXPECT_GE(after, added) << c.name;
+    }
+    EXPECT_FALSE(rows.NextRow());
 }

@@ -3,6 +3,7 @@
 #include <cstddef>
 #include <memory>
 #include <new>
+#include <type_traits>
 
 #include "engine/common/BayerSites.h"
 #include "engine/common/DemosaicRows.h"
@@ -105,38 +106,90 @@ inline __m128i PackBytes(__m256i v) {
   return _mm_packus_epi16(_mm256_castsi256_si128(v), _mm256_extracti128_si256(v, 1));
 }
 
-// A frame row: the interior in blocks of 16 pixels from column `from` (2, or where the wider
-// blocks stopped), the edge columns by the reference. `seen` collects every sample the blocks read.
-template <int E, int O>
-void BilinearRowAvx2(const uint16_t* up, const uint16_t* mid, const uint16_t* dn, int32_t width, uint8_t* row,
-                     __m256i& seen, int32_t from = 2) {
-  PixelAt<E>(up, mid, dn, 0, width, row);
-  // Blocks start at even columns, from column 2, and read one column beyond their 16.
-  int32_t x = 1;
-  if (width >= 2 + 16 + 1) {
-    PixelAt<O>(up, mid, dn, 1, width, row);
-    // As with the wide blocks, the last one may overlap the one before it.
-    const int32_t last = (width - 17) & ~1;
-    for (x = from; x <= last; x = x == last || x + 16 <= last ? x + 16 : last) {
-      const __m256i c = Load16(mid + x), left = Load16(mid + x - 1), right = Load16(mid + x + 1);
-      seen = _mm256_or_si256(seen, _mm256_or_si256(c, _mm256_or_si256(left, right)));
-      const __m256i vSum = _mm256_add_epi16(Load16(up + x), Load16(dn + x)), hSum = _mm256_add_epi16(left, right);
-      const __m256i dSum = _mm256_add_epi16(_mm256_add_epi16(Load16(up + x - 1), Load16(up + x + 1)),
-                                            _mm256_add_epi16(Load16(dn + x - 1), Load16(dn + x + 1)));
-      const __m256i own = _mm256_srli_epi16(c, 6);
-      const __m256i cross = _mm256_srli_epi16(_mm256_add_epi16(vSum, hSum), 8);
-      const __m256i diag = _mm256_srli_epi16(dSum, 8);
-      const __m256i horizontal = _mm256_srli_epi16(hSum, 7), vertical = _mm256_srli_epi16(vSum, 7);
-      __m256i be, ge, re, bo, go, ro;
-      SiteChannels<E>(own, cross, diag, horizontal, vertical, be, ge, re);
-      SiteChannels<O>(own, cross, diag, horizontal, vertical, bo, go, ro);
-      // Even lanes (even columns) from the first site, odd lanes from the second.
-      constexpr int kEvenLanes = 0x55;
-      StoreBgr16(row + 3 * x, PackBytes(_mm256_blend_epi16(bo, be, kEvenLanes)),
-                 PackBytes(_mm256_blend_epi16(go, ge, kEvenLanes)), PackBytes(_mm256_blend_epi16(ro, re, kEvenLanes)));
+// Where a block stands in its row: inside it reads its neighbour columns at fixed offsets; at the
+// frame's first or last column it takes them mirrored from its own lanes.
+enum BlockEdge { kInside, kMirrorLeft, kMirrorRight };
+
+// Sixteen pixels from column x (even) on: the blend picks site E's sums for the even columns and
+// site O's for the odd ones. `seen` collects every sample of the middle row the block reads.
+template <int E, int O, int Edge>
+inline void BilinearBlock16(const uint16_t* up, const uint16_t* mid, const uint16_t* dn, int32_t x, uint8_t* row,
+                            __m256i& seen) {
+  const __m256i c = Load16(mid + x), u = Load16(up + x), d = Load16(dn + x);
+  __m256i left, right, upLeft, upRight, dnLeft, dnRight;
+  if (Edge == kMirrorLeft) {
+    // Lanes shifted up by one, and column -1 taken as column 1.
+    const __m256i firstWord = _mm256_setr_epi16(-1, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0);
+    auto shiftUp = [&](__m256i v, __m256i next) {
+      const __m256i shifted = _mm256_alignr_epi8(v, _mm256_permute2x128_si256(v, v, 0x08), 14);
+      return _mm256_blendv_epi8(shifted, next, firstWord);
+    };
+    right = Load16(mid + x + 1);
+    upRight = Load16(up + x + 1);
+    dnRight = Load16(dn + x + 1);
+    left = shiftUp(c, right);
+    upLeft = shiftUp(u, upRight);
+    dnLeft = shiftUp(d, dnRight);
+  } else {
+    left = Load16(mid + x - 1);
+    upLeft = Load16(up + x - 1);
+    dnLeft = Load16(dn + x - 1);
+    if (Edge == kMirrorRight) {
+      // Lanes shifted down by one, and the column after the last taken as the one before it.
+      const __m256i lastWord = _mm256_setr_epi16(0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, -1);
+      auto shiftDown = [&](__m256i v, __m256i previous) {
+        const __m256i shifted = _mm256_alignr_epi8(_mm256_permute2x128_si256(v, v, 0x81), v, 2);
+        return _mm256_blendv_epi8(shifted, previous, lastWord);
+      };
+      right = shiftDown(c, left);
+      upRight = shiftDown(u, upLeft);
+      dnRight = shiftDown(d, dnLeft);
+    } else {
+      right = Load16(mid + x + 1);
+      upRight = Load16(up + x + 1);
+      dnRight = Load16(dn + x + 1);
     }
   }
-  BilinearColumns<E, O>(up, mid, dn, x, width, row);
+  seen = _mm256_or_si256(seen, _mm256_or_si256(c, _mm256_or_si256(left, right)));
+  const __m256i vSum = _mm256_add_epi16(u, d), hSum = _mm256_add_epi16(left, right);
+  const __m256i dSum = _mm256_add_epi16(_mm256_add_epi16(upLeft, upRight), _mm256_add_epi16(dnLeft, dnRight));
+  const __m256i own = _mm256_srli_epi16(c, 6);
+  const __m256i cross = _mm256_srli_epi16(_mm256_add_epi16(vSum, hSum), 8);
+  const __m256i diag = _mm256_srli_epi16(dSum, 8);
+  const __m256i horizontal = _mm256_srli_epi16(hSum, 7), vertical = _mm256_srli_epi16(vSum, 7);
+  __m256i be, ge, re, bo, go, ro;
+  SiteChannels<E>(own, cross, diag, horizontal, vertical, be, ge, re);
+  SiteChannels<O>(own, cross, diag, horizontal, vertical, bo, go, ro);
+  // Even lanes (even columns) from the first site, odd lanes from the second.
+  constexpr int kEvenLanes = 0x55;
+  StoreBgr16(row + 3 * x, PackBytes(_mm256_blend_epi16(bo, be, kEvenLanes)),
+             PackBytes(_mm256_blend_epi16(go, ge, kEvenLanes)), PackBytes(_mm256_blend_epi16(ro, re, kEvenLanes)));
+}
+
+// A frame row of at least 18 columns in blocks of `Lanes` (16 or 32) pixels at even columns: the
+// first and, in even-width rows, the last block mirror the frame edge in their lanes; an odd-width
+// row's last column is the reference's. The last block may overlap the one before it: both give
+// the same bytes for the columns they share.
+template <int Lanes, typename Block>
+__attribute__((always_inline)) inline void BlockRow(int32_t width, Block block) {
+  const int32_t lastStart = (width - Lanes) & ~1;
+  block(0, std::integral_constant<int, kMirrorLeft>());
+  for (int32_t x = Lanes; x < lastStart; x += Lanes) block(x, std::integral_constant<int, kInside>());
+  if (width & 1) block(lastStart, std::integral_constant<int, kInside>());
+  else block(lastStart, std::integral_constant<int, kMirrorRight>());
+}
+
+// The narrowest row the block rows take: the last block starts after the first column.
+constexpr int32_t BlockRowMinWidth(int Lanes) { return Lanes + 2; }
+
+template <int E, int O>
+void BilinearRowAvx2(const uint16_t* up, const uint16_t* mid, const uint16_t* dn, int32_t width, uint8_t* row,
+                     __m256i& seen) {
+  if (width < BlockRowMinWidth(16)) return BilinearRow<E, O>(up, mid, dn, width, row);
+  BlockRow<16>(width, [&](int32_t x, auto edge) {
+    BilinearBlock16<E, O, decltype(edge)::value>(up, mid, dn, x, row, seen);
+  });
+  if (width & 1) PixelAt<E>(up, mid, dn, width - 1, width, row);
 }
 
 #ifdef __clang__
@@ -154,10 +207,19 @@ inline __m512i Load32(const uint16_t* p) { return _mm512_loadu_si512(p); }
 
 // Byte permutes that interleave the low bytes of 32 B, G and R words into 96 bytes: `first` and
 // `second` pick B and G (a byte of the pair B | G), `redFirst` and `redSecond` pick R.
+// `mirrorLeft` and `mirrorRight` move 32 words up or down by one lane, the lane left over taking
+// the word the frame's mirror puts there.
 struct Interleave32 {
-  __m512i first, second, redFirst, redSecond;
+  __m512i first, second, redFirst, redSecond, mirrorLeft, mirrorRight;
   __mmask64 redLanesFirst, redLanesSecond;
   Interleave32() {
+    alignas(64) uint16_t toLeft[32], toRight[32];
+    for (int i = 0; i < 32; ++i) {
+      toLeft[i] = static_cast<uint16_t>(i == 0 ? 1 : i - 1);
+      toRight[i] = static_cast<uint16_t>(i == 31 ? 30 : i + 1);
+    }
+    mirrorLeft = _mm512_load_si512(toLeft);
+    mirrorRight = _mm512_load_si512(toRight);
     alignas(64) uint8_t bg[2][64], red[2][64];
     uint64_t mask[2] = {0, 0};
     for (int j = 0; j < 96; ++j) {
@@ -175,45 +237,66 @@ struct Interleave32 {
   }
 };
 
-// Blocks of 32 pixels from column 2 while they and the column after them fit; returns where the
-// 16-pixel blocks take over. Same sums as the 16-pixel blocks, in twice the lanes.
-template <int E, int O>
-int32_t BilinearBlocksAvx512(const uint16_t* up, const uint16_t* mid, const uint16_t* dn, int32_t width,
-                             uint8_t* row, const Interleave32& weave, __m256i& seen) {
-  __m512i seen512 = _mm512_setzero_si512();
-  // The last block ends where the column after it is the last one and may overlap the block
-  // before it: both compute the same bytes for the columns they share.
-  const int32_t last = (width - 33) & ~1;
-  int32_t x = 2;
-  for (; x <= last; x = x == last || x + 32 <= last ? x + 32 : last) {
-    const __m512i c = Load32(mid + x), left = Load32(mid + x - 1), right = Load32(mid + x + 1);
-    seen512 = _mm512_ternarylogic_epi64(seen512, c, _mm512_or_si512(left, right), 0xFE);
-    const __m512i vSum = _mm512_add_epi16(Load32(up + x), Load32(dn + x)), hSum = _mm512_add_epi16(left, right);
-    const __m512i dSum = _mm512_add_epi16(_mm512_add_epi16(Load32(up + x - 1), Load32(up + x + 1)),
-                                          _mm512_add_epi16(Load32(dn + x - 1), Load32(dn + x + 1)));
-    const __m512i own = _mm512_srli_epi16(c, 6);
-    const __m512i cross = _mm512_srli_epi16(_mm512_add_epi16(vSum, hSum), 8);
-    const __m512i diag = _mm512_srli_epi16(dSum, 8);
-    const __m512i horizontal = _mm512_srli_epi16(hSum, 7), vertical = _mm512_srli_epi16(vSum, 7);
-    __m512i be, ge, re, bo, go, ro;
-    SiteChannels<E>(own, cross, diag, horizontal, vertical, be, ge, re);
-    SiteChannels<O>(own, cross, diag, horizontal, vertical, bo, go, ro);
-    // Even lanes (even columns) from the first site, odd lanes from the second.
-    constexpr __mmask32 kEvenLanes = 0x55555555u;
-    const __m512i b = _mm512_mask_blend_epi16(kEvenLanes, bo, be);
-    const __m512i g = _mm512_mask_blend_epi16(kEvenLanes, go, ge);
-    const __m512i r = _mm512_mask_blend_epi16(kEvenLanes, ro, re);
-    uint8_t* o = row + 3 * x;
-    const __m512i out0 = _mm512_mask_permutexvar_epi8(_mm512_permutex2var_epi8(b, weave.first, g),
-                                                      weave.redLanesFirst, weave.redFirst, r);
-    const __m512i out1 = _mm512_mask_permutexvar_epi8(_mm512_permutex2var_epi8(b, weave.second, g),
-                                                      weave.redLanesSecond, weave.redSecond, r);
-    _mm512_storeu_si512(o, out0);
-    _mm512_mask_storeu_epi8(o + 64, 0xFFFFFFFFull, out1);
+// Thirty-two pixels from column x (even) on: the same sums as the 16-pixel blocks, in twice the lanes.
+template <int E, int O, int Edge>
+inline void BilinearBlock32(const uint16_t* up, const uint16_t* mid, const uint16_t* dn, int32_t x, uint8_t* row,
+                            const Interleave32& weave, __m512i& seen512) {
+  const __m512i c = Load32(mid + x), u = Load32(up + x), d = Load32(dn + x);
+  __m512i left, right, upLeft, upRight, dnLeft, dnRight;
+  if (Edge == kMirrorLeft) {
+    left = _mm512_permutexvar_epi16(weave.mirrorLeft, c);
+    upLeft = _mm512_permutexvar_epi16(weave.mirrorLeft, u);
+    dnLeft = _mm512_permutexvar_epi16(weave.mirrorLeft, d);
+  } else {
+    left = Load32(mid + x - 1);
+    upLeft = Load32(up + x - 1);
+    dnLeft = Load32(dn + x - 1);
   }
+  if (Edge == kMirrorRight) {
+    right = _mm512_permutexvar_epi16(weave.mirrorRight, c);
+    upRight = _mm512_permutexvar_epi16(weave.mirrorRight, u);
+    dnRight = _mm512_permutexvar_epi16(weave.mirrorRight, d);
+  } else {
+    right = Load32(mid + x + 1);
+    upRight = Load32(up + x + 1);
+    dnRight = Load32(dn + x + 1);
+  }
+  seen512 = _mm512_ternarylogic_epi64(seen512, c, _mm512_or_si512(left, right), 0xFE);
+  const __m512i vSum = _mm512_add_epi16(u, d), hSum = _mm512_add_epi16(left, right);
+  const __m512i dSum = _mm512_add_epi16(_mm512_add_epi16(upLeft, upRight), _mm512_add_epi16(dnLeft, dnRight));
+  const __m512i own = _mm512_srli_epi16(c, 6);
+  const __m512i cross = _mm512_srli_epi16(_mm512_add_epi16(vSum, hSum), 8);
+  const __m512i diag = _mm512_srli_epi16(dSum, 8);
+  const __m512i horizontal = _mm512_srli_epi16(hSum, 7), vertical = _mm512_srli_epi16(vSum, 7);
+  __m512i be, ge, re, bo, go, ro;
+  SiteChannels<E>(own, cross, diag, horizontal, vertical, be, ge, re);
+  SiteChannels<O>(own, cross, diag, horizontal, vertical, bo, go, ro);
+  // Even lanes (even columns) from the first site, odd lanes from the second.
+  constexpr __mmask32 kEvenLanes = 0x55555555u;
+  const __m512i b = _mm512_mask_blend_epi16(kEvenLanes, bo, be);
+  const __m512i g = _mm512_mask_blend_epi16(kEvenLanes, go, ge);
+  const __m512i r = _mm512_mask_blend_epi16(kEvenLanes, ro, re);
+  uint8_t* o = row + 3 * x;
+  const __m512i out0 = _mm512_mask_permutexvar_epi8(_mm512_permutex2var_epi8(b, weave.first, g),
+                                                    weave.redLanesFirst, weave.redFirst, r);
+  const __m512i out1 = _mm512_mask_permutexvar_epi8(_mm512_permutex2var_epi8(b, weave.second, g),
+                                                    weave.redLanesSecond, weave.redSecond, r);
+  _mm512_storeu_si512(o, out0);
+  _mm512_mask_storeu_epi8(o + 64, 0xFFFFFFFFull, out1);
+}
+
+// A frame row in 32-pixel blocks where it is wide enough, else in 16-pixel ones.
+template <int E, int O>
+void BilinearRowAvx512(const uint16_t* up, const uint16_t* mid, const uint16_t* dn, int32_t width, uint8_t* row,
+                       const Interleave32& weave, __m256i& seen) {
+  if (width < BlockRowMinWidth(32)) return BilinearRowAvx2<E, O>(up, mid, dn, width, row, seen);
+  __m512i seen512 = _mm512_setzero_si512();
+  BlockRow<32>(width, [&](int32_t x, auto edge) {
+    BilinearBlock32<E, O, decltype(edge)::value>(up, mid, dn, x, row, weave, seen512);
+  });
+  if (width & 1) PixelAt<E>(up, mid, dn, width - 1, width, row);
   if (_mm512_test_epi16_mask(seen512, _mm512_set1_epi16(static_cast<int16_t>(kWideSampleBits))))
     seen = _mm256_set1_epi16(static_cast<int16_t>(kWideSampleBits));
-  return last >= 2 ? last + 32 : 2;
 }
 
 // Built on first use, only where the processor has the instructions; kept in static storage rather
@@ -281,22 +364,21 @@ struct RingOfRows {
 };
 
 template <int Phase, class Rows>
-__attribute__((target("avx2"))) bool DemosaicBilinearAvx2Rows(Rows& rows) {
+__attribute__((target("avx2"))) bool DemosaicBilinearAvx2Rows(Rows& rows, bool wideBlocks) {
   constexpr BayerSite e0 = kPhaseSites[Phase][0], o0 = kPhaseSites[Phase][1];
   constexpr BayerSite e1 = kPhaseSites[Phase][2], o1 = kPhaseSites[Phase][3];
   const int32_t width = rows.width, height = rows.height;
   __m256i seen = _mm256_setzero_si256();
-  const bool wideBlocks = HasAvx512Vbmi();
   const Interleave32* const weave = wideBlocks ? &WideInterleave() : nullptr;
   for (int32_t y = 0; y < height; y += 2) {
     rows.Ahead(y + 3 < height ? y + 3 : height);
     const RowPointers p = rows.At(y);
-    int32_t from = wideBlocks ? BilinearBlocksAvx512<e0, o0>(p.up, p.mid, p.dn, width, p.out, *weave, seen) : 2;
-    BilinearRowAvx2<e0, o0>(p.up, p.mid, p.dn, width, p.out, seen, from);
+    if (wideBlocks) BilinearRowAvx512<e0, o0>(p.up, p.mid, p.dn, width, p.out, *weave, seen);
+    else BilinearRowAvx2<e0, o0>(p.up, p.mid, p.dn, width, p.out, seen);
     if (y + 1 == height) break;
     const RowPointers q = rows.At(y + 1);
-    from = wideBlocks ? BilinearBlocksAvx512<e1, o1>(q.up, q.mid, q.dn, width, q.out, *weave, seen) : 2;
-    BilinearRowAvx2<e1, o1>(q.up, q.mid, q.dn, width, q.out, seen, from);
+    if (wideBlocks) BilinearRowAvx512<e1, o1>(q.up, q.mid, q.dn, width, q.out, *weave, seen);
+    else BilinearRowAvx2<e1, o1>(q.up, q.mid, q.dn, width, q.out, seen);
   }
   const __m256i wide = _mm256_and_si256(seen, _mm256_set1_epi16(static_cast<int16_t>(kWideSampleBits)));
   return _mm256_testz_si256(wide, wide) != 0;
@@ -304,15 +386,25 @@ __attribute__((target("avx2"))) bool DemosaicBilinearAvx2Rows(Rows& rows) {
 
 template <int Phase>
 __attribute__((target("avx2"))) bool DemosaicBilinearAvx2(const uint16_t* plane, int32_t width, int32_t height,
-                                                         int32_t topDown, uint8_t* out) {
+                                                         int32_t topDown, uint8_t* out, bool wideBlocks) {
   WholePlane rows{plane, width, height, topDown, out};
-  return DemosaicBilinearAvx2Rows<Phase>(rows);
+  return DemosaicBilinearAvx2Rows<Phase>(rows, wideBlocks);
+}
+
+BilinearBuild Usable(BilinearBuild wanted) {
+  if (wanted == BilinearBuild::kAvx512 && !HasAvx512Vbmi()) wanted = BilinearBuild::kAvx2;
+  if (wanted == BilinearBuild::kAvx2 && !HasAvx2()) wanted = BilinearBuild::kReference;
+  return wanted;
 }
 
 template <int Phase>
-void DemosaicBilinear(const uint16_t* plane, int32_t width, int32_t height, int32_t topDown, uint8_t* out) {
+void DemosaicBilinear(const uint16_t* plane, int32_t width, int32_t height, int32_t topDown, uint8_t* out,
+                      BilinearBuild build = BestBilinearBuild()) {
   if (width <= 0 || height <= 0) return;
-  if (HasAvx2() && DemosaicBilinearAvx2<Phase>(plane, width, height, topDown, out)) return;
+  build = Usable(build);
+  if (build != BilinearBuild::kReference &&
+      DemosaicBilinearAvx2<Phase>(plane, width, height, topDown, out, build == BilinearBuild::kAvx512))
+    return;
   DemosaicBilinearReference<Phase>(plane, width, height, topDown, out);
 }
 
@@ -371,7 +463,7 @@ void DemosaicBilinearMakingRows(uint16_t* plane, int32_t width, int32_t height, 
                                                    : nullptr);
   if (ring) {
     RingOfRows rows{maker, ring.get(), width, height, topDown, out, 0};
-    if (DemosaicBilinearAvx2Rows<Phase>(rows)) return;
+    if (DemosaicBilinearAvx2Rows<Phase>(rows, HasAvx512Vbmi())) return;
   }
   for (int32_t y = 0; y < height; ++y) maker.make(maker.state, y, plane + static_cast<size_t>(y) * width);
   // A sample wider than 14 bits takes the reference; so does a processor without AVX2.
@@ -388,6 +480,18 @@ void DemosaicBilinearMakingRows(uint16_t* plane, int32_t width, int32_t height, 
     case 1: return DemosaicBilinearMakingRows<1>(plane, width, height, topDown, out, rows);
     case 2: return DemosaicBilinearMakingRows<2>(plane, width, height, topDown, out, rows);
     default: return DemosaicBilinearMakingRows<3>(plane, width, height, topDown, out, rows);
+  }
+}
+
+BilinearBuild BestBilinearBuild() { return Usable(BilinearBuild::kAvx512); }
+
+void DemosaicBilinearWithBuild(const uint16_t* plane, int32_t width, int32_t height, int32_t topDown, int phase,
+                               uint8_t* out, BilinearBuild build) {
+  switch (SupportedPhase(phase)) {
+    case 0: return DemosaicBilinear<0>(plane, width, height, topDown, out, build);
+    case 1: return DemosaicBilinear<1>(plane, width, height, topDown, out, build);
+    case 2: return DemosaicBilinear<2>(plane, width, height, topDown, out, build);
+    default: return DemosaicBilinear<3>(plane, width, height, topDown, out, build);
   }
 }
 

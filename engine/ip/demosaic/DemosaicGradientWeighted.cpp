@@ -3,12 +3,13 @@
 #include <algorithm>
 #include <cstddef>
 #include <cstdlib>
-#include <vector>
+#include <memory>
+#include <new>
 
 #include "engine/common/BayerSites.h"
 #include "engine/common/DemosaicRows.h"
 #include "engine/ip/demosaic/DemosaicRoutine.h"
-#include "engine/ip/demosaic/DemosaicSiteWalk.h"
+#include "engine/ip/demosaic/DemosaicBilinear.h"
 
 namespace {
 
@@ -47,7 +48,8 @@ class GradientWeighted {
     ChromaPass();
   }
 
-  // The border frame, then the row passes; false (nothing done) for frames too narrow for them.
+  // The border frame and the row passes; false for frames too narrow for them or samples wider
+  // than 14 bits, where the reference then writes every byte.
   bool RunAvx2();
 
  private:
@@ -201,9 +203,14 @@ inline __m256i ClampByte(__m256i v) {
   return _mm256_min_epi32(_mm256_max_epi32(v, _mm256_setzero_si256()), _mm256_set1_epi32(255));
 }
 
+// The green rows two above to two below a chroma row.
+struct GreenWindow {
+  const uint8_t* row[5];
+};
+
 class GradientRows {
  public:
-  GradientRows(const GradientWeighted& g, uint8_t* green) : g_(g), green_(green) {}
+  explicit GradientRows(const GradientWeighted& g) : g_(g) {}
 
   // Column c (of site Colour) and the 15 after it: green at the colour sites from the weighted
   // colour differences, green sites their own sample.
@@ -232,12 +239,12 @@ class GradientRows {
   }
 
   // The colour values of one site in eight lanes: column offset Lane (0 even, 1 odd) from the
-  // block start, green plane row gp and sample row rp at the block start, w their stride.
+  // block start c, the green rows around the row, sample row rp at the block start, w its stride.
   template <int Site, int Lane>
-  void ChromaLanes(const uint8_t* gp, const uint16_t* rp, ptrdiff_t w, __m256i& b, __m256i& g,
-                           __m256i& r) const {
+  void ChromaLanes(const GreenWindow& gw, ptrdiff_t c, const uint16_t* rp, ptrdiff_t w, __m256i& b, __m256i& g,
+                   __m256i& r) const {
     auto pick = [](__m256i v, int x) { return (x & 1) ? HighHalves(v) : LowHalves(v); };
-    auto G = [&](ptrdiff_t dr, int x) { return pick(LoadBytes(gp + dr * w + (x & ~1)), x); };
+    auto G = [&](ptrdiff_t dr, int x) { return pick(LoadBytes(gw.row[dr + 2] + c + (x & ~1)), x); };
     auto own = [&](ptrdiff_t dr, int x) { return _mm256_srli_epi32(pick(LoadSamples(rp + dr * w + (x & ~1)), x), 6); };
     const __m256i one = _mm256_set1_epi32(1);
     auto absDiff = [](__m256i a, __m256i c) { return _mm256_abs_epi32(_mm256_sub_epi32(a, c)); };
@@ -283,10 +290,10 @@ class GradientRows {
   }
 
   template <int Even, int Odd>
-  void ChromaBlock(const uint8_t* gp, const uint16_t* rp, ptrdiff_t w, uint8_t* out) const {
+  void ChromaBlock(const GreenWindow& gw, ptrdiff_t c, const uint16_t* rp, ptrdiff_t w, uint8_t* out) const {
     __m256i be, ge, re, bo, go, ro;
-    ChromaLanes<Even, 0>(gp, rp, w, be, ge, re);
-    ChromaLanes<Odd, 1>(gp, rp, w, bo, go, ro);
+    ChromaLanes<Even, 0>(gw, c, rp, w, be, ge, re);
+    ChromaLanes<Odd, 1>(gw, c, rp, w, bo, go, ro);
     StoreBgr16(out, JoinBytes(be, bo), JoinBytes(ge, go), JoinBytes(re, ro));
   }
 
@@ -304,40 +311,66 @@ class GradientRows {
   static bool LastColumnCovered(int32_t first, int32_t width) { return ((width - 5 - 15 - first) & 1) == 0; }
 
   template <int Even, int Odd>
-  void Rows(int32_t r) const {
+  void Rows(int32_t r, const GreenWindow& gw) const {
     const ptrdiff_t w = g_.w_;
-    const uint8_t* gp = green_ + r * w;
     const uint16_t* rp = g_.x_ + r * w;
     uint8_t* out = g_.O(r, 0);
-    Blocks(4, g_.w_, [&](int32_t c) { ChromaBlock<Even, Odd>(gp + c, rp + c, w, out + 3 * ptrdiff_t(c)); });
+    Blocks(4, g_.w_, [&](int32_t c) { ChromaBlock<Even, Odd>(gw, c, rp + c, w, out + 3 * ptrdiff_t(c)); });
   }
 
  private:
   const GradientWeighted& g_;
-  uint8_t* green_;
 };
+
+// OR of a row's samples.
+inline uint16_t RowBits(const uint16_t* p, int32_t n) {
+  __m256i seen = _mm256_setzero_si256();
+  int32_t i = 0;
+  for (; i + 16 <= n; i += 16) seen = _mm256_or_si256(seen, LoadSamples(p + i));
+  __m128i half = _mm_or_si128(_mm256_castsi256_si128(seen), _mm256_extracti128_si256(seen, 1));
+  half = _mm_or_si128(half, _mm_srli_si128(half, 8));
+  half = _mm_or_si128(half, _mm_srli_si128(half, 4));
+  half = _mm_or_si128(half, _mm_srli_si128(half, 2));
+  uint16_t bits = static_cast<uint16_t>(_mm_cvtsi128_si32(half));
+  for (; i < n; ++i) bits = static_cast<uint16_t>(bits | p[i]);
+  return bits;
+}
 
 bool GradientWeighted::RunAvx2() {
   // Each block reads two columns beyond its 16 and the last one ends at column w - 5.
   constexpr int32_t kNarrowest = 4 + 16 + 4 + 2;
   if (w_ < kNarrowest || h_ < 9) return false;
-  // The border frame's pixels are the bilinear method's: its rows give them.
   const int32_t topDown = step_ > 0;
   uint8_t* out = topDown ? o_ : o_ + (h_ - 1) * step_;
-  FillBilinearBorder(x_, w_, h_, topDown, phase_, out, 4);
   const ptrdiff_t w = w_;
-  std::vector<uint8_t> green(size_t(w_) * h_);
-  for (int32_t r = 0; r < h_; ++r) {
-    const bool wholeRow = r < 4 || r > h_ - 5;
-    for (int32_t c = 0; c < w_; ++c) {
-      if (!wholeRow && c == 4) c = w_ - 4;
-      green[r * w + c] = O(r, c)[1];
-    }
-  }
-  GradientRows rows(*this, green.data());
+  // Samples wider than 14 bits send the whole frame to the reference, which writes every byte
+  // again. Each sample row is checked shortly before the first pass that reads it, so that the
+  // frame is read once and the check's loads bring the row into cache for the passes.
+  int32_t checked = 0;
+  auto narrowBelow = [&](int32_t end) {
+    uint16_t seen = 0;
+    for (end = std::min(end, h_); checked < end; ++checked)
+      seen = static_cast<uint16_t>(seen | RowBits(x_ + checked * w, w_));
+    return (seen & kWideSampleBits) == 0;
+  };
+  // Green rows in a ring of eight: a chroma row reads the five around it and runs two green rows
+  // behind, so what a row step touches stays in cache however tall the frame is.
+  const std::unique_ptr<uint8_t[]> ring(new (std::nothrow) uint8_t[8 * size_t(w_)]);
+  if (!ring) return false;
+  auto slot = [&](int32_t r) { return ring.get() + size_t(r & 7) * w; };
+  auto greensFromOutput = [&](int32_t r, int32_t from, int32_t to) {
+    uint8_t* gr = slot(r);
+    for (int32_t c = from; c < to; ++c) gr[c] = O(r, c)[1];
+  };
+  // The border frame's pixels are the bilinear method's: its rows give them, a row at a time.
+  auto border = [&](int32_t y0, int32_t y1, int32_t firstCol, int32_t lastCol) {
+    DemosaicBilinearBand(x_, w_, h_, topDown, phase_, out, y0, y1, firstCol, lastCol);
+  };
+  GradientRows rows(*this);
+  const bool leftoverChromaColumn = !GradientRows::LastColumnCovered(4, w_);
   auto greenRow = [&](int32_t r) {
     const uint16_t* p = x_ + r * w;
-    uint8_t* gr = green.data() + r * w;
+    uint8_t* gr = slot(r);
     // The row's colour sites are at the even or the odd columns; green sites keep their sample.
     const BayerSite atFour = SiteAt(phase_, r, 4);
     const bool colourFirst = atFour == kSiteR || atFour == kSiteB;
@@ -348,33 +381,45 @@ bool GradientWeighted::RunAvx2() {
       GreenAt(r, w_ - 5);
       gr[w_ - 5] = O(r, w_ - 5)[1];
     }
-  };
-  auto chromaRow = [&](int32_t r) {
-    switch (SiteAt(phase_, r, 0)) {
-      case kSiteR: rows.Rows<kSiteR, kSiteGr>(r); break;
-      case kSiteGr: rows.Rows<kSiteGr, kSiteR>(r); break;
-      case kSiteGb: rows.Rows<kSiteGb, kSiteB>(r); break;
-      case kSiteB: rows.Rows<kSiteB, kSiteGb>(r); break;
+    if (leftoverChromaColumn) {
+      // The reference reads that column's green and own colours from the output: put them there.
+      const int32_t c = w_ - 5;
+      uint8_t* o = O(r, c);
+      o[1] = gr[c];
+      const BayerSite site = SiteAt(phase_, r, c);
+      if (site == kSiteR || site == kSiteB) o[site == kSiteR ? 2 : 0] = static_cast<uint8_t>(p[c] >> 6);
     }
   };
-  // A chroma row reads the green rows two above and below it: each follows two green rows behind,
-  // while the samples and green rows it reads are still in cache.
+  auto chromaRow = [&](int32_t r) {
+    const GreenWindow gw{{slot(r - 2), slot(r - 1), slot(r), slot(r + 1), slot(r + 2)}};
+    switch (SiteAt(phase_, r, 0)) {
+      case kSiteR: rows.Rows<kSiteR, kSiteGr>(r, gw); break;
+      case kSiteGr: rows.Rows<kSiteGr, kSiteR>(r, gw); break;
+      case kSiteGb: rows.Rows<kSiteGb, kSiteB>(r, gw); break;
+      case kSiteB: rows.Rows<kSiteB, kSiteGb>(r, gw); break;
+    }
+  };
+  // The top band reads rows 0..4 and the first green row rows 1..7.
+  if (!narrowBelow(8)) return false;
+  border(0, 4, 1, 0);
+  greensFromOutput(2, 0, w_);
+  greensFromOutput(3, 0, w_);
   for (int32_t r = 4; r <= h_ - 5; ++r) {
+    // Green row r reads the sample rows up to r + 3.
+    if (!narrowBelow(r + 4)) return false;
+    border(r, r + 1, 4, w_ - 5);
+    greensFromOutput(r, 0, 4);
+    greensFromOutput(r, w_ - 4, w_);
     greenRow(r);
     if (r - 2 >= 4) chromaRow(r - 2);
   }
+  if (!narrowBelow(h_)) return false;
+  border(h_ - 4, h_, 1, 0);
+  greensFromOutput(h_ - 4, 0, w_);
+  greensFromOutput(h_ - 3, 0, w_);
   for (int32_t r = std::max(4, h_ - 6); r <= h_ - 5; ++r) chromaRow(r);
-  if (!GradientRows::LastColumnCovered(4, w_)) {
-    // The reference reads the column's green and own colours from the output: put them there first.
-    const int32_t c = w_ - 5;
-    for (int32_t r = 4; r <= h_ - 5; ++r) {
-      uint8_t* o = O(r, c);
-      o[1] = green[r * w + c];
-      const BayerSite site = SiteAt(phase_, r, c);
-      if (site == kSiteR || site == kSiteB) o[site == kSiteR ? 2 : 0] = static_cast<uint8_t>(X(r, c) >> 6);
-    }
-    for (int32_t r = 4; r <= h_ - 5; ++r) ChromaAt(r, c);
-  }
+  if (leftoverChromaColumn)
+    for (int32_t r = 4; r <= h_ - 5; ++r) ChromaAt(r, w_ - 5);
   return true;
 }
 
@@ -384,12 +429,6 @@ bool GradientWeighted::RunAvx2() {
 #pragma GCC diagnostic pop
 #pragma GCC pop_options
 
-bool HasWideSamples(const uint16_t* plane, size_t count) {
-  uint16_t seen = 0;
-  for (size_t i = 0; i < count; ++i) seen |= plane[i];
-  return (seen & kWideSampleBits) != 0;
-}
-
 void Demosaic(const uint16_t* plane, int32_t width, int32_t height, int32_t topDown, int phase, uint8_t* out,
               bool reference = false) {
   if (width <= 0 || height <= 0) return;
@@ -397,8 +436,7 @@ void Demosaic(const uint16_t* plane, int32_t width, int32_t height, int32_t topD
   const ptrdiff_t rowBytes = ptrdiff_t(width) * 3;
   uint8_t* first = topDown ? out : out + (height - 1) * rowBytes;
   GradientWeighted pass(plane, width, height, phase, first, topDown ? rowBytes : -rowBytes);
-  if (reference || !HasAvx2() || HasWideSamples(plane, size_t(width) * size_t(height)) || !pass.RunAvx2())
-    pass.RunReference();
+  if (reference || !HasAvx2() || !pass.RunAvx2()) pass.RunReference();
 }
 
 }  // namespace

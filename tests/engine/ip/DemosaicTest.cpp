@@ -107,6 +107,30 @@ TEST(BilinearDemosaic, BlockRowsAndWideSamplesMatchTheRule) {
     }
 }
 
+// Each build the processor runs gives the rule's bytes at the widths where its blocks change: the
+// narrowest block rows, first and last blocks that overlap or meet, odd widths whose last column
+// is left over, and wide samples, which send the frame to the reference.
+TEST(BilinearDemosaic, EveryBuildMatchesTheRuleAtTheEdgesOfItsBlocks) {
+  const struct { int32_t w, h; uint16_t wide; } cases[] = {
+      {17, 3, 0},  {18, 4, 0},  {19, 3, 0},  {20, 2, 0},  {33, 3, 0},  {34, 4, 0},      {35, 3, 0},
+      {36, 5, 0},  {48, 3, 0},  {49, 2, 0},  {63, 3, 0},  {64, 4, 0},  {65, 3, 0},      {66, 2, 0},
+      {67, 3, 0},  {96, 3, 0},  {97, 4, 0},  {160, 3, 0}, {161, 2, 0}, {160, 4, 0xC000}, {35, 3, 0x4000},
+  };
+  const BilinearBuild builds[] = {BilinearBuild::kReference, BilinearBuild::kAvx2, BilinearBuild::kAvx512};
+  for (BilinearBuild build : builds) {
+    if (build > BestBilinearBuild()) continue;  // the processor lacks it
+    for (const auto& c : cases)
+      for (int phase = 0; phase < 4; ++phase) {
+        auto plane = RandomPlane(c.w, c.h, 29u * phase + c.w);
+        for (auto& v : plane) v = static_cast<uint16_t>(v | ((v & 1) ? c.wide : 0));
+        std::vector<uint8_t> out(plane.size() * 3, 0xA5);
+        DemosaicBilinearWithBuild(plane.data(), c.w, c.h, 0, phase, out.data(), build);
+        EXPECT_EQ(out, ReferenceBilinear(plane, c.w, c.h, phase))
+            << c.w << "x" << c.h << " phase " << phase << " wide " << c.wide << " build " << int(build);
+      }
+  }
+}
+
 // Rows handed over one at a time as the demosaic asks for them, a few kept at once: the bytes of
 // the routine on the whole plane, also where wide samples send it to the reference.
 TEST(BilinearDemosaic, RowsMadeAsItGoesGiveTheWholePlanesBytes) {
@@ -222,6 +246,30 @@ TEST(GradientWeightedDemosaic, RowFormMatchesThePerPixelForm) {
         ASSERT_EQ(RunRoutine(kGradient[phase], plane, size.w, size.h, topDown), reference)
             << size.w << "x" << size.h << " phase " << phase << " top-down " << topDown;
       }
+}
+
+// A sample wider than 14 bits anywhere, found part way through the row passes, still gives the
+// per-pixel form's bytes: at the first and last rows the passes read, beside the edge columns and
+// in the middle of the frame.
+TEST(GradientWeightedDemosaic, WideSampleAnywhereGivesThePerPixelBytes) {
+  const struct { int32_t w, h; } sizes[] = {{26, 9}, {41, 13}, {64, 20}};
+  for (const auto& size : sizes) {
+    const int32_t rows[] = {1, 2, 4, 7, 8, size.h / 2, size.h - 3, size.h - 2};
+    const int32_t cols[] = {2, size.w / 2 + 1, size.w - 3};
+    for (int32_t row : rows)
+      for (int32_t col : cols)
+        for (int phase = 0; phase < 4; ++phase)
+          for (int32_t topDown = 0; topDown < 2; ++topDown) {
+            std::vector<uint16_t> plane = RandomPlane(size.w, size.h, unsigned(size.w * 7 + row * 3 + col + phase));
+            // Its own colour alone differs between a byte cast and a saturating pack.
+            plane[size_t(row) * size.w + col] = uint16_t(0x4000 | (plane[size_t(row) * size.w + col] & 0x1FFF));
+            std::vector<uint8_t> reference(size_t(size.w) * size.h * 3, 0xA5);
+            DemosaicGradientWeightedReference(plane.data(), size.w, size.h, topDown, phase, reference.data());
+            ASSERT_EQ(RunRoutine(kGradient[phase], plane, size.w, size.h, topDown), reference)
+                << size.w << "x" << size.h << " wide at " << row << "," << col << " phase " << phase << " top-down "
+                << topDown;
+          }
+  }
 }
 
 TEST(GradientWeightedDemosaic, BorderFrameIsFourPixelsWide) {
