@@ -31,18 +31,21 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "engine/common/CpuLimit.h"
+
 inline uint8_t ClampToByte(int32_t v) { return static_cast<uint8_t>(v < 0 ? 0 : (v > 255 ? 255 : v)); }
 
-// True when the processor runs AVX2 (and with it SSSE3); the x86-64 baseline stops at SSE2.
+// True when the processor runs AVX2 (and with it SSSE3) and the limit allows it; the x86-64
+// baseline stops at SSE2.
 inline bool HasAvx2() {
   static const bool has = __builtin_cpu_supports("avx2");
-  return has;
+  return has && CpuLimitAllows(CpuLevel::kAvx2);
 }
 
 // True when the processor runs AVX-512 with byte and word lanes and the byte permutes (VBMI).
 inline bool HasAvx512Vbmi() {
   static const bool has = __builtin_cpu_supports("avx512bw") && __builtin_cpu_supports("avx512vbmi");
-  return has;
+  return has && CpuLimitAllows(CpuLevel::kAvx512);
 }
 
 // floor(N / k) for 1 <= k < 2^24 in eight lanes (N < 2^24: the float quotient is off by less than

@@ -65,6 +65,25 @@ int32_t TileBlocksAvx2(const uint8_t* const* rows, uint8_t* out, int32_t from, i
   const __m256i greenLanes = _mm256_load_si256(reinterpret_cast<const __m256i*>(parity));
   const __m256i tGreen = _mm256_set1_epi8(static_cast<char>(threshold)), tChroma = _mm256_setzero_si256();
   const int32_t last = (end - 32) & ~1;
+  if (!diagonalGreens) {
+    // As the sixty-four-column loop: each lane takes its own four outer neighbours and threshold,
+    // and one range and one clip serve both sites.
+    const __m256i t = _mm256_and_si256(greenLanes, tGreen);
+    for (int32_t x = from; x <= last; x = x == last || x + 32 <= last ? x + 32 : last) {
+      const __m256i a0 = Load32(rows[0] + x), a1 = Load32(rows[2] + x - 2), a2 = Load32(rows[2] + x + 2),
+                    a3 = Load32(rows[4] + x);
+      const __m256i e0 = _mm256_blendv_epi8(Load32(rows[0] + x - 2), Load32(rows[1] + x - 1), greenLanes);
+      const __m256i e1 = _mm256_blendv_epi8(Load32(rows[0] + x + 2), Load32(rows[1] + x + 1), greenLanes);
+      const __m256i e2 = _mm256_blendv_epi8(Load32(rows[4] + x - 2), Load32(rows[3] + x - 1), greenLanes);
+      const __m256i e3 = _mm256_blendv_epi8(Load32(rows[4] + x + 2), Load32(rows[3] + x + 1), greenLanes);
+      const __m256i lo = _mm256_min_epu8(_mm256_min_epu8(_mm256_min_epu8(a0, a1), _mm256_min_epu8(a2, a3)),
+                                         _mm256_min_epu8(_mm256_min_epu8(e0, e1), _mm256_min_epu8(e2, e3)));
+      const __m256i hi = _mm256_max_epu8(_mm256_max_epu8(_mm256_max_epu8(a0, a1), _mm256_max_epu8(a2, a3)),
+                                         _mm256_max_epu8(_mm256_max_epu8(e0, e1), _mm256_max_epu8(e2, e3)));
+      _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + x), Clip32(Load32(rows[2] + x), lo, hi, t));
+    }
+    return last >= from ? last + 32 : from;
+  }
   for (int32_t x = from; x <= last; x = x == last || x + 32 <= last ? x + 32 : last) {
     __m256i lo, hi;
     RingRange32(rows, x, lo, hi);
@@ -172,7 +191,7 @@ int32_t TileBlocksAvx512(const uint8_t* const* rows, uint8_t* out, int32_t end, 
 
 bool HasAvx512() {
   static const bool has = __builtin_cpu_supports("avx512bw");
-  return has;
+  return has && CpuLimitAllows(CpuLevel::kAvx512);
 }
 
 class DefectPass {

@@ -3,6 +3,7 @@
 #include <cstdio>
 
 #include "platform/module/FileLookup.h"
+#include "platform/profile/ProfileCache.h"
 
 namespace {
 constexpr const char* kMasterIniName = "QN7310.INI";
@@ -23,6 +24,10 @@ void AttachEngine(const std::string& folder) {
 }
 
 std::string ResolveFileNameCase(const std::string& path) {
+  // A settings file read by its exact name needs no search; inside a call's read scope this is the
+  // check the call's reads of it make anyway, so it costs the call nothing.
+  std::shared_ptr<const qn::ProfileFile> hold;
+  if (qn::ReadProfileFile(path.c_str(), hold)) return path;
   const std::string folder = QnFolderOf(path);
   const std::string found = QnFindFileInFolder(folder, path.substr(folder.size()));
   return found.empty() ? path : found;

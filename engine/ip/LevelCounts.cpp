@@ -3,15 +3,17 @@
 #include <immintrin.h>
 
 #include <algorithm>
+#include <cstring>
 #include <memory>
 #include <new>
 
 #include "engine/common/BayerSites.h"
+#include "engine/common/DemosaicRows.h"
 
 namespace {
-bool HasBucketForms() {
+bool RunsAvx512Forms() {
   static const bool has = __builtin_cpu_supports("avx512bw") && __builtin_cpu_supports("avx512vbmi2");
-  return has;
+  return has && CpuLimitAllows(CpuLevel::kAvx512);
 }
 
 // Lanes of the sixty-four samples from column x of a row of w that lie inside the row.
@@ -26,7 +28,37 @@ void SitesOfRows(int phase, int r, BayerSite& even, BayerSite& odd) {
   odd = SiteAt(phase, r, 1);
 }
 
-// Thresholds of the running counts: levels 16, 32, .., 240, then 254 and 255.
+// Counts n samples into two tables in turn, so that a run of equal samples does not wait on one count.
+inline void CountTaken(const uint8_t* samples, int32_t n, uint32_t* a, uint32_t* b) {
+  int32_t i = 0;
+  for (; i + 1 < n; i += 2) {
+    ++a[samples[i]];
+    ++b[samples[i + 1]];
+  }
+  if (i < n) ++a[samples[i]];
+}
+
+// Per bucket b: bit 0 when it is wanted on even columns, bit 1 on odd columns.
+inline void WantedBucketFlags(uint16_t wantEven, uint16_t wantOdd, uint8_t* flags) {
+  for (int b = 0; b < 16; ++b) flags[b] = static_cast<uint8_t>(((wantEven >> b) & 1) | (((wantOdd >> b) & 1) << 1));
+}
+
+// Counts the wanted samples of each row of parity r, which pack(row, even, odd, nEven, nOdd)
+// appends to the even and odd columns' buffers: even columns into tables 0 and 2, odd into 1 and 3.
+template <class Pack>
+void CountWantedRows(const IPContext& ctx, int r, uint32_t* const (&tables)[4], uint8_t* taken, Pack pack) {
+  const int32_t w = ctx.Info->Width, h = ctx.Info->Height;
+  uint8_t* evenTaken = taken;
+  uint8_t* oddTaken = taken + w + 64;
+  for (int32_t y = r; y < h; y += 2) {
+    int32_t nEven = 0, nOdd = 0;
+    pack(ctx.Raw + static_cast<size_t>(y) * w, evenTaken, oddTaken, nEven, nOdd);
+    CountTaken(evenTaken, nEven, tables[0], tables[2]);
+    CountTaken(oddTaken, nOdd, tables[1], tables[3]);
+  }
+}
+
+// Thresholds of the AVX2 form's running counts: levels 16, 32, .., 240, then 254 and 255.
 constexpr int kThresholds = 17;
 
 #pragma GCC push_options
@@ -35,13 +67,16 @@ constexpr int kThresholds = 17;
 #pragma clang attribute push(__attribute__((target("avx2,avx512f,avx512bw,avx512vbmi2"))), apply_to = function)
 #endif
 
-// Adds the byte counts' even and odd lanes to the wide counts and clears them.
-inline void Flush(__m512i (&counts)[kThresholds], __m512i (&wide)[2][kThresholds]) {
-  const __m512i evenBytes = _mm512_set1_epi16(0x00FF), zero = _mm512_setzero_si512();
-  for (int k = 0; k < kThresholds; ++k) {
-    wide[0][k] = _mm512_add_epi64(wide[0][k], _mm512_sad_epu8(_mm512_and_si512(counts[k], evenBytes), zero));
-    wide[1][k] = _mm512_add_epi64(wide[1][k], _mm512_sad_epu8(_mm512_srli_epi16(counts[k], 8), zero));
-    counts[k] = zero;
+// Adds the pairs' half-byte counts to the bytes of their buckets and clears them.
+inline void AddHalves(__m512i (&halves)[8], uint8_t (&bytes)[16][64]) {
+  const __m512i low4 = _mm512_set1_epi8(0x0F);
+  for (int m = 0; m < 8; ++m) {
+    __m512i* low = reinterpret_cast<__m512i*>(bytes[2 * m]);
+    __m512i* high = reinterpret_cast<__m512i*>(bytes[2 * m + 1]);
+    _mm512_store_si512(low, _mm512_add_epi8(_mm512_load_si512(low), _mm512_and_si512(halves[m], low4)));
+    _mm512_store_si512(
+        high, _mm512_add_epi8(_mm512_load_si512(high), _mm512_and_si512(_mm512_srli_epi16(halves[m], 4), low4)));
+    halves[m] = _mm512_setzero_si512();
   }
 }
 
@@ -53,39 +88,81 @@ inline uint64_t Total(__m512i v) {
   return t;
 }
 
-// Running counts (samples at or above each threshold) and sums of the rows of parity r, on even
-// and on odd columns.
-void CountRowsOfParity(const IPContext& ctx, int r, uint64_t (&atLeast)[2][kThresholds], uint64_t (&sums)[2]) {
+// Bucket counts, the counts of levels 254 and 255, and sums of the rows of parity r, on even and
+// on odd columns (counts[side][b], b 0..15 the buckets, 16 and 17 the top levels). Each sample's
+// bucket picks, by a byte shuffle, a one in the low or high half of the byte of its bucket pair:
+// eight pairs, sixteen counts in half bytes, added up into bytes every fifteen blocks and into
+// wide counts every 255. The levels 254 and 255 are counted by compares.
+void CountRowsOfParityAvx512(const IPContext& ctx, int r, uint64_t (&counts)[2][18], uint64_t (&sums)[2]) {
   const int32_t w = ctx.Info->Width, h = ctx.Info->Height;
-  __m512i threshold[kThresholds];
-  for (int k = 0; k < 15; ++k) threshold[k] = _mm512_set1_epi8(static_cast<char>(16 * (k + 1)));
-  threshold[15] = _mm512_set1_epi8(static_cast<char>(254));
-  threshold[16] = _mm512_set1_epi8(static_cast<char>(255));
-  const __m512i evenBytes = _mm512_set1_epi16(0x00FF), minusOne = _mm512_set1_epi8(-1), zero = _mm512_setzero_si512();
-  __m512i counts[kThresholds];
-  __m512i wide[2][kThresholds];
-  for (int k = 0; k < kThresholds; ++k) counts[k] = wide[0][k] = wide[1][k] = zero;
+  __m512i pick[8];
+  for (int m = 0; m < 8; ++m) {
+    alignas(64) uint8_t t[64] = {};
+    for (int lane = 0; lane < 4; ++lane) {
+      t[16 * lane + 2 * m] = 0x01;
+      t[16 * lane + 2 * m + 1] = 0x10;
+    }
+    pick[m] = _mm512_load_si512(t);
+  }
+  const __m512i evenBytes = _mm512_set1_epi16(0x00FF), low4 = _mm512_set1_epi8(0x0F), zero = _mm512_setzero_si512();
+  const __m512i minusOne = _mm512_set1_epi8(-1), level254 = _mm512_set1_epi8(static_cast<char>(254));
+  __m512i halves[8], at254 = zero, at255 = zero;
+  for (__m512i& v : halves) v = zero;
+  // Touched once in fifteen blocks or less: kept in memory, apart from the counts in registers.
+  alignas(64) uint8_t bytes[16][64] = {};
+  for (auto& side : counts)
+    for (uint64_t& c : side) c = 0;
+  auto flushBytes = [&] {
+    for (int k = 0; k < 16; ++k) {
+      const __m512i b = _mm512_load_si512(bytes[k]);
+      counts[0][k] += Total(_mm512_sad_epu8(_mm512_and_si512(b, evenBytes), zero));
+      counts[1][k] += Total(_mm512_sad_epu8(_mm512_srli_epi16(b, 8), zero));
+      _mm512_store_si512(bytes[k], zero);
+    }
+    const __m512i top[2] = {at254, at255};
+    for (int k = 0; k < 2; ++k) {
+      counts[0][16 + k] += Total(_mm512_sad_epu8(_mm512_and_si512(top[k], evenBytes), zero));
+      counts[1][16 + k] += Total(_mm512_sad_epu8(_mm512_srli_epi16(top[k], 8), zero));
+    }
+    at254 = at255 = zero;
+  };
   __m512i sumEven = zero, sumOdd = zero;
-  // A byte count takes at most one a block: 255 blocks fill it.
-  int blocks = 0;
+  // Half bytes take at most one a block, fifteen in all; bytes 255. Both are added on between
+  // spans of blocks, outside the block loop.
+  constexpr int32_t kSpan = 15 * 64;
+  int halfBlocks = 0, byteBlocks = 0;
   for (int32_t y = r; y < h; y += 2) {
     const uint8_t* row = ctx.Raw + static_cast<size_t>(y) * w;
-    for (int32_t x = 0; x < w; x += 64) {
-      // Lanes past the row read as level 0, which no threshold and no sum counts.
-      const __m512i v = _mm512_maskz_loadu_epi8(RowLanes(x, w), row + x);
-      for (int k = 0; k < kThresholds; ++k)
-        counts[k] = _mm512_mask_sub_epi8(counts[k], _mm512_cmpge_epu8_mask(v, threshold[k]), counts[k], minusOne);
-      sumEven = _mm512_add_epi64(sumEven, _mm512_sad_epu8(_mm512_and_si512(v, evenBytes), zero));
-      sumOdd = _mm512_add_epi64(sumOdd, _mm512_sad_epu8(_mm512_srli_epi16(v, 8), zero));
-      if (++blocks == 255) {
-        Flush(counts, wide);
-        blocks = 0;
+    for (int32_t x0 = 0; x0 < w; x0 += kSpan) {
+      const int32_t x1 = std::min(w, x0 + kSpan), spanBlocks = (x1 - x0 + 63) / 64;
+      if (byteBlocks + spanBlocks > 255) {
+        AddHalves(halves, bytes);
+        flushBytes();
+        halfBlocks = byteBlocks = 0;
+      } else if (halfBlocks + spanBlocks > 15) {
+        AddHalves(halves, bytes);
+        halfBlocks = 0;
       }
+      halfBlocks += spanBlocks;
+      byteBlocks += spanBlocks;
+      __m512i span[8];  // local to the block loop, so that they stay in registers
+      for (int m = 0; m < 8; ++m) span[m] = halves[m];
+      for (int32_t x = x0; x < x1; x += 64) {
+        // Lanes past the row read as level 0: bucket 0 is worked out from the others.
+        const __m512i v = _mm512_maskz_loadu_epi8(RowLanes(x, x1), row + x);
+        const __m512i bucket = _mm512_and_si512(_mm512_srli_epi16(v, 4), low4);
+        for (int m = 0; m < 8; ++m) span[m] = _mm512_add_epi8(span[m], _mm512_shuffle_epi8(pick[m], bucket));
+        const __mmask64 top = _mm512_cmpge_epu8_mask(v, level254);
+        at254 = _mm512_mask_sub_epi8(at254, top, at254, minusOne);
+        at255 = _mm512_mask_sub_epi8(at255, _mm512_mask_cmpeq_epi8_mask(top, v, minusOne), at255, minusOne);
+        sumEven = _mm512_add_epi64(sumEven, _mm512_sad_epu8(_mm512_and_si512(v, evenBytes), zero));
+        sumOdd = _mm512_add_epi64(sumOdd, _mm512_sad_epu8(_mm512_srli_epi16(v, 8), zero));
+      }
+      for (int m = 0; m < 8; ++m) halves[m] = span[m];
     }
   }
-  Flush(counts, wide);
-  for (int side = 0; side < 2; ++side)
-    for (int k = 0; k < kThresholds; ++k) atLeast[side][k] = Total(wide[side][k]);
+  AddHalves(halves, bytes);
+  flushBytes();
   sums[0] = Total(sumEven);
   sums[1] = Total(sumOdd);
 }
@@ -97,34 +174,194 @@ inline int32_t Gather(__m512i v, __mmask64 take, uint8_t* out) {
 }
 
 // Exact counts of the wanted buckets' samples of the rows of parity r (bit b of a mask: bucket b).
-void CountLevelsOfParity(const IPContext& ctx, int r, uint16_t wantEven, uint16_t wantOdd, uint32_t* even,
-                         uint32_t* odd, uint8_t* taken) {
-  const int32_t w = ctx.Info->Width, h = ctx.Info->Height;
-  // Per bucket: bit 0 wanted on even columns, bit 1 on odd columns; in every 16-byte lane.
-  alignas(64) uint8_t table[64];
-  for (int b = 0; b < 16; ++b)
-    for (int lane = 0; lane < 4; ++lane)
-      table[16 * lane + b] = static_cast<uint8_t>(((wantEven >> b) & 1) | (((wantOdd >> b) & 1) << 1));
+void CountLevelsOfParityAvx512(const IPContext& ctx, int r, uint16_t wantEven, uint16_t wantOdd,
+                               uint32_t* const (&tables)[4], uint8_t* taken) {
+  const int32_t w = ctx.Info->Width;
+  alignas(64) uint8_t table[64];  // the flags in every 16-byte lane
+  for (int lane = 0; lane < 4; ++lane) WantedBucketFlags(wantEven, wantOdd, table + 16 * lane);
   const __m512i buckets = _mm512_load_si512(table);
   const __m512i columnBit = _mm512_set1_epi16(0x0201), low4 = _mm512_set1_epi8(0x0F);
   const __mmask64 evenLanes = 0x5555555555555555ull;
-  uint8_t* evenTaken = taken;
-  uint8_t* oddTaken = taken + w + 64;
+  CountWantedRows(
+      ctx, r, tables, taken, [&](const uint8_t* row, uint8_t* even, uint8_t* odd, int32_t& nEven, int32_t& nOdd) {
+        for (int32_t x = 0; x < w; x += 64) {
+          const __mmask64 lanes = RowLanes(x, w);
+          const __m512i v = _mm512_maskz_loadu_epi8(lanes, row + x);
+          const __m512i flags = _mm512_shuffle_epi8(buckets, _mm512_and_si512(_mm512_srli_epi16(v, 4), low4));
+          const __mmask64 take = _mm512_test_epi8_mask(flags, columnBit) & lanes;
+          if (!take) continue;
+          nEven += Gather(v, take & evenLanes, even + nEven);
+          nOdd += Gather(v, take & ~evenLanes, odd + nOdd);
+        }
+      });
+}
+
+#ifdef __clang__
+#pragma clang attribute pop
+#endif
+#pragma GCC pop_options
+
+#pragma GCC push_options
+#pragma GCC target("avx2")
+#ifdef __clang__
+#pragma clang attribute push(__attribute__((target("avx2"))), apply_to = function)
+#endif
+
+// Thirty-two samples of a row from column x, the lanes past its end as level 0 (which no threshold
+// and no sum counts).
+inline __m256i RowBlock32(const uint8_t* row, int32_t x, int32_t w) {
+  if (x + 32 <= w) return _mm256_loadu_si256(reinterpret_cast<const __m256i*>(row + x));
+  alignas(32) uint8_t tail[32] = {};
+  std::memcpy(tail, row + x, static_cast<size_t>(w - x));
+  return _mm256_load_si256(reinterpret_cast<const __m256i*>(tail));
+}
+
+inline uint64_t Total(__m256i v) {
+  alignas(32) uint64_t lanes[4];
+  _mm256_store_si256(reinterpret_cast<__m256i*>(lanes), v);
+  return lanes[0] + lanes[1] + lanes[2] + lanes[3];
+}
+
+// v >= t as signed bytes: (v ^ 0x80) > ((t - 1) ^ 0x80), for the thresholds of the form above.
+struct SignedThresholds {
+  alignas(32) int8_t below[kThresholds][32];
+};
+constexpr SignedThresholds MakeSignedThresholds() {
+  SignedThresholds t{};
+  for (int k = 0; k < kThresholds; ++k) {
+    const int level = k < 15 ? 16 * (k + 1) : 254 + (k - 15);
+    for (int j = 0; j < 32; ++j) t.below[k][j] = static_cast<int8_t>((level - 1) ^ 0x80);
+  }
+  return t;
+}
+// Read through a pointer the compiler cannot see into: with the values known it trades each
+// compare for a min and an equal.
+alignas(32) const SignedThresholds kSignedThresholds = MakeSignedThresholds();
+const SignedThresholds* volatile thresholdsSeen = &kSignedThresholds;
+
+template <int N>
+inline void FlushAvx2(__m256i (&counts)[N], __m256i (&wide)[2][N]) {
+  const __m256i evenBytes = _mm256_set1_epi16(0x00FF), zero = _mm256_setzero_si256();
+  for (int k = 0; k < N; ++k) {
+    wide[0][k] = _mm256_add_epi64(wide[0][k], _mm256_sad_epu8(_mm256_and_si256(counts[k], evenBytes), zero));
+    wide[1][k] = _mm256_add_epi64(wide[1][k], _mm256_sad_epu8(_mm256_srli_epi16(counts[k], 8), zero));
+    counts[k] = zero;
+  }
+}
+
+// Thresholds From .. To - 1 of the rows of parity r, thirty-two samples at a time, and with `sums`
+// the sums: a true compare is -1, which subtracted counts one. Few enough byte counts at once stay
+// in registers.
+template <int From, int To>
+void CountThresholdsAvx2(const IPContext& ctx, int r, uint64_t (&atLeast)[2][kThresholds], uint64_t* sums) {
+  const int32_t w = ctx.Info->Width, h = ctx.Info->Height;
+  const __m256i flip = _mm256_set1_epi8(static_cast<char>(0x80)), evenBytes = _mm256_set1_epi16(0x00FF),
+                zero = _mm256_setzero_si256();
+  __m256i sumEven = zero, sumOdd = zero;
+  const __m256i* below = reinterpret_cast<const __m256i*>(thresholdsSeen->below[From]);
+  constexpr int n = To - From;
+  __m256i counts[n], wide[2][n];
+  for (int k = 0; k < n; ++k) counts[k] = wide[0][k] = wide[1][k] = zero;
+  auto count = [&](__m256i v) {
+    const __m256i signedV = _mm256_xor_si256(v, flip);
+    for (int k = 0; k < n; ++k)
+      counts[k] = _mm256_sub_epi8(counts[k], _mm256_cmpgt_epi8(signedV, _mm256_load_si256(below + k)));
+    if (sums) {
+      sumEven = _mm256_add_epi64(sumEven, _mm256_sad_epu8(_mm256_and_si256(v, evenBytes), zero));
+      sumOdd = _mm256_add_epi64(sumOdd, _mm256_sad_epu8(_mm256_srli_epi16(v, 8), zero));
+    }
+  };
+  // A byte count takes at most one a block: they are added up before 255 blocks, outside the
+  // block loop, which then keeps them in registers.
+  constexpr int32_t kSpan = 255 * 32;
+  int blocks = 0;
   for (int32_t y = r; y < h; y += 2) {
     const uint8_t* row = ctx.Raw + static_cast<size_t>(y) * w;
-    int32_t nEven = 0, nOdd = 0;
-    for (int32_t x = 0; x < w; x += 64) {
-      const __mmask64 lanes = RowLanes(x, w);
-      const __m512i v = _mm512_maskz_loadu_epi8(lanes, row + x);
-      const __m512i flags = _mm512_shuffle_epi8(buckets, _mm512_and_si512(_mm512_srli_epi16(v, 4), low4));
-      const __mmask64 take = _mm512_test_epi8_mask(flags, columnBit) & lanes;
-      if (!take) continue;
-      nEven += Gather(v, take & evenLanes, evenTaken + nEven);
-      nOdd += Gather(v, take & ~evenLanes, oddTaken + nOdd);
+    for (int32_t x0 = 0; x0 < w; x0 += kSpan) {
+      const int32_t x1 = std::min(w, x0 + kSpan), spanBlocks = (x1 - x0 + 31) / 32;
+      if (blocks + spanBlocks > 255) {
+        FlushAvx2(counts, wide);
+        blocks = 0;
+      }
+      blocks += spanBlocks;
+      int32_t x = x0;
+      for (; x + 32 <= x1; x += 32) count(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(row + x)));
+      if (x < x1) count(RowBlock32(row, x, x1));
     }
-    for (int32_t i = 0; i < nEven; ++i) ++even[evenTaken[i]];
-    for (int32_t i = 0; i < nOdd; ++i) ++odd[oddTaken[i]];
   }
+  FlushAvx2(counts, wide);
+  for (int side = 0; side < 2; ++side)
+    for (int k = 0; k < n; ++k) atLeast[side][From + k] = Total(wide[side][k]);
+  if (sums) {
+    sums[0] = Total(sumEven);
+    sums[1] = Total(sumOdd);
+  }
+}
+
+// The counts and sums of the form above, in two sweeps of the rows of parity r.
+void CountRowsOfParityAvx2(const IPContext& ctx, int r, uint64_t (&atLeast)[2][kThresholds], uint64_t (&sums)[2]) {
+  CountThresholdsAvx2<0, 9>(ctx, r, atLeast, nullptr);
+  CountThresholdsAvx2<9, kThresholds>(ctx, r, atLeast, sums);
+}
+
+// Per 8-bit mask: the positions of its set bits in order, for a byte shuffle that packs them.
+struct PackOrder {
+  uint8_t position[256][8];
+};
+constexpr PackOrder MakePackOrder() {
+  PackOrder o{};
+  for (int m = 0; m < 256; ++m) {
+    int n = 0;
+    for (int b = 0; b < 8; ++b)
+      if ((m >> b) & 1) o.position[m][n++] = static_cast<uint8_t>(b);
+  }
+  return o;
+}
+alignas(64) constexpr PackOrder kPackOrder = MakePackOrder();
+
+// Appends the bytes of `lane` at offset (0 or 8) whose bits are set in the 8-bit mask m.
+inline int32_t Pack8(__m128i lane, int offset, uint32_t m, uint8_t* out) {
+  __m128i order = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(kPackOrder.position[m]));
+  order = _mm_add_epi8(order, _mm_set1_epi8(static_cast<char>(offset)));
+  _mm_storel_epi64(reinterpret_cast<__m128i*>(out), _mm_shuffle_epi8(lane, order));
+  return __builtin_popcount(m);
+}
+
+// The exact counts of the form above. Each 16-byte lane is split into its even and odd columns;
+// the wanted samples of each half are packed eight at a time by a shuffle, and then counted.
+void CountLevelsOfParityAvx2(const IPContext& ctx, int r, uint16_t wantEven, uint16_t wantOdd,
+                             uint32_t* const (&tables)[4], uint8_t* taken) {
+  const int32_t w = ctx.Info->Width;
+  alignas(32) uint8_t table[32];
+  WantedBucketFlags(wantEven, wantOdd, table);
+  WantedBucketFlags(wantEven, wantOdd, table + 16);
+  const __m256i buckets = _mm256_load_si256(reinterpret_cast<const __m256i*>(table));
+  const __m256i split = _mm256_setr_epi8(0, 2, 4, 6, 8, 10, 12, 14, 1, 3, 5, 7, 9, 11, 13, 15, 0, 2, 4, 6, 8, 10, 12,
+                                         14, 1, 3, 5, 7, 9, 11, 13, 15);
+  const __m256i columnBit =
+      _mm256_setr_epi64x(0x0101010101010101, 0x0202020202020202, 0x0101010101010101, 0x0202020202020202);
+  const __m256i low4 = _mm256_set1_epi8(0x0F), zero = _mm256_setzero_si256();
+  CountWantedRows(
+      ctx, r, tables, taken, [&](const uint8_t* row, uint8_t* even, uint8_t* odd, int32_t& nEven, int32_t& nOdd) {
+        for (int32_t x = 0; x < w; x += 32) {
+          const __m256i v = _mm256_shuffle_epi8(RowBlock32(row, x, w), split);
+          const __m256i flags = _mm256_shuffle_epi8(buckets, _mm256_and_si256(_mm256_srli_epi16(v, 4), low4));
+          uint32_t take =
+              ~static_cast<uint32_t>(_mm256_movemask_epi8(_mm256_cmpeq_epi8(_mm256_and_si256(flags, columnBit), zero)));
+          if (w - x <
+              32) {  // lanes past the row: column j of the block sits at lane 16 (j / 16) + 8 (j & 1) + j % 16 / 2
+            uint32_t inside = 0;
+            for (int32_t j = 0; j < w - x; ++j) inside |= 1u << (16 * (j / 16) + 8 * (j & 1) + j % 16 / 2);
+            take &= inside;
+          }
+          if (!take) continue;
+          const __m128i low = _mm256_castsi256_si128(v), high = _mm256_extracti128_si256(v, 1);
+          nEven += Pack8(low, 0, take & 0xFF, even + nEven);
+          nOdd += Pack8(low, 8, (take >> 8) & 0xFF, odd + nOdd);
+          nEven += Pack8(high, 0, (take >> 16) & 0xFF, even + nEven);
+          nOdd += Pack8(high, 8, take >> 24, odd + nOdd);
+        }
+      });
 }
 
 #ifdef __clang__
@@ -133,49 +370,93 @@ void CountLevelsOfParity(const IPContext& ctx, int r, uint16_t wantEven, uint16_
 #pragma GCC pop_options
 }  // namespace
 
+CpuLevel BucketCountLevel() {
+  return RunsAvx512Forms() ? CpuLevel::kAvx512 : HasAvx2() ? CpuLevel::kAvx2 : CpuLevel::kSse2;
+}
+
 bool CountBuckets(const IPContext& ctx, SiteCounts (&sites)[4]) {
-  if (!HasBucketForms()) return false;
+  const bool avx512 = RunsAvx512Forms();
+  if (!avx512 && !HasAvx2()) return false;
   const int32_t w = ctx.Info->Width, h = ctx.Info->Height;
   const int phase = SupportedPhase(ctx.Info->BayerPhase);
   for (SiteCounts& k : sites) k = SiteCounts{};
   for (int r = 0; r < 2 && r < h; ++r) {
-    uint64_t atLeast[2][kThresholds], sums[2];
-    CountRowsOfParity(ctx, r, atLeast, sums);
+    uint64_t sums[2];
+    // Per side: buckets 0..15, then levels 254 and 255.
+    uint64_t counts[2][18];
+    if (avx512) {
+      CountRowsOfParityAvx512(ctx, r, counts, sums);
+    } else {
+      uint64_t atLeast[2][kThresholds];
+      CountRowsOfParityAvx2(ctx, r, atLeast, sums);
+      for (int side = 0; side < 2; ++side) {
+        for (int b = 1; b < 15; ++b) counts[side][b] = atLeast[side][b - 1] - atLeast[side][b];
+        counts[side][15] = atLeast[side][14];
+        counts[side][16] = atLeast[side][15];
+        counts[side][17] = atLeast[side][16];
+      }
+    }
     BayerSite site[2];
     SitesOfRows(phase, r, site[0], site[1]);
     const uint64_t rows = static_cast<uint64_t>((h - r + 1) / 2);
     const uint64_t columns[2] = {static_cast<uint64_t>((w + 1) / 2), static_cast<uint64_t>(w / 2)};
     for (int side = 0; side < 2; ++side) {
       SiteCounts& k = sites[site[side]];
-      const uint64_t* a = atLeast[side];
+      const uint64_t* c = counts[side];
       k.samples = rows * columns[side];
       k.sum = sums[side];
-      k.bucket[0] = static_cast<uint32_t>(k.samples - a[0]);
-      for (int b = 1; b < 15; ++b) k.bucket[b] = static_cast<uint32_t>(a[b - 1] - a[b]);
-      k.bucket[15] = static_cast<uint32_t>(a[14]);
-      k.top[0] = static_cast<uint32_t>(a[15] - a[16]);
-      k.top[1] = static_cast<uint32_t>(a[16]);
+      uint64_t above = 0;  // samples of buckets 1..15
+      for (int b = 1; b < 16; ++b) {
+        k.bucket[b] = static_cast<uint32_t>(c[b]);
+        above += c[b];
+      }
+      k.bucket[0] = static_cast<uint32_t>(k.samples - above);
+      k.top[0] = static_cast<uint32_t>(c[16] - c[17]);  // c[16]: at or above 254
+      k.top[1] = static_cast<uint32_t>(c[17]);
     }
   }
   return true;
 }
 
 void CountBucketLevels(const IPContext& ctx, SiteCounts (&sites)[4], const uint16_t (&wanted)[4]) {
-  if (!HasBucketForms()) return;
+  const bool avx512 = RunsAvx512Forms();
+  if (!avx512 && !HasAvx2()) return;
   const int32_t w = ctx.Info->Width, h = ctx.Info->Height;
   const int phase = SupportedPhase(ctx.Info->BayerPhase);
-  std::unique_ptr<uint8_t[]> taken;
+  // The wanted samples of a row; on the stack for the usual widths.
+  constexpr int32_t kStackWidth = 2048;
+  uint8_t stackTaken[2 * (kStackWidth + 64)];
+  std::unique_ptr<uint8_t[]> heapTaken;
+  uint8_t* taken = stackTaken;
+  if (w > kStackWidth) {
+    heapTaken.reset(new (std::nothrow) uint8_t[2 * (static_cast<size_t>(w) + 64)]);
+    if (!heapTaken) return;  // the buckets stay inexact: the caller counts whole histograms
+    taken = heapTaken.get();
+  }
   for (int r = 0; r < 2 && r < h; ++r) {
     BayerSite site[2];
     SitesOfRows(phase, r, site[0], site[1]);
-    const uint16_t wantEven = wanted[site[0]] & ~sites[site[0]].exact;
-    const uint16_t wantOdd = w > 1 ? wanted[site[1]] & ~sites[site[1]].exact : 0;
-    if (!wantEven && !wantOdd) continue;
-    if (!taken) taken.reset(new (std::nothrow) uint8_t[2 * (static_cast<size_t>(w) + 64)]);
-    if (!taken) return;  // the buckets stay inexact: the caller counts whole histograms
-    CountLevelsOfParity(ctx, r, wantEven, wantOdd, sites[site[0]].level, sites[site[1]].level, taken.get());
-    sites[site[0]].exact |= wantEven;
-    sites[site[1]].exact |= wantOdd;
+    const uint16_t want[2] = {static_cast<uint16_t>(wanted[site[0]] & ~sites[site[0]].exact),
+                              static_cast<uint16_t>(w > 1 ? wanted[site[1]] & ~sites[site[1]].exact : 0)};
+    if (!want[0] && !want[1]) continue;
+    // Even columns into their site's levels and table 2, odd ones into theirs and table 3: the
+    // levels of buckets not yet exact are zero, and only those are counted.
+    uint32_t second[2][256];
+    for (int side = 0; side < 2; ++side)
+      for (int b = 0; b < 16; ++b)
+        if ((want[side] >> b) & 1) std::memset(second[side] + 16 * b, 0, 16 * sizeof second[0][0]);
+    uint32_t* tables[4] = {sites[site[0]].level, sites[site[1]].level, second[0], second[1]};
+    if (avx512)
+      CountLevelsOfParityAvx512(ctx, r, want[0], want[1], tables, taken);
+    else
+      CountLevelsOfParityAvx2(ctx, r, want[0], want[1], tables, taken);
+    for (int side = 0; side < 2; ++side) {
+      SiteCounts& k = sites[site[side]];
+      for (int b = 0; b < 16; ++b)
+        if ((want[side] >> b) & 1)
+          for (int i = 16 * b; i < 16 * b + 16; ++i) k.level[i] += second[side][i];
+      k.exact |= want[side];
+    }
   }
 }
 

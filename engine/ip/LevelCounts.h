@@ -1,10 +1,12 @@
 // The per-site sample counts the levels step reads its level points from. A level point needs the
 // exact counts of the few sixteen-level buckets it falls in and, for a mean, of the tails outside
 // its range; the rest of the frame is counted in buckets only. Counting a sample into a 256-entry
-// table costs a store, bucket counts are taken sixty-four samples at a time.
+// table costs a store, bucket counts are taken thirty-two (AVX2) or sixty-four (AVX-512) samples
+// at a time.
 #pragma once
 #include <cstdint>
 
+#include "engine/common/CpuLimit.h"
 #include "engine/ip/IPContext.h"
 
 struct SiteCounts {
@@ -15,6 +17,9 @@ struct SiteCounts {
   uint16_t exact = 0;
 };
 
+// The instructions the counts below take on this processor under the CPU limit; kSse2: none, the
+// levels step counts whole histograms.
+CpuLevel BucketCountLevel();
 // Bucket counts, sums and the counts of levels 254 and 255 of the frame; false (nothing counted)
 // where the processor lacks the instructions.
 bool CountBuckets(const IPContext& ctx, SiteCounts (&sites)[4]);

@@ -416,6 +416,25 @@ __attribute__((target("avx512f,avx512bw,avx512vbmi"))) int32_t OneCurveRowAvx512
   return x;
 }
 
+// Sixteen samples at a time while whole blocks fit, each looked up by a gather from its site's
+// 32-bit entries (odd columns 256 entries on); returns the first column not done.
+__attribute__((target("avx2"))) int32_t CurveRowGathered(const uint8_t* src, uint16_t* dst, int32_t w,
+                                                          const uint32_t* entries) {
+  const __m256i oddSite = _mm256_setr_epi32(0, 256, 0, 256, 0, 256, 0, 256);
+  const int* table = reinterpret_cast<const int*>(entries);
+  int32_t x = 0;
+  for (; x + 16 <= w; x += 16) {
+    const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(src + x));
+    const __m256i first = _mm256_add_epi32(_mm256_cvtepu8_epi32(bytes), oddSite);
+    const __m256i second = _mm256_add_epi32(_mm256_cvtepu8_epi32(_mm_srli_si128(bytes, 8)), oddSite);
+    // Entries are at most 16 bits: the unsigned pack keeps them; it interleaves the halves.
+    const __m256i words = _mm256_packus_epi32(_mm256_i32gather_epi32(table, first, 4),
+                                              _mm256_i32gather_epi32(table, second, 4));
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(dst + x), _mm256_permute4x64_epi64(words, 0xD8));
+  }
+  return x;
+}
+
 bool SameCurve(const ChannelCurve a, const ChannelCurve b) { return std::memcmp(a, b, 256 * sizeof a[0]) == 0; }
 }  // namespace
 
@@ -426,6 +445,13 @@ CurveRowMapper::CurveRowMapper(IPContext& ctx, const ChannelCurve cR, const Chan
   for (int s = 0; s < 4; ++s) std::memcpy(curves_[s], given[s], sizeof curves_[s]);
   wide_ = HasAvx512Vbmi() && w_ >= 64;
   alike_ = wide_ && SameCurve(cR, cGr) && SameCurve(cR, cGb) && SameCurve(cR, cB);
+  gathered_ = !wide_ && HasAvx2() && w_ >= 16;
+  if (gathered_)
+    for (int r = 0; r < 2; ++r)
+      for (int side = 0; side < 2; ++side) {
+        const uint16_t* c = curves_[SiteAt(phase_, r, side)];
+        for (int i = 0; i < 256; ++i) entries_[r][256 * side + i] = c[i];
+      }
   // The two row kinds' curves split into byte planes for the wide forms.
   if (alike_)
     for (int i = 0; i < 256; ++i) {
@@ -453,8 +479,10 @@ void CurveRowMapper::MapRow(int32_t y, uint16_t* dst) {
     const uint8_t* src = raw_ + static_cast<size_t>(y) * w;
     const uint16_t* even = curves_[SiteAt(phase_, y, 0)];
     const uint16_t* odd = curves_[SiteAt(phase_, y, 1)];
-    int32_t x = alike_ ? OneCurveRowAvx512(src, dst, w, planes_[0])
-                       : wide_ ? CurveRowAvx512(src, dst, w, planes_[y & 1]) : 0;
+    int32_t x = alike_      ? OneCurveRowAvx512(src, dst, w, planes_[0])
+                : wide_     ? CurveRowAvx512(src, dst, w, planes_[y & 1])
+                : gathered_ ? CurveRowGathered(src, dst, w, entries_[y & 1])
+                            : 0;
     // Eight samples read at once, four results stored at once: the loads and stores per sample
     // drop to about one table read.
     for (; x + 7 < w; x += 8) {

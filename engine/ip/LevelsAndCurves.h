@@ -47,9 +47,11 @@ class CurveRowMapper {
   uint16_t* plane_;
   int32_t w_;
   int phase_;
-  bool wide_, alike_;
+  bool wide_, alike_, gathered_;
   uint16_t curves_[4][256];
   alignas(64) uint8_t planes_[2][4 * 256];
+  // Per row kind: the even site's curve, then the odd site's, as 32-bit entries for gathers.
+  alignas(32) uint32_t entries_[2][2 * 256];
 };
 
 // Maps the raw frame through its site's curve into the work plane; the reference does it one

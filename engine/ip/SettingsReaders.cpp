@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "engine/common/CpuLimit.h"
 #include "engine/common/IniNumbers.h"
 #include "engine/ip/EngineState.h"
 #include "platform/profile/PrivateProfile.h"
@@ -135,12 +136,12 @@ __attribute__((target("avx512f,avx512bw"))) uint64_t ByteSumAvx512(const uint8_t
 
 bool RunsAvx2() {
   static const bool has = __builtin_cpu_supports("avx2");
-  return has;
+  return has && CpuLimitAllows(CpuLevel::kAvx2);
 }
 
 bool RunsAvx512() {
   static const bool has = __builtin_cpu_supports("avx512bw");
-  return has;
+  return has && CpuLimitAllows(CpuLevel::kAvx512);
 }
 }  // namespace
 

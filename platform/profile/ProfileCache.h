@@ -21,7 +21,7 @@ struct ProfileFile {
 // The parsed file at `path`, or null when it cannot be read (missing, not a regular file,
 // unreadable). Thread-safe, and without counting a reference: inside the thread's read scope the
 // scope keeps the file, outside one `hold` does, however the cache changes meanwhile.
-const ProfileFile* ReadProfileFile(const char* path, std::shared_ptr<const ProfileFile>& hold);
+QN_EXPORT_CXX const ProfileFile* ReadProfileFile(const char* path, std::shared_ptr<const ProfileFile>& hold);
 
 // Forgets `path`; the private-profile writer calls it after changing the file.
 void ForgetProfileFile(const std::string& path);

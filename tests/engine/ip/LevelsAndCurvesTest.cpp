@@ -9,8 +9,10 @@
 #include <vector>
 
 #include "IpTestSupport.h"
+#include "engine/ip/LevelCounts.h"
 #include "engine/ip/LevelsAndCurves.h"
 #include "engine/ip/SettingsReaders.h"
+#include "tests/engine/CpuLevels.h"
 
 namespace {
 
@@ -220,7 +222,7 @@ TEST(LevelsAndCurves, TinyAndOddFramesStayInBounds) {
 }
 
 // The row forms count and map the bytes of the per-sample forms, for every phase, on widths that
-// leave every remainder after the 8- and 64-sample blocks, with flat runs and both extremes.
+// leave every remainder after the 8-, 16- and 64-sample blocks, with flat runs and both extremes.
 TEST(LevelsAndCurves, RowFormsMatchThePerSampleForms) {
   const int32_t sizes[][2] = {{1, 1}, {7, 3}, {8, 2}, {9, 5}, {63, 4}, {64, 3}, {65, 3}, {130, 5}, {200, 7}, {640, 4}};
   uint32_t seed = 777;
@@ -247,72 +249,118 @@ TEST(LevelsAndCurves, RowFormsMatchThePerSampleForms) {
         ASSERT_TRUE(std::equal(fast[site], fast[site] + 256, reference[site]))
             << w << "x" << h << " phase " << phase << " site " << site;
 
-      // Four different curves, and one curve for all sites (what the levels step builds).
-      for (bool alike : {false, true}) {
-        const ChannelCurve* c = curves;
-        const ChannelCurve* sites[4] = {&c[0], alike ? &c[0] : &c[1], alike ? &c[0] : &c[2], alike ? &c[0] : &c[3]};
-        ApplyChannelCurves(f.ctx, *sites[0], *sites[1], *sites[2], *sites[3]);
-        const std::vector<uint16_t> mapped = f.plane;
-        std::fill(f.plane.begin(), f.plane.end(), 0);
-        ApplyChannelCurvesReference(f.ctx, *sites[0], *sites[1], *sites[2], *sites[3]);
-        ASSERT_EQ(mapped, f.plane) << w << "x" << h << " phase " << phase << (alike ? " one curve" : "");
-      }
+      // Four different curves, and one curve for all sites (what the levels step builds), with
+      // each form of the lookup the processor runs.
+      for (CpuLevel level : CpuLevelsThisProcessorRuns())
+        for (bool alike : {false, true}) {
+          ScopedCpuLimit limit(level);
+          const ChannelCurve* c = curves;
+          const ChannelCurve* sites[4] = {&c[0], alike ? &c[0] : &c[1], alike ? &c[0] : &c[2],
+                                          alike ? &c[0] : &c[3]};
+          ApplyChannelCurves(f.ctx, *sites[0], *sites[1], *sites[2], *sites[3]);
+          const std::vector<uint16_t> mapped = f.plane;
+          std::fill(f.plane.begin(), f.plane.end(), 0);
+          ApplyChannelCurvesReference(f.ctx, *sites[0], *sites[1], *sites[2], *sites[3]);
+          ASSERT_EQ(mapped, f.plane) << CpuLevelName(level) << " " << w << "x" << h << " phase " << phase
+                                     << (alike ? " one curve" : "");
+        }
     }
 }
 
 // The level points read from bucket counts and the levels the searches need are the points of
 // whole histograms: frames that keep the searches in few buckets, frames that need many (counted
-// whole then), tails on bucket edges, the top two levels, and every ratio from none to all.
+// whole then), tails on bucket edges, the top two levels, and every ratio from none to all; with
+// each form of the counts the processor runs. The bucket pass is held to the histograms too: the
+// searches would hide some of its faults behind the exact counts they ask for.
 TEST(LevelsAndCurves, BucketCountsGiveTheHistogramsLevelPoints) {
-  uint32_t seed = 4242;
-  auto next = [&] {
-    seed = seed * 1103515245u + 12345u;
-    return seed >> 16;
-  };
-  using Maker = std::function<uint8_t(int32_t, int32_t)>;
-  const std::vector<std::pair<const char*, Maker>> frames = {
-      {"waves", [](int32_t y, int32_t x) { return uint8_t(110 + 70 * std::sin(x / 23.0) + 40 * std::cos(y / 31.0)); }},
-      {"random", [&](int32_t, int32_t) { return uint8_t(next()); }},
-      {"dark", [&](int32_t, int32_t) { const uint32_t v = next() % 100; return uint8_t(v < 70 ? 0 : v); }},
-      {"bright",
-       [&](int32_t, int32_t) {
-         const uint32_t v = next() % 100;
-         return uint8_t(v < 40 ? 255 : v < 50 ? 254 : 150 + v);
-       }},
-      {"flat", [](int32_t, int32_t) { return uint8_t(128); }},
-      {"edges",
-       [&](int32_t, int32_t) {
-         const uint8_t e[] = {0, 1, 15, 16, 31, 32, 239, 240, 253, 254, 255};
-         return e[next() % 11];
-       }},
-      {"narrow", [&](int32_t, int32_t) { return uint8_t(100 + next() % 5); }},
-      {"sites", [](int32_t y, int32_t x) { return uint8_t((y & 1) * 120 + (x & 1) * 60 + (x + y) % 7); }},
-  };
-  const int32_t sizes[][2] = {{1, 1}, {2, 1}, {1, 2}, {7, 3}, {64, 2}, {65, 3}, {130, 5}, {640, 48}, {161, 121}};
-  const double ratios[][2] = {{0, 0}, {0.01, 0.02}, {0.3, 0.25}, {1.0, 1.0}, {0.0001, 0}};
-  for (const auto& frame : frames)
-    for (const auto& size : sizes)
-      for (int phase : {0, 1, 2, 3}) {
-        const int32_t w = size[0], h = size[1];
-        std::vector<uint8_t> raw(size_t(w) * h);
-        for (int32_t y = 0; y < h; ++y)
-          for (int32_t x = 0; x < w; ++x) raw[size_t(y) * w + x] = frame.second(y, x);
-        LevelsFixture f(w, h, raw, phase);
-        for (const auto& ratio : ratios) {
-          f.ctx.PH_ShadowRatio = ratio[0];
-          f.ctx.PH_HighlightRatio = ratio[1];
-          int32_t first[kLevelPointCount], expectedFirst[kLevelPointCount], expected[kLevelPointCount];
-          FrameLevelPointsReference(f.ctx, expectedFirst);
-          std::copy(f.ctx.LevelPoints, f.ctx.LevelPoints + kLevelPointCount, expected);
-          std::fill(f.ctx.LevelPoints, f.ctx.LevelPoints + kLevelPointCount, -7);
-          FrameLevelPoints(f.ctx, first);
-          const std::string where = std::string(frame.first) + " " + std::to_string(w) + "x" + std::to_string(h) +
-                                    " phase " + std::to_string(phase) + " ratios " + std::to_string(ratio[0]) +
-                                    "/" + std::to_string(ratio[1]);
-          ASSERT_TRUE(std::equal(first, first + kLevelPointCount, expectedFirst)) << where << " (1% tails)";
-          ASSERT_TRUE(std::equal(f.ctx.LevelPoints, f.ctx.LevelPoints + kLevelPointCount, expected)) << where;
+  for (CpuLevel level : CpuLevelsThisProcessorRuns()) {
+    ScopedCpuLimit limit(level);
+    ASSERT_LE(static_cast<int>(BucketCountLevel()), static_cast<int>(level));
+    if (level == CpuLevel::kAvx2) {
+      ASSERT_EQ(BucketCountLevel(), CpuLevel::kAvx2);
+    }
+    uint32_t seed = 4242;
+    auto next = [&] {
+      seed = seed * 1103515245u + 12345u;
+      return seed >> 16;
+    };
+    using Maker = std::function<uint8_t(int32_t, int32_t)>;
+    const std::vector<std::pair<const char*, Maker>> frames = {
+        {"waves",
+         [](int32_t y, int32_t x) { return uint8_t(110 + 70 * std::sin(x / 23.0) + 40 * std::cos(y / 31.0)); }},
+        {"random", [&](int32_t, int32_t) { return uint8_t(next()); }},
+        {"dark",
+         [&](int32_t, int32_t) {
+           const uint32_t v = next() % 100;
+           return uint8_t(v < 70 ? 0 : v);
+         }},
+        {"bright",
+         [&](int32_t, int32_t) {
+           const uint32_t v = next() % 100;
+           return uint8_t(v < 40 ? 255 : v < 50 ? 254 : 150 + v);
+         }},
+        {"flat", [](int32_t, int32_t) { return uint8_t(128); }},
+        {"edges",
+         [&](int32_t, int32_t) {
+           const uint8_t e[] = {0, 1, 15, 16, 31, 32, 239, 240, 253, 254, 255};
+           return e[next() % 11];
+         }},
+        {"narrow", [&](int32_t, int32_t) { return uint8_t(100 + next() % 5); }},
+        {"sites", [](int32_t y, int32_t x) { return uint8_t((y & 1) * 120 + (x & 1) * 60 + (x + y) % 7); }},
+    };
+    // Up to frames whose counts fill their byte counters several times over (at row lengths that
+    // fill them at different points), and rows longer than one run of blocks between two fills.
+    const int32_t sizes[][2] = {{1, 1},     {2, 1},     {1, 2},    {7, 3},     {64, 2},   {65, 3},    {130, 5},
+                                {640, 48},  {161, 121}, {640, 130}, {128, 600}, {1000, 9}, {8200, 3}};
+    const double ratios[][2] = {{0, 0}, {0.01, 0.02}, {0.3, 0.25}, {1.0, 1.0}, {0.0001, 0}};
+    for (const auto& frame : frames)
+      for (const auto& size : sizes)
+        for (int phase : {0, 1, 2, 3}) {
+          const int32_t w = size[0], h = size[1];
+          std::vector<uint8_t> raw(size_t(w) * h);
+          for (int32_t y = 0; y < h; ++y)
+            for (int32_t x = 0; x < w; ++x) raw[size_t(y) * w + x] = frame.second(y, x);
+          LevelsFixture f(w, h, raw, phase);
+          // The bucket pass itself: the buckets, top levels and sums of whole histograms.
+          SiteCounts sites[4];
+          if (CountBuckets(f.ctx, sites)) {
+            Histogram hist[4] = {};
+            CountBayerHistogramsReference(f.ctx, hist[0], hist[1], hist[2], hist[3]);
+            for (int site = 0; site < 4; ++site) {
+              const SiteCounts& k = sites[site];
+              uint64_t samples = 0, sum = 0;
+              for (int i = 0; i < 256; ++i) {
+                samples += hist[site][i];
+                sum += uint64_t(i) * hist[site][i];
+              }
+              uint32_t buckets[16] = {};
+              for (int i = 0; i < 256; ++i) buckets[i / 16] += hist[site][i];
+              const std::string at = CpuLevelName(level) + " " + frame.first + " " + std::to_string(w) + "x" +
+                                     std::to_string(h) + " phase " + std::to_string(phase) + " site " +
+                                     std::to_string(site);
+              ASSERT_EQ(k.samples, samples) << at;
+              ASSERT_EQ(k.sum, sum) << at;
+              ASSERT_TRUE(std::equal(buckets, buckets + 16, k.bucket)) << at;
+              ASSERT_EQ(k.top[0], hist[site][254]) << at;
+              ASSERT_EQ(k.top[1], hist[site][255]) << at;
+            }
+          }
+          for (const auto& ratio : ratios) {
+            f.ctx.PH_ShadowRatio = ratio[0];
+            f.ctx.PH_HighlightRatio = ratio[1];
+            int32_t first[kLevelPointCount], expectedFirst[kLevelPointCount], expected[kLevelPointCount];
+            FrameLevelPointsReference(f.ctx, expectedFirst);
+            std::copy(f.ctx.LevelPoints, f.ctx.LevelPoints + kLevelPointCount, expected);
+            std::fill(f.ctx.LevelPoints, f.ctx.LevelPoints + kLevelPointCount, -7);
+            FrameLevelPoints(f.ctx, first);
+            const std::string where = CpuLevelName(level) + " " + frame.first + " " + std::to_string(w) + "x" +
+                                      std::to_string(h) + " phase " + std::to_string(phase) + " ratios " +
+                                      std::to_string(ratio[0]) + "/" + std::to_string(ratio[1]);
+            ASSERT_TRUE(std::equal(first, first + kLevelPointCount, expectedFirst)) << where << " (1% tails)";
+            ASSERT_TRUE(std::equal(f.ctx.LevelPoints, f.ctx.LevelPoints + kLevelPointCount, expected)) << where;
+          }
         }
-      }
+  }
 }
 
 TEST(FrameMean, RoundsHalfUp) {

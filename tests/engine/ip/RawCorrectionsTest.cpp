@@ -7,6 +7,7 @@
 
 #include "engine/ip/CorrectDefects.h"
 #include "engine/ip/GradientSmoothRaw.h"
+#include "tests/engine/CpuLevels.h"
 #include "tests/engine/ip/IpStepContext.h"
 
 namespace {
@@ -122,12 +123,15 @@ TEST(CorrectDefects, RowLoopsMatchThePerPixelForm) {
           s.info.BayerPhase = phase;
           s.raw = f;
           s.ctx.Raw = s.raw.data();
-          CorrectDefects(s.ctx);
-          const std::vector<uint8_t> fast = s.raw;
-          s.raw = f;
           CorrectDefectsReference(s.ctx);
-          ASSERT_EQ(fast, s.raw) << w << "x" << h << " class " << cls << " phase " << phase << " threshold "
-                                 << threshold;
+          const std::vector<uint8_t> reference = s.raw;
+          for (CpuLevel level : CpuLevelsThisProcessorRuns()) {  // every form the processor runs
+            ScopedCpuLimit limit(level);
+            s.raw = f;
+            CorrectDefects(s.ctx);
+            ASSERT_EQ(reference, s.raw) << CpuLevelName(level) << " " << w << "x" << h << " class " << cls
+                                        << " phase " << phase << " threshold " << threshold;
+          }
         }
   }
 }
