@@ -6,6 +6,7 @@
 #include "library/ContentItem.h"
 #include "library/DBAlbums.h"
 #include "library/FileTimes.h"
+#include "library/DBStatementCache.h"
 #include "library/PhotoMetadata.h"
 
 namespace {
@@ -99,7 +100,42 @@ const wxChar* const pictureColumns = wxT("PictureID, PictureFilePath, PictureDat
                                          "PictureDateDay, FileSize, Rating, Longitude, Latitude, Title, Description, "
                                          "Keywords");
 
+
+// The statement texts of a new row; made once: they are long, and they are the statement cache's keys.
+const wxString& ByPathText()
+{
+    // What Select(wxT("WHERE PictureFilePath = ?")) asks.
+    static const wxString text =
+        wxString(wxT("SELECT ")) + pictureColumns + wxT(" FROM Pictures WHERE PictureFilePath = ?");
+    return text;
+}
+
+const wxString& InsertText()
+{
+    static const wxString text =
+        wxT("INSERT INTO PICTURES (PictureFilePath, PictureDateYear, PictureDateMonth, PictureDateDay, FileSize, "
+            "PictureDate, Title, Description, Keywords, Longitude, Latitude, PictureDateAdded) "
+            "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, CURRENT_TIMESTAMP)");
+    return text;
+}
+
+const wxString& RatingText()
+{
+    static const wxString text = wxT("SELECT Rating FROM PICTURES WHERE PictureID = ?");
+    return text;
+}
+
 }  // namespace
+
+struct PictureImportRun::Statements {
+    DBHeldStatement byPath {ByPathText()};
+    DBHeldStatement insert {InsertText()};
+    DBHeldStatement rating {RatingText()};
+};
+
+PictureImportRun::PictureImportRun() : statements(std::make_unique<Statements>()) {}
+
+PictureImportRun::~PictureImportRun() = default;
 
 DBPictureTable::DBPictureTable(MediaDatabase* db)
 {
@@ -148,21 +184,16 @@ bool DBPictureTable::InsertFile(PictureRecord& record)
     const wxString dateText = PictureDateText(record.dateTaken, taken);
 
     const double longitude = RoundedReal(record.longitude), latitude = RoundedReal(record.latitude);
-    // Made once: the texts are long, and they are the statement cache's keys.
-    static const wxString insertText =
-        wxT("INSERT INTO PICTURES (PictureFilePath, PictureDateYear, PictureDateMonth, PictureDateDay, FileSize, "
-            "PictureDate, Title, Description, Keywords, Longitude, Latitude, PictureDateAdded) "
-            "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, CURRENT_TIMESTAMP)");
-    static const wxString ratingText = wxT("SELECT Rating FROM PICTURES WHERE PictureID = ?");
+    const DBValues values {record.path,  record.year,        record.month,    record.day,
+                           record.fileSize, dateText,         record.title,    record.description,
+                           record.keywords, longitude,        latitude};
     int64_t rowId = -1;
-    if (!Insert(insertText,
-                {record.path, record.year, record.month, record.day, record.fileSize, dateText, record.title,
-                 record.description, record.keywords, longitude, latitude},
-                rowId))
+    if (!(run ? Insert(run->statements->insert, values, rowId) : Insert(InsertText(), values, rowId)))
         return false;
     // The rating is the table's default for a new row.
     std::vector<int64_t> stored;
-    if (!Execute(ratingText, {rowId}, stored) || stored.size() != 1)
+    if (!(run ? Execute(run->statements->rating, {rowId}, stored) : Execute(RatingText(), {rowId}, stored)) ||
+        stored.size() != 1)
         return false;
     // The record now holds what reading the row back gives.
     record.id = static_cast<int32_t>(rowId);
@@ -189,10 +220,7 @@ bool DBPictureTable::Update(PictureRecord& record)
 
 bool DBPictureTable::FindByPath(const wxString& path, PictureRecord& record)
 {
-    // What Select(wxT("WHERE PictureFilePath = ?")) asks, made once: every import looks its path up.
-    static const wxString byPath =
-        wxString(wxT("SELECT ")) + pictureColumns + wxT(" FROM Pictures WHERE PictureFilePath = ?");
-    if (!Query(byPath, {path}))
+    if (!(run ? Query(run->statements->byPath, {path}) : Query(ByPathText(), {path})))
         return false;
     const bool found = ReadRow(record);
     resultSet.reset();

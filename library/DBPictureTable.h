@@ -1,6 +1,7 @@
 // The PICTURES table: one row per photo file of the library.
 #pragma once
 #include <cstdint>
+#include <memory>
 #include <wx/datetime.h>
 #include "library/DBTable.h"
 
@@ -31,6 +32,20 @@ struct PictureRecord {
     bool missing = false;
 };
 
+// The statements an import run (a folder of photos) uses for every row, kept by the thread running it.
+class PictureImportRun {
+public:
+    PictureImportRun();
+    ~PictureImportRun();
+    PictureImportRun(const PictureImportRun&) = delete;
+    PictureImportRun& operator=(const PictureImportRun&) = delete;
+
+private:
+    friend class DBPictureTable;
+    struct Statements;
+    std::unique_ptr<Statements> statements;
+};
+
 class DBPictureTable : public DBTable {
 public:
     explicit DBPictureTable(MediaDatabase* database);
@@ -49,6 +64,8 @@ public:
     bool DeleteRow(const PictureRecord& record);
 
     bool checkSize = true;
+    // The run whose statements the look-ups and inserts go through; none: the connection's cache.
+    PictureImportRun* run = nullptr;
 };
 
 // The PictureDate text of a date ("%Y-%m-%d %H:%M:%S" of its local time), given its local parts.

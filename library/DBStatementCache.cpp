@@ -76,8 +76,37 @@ DBStatementLease::DBStatementLease(const std::shared_ptr<DBStatementCache>& stat
 {
 }
 
+DBStatementLease::DBStatementLease(DBHeldStatement& heldStatement, wxSQLite3Database& db) : held(&heldStatement)
+{
+    if (held->connection != &db || !held->statement.IsOk()) {
+        held->statement = wxSQLite3Statement();
+        held->connection = nullptr;
+        held->statement = db.PrepareStatement(held->text);
+        held->connection = &db;
+    }
+    statement = held->statement;
+}
+
 DBStatementLease::~DBStatementLease()
 {
+    if (held) {
+        try {
+            if (statement.IsOk()) {
+                statement.Reset();
+                statement.ClearBindings();
+                return;
+            }
+        } catch (const wxSQLite3Exception&) {
+        }
+        // Finalized after a failed step, or refusing its reset: the next use prepares it afresh.
+        held->statement = wxSQLite3Statement();
+        held->connection = nullptr;
+        return;
+    }
     if (std::shared_ptr<DBStatementCache> owner = cache.lock())
         owner->Give(text, statement);
 }
+
+DBHeldStatement::DBHeldStatement(const wxString& statementText) : text(statementText) {}
+
+DBHeldStatement::~DBHeldStatement() = default;

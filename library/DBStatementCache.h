@@ -55,12 +55,31 @@ private:
     uint64_t uses = 0;
 };
 
+// A statement that one thread keeps for a run of rows (an import) instead of taking it from the cache
+// and giving it back for every row. It is prepared on its first use, and again on another connection or
+// after the wrapper has finalized it for a failed step.
+class DBHeldStatement {
+public:
+    explicit DBHeldStatement(const wxString& text);
+    ~DBHeldStatement();
+    DBHeldStatement(const DBHeldStatement&) = delete;
+    DBHeldStatement& operator=(const DBHeldStatement&) = delete;
+
+private:
+    friend class DBStatementLease;
+    const wxString text;
+    wxSQLite3Database* connection = nullptr;
+    wxSQLite3Statement statement;
+};
+
 // One statement taken from a cache for the life of the object and given back at its end. Without a
 // cache (a raw connection) the statement is prepared for this use alone.
 class DBStatementLease {
 public:
     DBStatementLease(const std::shared_ptr<DBStatementCache>& cache, wxSQLite3Database& connection,
                      const wxString& text);
+    // A held statement for one use, reset and unbound at its end as the cache does with what comes back.
+    DBStatementLease(DBHeldStatement& held, wxSQLite3Database& connection);
     ~DBStatementLease();
     DBStatementLease(const DBStatementLease&) = delete;
     DBStatementLease& operator=(const DBStatementLease&) = delete;
@@ -70,6 +89,7 @@ public:
 private:
     // The database may close before a table object that still holds a result set.
     std::weak_ptr<DBStatementCache> cache;
+    DBHeldStatement* held = nullptr;
     wxString text;
     wxSQLite3Statement statement;
 };

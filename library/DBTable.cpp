@@ -5,6 +5,7 @@
 #include <sqlite3.h>
 
 #include <charconv>
+#include <optional>
 #include <string>
 
 #include "library/DBStatementCache.h"
@@ -134,22 +135,43 @@ wxSQLite3Database* DBTable::GetDatabase() const
 
 bool DBTable::Execute(const wxString& statement, const DBValues& values)
 {
-    return RunUpdate(statement, values, nullptr);
+    return RunUpdate(&statement, nullptr, values, nullptr);
 }
 
 bool DBTable::Execute(const wxString& statement, const DBValues& values, std::vector<int64_t>& returned)
 {
-    return RunUpdate(statement, values, &returned);
+    return RunUpdate(&statement, nullptr, values, &returned);
 }
 
 bool DBTable::Insert(const wxString& statement, const DBValues& values, int64_t& rowId)
 {
     rowId = -1;
-    return RunUpdate(statement, values, nullptr, &rowId);
+    return RunUpdate(&statement, nullptr, values, nullptr, &rowId);
 }
 
-bool DBTable::RunUpdate(const wxString& statement, const DBValues& values, std::vector<int64_t>* returned,
-                        int64_t* rowId)
+bool DBTable::Query(const wxString& statement, const DBValues& values)
+{
+    return RunQuery(&statement, nullptr, values);
+}
+
+bool DBTable::Execute(DBHeldStatement& statement, const DBValues& values, std::vector<int64_t>& returned)
+{
+    return RunUpdate(nullptr, &statement, values, &returned);
+}
+
+bool DBTable::Insert(DBHeldStatement& statement, const DBValues& values, int64_t& rowId)
+{
+    rowId = -1;
+    return RunUpdate(nullptr, &statement, values, nullptr, &rowId);
+}
+
+bool DBTable::Query(DBHeldStatement& statement, const DBValues& values)
+{
+    return RunQuery(nullptr, &statement, values);
+}
+
+bool DBTable::RunUpdate(const wxString* text, DBHeldStatement* held, const DBValues& values,
+                        std::vector<int64_t>* returned, int64_t* rowId)
 {
     if (returned)
         returned->clear();
@@ -157,20 +179,25 @@ bool DBTable::RunUpdate(const wxString& statement, const DBValues& values, std::
     if (!db)
         return false;
     try {
-        DBStatementLease prepared(Statements(), *db, statement);
-        BindValues(prepared.Statement(), values);
+        std::optional<DBStatementLease> lease;
+        if (held)
+            lease.emplace(*held, *db);
+        else
+            lease.emplace(Statements(), *db, *text);
+        wxSQLite3Statement& prepared = lease->Statement();
+        BindValues(prepared, values);
         if (rowId) {
             // A raw connection belongs to its one user.
             const ConnectionHold hold(connection ? nullptr : database->GetConnectionHandle());
-            prepared.Statement().ExecuteUpdate();
+            prepared.ExecuteUpdate();
             *rowId = db->GetLastRowId().GetValue();
             return true;
         }
         if (!returned) {
-            prepared.Statement().ExecuteUpdate();
+            prepared.ExecuteUpdate();
             return true;
         }
-        wxSQLite3ResultSet rows = prepared.Statement().ExecuteQuery();
+        wxSQLite3ResultSet rows = prepared.ExecuteQuery();
         if (!rows.Eof())
             for (int i = 0; i < rows.GetColumnCount(); ++i)
                 returned->push_back(rows.GetInt64(i, 0).GetValue());
@@ -186,14 +213,15 @@ bool DBTable::RunUpdate(const wxString& statement, const DBValues& values, std::
     }
 }
 
-bool DBTable::Query(const wxString& statement, const DBValues& values)
+bool DBTable::RunQuery(const wxString* text, DBHeldStatement* held, const DBValues& values)
 {
     resultSet.reset();
     wxSQLite3Database* db = GetDatabase();
     if (!db)
         return false;
     try {
-        auto prepared = std::make_unique<DBStatementLease>(Statements(), *db, statement);
+        auto prepared = held ? std::make_unique<DBStatementLease>(*held, *db)
+                             : std::make_unique<DBStatementLease>(Statements(), *db, *text);
         BindValues(prepared->Statement(), values);
         resultSet = std::make_unique<LeasedResultSet>(std::move(prepared));
         return true;

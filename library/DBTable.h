@@ -7,6 +7,7 @@
 #include <vector>
 #include <wx/string.h>
 
+class DBHeldStatement;
 class DBStatementCache;
 class MediaDatabase;
 class wxSQLite3Database;
@@ -56,6 +57,10 @@ public:
     // reading of the id, so that no other thread's insert on the shared connection comes between.
     bool Insert(const wxString& statement, const DBValues& values, int64_t& rowId);
     bool Query(const wxString& statement, const DBValues& values = DBValues());
+    // The same through a statement the caller holds for a run of rows.
+    bool Execute(DBHeldStatement& statement, const DBValues& values, std::vector<int64_t>& returned);
+    bool Insert(DBHeldStatement& statement, const DBValues& values, int64_t& rowId);
+    bool Query(DBHeldStatement& statement, const DBValues& values);
     // The bound table's columns (all of them unless the table names its own) followed by the clause.
     bool Select(const wxString& clause = wxString(), const DBValues& values = DBValues());
     // The result set on its next row, or none at the end (the result set is then released).
@@ -82,6 +87,8 @@ protected:
     std::unique_ptr<wxSQLite3ResultSet> resultSet;
 
 private:
-    bool RunUpdate(const wxString& statement, const DBValues& values, std::vector<int64_t>* returned,
-                   int64_t* rowId = nullptr);
+    // Through the held statement where there is one, else through the text's statement from the cache.
+    bool RunUpdate(const wxString* text, DBHeldStatement* held, const DBValues& values,
+                   std::vector<int64_t>* returned, int64_t* rowId = nullptr);
+    bool RunQuery(const wxString* text, DBHeldStatement* held, const DBValues& values);
 };

@@ -12,6 +12,7 @@
 #include "app/common/ThreadRegistry.h"
 #include "library/ContentItem.h"
 #include "library/ContentItemList.h"
+#include "library/DBPictureTable.h"
 #include "library/FolderEntry.h"
 #include "library/ImportProgressCounts.h"
 #include "library/InsertBatch.h"
@@ -57,8 +58,10 @@ bool MediaImportThread::StopRequested() { return TestDestroy(); }
 
 wxThread::ExitCode MediaImportThread::Entry()
 {
-    if (database)
+    if (database) {
         batch = std::make_unique<InsertBatch>(database->GetMediaDatabase());
+        pictureRun = std::make_unique<PictureImportRun>();
+    }
     if (job.searchMode == MediaImportJob::SEARCH_QUICK) {
         for (const wxString& folder : {GetPicturesFolder(), GetVideosFolder(), GetDesktopFolder()}) {
             if (!folder.empty())
@@ -71,6 +74,7 @@ wxThread::ExitCode MediaImportThread::Entry()
     // Everything entered is stored before the exit hook announces the end.
     CommitImports();
     completed = !StopRequested();
+    pictureRun.reset();
     batch.reset();
     PostRefresh();
     return 0;
@@ -158,7 +162,7 @@ void MediaImportThread::ImportFile(const wxString& path, const wxString& albumNa
     if ((job.mediaKinds & MediaImportJob::KIND_PHOTOS) && GetImageTypeFromExtension(path) != -1) {
         batch->Begin();
         // Gives none for a photo the library already has: its one look-up of the path serves both.
-        ContentItem* photo = database->ImportPhotoFile(path, true);
+        ContentItem* photo = database->ImportPhotoFile(path, true, pictureRun.get());
         if (!photo)
             return;
         const wxString stored = photo->path;

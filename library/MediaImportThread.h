@@ -12,6 +12,7 @@
 #include "library/MediaImportJob.h"
 
 class InsertBatch;
+class PictureImportRun;
 class NodeDB;
 class wxEvent;
 class wxEvtHandler;
@@ -67,6 +68,8 @@ private:
     // Folders already walked (device, inode): bind mounts and overlapping standard folders walk once.
     std::set<std::pair<unsigned long, unsigned long>> visited;
     std::unique_ptr<InsertBatch> batch;
+    // The photo statements of the run, kept by this thread for all of its rows.
+    std::unique_ptr<PictureImportRun> pictureRun;
     std::vector<PendingImport> pendingImports;
     // Albums created in the open run, announced once the run is stored.
     std::vector<std::pair<wxString, int>> pendingAlbums;

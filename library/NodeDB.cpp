@@ -290,10 +290,11 @@ bool NodeDB::HasVideoFile(const wxString& path)
     return videos.FindByPath(path, &video, true) && !video.path.empty();
 }
 
-ContentItem* NodeDB::ImportPhotoFile(const wxString& path, bool checkSize)
+ContentItem* NodeDB::ImportPhotoFile(const wxString& path, bool checkSize, PictureImportRun* run)
 {
     DBPictureTable pictures(database.get());
     pictures.checkSize = checkSize;
+    pictures.run = run;
     PictureRecord record;
     if (!pictures.AddFile(path, record))
         return nullptr;
@@ -325,6 +326,7 @@ bool NodeDB::ImportVideoFile(const wxString& path)
 size_t NodeDB::ImportFiles(const wxArrayString& paths, bool checkSize)
 {
     InsertBatch batch(database.get());
+    PictureImportRun run;
     std::vector<ContentItem*> pending;
     size_t imported = 0;
     auto endRun = [&] {
@@ -343,7 +345,7 @@ size_t NodeDB::ImportFiles(const wxArrayString& paths, bool checkSize)
         batch.Begin();
         ContentItem* item = nullptr;
         if (GetImageTypeFromExtension(path) >= 0)
-            item = ImportPhotoFile(path, checkSize);
+            item = ImportPhotoFile(path, checkSize, &run);
         else if (GetVideoTypeFromExtension(path) >= 0 && !HasVideoFile(path) && ImportVideoFile(path) && videoList)
             item = videoList->FindByPath(path);
         if (!item)

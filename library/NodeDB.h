@@ -8,6 +8,7 @@
 
 class DBAlbums;
 class MediaDatabase;
+class PictureImportRun;
 class ScanDBThread;
 
 class NodeDB : public NodeDisk {
@@ -45,7 +46,8 @@ public:
 
     bool HasPhotoFile(const wxString& path);
     bool HasVideoFile(const wxString& path);
-    ContentItem* ImportPhotoFile(const wxString& path, bool checkSize);
+    // `run`: the statements of a run of imports on this thread, if any.
+    ContentItem* ImportPhotoFile(const wxString& path, bool checkSize, PictureImportRun* run = nullptr);
     bool ImportVideoFile(const wxString& path);
     // Imports photo and video files in transactions of INSERT_BATCH_ROWS rows; the items of a run whose
     // commit fails leave the lists again. Returns the number of items imported.

@@ -302,18 +302,24 @@ bool PhotoMetadata::ReadFields(bool allFields)
     const Exiv2::XmpData& xmp = image->xmpData();
     if (!xmp.empty()) {
         try {
-            auto text = [&xmp](const char* key) -> wxString {
-                auto it = xmp.findKey(Exiv2::XmpKey(key));
+            auto text = [&xmp](const Exiv2::XmpKey& key) -> wxString {
+                auto it = xmp.findKey(key);
                 wxString value = it == xmp.end() ? wxString() : FromUtf8(it->toString());
                 if (value.Contains(wxT("lang=")))
                     value = value.AfterFirst(wxT(' '));
                 return value;
             };
-            description = text("Xmp.dc.description");
-            title = text("Xmp.dc.title");
-            keywords = text("Xmp.dc.subject");
-            if (allFields)
-                rating = static_cast<int>(LeadingNumber(text("Xmp.xmp.Rating")));
+            // The keys are made once: making one looks its namespace up in Exiv2's registry.
+            static const Exiv2::XmpKey descriptionKey("Xmp.dc.description");
+            description = text(descriptionKey);
+            static const Exiv2::XmpKey titleKey("Xmp.dc.title");
+            title = text(titleKey);
+            static const Exiv2::XmpKey subjectKey("Xmp.dc.subject");
+            keywords = text(subjectKey);
+            if (allFields) {
+                static const Exiv2::XmpKey ratingKey("Xmp.xmp.Rating");
+                rating = static_cast<int>(LeadingNumber(text(ratingKey)));
+            }
         } catch (const std::exception&) {
         }
     }
@@ -322,7 +328,8 @@ bool PhotoMetadata::ReadFields(bool allFields)
     if (!iptc.empty()) {
         try {
             if (title.empty()) {
-                auto caption = iptc.findKey(Exiv2::IptcKey("Iptc.Application2.Caption"));
+                static const Exiv2::IptcKey captionKey("Iptc.Application2.Caption");
+                auto caption = iptc.findKey(captionKey);
                 if (caption != iptc.end())
                     title = FromUtf8(caption->toString());
             }

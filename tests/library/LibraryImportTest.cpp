@@ -319,7 +319,8 @@ TEST_F(LibraryImportTest, LockedDatabaseStoresNothingUntilReleased)
 
 // Every column of the rows an import stores, with its type, for photos of every kind the import reads:
 // dated and undated, with EXIF, IPTC or XMP texts, non-ASCII texts, positions, a year before 1000, no
-// metadata and no JPEG. The values were recorded from the import as it was before it was made faster.
+// metadata and no JPEG; the same whether a folder's run imports them or they come one by one. The values
+// were recorded from the import as it was before it was made faster.
 TEST_F(LibraryImportTest, StoredRowsKeepEveryColumn)
 {
     const wxString folder = MakeTempFolder(wxT("columns"));
@@ -399,52 +400,62 @@ TEST_F(LibraryImportTest, StoredRowsKeepEveryColumn)
         paths.Add(path);
     }
     const auto utcNow = [] { return wxDateTime::UNow().ToUTC().Format(wxT("%Y-%m-%d %H:%M:%S")); };
-    const wxString before = utcNow();
-    {
-        NodeDB db;
-        ASSERT_EQ(paths.size(), db.ImportFiles(paths, false));
-    }
-    const wxString after = utcNow();
-    EXPECT_TRUE(TakeDatabaseMessages().empty());
-
-    wxSQLite3Database reader;
-    reader.Open(TestUserDataFolder() + wxT("/Glimmerdex.db"));
-    wxSQLite3ResultSet rows = reader.ExecuteQuery("SELECT * FROM PICTURES ORDER BY PictureID");
-    for (size_t i = 0; i < paths.size(); ++i) {
-        ASSERT_TRUE(rows.NextRow()) << i;
-        const Case& c = cases[i];
-        const wxString& path = paths[i];
-        // The date taken: the camera's, else (EXIF without a date) the file's modification time, else
-        // (no EXIF) its birth time where the file system records one.
-        wxDateTime taken;
-        if (*c.date)
-            taken.ParseFormat(c.date, wxT("%Y-%m-%d %H:%M:%S"));
-        else if (wxString(c.name).Contains(wxT("exif")))
-            taken = wxDateTime(fileTime);
-        else
-            taken = GetFileCreationTime(path);
-        const wxDateTime::Tm parts = taken.GetTm();
-        const wxString dateText = *c.date ? wxString(c.date) : taken.Format(wxT("%Y-%m-%d %H:%M:%S"));
-        wxString expected = wxString::Format(
-            wxT("PictureID integer %zu|PictureFilePath text %s|PictureDateYear integer %d|PictureDateMonth "
-                "integer %d|PictureDateDay integer %d|FileSize integer %lld|PictureDate text %s|"),
-            i + 1, path, parts.year, static_cast<int>(parts.mon), parts.mday,
-            static_cast<long long>(GetFileLength(path)), dateText);
-        expected += wxString::FromUTF8(c.texts);
-        wxString stored, added;
-        for (int column = 0; column < rows.GetColumnCount(); ++column) {
-            static const char* const types[] = {"?", "integer", "real", "text", "blob", "null"};
-            const wxString name = rows.GetColumnName(column);
-            if (name == wxT("PictureDateAdded")) {
-                added = rows.GetAsString(column);
-                continue;
+    // A folder's run of imports, and photos imported one by one.
+    for (const bool asRun : {true, false}) {
+        SCOPED_TRACE(asRun ? "as a run" : "one by one");
+        RemoveUserDatabase();
+        const wxString before = utcNow();
+        {
+            NodeDB db;
+            if (asRun) {
+                ASSERT_EQ(paths.size(), db.ImportFiles(paths, false));
+            } else {
+                for (const wxString& path : paths)
+                    ASSERT_NE(nullptr, db.ImportPhotoFile(path, false)) << path;
             }
-            stored += name + wxT(" ") + types[rows.GetColumnType(column)] + wxT(" ") + rows.GetAsString(column) +
-                      wxT("|");
         }
-        EXPECT_EQ(std::string(expected.utf8_str()), std::string(stored.utf8_str())) << c.name;
-        EXPECT_LE(before, added) << c.name;
-        EXPECT_GE(after, added) << c.name;
+        const wxString after = utcNow();
+        EXPECT_TRUE(TakeDatabaseMessages().empty());
+
+        wxSQLite3Database reader;
+        reader.Open(TestUserDataFolder() + wxT("/Glimmerdex.db"));
+        wxSQLite3ResultSet rows = reader.ExecuteQuery("SELECT * FROM PICTURES ORDER BY PictureID");
+        for (size_t i = 0; i < paths.size(); ++i) {
+            ASSERT_TRUE(rows.NextRow()) << i;
+            const Case& c = cases[i];
+            const wxString& path = paths[i];
+            // The date taken: the camera's, else (EXIF without a date) the file's modification time, else
+            // (no EXIF) its birth time where the file system records one.
+            wxDateTime taken;
+            if (*c.date)
+                taken.ParseFormat(c.date, wxT("%Y-%m-%d %H:%M:%S"));
+            else if (wxString(c.name).Contains(wxT("exif")))
+                taken = wxDateTime(fileTime);
+            else
+                taken = GetFileCreationTime(path);
+            const wxDateTime::Tm parts = taken.GetTm();
+            const wxString dateText = *c.date ? wxString(c.date) : taken.Format(wxT("%Y-%m-%d %H:%M:%S"));
+            wxString expected = wxString::Format(
+                wxT("PictureID integer %zu|PictureFilePath text %s|PictureDateYear integer %d|PictureDateMonth "
+                    "integer %d|PictureDateDay integer %d|FileSize integer %lld|PictureDate text %s|"),
+                i + 1, path, parts.year, static_cast<int>(parts.mon), parts.mday,
+                static_cast<long long>(GetFileLength(path)), dateText);
+            expected += wxString::FromUTF8(c.texts);
+            wxString stored, added;
+            for (int column = 0; column < rows.GetColumnCount(); ++column) {
+                static const char* const types[] = {"?", "integer", "real", "text", "blob", "null"};
+                const wxString name = rows.GetColumnName(column);
+                if (name == wxT("PictureDateAdded")) {
+                    added = rows.GetAsString(column);
+                    continue;
+                }
+                stored += name + wxT(" ") + types[rows.GetColumnType(column)] + wxT(" ") +
+                          rows.GetAsString(column) + wxT("|");
+            }
+            EXPECT_EQ(std::string(expected.utf8_str()), std::string(stored.utf8_str())) << c.name;
+            EXPECT_LE(before, added) << c.name;
+            EXPECT_GE(after, added) << c.name;
+        }
+        EXPECT_FALSE(rows.NextRow());
     }
-    EXPECT_FALSE(rows.NextRow());
 }

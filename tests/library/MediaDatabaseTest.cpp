@@ -3,6 +3,9 @@
 #include <cstring>
 #include <gtest/gtest.h>
 #include <iomanip>
+#include <map>
+#include <memory>
+#include <sstream>
 #include <thread>
 #include <wx/config.h>
 #include <wx/filename.h>
@@ -329,6 +332,129 @@ TEST_F(MediaDatabaseTest, ReusedStatementsBehaveAsNewOnes)
         EXPECT_EQ(nullptr, any.NextRow());
         EXPECT_EQ(1u, TakeDatabaseMessages().size());
     }
+}
+
+namespace {
+
+// One use of a table's statements in HeldStatementsBehaveAsTheCachesOnes.
+struct StatementStep {
+    enum Kind { Insert, Returned, Query, Lock, Unlock } kind;
+    const wxChar* text;
+    DBValues values;
+};
+
+// What the steps tell (results, ids, rows read, messages) and the rows they leave, run through each
+// text's statement from the cache or through statements held for all the steps.
+std::string RunStatementSteps(bool held, const std::vector<StatementStep>& steps)
+{
+    RemoveUserDatabase();
+    MediaDatabase database;
+    if (!database.Open())
+        return "not open";
+    database.GetConnection()->SetBusyTimeout(0);
+    std::map<wxString, std::unique_ptr<DBHeldStatement>> statements;
+    wxSQLite3Database other;
+    std::ostringstream told;
+    for (const StatementStep& step : steps) {
+        if (step.kind == StatementStep::Lock) {
+            other.Open(UserDatabasePath());
+            other.Begin(WXSQLITE_TRANSACTION_IMMEDIATE);
+            continue;
+        }
+        if (step.kind == StatementStep::Unlock) {
+            other.Rollback();
+            other.Close();
+            continue;
+        }
+        const wxString text = step.text;
+        std::unique_ptr<DBHeldStatement>& statement = statements[text];
+        if (!statement)
+            statement = std::make_unique<DBHeldStatement>(text);
+        DBTable table;
+        table.Init(&database, wxT("Pictures"));
+        if (step.kind == StatementStep::Insert) {
+            int64_t id = 0;
+            const bool done =
+                held ? table.Insert(*statement, step.values, id) : table.Insert(text, step.values, id);
+            told << "insert " << done << " id " << id;
+        } else if (step.kind == StatementStep::Returned) {
+            std::vector<int64_t> returned {7};
+            const bool done = held ? table.Execute(*statement, step.values, returned)
+                                   : table.Execute(text, step.values, returned);
+            told << "execute " << done << " [";
+            for (int64_t value : returned)
+                told << value << ' ';
+            told << ']';
+        } else {
+            told << "query " << (held ? table.Query(*statement, step.values) : table.Query(text, step.values));
+            while (wxSQLite3ResultSet* row = table.NextRow()) {
+                told << " (";
+                for (int i = 0; i < row->GetColumnCount(); ++i)
+                    told << row->GetAsString(i).utf8_str() << ',';
+                told << ')';
+            }
+        }
+        for (const wxString& message : TakeDatabaseMessages())
+            told << " told: " << message.utf8_str();
+        told << '\n';
+    }
+    wxSQLite3ResultSet rows = database.GetConnection()->ExecuteQuery(
+        "SELECT PictureID, typeof(PictureFilePath), PictureFilePath, typeof(Title), Title, Rating FROM PICTURES");
+    while (rows.NextRow()) {
+        for (int i = 0; i < rows.GetColumnCount(); ++i)
+            told << rows.GetAsString(i).utf8_str() << '|';
+        told << '\n';
+    }
+    return told.str();
+}
+
+}  // namespace
+
+// A statement held for a run of rows gives what the same text's statement from the cache gives, use for
+// use: rows, ids and results, no binding left from an earlier use, and each failure told as it is
+// (a refused row, a query failing on its second row, a text that does not prepare, a locked library),
+// with the statement usable again afterwards.
+TEST_F(MediaDatabaseTest, HeldStatementsBehaveAsTheCachesOnes)
+{
+    const wxChar* const insert = wxT("INSERT INTO PICTURES (PictureFilePath, Title) VALUES (?, ?)");
+    const wxChar* const rating = wxT("SELECT Rating, Title FROM PICTURES WHERE PictureID = ?");
+    const wxChar* const byPath = wxT("SELECT PictureID, Title FROM PICTURES WHERE PictureFilePath = ?");
+    const wxChar* const overflow = wxT("SELECT abs(x) AS v FROM (SELECT 1 AS x UNION ALL SELECT ?)");
+    const wxChar* const broken = wxT("INSERT INTO PICTURES (NoSuchColumn) VALUES (?)");
+    using S = StatementStep;
+    const std::vector<StatementStep> steps = {
+        {S::Insert, insert, {wxString(wxT("/a.jpg")), wxString(wxT("first"))}},
+        {S::Insert, insert, {wxString(wxT("/b.jpg"))}},
+        {S::Insert, insert, {DBValue(), wxString(wxT("no path"))}},
+        {S::Insert, insert, {wxString(wxT("/c.jpg")), wxString(wxT("caf\u00e9"))}},
+        {S::Returned, rating, {int64_t(1)}},
+        {S::Returned, rating, {int64_t(2)}},
+        {S::Returned, rating, {int64_t(99)}},
+        {S::Query, byPath, {wxString(wxT("/none.jpg"))}},
+        {S::Query, byPath, {wxString(wxT("/c.jpg"))}},
+        {S::Query, byPath, {}},
+        {S::Query, overflow, {DBValue(INT64_MIN)}},
+        {S::Query, overflow, {DBValue(INT64_MIN)}},
+        {S::Query, overflow, {int64_t(-4)}},
+        {S::Returned, broken, {1}},
+        {S::Returned, broken, {1}},
+        {S::Lock, nullptr, {}},
+        {S::Insert, insert, {wxString(wxT("/locked.jpg")), wxString(wxT("locked"))}},
+        {S::Query, byPath, {wxString(wxT("/a.jpg"))}},
+        {S::Unlock, nullptr, {}},
+        {S::Insert, insert, {wxString(wxT("/d.jpg")), wxString(wxT("after"))}},
+        {S::Returned, rating, {int64_t(4)}},
+    };
+    const std::string fromCache = RunStatementSteps(false, steps);
+    EXPECT_EQ(fromCache, RunStatementSteps(true, steps));
+    // What the steps are there for.
+    for (const char* shown : {"insert 0 id -1 told: Error updating Database: SQLITE_CONSTRAINT",
+                              "query 1 (1,) told: Error Querying Database: SQLITE_",
+                              "execute 0 [] told: Error updating Database: SQLITE_ERROR",
+                              "insert 0 id -1 told: Error updating Database: SQLITE_BUSY",
+                              "query 1 (3,caf\xc3\xa9,)\nquery 1\n", "insert 1 id 4\nexecute 1 [3 0 ]",
+                              "2|text|/b.jpg|null||3|"})
+        EXPECT_NE(std::string::npos, fromCache.find(shown)) << shown << "\n" << fromCache;
 }
 
 TEST_F(MediaDatabaseTest, ThreadsShareTheConnectionsStatements)
