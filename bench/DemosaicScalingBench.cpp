@@ -2,13 +2,17 @@
 // camera's smallest frame to a large still: a per-pixel cost that climbs with the frame points at
 // cache or page-fault costs, one that falls at fixed per-call costs. Each size alternates ours with
 // an OpenCV demosaic of the same frame (bilinear for the linear methods, VNG for the others), so
-// the anchor's own curve shows what the machine's caches do to any demosaic of that size.
+// the anchor's own curve shows what the machine's caches do to any demosaic of that size. The
+// second engine's stage also runs alone (BM_SecondEngineAlone), for its curve without the anchor's.
 // The frame decoder's curve is FrameDecoderBench's BM_Scaling; scripts/bench scaling runs both.
 #include <benchmark/benchmark.h>
 #include <stdlib.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <chrono>
 #include <fstream>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -66,25 +70,54 @@ struct StageSettings {
   std::string folder;
 };
 
+// A test frame of the given size and the stage's context on it, phase BGGR as OpenCV's code
+// reads the frame.
+struct StageFrame {
+  StageFrame(int w, int h) : raw(BayerTestFrame(w, h)), rgb(raw.size() * 3) {
+    info.Width = w;
+    info.Height = h;
+    info.BayerPhase = 2;
+    info.SensorId = 1;
+    ctx = MakeIspContext(&info, raw.data(), rgb.data());
+  }
+  StageFrame(const StageFrame&) = delete;
+  StageFrame& operator=(const StageFrame&) = delete;
+  std::vector<uint8_t> raw, rgb;
+  IPImageInfo info{};
+  ISPContext ctx;
+};
+
 // Arguments: method, width, height. The whole demosaic stage (its setting, the border fill, the
-// method), phase BGGR as OpenCV's code reads the frame.
+// method).
 void BM_SecondEngine(benchmark::State& state) {
   cv::setNumThreads(1);
   const int method = int(state.range(0)), w = int(state.range(1)), h = int(state.range(2));
   StageSettings settings(method);
-  std::vector<uint8_t> raw = BayerTestFrame(w, h), rgb(raw.size() * 3);
-  IPImageInfo info{};
-  info.Width = w;
-  info.Height = h;
-  info.BayerPhase = 2;
-  info.SensorId = 1;
-  ISPContext ctx = MakeIspContext(&info, raw.data(), rgb.data());
-  const cv::Mat src(h, w, CV_8UC1, raw.data());
+  StageFrame frame(w, h);
+  const cv::Mat src(h, w, CV_8UC1, frame.raw.data());
   cv::Mat dst;
   RunAlternating(
-      state, [&] { DemosaicStage(ctx, 0); benchmark::DoNotOptimize(rgb.data()); },
+      state, [&] { DemosaicStage(frame.ctx, 0); benchmark::DoNotOptimize(frame.rgb.data()); },
       [&] { cv::demosaicing(src, dst, AnchorCode(method == 1)); benchmark::DoNotOptimize(dst.data); });
   PerPixel(state, w, h);
+}
+
+// The same stage with nothing run between its calls: its own curve, without the cache state the
+// anchor leaves behind (OpenCV's VNG writes several frame-sized planes, which at 1280x1024 evict
+// ours from the L2 between calls).
+void BM_SecondEngineAlone(benchmark::State& state) {
+  const int method = int(state.range(0)), w = int(state.range(1)), h = int(state.range(2));
+  StageSettings settings(method);
+  StageFrame frame(w, h);
+  double best = std::numeric_limits<double>::infinity();
+  for (auto _ : state) {
+    const auto t0 = std::chrono::steady_clock::now();
+    DemosaicStage(frame.ctx, 0);
+    benchmark::DoNotOptimize(frame.rgb.data());
+    best = std::min(best, std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - t0).count());
+  }
+  state.counters["ours_us"] = best;
+  state.counters["ours_ns_per_px"] = best * 1000.0 / (double(w) * h);
 }
 
 constexpr int kSizes[][2] = {{160, 120}, {320, 240}, {640, 480}, {1280, 1024}};
@@ -97,6 +130,7 @@ void Methods(benchmark::internal::Benchmark* b, std::initializer_list<int> metho
 
 BENCHMARK(BM_FirstEngine)->Apply([](benchmark::internal::Benchmark* b) { Methods(b, {4, 14, 1, 11}); });
 BENCHMARK(BM_SecondEngine)->Apply([](benchmark::internal::Benchmark* b) { Methods(b, {1, 9, 0, 6, 7, 8}); });
+BENCHMARK(BM_SecondEngineAlone)->Apply([](benchmark::internal::Benchmark* b) { Methods(b, {1, 9, 0, 6, 7, 8}); });
 
 }  // namespace
 #endif

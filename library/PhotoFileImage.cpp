@@ -13,9 +13,9 @@ public:
 
     int open() override
     {
-        // Back at the start, as a fresh open finds it (seeking clears the end-of-file mark); a file left in
-        // error is opened afresh.
-        if (isopen() && !error() && seek(0, Exiv2::BasicIo::beg) == 0)
+        // At the start, as a fresh open finds it: Exiv2 has mostly gone back there already, and seeking
+        // (a system call) also clears the end-of-file mark. A file left in error is opened afresh.
+        if (isopen() && !error() && ((tell() == 0 && !eof()) || seek(0, Exiv2::BasicIo::beg) == 0))
             return 0;
         Exiv2::FileIo::close();  // the open below calls close(), which is ours
         return Exiv2::FileIo::open();

@@ -4,7 +4,10 @@
 #include <cstddef>
 
 #include "engine/common/BayerSites.h"
+#include "engine/common/DemosaicRows.h"
+#include "engine/common/WordLanes.h"
 #include "engine/isp/BilinearSites.h"
+#include "engine/isp/EdgeLanes.h"
 #include "engine/isp/IspSettings.h"
 
 namespace {
@@ -131,10 +134,11 @@ void FillBorderSpan(const uint8_t* raw, ptrdiff_t up, ptrdiff_t down, int w, int
 
 }  // namespace
 
+namespace {
+
 // By rows: the rows above and below are reflected once a row, the columns once at each frame
 // edge, and the columns between read their neighbours at fixed offsets, the sites fixed per loop.
-void DemosaicBorderFill(ISPContext& ctx, int band) {
-  if (!StartBorderFill(ctx)) return;
+void BorderFillRows(ISPContext& ctx, int band) {
   const int w = ctx.Width, h = ctx.Height, phase = ctx.Info->BayerPhase;
   ForBorderSpans(w, h, band, [&](int r, int first, int last) {
     const uint8_t* raw = ctx.Raw + static_cast<size_t>(r) * w;
@@ -149,6 +153,141 @@ void DemosaicBorderFill(ISPContext& ctx, int band) {
     }
   });
 }
+
+// The first and last `band` columns of the rows between the full ones, in frames wider than two
+// bands: those rows have both neighbour rows, so only the frame's first and last columns reflect,
+// and the sites of each row parity are fixed for the whole frame.
+template <BayerSite E, BayerSite O>
+LANES_INLINE void SideColumns(const uint8_t* raw, int w, int band, uint8_t* out) {
+  auto pixel = [&](auto kind, int c, ptrdiff_t left, ptrdiff_t right) {
+    BilinearPixel<decltype(kind)::value>(raw + c, -w, w, left, right, out + static_cast<size_t>(c) * 3);
+  };
+  pixel(SiteConstant<E>{}, 0, 1, 1);
+  for (int c = 1; c < band; ++c) {
+    if (c & 1) pixel(SiteConstant<O>{}, c, -1, 1);
+    else pixel(SiteConstant<E>{}, c, -1, 1);
+  }
+  for (int c = w - band; c < w - 1; ++c) {
+    if (c & 1) pixel(SiteConstant<O>{}, c, -1, 1);
+    else pixel(SiteConstant<E>{}, c, -1, 1);
+  }
+  if ((w - 1) & 1) pixel(SiteConstant<O>{}, w - 1, -1, -1);
+  else pixel(SiteConstant<E>{}, w - 1, -1, -1);
+}
+
+template <int Phase>
+void SideColumnsOfFrame(ISPContext& ctx, int band) {
+  constexpr BayerSite e0 = kPhaseSites[Phase][0], o0 = kPhaseSites[Phase][1];
+  constexpr BayerSite e1 = kPhaseSites[Phase][2], o1 = kPhaseSites[Phase][3];
+  const int w = ctx.Width;
+  for (int r = band; r < ctx.Height - band; ++r) {
+    const uint8_t* raw = ctx.Raw + static_cast<size_t>(r) * w;
+    uint8_t* out = ctx.Rgb + static_cast<size_t>(r) * w * 3;
+    if (r & 1) SideColumns<e1, o1>(raw, w, band, out);
+    else SideColumns<e0, o0>(raw, w, band, out);
+  }
+}
+
+void SideColumnsOfFrame(ISPContext& ctx, int band) {
+  switch (ctx.Info->BayerPhase) {
+    case 0: return SideColumnsOfFrame<0>(ctx, band);
+    case 1: return SideColumnsOfFrame<1>(ctx, band);
+    case 2: return SideColumnsOfFrame<2>(ctx, band);
+    default: return SideColumnsOfFrame<3>(ctx, band);
+  }
+}
+
+// The lane form (engine/common/WordLanes.h: 8 pixels on the x86-64 baseline, 16 with AVX2):
+// whole blocks of a row at once, the site kinds picked by lane masks; the block at the frame's
+// first column takes its left neighbours, and the one at its last column its right ones, from
+// the block itself, reflected by a lane shuffle.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wpsabi"  // the vector types never cross a function boundary
+
+using edge_lanes::Edge;
+
+// B, G and R of the L::kCount pixels from column x (p its raw sample), as BilinearPixel gives
+// them, into `out` as interleaved pixels.
+template <class L, Edge kEdge>
+LANES_INLINE void BilinearLanes(const uint8_t* p, ptrdiff_t up, ptrdiff_t down, int x, bool evenOwn, bool redRow,
+                                uint8_t* out) {
+  using Words = typename L::Words;
+  using edge_lanes::LoadAround;
+  const edge_lanes::Around<L> u = LoadAround<L, kEdge>(p + up), m = LoadAround<L, kEdge>(p),
+                              d = LoadAround<L, kEdge>(p + down);
+  const Words cross = (u.mid + d.mid + m.left + m.right) >> 2;
+  const Words diagonal = (u.left + u.right + d.left + d.right) >> 2;
+  const Words sideways = (m.left + m.right) >> 1, upright = (u.mid + d.mid) >> 1;
+  const Words own = evenOwn ? L::EvenColumns(x) : ~L::EvenColumns(x);
+  const Words across = L::Select(own, diagonal, upright), kept = L::Select(own, m.mid, sideways);
+  const Words green = L::Select(own, cross, m.mid);
+  alignas(16) uint8_t b[L::kCount], g[L::kCount], r[L::kCount];
+  L::StoreBytes(b, redRow ? across : kept);
+  L::StoreBytes(g, green);
+  L::StoreBytes(r, redRow ? kept : across);
+  if constexpr (L::kCount == 16) {
+    StoreBgr16(out, _mm_load_si128(reinterpret_cast<const __m128i*>(b)),
+               _mm_load_si128(reinterpret_cast<const __m128i*>(g)), _mm_load_si128(reinterpret_cast<const __m128i*>(r)));
+  } else {
+    for (int i = 0; i < L::kCount; ++i) {
+      out[3 * i] = b[i];
+      out[3 * i + 1] = g[i];
+      out[3 * i + 2] = r[i];
+    }
+  }
+}
+
+// The full rows at the top and bottom of frames at least two blocks wide, block by block (the last
+// middle block may overlap the one at the last column, both giving the same bytes).
+template <class L>
+LANES_INLINE void BorderFillLanes(ISPContext& ctx, int band) {
+  constexpr int n = L::kCount;
+  const int w = ctx.Width, h = ctx.Height, phase = ctx.Info->BayerPhase;
+  for (int r = 0; r < h; r = r + 1 == band && h - band > r + 1 ? h - band : r + 1) {
+    const uint8_t* raw = ctx.Raw + static_cast<size_t>(r) * w;
+    uint8_t* out = ctx.Rgb + static_cast<size_t>(r) * w * 3;
+    const ptrdiff_t up = MirroredStep(r, -1, h) * w, down = MirroredStep(r, 1, h) * w;
+    const BayerSite even = SiteAt(phase, r, 0), odd = SiteAt(phase, r, 1);
+    const bool evenOwn = even == kSiteR || even == kSiteB, redRow = even == kSiteR || odd == kSiteR;
+    BilinearLanes<L, Edge::kFirst>(raw, up, down, 0, evenOwn, redRow, out);
+    for (int x = n; x < w - n; x += n) {
+      const int at = std::min(x, w - 1 - n);
+      BilinearLanes<L, Edge::kNone>(raw + at, up, down, at, evenOwn, redRow, out + static_cast<size_t>(at) * 3);
+    }
+    BilinearLanes<L, Edge::kLast>(raw + w - n, up, down, w - n, evenOwn, redRow, out + static_cast<size_t>(w - n) * 3);
+  }
+}
+
+void BorderFillBaseline(ISPContext& ctx, int band) { BorderFillLanes<lanes::Lanes8>(ctx, band); }
+
+#ifdef __clang__  // clang takes the target per function only
+#pragma clang attribute push(__attribute__((target("avx2"))), apply_to = function)
+#endif
+__attribute__((target("avx2"))) void BorderFillAvx2(ISPContext& ctx, int band) {
+  BorderFillLanes<lanes::Lanes16>(ctx, band);
+}
+#ifdef __clang__
+#pragma clang attribute pop
+#endif
+
+#pragma GCC diagnostic pop
+
+}  // namespace
+
+void DemosaicBorderFill(ISPContext& ctx, int band, TwoPassForm form) {
+  if (!StartBorderFill(ctx)) return;
+  if (form == TwoPassForm::kReference || band <= 0) return DemosaicBorderFillReference(ctx, band);
+  const bool avx2 = form == TwoPassForm::kAvx2 && HasAvx2();
+  const int lanes = avx2 ? lanes::Lanes16::kCount : lanes::Lanes8::kCount;
+  if (ctx.Width < 2 * lanes || ctx.Width < 2 * band) return BorderFillRows(ctx, band);
+  if (avx2)
+    BorderFillAvx2(ctx, band);
+  else
+    BorderFillBaseline(ctx, band);
+  SideColumnsOfFrame(ctx, band);
+}
+
+void DemosaicBorderFill(ISPContext& ctx, int band) { DemosaicBorderFill(ctx, band, TwoPassForm::kAvx2); }
 
 void DemosaicStage(ISPContext& ctx, int32_t processingMode) {
   int method = ReadStageInt("CI", 9);

@@ -6,10 +6,17 @@
 
 void DemosaicStage(ISPContext& ctx, int32_t processingMode);
 
+// The forms of a row loop held to its per-pixel reference byte for byte: that reference, and the
+// row form on the x86-64 baseline or with AVX2 (the baseline's where the processor lacks it).
+// Callers outside the tests take the fastest.
+enum class TwoPassForm { kReference, kBaseline, kAvx2 };
+
 // Fills every pixel within `band` pixels of an edge by plain bilinear interpolation, neighbours
 // outside the frame taken through MirrorPixelIndex. Records the frame size for it.
 void DemosaicBorderFill(ISPContext& ctx, int band);
-// The per-pixel form of the border fill, which DemosaicBorderFill's rows are held to byte for byte.
+// The border fill in the given form: its per-pixel reference (DemosaicBorderFillReference) or its
+// rows, whose full rows go a lane block at a time on frames of at least two blocks.
+void DemosaicBorderFill(ISPContext& ctx, int band, TwoPassForm form);
 void DemosaicBorderFillReference(ISPContext& ctx, int band);
 
 // Index (row' x Width + column') of a position reflected once at the frame edges, the edge pixel
@@ -35,10 +42,7 @@ void IspDemosaicMethod7(ISPContext& ctx);
 void IspDemosaicMethod8(ISPContext& ctx);
 void IspDemosaicMethod9(ISPContext& ctx);
 
-// The forms of methods 0 and 6-9's two passes: the per-pixel reference, which the row form is
-// held to byte for byte, and the row form on the x86-64 baseline or with AVX2 (the baseline's
-// where the processor lacks it). The methods above take the fastest.
-enum class TwoPassForm { kReference, kBaseline, kAvx2 };
+// Methods 0 and 6-9's two passes in the given form.
 void IspDemosaicTwoPass(ISPContext& ctx, int method, TwoPassForm form);
 // The row form's n / 12 toward zero, for |n| <= 1020.
 int16_t TwoPassTwelfth(int16_t n);

@@ -116,7 +116,9 @@ class GradientWeighted {
     const int32_t wW = W16(X(r, c - 3) - eg, qH);
     const int32_t wE = W16(X(r, c + 3) - wg, qH);
     const int64_t sum = int64_t(wE) * dE + int64_t(wS) * dS + int64_t(wW) * dW + int64_t(wN) * dN;
-    const int64_t g = cv + sum / (wE + wS + wW + wN);
+    const int32_t den = wE + wS + wW + wN;
+    // Samples wider than 14 bits can leave every direction without weight: then all weigh alike.
+    const int64_t g = cv + (den != 0 ? sum / den : (int64_t(dE) + dS + dW + dN) / 4);
     o[1] = ClampToByte(static_cast<int32_t>(g >> 6));
     o[site == kSiteR ? 2 : 0] = static_cast<uint8_t>(cv >> 6);
   }

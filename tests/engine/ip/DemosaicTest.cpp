@@ -232,6 +232,24 @@ TEST(GradientWeightedDemosaic, GreenEstimateBeyondTheRangeIsLimited) {
   }
 }
 
+// Samples wider than 14 bits can leave all four directions of a green estimate without weight;
+// the four colour differences then weigh alike instead of dividing by zero.
+TEST(GradientWeightedDemosaic, GreenEstimateWithoutWeightedDirectionsTakesTheirMean) {
+  const int32_t w = 12, h = 12, r = 6, c = 6;  // an R site of phase 0
+  std::vector<uint16_t> p(size_t(w) * h, 0);
+  auto at = [&](int32_t y, int32_t x) -> uint16_t& { return p[size_t(y) * w + x]; };
+  at(r, c) = 0xC000;
+  at(r - 2, c) = at(r + 2, c) = at(r, c - 2) = at(r, c + 2) = 0xFFFF;
+  // Neighbours 32768 apart on both axes: every direction's weight is 0.
+  at(r - 1, c) = at(r, c - 1) = 0x8000;
+  // Differences -24575, -57343, -24575, -57343: mean -40959, green (49152 - 40959) >> 6 = 128.
+  for (int32_t topDown = 0; topDown < 2; ++topDown) {
+    auto out = RunRoutine(DemosaicGradientWeighted_RGGB, p, w, h, topDown);
+    const int32_t row = topDown ? r : h - 1 - r;
+    EXPECT_EQ(out[(size_t(row) * w + c) * 3 + 1], 128) << "top-down " << topDown;
+  }
+}
+
 // The row loops give the per-pixel bytes for every phase and both row orders: from the narrowest
 // frame they take on, heights that leave no, one or two chroma rows behind the green rows, and
 // widths of both parities after whole blocks.

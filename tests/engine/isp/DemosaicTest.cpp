@@ -266,30 +266,37 @@ TEST(TwoPassRows, MatchThePerPixelForm) {
   }
 }
 
-// The border fill by rows gives the per-pixel form's bytes and leaves the same pixels untouched,
-// for every phase and both bands, from single-pixel frames to frames wider than the band on
-// every side, odd and even sizes.
+// Every row form of the border fill gives the per-pixel form's bytes and leaves the same pixels
+// untouched, for every phase and band, from single-pixel frames to frames wider than the band on
+// every side, odd and even sizes; from 16 columns (32 with AVX2) whole blocks of lanes, the last
+// block overlapping the one before or not, and bands up to a block.
 TEST(BorderFillRows, MatchThePerPixelForm) {
-  const int sizes[][2] = {{1, 1}, {1, 7}, {7, 1}, {2, 2}, {2, 9}, {3, 3}, {5, 4}, {8, 8}, {9, 11}, {10, 10}, {33, 20}};
+  const int sizes[][2] = {{1, 1},  {1, 7},  {7, 1},  {2, 2},  {2, 9},  {3, 3},  {5, 4},  {8, 8},  {9, 11},
+                          {10, 10}, {15, 6}, {16, 1}, {16, 9}, {17, 2}, {23, 8}, {31, 7}, {32, 3}, {32, 12},
+                          {33, 20}, {40, 9}, {47, 10}, {48, 5}, {63, 9}, {100, 11}};
+  std::vector<TwoPassForm> forms = {TwoPassForm::kBaseline};
+  if (HasAvx2()) forms.push_back(TwoPassForm::kAvx2);
   std::mt19937 rng(515);
   for (const auto& size : sizes) {
     const int w = size[0], h = size[1];
     std::vector<uint8_t> raw(size_t(w) * h);
     for (auto& v : raw) v = uint8_t(rng());
-    for (const int band : {2, 4})
+    for (const int band : {1, 2, 4, 8, 16})
       for (int phase = 0; phase < 4; ++phase) {
         IPImageInfo info{};
         info.Width = w;
         info.Height = h;
         info.BayerPhase = phase;
-        auto run = [&](void (*fill)(ISPContext&, int)) {
+        auto run = [&](TwoPassForm form) {
           std::vector<uint8_t> rgb(raw.size() * 3, 0xA5);
           ISPContext ctx = MakeIspContext(&info, raw.data(), rgb.data());
-          fill(ctx, band);
+          DemosaicBorderFill(ctx, band, form);
           return rgb;
         };
-        ASSERT_EQ(run(DemosaicBorderFill), run(DemosaicBorderFillReference))
-            << w << "x" << h << " band " << band << " phase " << phase;
+        const std::vector<uint8_t> reference = run(TwoPassForm::kReference);
+        for (const TwoPassForm form : forms)
+          ASSERT_EQ(run(form), reference) << w << "x" << h << " band " << band << " phase " << phase << " form "
+                                          << int(form);
       }
   }
 }
