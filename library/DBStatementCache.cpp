@@ -2,6 +2,25 @@
 
 #include <algorithm>
 
+namespace {
+
+// Reset and unbound for its next use; false for a statement that cannot be reused.
+bool ReadyForReuse(wxSQLite3Statement& statement)
+{
+    try {
+        if (!statement.IsOk())
+            return false;
+        statement.Reset();
+        // Refused (thrown) for a statement that the wrapper finalized after a failed step.
+        statement.ClearBindings();
+        return true;
+    } catch (const wxSQLite3Exception&) {
+        return false;
+    }
+}
+
+}  // namespace
+
 DBStatementCache::DBStatementCache(wxSQLite3Database& db, size_t texts)
     : connection(db), capacity(std::max<size_t>(texts, 1))
 {
@@ -28,15 +47,8 @@ wxSQLite3Statement DBStatementCache::Take(const wxString& text)
 
 void DBStatementCache::Give(const wxString& text, wxSQLite3Statement& statement)
 {
-    try {
-        if (!statement.IsOk())
-            return;
-        statement.Reset();
-        // Refused (thrown) for a statement that the wrapper finalized after a failed step.
-        statement.ClearBindings();
-    } catch (const wxSQLite3Exception&) {
+    if (!ReadyForReuse(statement))
         return;
-    }
     std::lock_guard<std::mutex> guard(lock);
     auto found = entries.find(text);
     if (found == entries.end()) {
@@ -90,17 +102,11 @@ DBStatementLease::DBStatementLease(DBHeldStatement& heldStatement, wxSQLite3Data
 DBStatementLease::~DBStatementLease()
 {
     if (held) {
-        try {
-            if (statement.IsOk()) {
-                statement.Reset();
-                statement.ClearBindings();
-                return;
-            }
-        } catch (const wxSQLite3Exception&) {
-        }
         // Finalized after a failed step, or refusing its reset: the next use prepares it afresh.
-        held->statement = wxSQLite3Statement();
-        held->connection = nullptr;
+        if (!ReadyForReuse(statement)) {
+            held->statement = wxSQLite3Statement();
+            held->connection = nullptr;
+        }
         return;
     }
     if (std::shared_ptr<DBStatementCache> owner = cache.lock())

@@ -100,3 +100,25 @@ __attribute__((target("ssse3"))) inline void StoreBgr16(uint8_t* out, __m128i b,
   _mm_storeu_si128(reinterpret_cast<__m128i*>(out + 16), demosaic_detail::Gather<1>(b, g, r));
   _mm_storeu_si128(reinterpret_cast<__m128i*>(out + 32), demosaic_detail::Gather<2>(b, g, r));
 }
+
+// `count` pixels of separate B, G and R byte rows interleaved into `out`: 16 at a time where the
+// lane set L (engine/common/WordLanes.h) is 16 wide, the last block overlapping the one before
+// (count >= 16 then), else byte by byte. Forced inline, so it takes its caller's instruction set.
+template <class L>
+inline __attribute__((always_inline)) void InterleaveRow(const uint8_t* b, const uint8_t* g, const uint8_t* r,
+                                                         int count, uint8_t* out) {
+  if constexpr (L::kCount == 16) {
+    for (int i = 0; i < count; i += 16) {
+      const int x = i < count - 16 ? i : count - 16;
+      StoreBgr16(out + static_cast<size_t>(x) * 3, _mm_loadu_si128(reinterpret_cast<const __m128i*>(b + x)),
+                 _mm_loadu_si128(reinterpret_cast<const __m128i*>(g + x)),
+                 _mm_loadu_si128(reinterpret_cast<const __m128i*>(r + x)));
+    }
+  } else {
+    for (int x = 0; x < count; ++x) {
+      out[3 * x] = b[x];
+      out[3 * x + 1] = g[x];
+      out[3 * x + 2] = r[x];
+    }
+  }
+}

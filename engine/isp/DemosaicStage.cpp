@@ -155,26 +155,8 @@ void BorderFillRows(ISPContext& ctx, int band) {
 }
 
 // The first and last `band` columns of the rows between the full ones, in frames wider than two
-// bands: those rows have both neighbour rows, so only the frame's first and last columns reflect,
-// and the sites of each row parity are fixed for the whole frame.
-template <BayerSite E, BayerSite O>
-LANES_INLINE void SideColumns(const uint8_t* raw, int w, int band, uint8_t* out) {
-  auto pixel = [&](auto kind, int c, ptrdiff_t left, ptrdiff_t right) {
-    BilinearPixel<decltype(kind)::value>(raw + c, -w, w, left, right, out + static_cast<size_t>(c) * 3);
-  };
-  pixel(SiteConstant<E>{}, 0, 1, 1);
-  for (int c = 1; c < band; ++c) {
-    if (c & 1) pixel(SiteConstant<O>{}, c, -1, 1);
-    else pixel(SiteConstant<E>{}, c, -1, 1);
-  }
-  for (int c = w - band; c < w - 1; ++c) {
-    if (c & 1) pixel(SiteConstant<O>{}, c, -1, 1);
-    else pixel(SiteConstant<E>{}, c, -1, 1);
-  }
-  if ((w - 1) & 1) pixel(SiteConstant<O>{}, w - 1, -1, -1);
-  else pixel(SiteConstant<E>{}, w - 1, -1, -1);
-}
-
+// bands: those rows have both neighbour rows, and the sites of each row parity are fixed for the
+// whole frame.
 template <int Phase>
 void SideColumnsOfFrame(ISPContext& ctx, int band) {
   constexpr BayerSite e0 = kPhaseSites[Phase][0], o0 = kPhaseSites[Phase][1];
@@ -183,8 +165,13 @@ void SideColumnsOfFrame(ISPContext& ctx, int band) {
   for (int r = band; r < ctx.Height - band; ++r) {
     const uint8_t* raw = ctx.Raw + static_cast<size_t>(r) * w;
     uint8_t* out = ctx.Rgb + static_cast<size_t>(r) * w * 3;
-    if (r & 1) SideColumns<e1, o1>(raw, w, band, out);
-    else SideColumns<e0, o0>(raw, w, band, out);
+    if (r & 1) {
+      FillBorderSpan<e1, o1>(raw, -w, w, w, 0, band - 1, out);
+      FillBorderSpan<e1, o1>(raw, -w, w, w, w - band, w - 1, out);
+    } else {
+      FillBorderSpan<e0, o0>(raw, -w, w, w, 0, band - 1, out);
+      FillBorderSpan<e0, o0>(raw, -w, w, w, w - band, w - 1, out);
+    }
   }
 }
 
@@ -221,20 +208,11 @@ LANES_INLINE void BilinearLanes(const uint8_t* p, ptrdiff_t up, ptrdiff_t down, 
   const Words own = evenOwn ? L::EvenColumns(x) : ~L::EvenColumns(x);
   const Words across = L::Select(own, diagonal, upright), kept = L::Select(own, m.mid, sideways);
   const Words green = L::Select(own, cross, m.mid);
-  alignas(16) uint8_t b[L::kCount], g[L::kCount], r[L::kCount];
+  uint8_t b[L::kCount], g[L::kCount], r[L::kCount];
   L::StoreBytes(b, redRow ? across : kept);
   L::StoreBytes(g, green);
   L::StoreBytes(r, redRow ? kept : across);
-  if constexpr (L::kCount == 16) {
-    StoreBgr16(out, _mm_load_si128(reinterpret_cast<const __m128i*>(b)),
-               _mm_load_si128(reinterpret_cast<const __m128i*>(g)), _mm_load_si128(reinterpret_cast<const __m128i*>(r)));
-  } else {
-    for (int i = 0; i < L::kCount; ++i) {
-      out[3 * i] = b[i];
-      out[3 * i + 1] = g[i];
-      out[3 * i + 2] = r[i];
-    }
-  }
+  InterleaveRow<L>(b, g, r, L::kCount, out);
 }
 
 // The full rows at the top and bottom of frames at least two blocks wide, block by block (the last

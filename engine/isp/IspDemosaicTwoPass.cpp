@@ -559,25 +559,6 @@ LANES_INLINE void ChromaLanes(const uint8_t* gUp, const uint8_t* gMid, const uin
   L::StoreBytes(r, redRow ? kept : across);
 }
 
-// The row buffers interleaved into B, G, R pixels: 16 at a time by pshufb with AVX2.
-template <class L>
-LANES_INLINE void InterleaveRow(const uint8_t* b, const uint8_t* g, const uint8_t* r, int count, uint8_t* out) {
-  if constexpr (L::kCount == 16) {
-    for (int i = 0; i < count; i += 16) {
-      const int x = std::min(i, count - 16);
-      StoreBgr16(out + static_cast<size_t>(x) * 3, _mm_loadu_si128(reinterpret_cast<const __m128i*>(b + x)),
-                 _mm_loadu_si128(reinterpret_cast<const __m128i*>(g + x)),
-                 _mm_loadu_si128(reinterpret_cast<const __m128i*>(r + x)));
-    }
-  } else {
-    for (int x = 0; x < count; ++x) {
-      out[3 * x] = b[x];
-      out[3 * x + 1] = g[x];
-      out[3 * x + 2] = r[x];
-    }
-  }
-}
-
 template <class L, int K, bool kFloor>
 LANES_INLINE void BothPasses(const Raw& P, uint8_t* rgb, const Variant& v, int phase) {
   const int w = P.w, h = P.h;

@@ -391,20 +391,10 @@ __attribute__((target("avx2"))) bool DemosaicBilinearAvx2(const uint16_t* plane,
   return DemosaicBilinearAvx2Rows<Phase>(rows, wideBlocks);
 }
 
-BilinearBuild Usable(BilinearBuild wanted) {
-  if (wanted == BilinearBuild::kAvx512 && !HasAvx512Vbmi()) wanted = BilinearBuild::kAvx2;
-  if (wanted == BilinearBuild::kAvx2 && !HasAvx2()) wanted = BilinearBuild::kReference;
-  return wanted;
-}
-
 template <int Phase>
-void DemosaicBilinear(const uint16_t* plane, int32_t width, int32_t height, int32_t topDown, uint8_t* out,
-                      BilinearBuild build = BestBilinearBuild()) {
+void DemosaicBilinear(const uint16_t* plane, int32_t width, int32_t height, int32_t topDown, uint8_t* out) {
   if (width <= 0 || height <= 0) return;
-  build = Usable(build);
-  if (build != BilinearBuild::kReference &&
-      DemosaicBilinearAvx2<Phase>(plane, width, height, topDown, out, build == BilinearBuild::kAvx512))
-    return;
+  if (HasAvx2() && DemosaicBilinearAvx2<Phase>(plane, width, height, topDown, out, HasAvx512Vbmi())) return;
   DemosaicBilinearReference<Phase>(plane, width, height, topDown, out);
 }
 
@@ -480,18 +470,6 @@ void DemosaicBilinearMakingRows(uint16_t* plane, int32_t width, int32_t height, 
     case 1: return DemosaicBilinearMakingRows<1>(plane, width, height, topDown, out, rows);
     case 2: return DemosaicBilinearMakingRows<2>(plane, width, height, topDown, out, rows);
     default: return DemosaicBilinearMakingRows<3>(plane, width, height, topDown, out, rows);
-  }
-}
-
-BilinearBuild BestBilinearBuild() { return Usable(BilinearBuild::kAvx512); }
-
-void DemosaicBilinearWithBuild(const uint16_t* plane, int32_t width, int32_t height, int32_t topDown, int phase,
-                               uint8_t* out, BilinearBuild build) {
-  switch (SupportedPhase(phase)) {
-    case 0: return DemosaicBilinear<0>(plane, width, height, topDown, out, build);
-    case 1: return DemosaicBilinear<1>(plane, width, height, topDown, out, build);
-    case 2: return DemosaicBilinear<2>(plane, width, height, topDown, out, build);
-    default: return DemosaicBilinear<3>(plane, width, height, topDown, out, build);
   }
 }
 

@@ -8,13 +8,6 @@ void DemosaicM4_GRBG(uint16_t* plane, int32_t width, int32_t height, int32_t top
 void DemosaicM4_BGGR(uint16_t* plane, int32_t width, int32_t height, int32_t topDown, int32_t reserved, uint8_t* out);
 void DemosaicM4_GBRG(uint16_t* plane, int32_t width, int32_t height, int32_t topDown, int32_t reserved, uint8_t* out);
 
-// The builds of the row loop: per pixel, 16-pixel AVX2 blocks, 32-pixel AVX-512 blocks. The
-// routines take the best the processor runs; a build it lacks falls back to the next one below.
-enum class BilinearBuild { kReference, kAvx2, kAvx512 };
-BilinearBuild BestBilinearBuild();
-void DemosaicBilinearWithBuild(const uint16_t* plane, int32_t width, int32_t height, int32_t topDown, int phase,
-                               uint8_t* out, BilinearBuild build);
-
 // The bilinear values of the pixels in rows y0..y1 - 1 whose column lies outside firstCol..lastCol,
 // for the methods that fill their border band this way. phase 0..3.
 void DemosaicBilinearBand(const uint16_t* plane, int32_t width, int32_t height, int32_t topDown, int phase,

@@ -382,8 +382,7 @@ bool GradientWeighted::RunAvx2() {
     if (!GradientRows::LastColumnCovered(first, w_)) {
       GreenAt(r, w_ - 5);
       gr[w_ - 5] = O(r, w_ - 5)[1];
-    }
-    if (leftoverChromaColumn) {
+    } else if (leftoverChromaColumn) {
       // The reference reads that column's green and own colours from the output: put them there.
       const int32_t c = w_ - 5;
       uint8_t* o = O(r, c);

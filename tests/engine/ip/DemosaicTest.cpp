@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "IpTestSupport.h"
+#include "engine/CpuLevels.h"
 #include "engine/ip/demosaic/DemosaicBayer.h"
 #include "engine/ip/demosaic/DemosaicBilinear.h"
 #include "engine/ip/demosaic/DemosaicGradientWeighted.h"
@@ -116,17 +117,14 @@ TEST(BilinearDemosaic, EveryBuildMatchesTheRuleAtTheEdgesOfItsBlocks) {
       {36, 5, 0},  {48, 3, 0},  {49, 2, 0},  {63, 3, 0},  {64, 4, 0},  {65, 3, 0},      {66, 2, 0},
       {67, 3, 0},  {96, 3, 0},  {97, 4, 0},  {160, 3, 0}, {161, 2, 0}, {160, 4, 0xC000}, {35, 3, 0x4000},
   };
-  const BilinearBuild builds[] = {BilinearBuild::kReference, BilinearBuild::kAvx2, BilinearBuild::kAvx512};
-  for (BilinearBuild build : builds) {
-    if (build > BestBilinearBuild()) continue;  // the processor lacks it
+  for (CpuLevel level : CpuLevelsThisProcessorRuns()) {
+    ScopedCpuLimit limit(level);
     for (const auto& c : cases)
       for (int phase = 0; phase < 4; ++phase) {
         auto plane = RandomPlane(c.w, c.h, 29u * phase + c.w);
         for (auto& v : plane) v = static_cast<uint16_t>(v | ((v & 1) ? c.wide : 0));
-        std::vector<uint8_t> out(plane.size() * 3, 0xA5);
-        DemosaicBilinearWithBuild(plane.data(), c.w, c.h, 0, phase, out.data(), build);
-        EXPECT_EQ(out, ReferenceBilinear(plane, c.w, c.h, phase))
-            << c.w << "x" << c.h << " phase " << phase << " wide " << c.wide << " build " << int(build);
+        EXPECT_EQ(RunRoutine(kBilinear[phase], plane, c.w, c.h), ReferenceBilinear(plane, c.w, c.h, phase))
+            << c.w << "x" << c.h << " phase " << phase << " wide " << c.wide << " " << CpuLevelName(level);
       }
   }
 }
