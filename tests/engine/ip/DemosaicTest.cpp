@@ -5,11 +5,11 @@
 #include <vector>
 
 #include "IpTestSupport.h"
-#include "engine/CpuLevels.h"
 #include "engine/ip/demosaic/DemosaicBayer.h"
 #include "engine/ip/demosaic/DemosaicBilinear.h"
 #include "engine/ip/demosaic/DemosaicGradientWeighted.h"
 #include "engine/ip/demosaic/DemosaicParams.h"
+#include "tests/engine/CpuLevels.h"
 
 namespace {
 
