@@ -16,7 +16,6 @@
 
 namespace {
 
-using fourchannel::FourChannelVng;
 using fourchannel::kChannels;
 
 using homogeneity::kStride;

@@ -384,7 +384,7 @@ void ChooseInRows(const uint16_t* plane, uint16_t* image, int32_t width, int32_t
 struct BandedChoice::Walk {
   std::unique_ptr<uint8_t[]> scratch;
   std::vector<TileWalk> tiles;
-  int32_t w = 0, h = 0, top = 0, step = 0;
+  int32_t h = 0, top = 0, step = 0;
   int32_t Lag() const { return 2 * (static_cast<int32_t>(tiles.size()) - 1); }
 };
 
@@ -404,7 +404,7 @@ BandedChoice::BandedChoice(const uint16_t* plane, uint16_t* image, int32_t width
     walk_.reset();
     return;
   }
-  walk_->w = width, walk_->h = height;
+  walk_->h = height;
   walk_->tiles.reserve(tiles);
   for (int32_t j = 0; j < tiles; ++j) {
     walk_->tiles.emplace_back(plane, image, BandedImageRows(width), width, height, word,

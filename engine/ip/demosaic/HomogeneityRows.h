@@ -87,13 +87,9 @@ class BandSink {
       px[2] = lanes[parity][2][c >> 1];
     }
   }
-  // Rows come in order, but for row h - 2, which comes early. Row 0 and h - 1 are copies.
+  // Rows come in order. Row 0 and h - 1 are copies.
   void RowDone(int32_t r) {
-    if (r == complete_)
-      ++complete_;
-    else
-      lastEarly_ = true;
-    if (lastEarly_ && complete_ == h_ - 2) ++complete_, lastEarly_ = false;
+    complete_ = r + 1;
     if (complete_ == h_ - 1) complete_ = h_;
     Store(choice_.Advance(complete_));
   }
@@ -122,7 +118,6 @@ class BandSink {
   OutputImage image_;
   bool simd_;
   int32_t complete_ = 1, stored_ = 0;
-  bool lastEarly_ = false;
 };
 
 // Method 11 from the plane to the output bytes through the banded choice. False, with nothing

@@ -164,11 +164,6 @@ struct LaneKernel {
       out2[k] = static_cast<uint16_t>(r[2]);
     }
   }
-
-  static LANE_INLINE void Lanes(const SplitRows& s, int32_t k0, int32_t k1, uint16_t* out0, uint16_t* out1,
-                                uint16_t* out2) {
-    WholeBlocks<LaneKernel>(s, k0, k1, out0, out1, out2);
-  }
 };
 
 // The bilinear pre-fill of one column parity of a row, over the plane's rows split by column
@@ -220,29 +215,24 @@ struct BilinearKernel {
       out2[k] = static_cast<uint16_t>(Value<2>(s, k));
     }
   }
-
-  static LANE_INLINE void Lanes(const SplitPlane& s, int32_t k0, int32_t k1, uint16_t* out0, uint16_t* out1,
-                                uint16_t* out2) {
-    WholeBlocks<BilinearKernel>(s, k0, k1, out0, out1, out2);
-  }
 };
 
 using BilinearRowFunction = void (*)(const SplitPlane&, int32_t, int32_t, uint16_t*, uint16_t*, uint16_t*);
 
 template <uint32_t Word, int RowParity, int ColumnParity>
 void BilinearBaseline(const SplitPlane& s, int32_t k0, int32_t k1, uint16_t* o0, uint16_t* o1, uint16_t* o2) {
-  BilinearKernel<Word, RowParity, ColumnParity>::Lanes(s, k0, k1, o0, o1, o2);
+  WholeBlocks<BilinearKernel<Word, RowParity, ColumnParity>>(s, k0, k1, o0, o1, o2);
 }
 template <uint32_t Word, int RowParity, int ColumnParity>
 __attribute__((target("avx2"))) void BilinearAvx2(const SplitPlane& s, int32_t k0, int32_t k1, uint16_t* o0,
                                                   uint16_t* o1, uint16_t* o2) {
-  BilinearKernel<Word, RowParity, ColumnParity>::Lanes(s, k0, k1, o0, o1, o2);
+  WholeBlocks<BilinearKernel<Word, RowParity, ColumnParity>>(s, k0, k1, o0, o1, o2);
 }
 template <uint32_t Word, int RowParity, int ColumnParity>
 __attribute__((target("avx2,avx512f,avx512bw,avx512vl"))) void BilinearAvx512(const SplitPlane& s, int32_t k0,
                                                                               int32_t k1, uint16_t* o0, uint16_t* o1,
                                                                               uint16_t* o2) {
-  BilinearKernel<Word, RowParity, ColumnParity>::Lanes(s, k0, k1, o0, o1, o2);
+  WholeBlocks<BilinearKernel<Word, RowParity, ColumnParity>>(s, k0, k1, o0, o1, o2);
 }
 
 template <uint32_t Word, int RowParity, int ColumnParity>
@@ -261,17 +251,17 @@ using LaneRowFunction = void (*)(const SplitRows&, int32_t, int32_t, uint16_t*, 
 
 template <uint32_t Word, bool Far, int RowParity, int ColumnParity>
 void LanesBaseline(const SplitRows& s, int32_t k0, int32_t k1, uint16_t* o0, uint16_t* o1, uint16_t* o2) {
-  LaneKernel<Word, Far, RowParity, ColumnParity>::Lanes(s, k0, k1, o0, o1, o2);
+  WholeBlocks<LaneKernel<Word, Far, RowParity, ColumnParity>>(s, k0, k1, o0, o1, o2);
 }
 template <uint32_t Word, bool Far, int RowParity, int ColumnParity>
 __attribute__((target("avx2"))) void LanesAvx2(const SplitRows& s, int32_t k0, int32_t k1, uint16_t* o0, uint16_t* o1,
                                                uint16_t* o2) {
-  LaneKernel<Word, Far, RowParity, ColumnParity>::Lanes(s, k0, k1, o0, o1, o2);
+  WholeBlocks<LaneKernel<Word, Far, RowParity, ColumnParity>>(s, k0, k1, o0, o1, o2);
 }
 template <uint32_t Word, bool Far, int RowParity, int ColumnParity>
 __attribute__((target("avx2,avx512f,avx512bw,avx512vl"))) void LanesAvx512(const SplitRows& s, int32_t k0, int32_t k1,
                                                                            uint16_t* o0, uint16_t* o1, uint16_t* o2) {
-  LaneKernel<Word, Far, RowParity, ColumnParity>::Lanes(s, k0, k1, o0, o1, o2);
+  WholeBlocks<LaneKernel<Word, Far, RowParity, ColumnParity>>(s, k0, k1, o0, o1, o2);
 }
 
 template <uint32_t Word, bool Far, int RowParity, int ColumnParity>
@@ -293,7 +283,7 @@ LaneRowFunction LaneRowFor(LaneBuild build) {
 // - Pixel(y, c, red, green, blue): a bilinear value where the gradient pass does not reach (rows
 //   and columns 1 and the last but one);
 // - Lanes(r, lanes): gradient row r, columns 2 .. w - 3; column c is lanes[c & 1][colour][c >> 1];
-// - RowDone(r): row r (1 .. h - 2) has all its columns from 1 to w - 2.
+// - RowDone(r): row r (1 .. h - 2) has all its columns from 1 to w - 2; rows are told in order.
 // The working memory of VngFillRowsTo and VngFillRows for frames `width` wide, in 16-bit values.
 inline size_t VngFillScratchValues(int32_t width) { return 42 * (static_cast<size_t>(width + 1) / 2) + 8; }
 
@@ -385,7 +375,7 @@ void VngFillRowsTo(int32_t w, int32_t h, const uint16_t* plane, uint16_t* scratc
         keepBilinear(y, w - 2);
       } else {
         for (int32_t c = 1; c <= w - 2; ++c) keepBilinear(y, c);
-        sink.RowDone(y);
+        if (y != h - 2) sink.RowDone(y);
       }
     }
     const int32_t r = y - 2;  // rows r - 2 .. r + 2 are ready
@@ -394,6 +384,8 @@ void VngFillRowsTo(int32_t w, int32_t h, const uint16_t* plane, uint16_t* scratc
       sink.RowDone(r);
     }
   }
+  // Row h - 2 is whole once its row is made, but is told last, so that rows are told in order.
+  if (h >= 3) sink.RowDone(h - 2);
 }
 
 // Writes into the four-channel image of a FourChannelVng.
@@ -472,7 +464,7 @@ class BgrSink {
     int32_t c = 2;
     for (; c + 15 <= w_ - 3; c += 16) block(c);
     const int32_t last = (w_ - 18) & ~1;
-    if (c > 2 && c <= w_ - 3 && last >= 2) {
+    if (c > 2 && c <= w_ - 3) {
       block(last);
       c = last + 16;
     }
