@@ -42,6 +42,12 @@ inline bool HasAvx2() {
   return has && CpuLimitAllows(CpuLevel::kAvx2);
 }
 
+// True when the processor runs AVX-512 with byte and word lanes and the limit allows it.
+inline bool HasAvx512Bw() {
+  static const bool has = __builtin_cpu_supports("avx512bw");
+  return has && CpuLimitAllows(CpuLevel::kAvx512);
+}
+
 // True when the processor runs AVX-512 with byte and word lanes and the byte permutes (VBMI).
 inline bool HasAvx512Vbmi() {
   static const bool has = __builtin_cpu_supports("avx512bw") && __builtin_cpu_supports("avx512vbmi");

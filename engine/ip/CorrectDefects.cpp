@@ -91,14 +91,8 @@ int32_t TileBlocksAvx2(const uint8_t* const* rows, uint8_t* out, int32_t from, i
     const __m256i chroma = Clip32(c, lo, hi, tChroma);
     const __m256i d0 = Load32(rows[1] + x - 1), d1 = Load32(rows[1] + x + 1);
     const __m256i d2 = Load32(rows[3] + x - 1), d3 = Load32(rows[3] + x + 1);
-    __m256i glo = _mm256_min_epu8(_mm256_min_epu8(d0, d1), _mm256_min_epu8(d2, d3));
-    __m256i ghi = _mm256_max_epu8(_mm256_max_epu8(d0, d1), _mm256_max_epu8(d2, d3));
-    if (!diagonalGreens) {
-      const __m256i a0 = Load32(rows[0] + x), a1 = Load32(rows[2] + x - 2), a2 = Load32(rows[2] + x + 2),
-                    a3 = Load32(rows[4] + x);
-      glo = _mm256_min_epu8(glo, _mm256_min_epu8(_mm256_min_epu8(a0, a1), _mm256_min_epu8(a2, a3)));
-      ghi = _mm256_max_epu8(ghi, _mm256_max_epu8(_mm256_max_epu8(a0, a1), _mm256_max_epu8(a2, a3)));
-    }
+    const __m256i glo = _mm256_min_epu8(_mm256_min_epu8(d0, d1), _mm256_min_epu8(d2, d3));
+    const __m256i ghi = _mm256_max_epu8(_mm256_max_epu8(d0, d1), _mm256_max_epu8(d2, d3));
     const __m256i green = Clip32(c, glo, ghi, tGreen);
     _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + x), _mm256_blendv_epi8(chroma, green, greenLanes));
   }
@@ -189,10 +183,6 @@ int32_t TileBlocksAvx512(const uint8_t* const* rows, uint8_t* out, int32_t end, 
 #endif
 #pragma GCC pop_options
 
-bool HasAvx512() {
-  static const bool has = __builtin_cpu_supports("avx512bw");
-  return has && CpuLimitAllows(CpuLevel::kAvx512);
-}
 
 class DefectPass {
  public:
@@ -420,7 +410,7 @@ class DefectPass {
     const __m128i greenLanes = _mm_load_si128(reinterpret_cast<const __m128i*>(parity));
     const __m128i oddStart = _mm_xor_si128(greenLanes, _mm_set1_epi8(-1));
     int32_t from = 2;
-    if (HasAvx512()) from = TileBlocksAvx512(rows, out, w_ - 2, greenParity, tGreen, diagonalGreens_);
+    if (HasAvx512Bw()) from = TileBlocksAvx512(rows, out, w_ - 2, greenParity, tGreen, diagonalGreens_);
     if (HasAvx2()) from = TileBlocksAvx2(rows, out, from, w_ - 2, greenParity, tGreen, diagonalGreens_);
     return Blocks(from, [&](int32_t x) {
       __m128i lo, hi;

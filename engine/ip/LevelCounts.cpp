@@ -375,8 +375,9 @@ CpuLevel BucketCountLevel() {
 }
 
 bool CountBuckets(const IPContext& ctx, SiteCounts (&sites)[4]) {
-  const bool avx512 = RunsAvx512Forms();
-  if (!avx512 && !HasAvx2()) return false;
+  const CpuLevel form = BucketCountLevel();
+  if (form == CpuLevel::kSse2) return false;
+  const bool avx512 = form == CpuLevel::kAvx512;
   const int32_t w = ctx.Info->Width, h = ctx.Info->Height;
   const int phase = SupportedPhase(ctx.Info->BayerPhase);
   for (SiteCounts& k : sites) k = SiteCounts{};
@@ -419,8 +420,9 @@ bool CountBuckets(const IPContext& ctx, SiteCounts (&sites)[4]) {
 }
 
 void CountBucketLevels(const IPContext& ctx, SiteCounts (&sites)[4], const uint16_t (&wanted)[4]) {
-  const bool avx512 = RunsAvx512Forms();
-  if (!avx512 && !HasAvx2()) return;
+  const CpuLevel form = BucketCountLevel();
+  if (form == CpuLevel::kSse2) return;
+  const bool avx512 = form == CpuLevel::kAvx512;
   const int32_t w = ctx.Info->Width, h = ctx.Info->Height;
   const int phase = SupportedPhase(ctx.Info->BayerPhase);
   // The wanted samples of a row; on the stack for the usual widths.

@@ -5,7 +5,7 @@
 #include <cstdio>
 #include <cstring>
 
-#include "engine/common/CpuLimit.h"
+#include "engine/common/DemosaicRows.h"
 #include "engine/common/IniNumbers.h"
 #include "engine/ip/EngineState.h"
 #include "platform/profile/PrivateProfile.h"
@@ -134,27 +134,18 @@ __attribute__((target("avx512f,avx512bw"))) uint64_t ByteSumAvx512(const uint8_t
   return SumTail(raw, i, n, sum);
 }
 
-bool RunsAvx2() {
-  static const bool has = __builtin_cpu_supports("avx2");
-  return has && CpuLimitAllows(CpuLevel::kAvx2);
-}
-
-bool RunsAvx512() {
-  static const bool has = __builtin_cpu_supports("avx512bw");
-  return has && CpuLimitAllows(CpuLevel::kAvx512);
-}
 }  // namespace
 
 std::vector<uint64_t> ByteSumByEachForm(const uint8_t* raw, uint64_t n) {
   std::vector<uint64_t> sums = {SumTail(raw, 0, n, 0), ByteSumSse2(raw, n)};
-  if (RunsAvx2()) sums.push_back(ByteSumAvx2(raw, n));
-  if (RunsAvx512()) sums.push_back(ByteSumAvx512(raw, n));
+  if (HasAvx2()) sums.push_back(ByteSumAvx2(raw, n));
+  if (HasAvx512Bw()) sums.push_back(ByteSumAvx512(raw, n));
   return sums;
 }
 
 int32_t FrameMean(const uint8_t* raw, int32_t width, int32_t height) {
   if (width <= 0 || height <= 0) return 0;
   const uint64_t n = static_cast<uint64_t>(width) * static_cast<uint64_t>(height);
-  const uint64_t sum = RunsAvx512() ? ByteSumAvx512(raw, n) : RunsAvx2() ? ByteSumAvx2(raw, n) : ByteSumSse2(raw, n);
+  const uint64_t sum = HasAvx512Bw() ? ByteSumAvx512(raw, n) : HasAvx2() ? ByteSumAvx2(raw, n) : ByteSumSse2(raw, n);
   return static_cast<int32_t>((sum + n / 2) / n);
 }
