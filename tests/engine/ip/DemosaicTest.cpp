@@ -130,7 +130,8 @@ TEST(BilinearDemosaic, EveryBuildMatchesTheRuleAtTheEdgesOfItsBlocks) {
 }
 
 // Rows handed over one at a time as the demosaic asks for them, a few kept at once: the bytes of
-// the routine on the whole plane, also where wide samples send it to the reference.
+// the routine on the whole plane, also where wide samples send it to the reference, under every
+// build the processor runs.
 TEST(BilinearDemosaic, RowsMadeAsItGoesGiveTheWholePlanesBytes) {
   const struct { int32_t w, h; uint16_t wide; } cases[] = {
       {1, 1, 0}, {2, 2, 0},  {7, 5, 0},  {1, 6, 0},  {9, 2, 0},       {19, 3, 0},
@@ -146,21 +147,25 @@ TEST(BilinearDemosaic, RowsMadeAsItGoesGiveTheWholePlanesBytes) {
       ++m.made[y];
     }
   };
-  for (const auto& c : cases)
-    for (int phase = 0; phase < 4; ++phase) {
-      auto plane = RandomPlane(c.w, c.h, 13u * phase + c.w);
-      for (auto& v : plane) v = static_cast<uint16_t>(v | ((v & 1) ? c.wide : 0));
-      for (int32_t topDown = 0; topDown < 2; ++topDown) {
-        Maker maker{&plane, c.w, std::vector<int>(c.h, 0)};
-        std::vector<uint16_t> scratch(plane.size(), 0xFFFF);
-        std::vector<uint8_t> out(plane.size() * 3, 0xA5);
-        DemosaicBilinearMakingRows(scratch.data(), c.w, c.h, topDown, phase, out.data(),
-                                   PlaneRows{Maker::Make, &maker});
-        EXPECT_EQ(out, RunRoutine(kBilinear[phase], plane, c.w, c.h, topDown))
-            << c.w << "x" << c.h << " phase " << phase << " wide " << c.wide << " topDown " << topDown;
-        for (int32_t y = 0; y < c.h; ++y) EXPECT_GE(maker.made[y], 1) << "row " << y << " never made";
+  for (CpuLevel level : CpuLevelsThisProcessorRuns()) {
+    ScopedCpuLimit limit(level);
+    for (const auto& c : cases)
+      for (int phase = 0; phase < 4; ++phase) {
+        auto plane = RandomPlane(c.w, c.h, 13u * phase + c.w);
+        for (auto& v : plane) v = static_cast<uint16_t>(v | ((v & 1) ? c.wide : 0));
+        for (int32_t topDown = 0; topDown < 2; ++topDown) {
+          Maker maker{&plane, c.w, std::vector<int>(c.h, 0)};
+          std::vector<uint16_t> scratch(plane.size(), 0xFFFF);
+          std::vector<uint8_t> out(plane.size() * 3, 0xA5);
+          DemosaicBilinearMakingRows(scratch.data(), c.w, c.h, topDown, phase, out.data(),
+                                     PlaneRows{Maker::Make, &maker});
+          EXPECT_EQ(out, RunRoutine(kBilinear[phase], plane, c.w, c.h, topDown))
+              << c.w << "x" << c.h << " phase " << phase << " wide " << c.wide << " topDown " << topDown << " "
+              << CpuLevelName(level);
+          for (int32_t y = 0; y < c.h; ++y) EXPECT_GE(maker.made[y], 1) << "row " << y << " never made";
+        }
       }
-    }
+  }
 }
 
 TEST(BilinearDemosaic, CornerAndLastColumnTakeTheMirroredNeighbours) {
