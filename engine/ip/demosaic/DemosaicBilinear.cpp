@@ -1,7 +1,6 @@
 #include "engine/ip/demosaic/DemosaicBilinear.h"
 
 #include <cstddef>
-#include <cstring>
 #include <memory>
 #include <new>
 #include <type_traits>
@@ -116,7 +115,8 @@ constexpr int32_t BlockRowMinWidth(int Lanes) { return Lanes + 2; }
 inline __m128i Load8(const uint16_t* p) { return _mm_loadu_si128(reinterpret_cast<const __m128i*>(p)); }
 
 // The sums of eight pixels from column x (even) on: B, G and R words of 0..255 by site E's rule
-// (`even`, to be taken at the even columns) and by site O's (`odd`). `seen` collects every sample
+// (`even`, to be taken at the even columns) and by site O's (`odd`); the store takes each site's
+// words from its own columns' halves of the lanes. `seen` collects every sample
 // of the middle row the block reads.
 struct SiteWords {
   __m128i b, g, r;
@@ -168,35 +168,6 @@ inline void BilinearChannels8(const uint16_t* up, const uint16_t* mid, const uin
   SiteChannels<O>(own, cross, diag, horizontal, vertical, odd.b, odd.g, odd.r);
 }
 
-// Eight pixels as 24 interleaved bytes, from their sites' words: in each 32-bit lane the even
-// column's word is the low half, the odd column's the high half. A pixel pair's six bytes are the
-// words B0 | G0 << 8, R0 | B1 << 8 and G1 | R1 << 8, each made from the lanes in place, so no
-// blend picks the columns' sites first. A pair at a time (an 8-byte store): each store writes two
-// bytes past its pixels, which the next one (or, past the last, whoever writes the pixels after)
-// writes again. With ExactEnd the last pair writes only its own.
-template <bool ExactEnd>
-inline void StoreBgr8(uint8_t* out, const SiteWords& even, const SiteWords& odd) {
-  const __m128i lowWords = _mm_set1_epi32(0xFFFF);
-  const __m128i first = _mm_and_si128(_mm_or_si128(even.b, _mm_slli_epi16(even.g, 8)), lowWords);
-  const __m128i middle = _mm_or_si128(even.r, _mm_srli_epi32(odd.b, 8));
-  const __m128i last = _mm_srli_epi32(_mm_or_si128(odd.g, _mm_slli_epi16(odd.r, 8)), 16);
-  const __m128i firstTwo = _mm_or_si128(first, _mm_slli_epi32(middle, 16));
-  // Each 64-bit lane: one pair's six bytes, then two zero bytes.
-  const __m128i pairs01 = _mm_unpacklo_epi32(firstTwo, last), pairs23 = _mm_unpackhi_epi32(firstTwo, last);
-  _mm_storel_epi64(reinterpret_cast<__m128i*>(out), pairs01);
-  _mm_storeh_pd(reinterpret_cast<double*>(out + 6), _mm_castsi128_pd(pairs01));
-  _mm_storel_epi64(reinterpret_cast<__m128i*>(out + 12), pairs23);
-  if (ExactEnd) {
-    const __m128i end = _mm_srli_si128(pairs23, 8);
-    const uint32_t low = static_cast<uint32_t>(_mm_cvtsi128_si32(end));
-    const uint16_t high = static_cast<uint16_t>(_mm_extract_epi16(end, 2));
-    std::memcpy(out + 18, &low, 4);
-    std::memcpy(out + 22, &high, 2);
-  } else {
-    _mm_storeh_pd(reinterpret_cast<double*>(out + 18), _mm_castsi128_pd(pairs23));
-  }
-}
-
 // Sixteen pixels from column x (even) on in two halves; only the first mirrors the frame's first
 // column and only the second its last. A block that ends the row writes nothing past it.
 template <int E, int O, int Edge>
@@ -204,9 +175,9 @@ inline void BilinearBlock16Sse2(const uint16_t* up, const uint16_t* mid, const u
                                 __m128i& seen) {
   SiteWords even, odd;
   BilinearChannels8<E, O, Edge == kMirrorLeft ? kMirrorLeft : kInside>(up, mid, dn, x, seen, even, odd);
-  StoreBgr8<false>(row + 3 * x, even, odd);
+  StoreBgrPairs8<true, false>(row + 3 * x, even.b, even.g, even.r, odd.b, odd.g, odd.r);
   BilinearChannels8<E, O, Edge == kMirrorRight ? kMirrorRight : kInside>(up, mid, dn, x + 8, seen, even, odd);
-  StoreBgr8<Edge == kMirrorRight>(row + 3 * (x + 8), even, odd);
+  StoreBgrPairs8<true, Edge == kMirrorRight>(row + 3 * (x + 8), even.b, even.g, even.r, odd.b, odd.g, odd.r);
 }
 
 // False when the row held a sample wider than 14 bits: its bytes are then not the reference's.
