@@ -130,6 +130,7 @@ std::shared_ptr<const ProfileFile> LoadChecked(const std::string& path) {
     return nullptr;
   }
   file->lines = ParseProfileText(file->text);
+  file->keys = std::make_unique<ProfileKeyIndex>(file->lines);
 
   // Kept only when the file did not change while it was read and cannot change unseen later.
   Identity after;
