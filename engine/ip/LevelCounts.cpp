@@ -295,6 +295,7 @@ void CountRowsOfParityAvx2(const IPContext& ctx, int r, uint64_t (&counts)[2][18
       halfBlocks += spanBlocks;
       byteBlocks += spanBlocks;
       __m256i span[9];  // local to the block loop, so that they stay in registers
+#pragma GCC unroll 9
       for (int m = 0; m < 9; ++m) span[m] = halves[m];
       const uint8_t* tables = kPickTables.pair[0];
       auto count = [&](__m256i v) {
@@ -303,6 +304,7 @@ void CountRowsOfParityAvx2(const IPContext& ctx, int r, uint64_t (&counts)[2][18
         asm("" : "+r"(tables));
         const __m256i* pick = reinterpret_cast<const __m256i*>(tables);
         const __m256i bucket = _mm256_and_si256(_mm256_srli_epi16(v, 4), low4);
+#pragma GCC unroll 8
         for (int m = 0; m < 8; ++m)
           span[m] = _mm256_add_epi8(span[m], _mm256_shuffle_epi8(_mm256_load_si256(pick + m), bucket));
         span[8] = _mm256_add_epi8(span[8], _mm256_shuffle_epi8(_mm256_load_si256(pick + 8), _mm256_subs_epu8(v, level253)));
@@ -312,6 +314,7 @@ void CountRowsOfParityAvx2(const IPContext& ctx, int r, uint64_t (&counts)[2][18
       int32_t x = x0;
       for (; x + 32 <= x1; x += 32) count(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(row + x)));
       if (x < x1) count(RowBlock32(row, x, x1));  // lanes past the row read as level 0
+#pragma GCC unroll 9
       for (int m = 0; m < 9; ++m) halves[m] = span[m];
     }
   }
@@ -355,28 +358,33 @@ void CountLevelsOfParityAvx2(const IPContext& ctx, int r, uint16_t wantEven, uin
   const __m256i buckets = _mm256_load_si256(reinterpret_cast<const __m256i*>(table));
   const __m256i split = _mm256_setr_epi8(0, 2, 4, 6, 8, 10, 12, 14, 1, 3, 5, 7, 9, 11, 13, 15, 0, 2, 4, 6, 8, 10, 12,
                                          14, 1, 3, 5, 7, 9, 11, 13, 15);
-  const __m256i columnBit =
-      _mm256_setr_epi64x(0x0101010101010101, 0x0202020202020202, 0x0101010101010101, 0x0202020202020202);
+  // Even columns test bit 0 of their flags, odd ones bit 1.
+  const __m256i columnBit = _mm256_set1_epi16(0x0201);
   const __m256i low4 = _mm256_set1_epi8(0x0F), zero = _mm256_setzero_si256();
   CountWantedRows(
       ctx, r, tables, taken, [&](const uint8_t* row, uint8_t* even, uint8_t* odd, int32_t& nEven, int32_t& nOdd) {
-        for (int32_t x = 0; x < w; x += 32) {
-          const __m256i v = _mm256_shuffle_epi8(RowBlock32(row, x, w), split);
-          const __m256i flags = _mm256_shuffle_epi8(buckets, _mm256_and_si256(_mm256_srli_epi16(v, 4), low4));
-          uint32_t take =
-              ~static_cast<uint32_t>(_mm256_movemask_epi8(_mm256_cmpeq_epi8(_mm256_and_si256(flags, columnBit), zero)));
-          if (w - x <
-              32) {  // lanes past the row: column j of the block sits at lane 16 (j / 16) + 8 (j & 1) + j % 16 / 2
-            uint32_t inside = 0;
-            for (int32_t j = 0; j < w - x; ++j) inside |= 1u << (16 * (j / 16) + 8 * (j & 1) + j % 16 / 2);
-            take &= inside;
-          }
-          if (!take) continue;
+        // `inside`: the lanes of the split block that lie in the row.
+        auto block = [&](__m256i samples, uint32_t inside) {
+          const __m256i flags = _mm256_and_si256(
+              _mm256_shuffle_epi8(buckets, _mm256_and_si256(_mm256_srli_epi16(samples, 4), low4)), columnBit);
+          if (_mm256_testz_si256(flags, flags)) return;  // most blocks hold no wanted sample
+          const __m256i v = _mm256_shuffle_epi8(samples, split);
+          const uint32_t take = ~static_cast<uint32_t>(_mm256_movemask_epi8(
+                                    _mm256_cmpeq_epi8(_mm256_shuffle_epi8(flags, split), zero))) &
+                                inside;
           const __m128i low = _mm256_castsi256_si128(v), high = _mm256_extracti128_si256(v, 1);
           nEven += Pack8(low, 0, take & 0xFF, even + nEven);
           nOdd += Pack8(low, 8, (take >> 8) & 0xFF, odd + nOdd);
           nEven += Pack8(high, 0, (take >> 16) & 0xFF, even + nEven);
           nOdd += Pack8(high, 8, take >> 24, odd + nOdd);
+        };
+        int32_t x = 0;
+        for (; x + 32 <= w; x += 32) block(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(row + x)), ~0u);
+        if (x < w) {
+          // Column j of the block sits at lane 16 (j / 16) + 8 (j & 1) + j % 16 / 2 once split.
+          uint32_t inside = 0;
+          for (int32_t j = 0; j < w - x; ++j) inside |= 1u << (16 * (j / 16) + 8 * (j & 1) + j % 16 / 2);
+          block(RowBlock32(row, x, w), inside);
         }
       });
 }
