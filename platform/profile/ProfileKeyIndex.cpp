@@ -5,26 +5,28 @@
 namespace qn {
 
 namespace {
-// Eight bytes of a name at a time with bit 5 set in each, so that the two cases of a letter
-// agree (so do a few other pairs of characters: the compare that follows tells them apart).
-uint64_t FoldedHash(uint64_t h, std::string_view name) {
-  size_t i = 0;
-  auto mix = [&h](uint64_t word) {
-    h = (h ^ (word | UINT64_C(0x2020202020202020))) * UINT64_C(0x9E3779B97F4A7C15);
-    h ^= h >> 29;
-  };
-  for (; i + 8 <= name.size(); i += 8) {
-    uint64_t word;
-    std::memcpy(&word, name.data() + i, 8);
-    mix(word);
+// The first and the last eight bytes of a name (all of a shorter one) and its length, with bit 5
+// set in each byte so that the two cases of a letter agree (so do a few other pairs of
+// characters: the compare that follows tells them apart, as it tells names apart that agree
+// there).
+uint64_t FoldedHash(std::string_view name) {
+  constexpr uint64_t kFold = UINT64_C(0x2020202020202020);
+  uint64_t first = 0, last;
+  if (name.size() >= 8) {
+    std::memcpy(&first, name.data(), 8);
+    std::memcpy(&last, name.data() + name.size() - 8, 8);
+  } else {
+    for (size_t i = 0; i < name.size(); ++i) first |= uint64_t(static_cast<unsigned char>(name[i])) << (8 * i);
+    last = first;
   }
-  uint64_t rest = 0;
-  std::memcpy(&rest, name.data() + i, name.size() - i);
-  mix(rest ^ (uint64_t(name.size()) << 56));
-  return h;
+  return ((first | kFold) * UINT64_C(0x9E3779B97F4A7C15)) ^ ((last | kFold) * UINT64_C(0xC2B2AE3D27D4EB4F)) ^
+         name.size();
 }
 
-uint64_t NameHash(std::string_view section, std::string_view key) { return FoldedHash(FoldedHash(0, section), key); }
+uint64_t NameHash(std::string_view section, std::string_view key) {
+  const uint64_t h = FoldedHash(section) * UINT64_C(0x165667B19E3779F9) ^ FoldedHash(key);
+  return h ^ (h >> 31);
+}
 }  // namespace
 
 ProfileKeyIndex::ProfileKeyIndex(const std::vector<ProfileLine>& lines) : lines_(lines) {
