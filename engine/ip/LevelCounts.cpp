@@ -53,14 +53,21 @@ template <class Pack>
 void CountWantedRows(const IPContext& ctx, int r, uint32_t* const (&tables)[2][kTablesPerSide], uint8_t* taken,
                      Pack pack) {
   const int32_t w = ctx.Info->Width, h = ctx.Info->Height;
-  uint8_t* evenTaken = taken;
-  uint8_t* oddTaken = taken + w + 64;
-  for (int32_t y = r; y < h; y += 2) {
-    int32_t nEven = 0, nOdd = 0;
-    pack(ctx.Raw + static_cast<size_t>(y) * w, evenTaken, oddTaken, nEven, nOdd);
-    CountTaken(evenTaken, nEven, tables[0]);
-    CountTaken(oddTaken, nOdd, tables[1]);
+  // Two rows' buffers in turn: a row's samples are counted while the next row is packed, so that
+  // the counts do not read bytes whose wide stores have just been issued.
+  uint8_t* even[2] = {taken, taken + 2 * (w + 64)};
+  uint8_t* odd[2] = {even[0] + w + 64, even[1] + w + 64};
+  int32_t nEven[2] = {0, 0}, nOdd[2] = {0, 0};
+  int k = 0;
+  for (int32_t y = r; y < h; y += 2, k ^= 1) {
+    nEven[k] = nOdd[k] = 0;
+    pack(ctx.Raw + static_cast<size_t>(y) * w, even[k], odd[k], nEven[k], nOdd[k]);
+    CountTaken(even[k ^ 1], nEven[k ^ 1], tables[0]);
+    CountTaken(odd[k ^ 1], nOdd[k ^ 1], tables[1]);
+    nEven[k ^ 1] = nOdd[k ^ 1] = 0;
   }
+  CountTaken(even[k ^ 1], nEven[k ^ 1], tables[0]);
+  CountTaken(odd[k ^ 1], nOdd[k ^ 1], tables[1]);
 }
 
 #pragma GCC push_options
@@ -148,11 +155,13 @@ void CountRowsOfParityAvx512(const IPContext& ctx, int r, uint64_t (&counts)[2][
       halfBlocks += spanBlocks;
       byteBlocks += spanBlocks;
       __m512i span[8];  // local to the block loop, so that they stay in registers
+#pragma GCC unroll 8
       for (int m = 0; m < 8; ++m) span[m] = halves[m];
       for (int32_t x = x0; x < x1; x += 64) {
         // Lanes past the row read as level 0: bucket 0 is worked out from the others.
         const __m512i v = _mm512_maskz_loadu_epi8(RowLanes(x, x1), row + x);
         const __m512i bucket = _mm512_and_si512(_mm512_srli_epi16(v, 4), low4);
+#pragma GCC unroll 8
         for (int m = 0; m < 8; ++m) span[m] = _mm512_add_epi8(span[m], _mm512_shuffle_epi8(pick[m], bucket));
         const __mmask64 top = _mm512_cmpge_epu8_mask(v, level254);
         at254 = _mm512_mask_sub_epi8(at254, top, at254, minusOne);
@@ -160,6 +169,7 @@ void CountRowsOfParityAvx512(const IPContext& ctx, int r, uint64_t (&counts)[2][
         sumEven = _mm512_add_epi64(sumEven, _mm512_sad_epu8(_mm512_and_si512(v, evenBytes), zero));
         sumOdd = _mm512_add_epi64(sumOdd, _mm512_sad_epu8(_mm512_srli_epi16(v, 8), zero));
       }
+#pragma GCC unroll 8
       for (int m = 0; m < 8; ++m) halves[m] = span[m];
     }
   }
@@ -442,13 +452,13 @@ void CountBucketLevels(const IPContext& ctx, SiteCounts (&sites)[4], const uint1
   const bool avx512 = form == CpuLevel::kAvx512;
   const int32_t w = ctx.Info->Width, h = ctx.Info->Height;
   const int phase = SupportedPhase(ctx.Info->BayerPhase);
-  // The wanted samples of a row; on the stack for the usual widths.
+  // The wanted samples of two rows; on the stack for the usual widths.
   constexpr int32_t kStackWidth = 2048;
-  uint8_t stackTaken[2 * (kStackWidth + 64)];
+  uint8_t stackTaken[4 * (kStackWidth + 64)];
   std::unique_ptr<uint8_t[]> heapTaken;
   uint8_t* taken = stackTaken;
   if (w > kStackWidth) {
-    heapTaken.reset(new (std::nothrow) uint8_t[2 * (static_cast<size_t>(w) + 64)]);
+    heapTaken.reset(new (std::nothrow) uint8_t[4 * (static_cast<size_t>(w) + 64)]);
     if (!heapTaken) return;  // the buckets stay inexact: the caller counts whole histograms
     taken = heapTaken.get();
   }
