@@ -473,6 +473,53 @@ void SharpenGreen(uint8_t* bgr, int w, int rows, int s, const uint8_t* gamma) {
   }
 }
 
+// The same filter on up to kLaneRows rows at once, row r down 16-bit lane r: the greens are
+// turned into columns of a band buffer, filtered there in place and stored back through `gamma`.
+// 16-bit lanes hold every step while |s| + |8 - s| stays below 64.
+constexpr int kLaneRows = 16;
+constexpr int kLaneMaxWidth = 1024;
+bool FilterFitsLanes(int s, int w) { return s > -28 && s < 36 && w >= 3 && w <= kLaneMaxWidth; }
+
+#if defined(__x86_64__)
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wpsabi"  // nothing here crosses a library boundary
+__attribute__((target("avx2"))) inline __m256i LoadColumn(const uint8_t* column) {
+  return _mm256_cvtepu8_epi16(_mm_load_si128(reinterpret_cast<const __m128i*>(column)));
+}
+
+__attribute__((target("avx2"))) void SharpenGreenLanes(uint8_t* bgr, int w, int rows, int s, const uint8_t* gamma) {
+  alignas(16) uint8_t columns[kLaneRows * kLaneMaxWidth];
+  const size_t stride = size_t(w) * 3;
+  for (int r = 0; r < kLaneRows; ++r) {
+    if (r >= rows) {
+      for (int x = 0; x < w; ++x) columns[kLaneRows * x + r] = 0;
+      continue;
+    }
+    const uint8_t* green = bgr + r * stride + 1;
+    for (int x = 0; x < w; ++x) columns[kLaneRows * x + r] = green[3 * x];
+  }
+  const __m256i sides = _mm256_set1_epi16(int16_t(8 - s)), centre = _mm256_set1_epi16(int16_t(2 * s));
+  const __m256i zero = _mm256_setzero_si256(), most = _mm256_set1_epi16(255);
+  __m256i left = LoadColumn(columns), g = LoadColumn(columns + kLaneRows);
+  for (int x = 1; x < w - 1; ++x) {
+    const __m256i right = LoadColumn(columns + kLaneRows * (x + 1));
+    const __m256i t = _mm256_add_epi16(_mm256_mullo_epi16(centre, g), _mm256_mullo_epi16(sides, right));
+    const __m256i sum = _mm256_add_epi16(_mm256_mullo_epi16(sides, left), t);
+    left = _mm256_min_epi16(_mm256_max_epi16(_mm256_srai_epi16(sum, 4), zero), most);
+    _mm_store_si128(reinterpret_cast<__m128i*>(columns + kLaneRows * x),
+                    _mm_packus_epi16(_mm256_castsi256_si128(left), _mm256_extracti128_si256(left, 1)));
+    g = right;
+  }
+  for (int r = 0; r < rows; ++r) {
+    uint8_t* green = bgr + r * stride + 1;
+    for (int x = 1; x < w - 1; ++x) green[3 * x] = gamma[columns[kLaneRows * x + r]];
+  }
+}
+#pragma GCC diagnostic pop
+#else
+void SharpenGreenLanes(uint8_t*, int, int, int, const uint8_t*) {}
+#endif
+
 struct GainGammaTables {
   uint8_t b[256], g[256], r[256];
 };
@@ -696,8 +743,10 @@ void TransformRows(CameraDevice* d, uint8_t* bgr, int w, int h, const long long 
       for (int j = 0; j < span[out]; ++j) to[out][j] = tone[out][clamp(K + lowest[out] + j - kIndexBias)];
   }
   const bool blocks = TransformAvx512();
-  for (int y0 = 0; y0 < h; y0 += kFilterRows) {
-    const int rows = std::min(kFilterRows, h - y0);
+  const bool filterLanes = filtered && FilterFitsLanes(sharpness, w) && InnerRowsAvx2();
+  const int band = filterLanes ? kLaneRows : kFilterRows;
+  for (int y0 = 0; y0 < h; y0 += band) {
+    const int rows = std::min(band, h - y0);
     for (int y = y0; y < y0 + rows; ++y) {
       uint8_t* px = bgr + size_t(y) * w * 3;
       const int first = blocks ? TransformBlocksAvx512(px, w, m, K, toneB, toneG, toneR) : 0;
@@ -723,7 +772,10 @@ void TransformRows(CameraDevice* d, uint8_t* bgr, int w, int h, const long long 
       }
     }
     if (filtered) {
-      SharpenGreen(bgr + size_t(y0) * w * 3, w, rows, sharpness, greenGamma);
+      if (filterLanes)
+        SharpenGreenLanes(bgr + size_t(y0) * w * 3, w, rows, sharpness, greenGamma);
+      else
+        SharpenGreen(bgr + size_t(y0) * w * 3, w, rows, sharpness, greenGamma);
       for (int y = y0; y < y0 + rows; ++y) {
         uint8_t* g = bgr + size_t(y) * w * 3 + 1;
         g[0] = greenGamma[g[0]];

@@ -288,6 +288,46 @@ TEST(ColourPipeline, TransformLanesMatchThePerPixelForm) {
     }
 }
 
+// The green filter's lane form, bands of rows side by side, gives the row form's bytes: bands cut
+// short by the frame's height, narrow and wide rows, and strengths up to where the lanes end.
+TEST(ColourPipeline, GreenFilterLanesMatchTheRowForm) {
+  const int sizes[][2] = {{8, 8}, {24, 16}, {72, 24}, {640, 40}, {1032, 8}};
+  const int strengths[] = {1, 3, 19, 35, 36};
+  auto d = std::make_unique<qn7310c::CameraDevice>();
+  std::vector<uint8_t> bayer(qn7310c::kPlaneBytes);
+  d->bayerPlane = bayer.data();
+  qn7310c::Pipeline& p = d->pipe;
+  p.brightness = 5;
+  p.contrast = 72;
+  p.hue = 15;
+  p.saturation = 90;
+  p.gamma = 4;
+  p.rGain = p.gGain = p.bGain = 128;
+  qn7310c::BuildToneTable(p.tone, 8, 125, 245);
+  for (const auto& size : sizes)
+    for (int strength : strengths) {
+      const int w = size[0], h = size[1];
+      SCOPED_TRACE(testing::Message() << w << "x" << h << " strength " << strength);
+      p.sharpness = strength;
+      const std::vector<uint8_t> raw = Frame(Plane(w, h, uint32_t(w + strength)), w, h, 1, 50);
+      std::vector<uint8_t> reference(size_t(w) * h * 3);
+      {
+        ScopedCpuLimit baseline(CpuLevel::kSse2);
+        ASSERT_EQ(qn7310c::ProcessRawFrame(d.get(), raw.data(), ULONG(raw.size()), reference.data(),
+                                           ULONG(reference.size()), w, h, true),
+                  STATUS_SUCCESS);
+      }
+      for (CpuLevel level : CpuLevelsThisProcessorRuns()) {
+        ScopedCpuLimit limit(level);
+        std::vector<uint8_t> out(reference.size());
+        ASSERT_EQ(
+            qn7310c::ProcessRawFrame(d.get(), raw.data(), ULONG(raw.size()), out.data(), ULONG(out.size()), w, h, true),
+            STATUS_SUCCESS);
+        EXPECT_EQ(out, reference) << CpuLevelName(level);
+      }
+    }
+}
+
 // Gains and gamma done in the pipeline's last row pass give what the separate pass gives, for
 // compressed and uncompressed frames, with and without the green filter, at widths that leave
 // pixels over after whole vector groups.
