@@ -480,24 +480,90 @@ constexpr int kLaneRows = 16;
 constexpr int kLaneMaxWidth = 1024;
 bool FilterFitsLanes(int s, int w) { return s > -28 && s < 36 && w >= 3 && w <= kLaneMaxWidth; }
 
+// Maps whole blocks of 64 bytes through a table; returns how many bytes it did (defined below).
+size_t MapBytesAvx512(uint8_t* bytes, size_t n, const uint8_t* table);
+bool PermutesAvx512();
+
 #if defined(__x86_64__)
+// The greens of 16 BGR pixels from the three 16-byte parts they fill, and back.
+struct GreenShuffles {
+  alignas(16) uint8_t pick[3][16];  // byte k: where pixel k's green sits in the part, or none
+  alignas(16) uint8_t put[3][16];   // byte j of the part: the pixel whose green it is, or none
+  alignas(16) uint8_t isGreen[3][16];
+  GreenShuffles() {
+    for (int part = 0; part < 3; ++part)
+      for (int j = 0; j < 16; ++j) {
+        const int at = 3 * j + 1, here = 16 * part + j;
+        pick[part][j] = at / 16 == part ? uint8_t(at % 16) : 0x80;
+        put[part][j] = here % 3 == 1 ? uint8_t(here / 3) : 0x80;
+        isGreen[part][j] = here % 3 == 1 ? 0xFF : 0;
+      }
+  }
+};
+
 #pragma GCC diagnostic push
 #pragma GCC diagnostic ignored "-Wpsabi"  // nothing here crosses a library boundary
+__attribute__((target("avx2"))) inline __m128i Load16(const uint8_t* p) {
+  return _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+}
+
 __attribute__((target("avx2"))) inline __m256i LoadColumn(const uint8_t* column) {
   return _mm256_cvtepu8_epi16(_mm_load_si128(reinterpret_cast<const __m128i*>(column)));
 }
 
+// Sixteen rows of 16 bytes into sixteen columns (its own inverse).
+__attribute__((target("avx2"))) void Transpose16(__m128i v[16]) {
+  __m128i a[16], b[16];
+  for (int i = 0; i < 8; ++i) {
+    a[i] = _mm_unpacklo_epi8(v[2 * i], v[2 * i + 1]);
+    a[i + 8] = _mm_unpackhi_epi8(v[2 * i], v[2 * i + 1]);
+  }
+  // a[8h + p]: columns 8h .. 8h + 7 of rows 2p, 2p + 1.
+  for (int h = 0; h < 2; ++h)
+    for (int q = 0; q < 4; ++q) {
+      b[8 * h + q] = _mm_unpacklo_epi16(a[8 * h + 2 * q], a[8 * h + 2 * q + 1]);
+      b[8 * h + q + 4] = _mm_unpackhi_epi16(a[8 * h + 2 * q], a[8 * h + 2 * q + 1]);
+    }
+  // b[8h + 4k + q]: columns 8h + 4k .. + 3 of rows 4q .. 4q + 3.
+  for (int g = 0; g < 4; ++g)
+    for (int o = 0; o < 2; ++o) {
+      a[4 * g + o] = _mm_unpacklo_epi32(b[4 * g + 2 * o], b[4 * g + 2 * o + 1]);
+      a[4 * g + o + 2] = _mm_unpackhi_epi32(b[4 * g + 2 * o], b[4 * g + 2 * o + 1]);
+    }
+  // a[4g + 2l + o]: columns 4g + 2l, 4g + 2l + 1 of rows 8o .. 8o + 7.
+  for (int g = 0; g < 4; ++g)
+    for (int l = 0; l < 2; ++l) {
+      v[4 * g + 2 * l] = _mm_unpacklo_epi64(a[4 * g + 2 * l], a[4 * g + 2 * l + 1]);
+      v[4 * g + 2 * l + 1] = _mm_unpackhi_epi64(a[4 * g + 2 * l], a[4 * g + 2 * l + 1]);
+    }
+}
+
+// The whole band's greens, first and last columns included, go through `gamma` here: the caller
+// leaves them alone.
 __attribute__((target("avx2"))) void SharpenGreenLanes(uint8_t* bgr, int w, int rows, int s, const uint8_t* gamma) {
+  static const GreenShuffles shuffles;
+  const __m128i pick[3] = {Load16(shuffles.pick[0]), Load16(shuffles.pick[1]), Load16(shuffles.pick[2])};
+  const __m128i put[3] = {Load16(shuffles.put[0]), Load16(shuffles.put[1]), Load16(shuffles.put[2])};
+  const __m128i isGreen[3] = {Load16(shuffles.isGreen[0]), Load16(shuffles.isGreen[1]), Load16(shuffles.isGreen[2])};
   alignas(16) uint8_t columns[kLaneRows * kLaneMaxWidth];
   const size_t stride = size_t(w) * 3;
-  for (int r = 0; r < kLaneRows; ++r) {
-    if (r >= rows) {
-      for (int x = 0; x < w; ++x) columns[kLaneRows * x + r] = 0;
-      continue;
+  int whole = 0;  // columns in whole blocks of 16
+  for (; whole + 16 <= w; whole += 16) {
+    __m128i v[16];
+    for (int r = 0; r < kLaneRows; ++r) {
+      if (r >= rows) {
+        v[r] = _mm_setzero_si128();
+        continue;
+      }
+      const uint8_t* p = bgr + r * stride + 3 * size_t(whole);
+      v[r] = _mm_or_si128(_mm_or_si128(_mm_shuffle_epi8(Load16(p), pick[0]), _mm_shuffle_epi8(Load16(p + 16), pick[1])),
+                          _mm_shuffle_epi8(Load16(p + 32), pick[2]));
     }
-    const uint8_t* green = bgr + r * stride + 1;
-    for (int x = 0; x < w; ++x) columns[kLaneRows * x + r] = green[3 * x];
+    Transpose16(v);
+    for (int c = 0; c < 16; ++c) _mm_store_si128(reinterpret_cast<__m128i*>(columns + kLaneRows * (whole + c)), v[c]);
   }
+  for (int x = whole; x < w; ++x)
+    for (int r = 0; r < kLaneRows; ++r) columns[kLaneRows * x + r] = r < rows ? bgr[r * stride + 3 * x + 1] : 0;
   const __m256i sides = _mm256_set1_epi16(int16_t(8 - s)), centre = _mm256_set1_epi16(int16_t(2 * s));
   const __m256i zero = _mm256_setzero_si256(), most = _mm256_set1_epi16(255);
   __m256i left = LoadColumn(columns), g = LoadColumn(columns + kLaneRows);
@@ -510,10 +576,24 @@ __attribute__((target("avx2"))) void SharpenGreenLanes(uint8_t* bgr, int w, int 
                     _mm_packus_epi16(_mm256_castsi256_si128(left), _mm256_extracti128_si256(left, 1)));
     g = right;
   }
-  for (int r = 0; r < rows; ++r) {
-    uint8_t* green = bgr + r * stride + 1;
-    for (int x = 1; x < w - 1; ++x) green[3 * x] = gamma[columns[kLaneRows * x + r]];
+  const size_t bytes = size_t(kLaneRows) * w;
+  for (size_t i = PermutesAvx512() ? MapBytesAvx512(columns, bytes, gamma) : 0; i < bytes; ++i)
+    columns[i] = gamma[columns[i]];
+  for (int x0 = 0; x0 < whole; x0 += 16) {
+    __m128i v[16];
+    for (int c = 0; c < 16; ++c)
+      v[c] = _mm_load_si128(reinterpret_cast<const __m128i*>(columns + kLaneRows * (x0 + c)));
+    Transpose16(v);
+    for (int r = 0; r < rows; ++r) {
+      uint8_t* p = bgr + r * stride + 3 * size_t(x0);
+      for (int part = 0; part < 3; ++part) {
+        __m128i* at = reinterpret_cast<__m128i*>(p + 16 * part);
+        _mm_storeu_si128(at, _mm_blendv_epi8(_mm_loadu_si128(at), _mm_shuffle_epi8(v[r], put[part]), isGreen[part]));
+      }
+    }
   }
+  for (int r = 0; r < rows; ++r)
+    for (int x = whole; x < w; ++x) bgr[r * stride + 3 * x + 1] = columns[kLaneRows * x + r];
 }
 #pragma GCC diagnostic pop
 #else
@@ -594,6 +674,13 @@ struct Tone64 {
   }
 };
 
+size_t MapBytesAvx512(uint8_t* bytes, size_t n, const uint8_t* table) {
+  const Tone64 map(table);
+  size_t i = 0;
+  for (; i + 64 <= n; i += 64) _mm512_storeu_si512(bytes + i, map(_mm512_loadu_si512(bytes + i)));
+  return i;
+}
+
 // K + ((pair.first * a + pair.second * b + single * c) >> 6) for 16 pixels.
 inline __m512i Dot(__m512i pairs, __m512i single, __m512i pairCoefficients, __m512i singleCoefficient, __m512i k) {
   const __m512i sum =
@@ -654,12 +741,13 @@ int TransformBlocksAvx512(uint8_t* px, int w, const int16_t (&m)[3][3], int K, c
 #endif
 #pragma GCC pop_options
 
-bool TransformAvx512() {
+bool PermutesAvx512() {
   return CpuLimitAllows(CpuLevel::kAvx512) && __builtin_cpu_supports("avx512bw") &&
          __builtin_cpu_supports("avx512vbmi");
 }
 #else
-bool TransformAvx512() { return false; }
+bool PermutesAvx512() { return false; }
+size_t MapBytesAvx512(uint8_t*, size_t, const uint8_t*) { return 0; }
 int TransformBlocksAvx512(uint8_t*, int, const int16_t (&)[3][3], int, const uint8_t*, const uint8_t*, const uint8_t*) {
   return 0;
 }
@@ -742,7 +830,7 @@ void TransformRows(CameraDevice* d, uint8_t* bgr, int w, int h, const long long 
     for (int out = 0; out < 3; ++out)
       for (int j = 0; j < span[out]; ++j) to[out][j] = tone[out][clamp(K + lowest[out] + j - kIndexBias)];
   }
-  const bool blocks = TransformAvx512();
+  const bool blocks = PermutesAvx512();
   const bool filterLanes = filtered && FilterFitsLanes(sharpness, w) && InnerRowsAvx2();
   const int band = filterLanes ? kLaneRows : kFilterRows;
   for (int y0 = 0; y0 < h; y0 += band) {
@@ -772,10 +860,11 @@ void TransformRows(CameraDevice* d, uint8_t* bgr, int w, int h, const long long 
       }
     }
     if (filtered) {
-      if (filterLanes)
+      if (filterLanes) {
         SharpenGreenLanes(bgr + size_t(y0) * w * 3, w, rows, sharpness, greenGamma);
-      else
-        SharpenGreen(bgr + size_t(y0) * w * 3, w, rows, sharpness, greenGamma);
+        continue;
+      }
+      SharpenGreen(bgr + size_t(y0) * w * 3, w, rows, sharpness, greenGamma);
       for (int y = y0; y < y0 + rows; ++y) {
         uint8_t* g = bgr + size_t(y) * w * 3 + 1;
         g[0] = greenGamma[g[0]];
