@@ -195,9 +195,19 @@ inline __m256i Mean4(__m256i a, __m256i b, __m256i c, __m256i d) {
 // The inner pixels 1 .. w - 2 of a row with both neighbour rows (w >= 34), 32 at a time, the last
 // block overlapping the one before it: the row loop's arithmetic in byte lanes. `greenParity` is
 // the parity of the row's green columns, `rowChroma` the colour of its other sites.
+// With `sums`, adds the blue, green and red of the pixels it writes, each pixel once.
 void DemosaicInnerAvx2(const uint8_t* up, const uint8_t* row, const uint8_t* down, int w, int greenParity,
-                       int rowChroma, uint8_t* out) {
+                       int rowChroma, uint8_t* out, long long* sums) {
   static const BgrWeave weave;
+  // Loaded from byte 32 - n: the first n lanes off, the others on.
+  static const struct LaneTail {
+    alignas(32) uint8_t bytes[64];
+    LaneTail() {
+      for (int i = 0; i < 64; ++i) bytes[i] = i < 32 ? 0 : 0xFF;
+    }
+  } tail;
+  __m256i total[3] = {_mm256_setzero_si256(), _mm256_setzero_si256(), _mm256_setzero_si256()};
+  int counted = 1;  // pixels before this one are in the totals
   __m256i m[3][3];
   for (int third = 0; third < 3; ++third)
     for (int channel = 0; channel < 3; ++channel) m[third][channel] = Load32(weave.mask[third][channel]);
@@ -215,6 +225,12 @@ void DemosaicInnerAvx2(const uint8_t* up, const uint8_t* row, const uint8_t* dow
     const __m256i chroma = _mm256_blendv_epi8(own, horizontal, green);
     const __m256i other = _mm256_blendv_epi8(diagonal, vertical, green);
     const __m256i c[3] = {rowChroma == 2 ? chroma : other, g, rowChroma == 2 ? other : chroma};
+    if (sums) {
+      const __m256i fresh = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(tail.bytes + 32 - (counted - x)));
+      for (int k = 0; k < 3; ++k)
+        total[k] = _mm256_add_epi64(total[k], _mm256_sad_epu8(_mm256_and_si256(c[k], fresh), _mm256_setzero_si256()));
+      counted = x + 32;
+    }
     __m256i third[3];
     for (int k = 0; k < 3; ++k)
       third[k] =
@@ -225,7 +241,13 @@ void DemosaicInnerAvx2(const uint8_t* up, const uint8_t* row, const uint8_t* dow
     _mm256_storeu_si256(o, _mm256_permute2x128_si256(third[0], third[1], 0x20));
     _mm256_storeu_si256(o + 1, _mm256_permute2x128_si256(third[2], third[0], 0x30));
     _mm256_storeu_si256(o + 2, _mm256_permute2x128_si256(third[1], third[2], 0x31));
-    if (x == w - 33) return;
+    if (x == w - 33) break;
+  }
+  if (!sums) return;
+  for (int k = 0; k < 3; ++k) {
+    alignas(32) uint64_t lanes[4];
+    _mm256_store_si256(reinterpret_cast<__m256i*>(lanes), total[k]);
+    sums[k] += static_cast<long long>(lanes[0] + lanes[1] + lanes[2] + lanes[3]);
   }
 }
 
@@ -238,29 +260,32 @@ void DemosaicInnerAvx2(const uint8_t* up, const uint8_t* row, const uint8_t* dow
 bool InnerRowsAvx2() { return CpuLimitAllows(CpuLevel::kAvx2) && __builtin_cpu_supports("avx2"); }
 #else
 bool InnerRowsAvx2() { return false; }
-void DemosaicInnerAvx2(const uint8_t*, const uint8_t*, const uint8_t*, int, int, int, uint8_t*) {}
+void DemosaicInnerAvx2(const uint8_t*, const uint8_t*, const uint8_t*, int, int, int, uint8_t*, long long*) {}
 #endif
 
-// Plane row y into the output row `out`; `avx2` lets the inner pixels take the lane form.
-void DemosaicRow(const uint8_t* plane, int w, int h, int phase, int y, uint8_t* out, bool avx2) {
+// Plane row y into the output row `out`; `avx2` lets the inner pixels take the lane form. With
+// `sums`, the lane form adds the row's channel sums itself and says so.
+bool DemosaicRow(const uint8_t* plane, int w, int h, int phase, int y, uint8_t* out, bool avx2, long long* sums) {
   if (w < 3 || h < 2) {
     for (int x = 0; x < w; ++x) DemosaicPixel(plane, w, h, phase, x, y, out + x * 3);
-    return;
+    return false;
   }
   DemosaicPixel(plane, w, h, phase, 0, y, out);
   DemosaicPixel(plane, w, h, phase, w - 1, y, out + (w - 1) * 3);
   if (y == 0 || y == h - 1) {
     const uint8_t* row = plane + size_t(y) * w;
     DemosaicEdgeRow(row, y == 0 ? row + w : row - w, w, phase, y, out);
-    return;
+    return false;
   }
   const uint8_t* up = plane + size_t(y - 1) * w;
   const uint8_t* row = plane + size_t(y) * w;
   const uint8_t* down = plane + size_t(y + 1) * w;
   if (avx2 && w >= 34) {
     const int even = ColourAt(phase, 0, y), odd = ColourAt(phase, 1, y);
-    DemosaicInnerAvx2(up, row, down, w, even == 1 ? 0 : 1, even == 1 ? odd : even, out);
-    return;
+    DemosaicInnerAvx2(up, row, down, w, even == 1 ? 0 : 1, even == 1 ? odd : even, out, sums);
+    if (sums)
+      for (int c = 0; c < 3; ++c) sums[c] += out[c] + out[3 * (w - 1) + c];
+    return sums != nullptr;
   }
   // Inside the frame every pixel has all eight neighbours: a green one sees its row's chroma
   // left and right and the other chroma above and below; a red or blue one sees four greens
@@ -289,6 +314,7 @@ void DemosaicRow(const uint8_t* plane, int w, int h, int phase, int y, uint8_t* 
       }
     }
   }
+  return false;
 }
 }  // namespace
 
@@ -301,9 +327,8 @@ void DemosaicBilinear(const uint8_t* plane, int w, int h, int phase, uint8_t* bg
   const bool avx2 = InnerRowsAvx2();
   for (int y = 0; y < h; ++y) {
     uint8_t* out = bgr + size_t(h - 1 - y) * w * 3;
-    DemosaicRow(plane, w, h, phase, y, out, avx2);
     // The colour transform's channel sums, taken while the row is at hand.
-    if (sums) AddChannelSums(out, w, sums);
+    if (!DemosaicRow(plane, w, h, phase, y, out, avx2, sums) && sums) AddChannelSums(out, w, sums);
   }
 }
 
