@@ -61,15 +61,22 @@ struct LaneKernel {
 
   // Sample of `colour` at row offset dy, column offset dx from lane k's site.
   template <int Dy, int Dx, int Colour>
-  static LANE_INLINE int32_t At(const SplitRows& s, int32_t k) {
+  static LANE_INLINE uint16_t Sample(const SplitRows& s, int32_t k) {
     return s.rows[Dy + 2][Colour][(ColumnParity + Dx) & 1][k + FloorHalf(ColumnParity + Dx)];
+  }
+  template <int Dy, int Dx, int Colour>
+  static LANE_INLINE int32_t At(const SplitRows& s, int32_t k) {
+    return Sample<Dy, Dx, Colour>(s, k);
   }
 
   template <int I>
   static LANE_INLINE void AddTerm(const SplitRows& s, int32_t k, int32_t* g) {
     constexpr FixedClass::Term t = kClass.terms[I];
-    const int32_t a = At<t.dy1, t.dx1, t.colour>(s, k), b = At<t.dy2, t.dx2, t.colour>(s, k);
-    const int32_t diff = (a > b ? a - b : b - a) << t.shift;
+    const uint16_t a = Sample<t.dy1, t.dx1, t.colour>(s, k), b = Sample<t.dy2, t.dx2, t.colour>(s, k);
+    // The distance in 16-bit lanes, before the widening.
+    const uint16_t hi = a > b ? a : b, lo = a > b ? b : a;
+    const uint16_t distance = static_cast<uint16_t>(hi - lo);
+    const int32_t diff = static_cast<int32_t>(distance) << t.shift;
     if constexpr ((t.directions & 0x01) != 0) g[0] += diff;
     if constexpr ((t.directions & 0x02) != 0) g[1] += diff;
     if constexpr ((t.directions & 0x04) != 0) g[2] += diff;
@@ -213,7 +220,7 @@ void BilinearBaseline(const SplitPlane& s, int32_t k0, int32_t k1, uint16_t* o0,
   WholeBlocks<BilinearKernel<Word, RowParity, ColumnParity>>(s, k0, k1, o0, o1, o2);
 }
 template <uint32_t Word, int RowParity, int ColumnParity>
-__attribute__((target("avx2"))) void BilinearAvx2(const SplitPlane& s, int32_t k0, int32_t k1, uint16_t* o0,
+__attribute__((target("avx2,tune=skylake"))) void BilinearAvx2(const SplitPlane& s, int32_t k0, int32_t k1, uint16_t* o0,
                                                   uint16_t* o1, uint16_t* o2) {
   WholeBlocks<BilinearKernel<Word, RowParity, ColumnParity>>(s, k0, k1, o0, o1, o2);
 }
@@ -243,7 +250,7 @@ void LanesBaseline(const SplitRows& s, int32_t k0, int32_t k1, uint16_t* o0, uin
   WholeBlocks<LaneKernel<Word, Far, RowParity, ColumnParity>>(s, k0, k1, o0, o1, o2);
 }
 template <uint32_t Word, bool Far, int RowParity, int ColumnParity>
-__attribute__((target("avx2"))) void LanesAvx2(const SplitRows& s, int32_t k0, int32_t k1, uint16_t* o0, uint16_t* o1,
+__attribute__((target("avx2,tune=skylake"))) void LanesAvx2(const SplitRows& s, int32_t k0, int32_t k1, uint16_t* o0, uint16_t* o1,
                                                uint16_t* o2) {
   WholeBlocks<LaneKernel<Word, Far, RowParity, ColumnParity>>(s, k0, k1, o0, o1, o2);
 }
