@@ -87,10 +87,10 @@ constexpr uint8_t kEndOfBlockRun = 64;
 void BuildFastSymbols(const HuffmanTable& t, bool ac, FastSymbol out[1 << kSymbolBits]);
 
 struct Tables {
+  FastSymbol acFast[1 << kSymbolBits];  // first: the hottest read then needs no offset in its address
+  FastSymbol dcFast[1 << kSymbolBits];
   HuffmanTable dc;
   HuffmanTable ac;
-  FastSymbol dcFast[1 << kSymbolBits];
-  FastSymbol acFast[1 << kSymbolBits];
   Tables() {
     BuildHuffmanTable(jpegtables::kDcLuminance, dc);
     BuildHuffmanTable(jpegtables::kAcLuminance, ac);
