@@ -603,8 +603,12 @@ LANES_INLINE void BothPasses(const Raw& P, uint8_t* rgb, const Variant& v, int p
   if (v.mirroredChroma ? (w < 3 || h < 3) : (w <= 4 || h <= 4)) return;
   GreenRows<L, K, kFloor> green(P, rgb, v, phase);
   const uint8_t* raw = P.data;
-  std::vector<uint8_t> buffers(L::kCount == 16 ? 0 : static_cast<size_t>(w) * 3);
-  uint8_t *bRow = buffers.data(), *gRow = bRow + w, *rRow = gRow + w;
+  // Sets of sixteen lanes write their pixels straight out, narrower ones through row buffers.
+  constexpr bool kBuffered = L::kCount != 16;
+  std::vector<uint8_t> buffers(kBuffered ? static_cast<size_t>(w) * 3 : 0);
+  uint8_t* bRow = kBuffered ? buffers.data() : nullptr;
+  uint8_t* gRow = kBuffered ? bRow + w : nullptr;
+  uint8_t* rRow = kBuffered ? gRow + w : nullptr;
   const int from = std::max(first, 1), to = std::min(w - first, w - 1) - 1, count = to - from + 1;
   for (int r = first; r < h - first; ++r) {
     green.MakeThrough(r + 1);
@@ -636,7 +640,7 @@ LANES_INLINE void BothPasses(const Raw& P, uint8_t* rgb, const Variant& v, int p
                                             std::min(x, w - 1 - n), out, bRow, gRow, rRow);
       ChromaBlock<L, kFloor, Edge::kLast>(up, mid, down, rawUp, rawMid, rawDown, redRow, evenOwn, w - n, out, bRow,
                                           gRow, rRow);
-      if constexpr (n != 16) InterleaveRow<L>(bRow, gRow, rRow, w, out);
+      if constexpr (kBuffered) InterleaveRow<L>(bRow, gRow, rRow, w, out);
       continue;
     }
     if (first == 0) pixel(0, true);
@@ -646,7 +650,7 @@ LANES_INLINE void BothPasses(const Raw& P, uint8_t* rgb, const Variant& v, int p
       for (int i = 0; i < count; i += n)
         ChromaBlock<L, kFloor, Edge::kNone>(up, mid, down, rawUp, rawMid, rawDown, redRow, evenOwn,
                                             from + std::min(i, count - n), out, bRow, gRow, rRow);
-      if constexpr (n != 16)
+      if constexpr (kBuffered)
         InterleaveRow<L>(bRow + from, gRow + from, rRow + from, count, out + static_cast<ptrdiff_t>(from) * 3);
     }
     if (first == 0) pixel(w - 1, true);
