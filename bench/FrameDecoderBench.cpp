@@ -6,7 +6,7 @@
 //
 // The process pins itself to the core it starts on; the "Ratio" benchmarks alternate the two
 // decoders on the same inputs and report ours / libjpeg-turbo. The "Scaling" benchmark gives the
-// decoder's nanoseconds per pixel from 160 x 120 to 1280 x 1024.
+// decoder's nanoseconds per pixel from 160 x 120 to 1280 x 1024, at quality 50 and 75.
 //
 // Each benchmark cycles through eight different frames, as a camera stream does: decoding one
 // frame over and over lets the branch predictor learn it, which flatters small frames most (a
@@ -216,7 +216,7 @@ BENCHMARK(BM_Ratio)->ArgName("q")->Arg(50)->Arg(75)->Unit(benchmark::kMicrosecon
 
 void BM_Scaling(benchmark::State& state) {
   const int w = int(state.range(0)), h = int(state.range(1));
-  const Inputs& in = InputsFor(w, h, 50);
+  const Inputs& in = InputsFor(w, h, int(state.range(2)));
   std::vector<uint8_t> plane(size_t(w) * h);
   double best = 1e9;
   int frame = 0;
@@ -229,6 +229,12 @@ void BM_Scaling(benchmark::State& state) {
   state.counters["best_ns_per_pixel"] = best * 1e9 / (double(w) * h);
   state.counters["coded_bits_per_pixel"] = 8.0 * in.MeanCodedBytes() / (double(w) * h);
 }
-BENCHMARK(BM_Scaling)->Args({160, 120})->Args({320, 240})->Args({640, 480})->Args({1280, 1024})->Unit(benchmark::kMicrosecond);
+// Frame sizes from 160 x 120 to 1280 x 1024, each at quality 50 and 75.
+void ScalingArgs(benchmark::internal::Benchmark* b) {
+  b->ArgNames({"w", "h", "q"});
+  for (int quality : {50, 75})
+    for (int w : {160, 320, 640, 1280}) b->Args({w, w == 1280 ? 1024 : w * 3 / 4, quality});
+}
+BENCHMARK(BM_Scaling)->Apply(ScalingArgs)->Unit(benchmark::kMicrosecond);
 
 }  // namespace

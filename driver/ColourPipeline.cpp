@@ -6,10 +6,14 @@
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
+#if defined(__x86_64__)
+#include <immintrin.h>
+#endif
 
 #include "driver/CameraDevice.h"
 #include "driver/ShadingProfiles.h"
 #include "driver/framedecoder/QnFrameHeader.h"
+#include "engine/common/CpuLimit.h"
 
 namespace qn7310c {
 namespace {
@@ -152,22 +156,137 @@ void DemosaicEdgeRow(const uint8_t* row, const uint8_t* next, int w, int phase, 
   }
 }
 
-// Plane row y into the output row `out`.
-void DemosaicRow(const uint8_t* plane, int w, int h, int phase, int y, uint8_t* out) {
+#if defined(__x86_64__)
+// Pixel k of a group of 16 sits at bytes 3k (blue), 3k + 1 (green), 3k + 2 (red): the shuffle of
+// each channel into each 16-byte third of the group's 48 bytes.
+struct BgrWeave {
+  alignas(32) uint8_t mask[3][3][32];  // [third][channel]
+  BgrWeave() {
+    for (int third = 0; third < 3; ++third)
+      for (int channel = 0; channel < 3; ++channel)
+        for (int j = 0; j < 32; ++j) {
+          const int at = 16 * third + (j & 15);
+          mask[third][channel][j] = at % 3 == channel ? uint8_t(at / 3) : 0x80;
+        }
+  }
+};
+
+#pragma GCC push_options
+#pragma GCC target("avx2")
+#ifdef __clang__
+#pragma clang attribute push(__attribute__((target("avx2"))), apply_to = function)
+#endif
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wpsabi"  // nothing of this section crosses a library boundary
+
+inline __m256i Load32(const uint8_t* p) { return _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p)); }
+
+// (a + b + c + d + 2) >> 2 of 32 bytes each.
+inline __m256i Mean4(__m256i a, __m256i b, __m256i c, __m256i d) {
+  const __m256i zero = _mm256_setzero_si256(), two = _mm256_set1_epi16(2);
+  const __m256i low = _mm256_add_epi16(_mm256_add_epi16(_mm256_unpacklo_epi8(a, zero), _mm256_unpacklo_epi8(b, zero)),
+                                       _mm256_add_epi16(_mm256_unpacklo_epi8(c, zero), _mm256_unpacklo_epi8(d, zero)));
+  const __m256i high = _mm256_add_epi16(_mm256_add_epi16(_mm256_unpackhi_epi8(a, zero), _mm256_unpackhi_epi8(b, zero)),
+                                        _mm256_add_epi16(_mm256_unpackhi_epi8(c, zero), _mm256_unpackhi_epi8(d, zero)));
+  return _mm256_packus_epi16(_mm256_srli_epi16(_mm256_add_epi16(low, two), 2),
+                             _mm256_srli_epi16(_mm256_add_epi16(high, two), 2));
+}
+
+// The inner pixels 1 .. w - 2 of a row with both neighbour rows (w >= 34), 32 at a time, the last
+// block overlapping the one before it: the row loop's arithmetic in byte lanes. `greenParity` is
+// the parity of the row's green columns, `rowChroma` the colour of its other sites.
+// With `sums`, adds the blue, green and red of the pixels it writes, each pixel once.
+void DemosaicInnerAvx2(const uint8_t* up, const uint8_t* row, const uint8_t* down, int w, int greenParity,
+                       int rowChroma, uint8_t* out, long long* sums) {
+  static const BgrWeave weave;
+  // Loaded from byte 32 - n: the first n lanes off, the others on.
+  static const struct LaneTail {
+    alignas(32) uint8_t bytes[64];
+    LaneTail() {
+      for (int i = 0; i < 64; ++i) bytes[i] = i < 32 ? 0 : 0xFF;
+    }
+  } tail;
+  __m256i total[3] = {_mm256_setzero_si256(), _mm256_setzero_si256(), _mm256_setzero_si256()};
+  int counted = 1;  // pixels before this one are in the totals
+  __m256i m[3][3];
+  for (int third = 0; third < 3; ++third)
+    for (int channel = 0; channel < 3; ++channel) m[third][channel] = Load32(weave.mask[third][channel]);
+  // Lanes of even offset from the block start, and the others.
+  const __m256i evenLanes = _mm256_set1_epi16(0x00FF), oddLanes = _mm256_set1_epi16(int16_t(0xFF00));
+  for (int x = 1;; x += 32) {
+    if (x > w - 33) x = w - 33;
+    const __m256i left = Load32(row + x - 1), own = Load32(row + x), right = Load32(row + x + 1);
+    const __m256i upMid = Load32(up + x), downMid = Load32(down + x);
+    const __m256i horizontal = _mm256_avg_epu8(left, right), vertical = _mm256_avg_epu8(upMid, downMid);
+    const __m256i cross = Mean4(left, right, upMid, downMid);
+    const __m256i diagonal = Mean4(Load32(up + x - 1), Load32(up + x + 1), Load32(down + x - 1), Load32(down + x + 1));
+    const __m256i green = (x & 1) == greenParity ? evenLanes : oddLanes;
+    const __m256i g = _mm256_blendv_epi8(cross, own, green);
+    const __m256i chroma = _mm256_blendv_epi8(own, horizontal, green);
+    const __m256i other = _mm256_blendv_epi8(diagonal, vertical, green);
+    const __m256i c[3] = {rowChroma == 2 ? chroma : other, g, rowChroma == 2 ? other : chroma};
+    if (sums) {
+      const __m256i fresh = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(tail.bytes + 32 - (counted - x)));
+      for (int k = 0; k < 3; ++k)
+        total[k] = _mm256_add_epi64(total[k], _mm256_sad_epu8(_mm256_and_si256(c[k], fresh), _mm256_setzero_si256()));
+      counted = x + 32;
+    }
+    __m256i third[3];
+    for (int k = 0; k < 3; ++k)
+      third[k] =
+          _mm256_or_si256(_mm256_or_si256(_mm256_shuffle_epi8(c[0], m[k][0]), _mm256_shuffle_epi8(c[1], m[k][1])),
+                          _mm256_shuffle_epi8(c[2], m[k][2]));
+    // Lane 0 holds the group of pixels 0-15, lane 1 that of 16-31.
+    __m256i* o = reinterpret_cast<__m256i*>(out + 3 * x);
+    _mm256_storeu_si256(o, _mm256_permute2x128_si256(third[0], third[1], 0x20));
+    _mm256_storeu_si256(o + 1, _mm256_permute2x128_si256(third[2], third[0], 0x30));
+    _mm256_storeu_si256(o + 2, _mm256_permute2x128_si256(third[1], third[2], 0x31));
+    if (x == w - 33) break;
+  }
+  if (!sums) return;
+  for (int k = 0; k < 3; ++k) {
+    alignas(32) uint64_t lanes[4];
+    _mm256_store_si256(reinterpret_cast<__m256i*>(lanes), total[k]);
+    sums[k] += static_cast<long long>(lanes[0] + lanes[1] + lanes[2] + lanes[3]);
+  }
+}
+
+#pragma GCC diagnostic pop
+#ifdef __clang__
+#pragma clang attribute pop
+#endif
+#pragma GCC pop_options
+
+bool InnerRowsAvx2() { return CpuLimitAllows(CpuLevel::kAvx2) && __builtin_cpu_supports("avx2"); }
+#else
+bool InnerRowsAvx2() { return false; }
+void DemosaicInnerAvx2(const uint8_t*, const uint8_t*, const uint8_t*, int, int, int, uint8_t*, long long*) {}
+#endif
+
+// Plane row y into the output row `out`; `avx2` lets the inner pixels take the lane form. With
+// `sums`, the lane form adds the row's channel sums itself and says so.
+bool DemosaicRow(const uint8_t* plane, int w, int h, int phase, int y, uint8_t* out, bool avx2, long long* sums) {
   if (w < 3 || h < 2) {
     for (int x = 0; x < w; ++x) DemosaicPixel(plane, w, h, phase, x, y, out + x * 3);
-    return;
+    return false;
   }
   DemosaicPixel(plane, w, h, phase, 0, y, out);
   DemosaicPixel(plane, w, h, phase, w - 1, y, out + (w - 1) * 3);
   if (y == 0 || y == h - 1) {
     const uint8_t* row = plane + size_t(y) * w;
     DemosaicEdgeRow(row, y == 0 ? row + w : row - w, w, phase, y, out);
-    return;
+    return false;
   }
   const uint8_t* up = plane + size_t(y - 1) * w;
   const uint8_t* row = plane + size_t(y) * w;
   const uint8_t* down = plane + size_t(y + 1) * w;
+  if (avx2 && w >= 34) {
+    const int even = ColourAt(phase, 0, y), odd = ColourAt(phase, 1, y);
+    DemosaicInnerAvx2(up, row, down, w, even == 1 ? 0 : 1, even == 1 ? odd : even, out, sums);
+    if (sums)
+      for (int c = 0; c < 3; ++c) sums[c] += out[c] + out[3 * (w - 1) + c];
+    return sums != nullptr;
+  }
   // Inside the frame every pixel has all eight neighbours: a green one sees its row's chroma
   // left and right and the other chroma above and below; a red or blue one sees four greens
   // on the cross and four of the other chroma on the diagonals.
@@ -195,6 +314,7 @@ void DemosaicRow(const uint8_t* plane, int w, int h, int phase, int y, uint8_t* 
       }
     }
   }
+  return false;
 }
 }  // namespace
 
@@ -204,11 +324,11 @@ void DemosaicBilinearReference(const uint8_t* plane, int w, int h, int phase, ui
 }
 
 void DemosaicBilinear(const uint8_t* plane, int w, int h, int phase, uint8_t* bgr, long long* sums) {
+  const bool avx2 = InnerRowsAvx2();
   for (int y = 0; y < h; ++y) {
     uint8_t* out = bgr + size_t(h - 1 - y) * w * 3;
-    DemosaicRow(plane, w, h, phase, y, out);
     // The colour transform's channel sums, taken while the row is at hand.
-    if (sums) AddChannelSums(out, w, sums);
+    if (!DemosaicRow(plane, w, h, phase, y, out, avx2, sums) && sums) AddChannelSums(out, w, sums);
   }
 }
 
@@ -378,6 +498,133 @@ void SharpenGreen(uint8_t* bgr, int w, int rows, int s, const uint8_t* gamma) {
   }
 }
 
+// The same filter on up to kLaneRows rows at once, row r down 16-bit lane r: the greens are
+// turned into columns of a band buffer, filtered there in place and stored back through `gamma`.
+// 16-bit lanes hold every step while |s| + |8 - s| stays below 64.
+constexpr int kLaneRows = 16;
+constexpr int kLaneMaxWidth = 1024;
+bool FilterFitsLanes(int s, int w) { return s > -28 && s < 36 && w >= 3 && w <= kLaneMaxWidth; }
+
+// Maps whole blocks of 64 bytes through a table; returns how many bytes it did (defined below).
+size_t MapBytesAvx512(uint8_t* bytes, size_t n, const uint8_t* table);
+bool PermutesAvx512();
+
+#if defined(__x86_64__)
+// The greens of 16 BGR pixels from the three 16-byte parts they fill, and back.
+struct GreenShuffles {
+  alignas(16) uint8_t pick[3][16];  // byte k: where pixel k's green sits in the part, or none
+  alignas(16) uint8_t put[3][16];   // byte j of the part: the pixel whose green it is, or none
+  alignas(16) uint8_t isGreen[3][16];
+  GreenShuffles() {
+    for (int part = 0; part < 3; ++part)
+      for (int j = 0; j < 16; ++j) {
+        const int at = 3 * j + 1, here = 16 * part + j;
+        pick[part][j] = at / 16 == part ? uint8_t(at % 16) : 0x80;
+        put[part][j] = here % 3 == 1 ? uint8_t(here / 3) : 0x80;
+        isGreen[part][j] = here % 3 == 1 ? 0xFF : 0;
+      }
+  }
+};
+
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wpsabi"  // nothing here crosses a library boundary
+__attribute__((target("avx2"))) inline __m128i Load16(const uint8_t* p) {
+  return _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+}
+
+__attribute__((target("avx2"))) inline __m256i LoadColumn(const uint8_t* column) {
+  return _mm256_cvtepu8_epi16(_mm_load_si128(reinterpret_cast<const __m128i*>(column)));
+}
+
+// Sixteen rows of 16 bytes into sixteen columns (its own inverse).
+__attribute__((target("avx2"))) void Transpose16(__m128i v[16]) {
+  __m128i a[16], b[16];
+  for (int i = 0; i < 8; ++i) {
+    a[i] = _mm_unpacklo_epi8(v[2 * i], v[2 * i + 1]);
+    a[i + 8] = _mm_unpackhi_epi8(v[2 * i], v[2 * i + 1]);
+  }
+  // a[8h + p]: columns 8h .. 8h + 7 of rows 2p, 2p + 1.
+  for (int h = 0; h < 2; ++h)
+    for (int q = 0; q < 4; ++q) {
+      b[8 * h + q] = _mm_unpacklo_epi16(a[8 * h + 2 * q], a[8 * h + 2 * q + 1]);
+      b[8 * h + q + 4] = _mm_unpackhi_epi16(a[8 * h + 2 * q], a[8 * h + 2 * q + 1]);
+    }
+  // b[8h + 4k + q]: columns 8h + 4k .. + 3 of rows 4q .. 4q + 3.
+  for (int g = 0; g < 4; ++g)
+    for (int o = 0; o < 2; ++o) {
+      a[4 * g + o] = _mm_unpacklo_epi32(b[4 * g + 2 * o], b[4 * g + 2 * o + 1]);
+      a[4 * g + o + 2] = _mm_unpackhi_epi32(b[4 * g + 2 * o], b[4 * g + 2 * o + 1]);
+    }
+  // a[4g + 2l + o]: columns 4g + 2l, 4g + 2l + 1 of rows 8o .. 8o + 7.
+  for (int g = 0; g < 4; ++g)
+    for (int l = 0; l < 2; ++l) {
+      v[4 * g + 2 * l] = _mm_unpacklo_epi64(a[4 * g + 2 * l], a[4 * g + 2 * l + 1]);
+      v[4 * g + 2 * l + 1] = _mm_unpackhi_epi64(a[4 * g + 2 * l], a[4 * g + 2 * l + 1]);
+    }
+}
+
+// The whole band's greens, first and last columns included, go through `gamma` here: the caller
+// leaves them alone.
+__attribute__((target("avx2"))) void SharpenGreenLanes(uint8_t* bgr, int w, int rows, int s, const uint8_t* gamma) {
+  static const GreenShuffles shuffles;
+  const __m128i pick[3] = {Load16(shuffles.pick[0]), Load16(shuffles.pick[1]), Load16(shuffles.pick[2])};
+  const __m128i put[3] = {Load16(shuffles.put[0]), Load16(shuffles.put[1]), Load16(shuffles.put[2])};
+  const __m128i isGreen[3] = {Load16(shuffles.isGreen[0]), Load16(shuffles.isGreen[1]), Load16(shuffles.isGreen[2])};
+  alignas(16) uint8_t columns[kLaneRows * kLaneMaxWidth];
+  const size_t stride = size_t(w) * 3;
+  int whole = 0;  // columns in whole blocks of 16
+  for (; whole + 16 <= w; whole += 16) {
+    __m128i v[16];
+    for (int r = 0; r < kLaneRows; ++r) {
+      if (r >= rows) {
+        v[r] = _mm_setzero_si128();
+        continue;
+      }
+      const uint8_t* p = bgr + r * stride + 3 * size_t(whole);
+      v[r] = _mm_or_si128(_mm_or_si128(_mm_shuffle_epi8(Load16(p), pick[0]), _mm_shuffle_epi8(Load16(p + 16), pick[1])),
+                          _mm_shuffle_epi8(Load16(p + 32), pick[2]));
+    }
+    Transpose16(v);
+    for (int c = 0; c < 16; ++c) _mm_store_si128(reinterpret_cast<__m128i*>(columns + kLaneRows * (whole + c)), v[c]);
+  }
+  for (int x = whole; x < w; ++x)
+    for (int r = 0; r < kLaneRows; ++r) columns[kLaneRows * x + r] = r < rows ? bgr[r * stride + 3 * x + 1] : 0;
+  const __m256i sides = _mm256_set1_epi16(int16_t(8 - s)), centre = _mm256_set1_epi16(int16_t(2 * s));
+  const __m256i zero = _mm256_setzero_si256(), most = _mm256_set1_epi16(255);
+  __m256i left = LoadColumn(columns), g = LoadColumn(columns + kLaneRows);
+  for (int x = 1; x < w - 1; ++x) {
+    const __m256i right = LoadColumn(columns + kLaneRows * (x + 1));
+    const __m256i t = _mm256_add_epi16(_mm256_mullo_epi16(centre, g), _mm256_mullo_epi16(sides, right));
+    const __m256i sum = _mm256_add_epi16(_mm256_mullo_epi16(sides, left), t);
+    left = _mm256_min_epi16(_mm256_max_epi16(_mm256_srai_epi16(sum, 4), zero), most);
+    _mm_store_si128(reinterpret_cast<__m128i*>(columns + kLaneRows * x),
+                    _mm_packus_epi16(_mm256_castsi256_si128(left), _mm256_extracti128_si256(left, 1)));
+    g = right;
+  }
+  const size_t bytes = size_t(kLaneRows) * w;
+  for (size_t i = PermutesAvx512() ? MapBytesAvx512(columns, bytes, gamma) : 0; i < bytes; ++i)
+    columns[i] = gamma[columns[i]];
+  for (int x0 = 0; x0 < whole; x0 += 16) {
+    __m128i v[16];
+    for (int c = 0; c < 16; ++c)
+      v[c] = _mm_load_si128(reinterpret_cast<const __m128i*>(columns + kLaneRows * (x0 + c)));
+    Transpose16(v);
+    for (int r = 0; r < rows; ++r) {
+      uint8_t* p = bgr + r * stride + 3 * size_t(x0);
+      for (int part = 0; part < 3; ++part) {
+        __m128i* at = reinterpret_cast<__m128i*>(p + 16 * part);
+        _mm_storeu_si128(at, _mm_blendv_epi8(_mm_loadu_si128(at), _mm_shuffle_epi8(v[r], put[part]), isGreen[part]));
+      }
+    }
+  }
+  for (int r = 0; r < rows; ++r)
+    for (int x = whole; x < w; ++x) bgr[r * stride + 3 * x + 1] = columns[kLaneRows * x + r];
+}
+#pragma GCC diagnostic pop
+#else
+void SharpenGreenLanes(uint8_t*, int, int, int, const uint8_t*) {}
+#endif
+
 struct GainGammaTables {
   uint8_t b[256], g[256], r[256];
 };
@@ -405,6 +652,132 @@ void ColourTransform(CameraDevice* d, uint8_t* bgr, int w, int h) {
 }
 
 namespace {
+// The colour transform of whole blocks of 64 pixels with byte permutes: the per-pixel form's
+// integer arithmetic in 32-bit lanes, and each tone table held in four registers.
+#if defined(__x86_64__)
+struct BgrPermutes {
+  // Byte i of channel c's vector is byte 3i + c of the block's 192 (low seven bits; the last
+  // vector's bytes where 3i + c passes 127).
+  alignas(64) uint8_t split[3][64];
+  __mmask64 splitFromLast[3] = {0, 0, 0};
+  // Byte j of output vector o is channel (64o + j) % 3 of pixel (64o + j) / 3: blue below 64,
+  // green from 64 on; red where the mask says.
+  alignas(64) uint8_t join[3][64];
+  __mmask64 joinRed[3] = {0, 0, 0};
+  BgrPermutes() {
+    for (int c = 0; c < 3; ++c)
+      for (int i = 0; i < 64; ++i) {
+        split[c][i] = uint8_t((3 * i + c) & 127);
+        if (3 * i + c >= 128) splitFromLast[c] |= __mmask64(1) << i;
+      }
+    for (int o = 0; o < 3; ++o)
+      for (int j = 0; j < 64; ++j) {
+        const int at = 64 * o + j, pixel = at / 3, channel = at % 3;
+        join[o][j] = uint8_t(channel == 1 ? 64 + pixel : pixel);
+        if (channel == 2) joinRed[o] |= __mmask64(1) << j;
+      }
+  }
+};
+
+#pragma GCC push_options
+#pragma GCC target("avx2,avx512f,avx512bw,avx512vbmi")
+#ifdef __clang__
+#pragma clang attribute push(__attribute__((target("avx2,avx512f,avx512bw,avx512vbmi"))), apply_to = function)
+#endif
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wpsabi"  // nothing of this section crosses a library boundary
+
+struct Tone64 {
+  __m512i part[4];
+  explicit Tone64(const uint8_t* t) {
+    for (int k = 0; k < 4; ++k) part[k] = _mm512_loadu_si512(t + 64 * k);
+  }
+  __m512i operator()(__m512i v) const {
+    const __m512i low = _mm512_permutex2var_epi8(part[0], v, part[1]);
+    const __m512i high = _mm512_permutex2var_epi8(part[2], v, part[3]);
+    return _mm512_mask_blend_epi8(_mm512_movepi8_mask(v), low, high);
+  }
+};
+
+size_t MapBytesAvx512(uint8_t* bytes, size_t n, const uint8_t* table) {
+  const Tone64 map(table);
+  size_t i = 0;
+  for (; i + 64 <= n; i += 64) _mm512_storeu_si512(bytes + i, map(_mm512_loadu_si512(bytes + i)));
+  return i;
+}
+
+// K + ((pair.first * a + pair.second * b + single * c) >> 6) for 16 pixels.
+inline __m512i Dot(__m512i pairs, __m512i single, __m512i pairCoefficients, __m512i singleCoefficient, __m512i k) {
+  const __m512i sum =
+      _mm512_add_epi32(_mm512_madd_epi16(pairs, pairCoefficients), _mm512_madd_epi16(single, singleCoefficient));
+  // The masked shift: GCC 12 warns on the unmasked one's undefined source.
+  return _mm512_add_epi32(_mm512_maskz_srai_epi32(__mmask16(0xFFFF), sum, 6), k);
+}
+
+// Transforms the row's pixels in whole blocks of 64; returns how many it did.
+int TransformBlocksAvx512(uint8_t* px, int w, const int16_t (&m)[3][3], int K, const uint8_t* toneB,
+                          const uint8_t* toneG, const uint8_t* toneR) {
+  static const BgrPermutes permutes;
+  const __m512i split[3] = {_mm512_load_si512(permutes.split[0]), _mm512_load_si512(permutes.split[1]),
+                            _mm512_load_si512(permutes.split[2])};
+  const __m512i join[3] = {_mm512_load_si512(permutes.join[0]), _mm512_load_si512(permutes.join[1]),
+                           _mm512_load_si512(permutes.join[2])};
+  // Per output colour (red, green, blue): its red and green coefficients as one 16-bit pair, its blue one alone.
+  __m512i pair[3], single[3];
+  for (int out = 0; out < 3; ++out) {
+    pair[out] = _mm512_set1_epi32(int32_t(uint32_t(uint16_t(m[out][0])) | uint32_t(uint16_t(m[out][1])) << 16));
+    single[out] = _mm512_set1_epi32(int32_t(uint16_t(m[out][2])));
+  }
+  const __m512i k = _mm512_set1_epi32(K), zero = _mm512_setzero_si512();
+  const Tone64 tone[3] = {Tone64(toneR), Tone64(toneG), Tone64(toneB)};
+  int x = 0;
+  for (; x + 64 <= w; x += 64) {
+    uint8_t* p = px + 3 * size_t(x);
+    const __m512i a0 = _mm512_loadu_si512(p), a1 = _mm512_loadu_si512(p + 64), a2 = _mm512_loadu_si512(p + 128);
+    __m512i channel[3];  // blue, green, red
+    for (int c = 0; c < 3; ++c)
+      channel[c] = _mm512_mask_permutexvar_epi8(_mm512_permutex2var_epi8(a0, split[c], a1), permutes.splitFromLast[c],
+                                                split[c], a2);
+    // Lane by lane within each 128-bit quarter, so that the packs put every pixel back in place.
+    __m512i result[3];  // red, green, blue
+    __m512i half[3][2];
+    for (int h = 0; h < 2; ++h) {
+      const __m512i b = h ? _mm512_unpackhi_epi8(channel[0], zero) : _mm512_unpacklo_epi8(channel[0], zero);
+      const __m512i g = h ? _mm512_unpackhi_epi8(channel[1], zero) : _mm512_unpacklo_epi8(channel[1], zero);
+      const __m512i r = h ? _mm512_unpackhi_epi8(channel[2], zero) : _mm512_unpacklo_epi8(channel[2], zero);
+      const __m512i rgLow = _mm512_unpacklo_epi16(r, g), rgHigh = _mm512_unpackhi_epi16(r, g);
+      const __m512i bLow = _mm512_unpacklo_epi16(b, zero), bHigh = _mm512_unpackhi_epi16(b, zero);
+      for (int out = 0; out < 3; ++out)
+        half[out][h] = _mm512_packs_epi32(Dot(rgLow, bLow, pair[out], single[out], k),
+                                          Dot(rgHigh, bHigh, pair[out], single[out], k));
+    }
+    for (int out = 0; out < 3; ++out) result[out] = tone[out](_mm512_packus_epi16(half[out][0], half[out][1]));
+    const __m512i blue = result[2], green = result[1], red = result[0];
+    for (int o = 0; o < 3; ++o)
+      _mm512_storeu_si512(p + 64 * o, _mm512_mask_permutexvar_epi8(_mm512_permutex2var_epi8(blue, join[o], green),
+                                                                   permutes.joinRed[o], join[o], red));
+  }
+  return x;
+}
+
+#pragma GCC diagnostic pop
+#ifdef __clang__
+#pragma clang attribute pop
+#endif
+#pragma GCC pop_options
+
+bool PermutesAvx512() {
+  return CpuLimitAllows(CpuLevel::kAvx512) && __builtin_cpu_supports("avx512bw") &&
+         __builtin_cpu_supports("avx512vbmi");
+}
+#else
+bool PermutesAvx512() { return false; }
+size_t MapBytesAvx512(uint8_t*, size_t, const uint8_t*) { return 0; }
+int TransformBlocksAvx512(uint8_t*, int, const int16_t (&)[3][3], int, const uint8_t*, const uint8_t*, const uint8_t*) {
+  return 0;
+}
+#endif
+
 void TransformRows(CameraDevice* d, uint8_t* bgr, int w, int h, const long long sums[3], int sharpness,
                    const GainGammaTables* finish) {
   Pipeline& p = d->pipe;
@@ -482,13 +855,18 @@ void TransformRows(CameraDevice* d, uint8_t* bgr, int w, int h, const long long 
     for (int out = 0; out < 3; ++out)
       for (int j = 0; j < span[out]; ++j) to[out][j] = tone[out][clamp(K + lowest[out] + j - kIndexBias)];
   }
-  for (int y0 = 0; y0 < h; y0 += kFilterRows) {
-    const int rows = std::min(kFilterRows, h - y0);
+  const bool blocks = PermutesAvx512();
+  const bool filterLanes = filtered && FilterFitsLanes(sharpness, w) && InnerRowsAvx2();
+  const int band = filterLanes ? kLaneRows : kFilterRows;
+  for (int y0 = 0; y0 < h; y0 += band) {
+    const int rows = std::min(band, h - y0);
     for (int y = y0; y < y0 + rows; ++y) {
       uint8_t* px = bgr + size_t(y) * w * 3;
+      const int first = blocks ? TransformBlocksAvx512(px, w, m, K, toneB, toneG, toneR) : 0;
+      px += 3 * size_t(first);
       if (packed) {
         const uint64_t lowR = uint64_t(lowest[0]), lowG = uint64_t(lowest[1]), lowB = uint64_t(lowest[2]);
-        for (int x = 0; x < w; ++x, px += 3) {
+        for (int x = first; x < w; ++x, px += 3) {
           const uint64_t sum = byR[px[2]] + byG[px[1]] + byB[px[0]];
           px[0] = toB[(sum >> (2 * kFieldBits + 6)) - lowB];
           px[1] = toG[((sum >> (kFieldBits + 6)) & (kFieldMask >> 6)) - lowG];
@@ -496,7 +874,7 @@ void TransformRows(CameraDevice* d, uint8_t* bgr, int w, int h, const long long 
         }
         continue;
       }
-      for (int x = 0; x < w; ++x, px += 3) {
+      for (int x = first; x < w; ++x, px += 3) {
         int B = px[0], G = px[1], R = px[2];
         int outR = K + ((m00 * R + m01 * G + m02 * B) >> 6);
         int outG = K + ((m10 * R + m11 * G + m12 * B) >> 6);
@@ -507,6 +885,10 @@ void TransformRows(CameraDevice* d, uint8_t* bgr, int w, int h, const long long 
       }
     }
     if (filtered) {
+      if (filterLanes) {
+        SharpenGreenLanes(bgr + size_t(y0) * w * 3, w, rows, sharpness, greenGamma);
+        continue;
+      }
       SharpenGreen(bgr + size_t(y0) * w * 3, w, rows, sharpness, greenGamma);
       for (int y = y0; y < y0 + rows; ++y) {
         uint8_t* g = bgr + size_t(y) * w * 3 + 1;

@@ -3,6 +3,7 @@
 #include <cstring>
 #include <type_traits>
 
+#include "platform/cpu/CpuLimit.h"
 #include "platform/jpeg/StandardHuffmanTables.h"
 
 #if defined(__SSE2__)
@@ -71,32 +72,25 @@ void BuildHuffmanTable(const jpegtables::HuffmanSpec& spec, HuffmanTable& t) {
 
 inline int Extend(int v, int s) { return v < (1 << (s - 1)) ? v - (1 << s) + 1 : v; }
 
-// A code and the value bits after it, both inside the first kFastBits bits, in one lookup.
-struct FastSymbol {
-  int16_t value;    // the extended value bits; 0 for a size of 0
-  uint8_t symbol;   // DC: size; AC: run << 4 | size
-  uint8_t lengths;  // code length | value bits << 4; 0 = decode the long way
-};
+// A code and the value bits after it in one lookup, where both fit in kSymbolBits bits: wider than
+// the code table, as most AC codes of the camera's qualities then come with their value bits.
+constexpr int kSymbolBits = 11;
 
-void BuildFastSymbols(const HuffmanTable& t, bool ac, FastSymbol out[1 << kFastBits]) {
-  for (int i = 0; i < (1 << kFastBits); ++i) {
-    out[i] = FastSymbol{0, 0, 0};
-    const uint16_t fast = t.fast[i];
-    if (!fast) continue;
-    const int length = fast >> 8, symbol = fast & 0xFF;
-    const int size = ac ? (symbol & 15) : symbol;
-    if (length + size > kFastBits) continue;
-    const int bits = (i >> (kFastBits - length - size)) & ((1 << size) - 1);
-    out[i] = FastSymbol{static_cast<int16_t>(size ? Extend(bits, size) : 0), static_cast<uint8_t>(symbol),
-                        static_cast<uint8_t>(length | (size << 4))};
-  }
-}
+struct FastSymbol {
+  int16_t value;  // the extended value bits; 0 for a size of 0 (a size is never extended to 0)
+  uint8_t run;    // AC: zeros before the value; 15 for sixteen zeros, kEndOfBlockRun for an end of block
+  uint8_t bits;   // code length + value bits; 0 = decode the long way
+};
+// Takes the coefficient index past the block from any index.
+constexpr uint8_t kEndOfBlockRun = 64;
+
+void BuildFastSymbols(const HuffmanTable& t, bool ac, FastSymbol out[1 << kSymbolBits]);
 
 struct Tables {
+  FastSymbol acFast[1 << kSymbolBits];  // first: the hottest read then needs no offset in its address
+  FastSymbol dcFast[1 << kSymbolBits];
   HuffmanTable dc;
   HuffmanTable ac;
-  FastSymbol dcFast[1 << kFastBits];
-  FastSymbol acFast[1 << kFastBits];
   Tables() {
     BuildHuffmanTable(jpegtables::kDcLuminance, dc);
     BuildHuffmanTable(jpegtables::kAcLuminance, ac);
@@ -125,6 +119,22 @@ inline int MatchCode(const HuffmanTable& t, uint32_t look, int& length) {
     }
   }
   return -1;
+}
+
+void BuildFastSymbols(const HuffmanTable& t, bool ac, FastSymbol out[1 << kSymbolBits]) {
+  for (int i = 0; i < (1 << kSymbolBits); ++i) {
+    out[i] = FastSymbol{0, 0, 0};
+    int length;
+    const int symbol = MatchCode(t, static_cast<uint32_t>(i) << (16 - kSymbolBits), length);
+    if (symbol < 0) continue;
+    const int size = ac ? (symbol & 15) : symbol;
+    if (length + size > kSymbolBits) continue;
+    const int bits = (i >> (kSymbolBits - length - size)) & ((1 << size) - 1);
+    int run = ac ? symbol >> 4 : 0;
+    if (ac && size == 0 && run != 15) run = kEndOfBlockRun;
+    out[i] = FastSymbol{static_cast<int16_t>(size ? Extend(bits, size) : 0), static_cast<uint8_t>(run),
+                        static_cast<uint8_t>(length + size)};
+  }
 }
 
 // Bits most significant first, JPEG byte stuffing, refilled two bytes at a time whenever fewer
@@ -351,8 +361,6 @@ struct FastBitReader {
   void EndColumn() { marker = MarkerSeen(); }
 };
 
-// DecodeBlock's results from FastBitReader, with a code and its value bits taken in one lookup
-// wherever both fit in kFastBits. hasAc is false only when no AC coefficient was written.
 inline void ClearBlock(int16_t* coef) {
 #if defined(__SSE2__)
   // Plain stores: a string instruction's start-up costs more than the 128 bytes themselves.
@@ -363,13 +371,15 @@ inline void ClearBlock(int16_t* coef) {
 #endif
 }
 
+// DecodeBlock's results from FastBitReader, with a code and its value bits taken in one lookup
+// wherever both fit in kSymbolBits. hasAc is false only when no AC coefficient was written.
 inline bool DecodeBlock(FastBitReader& br, const Tables& tables, const uint16_t* quant, uint32_t& predictor,
                         int16_t* coef, bool& hasAc) {
   ClearBlock(coef);
-  bool anyAc = false;  // in a register: a store through hasAc would wait on every refill call
   // The hot state in locals, so that it stays in registers; the reader sees it when refilling.
   uint64_t buffer = br.buffer;
   int bits = br.bits;
+  int k = 1;  // the next coefficient; past 1 once any AC symbol was taken
   auto ensure32 = [&] {
     if (bits >= 32) return;
     br.buffer = buffer;
@@ -387,7 +397,7 @@ inline bool DecodeBlock(FastBitReader& br, const Tables& tables, const uint16_t*
     consume(n);
     return v;
   };
-  auto decodeLong = [&](const HuffmanTable& t) {  // a code with its value bits past kFastBits
+  auto decodeLong = [&](const HuffmanTable& t) {  // a code with its value bits past kSymbolBits
     int length;
     const int symbol = MatchCode(t, static_cast<uint32_t>(buffer >> 48), length);
     if (symbol >= 0) consume(length);
@@ -396,14 +406,14 @@ inline bool DecodeBlock(FastBitReader& br, const Tables& tables, const uint16_t*
   auto finish = [&](bool ok) {
     br.buffer = buffer;
     br.bits = bits;
-    hasAc = anyAc;
+    hasAc = k > 1;  // also after sixteen zeros alone: the full transform gives the same samples
     return ok;
   };
 
   ensure32();
-  const FastSymbol& dc = tables.dcFast[buffer >> (64 - kFastBits)];
-  if (dc.lengths) {
-    consume((dc.lengths & 15) + (dc.lengths >> 4));
+  const FastSymbol& dc = tables.dcFast[buffer >> (64 - kSymbolBits)];
+  if (dc.bits) {
+    consume(dc.bits);
     predictor += static_cast<uint32_t>(dc.value);
   } else {
     const int s = decodeLong(tables.dc);
@@ -411,27 +421,27 @@ inline bool DecodeBlock(FastBitReader& br, const Tables& tables, const uint16_t*
     if (s > 0) predictor += static_cast<uint32_t>(Extend(take(s), s));
   }
   coef[0] = static_cast<int16_t>(static_cast<uint16_t>(predictor * quant[0]));
-  for (int k = 1; k <= 63; ++k) {
-    // A code with its value bits in the table takes at most kFastBits bits.
-    if (bits < kFastBits) ensure32();
-    const FastSymbol e = tables.acFast[buffer >> (64 - kFastBits)];
-    if (e.lengths) {
-      const int r = e.symbol >> 4;
-      const int codeLength = e.lengths & 15;
-      if ((e.symbol & 15) == 0) {
-        consume(codeLength);
-        if (r != 15) break;  // end of block
-        k += 15;             // sixteen zeros
-        continue;
-      }
-      k += r;
-      if (k > 63) {  // the value bits stay unread, as in the reference
-        consume(codeLength);
+  for (;;) {
+    // A code with its value bits in the table takes at most kSymbolBits bits.
+    if (bits < kSymbolBits) ensure32();
+    const FastSymbol e = tables.acFast[buffer >> (64 - kSymbolBits)];
+    if (e.bits) {
+      // Sixteen zeros write one zero on the way; an end of block, or zeros, past the block end it.
+      const int at = k + e.run;
+      if (at > 63) {
+        if (e.value == 0) {
+          consume(e.bits);
+          return finish(true);
+        }
+        // A value past the block: its value bits stay unread, as in the reference.
+        const int magnitude = e.value < 0 ? -e.value : e.value;
+        consume(e.bits - (32 - __builtin_clz(static_cast<unsigned>(magnitude))));
         return finish(false);
       }
-      consume(codeLength + (e.lengths >> 4));
-      coef[kZigzagToNatural[k]] = static_cast<int16_t>(e.value * quant[k]);
-      anyAc = true;
+      consume(e.bits);
+      coef[kZigzagToNatural[at]] = static_cast<int16_t>(e.value * quant[at]);
+      k = at + 1;
+      if (k > 63) return finish(true);
       continue;
     }
     ensure32();
@@ -440,16 +450,16 @@ inline bool DecodeBlock(FastBitReader& br, const Tables& tables, const uint16_t*
     const int r = rs >> 4;
     const int size = rs & 15;
     if (size == 0) {
-      if (r != 15) break;
-      k += 15;
+      if (r != 15) return finish(true);  // end of block
+      k += 16;                           // sixteen zeros
+      if (k > 63) return finish(true);
       continue;
     }
     k += r;
     if (k > 63) return finish(false);
     coef[kZigzagToNatural[k]] = static_cast<int16_t>(Extend(take(size), size) * quant[k]);
-    anyAc = true;
+    if (++k > 63) return finish(true);
   }
-  return finish(true);
 }
 
 }  // namespace
@@ -535,11 +545,20 @@ void InverseDct8x8(const int16_t coef[64], uint8_t out[64]) {
 void InverseDct8x8(const int16_t coef[64], uint8_t out[64]) { InverseDct8x8Scalar(coef, out); }
 #endif
 
-void InverseDct8x8Pair(const int16_t first[64], const int16_t second[64], uint8_t firstOut[64], uint8_t secondOut[64]) {
+namespace {
+// Whether the two-block transform runs: the processor has AVX2 and the CPU limit allows it.
+bool PairTransformRuns() {
 #if defined(__x86_64__)
   static const bool avx2 = __builtin_cpu_supports("avx2");
-  if (avx2) return InverseDct8x8PairAvx2(first, second, firstOut, secondOut);
+  return avx2 && CpuLimitAllows(CpuLevel::kAvx2);
+#else
+  return false;
 #endif
+}
+}  // namespace
+
+void InverseDct8x8Pair(const int16_t first[64], const int16_t second[64], uint8_t firstOut[64], uint8_t secondOut[64]) {
+  if (PairTransformRuns()) return InverseDct8x8PairAvx2(first, second, firstOut, secondOut);
   InverseDct8x8(first, firstOut);
   InverseDct8x8(second, secondOut);
 }
@@ -664,6 +683,7 @@ size_t DecodeFrame(FrameDecoder& ctx, const uint8_t* payload, size_t payloadByte
   // Whole tiles go through a band four tile columns wide, so that the plane gets whole cache lines
   // instead of a 16-byte piece of every line a tile column crosses.
   const bool banded = !kReference && ctx.height <= FrameDecoder::kBandRows;
+  const bool pairs = !kReference && PairTransformRuns();
   for (int& rows : ctx.bandRows) rows = 0;
   auto leave = [&](size_t left) {
     if (banded) FlushBand(ctx, plane);
@@ -692,8 +712,8 @@ size_t DecodeFrame(FrameDecoder& ctx, const uint8_t* payload, size_t payloadByte
         for (int b = 0; b < 4; ++b) InverseDct8x8Scalar(ctx.coef[b], ctx.tile[b]);
       } else {
         for (int b = 0; b < 4; b += 2) {
-          if (ctx.hasAc[b] && ctx.hasAc[b + 1]) {
-            InverseDct8x8Pair(ctx.coef[b], ctx.coef[b + 1], ctx.tile[b], ctx.tile[b + 1]);
+          if (pairs && ctx.hasAc[b] && ctx.hasAc[b + 1]) {
+            InverseDct8x8PairAvx2(ctx.coef[b], ctx.coef[b + 1], ctx.tile[b], ctx.tile[b + 1]);
             continue;
           }
           for (int i = b; i < b + 2; ++i) {

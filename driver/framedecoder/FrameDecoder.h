@@ -74,8 +74,9 @@ size_t DecodeFramePayloadReference(FrameDecoder& ctx, const uint8_t* payload, si
 // lanes where the processor has them and gives exactly the results of InverseDct8x8Scalar.
 void InverseDct8x8(const int16_t coef[64], uint8_t out[64]);
 void InverseDct8x8Scalar(const int16_t coef[64], uint8_t out[64]);
-// Two blocks at once, in the two halves of AVX2 registers where the processor has them; the same
-// results as InverseDct8x8 on each.
+// Two blocks at once, in the two halves of AVX2 registers where the processor has them and the CPU
+// limit (platform/cpu/CpuLimit.h) allows them; the same results as InverseDct8x8 on each. The
+// decoder's fast path honours the limit the same way.
 void InverseDct8x8Pair(const int16_t first[64], const int16_t second[64], uint8_t firstOut[64], uint8_t secondOut[64]);
 void InverseDct8x8PairAvx2(const int16_t first[64], const int16_t second[64], uint8_t firstOut[64],
                            uint8_t secondOut[64]);  // only where the processor has AVX2

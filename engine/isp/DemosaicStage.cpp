@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstddef>
+#include <cstring>
 
 #include "engine/common/BayerSites.h"
 #include "engine/common/DemosaicRows.h"
@@ -154,23 +155,64 @@ void BorderFillRows(ISPContext& ctx, int band) {
   });
 }
 
+// Two neighbouring pixels of sites A and B at p and p + 1 of a row with both neighbour rows, the
+// outer neighbours at p + outerLeft and p + 1 + outerRight (reflected at a frame edge). The 3 x 4
+// samples are copied out before any byte is written, so they are read once: the output may alias
+// them as far as the compiler knows.
+template <BayerSite A, BayerSite B>
+inline __attribute__((always_inline)) void BilinearPair(const uint8_t* p, ptrdiff_t s, ptrdiff_t outerLeft,
+                                                        ptrdiff_t outerRight, uint8_t* out) {
+  uint8_t window[3][4];
+  for (int y = 0; y < 3; ++y) {
+    const uint8_t* row = p + (y - 1) * s;
+    window[y][0] = row[outerLeft];
+    window[y][1] = row[0];
+    window[y][2] = row[1];
+    window[y][3] = row[1 + outerRight];
+  }
+  uint8_t pixels[6];
+  BilinearPixel<A>(&window[1][1], -4, 4, -1, 1, pixels);
+  BilinearPixel<B>(&window[1][2], -4, 4, -1, 1, pixels + 3);
+  std::memcpy(out, pixels, sizeof pixels);
+}
+
+// Columns first .. first + band - 1 of such a row (band even), A the site of the first: a pair at
+// a time, only a pair at the frame's first or last column reflecting its outer neighbour.
+template <BayerSite A, BayerSite B>
+inline __attribute__((always_inline)) void SidePairs(const uint8_t* raw, ptrdiff_t s, int w, int first, int band,
+                                                     uint8_t* out) {
+  for (int c = first; c < first + band; c += 2)
+    BilinearPair<A, B>(raw + c, s, c == 0 ? 1 : -1, c + 2 == w ? -1 : 1, out + static_cast<size_t>(c) * 3);
+}
+
 // The first and last `band` columns of the rows between the full ones, in frames wider than two
 // bands: those rows have both neighbour rows, and the sites of each row parity are fixed for the
-// whole frame.
+// whole frame. An even band goes a pixel pair at a time.
 template <int Phase>
 void SideColumnsOfFrame(ISPContext& ctx, int band) {
   constexpr BayerSite e0 = kPhaseSites[Phase][0], o0 = kPhaseSites[Phase][1];
   constexpr BayerSite e1 = kPhaseSites[Phase][2], o1 = kPhaseSites[Phase][3];
   const int w = ctx.Width;
+  const bool pairs = (band & 1) == 0, rightOdd = ((w - band) & 1) != 0;
   for (int r = band; r < ctx.Height - band; ++r) {
     const uint8_t* raw = ctx.Raw + static_cast<size_t>(r) * w;
     uint8_t* out = ctx.Rgb + static_cast<size_t>(r) * w * 3;
-    if (r & 1) {
-      FillBorderSpan<e1, o1>(raw, -w, w, w, 0, band - 1, out);
-      FillBorderSpan<e1, o1>(raw, -w, w, w, w - band, w - 1, out);
+    if (!pairs) {
+      if (r & 1) {
+        FillBorderSpan<e1, o1>(raw, -w, w, w, 0, band - 1, out);
+        FillBorderSpan<e1, o1>(raw, -w, w, w, w - band, w - 1, out);
+      } else {
+        FillBorderSpan<e0, o0>(raw, -w, w, w, 0, band - 1, out);
+        FillBorderSpan<e0, o0>(raw, -w, w, w, w - band, w - 1, out);
+      }
+    } else if (r & 1) {
+      SidePairs<e1, o1>(raw, w, w, 0, band, out);
+      if (rightOdd) SidePairs<o1, e1>(raw, w, w, w - band, band, out);
+      else SidePairs<e1, o1>(raw, w, w, w - band, band, out);
     } else {
-      FillBorderSpan<e0, o0>(raw, -w, w, w, 0, band - 1, out);
-      FillBorderSpan<e0, o0>(raw, -w, w, w, w - band, w - 1, out);
+      SidePairs<e0, o0>(raw, w, w, 0, band, out);
+      if (rightOdd) SidePairs<o0, e0>(raw, w, w, w - band, band, out);
+      else SidePairs<e0, o0>(raw, w, w, w - band, band, out);
     }
   }
 }

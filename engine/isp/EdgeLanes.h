@@ -31,21 +31,26 @@ struct Around {
   typename L::Words left, mid, right;
 };
 
-// p is the block's first sample; only the edge named reads no sample outside the block.
+// The samples left and right of the block whose first sample is p; only the edge named reads no
+// sample outside the block.
+template <class L, Edge kEdge>
+LANES_INLINE typename L::Words LeftOf(const uint8_t* p) {
+  if constexpr (kEdge == Edge::kFirst)
+    return Neighbours<Edge::kFirst>(L::LoadBytes(p), std::make_index_sequence<L::kCount>{});
+  else
+    return L::LoadBytes(p - 1);
+}
+template <class L, Edge kEdge>
+LANES_INLINE typename L::Words RightOf(const uint8_t* p) {
+  if constexpr (kEdge == Edge::kLast)
+    return Neighbours<Edge::kLast>(L::LoadBytes(p), std::make_index_sequence<L::kCount>{});
+  else
+    return L::LoadBytes(p + 1);
+}
+
 template <class L, Edge kEdge>
 LANES_INLINE Around<L> LoadAround(const uint8_t* p) {
-  Around<L> a;
-  a.mid = L::LoadBytes(p);
-  constexpr auto lanes = std::make_index_sequence<L::kCount>{};
-  if constexpr (kEdge == Edge::kFirst)
-    a.left = Neighbours<Edge::kFirst>(a.mid, lanes);
-  else
-    a.left = L::LoadBytes(p - 1);
-  if constexpr (kEdge == Edge::kLast)
-    a.right = Neighbours<Edge::kLast>(a.mid, lanes);
-  else
-    a.right = L::LoadBytes(p + 1);
-  return a;
+  return {LeftOf<L, kEdge>(p), L::LoadBytes(p), RightOf<L, kEdge>(p)};
 }
 
 }  // namespace edge_lanes

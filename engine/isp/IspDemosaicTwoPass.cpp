@@ -13,6 +13,7 @@
 #include "engine/isp/BilinearSites.h"
 #include "engine/isp/CropStretch.h"
 #include "engine/isp/DemosaicStage.h"
+#include "engine/isp/EdgeLanes.h"
 #include "engine/isp/IspSettings.h"
 
 namespace {
@@ -268,7 +269,7 @@ LANES_INLINE typename L::Words ByParity(int start, int even, int odd) {
 struct RowWeights {
   int weight[2], halve[2];  // by column parity
 };
-RowWeights WeightsOfRow(int phase, int y, bool weights121) {
+LANES_INLINE RowWeights WeightsOfRow(int phase, int y, bool weights121) {
   RowWeights r{};
   for (int parity = 0; parity < 2; ++parity) {
     const BayerSite kind = SiteAt(phase, y, parity);
@@ -279,13 +280,14 @@ RowWeights WeightsOfRow(int phase, int y, bool weights121) {
   return r;
 }
 
-// Row y's horizontal activity terms (as ActivityTerms) into `out`, zero where it has none.
+// Row y's horizontal activity terms (as ActivityTerms) into `out`, zero where it has none. A row
+// with terms writes columns 0 .. w - 3 only: the last two stay zero from the ring's start, as every
+// row leaves them.
 template <class L>
 LANES_INLINE void HorizontalTermsRow(const Raw& P, int phase, int y, bool weights121, int16_t* out) {
   using Words = typename L::Words;
   const int w = P.w;
-  std::fill(out, out + w, int16_t{0});
-  if (y < 1 || y + 1 >= P.h || w < 3) return;
+  if (y < 1 || y + 1 >= P.h || w < 3) return std::fill(out, out + w, int16_t{0});
   const RowWeights rw = WeightsOfRow(phase, y, weights121);
   const uint8_t* row = P.data + static_cast<size_t>(y) * w;
   const uint8_t *up = row - w, *down = row + w;
@@ -307,13 +309,13 @@ LANES_INLINE void HorizontalTermsRow(const Raw& P, int phase, int y, bool weight
   }
 }
 
-// Row y's vertical activity terms into `out`, zero where it has none.
+// Row y's vertical activity terms into `out`, zero where it has none. A row with terms writes
+// columns 1 .. w - 2 only: the first and last stay zero, as every row leaves them.
 template <class L>
 LANES_INLINE void VerticalTermsRow(const Raw& P, int phase, int y, bool weights121, int16_t* out) {
   using Words = typename L::Words;
   const int w = P.w;
-  std::fill(out, out + w, int16_t{0});
-  if (y + 2 >= P.h || w < 3) return;
+  if (y + 2 >= P.h || w < 3) return std::fill(out, out + w, int16_t{0});
   const RowWeights rw = WeightsOfRow(phase, y, weights121);
   const uint8_t* row = P.data + static_cast<size_t>(y) * w;
   const uint8_t* below = row + 2 * static_cast<size_t>(w);
@@ -337,12 +339,12 @@ LANES_INLINE void VerticalTermsRow(const Raw& P, int phase, int y, bool weights1
 
 // The activity sums of the green pass: each row's terms once, in a ring of the 2k rows the
 // windows span, and the column sums moved down a row at a time. Rows are padded to whole blocks
-// of 16 lanes, the padding zero.
+// of 16 lanes, the padding zero; the green lanes read no further than column w - 2.
 template <class L>
 class ActivityWindow {
  public:
   ActivityWindow(const Raw& P, const Variant& v, int phase)
-      : P_(P), v_(v), phase_(phase), k_(v.halfSize), stride_((P.w + 31) / 16 * 16),
+      : P_(P), v_(v), phase_(phase), k_(v.halfSize), stride_((P.w + 15) / 16 * 16),
         ring_(static_cast<size_t>(4 * k_) * stride_, 0), columnH_(stride_, 0), columnV_(stride_, 0) {}
 
   const int16_t* ColumnH() const { return columnH_.data(); }
@@ -529,18 +531,22 @@ inline void ChromaPixel(BayerSite kind, uint8_t* o, const At& at, bool floor) {
   InterpolateChroma(kind, o, at, floor);
 }
 
-// L::kCount pixels of row r from column c: B, G and R into the row buffers at c, the green and raw
-// rows above, at and below r given at c (at the frame's first and last rows, the reflected ones).
-template <class L, bool kFloor>
+// L::kCount pixels of row r from column c: B, G and R, the green and raw rows above, at and below r
+// given at c (at the frame's first and last rows, the reflected ones); a block at the frame's first
+// or last column (kEdge) takes the neighbour outside the frame reflected from its own lanes.
+template <class L, bool kFloor, edge_lanes::Edge kEdge>
 LANES_INLINE void ChromaLanes(const uint8_t* gUp, const uint8_t* gMid, const uint8_t* gDown, const uint8_t* rUp,
                               const uint8_t* rMid, const uint8_t* rDown, bool redRow, typename L::Words ownLanes,
-                              uint8_t* b, uint8_t* g, uint8_t* r) {
+                              typename L::Words& b, typename L::Words& g, typename L::Words& r) {
   using Words = typename L::Words;
+  using edge_lanes::LeftOf;
+  using edge_lanes::RightOf;
+  // Each load at its first use: all eighteen at once would not stay in registers.
   const Words gc = L::LoadBytes(gMid);
-  const Words xnw = L::LoadBytes(rUp - 1), xne = L::LoadBytes(rUp + 1), xsw = L::LoadBytes(rDown - 1),
-              xse = L::LoadBytes(rDown + 1);
-  const Words mL = gc + gc - L::LoadBytes(gUp - 1) - L::LoadBytes(gDown + 1);
-  const Words aL = gc + gc - L::LoadBytes(gUp + 1) - L::LoadBytes(gDown - 1);
+  const Words xnw = LeftOf<L, kEdge>(rUp), xne = RightOf<L, kEdge>(rUp), xsw = LeftOf<L, kEdge>(rDown),
+              xse = RightOf<L, kEdge>(rDown);
+  const Words mL = gc + gc - LeftOf<L, kEdge>(gUp) - RightOf<L, kEdge>(gDown);
+  const Words aL = gc + gc - RightOf<L, kEdge>(gUp) - LeftOf<L, kEdge>(gDown);
   const Words dM = L::Abs(xnw - xse) + L::Abs(mL), dA = L::Abs(xne - xsw) + L::Abs(aL);
   Words diagonal = ((xnw + xse + xne + xsw) >> 2) + ShiftDown<L, kFloor>(mL + aL, 2);
   diagonal = L::Select(dA < dM, ((xne + xsw) >> 1) + ShiftDown<L, kFloor>(aL, 1), diagonal);
@@ -549,14 +555,43 @@ LANES_INLINE void ChromaLanes(const uint8_t* gUp, const uint8_t* gMid, const uin
       L::ClampToByte(ShiftDown<L, kFloor>(gc + gc - L::LoadBytes(gUp) - L::LoadBytes(gDown), 2) +
                      ((L::LoadBytes(rUp) + L::LoadBytes(rDown)) >> 1));
   const Words sideways =
-      L::ClampToByte(ShiftDown<L, kFloor>(gc + gc - L::LoadBytes(gMid - 1) - L::LoadBytes(gMid + 1), 2) +
-                     ((L::LoadBytes(rMid - 1) + L::LoadBytes(rMid + 1)) >> 1));
+      L::ClampToByte(ShiftDown<L, kFloor>(gc + gc - LeftOf<L, kEdge>(gMid) - RightOf<L, kEdge>(gMid), 2) +
+                     ((LeftOf<L, kEdge>(rMid) + RightOf<L, kEdge>(rMid)) >> 1));
   const Words own = L::LoadBytes(rMid);
   // An R row: blue from the diagonals at R, from above and below at G; red its own or sideways.
   const Words across = L::Select(ownLanes, diagonal, vertical), kept = L::Select(ownLanes, own, sideways);
-  L::StoreBytes(b, redRow ? across : kept);
-  L::StoreBytes(g, gc);
-  L::StoreBytes(r, redRow ? kept : across);
+  b = redRow ? across : kept;
+  g = gc;
+  r = redRow ? kept : across;
+}
+
+// Byte lanes of a 16-lane set as one SSE register.
+template <class L>
+LANES_INLINE __m128i PackedBytes(typename L::Words v) {
+  const typename L::Bytes bytes = __builtin_convertvector(v, typename L::Bytes);
+  __m128i packed;
+  std::memcpy(&packed, &bytes, sizeof packed);
+  return packed;
+}
+
+// A chroma row's L::kCount pixels from column c (its green and raw rows as ChromaLanes takes them,
+// at column 0): sixteen lanes go straight out as interleaved pixels (a block may overlap the one
+// before, both giving the same bytes), eight into the row buffers b, g, r.
+template <class L, bool kFloor, edge_lanes::Edge kEdge>
+LANES_INLINE void ChromaBlock(const uint8_t* gUp, const uint8_t* gMid, const uint8_t* gDown, const uint8_t* rUp,
+                              const uint8_t* rMid, const uint8_t* rDown, bool redRow, bool evenOwn, int c,
+                              uint8_t* out, uint8_t* b, uint8_t* g, uint8_t* r) {
+  const typename L::Words ownLanes = evenOwn ? L::EvenColumns(c) : ~L::EvenColumns(c);
+  typename L::Words bl, gl, rl;
+  ChromaLanes<L, kFloor, kEdge>(gUp + c, gMid + c, gDown + c, rUp + c, rMid + c, rDown + c, redRow, ownLanes, bl, gl,
+                                rl);
+  if constexpr (L::kCount == 16) {
+    StoreBgr16(out + static_cast<ptrdiff_t>(c) * 3, PackedBytes<L>(bl), PackedBytes<L>(gl), PackedBytes<L>(rl));
+  } else {
+    L::StoreBytes(b + c, bl);
+    L::StoreBytes(g + c, gl);
+    L::StoreBytes(r + c, rl);
+  }
 }
 
 template <class L, int K, bool kFloor>
@@ -568,45 +603,57 @@ LANES_INLINE void BothPasses(const Raw& P, uint8_t* rgb, const Variant& v, int p
   if (v.mirroredChroma ? (w < 3 || h < 3) : (w <= 4 || h <= 4)) return;
   GreenRows<L, K, kFloor> green(P, rgb, v, phase);
   const uint8_t* raw = P.data;
-  auto reflected = [&](int r, int c) {
-    ChromaPixel(SiteAt(phase, r, c), rgb + r * stride + static_cast<ptrdiff_t>(c) * 3, [&](int dy, int dx, int ch) {
-      const int y = Reflect(r + dy, h), x = Reflect(c + dx, w);
-      return ch == 1 ? green.Row(y)[x] : raw[static_cast<size_t>(y) * w + x];
-    }, kFloor);
-  };
-  std::vector<uint8_t> buffers(static_cast<size_t>(w) * 3);
-  uint8_t *bRow = buffers.data(), *gRow = bRow + w, *rRow = gRow + w;
+  // Sets of sixteen lanes write their pixels straight out, narrower ones through row buffers.
+  constexpr bool kBuffered = L::kCount != 16;
+  std::vector<uint8_t> buffers(kBuffered ? static_cast<size_t>(w) * 3 : 0);
+  uint8_t* bRow = kBuffered ? buffers.data() : nullptr;
+  uint8_t* gRow = kBuffered ? bRow + w : nullptr;
+  uint8_t* rRow = kBuffered ? gRow + w : nullptr;
   const int from = std::max(first, 1), to = std::min(w - first, w - 1) - 1, count = to - from + 1;
   for (int r = first; r < h - first; ++r) {
     green.MakeThrough(r + 1);
     // The rows above and below, reflected at the frame's first and last rows; only the first and
-    // last columns take the per-pixel reflection.
+    // last columns reflect their left or right neighbours.
     const int above = Reflect(r - 1, h), below = Reflect(r + 1, h);
-    if (first == 0) reflected(r, 0);
     const uint8_t *up = green.Row(above), *mid = green.Row(r), *down = green.Row(below);
     const uint8_t* rawUp = raw + static_cast<size_t>(above) * w;
     const uint8_t* rawMid = raw + static_cast<size_t>(r) * w;
     const uint8_t* rawDown = raw + static_cast<size_t>(below) * w;
-    if (count < L::kCount) {
-      for (int c = from; c <= to; ++c)
-        ChromaPixel(SiteAt(phase, r, c), rgb + r * stride + static_cast<ptrdiff_t>(c) * 3, [&](int dy, int dx, int ch) {
-          const uint8_t* greenRow = dy < 0 ? up : (dy > 0 ? down : mid);
-          const uint8_t* rawRow = dy < 0 ? rawUp : (dy > 0 ? rawDown : rawMid);
-          return (ch == 1 ? greenRow : rawRow)[c + dx];
-        }, kFloor);
-    } else {
-      const BayerSite even = SiteAt(phase, r, 0), odd = SiteAt(phase, r, 1);
-      const bool evenOwn = even == kSiteR || even == kSiteB;
-      const bool redRow = even == kSiteR || odd == kSiteR;
-      for (int i = 0; i < count; i += L::kCount) {
-        const int c = from + std::min(i, count - L::kCount);
-        const typename L::Words ownLanes = evenOwn ? L::EvenColumns(c) : ~L::EvenColumns(c);
-        ChromaLanes<L, kFloor>(up + c, mid + c, down + c, rawUp + c, rawMid + c, rawDown + c, redRow, ownLanes,
-                               bRow + c, gRow + c, rRow + c);
-      }
-      InterleaveRow<L>(bRow + from, gRow + from, rRow + from, count, rgb + r * stride + static_cast<ptrdiff_t>(from) * 3);
+    uint8_t* out = rgb + r * stride;
+    auto pixel = [&](int c, bool edge) {
+      ChromaPixel(SiteAt(phase, r, c), out + static_cast<ptrdiff_t>(c) * 3, [&](int dy, int dx, int ch) {
+        const uint8_t* greenRow = dy < 0 ? up : (dy > 0 ? down : mid);
+        const uint8_t* rawRow = dy < 0 ? rawUp : (dy > 0 ? rawDown : rawMid);
+        return (ch == 1 ? greenRow : rawRow)[edge ? Reflect(c + dx, w) : c + dx];
+      }, kFloor);
+    };
+    using edge_lanes::Edge;
+    constexpr int n = L::kCount;
+    const BayerSite even = SiteAt(phase, r, 0), odd = SiteAt(phase, r, 1);
+    const bool evenOwn = even == kSiteR || even == kSiteB, redRow = even == kSiteR || odd == kSiteR;
+    if (first == 0 && w >= 2 * n) {
+      // Mirrored rows of two blocks or more: the first and last columns in the blocks at the edges.
+      ChromaBlock<L, kFloor, Edge::kFirst>(up, mid, down, rawUp, rawMid, rawDown, redRow, evenOwn, 0, out, bRow,
+                                           gRow, rRow);
+      for (int x = n; x < w - n; x += n)
+        ChromaBlock<L, kFloor, Edge::kNone>(up, mid, down, rawUp, rawMid, rawDown, redRow, evenOwn,
+                                            std::min(x, w - 1 - n), out, bRow, gRow, rRow);
+      ChromaBlock<L, kFloor, Edge::kLast>(up, mid, down, rawUp, rawMid, rawDown, redRow, evenOwn, w - n, out, bRow,
+                                          gRow, rRow);
+      if constexpr (kBuffered) InterleaveRow<L>(bRow, gRow, rRow, w, out);
+      continue;
     }
-    if (first == 0) reflected(r, w - 1);
+    if (first == 0) pixel(0, true);
+    if (count < n) {
+      for (int c = from; c <= to; ++c) pixel(c, false);
+    } else {
+      for (int i = 0; i < count; i += n)
+        ChromaBlock<L, kFloor, Edge::kNone>(up, mid, down, rawUp, rawMid, rawDown, redRow, evenOwn,
+                                            from + std::min(i, count - n), out, bRow, gRow, rRow);
+      if constexpr (kBuffered)
+        InterleaveRow<L>(bRow + from, gRow + from, rRow + from, count, out + static_cast<ptrdiff_t>(from) * 3);
+    }
+    if (first == 0) pixel(w - 1, true);
   }
 }
 

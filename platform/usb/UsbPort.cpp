@@ -287,6 +287,14 @@ void UsbPort::run() {
   Scheduler& s = Scheduler::get();
   // 100 ns per byte scaled by 1/4: high speed about 40 MB/s, full speed about 1 MB/s.
   const int64_t quarterTicksPerByte = speed_ == UsbSpeed::High ? 1 : 40;
+  // A host controller signals completions once per bus frame (1 ms), not per transfer. The wire
+  // keeps its own clock: each transfer ends its bytes' time after the one before it, or after now
+  // when the wire was idle. The bus thread waits only once the wire runs a frame or more ahead of
+  // the clock, so short transfers complete up to 1 ms early while the bytes per second stay those
+  // of the speed, and a frame of small transfers costs one wait instead of one per transfer.
+  constexpr int64_t kBusFrame = 10000;
+  int64_t wireEnd = 0;
+  std::vector<Pipe*> seen;
   std::unique_lock<std::mutex> lock(s.mutex());
   busThread_ = std::this_thread::get_id();
   auto doneCompleting = [&] {  // mutex held
@@ -297,7 +305,7 @@ void UsbPort::run() {
   while (!stop_) {
     // The first transfer of each pipe is the only one that may move; later ones wait their turn.
     bool progress = false;
-    std::vector<Pipe*> seen;
+    seen.clear();
     for (size_t i = 0; i < queue_.size() && !stop_; ++i) {
       Transfer t = queue_[i];
       if (std::find(seen.begin(), seen.end(), t.pipe) != seen.end()) continue;
@@ -343,9 +351,15 @@ void UsbPort::run() {
         t.irp->IoStatus.Status = STATUS_SUCCESS;
         t.irp->IoStatus.Information = moved;
       }
-      lock.unlock();
+      int64_t lead = 0;
       if (moved) {
-        LARGE_INTEGER busy{-(static_cast<int64_t>(moved) * quarterTicksPerByte) / 4 - 1};
+        const int64_t now = s.now();
+        wireEnd = std::max(wireEnd, now) + static_cast<int64_t>(moved) * quarterTicksPerByte / 4 + 1;
+        if (wireEnd - now >= kBusFrame) lead = wireEnd - now;
+      }
+      lock.unlock();
+      if (lead) {
+        LARGE_INTEGER busy{-lead};
         KeDelayExecutionThread(KernelMode, 0, &busy);
       }
       CompleteAtDispatch(t.irp);

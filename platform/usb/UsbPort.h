@@ -1,7 +1,7 @@
 // One port of the simulated USB bus with the device plugged into it. Its device object is the
 // physical device object a driver sends URBs and port requests to. Bulk transfers of a pipe
 // complete in submission order, at DISPATCH_LEVEL, on the bus thread; each takes the time its
-// bytes need at the port's speed.
+// bytes need at the port's speed, completions coming up to one bus frame (1 ms) early.
 #pragma once
 #include <deque>
 #include <memory>

@@ -8,6 +8,7 @@
 
 #include "driver/CameraDevice.h"
 #include "sim/camera/FrameEncoder.h"
+#include "tests/engine/CpuLevels.h"
 
 namespace {
 
@@ -73,7 +74,16 @@ struct Case {
   bool scaled;
 };
 
+uint64_t NonNeutralOutputHash();
+
 TEST(ColourPipeline, OutputBytesStayTheSameUnderNonNeutralSettings) {
+  for (CpuLevel level : CpuLevelsThisProcessorRuns()) {
+    ScopedCpuLimit limit(level);
+    EXPECT_EQ(NonNeutralOutputHash(), 0xda3315c236e0bf25ull) << CpuLevelName(level) << std::hex;
+  }
+}
+
+uint64_t NonNeutralOutputHash() {
   const Case cases[] = {
       {0, 10, 70, 20, 80, 12, 5, 140, 120, 150, 20, 1, 5, 120, 240, false},
       {1, -20, 50, -45, 40, 0, 11, 128, 128, 100, 0, 1, 0, 128, 255, false},
@@ -108,16 +118,17 @@ TEST(ColourPipeline, OutputBytesStayTheSameUnderNonNeutralSettings) {
     std::vector<uint8_t> frame = Frame(plane, w, h, c.phase, 50);
     if (c.scaled) {
       std::vector<uint8_t> out(size_t(w / 2) * (h / 2) * 3);
-      ASSERT_EQ(qn7310c::ProcessRawFrame(d.get(), frame.data(), ULONG(frame.size()), scale.data(),
-                                         qn7310c::kScaleBytes, w, h),
+      EXPECT_EQ(qn7310c::ProcessRawFrame(d.get(), frame.data(), ULONG(frame.size()), scale.data(), qn7310c::kScaleBytes,
+                                         w, h),
                 STATUS_SUCCESS);
       qn7310c::ScaleDown(scale.data(), w, h, out.data(), w / 2, h / 2);
       if (p.gamma) qn7310c::ApplyGainsGamma(d.get(), out.data(), w / 2, h / 2);
       hash = Fnv1a(hash, out.data(), out.size());
     } else {
       std::vector<uint8_t> out(size_t(w) * h * 3);
-      ASSERT_EQ(qn7310c::ProcessRawFrame(d.get(), frame.data(), ULONG(frame.size()), out.data(), ULONG(out.size()), w, h),
-                STATUS_SUCCESS);
+      EXPECT_EQ(
+          qn7310c::ProcessRawFrame(d.get(), frame.data(), ULONG(frame.size()), out.data(), ULONG(out.size()), w, h),
+          STATUS_SUCCESS);
       if (p.gamma) qn7310c::ApplyGainsGamma(d.get(), out.data(), w, h);
       hash = Fnv1a(hash, out.data(), out.size());
     }
@@ -131,13 +142,22 @@ TEST(ColourPipeline, OutputBytesStayTheSameUnderNonNeutralSettings) {
     qn7310c::DemosaicBilinear(plane.data(), 640, 480, phase, out.data());
     hash = Fnv1a(hash, out.data(), out.size());
   }
-  EXPECT_EQ(hash, 0xda3315c236e0bf25ull) << std::hex << hash;
+  return hash;
 }
 
 // Every frame size the driver offers, through the same hook the stream calls: direct and scaled
 // paths, the sensors that switch stages on and off, gamma and sharpness on and off, and a frame
 // sent uncompressed.
+uint64_t DeliveredFramesHash();
+
 TEST(ColourPipeline, DeliveredFramesOfEverySizeStayTheSame) {
+  for (CpuLevel level : CpuLevelsThisProcessorRuns()) {
+    ScopedCpuLimit limit(level);
+    EXPECT_EQ(DeliveredFramesHash(), 0xe13dc18df706df58ull) << CpuLevelName(level) << std::hex;
+  }
+}
+
+uint64_t DeliveredFramesHash() {
   struct Delivery {
     int w, h, phase, quality, chip, sensor, gamma, sharpness, badPix, whiteBalance;
     bool qvgaByVga, uncompressed;
@@ -191,37 +211,121 @@ TEST(ColourPipeline, DeliveredFramesOfEverySizeStayTheSame) {
     }
     std::vector<uint8_t> client(size_t(f.w) * f.h * 3, 0x5A);
     ULONG produced = 0;
-    ASSERT_EQ(qn7310c::kCameraHooks.ProcessFrame(nullptr, d.get(), client.data(), ULONG(client.size()), raw.data(),
+    EXPECT_EQ(qn7310c::kCameraHooks.ProcessFrame(nullptr, d.get(), client.data(), ULONG(client.size()), raw.data(),
                                                  ULONG(raw.size()), 1, &produced),
               STATUS_SUCCESS);
-    ASSERT_EQ(produced, client.size());
+    EXPECT_EQ(produced, client.size());
     hash = Fnv1a(hash, client.data(), client.size());
     uint8_t wb[2] = {uint8_t(p.currentR), uint8_t(p.currentB)};
     hash = Fnv1a(hash, wb, 2);
   }
   qn7310c::gChipVariant = 0;
   qn7310c::gSensorIndex = 0;
-  EXPECT_EQ(hash, 0xe13dc18df706df58ull) << std::hex << hash;
+  return hash;
 }
 
 // The demosaic's row loops, the first and last rows included, give the per-pixel bytes for every
-// phase on frames from 1 x 1 up, odd and even.
+// phase on frames from 1 x 1 up, odd and even, under every CPU build: widths below, at and just
+// past one block of 32 inner pixels, and ones that end on a partial block.
 TEST(ColourPipeline, DemosaicRowsMatchThePerPixelForm) {
-  const int sizes[][2] = {{1, 1}, {2, 1}, {1, 3}, {3, 1}, {3, 2}, {2, 5}, {4, 4}, {5, 3}, {7, 6}, {9, 7}, {64, 48}, {161, 121}};
-  for (const auto& size : sizes) {
-    const int w = size[0], h = size[1];
-    const std::vector<uint8_t> plane = Plane(w, h, uint32_t(w * 131 + h));
-    for (int phase = 0; phase < 4; ++phase) {
-      std::vector<uint8_t> rows(size_t(w) * h * 3, 0xAA), pixels(rows.size(), 0x55);
-      long long sums[3] = {0, 0, 0};
-      qn7310c::DemosaicBilinear(plane.data(), w, h, phase, rows.data(), sums);
-      qn7310c::DemosaicBilinearReference(plane.data(), w, h, phase, pixels.data());
-      ASSERT_EQ(rows, pixels) << w << "x" << h << " phase " << phase;
-      long long expected[3] = {0, 0, 0};
-      for (size_t i = 0; i < pixels.size(); ++i) expected[i % 3] += pixels[i];
-      EXPECT_EQ(std::vector<long long>(sums, sums + 3), std::vector<long long>(expected, expected + 3));
+  const int sizes[][2] = {{1, 1},  {2, 1},  {1, 3},   {3, 1},  {3, 2},   {2, 5},    {4, 4},
+                          {5, 3},  {7, 6},  {9, 7},   {33, 4}, {34, 3},  {35, 5},   {36, 4},
+                          {65, 3}, {66, 4}, {64, 48}, {97, 5}, {100, 6}, {161, 121}};
+  for (CpuLevel level : CpuLevelsThisProcessorRuns()) {
+    ScopedCpuLimit limit(level);
+    SCOPED_TRACE(CpuLevelName(level));
+    for (const auto& size : sizes) {
+      const int w = size[0], h = size[1];
+      const std::vector<uint8_t> plane = Plane(w, h, uint32_t(w * 131 + h));
+      for (int phase = 0; phase < 4; ++phase) {
+        std::vector<uint8_t> rows(size_t(w) * h * 3, 0xAA), pixels(rows.size(), 0x55);
+        long long sums[3] = {0, 0, 0};
+        qn7310c::DemosaicBilinear(plane.data(), w, h, phase, rows.data(), sums);
+        qn7310c::DemosaicBilinearReference(plane.data(), w, h, phase, pixels.data());
+        ASSERT_EQ(rows, pixels) << w << "x" << h << " phase " << phase;
+        long long expected[3] = {0, 0, 0};
+        for (size_t i = 0; i < pixels.size(); ++i) expected[i % 3] += pixels[i];
+        EXPECT_EQ(std::vector<long long>(sums, sums + 3), std::vector<long long>(expected, expected + 3));
+      }
     }
   }
+}
+
+// The colour transform's lane form gives the per-pixel bytes: widths below, at and past whole
+// blocks of 64 pixels, under settings whose coefficients take the packed lookups and ones too
+// large for them (contrast 2000, saturation 1500).
+TEST(ColourPipeline, TransformLanesMatchThePerPixelForm) {
+  struct Settings {
+    int brightness, contrast, hue, saturation;
+  } const settings[] = {
+      {60, 75, 0, 80}, {-20, 50, -45, 40}, {35, 90, 300, 120}, {0, 2000, 10, 64}, {100, 300, 170, 1500}};
+  const int widths[] = {1, 5, 63, 64, 65, 127, 128, 130, 640};
+  auto d = std::make_unique<qn7310c::CameraDevice>();
+  qn7310c::Pipeline& p = d->pipe;
+  qn7310c::BuildToneTable(p.tone, 8, 125, 245);
+  uint32_t seed = 5;
+  for (const Settings& s : settings)
+    for (int w : widths) {
+      SCOPED_TRACE(testing::Message() << "width " << w << " contrast " << s.contrast << " saturation " << s.saturation);
+      p.brightness = s.brightness;
+      p.contrast = s.contrast;
+      p.hue = s.hue;
+      p.saturation = s.saturation;
+      const int h = 3;
+      std::vector<uint8_t> image(size_t(w) * h * 3);
+      for (uint8_t& v : image) v = uint8_t((seed = seed * 1103515245u + 12345u) >> 24);
+      std::vector<uint8_t> reference = image;
+      {
+        ScopedCpuLimit baseline(CpuLevel::kSse2);
+        qn7310c::ColourTransform(d.get(), reference.data(), w, h);
+      }
+      for (CpuLevel level : CpuLevelsThisProcessorRuns()) {
+        ScopedCpuLimit limit(level);
+        std::vector<uint8_t> out = image;
+        qn7310c::ColourTransform(d.get(), out.data(), w, h);
+        EXPECT_EQ(out, reference) << CpuLevelName(level);
+      }
+    }
+}
+
+// The green filter's lane form, bands of rows side by side, gives the row form's bytes: bands cut
+// short by the frame's height, narrow and wide rows, and strengths up to where the lanes end.
+TEST(ColourPipeline, GreenFilterLanesMatchTheRowForm) {
+  const int sizes[][2] = {{8, 8}, {24, 16}, {72, 24}, {640, 40}, {1032, 8}};
+  const int strengths[] = {1, 3, 19, 35, 36};
+  auto d = std::make_unique<qn7310c::CameraDevice>();
+  std::vector<uint8_t> bayer(qn7310c::kPlaneBytes);
+  d->bayerPlane = bayer.data();
+  qn7310c::Pipeline& p = d->pipe;
+  p.brightness = 5;
+  p.contrast = 72;
+  p.hue = 15;
+  p.saturation = 90;
+  p.gamma = 4;
+  p.rGain = p.gGain = p.bGain = 128;
+  qn7310c::BuildToneTable(p.tone, 8, 125, 245);
+  for (const auto& size : sizes)
+    for (int strength : strengths) {
+      const int w = size[0], h = size[1];
+      SCOPED_TRACE(testing::Message() << w << "x" << h << " strength " << strength);
+      p.sharpness = strength;
+      const std::vector<uint8_t> raw = Frame(Plane(w, h, uint32_t(w + strength)), w, h, 1, 50);
+      std::vector<uint8_t> reference(size_t(w) * h * 3);
+      {
+        ScopedCpuLimit baseline(CpuLevel::kSse2);
+        ASSERT_EQ(qn7310c::ProcessRawFrame(d.get(), raw.data(), ULONG(raw.size()), reference.data(),
+                                           ULONG(reference.size()), w, h, true),
+                  STATUS_SUCCESS);
+      }
+      for (CpuLevel level : CpuLevelsThisProcessorRuns()) {
+        ScopedCpuLimit limit(level);
+        std::vector<uint8_t> out(reference.size());
+        ASSERT_EQ(
+            qn7310c::ProcessRawFrame(d.get(), raw.data(), ULONG(raw.size()), out.data(), ULONG(out.size()), w, h, true),
+            STATUS_SUCCESS);
+        EXPECT_EQ(out, reference) << CpuLevelName(level);
+      }
+    }
 }
 
 // Gains and gamma done in the pipeline's last row pass give what the separate pass gives, for
@@ -231,7 +335,8 @@ TEST(ColourPipeline, GainsAndGammaInTheRowPassMatchTheSeparatePass) {
   struct Case {
     int w, h, sharpness, gamma;
     bool uncompressed;
-  } const cases[] = {{640, 480, 3, 4, false}, {176, 144, 0, 13, false}, {200, 120, 7, 1, false}, {320, 240, 5, 9, true}};
+  } const cases[] = {
+      {640, 480, 3, 4, false}, {176, 144, 0, 13, false}, {200, 120, 7, 1, false}, {320, 240, 5, 9, true}};
   auto d = std::make_unique<qn7310c::CameraDevice>();
   std::vector<uint8_t> bayer(qn7310c::kPlaneBytes);
   d->bayerPlane = bayer.data();

@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/common/CpuLimit.h"
+#include "platform/cpu/CpuLimit.h"
 
 inline std::vector<CpuLevel> CpuLevelsThisProcessorRuns() {
   std::vector<CpuLevel> levels = {CpuLevel::kSse2};

@@ -222,8 +222,8 @@ HOMOGENEITY_BUILD(Avx512, __attribute__((target(HOMOGENEITY_AVX512))),
 #undef HOMOGENEITY_AVX512
 #undef HOMOGENEITY_BUILD
 
-const Kernels& KernelsFor(LaneBuild build) {
-  switch (build) {
+const Kernels& BestKernels() {
+  switch (fourchannel::BestLaneBuild()) {
     case LaneBuild::kAvx512:
       return kAvx512;
     case LaneBuild::kAvx2:
@@ -371,8 +371,8 @@ const float* CompandingTable() {
 }
 
 void ChooseInRows(const uint16_t* plane, uint16_t* image, int32_t width, int32_t height, uint32_t word,
-                  uint8_t* scratch, LaneBuild build) {
-  TileWalk walk(plane, image, height, width, height, word, scratch, KernelsFor(build));
+                  uint8_t* scratch) {
+  TileWalk walk(plane, image, height, width, height, word, scratch, BestKernels());
   for (int32_t top = 0; top < height; top += kStride)
     for (int32_t left = 0; left < width; left += kStride) walk.Run(top, left);
 }
@@ -394,8 +394,7 @@ int32_t BandedTiles(int32_t width) { return (width + kStride - 1) / kStride; }
 
 int32_t BandedImageRows(int32_t width) { return 2 * (BandedTiles(width) - 1) + 16; }
 
-BandedChoice::BandedChoice(const uint16_t* plane, uint16_t* image, int32_t width, int32_t height, uint32_t word,
-                           LaneBuild build)
+BandedChoice::BandedChoice(const uint16_t* plane, uint16_t* image, int32_t width, int32_t height, uint32_t word)
     : walk_(new (std::nothrow) Walk) {
   if (!walk_) return;
   const int32_t tiles = BandedTiles(width);
@@ -408,7 +407,7 @@ BandedChoice::BandedChoice(const uint16_t* plane, uint16_t* image, int32_t width
   walk_->tiles.reserve(tiles);
   for (int32_t j = 0; j < tiles; ++j) {
     walk_->tiles.emplace_back(plane, image, BandedImageRows(width), width, height, word,
-                              walk_->scratch.get() + kChoiceScratchBytes * j, KernelsFor(build));
+                              walk_->scratch.get() + kChoiceScratchBytes * j, BestKernels());
     walk_->tiles.back().SetLeft(j * kStride);
   }
 }

@@ -42,7 +42,7 @@ const float* CompandingTable();
 // The choice over the interpolated four-channel `image` of the raw `plane`, for a layout that
 // RowFormTakes.
 void ChooseInRows(const uint16_t* plane, uint16_t* image, int32_t width, int32_t height, uint32_t word,
-                  uint8_t* scratch, fourchannel::LaneBuild build = fourchannel::BestLaneBuild());
+                  uint8_t* scratch);
 
 // The choice in bands of tiles over an image kept as a ring of BandedImageRows(width) rows (row r
 // at r % rows), fed a row at a time by the interpolation: the image rows stay in cache between the
@@ -51,8 +51,7 @@ int32_t BandedImageRows(int32_t width);
 
 class BandedChoice {
  public:
-  BandedChoice(const uint16_t* plane, uint16_t* image, int32_t width, int32_t height, uint32_t word,
-               fourchannel::LaneBuild build = fourchannel::BestLaneBuild());
+  BandedChoice(const uint16_t* plane, uint16_t* image, int32_t width, int32_t height, uint32_t word);
   ~BandedChoice();
   // False when the working rows cannot be had.
   bool Ready() const { return walk_ != nullptr; }
@@ -124,16 +123,16 @@ class BandSink {
 // written, when its working memory cannot be had.
 template <uint32_t Word>
 bool DemosaicInBands(const uint16_t* plane, int32_t width, int32_t height, int32_t topDown, uint8_t* out,
-                     fourchannel::LaneBuild build = fourchannel::BestLaneBuild(), bool simd = HasAvx2()) {
+                     bool simd = HasAvx2()) {
   // Zeroed: the store reads the unused fourth values along with the colours.
   std::unique_ptr<uint16_t[]> ring(
       new (std::nothrow) uint16_t[static_cast<size_t>(BandedImageRows(width)) * width * fourchannel::kChannels]());
   std::unique_ptr<uint16_t[]> rows(new (std::nothrow) uint16_t[fourchannel::VngFillScratchValues(width)]());
   if (!ring || !rows) return false;
-  BandedChoice choice(plane, ring.get(), width, height, Word, build);
+  BandedChoice choice(plane, ring.get(), width, height, Word);
   if (!choice.Ready()) return false;
   BandSink sink(ring.get(), width, height, choice, topDown, out, simd);
-  fourchannel::VngFillRowsTo<Word, true>(width, height, plane, rows.get(), sink, build);
+  fourchannel::VngFillRowsTo<Word, true>(width, height, plane, rows.get(), sink);
   return true;
 }
 

@@ -2,7 +2,8 @@
 // for a layout known when compiling, each row's sites of one column parity are one loop with the
 // class's terms unrolled and the direction choice taken by masks, over rows split by colour and
 // column parity so that every term is a contiguous load. The compiler widens the loops; their
-// AVX2 and AVX-512 builds are chosen at run time. Gives the bytes of Bilinear and Gradients.
+// AVX2 and AVX-512 builds are chosen at run time, within the CPU limit. Gives the bytes of Bilinear
+// and Gradients.
 #pragma once
 #include <cstdint>
 #include <cstring>
@@ -19,24 +20,12 @@ namespace fourchannel {
 // The builds of the row loops.
 enum class LaneBuild { kBaseline, kAvx2, kAvx512 };
 
-inline bool HasLaneBuild(LaneBuild b) {
-  switch (b) {
-    case LaneBuild::kBaseline:
-      return true;
-    case LaneBuild::kAvx2:
-      return HasAvx2();
-    case LaneBuild::kAvx512: {
-      static const bool has =
-          __builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512bw") && __builtin_cpu_supports("avx512vl");
-      return has;
-    }
-  }
-  return false;
-}
-
+// The widest build the processor runs and the CPU limit allows.
 inline LaneBuild BestLaneBuild() {
-  return HasLaneBuild(LaneBuild::kAvx512) ? LaneBuild::kAvx512
-                                          : (HasLaneBuild(LaneBuild::kAvx2) ? LaneBuild::kAvx2 : LaneBuild::kBaseline);
+  static const bool avx512 =
+      __builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512bw") && __builtin_cpu_supports("avx512vl");
+  if (avx512 && CpuLimitAllows(CpuLevel::kAvx512)) return LaneBuild::kAvx512;
+  return HasAvx2() ? LaneBuild::kAvx2 : LaneBuild::kBaseline;
 }
 
 // Rows y - 2 .. y + 2 of the bilinear image, each colour split into even and odd columns:
@@ -72,15 +61,22 @@ struct LaneKernel {
 
   // Sample of `colour` at row offset dy, column offset dx from lane k's site.
   template <int Dy, int Dx, int Colour>
-  static LANE_INLINE int32_t At(const SplitRows& s, int32_t k) {
+  static LANE_INLINE uint16_t Sample(const SplitRows& s, int32_t k) {
     return s.rows[Dy + 2][Colour][(ColumnParity + Dx) & 1][k + FloorHalf(ColumnParity + Dx)];
+  }
+  template <int Dy, int Dx, int Colour>
+  static LANE_INLINE int32_t At(const SplitRows& s, int32_t k) {
+    return Sample<Dy, Dx, Colour>(s, k);
   }
 
   template <int I>
   static LANE_INLINE void AddTerm(const SplitRows& s, int32_t k, int32_t* g) {
     constexpr FixedClass::Term t = kClass.terms[I];
-    const int32_t a = At<t.dy1, t.dx1, t.colour>(s, k), b = At<t.dy2, t.dx2, t.colour>(s, k);
-    const int32_t diff = (a > b ? a - b : b - a) << t.shift;
+    const uint16_t a = Sample<t.dy1, t.dx1, t.colour>(s, k), b = Sample<t.dy2, t.dx2, t.colour>(s, k);
+    // The distance in 16-bit lanes, before the widening.
+    const uint16_t hi = a > b ? a : b, lo = a > b ? b : a;
+    const uint16_t distance = static_cast<uint16_t>(hi - lo);
+    const int32_t diff = static_cast<int32_t>(distance) << t.shift;
     if constexpr ((t.directions & 0x01) != 0) g[0] += diff;
     if constexpr ((t.directions & 0x02) != 0) g[1] += diff;
     if constexpr ((t.directions & 0x04) != 0) g[2] += diff;
@@ -224,7 +220,7 @@ void BilinearBaseline(const SplitPlane& s, int32_t k0, int32_t k1, uint16_t* o0,
   WholeBlocks<BilinearKernel<Word, RowParity, ColumnParity>>(s, k0, k1, o0, o1, o2);
 }
 template <uint32_t Word, int RowParity, int ColumnParity>
-__attribute__((target("avx2"))) void BilinearAvx2(const SplitPlane& s, int32_t k0, int32_t k1, uint16_t* o0,
+__attribute__((target("avx2,tune=skylake"))) void BilinearAvx2(const SplitPlane& s, int32_t k0, int32_t k1, uint16_t* o0,
                                                   uint16_t* o1, uint16_t* o2) {
   WholeBlocks<BilinearKernel<Word, RowParity, ColumnParity>>(s, k0, k1, o0, o1, o2);
 }
@@ -254,7 +250,7 @@ void LanesBaseline(const SplitRows& s, int32_t k0, int32_t k1, uint16_t* o0, uin
   WholeBlocks<LaneKernel<Word, Far, RowParity, ColumnParity>>(s, k0, k1, o0, o1, o2);
 }
 template <uint32_t Word, bool Far, int RowParity, int ColumnParity>
-__attribute__((target("avx2"))) void LanesAvx2(const SplitRows& s, int32_t k0, int32_t k1, uint16_t* o0, uint16_t* o1,
+__attribute__((target("avx2,tune=skylake"))) void LanesAvx2(const SplitRows& s, int32_t k0, int32_t k1, uint16_t* o0, uint16_t* o1,
                                                uint16_t* o2) {
   WholeBlocks<LaneKernel<Word, Far, RowParity, ColumnParity>>(s, k0, k1, o0, o1, o2);
 }
@@ -288,9 +284,9 @@ LaneRowFunction LaneRowFor(LaneBuild build) {
 inline size_t VngFillScratchValues(int32_t width) { return 42 * (static_cast<size_t>(width + 1) / 2) + 8; }
 
 template <uint32_t Word, bool FarMeanEverywhere, class Sink>
-void VngFillRowsTo(int32_t w, int32_t h, const uint16_t* plane, uint16_t* scratch, Sink& sink,
-                   LaneBuild build = BestLaneBuild()) {
+void VngFillRowsTo(int32_t w, int32_t h, const uint16_t* plane, uint16_t* scratch, Sink& sink) {
   static_assert(RepeatsEveryTwoRows(Word), "the row form serves layouts that repeat every two rows");
+  const LaneBuild build = BestLaneBuild();
   const size_t half = static_cast<size_t>(w + 1) / 2;
   const BilinearRowFunction fill[2][2] = {{BilinearRowFor<Word, 0, 0>(build), BilinearRowFor<Word, 0, 1>(build)},
                                           {BilinearRowFor<Word, 1, 0>(build), BilinearRowFor<Word, 1, 1>(build)}};
@@ -508,9 +504,9 @@ inline void StoreBgr(const FourChannelVng& m, int32_t topDown, uint8_t* out, boo
 
 // Bilinear and then Gradients of `m` after Load of the same plane, in the row form.
 template <uint32_t Word, bool FarMeanEverywhere>
-void VngFillRows(FourChannelVng& m, const uint16_t* plane, uint16_t* scratch, LaneBuild build = BestLaneBuild()) {
+void VngFillRows(FourChannelVng& m, const uint16_t* plane, uint16_t* scratch) {
   ImageSink sink(m);
-  VngFillRowsTo<Word, FarMeanEverywhere>(m.Width(), m.Height(), plane, scratch, sink, build);
+  VngFillRowsTo<Word, FarMeanEverywhere>(m.Width(), m.Height(), plane, scratch, sink);
 }
 
 }  // namespace fourchannel

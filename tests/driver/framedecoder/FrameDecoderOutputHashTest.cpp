@@ -2,7 +2,8 @@
 // sample: clean frames of every size the camera sends (and the scaling range around them) at
 // several qualities and all phases, and damaged payloads whose outcome (plane, bytes left, tile
 // counts, marker) depends on exactly where the bit reader stands. The inputs are hashed too, so
-// that a change of the oracle encoder shows as such and not as a decoder fault.
+// that a change of the oracle encoder shows as such and not as a decoder fault. Every CPU limit
+// the processor runs must give the same bytes.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -10,6 +11,7 @@
 
 #include "driver/framedecoder/FrameDecoder.h"
 #include "tests/driver/framedecoder/TileColumnEncoder.h"
+#include "tests/engine/CpuLevels.h"
 
 namespace {
 
@@ -46,7 +48,9 @@ TEST(FrameDecoderOutput, CleanFramesOfEverySizeQualityAndPhase) {
   struct Size {
     int w, h;
   } const sizes[] = {{160, 120}, {176, 144}, {320, 240}, {352, 288}, {640, 480}, {1280, 1024}};
-  Hash inputs, outputs;
+  const std::vector<CpuLevel> levels = CpuLevelsThisProcessorRuns();
+  Hash inputs;
+  std::vector<Hash> outputs(levels.size());
   int phase = 0;
   for (const Size& s : sizes) {
     for (int quality : {10, 50, 75, 95}) {
@@ -55,12 +59,16 @@ TEST(FrameDecoderOutput, CleanFramesOfEverySizeQualityAndPhase) {
       const auto scene = testkit::MakeScene(s.w, codedH, phase, unsigned(s.w + quality), quality == 95 ? 20 : 6);
       const auto enc = testkit::EncodeFrame(scene, s.w, codedH, phase, quality, 16, 512);
       inputs.Add(enc.payload);
-      DecodeInto(outputs, enc.payload, enc.payload.size(), phase, quality, s.w, s.h);
+      for (size_t l = 0; l < levels.size(); ++l) {
+        ScopedCpuLimit limit(levels[l]);
+        DecodeInto(outputs[l], enc.payload, enc.payload.size(), phase, quality, s.w, s.h);
+      }
       phase = (phase + 1) & 3;
     }
   }
   EXPECT_EQ(inputs.h, 0xa9f94a070dbfec9bull) << std::hex << inputs.h;
-  EXPECT_EQ(outputs.h, 0x93c9df0028193cfdull) << std::hex << outputs.h;
+  for (size_t l = 0; l < levels.size(); ++l)
+    EXPECT_EQ(outputs[l].h, 0x93c9df0028193cfdull) << CpuLevelName(levels[l]) << " " << std::hex << outputs[l].h;
 }
 
 TEST(FrameDecoderOutput, DamagedPayloadsEndWhereTheyEndToday) {
@@ -142,21 +150,25 @@ TEST(FrameDecoderOutput, FastPathMatchesTheReference) {
     }
     inputs.push_back({p, p.size(), trial & 3, 1 + trial, 16 + 16 * (trial % 7), 16 + 8 * (trial % 5)});
   }
-  for (const Input& in : inputs) {
-    SCOPED_TRACE(testing::Message() << in.w << "x" << in.h << " of " << in.length << " bytes");
-    uint8_t table[64];
-    BuildQuantTable(in.quality, table);
-    static FrameDecoder fast, reference;
-    OpenFrameDecoder(fast, table, table, in.phase, in.w, in.h);
-    OpenFrameDecoder(reference, table, table, in.phase, in.w, in.h);
-    std::vector<uint8_t> a(size_t(in.w) * in.h, 0x3C), b = a;
-    const size_t leftA = DecodeFramePayload(fast, in.payload.data(), in.length, a.data(), a.size());
-    const size_t leftB = DecodeFramePayloadReference(reference, in.payload.data(), in.length, b.data(), b.size());
-    ASSERT_EQ(leftA, leftB);
-    ASSERT_EQ(fast.tilesWritten, reference.tilesWritten);
-    ASSERT_EQ(fast.tilesDamaged, reference.tilesDamaged);
-    ASSERT_EQ(fast.markerSeen, reference.markerSeen);
-    ASSERT_EQ(a, b);
+  for (CpuLevel level : CpuLevelsThisProcessorRuns()) {
+    for (const Input& in : inputs) {
+      ScopedCpuLimit limit(level);
+      SCOPED_TRACE(testing::Message() << CpuLevelName(level) << ", " << in.w << "x" << in.h << " of " << in.length
+                                      << " bytes");
+      uint8_t table[64];
+      BuildQuantTable(in.quality, table);
+      static FrameDecoder fast, reference;
+      OpenFrameDecoder(fast, table, table, in.phase, in.w, in.h);
+      OpenFrameDecoder(reference, table, table, in.phase, in.w, in.h);
+      std::vector<uint8_t> a(size_t(in.w) * in.h, 0x3C), b = a;
+      const size_t leftA = DecodeFramePayload(fast, in.payload.data(), in.length, a.data(), a.size());
+      const size_t leftB = DecodeFramePayloadReference(reference, in.payload.data(), in.length, b.data(), b.size());
+      ASSERT_EQ(leftA, leftB);
+      ASSERT_EQ(fast.tilesWritten, reference.tilesWritten);
+      ASSERT_EQ(fast.tilesDamaged, reference.tilesDamaged);
+      ASSERT_EQ(fast.markerSeen, reference.markerSeen);
+      ASSERT_EQ(a, b);
+    }
   }
 }
 

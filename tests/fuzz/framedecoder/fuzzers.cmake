@@ -1,6 +1,6 @@
 set(fd ${root}/driver/framedecoder)
 # The two-block transform is built for AVX2 on its own, as in the library.
-add_library(fuzz_frame_decoder OBJECT ${fd}/FrameDecoder.cpp ${fd}/FrameDecoderAvx2.cpp)
+add_library(fuzz_frame_decoder OBJECT ${fd}/FrameDecoder.cpp ${fd}/FrameDecoderAvx2.cpp ${root}/platform/cpu/CpuLimit.cpp)
 set_source_files_properties(${fd}/FrameDecoderAvx2.cpp PROPERTIES COMPILE_OPTIONS -mavx2)
 add_executable(FrameDecoderFuzz ${CMAKE_CURRENT_LIST_DIR}/FrameDecoderFuzz.cpp ${fd}/QnFrameHeader.cpp)
 target_link_libraries(FrameDecoderFuzz fuzz_frame_decoder)

@@ -543,4 +543,15 @@ TEST(UsbBusSpeed, FullSpeedMovesTheSameBytesAboutFortyTimesSlower) {
   EXPECT_LE(fullDouble, full * 21 / 10);
 }
 
+// The bus waits for the wire once per bus frame rather than after each transfer: many short
+// transfers still take the time of their bytes, not less.
+TEST(UsbBusSpeed, ShortTransfersTakeTheTimeOfTheirBytes) {
+  for (UsbSpeed speed : {UsbSpeed::Full, UsbSpeed::High}) {
+    const int64_t whole = SpeedProbe(speed).measure(64 * 1024, 4);
+    const int64_t pieces = SpeedProbe(speed).measure(512, 4 * 128);
+    EXPECT_GE(pieces, whole * 9 / 10 - 10000);
+    EXPECT_LE(pieces, whole * 11 / 10 + 10000);
+  }
+}
+
 }  // namespace

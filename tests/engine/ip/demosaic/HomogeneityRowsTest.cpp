@@ -4,6 +4,7 @@
 // whose colours reach the ends of the Lab scale.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <utility>
 #include <vector>
@@ -11,11 +12,11 @@
 #include "engine/ip/demosaic/DemosaicPatternWord.h"
 #include "engine/ip/demosaic/DemosaicVngHomogeneity.h"
 #include "engine/ip/demosaic/HomogeneityRows.h"
+#include "tests/engine/CpuLevels.h"
 
 namespace {
 
 using fourchannel::FourChannelVng;
-using fourchannel::LaneBuild;
 
 uint32_t Next(uint32_t& seed) {
   seed = seed * 1103515245u + 12345u;
@@ -63,7 +64,6 @@ TEST(HomogeneityRows, GiveThePerPixelChoicesBytes) {
   // Width, height, and whether 16-bit samples are tried too (the largest frame keeps to 14 bits).
   const int32_t sizes[][3] = {{6, 6, 1},   {7, 9, 1},   {13, 8, 1},    {40, 30, 1},
                               {257, 7, 1}, {9, 260, 1}, {263, 258, 0}, {507, 12, 1}};
-  const LaneBuild builds[] = {LaneBuild::kBaseline, LaneBuild::kAvx2, LaneBuild::kAvx512};
   std::vector<uint8_t> scratch(homogeneity::kChoiceScratchBytes);
   uint32_t seed = 77;
   for (const auto& size : sizes) {
@@ -79,12 +79,12 @@ TEST(HomogeneityRows, GiveThePerPixelChoicesBytes) {
           if (w >= 13 && h >= 8) {
             ASSERT_NE(reference, start);  // smaller frames have few or no chosen pixels
           }
-          for (LaneBuild build : builds) {
-            if (!fourchannel::HasLaneBuild(build)) continue;
+          for (CpuLevel level : CpuLevelsThisProcessorRuns()) {
+            ScopedCpuLimit cpu(level);
             std::vector<uint16_t> image = start;
-            homogeneity::ChooseInRows(plane.data(), image.data(), w, h, kPatternWords[phase], scratch.data(), build);
+            homogeneity::ChooseInRows(plane.data(), image.data(), w, h, kPatternWords[phase], scratch.data());
             ASSERT_EQ(image, reference) << w << "x" << h << " limit " << limit << " phase " << phase << " noise "
-                                        << noise << " build " << int(build);
+                                        << noise << " " << CpuLevelName(level);
           }
         }
     }
@@ -108,17 +108,16 @@ TEST(HomogeneityRows, CompandingTableIsBuiltOnceWithTheFreshEntries) {
 
 namespace {
 
-bool InBands(int phase, const uint16_t* plane, int32_t w, int32_t h, int32_t topDown, uint8_t* out, LaneBuild build,
-             bool simd) {
+bool InBands(int phase, const uint16_t* plane, int32_t w, int32_t h, int32_t topDown, uint8_t* out, bool simd) {
   switch (phase) {
     case 0:
-      return homogeneity::DemosaicInBands<kPatternWords[0]>(plane, w, h, topDown, out, build, simd);
+      return homogeneity::DemosaicInBands<kPatternWords[0]>(plane, w, h, topDown, out, simd);
     case 1:
-      return homogeneity::DemosaicInBands<kPatternWords[1]>(plane, w, h, topDown, out, build, simd);
+      return homogeneity::DemosaicInBands<kPatternWords[1]>(plane, w, h, topDown, out, simd);
     case 2:
-      return homogeneity::DemosaicInBands<kPatternWords[2]>(plane, w, h, topDown, out, build, simd);
+      return homogeneity::DemosaicInBands<kPatternWords[2]>(plane, w, h, topDown, out, simd);
     default:
-      return homogeneity::DemosaicInBands<kPatternWords[3]>(plane, w, h, topDown, out, build, simd);
+      return homogeneity::DemosaicInBands<kPatternWords[3]>(plane, w, h, topDown, out, simd);
   }
 }
 
@@ -131,9 +130,10 @@ TEST(HomogeneityRows, InBandsGiveTheWholeImagesBytes) {
   // Width, height, and whether 16-bit samples are tried too.
   const int32_t sizes[][3] = {{6, 6, 1},    {7, 9, 1},     {40, 30, 1},   {9, 260, 1},  {257, 7, 1},
                               {251, 501, 0}, {263, 258, 1}, {760, 530, 0}, {1001, 40, 0}};
-  // Each row loop build, with and without the SIMD store.
-  const std::pair<LaneBuild, bool> builds[] = {
-      {LaneBuild::kBaseline, false}, {LaneBuild::kAvx2, true}, {LaneBuild::kAvx512, true}, {LaneBuild::kAvx512, false}};
+  // Each CPU limit's row loops, the widest with and without the SIMD store.
+  const std::pair<CpuLevel, bool> builds[] = {
+      {CpuLevel::kSse2, false}, {CpuLevel::kAvx2, true}, {CpuLevel::kAvx512, true}, {CpuLevel::kAvx512, false}};
+  const std::vector<CpuLevel> levels = CpuLevelsThisProcessorRuns();
   std::vector<uint8_t> scratch(homogeneity::kChoiceScratchBytes);
   uint32_t seed = 515;
   for (const auto& size : sizes) {
@@ -147,12 +147,13 @@ TEST(HomogeneityRows, InBandsGiveTheWholeImagesBytes) {
         const int32_t topDown = phase & 1;
         std::vector<uint8_t> reference(size_t(w) * h * 3);
         FourChannelVng(kPatternWords[phase], w, h, image.data(), true).Store(topDown, reference.data());
-        for (const auto& [build, simd] : builds) {
-          if (!fourchannel::HasLaneBuild(build) || (simd && !HasAvx2())) continue;
+        for (const auto& [level, simd] : builds) {
+          if (std::find(levels.begin(), levels.end(), level) == levels.end()) continue;
+          ScopedCpuLimit cpu(level);
           std::vector<uint8_t> out(reference.size(), 0xA5);
-          ASSERT_TRUE(InBands(phase, plane.data(), w, h, topDown, out.data(), build, simd));
-          ASSERT_EQ(out, reference) << w << "x" << h << " limit " << limit << " phase " << phase << " build "
-                                    << int(build) << " simd " << simd;
+          ASSERT_TRUE(InBands(phase, plane.data(), w, h, topDown, out.data(), simd));
+          ASSERT_EQ(out, reference) << w << "x" << h << " limit " << limit << " phase " << phase << " "
+                                    << CpuLevelName(level) << " simd " << simd;
         }
       }
     }

@@ -8,11 +8,11 @@
 
 #include "engine/ip/demosaic/DemosaicPatternWord.h"
 #include "engine/ip/demosaic/VngLaneRows.h"
+#include "tests/engine/CpuLevels.h"
 
 namespace {
 
 using fourchannel::FourChannelVng;
-using fourchannel::LaneBuild;
 
 // Noise with runs of flat samples and both extremes, so that ties and clamps both happen.
 std::vector<uint16_t> TestPlane(int32_t w, int32_t h, uint32_t seed) {
@@ -26,23 +26,23 @@ std::vector<uint16_t> TestPlane(int32_t w, int32_t h, uint32_t seed) {
 }
 
 template <uint32_t Word>
-void RowForm(FourChannelVng& m, const uint16_t* plane, uint16_t* scratch, bool farMeanEverywhere, LaneBuild build) {
+void RowForm(FourChannelVng& m, const uint16_t* plane, uint16_t* scratch, bool farMeanEverywhere) {
   if (farMeanEverywhere)
-    fourchannel::VngFillRows<Word, true>(m, plane, scratch, build);
+    fourchannel::VngFillRows<Word, true>(m, plane, scratch);
   else
-    fourchannel::VngFillRows<Word, false>(m, plane, scratch, build);
+    fourchannel::VngFillRows<Word, false>(m, plane, scratch);
 }
 
-void RowFormOfPhase(int phase, FourChannelVng& m, const uint16_t* plane, uint16_t* scratch, bool far, LaneBuild build) {
+void RowFormOfPhase(int phase, FourChannelVng& m, const uint16_t* plane, uint16_t* scratch, bool far) {
   switch (phase) {
     case 0:
-      return RowForm<kPatternWords[0]>(m, plane, scratch, far, build);
+      return RowForm<kPatternWords[0]>(m, plane, scratch, far);
     case 1:
-      return RowForm<kPatternWords[1]>(m, plane, scratch, far, build);
+      return RowForm<kPatternWords[1]>(m, plane, scratch, far);
     case 2:
-      return RowForm<kPatternWords[2]>(m, plane, scratch, far, build);
+      return RowForm<kPatternWords[2]>(m, plane, scratch, far);
     default:
-      return RowForm<kPatternWords[3]>(m, plane, scratch, far, build);
+      return RowForm<kPatternWords[3]>(m, plane, scratch, far);
   }
 }
 
@@ -52,7 +52,6 @@ TEST(VngRowForms, GiveThePerSitePassesBytes) {
   // 34 to 36 and 67, 68 fill whole blocks of lanes in one parity or both; the others leave a remainder.
   const int32_t sizes[][2] = {{3, 3},  {4, 5},  {6, 6},  {7, 6},  {6, 7},  {9, 11},  {16, 10}, {21, 8},
                               {34, 6}, {35, 7}, {36, 9}, {37, 9}, {67, 6}, {68, 8}, {70, 7}, {131, 6}, {176, 12}};
-  const LaneBuild builds[] = {LaneBuild::kBaseline, LaneBuild::kAvx2, LaneBuild::kAvx512};
   uint32_t seed = 4242;
   for (const auto& size : sizes) {
     const int32_t w = size[0], h = size[1];
@@ -67,14 +66,14 @@ TEST(VngRowForms, GiveThePerSitePassesBytes) {
         r.Load(plane.data());
         r.Bilinear();
         if (w >= 4) r.Gradients(ring.data());  // narrower frames have no gradient rows
-        for (LaneBuild build : builds) {
-          if (!fourchannel::HasLaneBuild(build)) continue;
+        for (CpuLevel level : CpuLevelsThisProcessorRuns()) {
+          ScopedCpuLimit limit(level);
           std::vector<uint16_t> image(values);
           FourChannelVng m(kPatternWords[phase], w, h, image.data(), far);
           m.Load(plane.data());
-          RowFormOfPhase(phase, m, plane.data(), scratch.data(), far, build);
-          ASSERT_EQ(image, reference) << w << "x" << h << " phase " << phase << " far " << far << " build "
-                                      << int(build);
+          RowFormOfPhase(phase, m, plane.data(), scratch.data(), far);
+          ASSERT_EQ(image, reference) << w << "x" << h << " phase " << phase << " far " << far << " "
+                                      << CpuLevelName(level);
         }
       }
   }
@@ -83,26 +82,26 @@ TEST(VngRowForms, GiveThePerSitePassesBytes) {
 namespace {
 
 template <uint32_t Word>
-void BytesOfWord(int32_t w, int32_t h, const uint16_t* plane, uint16_t* scratch, bool far, int32_t topDown,
-                 LaneBuild build, bool simd, uint8_t* out) {
+void BytesOfWord(int32_t w, int32_t h, const uint16_t* plane, uint16_t* scratch, bool far, int32_t topDown, bool simd,
+                 uint8_t* out) {
   fourchannel::BgrSink sink(out, w, h, topDown, simd);
   if (far)
-    fourchannel::VngFillRowsTo<Word, true>(w, h, plane, scratch, sink, build);
+    fourchannel::VngFillRowsTo<Word, true>(w, h, plane, scratch, sink);
   else
-    fourchannel::VngFillRowsTo<Word, false>(w, h, plane, scratch, sink, build);
+    fourchannel::VngFillRowsTo<Word, false>(w, h, plane, scratch, sink);
 }
 
 void BytesOfPhase(int phase, int32_t w, int32_t h, const uint16_t* plane, uint16_t* scratch, bool far, int32_t topDown,
-                  LaneBuild build, bool simd, uint8_t* out) {
+                  bool simd, uint8_t* out) {
   switch (phase) {
     case 0:
-      return BytesOfWord<kPatternWords[0]>(w, h, plane, scratch, far, topDown, build, simd, out);
+      return BytesOfWord<kPatternWords[0]>(w, h, plane, scratch, far, topDown, simd, out);
     case 1:
-      return BytesOfWord<kPatternWords[1]>(w, h, plane, scratch, far, topDown, build, simd, out);
+      return BytesOfWord<kPatternWords[1]>(w, h, plane, scratch, far, topDown, simd, out);
     case 2:
-      return BytesOfWord<kPatternWords[2]>(w, h, plane, scratch, far, topDown, build, simd, out);
+      return BytesOfWord<kPatternWords[2]>(w, h, plane, scratch, far, topDown, simd, out);
     default:
-      return BytesOfWord<kPatternWords[3]>(w, h, plane, scratch, far, topDown, build, simd, out);
+      return BytesOfWord<kPatternWords[3]>(w, h, plane, scratch, far, topDown, simd, out);
   }
 }
 
@@ -114,7 +113,6 @@ TEST(VngRowForms, WriteTheBytesOfTheImageAfterItsBorderCopy) {
   // 20, 36 and 52 wide interleave whole blocks of 16 columns; the others overlap the last block.
   const int32_t sizes[][2] = {{6, 6},  {7, 6},  {6, 7},  {9, 11}, {20, 6},  {21, 8},  {23, 6},
                               {36, 9}, {37, 9}, {52, 6}, {70, 7}, {131, 6}, {176, 12}};
-  const LaneBuild builds[] = {LaneBuild::kBaseline, LaneBuild::kAvx2, LaneBuild::kAvx512};
   uint32_t seed = 99;
   for (const auto& size : sizes) {
     const int32_t w = size[0], h = size[1];
@@ -133,13 +131,14 @@ TEST(VngRowForms, WriteTheBytesOfTheImageAfterItsBorderCopy) {
           r.BorderFill();
           std::vector<uint8_t> reference(size_t(w) * h * 3);
           r.Store(topDown, reference.data());
-          for (LaneBuild build : builds)
+          for (CpuLevel level : CpuLevelsThisProcessorRuns())
             for (bool simd : {false, true}) {
-              if (!fourchannel::HasLaneBuild(build) || (simd && !HasAvx2())) continue;
+              ScopedCpuLimit limit(level);
+              if (simd && !HasAvx2()) continue;
               std::vector<uint8_t> out(reference.size(), 0xA5);
-              BytesOfPhase(phase, w, h, plane.data(), scratch.data(), far, topDown, build, simd, out.data());
+              BytesOfPhase(phase, w, h, plane.data(), scratch.data(), far, topDown, simd, out.data());
               ASSERT_EQ(out, reference) << w << "x" << h << " phase " << phase << " far " << far << " topDown "
-                                        << topDown << " build " << int(build) << " simd " << simd;
+                                        << topDown << " " << CpuLevelName(level) << " simd " << simd;
             }
         }
   }

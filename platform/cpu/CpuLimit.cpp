@@ -1,4 +1,4 @@
-#include "engine/common/CpuLimit.h"
+#include "platform/cpu/CpuLimit.h"
 
 #include <atomic>
 #include <cstdlib>
