@@ -13,7 +13,7 @@
 #include "driver/CameraDevice.h"
 #include "driver/ShadingProfiles.h"
 #include "driver/framedecoder/QnFrameHeader.h"
-#include "engine/common/CpuLimit.h"
+#include "platform/cpu/CpuLimit.h"
 
 namespace qn7310c {
 namespace {
@@ -257,7 +257,7 @@ void DemosaicInnerAvx2(const uint8_t* up, const uint8_t* row, const uint8_t* dow
 #endif
 #pragma GCC pop_options
 
-bool InnerRowsAvx2() { return CpuLimitAllows(CpuLevel::kAvx2) && __builtin_cpu_supports("avx2"); }
+bool InnerRowsAvx2() { return HasAvx2(); }
 #else
 bool InnerRowsAvx2() { return false; }
 void DemosaicInnerAvx2(const uint8_t*, const uint8_t*, const uint8_t*, int, int, int, uint8_t*, long long*) {}
@@ -766,10 +766,7 @@ int TransformBlocksAvx512(uint8_t* px, int w, const int16_t (&m)[3][3], int K, c
 #endif
 #pragma GCC pop_options
 
-bool PermutesAvx512() {
-  return CpuLimitAllows(CpuLevel::kAvx512) && __builtin_cpu_supports("avx512bw") &&
-         __builtin_cpu_supports("avx512vbmi");
-}
+bool PermutesAvx512() { return HasAvx512Vbmi(); }
 #else
 bool PermutesAvx512() { return false; }
 size_t MapBytesAvx512(uint8_t*, size_t, const uint8_t*) { return 0; }

@@ -545,20 +545,8 @@ void InverseDct8x8(const int16_t coef[64], uint8_t out[64]) {
 void InverseDct8x8(const int16_t coef[64], uint8_t out[64]) { InverseDct8x8Scalar(coef, out); }
 #endif
 
-namespace {
-// Whether the two-block transform runs: the processor has AVX2 and the CPU limit allows it.
-bool PairTransformRuns() {
-#if defined(__x86_64__)
-  static const bool avx2 = __builtin_cpu_supports("avx2");
-  return avx2 && CpuLimitAllows(CpuLevel::kAvx2);
-#else
-  return false;
-#endif
-}
-}  // namespace
-
 void InverseDct8x8Pair(const int16_t first[64], const int16_t second[64], uint8_t firstOut[64], uint8_t secondOut[64]) {
-  if (PairTransformRuns()) return InverseDct8x8PairAvx2(first, second, firstOut, secondOut);
+  if (HasAvx2()) return InverseDct8x8PairAvx2(first, second, firstOut, secondOut);
   InverseDct8x8(first, firstOut);
   InverseDct8x8(second, secondOut);
 }
@@ -683,7 +671,7 @@ size_t DecodeFrame(FrameDecoder& ctx, const uint8_t* payload, size_t payloadByte
   // Whole tiles go through a band four tile columns wide, so that the plane gets whole cache lines
   // instead of a 16-byte piece of every line a tile column crosses.
   const bool banded = !kReference && ctx.height <= FrameDecoder::kBandRows;
-  const bool pairs = !kReference && PairTransformRuns();
+  const bool pairs = !kReference && HasAvx2();
   for (int& rows : ctx.bandRows) rows = 0;
   auto leave = [&](size_t left) {
     if (banded) FlushBand(ctx, plane);

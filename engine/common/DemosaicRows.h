@@ -32,28 +32,9 @@
 #include <cstdint>
 #include <cstring>
 
-#include "engine/common/CpuLimit.h"
+#include "platform/cpu/CpuLimit.h"
 
 inline uint8_t ClampToByte(int32_t v) { return static_cast<uint8_t>(v < 0 ? 0 : (v > 255 ? 255 : v)); }
-
-// True when the processor runs AVX2 (and with it SSSE3) and the limit allows it; the x86-64
-// baseline stops at SSE2.
-inline bool HasAvx2() {
-  static const bool has = __builtin_cpu_supports("avx2");
-  return has && CpuLimitAllows(CpuLevel::kAvx2);
-}
-
-// True when the processor runs AVX-512 with byte and word lanes and the limit allows it.
-inline bool HasAvx512Bw() {
-  static const bool has = __builtin_cpu_supports("avx512bw");
-  return has && CpuLimitAllows(CpuLevel::kAvx512);
-}
-
-// True when the processor runs AVX-512 with byte and word lanes and the byte permutes (VBMI).
-inline bool HasAvx512Vbmi() {
-  static const bool has = __builtin_cpu_supports("avx512bw") && __builtin_cpu_supports("avx512vbmi");
-  return has && CpuLimitAllows(CpuLevel::kAvx512);
-}
 
 // floor(N / k) for 1 <= k < 2^24 in eight lanes (N < 2^24: the float quotient is off by less than
 // N / k x 2^-24 < 1 / k, less than the distance of a fraction to the next integer).

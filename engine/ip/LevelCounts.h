@@ -6,7 +6,7 @@
 #pragma once
 #include <cstdint>
 
-#include "engine/common/CpuLimit.h"
+#include "platform/cpu/CpuLimit.h"
 #include "engine/ip/IPContext.h"
 
 struct SiteCounts {
