@@ -30,6 +30,7 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 
 #include "engine/common/CpuLimit.h"
 
@@ -105,6 +106,37 @@ __attribute__((target("ssse3"))) inline void StoreBgr16(uint8_t* out, __m128i b,
   _mm_storeu_si128(reinterpret_cast<__m128i*>(out), demosaic_detail::Gather<0>(b, g, r));
   _mm_storeu_si128(reinterpret_cast<__m128i*>(out + 16), demosaic_detail::Gather<1>(b, g, r));
   _mm_storeu_si128(reinterpret_cast<__m128i*>(out + 32), demosaic_detail::Gather<2>(b, g, r));
+}
+
+// Eight pixels as 24 interleaved bytes on the x86-64 baseline (SSE2: no byte shuffle). Each 32-bit
+// lane holds a pixel pair: the even column's B, G and R words (0..255) in the low halves of `eb`,
+// `eg` and `er`, the odd column's in the high halves of `ob`, `og` and `or_` (OddHigh) or in their
+// low halves, whose high halves are then zero. A pair's six bytes are the words B0 | G0 << 8,
+// R0 | B1 << 8 and G1 | R1 << 8, made from the lanes in place. They go out a pair (an 8-byte store)
+// at a time: each store writes two bytes past its pixels, which the next one (or, past the last,
+// whoever writes the pixels after) writes again; with ExactEnd the last pair writes only its own.
+template <bool OddHigh, bool ExactEnd>
+inline void StoreBgrPairs8(uint8_t* out, __m128i eb, __m128i eg, __m128i er, __m128i ob, __m128i og, __m128i or_) {
+  const __m128i lowWords = _mm_set1_epi32(0xFFFF);
+  const __m128i first = _mm_and_si128(_mm_or_si128(eb, _mm_slli_epi16(eg, 8)), lowWords);
+  const __m128i middle = _mm_or_si128(er, OddHigh ? _mm_srli_epi32(ob, 8) : _mm_slli_epi32(ob, 8));
+  const __m128i oddGr = _mm_or_si128(og, _mm_slli_epi16(or_, 8));
+  const __m128i last = OddHigh ? _mm_srli_epi32(oddGr, 16) : oddGr;
+  const __m128i firstTwo = _mm_or_si128(first, _mm_slli_epi32(middle, 16));
+  // Each 64-bit lane: one pair's six bytes, then two zero bytes.
+  const __m128i pairs01 = _mm_unpacklo_epi32(firstTwo, last), pairs23 = _mm_unpackhi_epi32(firstTwo, last);
+  _mm_storel_epi64(reinterpret_cast<__m128i*>(out), pairs01);
+  _mm_storel_epi64(reinterpret_cast<__m128i*>(out + 6), _mm_unpackhi_epi64(pairs01, pairs01));
+  _mm_storel_epi64(reinterpret_cast<__m128i*>(out + 12), pairs23);
+  const __m128i end = _mm_unpackhi_epi64(pairs23, pairs23);
+  if (ExactEnd) {
+    const uint32_t low = static_cast<uint32_t>(_mm_cvtsi128_si32(end));
+    const uint16_t high = static_cast<uint16_t>(_mm_extract_epi16(end, 2));
+    std::memcpy(out + 18, &low, 4);
+    std::memcpy(out + 22, &high, 2);
+  } else {
+    _mm_storel_epi64(reinterpret_cast<__m128i*>(out + 18), end);
+  }
 }
 
 // `count` pixels of separate B, G and R byte rows interleaved into `out`: 16 at a time where the

@@ -2,6 +2,7 @@
 
 #include <immintrin.h>
 
+#include <algorithm>
 #include <cstring>
 #include <vector>
 
@@ -57,44 +58,142 @@ inline void RingRange32(const uint8_t* const* rows, int32_t x, __m256i& lo, __m2
 // The row loops below, thirty-two columns at a time from column 2 to `end`, the last block on an
 // even column and overlapping the one before it (every output byte comes from the unchanged copy,
 // so a column done twice gets the same value twice); they return where the sixteen-column loop
-// takes over. Thresholds are 0..255.
-int32_t TileBlocksAvx2(const uint8_t* const* rows, uint8_t* out, int32_t from, int32_t end, int greenParity,
-                       int threshold, bool diagonalGreens) {
+// takes over. Thresholds are 0..255. They do N rows two apart at once (out[i] is row y + 2 i,
+// rows[k] row y - 2 + k), which share most of their neighbours: N = 2 reads seven rows' samples
+// once for two rows where two passes would read ten.
+template <bool DiagonalGreens, int N>
+int32_t TileBlocksAvx2(const uint8_t* const* rows, uint8_t* const* out, int32_t from, int32_t end, int greenParity,
+                       int threshold) {
   alignas(32) uint8_t parity[32];
   for (int j = 0; j < 32; ++j) parity[j] = (j & 1) == greenParity ? 0xFF : 0;
   const __m256i greenLanes = _mm256_load_si256(reinterpret_cast<const __m256i*>(parity));
-  const __m256i tGreen = _mm256_set1_epi8(static_cast<char>(threshold)), tChroma = _mm256_setzero_si256();
+  const __m256i tGreen = _mm256_set1_epi8(static_cast<char>(threshold));
+  // Without diagonal greens, as the sixty-four-column loop: each lane takes its own four outer
+  // neighbours and threshold, and one range and one clip serve both sites.
+  const __m256i t = _mm256_and_si256(greenLanes, tGreen);
   const int32_t last = (end - 32) & ~1;
-  if (!diagonalGreens) {
-    // As the sixty-four-column loop: each lane takes its own four outer neighbours and threshold,
-    // and one range and one clip serve both sites.
-    const __m256i t = _mm256_and_si256(greenLanes, tGreen);
-    for (int32_t x = from; x <= last; x = x == last || x + 32 <= last ? x + 32 : last) {
-      const __m256i a0 = Load32(rows[0] + x), a1 = Load32(rows[2] + x - 2), a2 = Load32(rows[2] + x + 2),
-                    a3 = Load32(rows[4] + x);
-      const __m256i e0 = _mm256_blendv_epi8(Load32(rows[0] + x - 2), Load32(rows[1] + x - 1), greenLanes);
-      const __m256i e1 = _mm256_blendv_epi8(Load32(rows[0] + x + 2), Load32(rows[1] + x + 1), greenLanes);
-      const __m256i e2 = _mm256_blendv_epi8(Load32(rows[4] + x - 2), Load32(rows[3] + x - 1), greenLanes);
-      const __m256i e3 = _mm256_blendv_epi8(Load32(rows[4] + x + 2), Load32(rows[3] + x + 1), greenLanes);
-      const __m256i lo = _mm256_min_epu8(_mm256_min_epu8(_mm256_min_epu8(a0, a1), _mm256_min_epu8(a2, a3)),
-                                         _mm256_min_epu8(_mm256_min_epu8(e0, e1), _mm256_min_epu8(e2, e3)));
-      const __m256i hi = _mm256_max_epu8(_mm256_max_epu8(_mm256_max_epu8(a0, a1), _mm256_max_epu8(a2, a3)),
-                                         _mm256_max_epu8(_mm256_max_epu8(e0, e1), _mm256_max_epu8(e2, e3)));
-      _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + x), Clip32(Load32(rows[2] + x), lo, hi, t));
-    }
-    return last >= from ? last + 32 : from;
-  }
   for (int32_t x = from; x <= last; x = x == last || x + 32 <= last ? x + 32 : last) {
+    // The samples the tests read: at x - 2, x and x + 2 on the rows two apart from an output
+    // row (k even), at x - 1 and x + 1 on the rows between.
+    __m256i v[2 * N + 3][3];
+#pragma GCC unroll 8
+    for (int k = 0; k < 2 * N + 3; ++k) {
+      const int d = k % 2 == 0 ? 2 : 1;
+      v[k][0] = Load32(rows[k] + x - d);
+      v[k][2] = Load32(rows[k] + x + d);
+      if (k % 2 == 0) v[k][1] = Load32(rows[k] + x);
+    }
+#pragma GCC unroll 2
+    for (int i = 0; i < N; ++i) {
+      const __m256i(*r)[3] = v + 2 * i;
+      const __m256i c = r[2][1];
+      __m256i result;
+      if (!DiagonalGreens) {
+        const __m256i a0 = r[0][1], a1 = r[2][0], a2 = r[2][2], a3 = r[4][1];
+        const __m256i e0 = _mm256_blendv_epi8(r[0][0], r[1][0], greenLanes);
+        const __m256i e1 = _mm256_blendv_epi8(r[0][2], r[1][2], greenLanes);
+        const __m256i e2 = _mm256_blendv_epi8(r[4][0], r[3][0], greenLanes);
+        const __m256i e3 = _mm256_blendv_epi8(r[4][2], r[3][2], greenLanes);
+        const __m256i lo = _mm256_min_epu8(_mm256_min_epu8(_mm256_min_epu8(a0, a1), _mm256_min_epu8(a2, a3)),
+                                           _mm256_min_epu8(_mm256_min_epu8(e0, e1), _mm256_min_epu8(e2, e3)));
+        const __m256i hi = _mm256_max_epu8(_mm256_max_epu8(_mm256_max_epu8(a0, a1), _mm256_max_epu8(a2, a3)),
+                                           _mm256_max_epu8(_mm256_max_epu8(e0, e1), _mm256_max_epu8(e2, e3)));
+        result = Clip32(c, lo, hi, t);
+      } else {
+        const __m256i ring[8] = {r[0][0], r[0][1], r[0][2], r[2][0], r[2][2], r[4][0], r[4][1], r[4][2]};
+        __m256i lo = ring[0], hi = ring[0];
+        for (int k = 1; k < 8; ++k) {
+          lo = _mm256_min_epu8(lo, ring[k]);
+          hi = _mm256_max_epu8(hi, ring[k]);
+        }
+        const __m256i chroma = Clip32(c, lo, hi, _mm256_setzero_si256());
+        const __m256i glo = _mm256_min_epu8(_mm256_min_epu8(r[1][0], r[1][2]), _mm256_min_epu8(r[3][0], r[3][2]));
+        const __m256i ghi = _mm256_max_epu8(_mm256_max_epu8(r[1][0], r[1][2]), _mm256_max_epu8(r[3][0], r[3][2]));
+        result = _mm256_blendv_epi8(chroma, Clip32(c, glo, ghi, tGreen), greenLanes);
+      }
+      _mm256_storeu_si256(reinterpret_cast<__m256i*>(out[i] + x), result);
+    }
+  }
+  return last >= from ? last + 32 : from;
+}
+
+// The thirty-two-column loop on rows y and y + 2 (rows[k] row y - 2 + k), in an order that keeps
+// the samples in registers: each row's samples are read once, taken into the ranges of both
+// rows, and left once no range wants them.
+template <bool DiagonalGreens>
+int32_t TilePairBlocksAvx2(const uint8_t* const* rows, uint8_t* const* out, int32_t from, int32_t end,
+                           int greenParity, int threshold) {
+  alignas(32) uint8_t parity[32];
+  for (int j = 0; j < 32; ++j) parity[j] = (j & 1) == greenParity ? 0xFF : 0;
+  const __m256i g = _mm256_load_si256(reinterpret_cast<const __m256i*>(parity));
+  const __m256i tGreen = _mm256_set1_epi8(static_cast<char>(threshold)), t = _mm256_and_si256(g, tGreen);
+  struct Range {
     __m256i lo, hi;
-    RingRange32(rows, x, lo, hi);
-    const __m256i c = Load32(rows[2] + x);
-    const __m256i chroma = Clip32(c, lo, hi, tChroma);
-    const __m256i d0 = Load32(rows[1] + x - 1), d1 = Load32(rows[1] + x + 1);
-    const __m256i d2 = Load32(rows[3] + x - 1), d3 = Load32(rows[3] + x + 1);
-    const __m256i glo = _mm256_min_epu8(_mm256_min_epu8(d0, d1), _mm256_min_epu8(d2, d3));
-    const __m256i ghi = _mm256_max_epu8(_mm256_max_epu8(d0, d1), _mm256_max_epu8(d2, d3));
-    const __m256i green = Clip32(c, glo, ghi, tGreen);
-    _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + x), _mm256_blendv_epi8(chroma, green, greenLanes));
+  };
+  auto start = [](__m256i v) { return Range{v, v}; };
+  auto take = [](Range& r, __m256i v) {
+    r.lo = _mm256_min_epu8(r.lo, v);
+    r.hi = _mm256_max_epu8(r.hi, v);
+  };
+  const int32_t last = (end - 32) & ~1;
+  for (int32_t x = from; x <= last; x = x == last || x + 32 <= last ? x + 32 : last) {
+    auto at = [&](int k, int d) { return Load32(rows[k] + x + d); };
+    auto store = [&](int i, __m256i v) { _mm256_storeu_si256(reinterpret_cast<__m256i*>(out[i] + x), v); };
+    if (!DiagonalGreens) {
+      // Each lane: the cross of two-apart samples, and the corners (red, blue) or diagonal
+      // neighbours (greens), as the row loop above.
+      Range a = start(at(0, 0));
+      take(a, _mm256_blendv_epi8(at(0, -2), at(1, -1), g));
+      take(a, _mm256_blendv_epi8(at(0, 2), at(1, 1), g));
+      const __m256i l2 = at(2, -2), c0 = at(2, 0), r2 = at(2, 2), l3 = at(3, -1), r3 = at(3, 1);
+      take(a, l2);
+      take(a, r2);
+      Range b = start(c0);
+      take(b, _mm256_blendv_epi8(l2, l3, g));
+      take(b, _mm256_blendv_epi8(r2, r3, g));
+      const __m256i l4 = at(4, -2), c1 = at(4, 0), r4 = at(4, 2);
+      take(a, c1);
+      take(a, _mm256_blendv_epi8(l4, l3, g));
+      take(a, _mm256_blendv_epi8(r4, r3, g));
+      store(0, Clip32(c0, a.lo, a.hi, t));
+      take(b, l4);
+      take(b, r4);
+      take(b, at(6, 0));
+      take(b, _mm256_blendv_epi8(at(6, -2), at(5, -1), g));
+      take(b, _mm256_blendv_epi8(at(6, 2), at(5, 1), g));
+      store(1, Clip32(c1, b.lo, b.hi, t));
+    } else {
+      // Red and blue: the ring of two-apart samples; greens: the four diagonal neighbours.
+      Range a = start(at(0, -2));
+      take(a, at(0, 0));
+      take(a, at(0, 2));
+      Range ga = start(at(1, -1));
+      take(ga, at(1, 1));
+      const __m256i l2 = at(2, -2), c0 = at(2, 0), r2 = at(2, 2);
+      take(a, l2);
+      take(a, r2);
+      Range b = start(l2);
+      take(b, c0);
+      take(b, r2);
+      const __m256i l3 = at(3, -1), r3 = at(3, 1);
+      take(ga, l3);
+      take(ga, r3);
+      Range gb = start(l3);
+      take(gb, r3);
+      const __m256i l4 = at(4, -2), c1 = at(4, 0), r4 = at(4, 2);
+      take(a, l4);
+      take(a, c1);
+      take(a, r4);
+      store(0, _mm256_blendv_epi8(Clip32(c0, a.lo, a.hi, _mm256_setzero_si256()), Clip32(c0, ga.lo, ga.hi, tGreen), g));
+      take(b, l4);
+      take(b, r4);
+      take(gb, at(5, -1));
+      take(gb, at(5, 1));
+      take(b, at(6, -2));
+      take(b, at(6, 0));
+      take(b, at(6, 2));
+      store(1, _mm256_blendv_epi8(Clip32(c1, b.lo, b.hi, _mm256_setzero_si256()), Clip32(c1, gb.lo, gb.hi, tGreen), g));
+    }
   }
   return last >= from ? last + 32 : from;
 }
@@ -131,49 +230,57 @@ inline __m512i Clip64(__m512i c, __m512i lo, __m512i hi, __m512i t) {
 }
 
 // The tile loop in sixty-four columns, from column 2 to `end`, the last block on an even column
-// and overlapping the one before it; returns where the thirty-two-column loop takes over.
-int32_t TileBlocksAvx512(const uint8_t* const* rows, uint8_t* out, int32_t end, int greenParity, int threshold,
-                         bool diagonalGreens) {
+// and overlapping the one before it, on N rows two apart as the thirty-two-column loop; returns
+// where that loop takes over.
+template <bool DiagonalGreens, int N>
+int32_t TileBlocksAvx512(const uint8_t* const* rows, uint8_t* const* out, int32_t end, int greenParity,
+                         int threshold) {
   const __mmask64 greenLanes = greenParity == 0 ? 0x5555555555555555ull : 0xAAAAAAAAAAAAAAAAull;
   const __m512i tGreen = _mm512_set1_epi8(static_cast<char>(threshold));
+  // Without diagonal greens both sets hold the cross of two-apart samples; the rest is the four
+  // corners two apart for red and blue, the four diagonal neighbours for the greens: each lane
+  // takes its own four and its own threshold, and one range and one clip serve both.
+  const __m512i t = _mm512_maskz_mov_epi8(greenLanes, tGreen);
   const int32_t last = (end - 64) & ~1;
-  if (!diagonalGreens) {
-    // Both sets hold the cross of two-apart samples; the rest is the four corners two apart for
-    // red and blue, the four diagonal neighbours for the greens: each lane takes its own four and
-    // its own threshold, and one range and one clip serve both.
-    const __m512i t = _mm512_maskz_mov_epi8(greenLanes, tGreen);
-    for (int32_t x = 2; x <= last; x = x == last || x + 64 <= last ? x + 64 : last) {
-      const __m512i a0 = Load64(rows[0] + x), a1 = Load64(rows[2] + x - 2), a2 = Load64(rows[2] + x + 2),
-                    a3 = Load64(rows[4] + x);
-      const __m512i e0 = _mm512_mask_mov_epi8(Load64(rows[0] + x - 2), greenLanes, Load64(rows[1] + x - 1));
-      const __m512i e1 = _mm512_mask_mov_epi8(Load64(rows[0] + x + 2), greenLanes, Load64(rows[1] + x + 1));
-      const __m512i e2 = _mm512_mask_mov_epi8(Load64(rows[4] + x - 2), greenLanes, Load64(rows[3] + x - 1));
-      const __m512i e3 = _mm512_mask_mov_epi8(Load64(rows[4] + x + 2), greenLanes, Load64(rows[3] + x + 1));
-      const __m512i lo = _mm512_min_epu8(_mm512_min_epu8(_mm512_min_epu8(a0, a1), _mm512_min_epu8(a2, a3)),
-                                         _mm512_min_epu8(_mm512_min_epu8(e0, e1), _mm512_min_epu8(e2, e3)));
-      const __m512i hi = _mm512_max_epu8(_mm512_max_epu8(_mm512_max_epu8(a0, a1), _mm512_max_epu8(a2, a3)),
-                                         _mm512_max_epu8(_mm512_max_epu8(e0, e1), _mm512_max_epu8(e2, e3)));
-      _mm512_storeu_si512(out + x, Clip64(Load64(rows[2] + x), lo, hi, t));
-    }
-    return last >= 2 ? last + 64 : 2;
-  }
   for (int32_t x = 2; x <= last; x = x == last || x + 64 <= last ? x + 64 : last) {
-    const __m512i v[8] = {Load64(rows[0] + x - 2), Load64(rows[0] + x), Load64(rows[0] + x + 2),
-                          Load64(rows[2] + x - 2), Load64(rows[2] + x + 2), Load64(rows[4] + x - 2),
-                          Load64(rows[4] + x),     Load64(rows[4] + x + 2)};
-    __m512i lo = v[0], hi = v[0];
-    for (int k = 1; k < 8; ++k) {
-      lo = _mm512_min_epu8(lo, v[k]);
-      hi = _mm512_max_epu8(hi, v[k]);
+    __m512i v[2 * N + 3][3];  // as in the thirty-two-column loop
+#pragma GCC unroll 8
+    for (int k = 0; k < 2 * N + 3; ++k) {
+      const int d = k % 2 == 0 ? 2 : 1;
+      v[k][0] = Load64(rows[k] + x - d);
+      v[k][2] = Load64(rows[k] + x + d);
+      if (k % 2 == 0) v[k][1] = Load64(rows[k] + x);
     }
-    const __m512i c = Load64(rows[2] + x);
-    const __m512i chroma = Clip64(c, lo, hi, _mm512_setzero_si512());
-    const __m512i d0 = Load64(rows[1] + x - 1), d1 = Load64(rows[1] + x + 1);
-    const __m512i d2 = Load64(rows[3] + x - 1), d3 = Load64(rows[3] + x + 1);
-    const __m512i glo = _mm512_min_epu8(_mm512_min_epu8(d0, d1), _mm512_min_epu8(d2, d3));
-    const __m512i ghi = _mm512_max_epu8(_mm512_max_epu8(d0, d1), _mm512_max_epu8(d2, d3));
-    const __m512i green = Clip64(c, glo, ghi, tGreen);
-    _mm512_storeu_si512(out + x, _mm512_mask_mov_epi8(chroma, greenLanes, green));
+#pragma GCC unroll 2
+    for (int i = 0; i < N; ++i) {
+      const __m512i(*r)[3] = v + 2 * i;
+      const __m512i c = r[2][1];
+      __m512i result;
+      if (!DiagonalGreens) {
+        const __m512i a0 = r[0][1], a1 = r[2][0], a2 = r[2][2], a3 = r[4][1];
+        const __m512i e0 = _mm512_mask_mov_epi8(r[0][0], greenLanes, r[1][0]);
+        const __m512i e1 = _mm512_mask_mov_epi8(r[0][2], greenLanes, r[1][2]);
+        const __m512i e2 = _mm512_mask_mov_epi8(r[4][0], greenLanes, r[3][0]);
+        const __m512i e3 = _mm512_mask_mov_epi8(r[4][2], greenLanes, r[3][2]);
+        const __m512i lo = _mm512_min_epu8(_mm512_min_epu8(_mm512_min_epu8(a0, a1), _mm512_min_epu8(a2, a3)),
+                                           _mm512_min_epu8(_mm512_min_epu8(e0, e1), _mm512_min_epu8(e2, e3)));
+        const __m512i hi = _mm512_max_epu8(_mm512_max_epu8(_mm512_max_epu8(a0, a1), _mm512_max_epu8(a2, a3)),
+                                           _mm512_max_epu8(_mm512_max_epu8(e0, e1), _mm512_max_epu8(e2, e3)));
+        result = Clip64(c, lo, hi, t);
+      } else {
+        const __m512i ring[8] = {r[0][0], r[0][1], r[0][2], r[2][0], r[2][2], r[4][0], r[4][1], r[4][2]};
+        __m512i lo = ring[0], hi = ring[0];
+        for (int k = 1; k < 8; ++k) {
+          lo = _mm512_min_epu8(lo, ring[k]);
+          hi = _mm512_max_epu8(hi, ring[k]);
+        }
+        const __m512i chroma = Clip64(c, lo, hi, _mm512_setzero_si512());
+        const __m512i glo = _mm512_min_epu8(_mm512_min_epu8(r[1][0], r[1][2]), _mm512_min_epu8(r[3][0], r[3][2]));
+        const __m512i ghi = _mm512_max_epu8(_mm512_max_epu8(r[1][0], r[1][2]), _mm512_max_epu8(r[3][0], r[3][2]));
+        result = _mm512_mask_mov_epi8(chroma, greenLanes, Clip64(c, glo, ghi, tGreen));
+      }
+      _mm512_storeu_si512(out[i] + x, result);
+    }
   }
   return last >= 2 ? last + 64 : 2;
 }
@@ -258,18 +365,40 @@ class DefectPass {
   void Tiles() {
     if (t_ < 0) return TilesReference();
     const bool border = phase_ == 0 || phase_ == 2;
-    for (int32_t y = 0; y < h_; ++y) {
-      KeepRow(y);
-      const bool rowInterior = y >= 2 && (y & ~1) < h_ - 2;
-      if (rowInterior || border) {  // else nothing on this row is tested
-        const uint8_t* rows[5];
-        PickRows(y, rows);
-        int32_t x = 0;
-        for (; x < 2 && x < w_; ++x) EdgePixel(rows, y, x, rowInterior, border);
-        x = TileRow(rows, y, rowInterior ? Clamped(t_) : 0);
-        for (; x < w_; ++x) EdgePixel(rows, y, x, rowInterior, border);
+    // Where no neighbour row is mirrored, the wide forms take rows two apart in pairs: rows y and
+    // y + 2, then y + 1 and y + 3, the four kept unchanged before any of them changes.
+    const bool pairs = HasAvx2();
+    for (int32_t y = 0; y < h_;) {
+      if (pairs && y >= 2 && y + 5 < h_) {
+        for (int32_t k = 0; k < 4; ++k) KeepRow(y + k);
+        for (int32_t p = 0; p < 2; ++p) TilePair(y + p, border);
+        y += 4;
+      } else {
+        KeepRow(y);
+        const bool rowInterior = y >= 2 && (y & ~1) < h_ - 2;
+        if (rowInterior || border) {  // else nothing on this row is tested
+          const uint8_t* rows[5];
+          PickRows(y, rows);
+          EdgeColumns(rows, y, TileRows<1>(rows, y, rowInterior ? Clamped(t_) : 0), rowInterior, border);
+        }
+        ++y;
       }
     }
+  }
+
+  // Rows y and y + 2, both inside the interior rows and away from the top and bottom edges.
+  void TilePair(int32_t y, bool border) {
+    const uint8_t* rows[7];
+    for (int k = 0; k < 7; ++k) rows[k] = Unchanged(y - 2 + k);
+    const int32_t end = TileRows<2>(rows, y, Clamped(t_));
+    EdgeColumns(rows, y, end, true, border);
+    EdgeColumns(rows + 2, y + 2, end, true, border);
+  }
+
+  // The columns of row y the row loops left, which end at `end` on every row.
+  void EdgeColumns(const uint8_t* const* rows, int32_t y, int32_t end, bool rowInterior, bool border) {
+    if (edges_.empty()) FindEdgeColumns(end);
+    for (const EdgeColumn& e : edges_) EdgePixel(rows, y, e, rowInterior, border);
   }
 
   void Ring() {
@@ -307,19 +436,23 @@ class DefectPass {
     }
   }
 
-  // The row loops keep the unchanged rows y - 2 .. y in a ring of three while row y is corrected;
-  // the rows below it are unchanged in the frame itself.
+  // The row loops keep the unchanged rows y - 2 .. y (y + 3 for a pair of rows from y - 1) in a
+  // ring while the rows are corrected; the rows below them are unchanged in the frame itself.
+  static constexpr int32_t kRingRows = 8;
   void KeepRow(int32_t y) {
-    if (ring_.empty()) ring_.resize(static_cast<size_t>(3) * w_);
-    std::memcpy(ring_.data() + static_cast<size_t>(y % 3) * w_, raw_ + static_cast<size_t>(y) * w_, w_);
+    if (ring_.empty()) ring_.resize(static_cast<size_t>(kRingRows) * w_);
+    std::memcpy(ring_.data() + static_cast<size_t>(y % kRingRows) * w_, raw_ + static_cast<size_t>(y) * w_, w_);
+    lastKept_ = y;
+  }
+
+  // Unchanged row r: its copy once kept (the frame's row may have changed), else the frame's.
+  const uint8_t* Unchanged(int32_t r) const {
+    return r <= lastKept_ ? ring_.data() + static_cast<size_t>(r % kRingRows) * w_ : raw_ + static_cast<size_t>(r) * w_;
   }
 
   // rows[k] = unchanged row y - 2 + k, mirrored at the centre where it leaves the frame.
   void PickRows(int32_t y, const uint8_t** rows) const {
-    for (int k = 0; k < 5; ++k) {
-      const int32_t r = MirrorAtCentre(y, k - 2, h_);
-      rows[k] = r <= y ? ring_.data() + static_cast<size_t>(r % 3) * w_ : raw_ + static_cast<size_t>(r) * w_;
-    }
+    for (int k = 0; k < 5; ++k) rows[k] = Unchanged(MirrorAtCentre(y, k - 2, h_));
   }
 
   // The whole unchanged frame, for the per-pixel forms.
@@ -337,13 +470,32 @@ class DefectPass {
       *out = static_cast<uint8_t>(lo);
   }
 
-  // A column near the left or right end of row y: the per-pixel test with the row's picked rows,
-  // the columns c[k] = x - 2 + k mirrored, and the thresholds of the reference's interior and border.
-  void EdgePixel(const uint8_t* const* rows, int32_t y, int32_t x, bool rowInterior, bool border) {
-    const bool interior = rowInterior && x >= 2 && (x & ~1) < w_ - 2;
-    if (!interior && !border) return;
+  // A column the row loops leave (the two at each end of a row), with its neighbours' columns
+  // c[k] = x - 2 + k mirrored, worked out once for all rows.
+  struct EdgeColumn {
+    int32_t x;
     int32_t c[5];
-    for (int k = 0; k < 5; ++k) c[k] = MirrorAtCentre(x, k - 2, w_);
+    bool interior;  // inside the reference's interior on interior rows
+  };
+
+  // Columns 0 and 1 and those from `end` on.
+  void FindEdgeColumns(int32_t end) {
+    for (int32_t x = 0; x < w_; x = x == 1 ? std::max(end, 2) : x + 1) {
+      EdgeColumn e;
+      e.x = x;
+      for (int k = 0; k < 5; ++k) e.c[k] = MirrorAtCentre(x, k - 2, w_);
+      e.interior = x >= 2 && (x & ~1) < w_ - 2;
+      edges_.push_back(e);
+    }
+  }
+
+  // The per-pixel test of an edge column of row y with the row's picked rows, and the thresholds
+  // of the reference's interior and border.
+  void EdgePixel(const uint8_t* const* rows, int32_t y, const EdgeColumn& e, bool rowInterior, bool border) {
+    const bool interior = rowInterior && e.interior;
+    if (!interior && !border) return;
+    const int32_t x = e.x;
+    const int32_t* c = e.c;
     const bool green = IsGreen(y, x);
     int lo, hi;
     auto take = [&](uint8_t v) {
@@ -400,18 +552,36 @@ class DefectPass {
 
   // Columns 2 .. w - 3 of row y with the greens' threshold `tGreen` (0..255); returns the first
   // column not done.
-  int32_t TileRow(const uint8_t* const* rows, int32_t y, int tGreen) {
-    uint8_t* out = raw_ + size_t(y) * w_;
+  // Columns 2 .. w - 3 of the N rows y + 2 i (rows[2 i .. 2 i + 4] their picked rows) with the
+  // greens' threshold `tGreen` (0..255); returns the first column not done.
+  template <int N>
+  int32_t TileRows(const uint8_t* const* rows, int32_t y, int tGreen) {
+    uint8_t* out[N];
+    for (int i = 0; i < N; ++i) out[i] = raw_ + size_t(y + 2 * i) * w_;
     const int greenParity = IsGreen(y, 0) ? 0 : 1;
+    int32_t from = 2;
+    if (HasAvx512Bw())
+      from = diagonalGreens_ ? TileBlocksAvx512<true, N>(rows, out, w_ - 2, greenParity, tGreen)
+                             : TileBlocksAvx512<false, N>(rows, out, w_ - 2, greenParity, tGreen);
+    if (HasAvx2() && N == 2)
+      from = diagonalGreens_ ? TilePairBlocksAvx2<true>(rows, out, from, w_ - 2, greenParity, tGreen)
+                             : TilePairBlocksAvx2<false>(rows, out, from, w_ - 2, greenParity, tGreen);
+    else if (HasAvx2())
+      from = diagonalGreens_ ? TileBlocksAvx2<true, N>(rows, out, from, w_ - 2, greenParity, tGreen)
+                             : TileBlocksAvx2<false, N>(rows, out, from, w_ - 2, greenParity, tGreen);
+    int32_t end = from;
+    for (int i = 0; i < N; ++i) end = TileRowSse2(rows + 2 * i, out[i], greenParity, from, tGreen);
+    return end;
+  }
+
+  // The sixteen-column loop of one row from column `from`.
+  int32_t TileRowSse2(const uint8_t* const* rows, uint8_t* out, int greenParity, int32_t from, int tGreen) const {
     const __m128i tG = _mm_set1_epi8(static_cast<char>(tGreen)), tChroma = _mm_setzero_si128();
     alignas(16) uint8_t parity[16];
     for (int j = 0; j < 16; ++j) parity[j] = (j & 1) == greenParity ? 0xFF : 0;
     // Blocks start on even columns, the overlapping last one on an odd column when the width is odd.
     const __m128i greenLanes = _mm_load_si128(reinterpret_cast<const __m128i*>(parity));
     const __m128i oddStart = _mm_xor_si128(greenLanes, _mm_set1_epi8(-1));
-    int32_t from = 2;
-    if (HasAvx512Bw()) from = TileBlocksAvx512(rows, out, w_ - 2, greenParity, tGreen, diagonalGreens_);
-    if (HasAvx2()) from = TileBlocksAvx2(rows, out, from, w_ - 2, greenParity, tGreen, diagonalGreens_);
     return Blocks(from, [&](int32_t x) {
       __m128i lo, hi;
       RingRange(rows, x, lo, hi);
@@ -446,10 +616,12 @@ class DefectPass {
   }
 
   int32_t w_, h_, t_;
+  int32_t lastKept_ = -1;
   int phase_;
   bool diagonalGreens_;
   uint8_t* raw_;
   std::vector<uint8_t> copy_, ring_;
+  std::vector<EdgeColumn> edges_;
 };
 
 bool HasFrame(const IPContext& ctx) { return ctx.Info->Width > 0 && ctx.Info->Height > 0; }

@@ -28,14 +28,18 @@ void SitesOfRows(int phase, int r, BayerSite& even, BayerSite& odd) {
   odd = SiteAt(phase, r, 1);
 }
 
-// Counts n samples into two tables in turn, so that a run of equal samples does not wait on one count.
-inline void CountTaken(const uint8_t* samples, int32_t n, uint32_t* a, uint32_t* b) {
+// Counts n samples into four tables in turn: a run of equal samples (a flat area) then waits on
+// the store before it only every fourth sample.
+constexpr int kTablesPerSide = 4;
+inline void CountTaken(const uint8_t* samples, int32_t n, uint32_t* const* t) {
   int32_t i = 0;
-  for (; i + 1 < n; i += 2) {
-    ++a[samples[i]];
-    ++b[samples[i + 1]];
+  for (; i + 3 < n; i += 4) {
+    ++t[0][samples[i]];
+    ++t[1][samples[i + 1]];
+    ++t[2][samples[i + 2]];
+    ++t[3][samples[i + 3]];
   }
-  if (i < n) ++a[samples[i]];
+  for (int k = 0; i < n; ++i, ++k) ++t[k][samples[i]];
 }
 
 // Per bucket b: bit 0 when it is wanted on even columns, bit 1 on odd columns.
@@ -44,22 +48,27 @@ inline void WantedBucketFlags(uint16_t wantEven, uint16_t wantOdd, uint8_t* flag
 }
 
 // Counts the wanted samples of each row of parity r, which pack(row, even, odd, nEven, nOdd)
-// appends to the even and odd columns' buffers: even columns into tables 0 and 2, odd into 1 and 3.
+// appends to the even and odd columns' buffers, each side into its own tables.
 template <class Pack>
-void CountWantedRows(const IPContext& ctx, int r, uint32_t* const (&tables)[4], uint8_t* taken, Pack pack) {
+void CountWantedRows(const IPContext& ctx, int r, uint32_t* const (&tables)[2][kTablesPerSide], uint8_t* taken,
+                     Pack pack) {
   const int32_t w = ctx.Info->Width, h = ctx.Info->Height;
-  uint8_t* evenTaken = taken;
-  uint8_t* oddTaken = taken + w + 64;
-  for (int32_t y = r; y < h; y += 2) {
-    int32_t nEven = 0, nOdd = 0;
-    pack(ctx.Raw + static_cast<size_t>(y) * w, evenTaken, oddTaken, nEven, nOdd);
-    CountTaken(evenTaken, nEven, tables[0], tables[2]);
-    CountTaken(oddTaken, nOdd, tables[1], tables[3]);
+  // Two rows' buffers in turn: a row's samples are counted while the next row is packed, so that
+  // the counts do not read bytes whose wide stores have just been issued.
+  uint8_t* even[2] = {taken, taken + 2 * (w + 64)};
+  uint8_t* odd[2] = {even[0] + w + 64, even[1] + w + 64};
+  int32_t nEven[2] = {0, 0}, nOdd[2] = {0, 0};
+  int k = 0;
+  for (int32_t y = r; y < h; y += 2, k ^= 1) {
+    nEven[k] = nOdd[k] = 0;
+    pack(ctx.Raw + static_cast<size_t>(y) * w, even[k], odd[k], nEven[k], nOdd[k]);
+    CountTaken(even[k ^ 1], nEven[k ^ 1], tables[0]);
+    CountTaken(odd[k ^ 1], nOdd[k ^ 1], tables[1]);
+    nEven[k ^ 1] = nOdd[k ^ 1] = 0;
   }
+  CountTaken(even[k ^ 1], nEven[k ^ 1], tables[0]);
+  CountTaken(odd[k ^ 1], nOdd[k ^ 1], tables[1]);
 }
-
-// Thresholds of the AVX2 form's running counts: levels 16, 32, .., 240, then 254 and 255.
-constexpr int kThresholds = 17;
 
 #pragma GCC push_options
 #pragma GCC target("avx2,avx512f,avx512bw,avx512vbmi2")
@@ -146,11 +155,13 @@ void CountRowsOfParityAvx512(const IPContext& ctx, int r, uint64_t (&counts)[2][
       halfBlocks += spanBlocks;
       byteBlocks += spanBlocks;
       __m512i span[8];  // local to the block loop, so that they stay in registers
+#pragma GCC unroll 8
       for (int m = 0; m < 8; ++m) span[m] = halves[m];
       for (int32_t x = x0; x < x1; x += 64) {
         // Lanes past the row read as level 0: bucket 0 is worked out from the others.
         const __m512i v = _mm512_maskz_loadu_epi8(RowLanes(x, x1), row + x);
         const __m512i bucket = _mm512_and_si512(_mm512_srli_epi16(v, 4), low4);
+#pragma GCC unroll 8
         for (int m = 0; m < 8; ++m) span[m] = _mm512_add_epi8(span[m], _mm512_shuffle_epi8(pick[m], bucket));
         const __mmask64 top = _mm512_cmpge_epu8_mask(v, level254);
         at254 = _mm512_mask_sub_epi8(at254, top, at254, minusOne);
@@ -158,6 +169,7 @@ void CountRowsOfParityAvx512(const IPContext& ctx, int r, uint64_t (&counts)[2][
         sumEven = _mm512_add_epi64(sumEven, _mm512_sad_epu8(_mm512_and_si512(v, evenBytes), zero));
         sumOdd = _mm512_add_epi64(sumOdd, _mm512_sad_epu8(_mm512_srli_epi16(v, 8), zero));
       }
+#pragma GCC unroll 8
       for (int m = 0; m < 8; ++m) halves[m] = span[m];
     }
   }
@@ -175,7 +187,7 @@ inline int32_t Gather(__m512i v, __mmask64 take, uint8_t* out) {
 
 // Exact counts of the wanted buckets' samples of the rows of parity r (bit b of a mask: bucket b).
 void CountLevelsOfParityAvx512(const IPContext& ctx, int r, uint16_t wantEven, uint16_t wantOdd,
-                               uint32_t* const (&tables)[4], uint8_t* taken) {
+                               uint32_t* const (&tables)[2][kTablesPerSide], uint8_t* taken) {
   const int32_t w = ctx.Info->Width;
   alignas(64) uint8_t table[64];  // the flags in every 16-byte lane
   for (int lane = 0; lane < 4; ++lane) WantedBucketFlags(wantEven, wantOdd, table + 16 * lane);
@@ -207,8 +219,8 @@ void CountLevelsOfParityAvx512(const IPContext& ctx, int r, uint16_t wantEven, u
 #pragma clang attribute push(__attribute__((target("avx2"))), apply_to = function)
 #endif
 
-// Thirty-two samples of a row from column x, the lanes past its end as level 0 (which no threshold
-// and no sum counts).
+// Thirty-two samples of a row from column x, the lanes past its end as level 0 (bucket 0 is worked
+// out from the others, and no sum or top level counts it).
 inline __m256i RowBlock32(const uint8_t* row, int32_t x, int32_t w) {
   if (x + 32 <= w) return _mm256_loadu_si256(reinterpret_cast<const __m256i*>(row + x));
   alignas(32) uint8_t tail[32] = {};
@@ -222,86 +234,104 @@ inline uint64_t Total(__m256i v) {
   return lanes[0] + lanes[1] + lanes[2] + lanes[3];
 }
 
-// v >= t as signed bytes: (v ^ 0x80) > ((t - 1) ^ 0x80), for the thresholds of the form above.
-struct SignedThresholds {
-  alignas(32) int8_t below[kThresholds][32];
+// Adds the pairs' half-byte counts to the bytes of their buckets (pair 8: levels 254 and up, and
+// 255) and clears them.
+inline void AddHalvesAvx2(__m256i (&halves)[9], uint8_t (&bytes)[18][32]) {
+  const __m256i low4 = _mm256_set1_epi8(0x0F);
+  for (int m = 0; m < 9; ++m) {
+    __m256i* low = reinterpret_cast<__m256i*>(bytes[2 * m]);
+    __m256i* high = reinterpret_cast<__m256i*>(bytes[2 * m + 1]);
+    _mm256_store_si256(low, _mm256_add_epi8(_mm256_load_si256(low), _mm256_and_si256(halves[m], low4)));
+    _mm256_store_si256(
+        high, _mm256_add_epi8(_mm256_load_si256(high), _mm256_and_si256(_mm256_srli_epi16(halves[m], 4), low4)));
+    halves[m] = _mm256_setzero_si256();
+  }
+}
+
+// Per 16-byte lane: pairs 0..7 put a one in the low half byte for bucket 2m, the high one for
+// bucket 2m + 1; pair 8, indexed by the sample less 253, counts 254 and 255 low, 255 high.
+struct PickTables {
+  alignas(32) uint8_t pair[9][32];
 };
-constexpr SignedThresholds MakeSignedThresholds() {
-  SignedThresholds t{};
-  for (int k = 0; k < kThresholds; ++k) {
-    const int level = k < 15 ? 16 * (k + 1) : 254 + (k - 15);
-    for (int j = 0; j < 32; ++j) t.below[k][j] = static_cast<int8_t>((level - 1) ^ 0x80);
+constexpr PickTables MakePickTables() {
+  PickTables t{};
+  for (int lane = 0; lane < 2; ++lane) {
+    for (int m = 0; m < 8; ++m) {
+      t.pair[m][16 * lane + 2 * m] = 0x01;
+      t.pair[m][16 * lane + 2 * m + 1] = 0x10;
+    }
+    t.pair[8][16 * lane + 1] = 0x01;
+    t.pair[8][16 * lane + 2] = 0x11;
   }
   return t;
 }
-// Read through a pointer the compiler cannot see into: with the values known it trades each
-// compare for a min and an equal.
-alignas(32) const SignedThresholds kSignedThresholds = MakeSignedThresholds();
-const SignedThresholds* volatile thresholdsSeen = &kSignedThresholds;
+alignas(32) constexpr PickTables kPickTables = MakePickTables();
 
-template <int N>
-inline void FlushAvx2(__m256i (&counts)[N], __m256i (&wide)[2][N]) {
-  const __m256i evenBytes = _mm256_set1_epi16(0x00FF), zero = _mm256_setzero_si256();
-  for (int k = 0; k < N; ++k) {
-    wide[0][k] = _mm256_add_epi64(wide[0][k], _mm256_sad_epu8(_mm256_and_si256(counts[k], evenBytes), zero));
-    wide[1][k] = _mm256_add_epi64(wide[1][k], _mm256_sad_epu8(_mm256_srli_epi16(counts[k], 8), zero));
-    counts[k] = zero;
-  }
-}
-
-// Thresholds From .. To - 1 of the rows of parity r, thirty-two samples at a time, and with `sums`
-// the sums: a true compare is -1, which subtracted counts one. Few enough byte counts at once stay
-// in registers.
-template <int From, int To>
-void CountThresholdsAvx2(const IPContext& ctx, int r, uint64_t (&atLeast)[2][kThresholds], uint64_t* sums) {
+// The counts of the AVX-512 form above in thirty-two lanes: each sample's bucket picks, by a byte
+// shuffle, a one in the half byte of its bucket pair. Nine shuffles a block where compares against
+// sixteen bucket edges would take seventeen compares and seventeen subtracts.
+void CountRowsOfParityAvx2(const IPContext& ctx, int r, uint64_t (&counts)[2][18], uint64_t (&sums)[2]) {
   const int32_t w = ctx.Info->Width, h = ctx.Info->Height;
-  const __m256i flip = _mm256_set1_epi8(static_cast<char>(0x80)), evenBytes = _mm256_set1_epi16(0x00FF),
-                zero = _mm256_setzero_si256();
-  __m256i sumEven = zero, sumOdd = zero;
-  const __m256i* below = reinterpret_cast<const __m256i*>(thresholdsSeen->below[From]);
-  constexpr int n = To - From;
-  __m256i counts[n], wide[2][n];
-  for (int k = 0; k < n; ++k) counts[k] = wide[0][k] = wide[1][k] = zero;
-  auto count = [&](__m256i v) {
-    const __m256i signedV = _mm256_xor_si256(v, flip);
-    for (int k = 0; k < n; ++k)
-      counts[k] = _mm256_sub_epi8(counts[k], _mm256_cmpgt_epi8(signedV, _mm256_load_si256(below + k)));
-    if (sums) {
-      sumEven = _mm256_add_epi64(sumEven, _mm256_sad_epu8(_mm256_and_si256(v, evenBytes), zero));
-      sumOdd = _mm256_add_epi64(sumOdd, _mm256_sad_epu8(_mm256_srli_epi16(v, 8), zero));
+  const __m256i evenBytes = _mm256_set1_epi16(0x00FF), low4 = _mm256_set1_epi8(0x0F), zero = _mm256_setzero_si256();
+  const __m256i level253 = _mm256_set1_epi8(static_cast<char>(253));
+  __m256i halves[9];
+  for (__m256i& v : halves) v = zero;
+  alignas(32) uint8_t bytes[18][32] = {};
+  for (auto& side : counts)
+    for (uint64_t& c : side) c = 0;
+  auto flushBytes = [&] {
+    for (int k = 0; k < 18; ++k) {
+      const __m256i b = _mm256_load_si256(reinterpret_cast<const __m256i*>(bytes[k]));
+      counts[0][k] += Total(_mm256_sad_epu8(_mm256_and_si256(b, evenBytes), zero));
+      counts[1][k] += Total(_mm256_sad_epu8(_mm256_srli_epi16(b, 8), zero));
+      _mm256_store_si256(reinterpret_cast<__m256i*>(bytes[k]), zero);
     }
   };
-  // A byte count takes at most one a block: they are added up before 255 blocks, outside the
-  // block loop, which then keeps them in registers.
-  constexpr int32_t kSpan = 255 * 32;
-  int blocks = 0;
+  __m256i sumEven = zero, sumAll = zero;
+  constexpr int32_t kSpan = 15 * 32;
+  int halfBlocks = 0, byteBlocks = 0;
   for (int32_t y = r; y < h; y += 2) {
     const uint8_t* row = ctx.Raw + static_cast<size_t>(y) * w;
     for (int32_t x0 = 0; x0 < w; x0 += kSpan) {
       const int32_t x1 = std::min(w, x0 + kSpan), spanBlocks = (x1 - x0 + 31) / 32;
-      if (blocks + spanBlocks > 255) {
-        FlushAvx2(counts, wide);
-        blocks = 0;
+      if (byteBlocks + spanBlocks > 255) {
+        AddHalvesAvx2(halves, bytes);
+        flushBytes();
+        halfBlocks = byteBlocks = 0;
+      } else if (halfBlocks + spanBlocks > 15) {
+        AddHalvesAvx2(halves, bytes);
+        halfBlocks = 0;
       }
-      blocks += spanBlocks;
+      halfBlocks += spanBlocks;
+      byteBlocks += spanBlocks;
+      __m256i span[9];  // local to the block loop, so that they stay in registers
+#pragma GCC unroll 9
+      for (int m = 0; m < 9; ++m) span[m] = halves[m];
+      const uint8_t* tables = kPickTables.pair[0];
+      auto count = [&](__m256i v) {
+        // The tables are read from memory at each block: held in registers they would push the
+        // counts out of them.
+        asm("" : "+r"(tables));
+        const __m256i* pick = reinterpret_cast<const __m256i*>(tables);
+        const __m256i bucket = _mm256_and_si256(_mm256_srli_epi16(v, 4), low4);
+#pragma GCC unroll 8
+        for (int m = 0; m < 8; ++m)
+          span[m] = _mm256_add_epi8(span[m], _mm256_shuffle_epi8(_mm256_load_si256(pick + m), bucket));
+        span[8] = _mm256_add_epi8(span[8], _mm256_shuffle_epi8(_mm256_load_si256(pick + 8), _mm256_subs_epu8(v, level253)));
+        sumEven = _mm256_add_epi64(sumEven, _mm256_sad_epu8(_mm256_and_si256(v, evenBytes), zero));
+        sumAll = _mm256_add_epi64(sumAll, _mm256_sad_epu8(v, zero));
+      };
       int32_t x = x0;
       for (; x + 32 <= x1; x += 32) count(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(row + x)));
-      if (x < x1) count(RowBlock32(row, x, x1));
+      if (x < x1) count(RowBlock32(row, x, x1));  // lanes past the row read as level 0
+#pragma GCC unroll 9
+      for (int m = 0; m < 9; ++m) halves[m] = span[m];
     }
   }
-  FlushAvx2(counts, wide);
-  for (int side = 0; side < 2; ++side)
-    for (int k = 0; k < n; ++k) atLeast[side][From + k] = Total(wide[side][k]);
-  if (sums) {
-    sums[0] = Total(sumEven);
-    sums[1] = Total(sumOdd);
-  }
-}
-
-// The counts and sums of the form above, in two sweeps of the rows of parity r.
-void CountRowsOfParityAvx2(const IPContext& ctx, int r, uint64_t (&atLeast)[2][kThresholds], uint64_t (&sums)[2]) {
-  CountThresholdsAvx2<0, 9>(ctx, r, atLeast, nullptr);
-  CountThresholdsAvx2<9, kThresholds>(ctx, r, atLeast, sums);
+  AddHalvesAvx2(halves, bytes);
+  flushBytes();
+  sums[0] = Total(sumEven);
+  sums[1] = Total(sumAll) - sums[0];
 }
 
 // Per 8-bit mask: the positions of its set bits in order, for a byte shuffle that packs them.
@@ -330,7 +360,7 @@ inline int32_t Pack8(__m128i lane, int offset, uint32_t m, uint8_t* out) {
 // The exact counts of the form above. Each 16-byte lane is split into its even and odd columns;
 // the wanted samples of each half are packed eight at a time by a shuffle, and then counted.
 void CountLevelsOfParityAvx2(const IPContext& ctx, int r, uint16_t wantEven, uint16_t wantOdd,
-                             uint32_t* const (&tables)[4], uint8_t* taken) {
+                             uint32_t* const (&tables)[2][kTablesPerSide], uint8_t* taken) {
   const int32_t w = ctx.Info->Width;
   alignas(32) uint8_t table[32];
   WantedBucketFlags(wantEven, wantOdd, table);
@@ -338,28 +368,33 @@ void CountLevelsOfParityAvx2(const IPContext& ctx, int r, uint16_t wantEven, uin
   const __m256i buckets = _mm256_load_si256(reinterpret_cast<const __m256i*>(table));
   const __m256i split = _mm256_setr_epi8(0, 2, 4, 6, 8, 10, 12, 14, 1, 3, 5, 7, 9, 11, 13, 15, 0, 2, 4, 6, 8, 10, 12,
                                          14, 1, 3, 5, 7, 9, 11, 13, 15);
-  const __m256i columnBit =
-      _mm256_setr_epi64x(0x0101010101010101, 0x0202020202020202, 0x0101010101010101, 0x0202020202020202);
+  // Even columns test bit 0 of their flags, odd ones bit 1.
+  const __m256i columnBit = _mm256_set1_epi16(0x0201);
   const __m256i low4 = _mm256_set1_epi8(0x0F), zero = _mm256_setzero_si256();
   CountWantedRows(
       ctx, r, tables, taken, [&](const uint8_t* row, uint8_t* even, uint8_t* odd, int32_t& nEven, int32_t& nOdd) {
-        for (int32_t x = 0; x < w; x += 32) {
-          const __m256i v = _mm256_shuffle_epi8(RowBlock32(row, x, w), split);
-          const __m256i flags = _mm256_shuffle_epi8(buckets, _mm256_and_si256(_mm256_srli_epi16(v, 4), low4));
-          uint32_t take =
-              ~static_cast<uint32_t>(_mm256_movemask_epi8(_mm256_cmpeq_epi8(_mm256_and_si256(flags, columnBit), zero)));
-          if (w - x <
-              32) {  // lanes past the row: column j of the block sits at lane 16 (j / 16) + 8 (j & 1) + j % 16 / 2
-            uint32_t inside = 0;
-            for (int32_t j = 0; j < w - x; ++j) inside |= 1u << (16 * (j / 16) + 8 * (j & 1) + j % 16 / 2);
-            take &= inside;
-          }
-          if (!take) continue;
+        // `inside`: the lanes of the split block that lie in the row.
+        auto block = [&](__m256i samples, uint32_t inside) {
+          const __m256i flags = _mm256_and_si256(
+              _mm256_shuffle_epi8(buckets, _mm256_and_si256(_mm256_srli_epi16(samples, 4), low4)), columnBit);
+          if (_mm256_testz_si256(flags, flags)) return;  // most blocks hold no wanted sample
+          const __m256i v = _mm256_shuffle_epi8(samples, split);
+          const uint32_t take = ~static_cast<uint32_t>(_mm256_movemask_epi8(
+                                    _mm256_cmpeq_epi8(_mm256_shuffle_epi8(flags, split), zero))) &
+                                inside;
           const __m128i low = _mm256_castsi256_si128(v), high = _mm256_extracti128_si256(v, 1);
           nEven += Pack8(low, 0, take & 0xFF, even + nEven);
           nOdd += Pack8(low, 8, (take >> 8) & 0xFF, odd + nOdd);
           nEven += Pack8(high, 0, (take >> 16) & 0xFF, even + nEven);
           nOdd += Pack8(high, 8, take >> 24, odd + nOdd);
+        };
+        int32_t x = 0;
+        for (; x + 32 <= w; x += 32) block(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(row + x)), ~0u);
+        if (x < w) {
+          // Column j of the block sits at lane 16 (j / 16) + 8 (j & 1) + j % 16 / 2 once split.
+          uint32_t inside = 0;
+          for (int32_t j = 0; j < w - x; ++j) inside |= 1u << (16 * (j / 16) + 8 * (j & 1) + j % 16 / 2);
+          block(RowBlock32(row, x, w), inside);
         }
       });
 }
@@ -385,18 +420,10 @@ bool CountBuckets(const IPContext& ctx, SiteCounts (&sites)[4]) {
     uint64_t sums[2];
     // Per side: buckets 0..15, then levels 254 and 255.
     uint64_t counts[2][18];
-    if (avx512) {
+    if (avx512)
       CountRowsOfParityAvx512(ctx, r, counts, sums);
-    } else {
-      uint64_t atLeast[2][kThresholds];
-      CountRowsOfParityAvx2(ctx, r, atLeast, sums);
-      for (int side = 0; side < 2; ++side) {
-        for (int b = 1; b < 15; ++b) counts[side][b] = atLeast[side][b - 1] - atLeast[side][b];
-        counts[side][15] = atLeast[side][14];
-        counts[side][16] = atLeast[side][15];
-        counts[side][17] = atLeast[side][16];
-      }
-    }
+    else
+      CountRowsOfParityAvx2(ctx, r, counts, sums);
     BayerSite site[2];
     SitesOfRows(phase, r, site[0], site[1]);
     const uint64_t rows = static_cast<uint64_t>((h - r + 1) / 2);
@@ -425,13 +452,13 @@ void CountBucketLevels(const IPContext& ctx, SiteCounts (&sites)[4], const uint1
   const bool avx512 = form == CpuLevel::kAvx512;
   const int32_t w = ctx.Info->Width, h = ctx.Info->Height;
   const int phase = SupportedPhase(ctx.Info->BayerPhase);
-  // The wanted samples of a row; on the stack for the usual widths.
+  // The wanted samples of two rows; on the stack for the usual widths.
   constexpr int32_t kStackWidth = 2048;
-  uint8_t stackTaken[2 * (kStackWidth + 64)];
+  uint8_t stackTaken[4 * (kStackWidth + 64)];
   std::unique_ptr<uint8_t[]> heapTaken;
   uint8_t* taken = stackTaken;
   if (w > kStackWidth) {
-    heapTaken.reset(new (std::nothrow) uint8_t[2 * (static_cast<size_t>(w) + 64)]);
+    heapTaken.reset(new (std::nothrow) uint8_t[4 * (static_cast<size_t>(w) + 64)]);
     if (!heapTaken) return;  // the buckets stay inexact: the caller counts whole histograms
     taken = heapTaken.get();
   }
@@ -441,13 +468,19 @@ void CountBucketLevels(const IPContext& ctx, SiteCounts (&sites)[4], const uint1
     const uint16_t want[2] = {static_cast<uint16_t>(wanted[site[0]] & ~sites[site[0]].exact),
                               static_cast<uint16_t>(w > 1 ? wanted[site[1]] & ~sites[site[1]].exact : 0)};
     if (!want[0] && !want[1]) continue;
-    // Even columns into their site's levels and table 2, odd ones into theirs and table 3: the
-    // levels of buckets not yet exact are zero, and only those are counted.
-    uint32_t second[2][256];
-    for (int side = 0; side < 2; ++side)
-      for (int b = 0; b < 16; ++b)
-        if ((want[side] >> b) & 1) std::memset(second[side] + 16 * b, 0, 16 * sizeof second[0][0]);
-    uint32_t* tables[4] = {sites[site[0]].level, sites[site[1]].level, second[0], second[1]};
+    // Each side into its site's levels and three more tables (1 KB + 64 bytes apart, so that a
+    // store to one does not hold up a load from another 4 KB away): the levels of buckets not yet
+    // exact are zero, and only those are counted.
+    uint32_t more[2][kTablesPerSide - 1][256 + 16];
+    uint32_t* tables[2][kTablesPerSide];
+    for (int side = 0; side < 2; ++side) {
+      tables[side][0] = sites[site[side]].level;
+      for (int t = 1; t < kTablesPerSide; ++t) {
+        tables[side][t] = more[side][t - 1];
+        for (int b = 0; b < 16; ++b)
+          if ((want[side] >> b) & 1) std::memset(tables[side][t] + 16 * b, 0, 16 * sizeof more[0][0][0]);
+      }
+    }
     if (avx512)
       CountLevelsOfParityAvx512(ctx, r, want[0], want[1], tables, taken);
     else
@@ -456,7 +489,8 @@ void CountBucketLevels(const IPContext& ctx, SiteCounts (&sites)[4], const uint1
       SiteCounts& k = sites[site[side]];
       for (int b = 0; b < 16; ++b)
         if ((want[side] >> b) & 1)
-          for (int i = 16 * b; i < 16 * b + 16; ++i) k.level[i] += second[side][i];
+          for (int t = 1; t < kTablesPerSide; ++t)
+            for (int i = 16 * b; i < 16 * b + 16; ++i) k.level[i] += tables[side][t][i];
       k.exact |= want[side];
     }
   }

@@ -18,14 +18,9 @@ using Line = qn::ProfileLine;
 
 std::string_view trim(std::string_view s) { return qn::TrimProfileBlanks(s); }
 
-char lower(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
+char lower(char c) { return qn::LowerProfileChar(c); }
 
-bool sameName(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (size_t i = 0; i < a.size(); ++i)
-    if (lower(a[i]) != lower(b[i])) return false;
-  return true;
-}
+bool sameName(std::string_view a, std::string_view b) { return qn::SameProfileName(a, b); }
 
 std::string_view unquote(std::string_view v) {
   if (v.size() >= 2 && (v.front() == '"' || v.front() == '\'') && v.back() == v.front())
@@ -46,12 +41,8 @@ void forEachInSection(const std::vector<Line>& lines, std::string_view section, 
   }
 }
 
-const Line* findKey(const std::vector<Line>& lines, std::string_view section, std::string_view key) {
-  const Line* found = nullptr;
-  forEachInSection(lines, section, [&](const Line& line, size_t) {
-    if (!found && line.kind == Kind::Key && sameName(line.name, key)) found = &line;
-  });
-  return found;
+const Line* findKey(const qn::ProfileFile* file, std::string_view section, std::string_view key) {
+  return file ? file->keys->Find(section, key) : nullptr;
 }
 
 // Copies a string with the single-string truncation rule: at most size-1 characters and a terminator.
@@ -127,7 +118,7 @@ DWORD GetPrivateProfileStringA(LPCSTR section, LPCSTR key, LPCSTR defaultValue, 
     });
     return copyList(names, buffer, size);
   }
-  if (const Line* line = findKey(lines, trim(section), trim(key))) return copyString(unquote(line->value), buffer, size);
+  if (const Line* line = findKey(file, trim(section), trim(key))) return copyString(unquote(line->value), buffer, size);
   // Windows drops trailing blanks of the default.
   std::string_view def = defaultValue ? std::string_view(defaultValue) : std::string_view{};
   size_t end = def.find_last_not_of(' ');
@@ -140,7 +131,7 @@ UINT GetPrivateProfileIntA(LPCSTR section, LPCSTR key, int defaultValue, LPCSTR 
   std::shared_ptr<const qn::ProfileFile> hold;
   const qn::ProfileFile* file = load(fileName, hold);
   if (!file) return static_cast<UINT>(defaultValue);
-  const Line* line = findKey(file->lines, trim(section), trim(key));
+  const Line* line = findKey(file, trim(section), trim(key));
   if (!line) return static_cast<UINT>(defaultValue);
   std::string_view v = trim(unquote(line->value));
   // An empty value reads as the empty string, which Windows turns into the default.

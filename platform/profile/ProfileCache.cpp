@@ -3,6 +3,7 @@
 #include <sys/stat.h>
 #include <time.h>
 
+#include <cstring>
 #include <map>
 #include <mutex>
 
@@ -100,7 +101,10 @@ const ProfileFile* ReadProfileFile(const char* path, std::shared_ptr<const Profi
     hold = LoadChecked(path);
     return hold.get();
   }
-  if (scope.last && scope.lastPath == path) return scope.last->get();
+  // One pass over the name, without measuring it first: the last path holds no null character.
+  if (scope.last && std::strncmp(scope.lastPath.c_str(), path, scope.lastPath.size()) == 0 &&
+      path[scope.lastPath.size()] == '\0')
+    return scope.last->get();
   auto it = scope.files.find(path);
   if (it == scope.files.end()) it = scope.files.emplace(path, LoadChecked(path)).first;
   scope.lastPath = path;
@@ -130,6 +134,7 @@ std::shared_ptr<const ProfileFile> LoadChecked(const std::string& path) {
     return nullptr;
   }
   file->lines = ParseProfileText(file->text);
+  file->keys = std::make_unique<ProfileKeyIndex>(file->lines);
 
   // Kept only when the file did not change while it was read and cannot change unseen later.
   Identity after;

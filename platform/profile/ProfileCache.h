@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/profile/ProfileKeyIndex.h"
 #include "platform/profile/ProfileText.h"
 #include "platform/win/WinTypes.h"
 
@@ -16,6 +17,7 @@ namespace qn {
 struct ProfileFile {
   std::string text;
   std::vector<ProfileLine> lines;  // views into `text`
+  std::unique_ptr<ProfileKeyIndex> keys;  // over `lines`
 };
 
 // The parsed file at `path`, or null when it cannot be read (missing, not a regular file,

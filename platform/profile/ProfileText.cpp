@@ -3,14 +3,15 @@
 namespace qn {
 
 namespace {
-constexpr const char* kBlanks = " \t\r\v\f";
+// Space, tab, carriage return, vertical tab and form feed.
+inline bool IsBlank(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\v' || c == '\f'; }
 }  // namespace
 
 std::string_view TrimProfileBlanks(std::string_view s) {
-  size_t b = s.find_first_not_of(kBlanks);
-  if (b == std::string_view::npos) return {};
-  size_t e = s.find_last_not_of(kBlanks);
-  return s.substr(b, e - b + 1);
+  size_t b = 0, e = s.size();
+  while (b < e && IsBlank(s[b])) ++b;
+  while (e > b && IsBlank(s[e - 1])) --e;
+  return s.substr(b, e - b);
 }
 
 std::vector<ProfileLine> ParseProfileText(std::string_view text) {

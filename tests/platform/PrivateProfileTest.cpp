@@ -100,6 +100,58 @@ TEST(PrivateProfile, LookupRulesOnLfAndCrlfFiles) {
   EXPECT_EQ(readString(dir.file("missing.ini"), "General", "Name", "fallback"), "fallback");
 }
 
+// A file of many sections and keys: every key read finds the first line of its name inside any
+// section of its name, in file order, as a walk over the lines would. Names whose letters differ
+// only in case match; names whose characters differ in any other way do not, including pairs
+// that differ in the bit that tells the two cases of a letter apart.
+TEST(PrivateProfile, EveryKeyOfALargeFileIsFoundByItsFirstLine) {
+  std::vector<std::string> lines = {"Orphan=above every section"};
+  for (int s = 0; s < 12; ++s) {
+    lines.push_back("[Section" + std::to_string(s) + "]");
+    for (int k = 0; k < 90; ++k) lines.push_back("Key" + std::to_string(k) + "=s" + std::to_string(s) + "k" + std::to_string(k));
+  }
+  lines.insert(lines.end(), {"[section3]", "key5=later duplicate", "Late=added later", "[Fold]", "x@=at", "x`=grave",
+                             "k[1=bracket", "k{1=brace", "A^=caret", "a~=tilde", "[Fold ]", "tail=spaced header"});
+  std::string text;
+  for (const std::string& line : lines) text += line + "\n";
+  // What a walk over the lines finds: the first key line of the name inside a section of the name.
+  auto walk = [&](const std::string& section, const std::string& key) -> std::string {
+    auto lower = [](std::string v) {
+      for (char& c : v) c = static_cast<char>(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c);
+      return v;
+    };
+    bool inside = false;
+    for (const std::string& line : lines) {
+      if (line.front() == '[') {
+        std::string name = line.substr(1, line.find(']') - 1);
+        while (!name.empty() && name.back() == ' ') name.pop_back();
+        inside = lower(name) == lower(section);
+      } else if (inside && lower(line.substr(0, line.find('='))) == lower(key)) {
+        return line.substr(line.find('=') + 1);
+      }
+    }
+    return "(none)";
+  };
+  TempFolder dir;
+  const std::string file = dir.file("large.ini");
+  WriteTextFile(file, text);
+  std::vector<std::pair<std::string, std::string>> queries = {
+      {"Section0", "Orphan"}, {"", "Orphan"},      {"section3", "KEY5"},  {"Section3", "late"}, {"Fold", "x@"},
+      {"Fold", "x`"},         {"Fold", "k[1"},     {"FOLD", "K{1"},       {"Fold", "a^"},      {"fold", "A~"},
+      {"Fold", "tail"},       {"Fold", "x "},      {"Section12", "Key0"}, {"Section1", "Key90"}};
+  for (int s = 0; s < 12; ++s)
+    for (int k = 0; k < 90; k += 7) queries.push_back({"SECTION" + std::to_string(s), "key" + std::to_string(k)});
+  for (const auto& q : queries) {
+    const std::string expected = walk(q.first, q.second);
+    EXPECT_EQ(readString(file, q.first.c_str(), q.second.c_str(), "(none)"), expected)
+        << "[" << q.first << "] " << q.second;
+  }
+  EXPECT_EQ(walk("Section3", "Key5"), "s3k5");  // the walk itself takes the first line
+  EXPECT_EQ(walk("Fold", "tail"), "spaced header");
+  EXPECT_EQ(GetPrivateProfileIntA("Section7", "KEY0", 5, file.c_str()), 0u);  // "s7k0" has no digits first
+  EXPECT_EQ(GetPrivateProfileIntA("Section7", "Key999", 5, file.c_str()), 5u);
+}
+
 TEST(PrivateProfile, TruncatesToTheBuffer) {
   TempFolder dir;
   const std::string file = dir.file("sample.ini");

@@ -91,6 +91,111 @@ inline void SiteChannels(const V& own, const V& cross, const V& diag, const V& h
   }
 }
 
+// Where a block stands in its row: inside it reads its neighbour columns at fixed offsets; at the
+// frame's first or last column it takes them mirrored from its own lanes.
+enum BlockEdge { kInside, kMirrorLeft, kMirrorRight };
+
+// A frame row of at least 18 columns in blocks of `Lanes` (16 or 32) pixels at even columns: the
+// first and, in even-width rows, the last block mirror the frame edge in their lanes; an odd-width
+// row's last column is the reference's. The last block may overlap the one before it: both give
+// the same bytes for the columns they share.
+template <int Lanes, typename Block>
+__attribute__((always_inline)) inline void BlockRow(int32_t width, Block block) {
+  const int32_t lastStart = (width - Lanes) & ~1;
+  block(0, std::integral_constant<int, kMirrorLeft>());
+  for (int32_t x = Lanes; x < lastStart; x += Lanes) block(x, std::integral_constant<int, kInside>());
+  if (width & 1) block(lastStart, std::integral_constant<int, kInside>());
+  else block(lastStart, std::integral_constant<int, kMirrorRight>());
+}
+
+// The narrowest row the block rows take: the last block starts after the first column.
+constexpr int32_t BlockRowMinWidth(int Lanes) { return Lanes + 2; }
+
+// SSE2, the x86-64 baseline: the sums of the 16-pixel blocks in two vectors of eight lanes.
+inline __m128i Load8(const uint16_t* p) { return _mm_loadu_si128(reinterpret_cast<const __m128i*>(p)); }
+
+// The sums of eight pixels from column x (even) on: B, G and R words of 0..255 by site E's rule
+// (`even`, to be taken at the even columns) and by site O's (`odd`); the store takes each site's
+// words from its own columns' halves of the lanes. `seen` collects every sample
+// of the middle row the block reads.
+struct SiteWords {
+  __m128i b, g, r;
+};
+template <int E, int O, int Edge>
+inline void BilinearChannels8(const uint16_t* up, const uint16_t* mid, const uint16_t* dn, int32_t x, __m128i& seen,
+                              SiteWords& even, SiteWords& odd) {
+  const __m128i c = Load8(mid + x), u = Load8(up + x), d = Load8(dn + x);
+  __m128i left, right, upLeft, upRight, dnLeft, dnRight;
+  if (Edge == kMirrorLeft) {
+    // Lanes shifted up by one, and column -1 taken as column 1.
+    const __m128i firstWord = _mm_setr_epi16(-1, 0, 0, 0, 0, 0, 0, 0);
+    auto shiftUp = [&](__m128i v, __m128i next) {
+      return _mm_or_si128(_mm_slli_si128(v, 2), _mm_and_si128(next, firstWord));
+    };
+    right = Load8(mid + x + 1);
+    upRight = Load8(up + x + 1);
+    dnRight = Load8(dn + x + 1);
+    left = shiftUp(c, right);
+    upLeft = shiftUp(u, upRight);
+    dnLeft = shiftUp(d, dnRight);
+  } else {
+    left = Load8(mid + x - 1);
+    upLeft = Load8(up + x - 1);
+    dnLeft = Load8(dn + x - 1);
+    if (Edge == kMirrorRight) {
+      // Lanes shifted down by one, and the column after the last taken as the one before it.
+      const __m128i lastWord = _mm_setr_epi16(0, 0, 0, 0, 0, 0, 0, -1);
+      auto shiftDown = [&](__m128i v, __m128i previous) {
+        return _mm_or_si128(_mm_srli_si128(v, 2), _mm_and_si128(previous, lastWord));
+      };
+      right = shiftDown(c, left);
+      upRight = shiftDown(u, upLeft);
+      dnRight = shiftDown(d, dnLeft);
+    } else {
+      right = Load8(mid + x + 1);
+      upRight = Load8(up + x + 1);
+      dnRight = Load8(dn + x + 1);
+    }
+  }
+  seen = _mm_or_si128(seen, _mm_or_si128(c, _mm_or_si128(left, right)));
+  const __m128i vSum = _mm_add_epi16(u, d), hSum = _mm_add_epi16(left, right);
+  const __m128i dSum = _mm_add_epi16(_mm_add_epi16(upLeft, upRight), _mm_add_epi16(dnLeft, dnRight));
+  const __m128i own = _mm_srli_epi16(c, 6);
+  const __m128i cross = _mm_srli_epi16(_mm_add_epi16(vSum, hSum), 8);
+  const __m128i diag = _mm_srli_epi16(dSum, 8);
+  const __m128i horizontal = _mm_srli_epi16(hSum, 7), vertical = _mm_srli_epi16(vSum, 7);
+  SiteChannels<E>(own, cross, diag, horizontal, vertical, even.b, even.g, even.r);
+  SiteChannels<O>(own, cross, diag, horizontal, vertical, odd.b, odd.g, odd.r);
+}
+
+// Sixteen pixels from column x (even) on in two halves; only the first mirrors the frame's first
+// column and only the second its last. A block that ends the row writes nothing past it.
+template <int E, int O, int Edge>
+inline void BilinearBlock16Sse2(const uint16_t* up, const uint16_t* mid, const uint16_t* dn, int32_t x, uint8_t* row,
+                                __m128i& seen) {
+  SiteWords even, odd;
+  BilinearChannels8<E, O, Edge == kMirrorLeft ? kMirrorLeft : kInside>(up, mid, dn, x, seen, even, odd);
+  StoreBgrPairs8<true, false>(row + 3 * x, even.b, even.g, even.r, odd.b, odd.g, odd.r);
+  BilinearChannels8<E, O, Edge == kMirrorRight ? kMirrorRight : kInside>(up, mid, dn, x + 8, seen, even, odd);
+  StoreBgrPairs8<true, Edge == kMirrorRight>(row + 3 * (x + 8), even.b, even.g, even.r, odd.b, odd.g, odd.r);
+}
+
+// False when the row held a sample wider than 14 bits: its bytes are then not the reference's.
+template <int E, int O>
+bool BilinearRowSse2(const uint16_t* up, const uint16_t* mid, const uint16_t* dn, int32_t width, uint8_t* row) {
+  if (width < BlockRowMinWidth(16)) {
+    BilinearRow<E, O>(up, mid, dn, width, row);
+    return true;
+  }
+  __m128i seen = _mm_setzero_si128();
+  BlockRow<16>(width, [&](int32_t x, auto edge) {
+    BilinearBlock16Sse2<E, O, decltype(edge)::value>(up, mid, dn, x, row, seen);
+  });
+  if (width & 1) PixelAt<E>(up, mid, dn, width - 1, width, row);
+  const __m128i wide = _mm_and_si128(seen, _mm_set1_epi16(static_cast<int16_t>(kWideSampleBits)));
+  return _mm_movemask_epi8(_mm_cmpeq_epi8(wide, _mm_setzero_si128())) == 0xFFFF;
+}
+
 #pragma GCC push_options
 #pragma GCC target("avx2")
 #ifdef __clang__  // clang takes the target per function only
@@ -106,15 +211,12 @@ inline __m128i PackBytes(__m256i v) {
   return _mm_packus_epi16(_mm256_castsi256_si128(v), _mm256_extracti128_si256(v, 1));
 }
 
-// Where a block stands in its row: inside it reads its neighbour columns at fixed offsets; at the
-// frame's first or last column it takes them mirrored from its own lanes.
-enum BlockEdge { kInside, kMirrorLeft, kMirrorRight };
-
-// Sixteen pixels from column x (even) on: the blend picks site E's sums for the even columns and
-// site O's for the odd ones. `seen` collects every sample of the middle row the block reads.
+// Sixteen pixels from column x (even) on, as B, G and R words of 0..255: the blend picks site E's
+// sums for the even columns and site O's for the odd ones. `seen` collects every sample of the
+// middle row the block reads.
 template <int E, int O, int Edge>
-inline void BilinearBlock16(const uint16_t* up, const uint16_t* mid, const uint16_t* dn, int32_t x, uint8_t* row,
-                            __m256i& seen) {
+inline void BilinearChannels16(const uint16_t* up, const uint16_t* mid, const uint16_t* dn, int32_t x, __m256i& seen,
+                               __m256i& b, __m256i& g, __m256i& r) {
   const __m256i c = Load16(mid + x), u = Load16(up + x), d = Load16(dn + x);
   __m256i left, right, upLeft, upRight, dnLeft, dnRight;
   if (Edge == kMirrorLeft) {
@@ -162,34 +264,99 @@ inline void BilinearBlock16(const uint16_t* up, const uint16_t* mid, const uint1
   SiteChannels<O>(own, cross, diag, horizontal, vertical, bo, go, ro);
   // Even lanes (even columns) from the first site, odd lanes from the second.
   constexpr int kEvenLanes = 0x55;
-  StoreBgr16(row + 3 * x, PackBytes(_mm256_blend_epi16(bo, be, kEvenLanes)),
-             PackBytes(_mm256_blend_epi16(go, ge, kEvenLanes)), PackBytes(_mm256_blend_epi16(ro, re, kEvenLanes)));
+  b = _mm256_blend_epi16(bo, be, kEvenLanes);
+  g = _mm256_blend_epi16(go, ge, kEvenLanes);
+  r = _mm256_blend_epi16(ro, re, kEvenLanes);
 }
 
-// A frame row of at least 18 columns in blocks of `Lanes` (16 or 32) pixels at even columns: the
-// first and, in even-width rows, the last block mirror the frame edge in their lanes; an odd-width
-// row's last column is the reference's. The last block may overlap the one before it: both give
-// the same bytes for the columns they share.
-template <int Lanes, typename Block>
-__attribute__((always_inline)) inline void BlockRow(int32_t width, Block block) {
-  const int32_t lastStart = (width - Lanes) & ~1;
-  block(0, std::integral_constant<int, kMirrorLeft>());
-  for (int32_t x = Lanes; x < lastStart; x += Lanes) block(x, std::integral_constant<int, kInside>());
-  if (width & 1) block(lastStart, std::integral_constant<int, kInside>());
-  else block(lastStart, std::integral_constant<int, kMirrorRight>());
+template <int E, int O, int Edge>
+inline void BilinearBlock16(const uint16_t* up, const uint16_t* mid, const uint16_t* dn, int32_t x, uint8_t* row,
+                            __m256i& seen) {
+  __m256i b, g, r;
+  BilinearChannels16<E, O, Edge>(up, mid, dn, x, seen, b, g, r);
+  StoreBgr16(row + 3 * x, PackBytes(b), PackBytes(g), PackBytes(r));
 }
 
-// The narrowest row the block rows take: the last block starts after the first column.
-constexpr int32_t BlockRowMinWidth(int Lanes) { return Lanes + 2; }
+// The byte shuffles of the 32-pixel store. Each 128-bit lane holds 16 pixels of one channel;
+// `spread` moves the byte of pixel i to (3i + channel) mod 16, where that channel's bytes fall in
+// every 16-byte piece of the interleaved output (3 and 16 share no factor, so each channel's
+// bytes land once each), and `pick` selects G (first) and R (second) for output piece k.
+struct Interleave16Pair {
+  alignas(32) uint8_t spread[3][32];
+  alignas(32) uint8_t pick[3][2][32];
+};
+constexpr Interleave16Pair MakeInterleave16Pair() {
+  Interleave16Pair t{};
+  for (int lane = 0; lane < 32; lane += 16)
+    for (int i = 0; i < 16; ++i) {
+      for (int channel = 0; channel < 3; ++channel)
+        t.spread[channel][lane + (3 * i + channel) % 16] = static_cast<uint8_t>(i);
+      for (int k = 0; k < 3; ++k) {
+        const int channel = (16 * k + i) % 3;
+        t.pick[k][0][lane + i] = channel == 1 ? 0xFF : 0;
+        t.pick[k][1][lane + i] = channel == 2 ? 0xFF : 0;
+      }
+    }
+  return t;
+}
+constexpr Interleave16Pair kInterleave16Pair = MakeInterleave16Pair();
 
+inline __m256i Mask32(const uint8_t* p) { return _mm256_load_si256(reinterpret_cast<const __m256i*>(p)); }
+
+// Words of pixels 0..15 in `low` and 16..31 in `high` as bytes, pixels 0..15 in the first lane.
+inline __m256i PackPair(__m256i low, __m256i high) {
+  return _mm256_permute4x64_epi64(_mm256_packus_epi16(low, high), 0xD8);
+}
+
+// Thirty-two pixels whose B, G and R bytes hold pixels 0..15 in the first lane and 16..31 in the
+// second, as 96 interleaved bytes: three in-lane shuffles and two byte blends a piece, where the
+// 16-pixel store takes nine shuffles.
+inline void StoreBgr32(uint8_t* out, __m256i b, __m256i g, __m256i r) {
+  const Interleave16Pair& t = kInterleave16Pair;
+  const __m256i bs = _mm256_shuffle_epi8(b, Mask32(t.spread[0]));
+  const __m256i gs = _mm256_shuffle_epi8(g, Mask32(t.spread[1]));
+  const __m256i rs = _mm256_shuffle_epi8(r, Mask32(t.spread[2]));
+  auto piece = [&](int k) {
+    return _mm256_blendv_epi8(_mm256_blendv_epi8(bs, gs, Mask32(t.pick[k][0])), rs, Mask32(t.pick[k][1]));
+  };
+  // Piece k of each lane: bytes 16k.. of pixels 0..15 (first lane) and of pixels 16..31.
+  const __m256i p0 = piece(0), p1 = piece(1), p2 = piece(2);
+  _mm256_storeu_si256(reinterpret_cast<__m256i*>(out), _mm256_permute2x128_si256(p0, p1, 0x20));
+  _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + 32), _mm256_blend_epi32(p2, p0, 0xF0));
+  _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + 64), _mm256_permute2x128_si256(p1, p2, 0x31));
+}
+
+// Thirty-two pixels from column x (even) on, as two 16-pixel halves; only the first half mirrors
+// the frame's first column and only the second its last.
+template <int E, int O, int Edge>
+inline void BilinearBlock32Avx2(const uint16_t* up, const uint16_t* mid, const uint16_t* dn, int32_t x, uint8_t* row,
+                                __m256i& seen) {
+  __m256i b0, g0, r0, b1, g1, r1;
+  BilinearChannels16<E, O, Edge == kMirrorLeft ? kMirrorLeft : kInside>(up, mid, dn, x, seen, b0, g0, r0);
+  BilinearChannels16<E, O, Edge == kMirrorRight ? kMirrorRight : kInside>(up, mid, dn, x + 16, seen, b1, g1, r1);
+  StoreBgr32(row + 3 * x, PackPair(b0, b1), PackPair(g0, g1), PackPair(r0, r1));
+}
+
+// False when the row held a sample wider than 14 bits: its bytes are then not the reference's.
 template <int E, int O>
-void BilinearRowAvx2(const uint16_t* up, const uint16_t* mid, const uint16_t* dn, int32_t width, uint8_t* row,
-                     __m256i& seen) {
-  if (width < BlockRowMinWidth(16)) return BilinearRow<E, O>(up, mid, dn, width, row);
-  BlockRow<16>(width, [&](int32_t x, auto edge) {
-    BilinearBlock16<E, O, decltype(edge)::value>(up, mid, dn, x, row, seen);
-  });
+bool BilinearRowAvx2(const uint16_t* up, const uint16_t* mid, const uint16_t* dn, int32_t width, uint8_t* row) {
+  if (width < BlockRowMinWidth(16)) {
+    BilinearRow<E, O>(up, mid, dn, width, row);
+    return true;
+  }
+  __m256i seen = _mm256_setzero_si256();
+  if (width < BlockRowMinWidth(32)) {
+    BlockRow<16>(width, [&](int32_t x, auto edge) {
+      BilinearBlock16<E, O, decltype(edge)::value>(up, mid, dn, x, row, seen);
+    });
+  } else {
+    BlockRow<32>(width, [&](int32_t x, auto edge) {
+      BilinearBlock32Avx2<E, O, decltype(edge)::value>(up, mid, dn, x, row, seen);
+    });
+  }
   if (width & 1) PixelAt<E>(up, mid, dn, width - 1, width, row);
+  const __m256i wide = _mm256_and_si256(seen, _mm256_set1_epi16(static_cast<int16_t>(kWideSampleBits)));
+  return _mm256_testz_si256(wide, wide) != 0;
 }
 
 #ifdef __clang__
@@ -287,16 +454,15 @@ inline void BilinearBlock32(const uint16_t* up, const uint16_t* mid, const uint1
 
 // A frame row in 32-pixel blocks where it is wide enough, else in 16-pixel ones.
 template <int E, int O>
-void BilinearRowAvx512(const uint16_t* up, const uint16_t* mid, const uint16_t* dn, int32_t width, uint8_t* row,
-                       const Interleave32& weave, __m256i& seen) {
-  if (width < BlockRowMinWidth(32)) return BilinearRowAvx2<E, O>(up, mid, dn, width, row, seen);
+bool BilinearRowAvx512(const uint16_t* up, const uint16_t* mid, const uint16_t* dn, int32_t width, uint8_t* row,
+                       const Interleave32& weave) {
+  if (width < BlockRowMinWidth(32)) return BilinearRowAvx2<E, O>(up, mid, dn, width, row);
   __m512i seen512 = _mm512_setzero_si512();
   BlockRow<32>(width, [&](int32_t x, auto edge) {
     BilinearBlock32<E, O, decltype(edge)::value>(up, mid, dn, x, row, weave, seen512);
   });
   if (width & 1) PixelAt<E>(up, mid, dn, width - 1, width, row);
-  if (_mm512_test_epi16_mask(seen512, _mm512_set1_epi16(static_cast<int16_t>(kWideSampleBits))))
-    seen = _mm256_set1_epi16(static_cast<int16_t>(kWideSampleBits));
+  return !_mm512_test_epi16_mask(seen512, _mm512_set1_epi16(static_cast<int16_t>(kWideSampleBits)));
 }
 
 // Built on first use, only where the processor has the instructions; kept in static storage rather
@@ -335,7 +501,6 @@ void DemosaicBilinearReference(const uint16_t* plane, int32_t width, int32_t hei
   }
 }
 
-// False when a sample wider than 14 bits was met: the output is then not the reference's.
 // Rows straight from the plane.
 struct WholePlane {
   const uint16_t* plane;
@@ -363,38 +528,55 @@ struct RingOfRows {
   }
 };
 
-template <int Phase, class Rows>
-__attribute__((target("avx2"))) bool DemosaicBilinearAvx2Rows(Rows& rows, bool wideBlocks) {
+// The row forms of each instruction set, for the row pair loop.
+struct Sse2Rows {
+  template <int E, int O>
+  bool Row(const RowPointers& p, int32_t width) const {
+    return BilinearRowSse2<E, O>(p.up, p.mid, p.dn, width, p.out);
+  }
+};
+struct Avx2Rows {
+  template <int E, int O>
+  bool Row(const RowPointers& p, int32_t width) const {
+    return BilinearRowAvx2<E, O>(p.up, p.mid, p.dn, width, p.out);
+  }
+};
+struct Avx512Rows {
+  const Interleave32& weave;
+  template <int E, int O>
+  bool Row(const RowPointers& p, int32_t width) const {
+    return BilinearRowAvx512<E, O>(p.up, p.mid, p.dn, width, p.out, weave);
+  }
+};
+
+// False, and stopped, at the first row with a sample wider than 14 bits.
+template <int Phase, class Rows, class Form>
+bool BilinearRowPairs(Rows& rows, const Form& form) {
   constexpr BayerSite e0 = kPhaseSites[Phase][0], o0 = kPhaseSites[Phase][1];
   constexpr BayerSite e1 = kPhaseSites[Phase][2], o1 = kPhaseSites[Phase][3];
   const int32_t width = rows.width, height = rows.height;
-  __m256i seen = _mm256_setzero_si256();
-  const Interleave32* const weave = wideBlocks ? &WideInterleave() : nullptr;
   for (int32_t y = 0; y < height; y += 2) {
     rows.Ahead(y + 3 < height ? y + 3 : height);
-    const RowPointers p = rows.At(y);
-    if (wideBlocks) BilinearRowAvx512<e0, o0>(p.up, p.mid, p.dn, width, p.out, *weave, seen);
-    else BilinearRowAvx2<e0, o0>(p.up, p.mid, p.dn, width, p.out, seen);
+    if (!form.template Row<e0, o0>(rows.At(y), width)) return false;
     if (y + 1 == height) break;
-    const RowPointers q = rows.At(y + 1);
-    if (wideBlocks) BilinearRowAvx512<e1, o1>(q.up, q.mid, q.dn, width, q.out, *weave, seen);
-    else BilinearRowAvx2<e1, o1>(q.up, q.mid, q.dn, width, q.out, seen);
+    if (!form.template Row<e1, o1>(rows.At(y + 1), width)) return false;
   }
-  const __m256i wide = _mm256_and_si256(seen, _mm256_set1_epi16(static_cast<int16_t>(kWideSampleBits)));
-  return _mm256_testz_si256(wide, wide) != 0;
+  return true;
 }
 
-template <int Phase>
-__attribute__((target("avx2"))) bool DemosaicBilinearAvx2(const uint16_t* plane, int32_t width, int32_t height,
-                                                         int32_t topDown, uint8_t* out, bool wideBlocks) {
-  WholePlane rows{plane, width, height, topDown, out};
-  return DemosaicBilinearAvx2Rows<Phase>(rows, wideBlocks);
+// The widest form the processor runs and the limit allows.
+template <int Phase, class Rows>
+bool FastBilinearRows(Rows& rows) {
+  if (HasAvx512Vbmi() && HasAvx2()) return BilinearRowPairs<Phase>(rows, Avx512Rows{WideInterleave()});
+  if (HasAvx2()) return BilinearRowPairs<Phase>(rows, Avx2Rows{});
+  return BilinearRowPairs<Phase>(rows, Sse2Rows{});
 }
 
 template <int Phase>
 void DemosaicBilinear(const uint16_t* plane, int32_t width, int32_t height, int32_t topDown, uint8_t* out) {
   if (width <= 0 || height <= 0) return;
-  if (HasAvx2() && DemosaicBilinearAvx2<Phase>(plane, width, height, topDown, out, HasAvx512Vbmi())) return;
+  WholePlane rows{plane, width, height, topDown, out};
+  if (FastBilinearRows<Phase>(rows)) return;
   DemosaicBilinearReference<Phase>(plane, width, height, topDown, out);
 }
 
@@ -449,14 +631,13 @@ template <int Phase>
 void DemosaicBilinearMakingRows(uint16_t* plane, int32_t width, int32_t height, int32_t topDown, uint8_t* out,
                                 const PlaneRows& maker) {
   if (width <= 0 || height <= 0) return;
-  const std::unique_ptr<uint16_t[]> ring(HasAvx2() ? new (std::nothrow) uint16_t[4 * static_cast<size_t>(width)]
-                                                   : nullptr);
+  const std::unique_ptr<uint16_t[]> ring(new (std::nothrow) uint16_t[4 * static_cast<size_t>(width)]);
   if (ring) {
     RingOfRows rows{maker, ring.get(), width, height, topDown, out, 0};
-    if (DemosaicBilinearAvx2Rows<Phase>(rows, HasAvx512Vbmi())) return;
+    if (FastBilinearRows<Phase>(rows)) return;
   }
   for (int32_t y = 0; y < height; ++y) maker.make(maker.state, y, plane + static_cast<size_t>(y) * width);
-  // A sample wider than 14 bits takes the reference; so does a processor without AVX2.
+  // A sample wider than 14 bits takes the reference.
   if (ring) DemosaicBilinearReference<Phase>(plane, width, height, topDown, out);
   else DemosaicBilinear<Phase>(plane, width, height, topDown, out);
 }

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstddef>
 #include <cstdlib>
+#include <cstring>
 #include <memory>
 #include <new>
 
@@ -33,10 +34,8 @@ inline int32_t V4(int32_t a, int32_t b) { return kQuot4096.q[(a >> 1) + (b >> 1)
 // the ranges the row passes divide exactly; wider samples take the reference passes.
 constexpr uint16_t kWideSampleBits = 0xC000;
 
+
 class GradientWeighted {
-  friend class GradientRows;
-
-
  public:
   // Row r of the output is written at out + r x rowStep bytes (negative for bottom-up output).
   GradientWeighted(const uint16_t* plane, int32_t width, int32_t height, int phase, uint8_t* out, ptrdiff_t rowStep)
@@ -48,9 +47,10 @@ class GradientWeighted {
     ChromaPass();
   }
 
-  // The border frame and the row passes; false for frames too narrow for them or samples wider
-  // than 14 bits, where the reference then writes every byte.
-  bool RunAvx2();
+  // The border frame and the row passes of one instruction set's row functions; false for frames
+  // too narrow for them or samples wider than 14 bits, where the reference then writes every byte.
+  template <class Rows>
+  bool RunRows();
 
  private:
   int32_t X(int32_t r, int32_t c) const { return x_[static_cast<size_t>(r) * w_ + c]; }
@@ -175,11 +175,241 @@ class GradientWeighted {
   ptrdiff_t step_;
 };
 
-// The row passes: eight pixels of one Bayer site per vector, the other site of the row in a
-// second vector, so every lane runs the same arithmetic. A 16-bit row load holds, in each
-// 32-bit lane, a sample of an even column (low half) and of the odd column after it.
-// Lambdas do not take a target attribute: the whole section is compiled for AVX2 and runs only
-// where the processor has it.
+// The row passes: pixels of one Bayer site per vector, the other site of the row in a second
+// vector, so every lane runs the same arithmetic. A 16-bit row load holds, in each 32-bit lane, a
+// sample of an even column (low half) and of the odd column after it. The SSE2 baseline's form
+// (4 lanes) is written in the compilers' vector types, forced inline and free of lambdas, so that
+// it takes the instruction set of the row function it lands in; the AVX2 form (8 lanes) further
+// down is the same arithmetic in intrinsics, which GCC compiles to faster code than these types.
+#define ROWS_INLINE inline __attribute__((always_inline))
+// Nothing of this file passes a vector across a library boundary.
+#pragma GCC diagnostic ignored "-Wpsabi"
+
+template <int N>
+struct Lanes32;
+template <>
+struct Lanes32<4> {
+  typedef int32_t I __attribute__((vector_size(16)));
+  typedef uint32_t U __attribute__((vector_size(16)));
+  typedef float F __attribute__((vector_size(16)));
+  typedef double D __attribute__((vector_size(32)));
+  typedef uint16_t W __attribute__((vector_size(16)));
+  typedef uint8_t B __attribute__((vector_size(8)));
+};
+template <int N>
+struct RowLanes {
+  using I = typename Lanes32<N>::I;
+  using U = typename Lanes32<N>::U;
+  using F = typename Lanes32<N>::F;
+  using D = typename Lanes32<N>::D;
+  using W = typename Lanes32<N>::W;
+  using B = typename Lanes32<N>::B;
+  // Columns a block covers: a sample pair per lane.
+  static constexpr int32_t kColumns = 2 * N;
+
+  static ROWS_INLINE I Samples(const uint16_t* p) {
+    I v;
+    std::memcpy(&v, p, sizeof v);
+    return v;
+  }
+  static ROWS_INLINE I Bytes(const uint8_t* p) {
+    B b;
+    std::memcpy(&b, p, sizeof b);
+    return reinterpret_cast<I>(__builtin_convertvector(b, W));
+  }
+  static ROWS_INLINE I Low(I v) { return v & 0xFFFF; }
+  static ROWS_INLINE I High(I v) { return reinterpret_cast<I>(reinterpret_cast<U>(v) >> 16); }
+  // A shift of values known to be non-negative.
+  static ROWS_INLINE I Shr(I v, int k) { return reinterpret_cast<I>(reinterpret_cast<U>(v) >> k); }
+  static ROWS_INLINE I Abs(I v) { return v < 0 ? -v : v; }
+  // a x b for a weight 0 <= a < 2^15 and a difference |b| < 2^15: the 16-bit multiply-add, whose
+  // high halves (0 for a) add nothing, where SSE2 has no 32-bit multiply.
+  static ROWS_INLINE I Mul(I a, I b) {
+    return reinterpret_cast<I>(_mm_madd_epi16(reinterpret_cast<__m128i>(a), reinterpret_cast<__m128i>(b)));
+  }
+  // Sums wrap as the 32-bit lanes do.
+  static ROWS_INLINE I Add(I a, I b) { return reinterpret_cast<I>(reinterpret_cast<U>(a) + reinterpret_cast<U>(b)); }
+  static ROWS_INLINE I AbsDiff(I a, I b) { return Abs(a - b); }
+  // 0..255 from |v| < 2^15: a 16-bit min and max on the low half, which set the high half (the
+  // sign) to 0.
+  static ROWS_INLINE I ClampByte(I v) {
+    const __m128i low = _mm_max_epi16(reinterpret_cast<__m128i>(v), _mm_setzero_si128());
+    return reinterpret_cast<I>(_mm_min_epi16(low, _mm_set1_epi32(255)));
+  }
+  // floor(Num / k) for 1 <= k < 2^24 (see Quotient in DemosaicRows.h).
+  template <int Num>
+  static ROWS_INLINE I Quotient(I k) {
+    const F num = F{} + float(Num);
+    return __builtin_convertvector(num / __builtin_convertvector(k, F), I);
+  }
+  // n / d truncated toward zero, |n| < 2^22 and 1 <= d < 2^24 (single precision).
+  static ROWS_INLINE I DivideSmall(I n, I d) {
+    return __builtin_convertvector(__builtin_convertvector(n, F) / __builtin_convertvector(d, F), I);
+  }
+  // n / d truncated toward zero for any 32-bit n and 1 <= d < 2^21 (double precision).
+  static ROWS_INLINE I DivideWide(I n, I d) {
+    return __builtin_convertvector(__builtin_convertvector(n, D) / __builtin_convertvector(d, D), I);
+  }
+  // Values of 0..255 of the even (low halves) and odd columns as 2N bytes.
+  static ROWS_INLINE B JoinBytes(I even, I odd) {
+    return __builtin_convertvector(reinterpret_cast<W>(even | (odd << 16)), B);
+  }
+};
+
+// The green rows two above to two below a chroma row.
+struct GreenWindow {
+  const uint8_t* row[5];
+};
+
+// Column c (of site Colour) and the 2N - 1 after it: green at the colour sites from the weighted
+// colour differences, green sites their own sample.
+template <int N>
+ROWS_INLINE void GreenBlock(const uint16_t* p, ptrdiff_t w, uint8_t* greenRow) {
+  using L = RowLanes<N>;
+  using I = typename L::I;
+  const I l0 = L::Samples(p), lm2 = L::Samples(p - 2), lp2 = L::Samples(p + 2);
+  const I cv = L::Low(l0), eg = L::High(l0), wg = L::High(lm2);
+  const I e2 = L::Low(lp2), w2 = L::Low(lm2), e3 = L::High(lp2), w3 = L::High(L::Samples(p - 4));
+  const I n = L::Low(L::Samples(p - w)), s = L::Low(L::Samples(p + w));
+  const I n2 = L::Low(L::Samples(p - 2 * w)), s2 = L::Low(L::Samples(p + 2 * w));
+  const I n3 = L::Low(L::Samples(p - 3 * w)), s3 = L::Low(L::Samples(p + 3 * w));
+  const I dN = n - L::Shr(cv + n2, 1), dS = s - L::Shr(cv + s2, 1);
+  const I dW = wg - L::Shr(cv + w2, 1), dE = eg - L::Shr(cv + e2, 1);
+  const I qV = L::Shr(L::AbsDiff(n, s), 1) + 1, qH = L::Shr(L::AbsDiff(wg, eg), 1) + 1;
+  const I wN = L::template Quotient<16384>(L::Shr(L::AbsDiff(n3, s), 2) + qV);
+  const I wS = L::template Quotient<16384>(L::Shr(L::AbsDiff(s3, n), 2) + qV);
+  const I wW = L::template Quotient<16384>(L::Shr(L::AbsDiff(w3, eg), 2) + qH);
+  const I wE = L::template Quotient<16384>(L::Shr(L::AbsDiff(e3, wg), 2) + qH);
+  const I sum = L::Add(L::Add(L::Mul(wE, dE), L::Mul(wS, dS)), L::Add(L::Mul(wW, dW), L::Mul(wN, dN)));
+  const I den = (wE + wS) + (wW + wN);
+  const I g = L::Add(cv, L::DivideWide(sum, den));
+  const typename L::B bytes = L::JoinBytes(L::ClampByte(g >> 6), L::Shr(eg, 6));
+  std::memcpy(greenRow, &bytes, sizeof bytes);
+}
+
+// The colour values of one site in N lanes: column offset Lane (0 even, 1 odd) from the block
+// start c, the green rows around the row, sample row rp at the block start, w its stride.
+template <int N, int Lane>
+struct ChromaSite {
+  using L = RowLanes<N>;
+  using I = typename L::I;
+  const GreenWindow& gw;
+  ptrdiff_t c;
+  const uint16_t* rp;
+  ptrdiff_t w;
+
+  static ROWS_INLINE I Pick(I v, int x) { return (x & 1) ? L::High(v) : L::Low(v); }
+  ROWS_INLINE I G(ptrdiff_t dr, int x) const { return Pick(L::Bytes(gw.row[dr + 2] + c + (x & ~1)), x); }
+  ROWS_INLINE I Own(ptrdiff_t dr, int x) const { return L::Shr(Pick(L::Samples(rp + dr * w + (x & ~1)), x), 6); }
+
+  // Colour difference along one axis: neighbours one and two steps away on each side.
+  ROWS_INLINE I Axis(I gc, ptrdiff_t dr, int dx) const {
+    const I g1 = G(-dr, Lane - dx), g2 = G(dr, Lane + dx);
+    const I gAxis = L::Shr(L::AbsDiff(g1, g2), 1) + 1;
+    const I t1 = L::template Quotient<4096>(L::Shr(L::AbsDiff(gc, G(-2 * dr, Lane - 2 * dx)), 1) + gAxis);
+    const I t2 = L::template Quotient<4096>(L::Shr(L::AbsDiff(gc, G(2 * dr, Lane + 2 * dx)), 1) + gAxis);
+    const I d1 = g1 - Own(-dr, Lane - dx), d2 = g2 - Own(dr, Lane + dx);
+    const I sum = L::Add(L::Mul(t1, d1), L::Mul(t2, d2));
+    return L::ClampByte(gc - L::DivideSmall(sum, t1 + t2));
+  }
+  ROWS_INLINE I DiagonalWeight(I gc, ptrdiff_t dr, int dx, I q) const {
+    return L::template Quotient<4096>(L::Shr(L::AbsDiff(gc, G(dr, Lane + dx)), 2) + q);
+  }
+  ROWS_INLINE I Difference(ptrdiff_t dr, int dx) const { return G(dr, Lane + dx) - Own(dr, Lane + dx); }
+  ROWS_INLINE I Diagonal(I gc) const {
+    const I gD = L::Shr(L::AbsDiff(G(-1, Lane - 1), G(1, Lane + 1)), 1) + 1;
+    const I gA = L::Shr(L::AbsDiff(G(-1, Lane + 1), G(1, Lane - 1)), 1) + 1;
+    const I tNW = DiagonalWeight(gc, -2, -2, gD), tSE = DiagonalWeight(gc, 2, 2, gD);
+    const I tNE = DiagonalWeight(gc, -2, 2, gA), tSW = DiagonalWeight(gc, 2, -2, gA);
+    const I sum = L::Add(L::Add(L::Mul(tSW, Difference(1, -1)), L::Mul(tSE, Difference(1, 1))),
+                         L::Add(L::Mul(tNE, Difference(-1, 1)), L::Mul(tNW, Difference(-1, -1))));
+    const I den = (tSW + tSE) + (tNE + tNW);
+    return L::ClampByte(gc - L::DivideSmall(sum, den));
+  }
+  template <int Site>
+  ROWS_INLINE void Values(I& b, I& g, I& r) const {
+    const I gc = G(0, Lane);
+    g = gc;
+    if (Site == kSiteGr) {
+      b = Axis(gc, 1, 0);
+      r = Axis(gc, 0, 1);
+    } else if (Site == kSiteGb) {
+      r = Axis(gc, 1, 0);
+      b = Axis(gc, 0, 1);
+    } else if (Site == kSiteR) {
+      b = Diagonal(gc);
+      r = Own(0, Lane);
+    } else {
+      r = Diagonal(gc);
+      b = Own(0, Lane);
+    }
+  }
+};
+
+template <int N, int Even, int Odd>
+ROWS_INLINE void ChromaBlock(const GreenWindow& gw, ptrdiff_t c, const uint16_t* rp, ptrdiff_t w, uint8_t* out) {
+  using L = RowLanes<N>;
+  typename L::I be, ge, re, bo, go, ro;
+  ChromaSite<N, 0>{gw, c, rp, w}.template Values<Even>(be, ge, re);
+  ChromaSite<N, 1>{gw, c, rp, w}.template Values<Odd>(bo, go, ro);
+  static_assert(N == 4, "the interleave takes one SSE2 register a channel");
+  // The block's last column may be the last interior one, beside the border already written.
+  StoreBgrPairs8<false, true>(out, reinterpret_cast<__m128i>(be), reinterpret_cast<__m128i>(ge),
+                              reinterpret_cast<__m128i>(re), reinterpret_cast<__m128i>(bo),
+                              reinterpret_cast<__m128i>(go), reinterpret_cast<__m128i>(ro));
+}
+
+// Blocks of 2N columns from `first` on, each starting at a column of first's parity; the last
+// block is moved back toward the last interior column, repeating a few columns (a block reads
+// only the planes). It ends there unless the parities differ: the column left over is then
+// the reference's.
+template <int N>
+ROWS_INLINE int32_t LastBlockStart(int32_t first, int32_t width) {
+  const int32_t last = width - 5 - (2 * N - 1);
+  return last - ((last - first) & 1);
+}
+inline bool LastColumnCovered(int32_t first, int32_t width) { return ((width - 5 - first) & 1) == 1; }
+
+template <int N>
+ROWS_INLINE void GreenBlocks(const uint16_t* p, ptrdiff_t w, uint8_t* greenRow, int32_t first, int32_t width) {
+  const int32_t lastStart = LastBlockStart<N>(first, width);
+  for (int32_t c = first; c < lastStart; c += 2 * N) GreenBlock<N>(p + c, w, greenRow + c);
+  GreenBlock<N>(p + lastStart, w, greenRow + lastStart);
+}
+
+template <int N, int Even, int Odd>
+ROWS_INLINE void ChromaBlocks(const GreenWindow& gw, const uint16_t* rp, ptrdiff_t w, uint8_t* out, int32_t width) {
+  const int32_t lastStart = LastBlockStart<N>(4, width);
+  for (int32_t c = 4; c < lastStart; c += 2 * N) ChromaBlock<N, Even, Odd>(gw, c, rp + c, w, out + 3 * ptrdiff_t(c));
+  ChromaBlock<N, Even, Odd>(gw, lastStart, rp + lastStart, w, out + 3 * ptrdiff_t(lastStart));
+}
+
+// OR of a row's samples.
+template <int N>
+ROWS_INLINE uint16_t RowBitsInLanes(const uint16_t* p, int32_t n) {
+  using I = typename RowLanes<N>::I;
+  I seen = I{};
+  int32_t i = 0;
+  for (; i + 2 * N <= n; i += 2 * N) seen |= RowLanes<N>::Samples(p + i);
+  uint32_t bits = 0;
+  for (int k = 0; k < N; ++k) bits |= static_cast<uint32_t>(seen[k]);
+  bits |= bits >> 16;
+  for (; i < n; ++i) bits |= p[i];
+  return static_cast<uint16_t>(bits);
+}
+
+// The row functions of each instruction set.
+struct Sse2Rows {
+  static constexpr int kLanes = 4;
+  static uint16_t Bits(const uint16_t* p, int32_t n) { return RowBitsInLanes<4>(p, n); }
+  static void Green(const uint16_t* p, ptrdiff_t w, uint8_t* greenRow, int32_t first, int32_t width) {
+    GreenBlocks<4>(p, w, greenRow, first, width);
+  }
+  template <int Even, int Odd>
+  static void Chroma(const GreenWindow& gw, const uint16_t* rp, ptrdiff_t w, uint8_t* out, int32_t width) {
+    ChromaBlocks<4, Even, Odd>(gw, rp, w, out, width);
+  }
+};
 #pragma GCC push_options
 #pragma GCC target("avx2")
 #ifdef __clang__  // clang takes the target per function only
@@ -205,18 +435,12 @@ inline __m256i ClampByte(__m256i v) {
   return _mm256_min_epi32(_mm256_max_epi32(v, _mm256_setzero_si256()), _mm256_set1_epi32(255));
 }
 
-// The green rows two above to two below a chroma row.
-struct GreenWindow {
-  const uint8_t* row[5];
-};
-
+// The AVX2 blocks, in intrinsics: in the vector types above the compiler made them slower.
 class GradientRows {
  public:
-  explicit GradientRows(const GradientWeighted& g) : g_(g) {}
-
   // Column c (of site Colour) and the 15 after it: green at the colour sites from the weighted
   // colour differences, green sites their own sample.
-  void GreenBlock(const uint16_t* p, ptrdiff_t w, uint8_t* greenRow) const {
+  static void GreenBlock(const uint16_t* p, ptrdiff_t w, uint8_t* greenRow) {
     auto even = [&](ptrdiff_t at) { return LowHalves(LoadSamples(p + at)); };
     const __m256i l0 = LoadSamples(p), lm2 = LoadSamples(p - 2), lp2 = LoadSamples(p + 2);
     const __m256i cv = LowHalves(l0), eg = HighHalves(l0), wg = HighHalves(lm2);
@@ -243,8 +467,8 @@ class GradientRows {
   // The colour values of one site in eight lanes: column offset Lane (0 even, 1 odd) from the
   // block start c, the green rows around the row, sample row rp at the block start, w its stride.
   template <int Site, int Lane>
-  void ChromaLanes(const GreenWindow& gw, ptrdiff_t c, const uint16_t* rp, ptrdiff_t w, __m256i& b, __m256i& g,
-                   __m256i& r) const {
+  static void ChromaLanes(const GreenWindow& gw, ptrdiff_t c, const uint16_t* rp, ptrdiff_t w, __m256i& b, __m256i& g,
+                          __m256i& r) {
     auto pick = [](__m256i v, int x) { return (x & 1) ? HighHalves(v) : LowHalves(v); };
     auto G = [&](ptrdiff_t dr, int x) { return pick(LoadBytes(gw.row[dr + 2] + c + (x & ~1)), x); };
     auto own = [&](ptrdiff_t dr, int x) { return _mm256_srli_epi32(pick(LoadSamples(rp + dr * w + (x & ~1)), x), 6); };
@@ -292,36 +516,13 @@ class GradientRows {
   }
 
   template <int Even, int Odd>
-  void ChromaBlock(const GreenWindow& gw, ptrdiff_t c, const uint16_t* rp, ptrdiff_t w, uint8_t* out) const {
+  static void ChromaBlock(const GreenWindow& gw, ptrdiff_t c, const uint16_t* rp, ptrdiff_t w, uint8_t* out) {
     __m256i be, ge, re, bo, go, ro;
     ChromaLanes<Even, 0>(gw, c, rp, w, be, ge, re);
     ChromaLanes<Odd, 1>(gw, c, rp, w, bo, go, ro);
     StoreBgr16(out, JoinBytes(be, bo), JoinBytes(ge, go), JoinBytes(re, ro));
   }
 
-  // Blocks of 16 columns from `first` on, each starting at a column of first's parity; the last
-  // block is moved back toward the last interior column, repeating a few columns (a block reads
-  // only the planes). It ends there unless the parities differ: the column left over is then
-  // the reference's.
-  template <typename Block>
-  static void Blocks(int32_t first, int32_t width, Block block) {
-    const int32_t last = width - 5 - 15;
-    int32_t c = first;
-    for (; c < last; c += 16) block(c);
-    block(last - ((last - first) & 1));
-  }
-  static bool LastColumnCovered(int32_t first, int32_t width) { return ((width - 5 - 15 - first) & 1) == 0; }
-
-  template <int Even, int Odd>
-  void Rows(int32_t r, const GreenWindow& gw) const {
-    const ptrdiff_t w = g_.w_;
-    const uint16_t* rp = g_.x_ + r * w;
-    uint8_t* out = g_.O(r, 0);
-    Blocks(4, g_.w_, [&](int32_t c) { ChromaBlock<Even, Odd>(gw, c, rp + c, w, out + 3 * ptrdiff_t(c)); });
-  }
-
- private:
-  const GradientWeighted& g_;
 };
 
 // OR of a row's samples.
@@ -338,9 +539,33 @@ inline uint16_t RowBits(const uint16_t* p, int32_t n) {
   return bits;
 }
 
-bool GradientWeighted::RunAvx2() {
-  // Each block reads two columns beyond its 16 and the last one ends at column w - 5.
-  constexpr int32_t kNarrowest = 4 + 16 + 4 + 2;
+struct Avx2Rows {
+  static constexpr int kLanes = 8;
+  static uint16_t Bits(const uint16_t* p, int32_t n) { return RowBits(p, n); }
+  static void Green(const uint16_t* p, ptrdiff_t w, uint8_t* greenRow, int32_t first, int32_t width) {
+    const int32_t lastStart = LastBlockStart<8>(first, width);
+    for (int32_t c = first; c < lastStart; c += 16) GradientRows::GreenBlock(p + c, w, greenRow + c);
+    GradientRows::GreenBlock(p + lastStart, w, greenRow + lastStart);
+  }
+  template <int Even, int Odd>
+  static void Chroma(const GreenWindow& gw, const uint16_t* rp, ptrdiff_t w, uint8_t* out, int32_t width) {
+    const int32_t lastStart = LastBlockStart<8>(4, width);
+    for (int32_t c = 4; c < lastStart; c += 16)
+      GradientRows::ChromaBlock<Even, Odd>(gw, c, rp + c, w, out + 3 * ptrdiff_t(c));
+    GradientRows::ChromaBlock<Even, Odd>(gw, lastStart, rp + lastStart, w, out + 3 * ptrdiff_t(lastStart));
+  }
+};
+
+#ifdef __clang__
+#pragma clang attribute pop
+#endif
+#pragma GCC diagnostic pop
+#pragma GCC pop_options
+
+template <class Rows>
+bool GradientWeighted::RunRows() {
+  // Each block reads two columns beyond its own and the last one ends at column w - 5.
+  constexpr int32_t kNarrowest = 4 + 2 * Rows::kLanes + 4 + 2;
   if (w_ < kNarrowest || h_ < 9) return false;
   const int32_t topDown = step_ > 0;
   uint8_t* out = topDown ? o_ : o_ + (h_ - 1) * step_;
@@ -352,7 +577,7 @@ bool GradientWeighted::RunAvx2() {
   auto narrowBelow = [&](int32_t end) {
     uint16_t seen = 0;
     for (end = std::min(end, h_); checked < end; ++checked)
-      seen = static_cast<uint16_t>(seen | RowBits(x_ + checked * w, w_));
+      seen = static_cast<uint16_t>(seen | Rows::Bits(x_ + checked * w, w_));
     return (seen & kWideSampleBits) == 0;
   };
   // Green rows in a ring of eight: a chroma row reads the five around it and runs two green rows
@@ -368,8 +593,7 @@ bool GradientWeighted::RunAvx2() {
   auto border = [&](int32_t y0, int32_t y1, int32_t firstCol, int32_t lastCol) {
     DemosaicBilinearBand(x_, w_, h_, topDown, phase_, out, y0, y1, firstCol, lastCol);
   };
-  GradientRows rows(*this);
-  const bool leftoverChromaColumn = !GradientRows::LastColumnCovered(4, w_);
+  const bool leftoverChromaColumn = !LastColumnCovered(4, w_);
   auto greenRow = [&](int32_t r) {
     const uint16_t* p = x_ + r * w;
     uint8_t* gr = slot(r);
@@ -378,8 +602,8 @@ bool GradientWeighted::RunAvx2() {
     const bool colourFirst = atFour == kSiteR || atFour == kSiteB;
     const int32_t first = colourFirst ? 4 : 5;
     if (!colourFirst) gr[4] = static_cast<uint8_t>(p[4] >> 6);
-    GradientRows::Blocks(first, w_, [&](int32_t c) { rows.GreenBlock(p + c, w, gr + c); });
-    if (!GradientRows::LastColumnCovered(first, w_)) {
+    Rows::Green(p, w, gr, first, w_);
+    if (!LastColumnCovered(first, w_)) {
       GreenAt(r, w_ - 5);
       gr[w_ - 5] = O(r, w_ - 5)[1];
     } else if (leftoverChromaColumn) {
@@ -393,11 +617,13 @@ bool GradientWeighted::RunAvx2() {
   };
   auto chromaRow = [&](int32_t r) {
     const GreenWindow gw{{slot(r - 2), slot(r - 1), slot(r), slot(r + 1), slot(r + 2)}};
+    const uint16_t* rp = x_ + r * w;
+    uint8_t* o = O(r, 0);
     switch (SiteAt(phase_, r, 0)) {
-      case kSiteR: rows.Rows<kSiteR, kSiteGr>(r, gw); break;
-      case kSiteGr: rows.Rows<kSiteGr, kSiteR>(r, gw); break;
-      case kSiteGb: rows.Rows<kSiteGb, kSiteB>(r, gw); break;
-      case kSiteB: rows.Rows<kSiteB, kSiteGb>(r, gw); break;
+      case kSiteR: Rows::template Chroma<kSiteR, kSiteGr>(gw, rp, w, o, w_); break;
+      case kSiteGr: Rows::template Chroma<kSiteGr, kSiteR>(gw, rp, w, o, w_); break;
+      case kSiteGb: Rows::template Chroma<kSiteGb, kSiteB>(gw, rp, w, o, w_); break;
+      case kSiteB: Rows::template Chroma<kSiteB, kSiteGb>(gw, rp, w, o, w_); break;
     }
   };
   // The top band reads rows 0..4 and the first green row rows 1..7.
@@ -424,12 +650,6 @@ bool GradientWeighted::RunAvx2() {
   return true;
 }
 
-#ifdef __clang__
-#pragma clang attribute pop
-#endif
-#pragma GCC diagnostic pop
-#pragma GCC pop_options
-
 void Demosaic(const uint16_t* plane, int32_t width, int32_t height, int32_t topDown, int phase, uint8_t* out,
               bool reference = false) {
   if (width <= 0 || height <= 0) return;
@@ -437,7 +657,9 @@ void Demosaic(const uint16_t* plane, int32_t width, int32_t height, int32_t topD
   const ptrdiff_t rowBytes = ptrdiff_t(width) * 3;
   uint8_t* first = topDown ? out : out + (height - 1) * rowBytes;
   GradientWeighted pass(plane, width, height, phase, first, topDown ? rowBytes : -rowBytes);
-  if (reference || !HasAvx2() || !pass.RunAvx2()) pass.RunReference();
+  if (reference) return pass.RunReference();
+  const bool done = HasAvx2() ? pass.RunRows<Avx2Rows>() : pass.RunRows<Sse2Rows>();
+  if (!done) pass.RunReference();
 }
 
 }  // namespace

@@ -130,7 +130,8 @@ TEST(BilinearDemosaic, EveryBuildMatchesTheRuleAtTheEdgesOfItsBlocks) {
 }
 
 // Rows handed over one at a time as the demosaic asks for them, a few kept at once: the bytes of
-// the routine on the whole plane, also where wide samples send it to the reference.
+// the routine on the whole plane, also where wide samples send it to the reference, under every
+// build the processor runs.
 TEST(BilinearDemosaic, RowsMadeAsItGoesGiveTheWholePlanesBytes) {
   const struct { int32_t w, h; uint16_t wide; } cases[] = {
       {1, 1, 0}, {2, 2, 0},  {7, 5, 0},  {1, 6, 0},  {9, 2, 0},       {19, 3, 0},
@@ -146,21 +147,25 @@ TEST(BilinearDemosaic, RowsMadeAsItGoesGiveTheWholePlanesBytes) {
       ++m.made[y];
     }
   };
-  for (const auto& c : cases)
-    for (int phase = 0; phase < 4; ++phase) {
-      auto plane = RandomPlane(c.w, c.h, 13u * phase + c.w);
-      for (auto& v : plane) v = static_cast<uint16_t>(v | ((v & 1) ? c.wide : 0));
-      for (int32_t topDown = 0; topDown < 2; ++topDown) {
-        Maker maker{&plane, c.w, std::vector<int>(c.h, 0)};
-        std::vector<uint16_t> scratch(plane.size(), 0xFFFF);
-        std::vector<uint8_t> out(plane.size() * 3, 0xA5);
-        DemosaicBilinearMakingRows(scratch.data(), c.w, c.h, topDown, phase, out.data(),
-                                   PlaneRows{Maker::Make, &maker});
-        EXPECT_EQ(out, RunRoutine(kBilinear[phase], plane, c.w, c.h, topDown))
-            << c.w << "x" << c.h << " phase " << phase << " wide " << c.wide << " topDown " << topDown;
-        for (int32_t y = 0; y < c.h; ++y) EXPECT_GE(maker.made[y], 1) << "row " << y << " never made";
+  for (CpuLevel level : CpuLevelsThisProcessorRuns()) {
+    ScopedCpuLimit limit(level);
+    for (const auto& c : cases)
+      for (int phase = 0; phase < 4; ++phase) {
+        auto plane = RandomPlane(c.w, c.h, 13u * phase + c.w);
+        for (auto& v : plane) v = static_cast<uint16_t>(v | ((v & 1) ? c.wide : 0));
+        for (int32_t topDown = 0; topDown < 2; ++topDown) {
+          Maker maker{&plane, c.w, std::vector<int>(c.h, 0)};
+          std::vector<uint16_t> scratch(plane.size(), 0xFFFF);
+          std::vector<uint8_t> out(plane.size() * 3, 0xA5);
+          DemosaicBilinearMakingRows(scratch.data(), c.w, c.h, topDown, phase, out.data(),
+                                     PlaneRows{Maker::Make, &maker});
+          EXPECT_EQ(out, RunRoutine(kBilinear[phase], plane, c.w, c.h, topDown))
+              << c.w << "x" << c.h << " phase " << phase << " wide " << c.wide << " topDown " << topDown << " "
+              << CpuLevelName(level);
+          for (int32_t y = 0; y < c.h; ++y) EXPECT_GE(maker.made[y], 1) << "row " << y << " never made";
+        }
       }
-    }
+  }
 }
 
 TEST(BilinearDemosaic, CornerAndLastColumnTakeTheMirroredNeighbours) {
@@ -248,43 +253,52 @@ TEST(GradientWeightedDemosaic, GreenEstimateWithoutWeightedDirectionsTakesTheirM
   }
 }
 
-// The row loops give the per-pixel bytes for every phase and both row orders: from the narrowest
-// frame they take on, heights that leave no, one or two chroma rows behind the green rows, and
-// widths of both parities after whole blocks.
+// The row loops of every build the processor runs give the per-pixel bytes for every phase and
+// both row orders: from the narrowest frame each build takes on (18 columns for the SSE2 blocks of
+// 8, 26 for the AVX2 blocks of 16), heights that leave no, one or two chroma rows behind the green
+// rows, and widths of both parities after whole blocks.
 TEST(GradientWeightedDemosaic, RowFormMatchesThePerPixelForm) {
-  const struct { int32_t w, h; } sizes[] = {{26, 9}, {26, 10}, {27, 11}, {33, 12}, {40, 9}, {41, 13}, {64, 20}, {97, 16}};
-  for (const auto& size : sizes)
-    for (int phase = 0; phase < 4; ++phase)
-      for (int32_t topDown = 0; topDown < 2; ++topDown) {
-        const std::vector<uint16_t> plane = RandomPlane(size.w, size.h, unsigned(size.w * 31 + size.h + phase));
-        std::vector<uint8_t> reference(size_t(size.w) * size.h * 3, 0xA5);
-        DemosaicGradientWeightedReference(plane.data(), size.w, size.h, topDown, phase, reference.data());
-        ASSERT_EQ(RunRoutine(kGradient[phase], plane, size.w, size.h, topDown), reference)
-            << size.w << "x" << size.h << " phase " << phase << " top-down " << topDown;
-      }
+  const struct { int32_t w, h; } sizes[] = {{18, 9},  {19, 10}, {21, 11}, {26, 9},  {26, 10}, {27, 11},
+                                            {33, 12}, {40, 9},  {41, 13}, {64, 20}, {97, 16}};
+  for (CpuLevel level : CpuLevelsThisProcessorRuns()) {
+    ScopedCpuLimit limit(level);
+    for (const auto& size : sizes)
+      for (int phase = 0; phase < 4; ++phase)
+        for (int32_t topDown = 0; topDown < 2; ++topDown) {
+          const std::vector<uint16_t> plane = RandomPlane(size.w, size.h, unsigned(size.w * 31 + size.h + phase));
+          std::vector<uint8_t> reference(size_t(size.w) * size.h * 3, 0xA5);
+          DemosaicGradientWeightedReference(plane.data(), size.w, size.h, topDown, phase, reference.data());
+          ASSERT_EQ(RunRoutine(kGradient[phase], plane, size.w, size.h, topDown), reference)
+              << size.w << "x" << size.h << " phase " << phase << " top-down " << topDown << " "
+              << CpuLevelName(level);
+        }
+  }
 }
 
-// A sample wider than 14 bits anywhere, found part way through the row passes, still gives the
-// per-pixel form's bytes: at the first and last rows the passes read, beside the edge columns and
+// A sample wider than 14 bits anywhere, found part way through the row passes of each build, still
+// gives the per-pixel form's bytes: at the first and last rows the passes read, beside the edge columns and
 // in the middle of the frame.
 TEST(GradientWeightedDemosaic, WideSampleAnywhereGivesThePerPixelBytes) {
-  const struct { int32_t w, h; } sizes[] = {{26, 9}, {41, 13}, {64, 20}};
-  for (const auto& size : sizes) {
-    const int32_t rows[] = {1, 2, 4, 7, 8, size.h / 2, size.h - 3, size.h - 2};
-    const int32_t cols[] = {2, size.w / 2 + 1, size.w - 3};
-    for (int32_t row : rows)
-      for (int32_t col : cols)
-        for (int phase = 0; phase < 4; ++phase)
-          for (int32_t topDown = 0; topDown < 2; ++topDown) {
-            std::vector<uint16_t> plane = RandomPlane(size.w, size.h, unsigned(size.w * 7 + row * 3 + col + phase));
-            // Its own colour alone differs between a byte cast and a saturating pack.
-            plane[size_t(row) * size.w + col] = uint16_t(0x4000 | (plane[size_t(row) * size.w + col] & 0x1FFF));
-            std::vector<uint8_t> reference(size_t(size.w) * size.h * 3, 0xA5);
-            DemosaicGradientWeightedReference(plane.data(), size.w, size.h, topDown, phase, reference.data());
-            ASSERT_EQ(RunRoutine(kGradient[phase], plane, size.w, size.h, topDown), reference)
-                << size.w << "x" << size.h << " wide at " << row << "," << col << " phase " << phase << " top-down "
-                << topDown;
-          }
+  const struct { int32_t w, h; } sizes[] = {{26, 9}, {29, 11}, {41, 13}, {64, 20}};
+  for (CpuLevel level : CpuLevelsThisProcessorRuns()) {
+    ScopedCpuLimit limit(level);
+    for (const auto& size : sizes) {
+      const int32_t rows[] = {1, 2, 4, 7, 8, size.h / 2, size.h - 3, size.h - 2};
+      const int32_t cols[] = {2, size.w / 2 + 1, size.w - 5, size.w - 3};
+      for (int32_t row : rows)
+        for (int32_t col : cols)
+          for (int phase = 0; phase < 4; ++phase)
+            for (int32_t topDown = 0; topDown < 2; ++topDown) {
+              std::vector<uint16_t> plane = RandomPlane(size.w, size.h, unsigned(size.w * 7 + row * 3 + col + phase));
+              // Its own colour alone differs between a byte cast and a saturating pack.
+              plane[size_t(row) * size.w + col] = uint16_t(0x4000 | (plane[size_t(row) * size.w + col] & 0x1FFF));
+              std::vector<uint8_t> reference(size_t(size.w) * size.h * 3, 0xA5);
+              DemosaicGradientWeightedReference(plane.data(), size.w, size.h, topDown, phase, reference.data());
+              ASSERT_EQ(RunRoutine(kGradient[phase], plane, size.w, size.h, topDown), reference)
+                  << size.w << "x" << size.h << " wide at " << row << "," << col << " phase " << phase << " top-down "
+                  << topDown << " " << CpuLevelName(level);
+            }
+    }
   }
 }
 
