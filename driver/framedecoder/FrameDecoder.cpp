@@ -428,21 +428,18 @@ inline bool DecodeBlock(FastBitReader& br, const Tables& tables, const uint16_t*
     if (e.bits) {
       // Sixteen zeros write one zero on the way; an end of block, or zeros, past the block end it.
       const int at = k + e.run;
-      if (at > 63) {
-        if (e.value == 0) {
-          consume(e.bits);
-          return finish(true);
-        }
-        // A value past the block: its value bits stay unread, as in the reference.
-        const int magnitude = e.value < 0 ? -e.value : e.value;
-        consume(e.bits - (32 - __builtin_clz(static_cast<unsigned>(magnitude))));
-        return finish(false);
+      if (at <= 63) {
+        consume(e.bits);
+        coef[kZigzagToNatural[at]] = static_cast<int16_t>(e.value * quant[at]);
+        k = at + 1;
+        if (k > 63) return finish(true);
+        continue;
       }
-      consume(e.bits);
-      coef[kZigzagToNatural[at]] = static_cast<int16_t>(e.value * quant[at]);
-      k = at + 1;
-      if (k > 63) return finish(true);
-      continue;
+      if (e.value == 0) {
+        consume(e.bits);
+        return finish(true);
+      }
+      // A value past the block goes the long way, which fails it with its value bits unread.
     }
     ensure32();
     const int rs = decodeLong(tables.ac);
