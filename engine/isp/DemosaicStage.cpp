@@ -185,35 +185,34 @@ inline __attribute__((always_inline)) void SidePairs(const uint8_t* raw, ptrdiff
     BilinearPair<A, B>(raw + c, s, c == 0 ? 1 : -1, c + 2 == w ? -1 : 1, out + static_cast<size_t>(c) * 3);
 }
 
+// One row's first and last `band` columns, E and O its even and odd columns' sites. An even band
+// goes a pixel pair at a time; the right side's first pair starts on an odd column when w - band is
+// odd.
+template <BayerSite E, BayerSite O>
+void SideColumnsOfRow(const uint8_t* raw, int w, int band, uint8_t* out) {
+  if (band & 1) {
+    FillBorderSpan<E, O>(raw, -w, w, w, 0, band - 1, out);
+    FillBorderSpan<E, O>(raw, -w, w, w, w - band, w - 1, out);
+    return;
+  }
+  SidePairs<E, O>(raw, w, w, 0, band, out);
+  if ((w - band) & 1) SidePairs<O, E>(raw, w, w, w - band, band, out);
+  else SidePairs<E, O>(raw, w, w, w - band, band, out);
+}
+
 // The first and last `band` columns of the rows between the full ones, in frames wider than two
 // bands: those rows have both neighbour rows, and the sites of each row parity are fixed for the
-// whole frame. An even band goes a pixel pair at a time.
+// whole frame.
 template <int Phase>
 void SideColumnsOfFrame(ISPContext& ctx, int band) {
   constexpr BayerSite e0 = kPhaseSites[Phase][0], o0 = kPhaseSites[Phase][1];
   constexpr BayerSite e1 = kPhaseSites[Phase][2], o1 = kPhaseSites[Phase][3];
   const int w = ctx.Width;
-  const bool pairs = (band & 1) == 0, rightOdd = ((w - band) & 1) != 0;
   for (int r = band; r < ctx.Height - band; ++r) {
     const uint8_t* raw = ctx.Raw + static_cast<size_t>(r) * w;
     uint8_t* out = ctx.Rgb + static_cast<size_t>(r) * w * 3;
-    if (!pairs) {
-      if (r & 1) {
-        FillBorderSpan<e1, o1>(raw, -w, w, w, 0, band - 1, out);
-        FillBorderSpan<e1, o1>(raw, -w, w, w, w - band, w - 1, out);
-      } else {
-        FillBorderSpan<e0, o0>(raw, -w, w, w, 0, band - 1, out);
-        FillBorderSpan<e0, o0>(raw, -w, w, w, w - band, w - 1, out);
-      }
-    } else if (r & 1) {
-      SidePairs<e1, o1>(raw, w, w, 0, band, out);
-      if (rightOdd) SidePairs<o1, e1>(raw, w, w, w - band, band, out);
-      else SidePairs<e1, o1>(raw, w, w, w - band, band, out);
-    } else {
-      SidePairs<e0, o0>(raw, w, w, 0, band, out);
-      if (rightOdd) SidePairs<o0, e0>(raw, w, w, w - band, band, out);
-      else SidePairs<e0, o0>(raw, w, w, w - band, band, out);
-    }
+    if (r & 1) SideColumnsOfRow<e1, o1>(raw, w, band, out);
+    else SideColumnsOfRow<e0, o0>(raw, w, band, out);
   }
 }
 

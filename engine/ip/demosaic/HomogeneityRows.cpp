@@ -405,9 +405,10 @@ BandedChoice::BandedChoice(const uint16_t* plane, uint16_t* image, int32_t width
   }
   walk_->h = height;
   walk_->tiles.reserve(tiles);
+  const Kernels& kernels = BestKernels();
   for (int32_t j = 0; j < tiles; ++j) {
     walk_->tiles.emplace_back(plane, image, BandedImageRows(width), width, height, word,
-                              walk_->scratch.get() + kChoiceScratchBytes * j, BestKernels());
+                              walk_->scratch.get() + kChoiceScratchBytes * j, kernels);
     walk_->tiles.back().SetLeft(j * kStride);
   }
 }

@@ -61,18 +61,14 @@ struct LaneKernel {
 
   // Sample of `colour` at row offset dy, column offset dx from lane k's site.
   template <int Dy, int Dx, int Colour>
-  static LANE_INLINE uint16_t Sample(const SplitRows& s, int32_t k) {
+  static LANE_INLINE uint16_t At(const SplitRows& s, int32_t k) {
     return s.rows[Dy + 2][Colour][(ColumnParity + Dx) & 1][k + FloorHalf(ColumnParity + Dx)];
-  }
-  template <int Dy, int Dx, int Colour>
-  static LANE_INLINE int32_t At(const SplitRows& s, int32_t k) {
-    return Sample<Dy, Dx, Colour>(s, k);
   }
 
   template <int I>
   static LANE_INLINE void AddTerm(const SplitRows& s, int32_t k, int32_t* g) {
     constexpr FixedClass::Term t = kClass.terms[I];
-    const uint16_t a = Sample<t.dy1, t.dx1, t.colour>(s, k), b = Sample<t.dy2, t.dx2, t.colour>(s, k);
+    const uint16_t a = At<t.dy1, t.dx1, t.colour>(s, k), b = At<t.dy2, t.dx2, t.colour>(s, k);
     // The distance in 16-bit lanes, before the widening.
     const uint16_t hi = a > b ? a : b, lo = a > b ? b : a;
     const uint16_t distance = static_cast<uint16_t>(hi - lo);
@@ -128,7 +124,7 @@ struct LaneKernel {
       return centre;
     } else {
       const int32_t v = centre + static_cast<int32_t>(static_cast<float>(sum[Colour] - sum[kOwn]) / n);
-      return v < 0 ? 0 : (v > kMaxSample ? kMaxSample : v);
+      return Clamp14(v);
     }
   }
 

@@ -131,15 +131,16 @@ TEST(VngRowForms, WriteTheBytesOfTheImageAfterItsBorderCopy) {
           r.BorderFill();
           std::vector<uint8_t> reference(size_t(w) * h * 3);
           r.Store(topDown, reference.data());
-          for (CpuLevel level : CpuLevelsThisProcessorRuns())
+          for (CpuLevel level : CpuLevelsThisProcessorRuns()) {
+            ScopedCpuLimit limit(level);
             for (bool simd : {false, true}) {
-              ScopedCpuLimit limit(level);
               if (simd && !HasAvx2()) continue;
               std::vector<uint8_t> out(reference.size(), 0xA5);
               BytesOfPhase(phase, w, h, plane.data(), scratch.data(), far, topDown, simd, out.data());
               ASSERT_EQ(out, reference) << w << "x" << h << " phase " << phase << " far " << far << " topDown "
                                         << topDown << " " << CpuLevelName(level) << " simd " << simd;
             }
+          }
         }
   }
 }
