@@ -127,7 +127,7 @@ bool DemosaicInBands(const uint16_t* plane, int32_t width, int32_t height, int32
   // Zeroed: the store reads the unused fourth values along with the colours.
   std::unique_ptr<uint16_t[]> ring(
       new (std::nothrow) uint16_t[static_cast<size_t>(BandedImageRows(width)) * width * fourchannel::kChannels]());
-  std::unique_ptr<uint16_t[]> rows(new (std::nothrow) uint16_t[fourchannel::VngFillScratchValues(width)]());
+  std::unique_ptr<uint16_t[]> rows(new (std::nothrow) uint16_t[fourchannel::VngFillScratchValues(width)]);
   if (!ring || !rows) return false;
   BandedChoice choice(plane, ring.get(), width, height, Word);
   if (!choice.Ready()) return false;

@@ -40,7 +40,7 @@ constexpr int FloorHalf(int v) { return v >= 0 ? v / 2 : -((1 - v) / 2); }
 constexpr int32_t kBlockLanes = 16;
 
 // Lanes k0 .. k1 - 1 and up to the next whole block, in one run: a short row pays for one loop and
-// no remainder. The rows the lanes read and write are padded by a block (kPaddedLanes), and the
+// no remainder. The rows the lanes read and write are padded by a block (PaddedLanes), and the
 // lanes past k1 give values no one reads.
 template <class Kernel, class Rows>
 LANE_INLINE void WholeBlocks(const Rows& s, int32_t k0, int32_t k1, uint16_t* out0, uint16_t* out1, uint16_t* out2) {
@@ -116,13 +116,9 @@ struct LaneKernel {
   }
 
   template <int Colour>
-  static LANE_INLINE int32_t Result(int32_t centre, const int32_t* sum, float n) {
-    if constexpr (Colour == kOwn) {
-      return centre;
-    } else {
-      const int32_t v = centre + static_cast<int32_t>(static_cast<float>(sum[Colour] - sum[kOwn]) / n);
-      return Clamp14(v);
-    }
+  static LANE_INLINE uint16_t Result(int32_t centre, const int32_t* sum, float n) {
+    const int32_t v = centre + static_cast<int32_t>(static_cast<float>(sum[Colour] - sum[kOwn]) / n);
+    return static_cast<uint16_t>(Clamp14(v));
   }
 
   // Lanes k0 .. k1 - 1 into out[colour][k] for the colours other than the site's own, which is
@@ -148,10 +144,9 @@ struct LaneKernel {
       AddDirections(s, k, threshold, g, sum, num, std::make_index_sequence<8>{});
       const int32_t centre = At<0, 0, kOwn>(s, k);
       const float n = static_cast<float>(num);
-      const int32_t r[kColours] = {Result<0>(centre, sum, n), Result<1>(centre, sum, n), Result<2>(centre, sum, n)};
-      if constexpr (kOwn != 0) out0[k] = static_cast<uint16_t>(r[0]);
-      if constexpr (kOwn != 1) out1[k] = static_cast<uint16_t>(r[1]);
-      if constexpr (kOwn != 2) out2[k] = static_cast<uint16_t>(r[2]);
+      if constexpr (kOwn != 0) out0[k] = Result<0>(centre, sum, n);
+      if constexpr (kOwn != 1) out1[k] = Result<1>(centre, sum, n);
+      if constexpr (kOwn != 2) out2[k] = Result<2>(centre, sum, n);
     }
   }
 };
@@ -277,7 +272,7 @@ LaneRowFunction LaneRowFor(LaneBuild build) {
 // - Lanes(r, lanes): gradient row r, columns 2 .. w - 3; column c is lanes[c & 1][colour][c >> 1];
 // - RowDone(r): row r (1 .. h - 2) has all its columns from 1 to w - 2; rows are told in order.
 // The working memory of VngFillRowsTo and VngFillRows for frames `width` wide, in 16-bit values.
-inline size_t VngFillScratchValues(int32_t width) { return 48 * PaddedLanes(static_cast<size_t>(width + 1) / 2) + 8; }
+inline size_t VngFillScratchValues(int32_t width) { return 48 * PaddedLanes(static_cast<size_t>(width + 1) / 2); }
 
 template <uint32_t Word, bool FarMeanEverywhere, class Sink>
 void VngFillRowsTo(int32_t w, int32_t h, const uint16_t* plane, uint16_t* scratch, Sink& sink) {
