@@ -221,10 +221,10 @@ inline __m256i LoadLanes(const uint8_t* lo, const uint8_t* hi) {
 // and j - D (high lane, after); the others are read from the row.
 template <int D>
 inline void EdgeNeighboursAvx2(const uint8_t* r, int32_t w, __m256i v, __m256i& before, __m256i& after) {
-  const __m256i ends = D == 1 ? _mm256_setr_epi8(-1, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0,
-                                                 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, -1)
-                              : _mm256_setr_epi8(-1, -1, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0,
-                                                 0, 0, 0, 0, 0, 0, 0, 0, 0, -1, -1);
+  const __m256i ends = D == 1 ? _mm256_setr_epi8(-1, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0,
+                                                 0, 0, 0, 0, 0, 0, 0, 0, -1)
+                              : _mm256_setr_epi8(-1, -1, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0,
+                                                 0, 0, 0, 0, 0, 0, 0, -1, -1);
   const __m256i toRight = _mm256_slli_si256(v, D), toLeft = _mm256_srli_si256(v, D);
   const __m256i mirrored = _mm256_or_si256(_mm256_blend_epi32(toRight, toLeft, 0xF0),
                                            _mm256_and_si256(_mm256_blend_epi32(toLeft, toRight, 0xF0), ends));

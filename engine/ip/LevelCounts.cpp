@@ -194,22 +194,23 @@ void CountLevelsOfParityAvx512(const IPContext& ctx, int r, uint16_t wantEven, u
   const __m512i buckets = _mm512_load_si512(table);
   const __m512i columnBit = _mm512_set1_epi16(0x0201), low4 = _mm512_set1_epi8(0x0F);
   const __mmask64 evenLanes = 0x5555555555555555ull;
-  CountWantedRows(
-      ctx, r, tables, taken, [&](const uint8_t* row, uint8_t* even, uint8_t* odd, int32_t& evenCount, int32_t& oddCount) {
-        int32_t nEven = evenCount, nOdd = oddCount;  // in registers, as in the AVX2 form
-        const int32_t w = width;
-        for (int32_t x = 0; x < w; x += 64) {
-          const __mmask64 lanes = RowLanes(x, w);
-          const __m512i v = _mm512_maskz_loadu_epi8(lanes, row + x);
-          const __m512i flags = _mm512_shuffle_epi8(buckets, _mm512_and_si512(_mm512_srli_epi16(v, 4), low4));
-          const __mmask64 take = _mm512_test_epi8_mask(flags, columnBit) & lanes;
-          if (!take) continue;
-          nEven += Gather(v, take & evenLanes, even + nEven);
-          nOdd += Gather(v, take & ~evenLanes, odd + nOdd);
-        }
-        evenCount = nEven;
-        oddCount = nOdd;
-      });
+  CountWantedRows(ctx, r, tables, taken,
+                  [&](const uint8_t* row, uint8_t* even, uint8_t* odd, int32_t& evenCount, int32_t& oddCount) {
+                    int32_t nEven = evenCount, nOdd = oddCount;  // in registers, as in the AVX2 form
+                    const int32_t w = width;
+                    for (int32_t x = 0; x < w; x += 64) {
+                      const __mmask64 lanes = RowLanes(x, w);
+                      const __m512i v = _mm512_maskz_loadu_epi8(lanes, row + x);
+                      const __m512i flags =
+                          _mm512_shuffle_epi8(buckets, _mm512_and_si512(_mm512_srli_epi16(v, 4), low4));
+                      const __mmask64 take = _mm512_test_epi8_mask(flags, columnBit) & lanes;
+                      if (!take) continue;
+                      nEven += Gather(v, take & evenLanes, even + nEven);
+                      nOdd += Gather(v, take & ~evenLanes, odd + nOdd);
+                    }
+                    evenCount = nEven;
+                    oddCount = nOdd;
+                  });
 }
 
 #ifdef __clang__
@@ -376,7 +377,8 @@ void CountLevelsOfParityAvx2(const IPContext& ctx, int r, uint16_t wantEven, uin
   const __m256i columnBit = _mm256_set1_epi16(0x0201);
   const __m256i low4 = _mm256_set1_epi8(0x0F), zero = _mm256_setzero_si256();
   CountWantedRows(
-      ctx, r, tables, taken, [&](const uint8_t* row, uint8_t* even, uint8_t* odd, int32_t& evenCount, int32_t& oddCount) {
+      ctx, r, tables, taken,
+      [&](const uint8_t* row, uint8_t* even, uint8_t* odd, int32_t& evenCount, int32_t& oddCount) {
         // Counts and width in registers: through the references every store would make the next
         // block read them back.
         int32_t nEven = evenCount, nOdd = oddCount;
