@@ -16,7 +16,8 @@ template <int Phase, int>
 void Demosaic(uint16_t* plane, int32_t width, int32_t height, int32_t topDown, uint8_t* out) {
   static const DemosaicRoutine kBilinear[4] = {DemosaicM4_RGGB, DemosaicM4_GRBG, DemosaicM4_BGGR, DemosaicM4_GBRG};
   std::unique_ptr<uint16_t[]> ring;
-  if (width >= 6 && height >= 6) ring.reset(new (std::nothrow) uint16_t[fourchannel::VngFillScratchValues(width)]());
+  // Every working value is written before it is read.
+  if (width >= 6 && height >= 6) ring.reset(new (std::nothrow) uint16_t[fourchannel::VngFillScratchValues(width)]);
   if (!ring) {
     // Too small for the gradient pass, or no memory for it: the plain bilinear result.
     kBilinear[Phase](plane, width, height, topDown, 0, out);

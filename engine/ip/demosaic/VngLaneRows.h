@@ -39,20 +39,17 @@ constexpr int FloorHalf(int v) { return v >= 0 ? v / 2 : -((1 - v) / 2); }
 // The lanes of a row loop, as many as the widest build's vector holds.
 constexpr int32_t kBlockLanes = 16;
 
-// Lanes k0 .. k1 - 1 as runs of whole blocks, the last block overlapping the run before it, so that
-// a short row wastes no vector on a remainder: Kernel::Run(s, a, b, outputs) for each run. Lanes
-// only write outputs that no lane reads, so a lane done twice gives the same values. Rows shorter
-// than a block go as they are.
+// Lanes k0 .. k1 - 1 and up to the next whole block, in one run: a short row pays for one loop and
+// no remainder. The rows the lanes read and write are padded by a block (kPaddedLanes), and the
+// lanes past k1 give values no one reads.
 template <class Kernel, class Rows>
 LANE_INLINE void WholeBlocks(const Rows& s, int32_t k0, int32_t k1, uint16_t* out0, uint16_t* out1, uint16_t* out2) {
-  const int32_t whole = k0 + ((k1 - k0) & ~(kBlockLanes - 1));
-  if (whole == k0 || whole == k1) return Kernel::Run(s, k0, k1, out0, out1, out2);
-  Kernel::Run(s, k0, whole, out0, out1, out2);
-  // A run the compiler knows to be one block short would not be widened to the full vector.
-  int32_t last = k1 - kBlockLanes;
-  asm("" : "+r"(last));
-  Kernel::Run(s, last, k1, out0, out1, out2);
+  const int32_t blocks = (k1 - k0 + kBlockLanes - 1) & ~(kBlockLanes - 1);
+  Kernel::Run(s, k0, k0 + blocks, out0, out1, out2);
 }
+
+// The length of a half-row of VngFillRowsTo's working rows: its lanes and a block past them.
+inline size_t PaddedLanes(size_t half) { return half + kBlockLanes; }
 
 template <uint32_t Word, bool FarMeanEverywhere, int RowParity, int ColumnParity>
 struct LaneKernel {
@@ -128,7 +125,8 @@ struct LaneKernel {
     }
   }
 
-  // Lanes k0 .. k1 - 1 into out[colour][k]. The quotient of at most 2^17 by 1..8 in single
+  // Lanes k0 .. k1 - 1 into out[colour][k] for the colours other than the site's own, which is
+  // the bilinear row's (the plane's) sample. The quotient of at most 2^17 by 1..8 in single
   // precision truncates to the integer quotient: a fraction lies at least 1/8 from the next integer
   // and the float error is below 2^17 x 2^-24.
   static LANE_INLINE void Run(const SplitRows& rows, int32_t k0, int32_t k1, uint16_t* __restrict out0,
@@ -151,9 +149,9 @@ struct LaneKernel {
       const int32_t centre = At<0, 0, kOwn>(s, k);
       const float n = static_cast<float>(num);
       const int32_t r[kColours] = {Result<0>(centre, sum, n), Result<1>(centre, sum, n), Result<2>(centre, sum, n)};
-      out0[k] = static_cast<uint16_t>(r[0]);
-      out1[k] = static_cast<uint16_t>(r[1]);
-      out2[k] = static_cast<uint16_t>(r[2]);
+      if constexpr (kOwn != 0) out0[k] = static_cast<uint16_t>(r[0]);
+      if constexpr (kOwn != 1) out1[k] = static_cast<uint16_t>(r[1]);
+      if constexpr (kOwn != 2) out2[k] = static_cast<uint16_t>(r[2]);
     }
   }
 };
@@ -189,22 +187,24 @@ struct BilinearKernel {
            Term<Colour, 1, 1>(s, k);
   }
 
+  // The colours the pass makes here: not the site's own, and with neighbours of that colour.
+  template <int Colour>
+  static constexpr bool kMakes = Colour != kClass.own && kClass.divisor[Colour] != 0;
+
   // The sums are never negative: division and shift agree.
   template <int Colour>
   static LANE_INLINE int32_t Value(const SplitPlane& s, int32_t k) {
-    if constexpr (Colour == kClass.own || kClass.divisor[Colour] == 0)
-      return 0;
-    else
-      return Sum<Colour>(s, k) / kClass.divisor[Colour];
+    return Sum<Colour>(s, k) / kClass.divisor[Colour];
   }
 
+  // Lanes k0 .. k1 - 1 into out[colour][k] for the colours it makes.
   static LANE_INLINE void Run(const SplitPlane& rows, int32_t k0, int32_t k1, uint16_t* __restrict out0,
                               uint16_t* __restrict out1, uint16_t* __restrict out2) {
     const SplitPlane s = rows;
     for (int32_t k = k0; k < k1; ++k) {
-      out0[k] = static_cast<uint16_t>(Value<0>(s, k));
-      out1[k] = static_cast<uint16_t>(Value<1>(s, k));
-      out2[k] = static_cast<uint16_t>(Value<2>(s, k));
+      if constexpr (kMakes<0>) out0[k] = static_cast<uint16_t>(Value<0>(s, k));
+      if constexpr (kMakes<1>) out1[k] = static_cast<uint16_t>(Value<1>(s, k));
+      if constexpr (kMakes<2>) out2[k] = static_cast<uint16_t>(Value<2>(s, k));
     }
   }
 };
@@ -270,36 +270,42 @@ LaneRowFunction LaneRowFor(LaneBuild build) {
 
 // FourChannelVng's Bilinear and then Gradients in row loops, for the layout `Word` (which must
 // repeat every two rows). The rows go through once: each bilinear row is made split by colour and
-// column parity into a ring of five, and the gradient rows read only that ring. The results go to
-// a sink:
+// column parity into a ring of five (its own colour is the plane's row, split by parity into a
+// ring of six), and the gradient rows read only those rings. The results go to a sink:
 // - Pixel(y, c, red, green, blue): a bilinear value where the gradient pass does not reach (rows
 //   and columns 1 and the last but one);
 // - Lanes(r, lanes): gradient row r, columns 2 .. w - 3; column c is lanes[c & 1][colour][c >> 1];
 // - RowDone(r): row r (1 .. h - 2) has all its columns from 1 to w - 2; rows are told in order.
 // The working memory of VngFillRowsTo and VngFillRows for frames `width` wide, in 16-bit values.
-inline size_t VngFillScratchValues(int32_t width) { return 42 * (static_cast<size_t>(width + 1) / 2) + 8; }
+inline size_t VngFillScratchValues(int32_t width) { return 48 * PaddedLanes(static_cast<size_t>(width + 1) / 2) + 8; }
 
 template <uint32_t Word, bool FarMeanEverywhere, class Sink>
 void VngFillRowsTo(int32_t w, int32_t h, const uint16_t* plane, uint16_t* scratch, Sink& sink) {
   static_assert(RepeatsEveryTwoRows(Word), "the row form serves layouts that repeat every two rows");
   const LaneBuild build = BestLaneBuild();
-  const size_t half = static_cast<size_t>(w + 1) / 2;
+  const size_t half = static_cast<size_t>(w + 1) / 2, padded = PaddedLanes(half);
   const BilinearRowFunction fill[2][2] = {{BilinearRowFor<Word, 0, 0>(build), BilinearRowFor<Word, 0, 1>(build)},
                                           {BilinearRowFor<Word, 1, 0>(build), BilinearRowFor<Word, 1, 1>(build)}};
   const LaneRowFunction lanes[2][2] = {
       {LaneRowFor<Word, FarMeanEverywhere, 0, 0>(build), LaneRowFor<Word, FarMeanEverywhere, 0, 1>(build)},
       {LaneRowFor<Word, FarMeanEverywhere, 1, 0>(build), LaneRowFor<Word, FarMeanEverywhere, 1, 1>(build)}};
-  // The three colours of each parity's lanes, the plane's rows split by parity (three) and the
-  // bilinear rows split by colour and parity (five).
+  static constexpr FixedBilinear kClasses[2][2] = {
+      {BuildFixedBilinear(Word, 0, 0), BuildFixedBilinear(Word, 0, 1)},
+      {BuildFixedBilinear(Word, 1, 0), BuildFixedBilinear(Word, 1, 1)}};
+  // The three colours of each parity's lanes, the plane's rows split by parity (six) and the
+  // bilinear rows split by colour and parity (five; the own colour's rows unused).
   uint16_t* out[2][kColours];
   for (int parity = 0; parity < 2; ++parity)
     for (int colour = 0; colour < kColours; ++colour)
-      out[parity][colour] = scratch + (parity * kColours + colour) * half;
-  uint16_t* planeRows = scratch + 2 * kColours * half;
-  uint16_t* bilinearRows = planeRows + 3 * 2 * half;
-  auto planeRow = [&](int32_t y, int parity) { return planeRows + (static_cast<size_t>(y % 3) * 2 + parity) * half; };
-  auto bilinearRow = [&](int32_t y, int colour, int parity) {
-    return bilinearRows + ((static_cast<size_t>(y % 5) * kColours + colour) * 2 + parity) * half;
+      out[parity][colour] = scratch + (parity * kColours + colour) * padded;
+  uint16_t* planeRows = scratch + 2 * kColours * padded;
+  uint16_t* bilinearRows = planeRows + 6 * 2 * padded;
+  auto planeRow = [&](int32_t y, int parity) { return planeRows + (static_cast<size_t>(y % 6) * 2 + parity) * padded; };
+  auto madeRow = [&](int32_t y, int colour, int parity) {
+    return bilinearRows + ((static_cast<size_t>(y % 5) * kColours + colour) * 2 + parity) * padded;
+  };
+  auto bilinearRow = [&](int32_t y, int colour, int parity) -> const uint16_t* {
+    return colour == kClasses[y & 1][parity].own ? planeRow(y, parity) : madeRow(y, colour, parity);
   };
   auto splitPlaneRow = [&](int32_t y) {
     const uint16_t* p = plane + static_cast<size_t>(y) * w;
@@ -311,31 +317,28 @@ void VngFillRowsTo(int32_t w, int32_t h, const uint16_t* plane, uint16_t* scratc
     }
     if (w & 1) even[w >> 1] = p[w - 1];
   };
-  // Bilinear row y: the own colour from the plane, the others from the lanes on rows and columns
-  // 1 .. n - 2 and zero elsewhere (as the image holds them after Load).
+  // Bilinear row y: the own colour is the plane's, the others from the lanes on rows and columns
+  // 1 .. n - 2. Nothing reads the others on the outermost rows and columns (the gradients take
+  // another colour only from the site's neighbours), so they are left unwritten, but for a colour
+  // without neighbours here, which is zero as the image holds it after Load.
   auto makeBilinearRow = [&](int32_t y) {
     for (int parity = 0; parity < 2; ++parity) {
-      const FixedBilinear k = BuildFixedBilinear(Word, y & 1, parity);
-      const uint16_t* own = planeRow(y, parity);
+      const FixedBilinear& k = kClasses[y & 1][parity];
+      const int32_t k0 = parity ? 0 : 1, k1 = (w - 2 - parity) / 2 + 1;
+      if (y < 1 || y > h - 2 || k1 <= k0) continue;
+      uint16_t* o[kColours] = {};
       for (int colour = 0; colour < kColours; ++colour) {
-        uint16_t* row = bilinearRow(y, colour, parity);
-        if (colour == k.own)
-          std::memcpy(row, own, half * sizeof(uint16_t));
+        if (colour == k.own) continue;
+        uint16_t* row = madeRow(y, colour, parity);
+        if (k.divisor[colour])
+          o[colour] = row;
         else
           std::memset(row, 0, half * sizeof(uint16_t));
       }
-      const int32_t k0 = parity ? 0 : 1, k1 = (w - 2 - parity) / 2 + 1;
-      if (y < 1 || y > h - 2 || k1 <= k0) continue;
       SplitPlane s;
       for (int dy = 0; dy < 3; ++dy)
         for (int q = 0; q < 2; ++q) s.rows[dy][q] = planeRow(y - 1 + dy, q);
-      uint16_t* const* o = out[parity];
       fill[y & 1][parity](s, k0, k1, o[0], o[1], o[2]);
-      for (int colour = 0; colour < kColours; ++colour) {
-        if (colour == k.own || !k.divisor[colour]) continue;
-        uint16_t* row = bilinearRow(y, colour, parity);
-        std::memcpy(row + k0, o[colour] + k0, static_cast<size_t>(k1 - k0) * sizeof(uint16_t));
-      }
     }
   };
   auto keepBilinear = [&](int32_t y, int32_t c) {
@@ -353,7 +356,11 @@ void VngFillRowsTo(int32_t w, int32_t h, const uint16_t* plane, uint16_t* scratc
       const int32_t k0 = 1, k1 = (w - 3 - parity) / 2 + 1;
       if (k1 > k0) lanes[r & 1][parity](s, k0, k1, out[parity][0], out[parity][1], out[parity][2]);
     }
-    const uint16_t* const done[2][kColours] = {{out[0][0], out[0][1], out[0][2]}, {out[1][0], out[1][1], out[1][2]}};
+    auto lane = [&](int parity, int colour) -> const uint16_t* {
+      return colour == kClasses[r & 1][parity].own ? planeRow(r, parity) : out[parity][colour];
+    };
+    const uint16_t* const done[2][kColours] = {{lane(0, 0), lane(0, 1), lane(0, 2)},
+                                               {lane(1, 0), lane(1, 1), lane(1, 2)}};
     sink.Lanes(r, done);
   };
   for (int32_t y = 0; y < 2 && y < h; ++y) splitPlaneRow(y);
