@@ -1,9 +1,10 @@
 // Nanoseconds per pixel of every demosaic method with a fast form, both engines, from the
 // camera's smallest frame to a large still: a per-pixel cost that climbs with the frame points at
 // cache or page-fault costs, one that falls at fixed per-call costs. Each size alternates ours with
-// an OpenCV demosaic of the same frame (bilinear for the linear methods, VNG for the others), so
-// the anchor's own curve shows what the machine's caches do to any demosaic of that size. The
-// second engine's stage also runs alone (BM_SecondEngineAlone), for its curve without the anchor's.
+// an OpenCV demosaic of the same frame (bilinear for the linear methods, VNG for the others), each
+// side timed right after an untimed run of its own, so the anchor's own curve shows what the
+// machine's caches do to any demosaic of that size. The second engine's stage also runs alone
+// (BM_SecondEngineAlone), for its curve without the anchor's.
 // The frame decoder's curve is FrameDecoderBench's BM_Scaling; scripts/bench scaling runs both.
 #include <benchmark/benchmark.h>
 #include <stdlib.h>
@@ -46,7 +47,7 @@ void BM_FirstEngine(benchmark::State& state) {
   const DemosaicRoutine routine = SelectDemosaicRoutine(method, 0, w, h);
   const cv::Mat src(h, w, CV_8UC1, bytes.data());
   cv::Mat dst;
-  RunAlternating(
+  RunAlternatingWarm(
       state, [&] { routine(plane.data(), w, h, 0, 0, out.data()); benchmark::DoNotOptimize(out.data()); },
       [&] { cv::demosaicing(src, dst, AnchorCode(method == 4)); benchmark::DoNotOptimize(dst.data); });
   PerPixel(state, w, h);
@@ -96,15 +97,13 @@ void BM_SecondEngine(benchmark::State& state) {
   StageFrame frame(w, h);
   const cv::Mat src(h, w, CV_8UC1, frame.raw.data());
   cv::Mat dst;
-  RunAlternating(
+  RunAlternatingWarm(
       state, [&] { DemosaicStage(frame.ctx, 0); benchmark::DoNotOptimize(frame.rgb.data()); },
       [&] { cv::demosaicing(src, dst, AnchorCode(method == 1)); benchmark::DoNotOptimize(dst.data); });
   PerPixel(state, w, h);
 }
 
-// The same stage with nothing run between its calls: its own curve, without the cache state the
-// anchor leaves behind (OpenCV's VNG writes several frame-sized planes, which at 1280x1024 evict
-// ours from the L2 between calls).
+// The same stage with nothing run between its calls: its own curve, with no anchor in the run.
 void BM_SecondEngineAlone(benchmark::State& state) {
   const int method = int(state.range(0)), w = int(state.range(1)), h = int(state.range(2));
   StageSettings settings(method);

@@ -138,7 +138,7 @@ void BM_RatioDemosaic(benchmark::State& state, void (*routine)(uint16_t*, int32_
   std::vector<uint8_t> bytes = TestFrame(w, h), out(size_t(w) * h * 3);
   const cv::Mat src(h, w, CV_8UC1, bytes.data());
   cv::Mat dst;
-  RunAlternating(
+  RunAlternatingWarm(
       state, [&] { routine(plane.data(), w, h, 0, 0, out.data()); benchmark::DoNotOptimize(out.data()); },
       [&] { cv::demosaicing(src, dst, anchorCode); benchmark::DoNotOptimize(dst.data); });
   state.counters["ours_ns_per_pixel"] = state.counters["ours_us"] * 1000.0 / (double(w) * h);
@@ -163,7 +163,7 @@ void BM_RatioBufferCallBilinearNoColourSteps(benchmark::State& state) {
   info.SensorId = 1;
   const cv::Mat src(h, w, CV_8UC1, const_cast<uint8_t*>(frame.data()));
   cv::Mat dst;
-  RunAlternating(
+  RunAlternatingWarm(
       state, [&] { std::copy(frame.begin(), frame.end(), raw.begin()); },  // the engine uses the frame as scratch
       [&] {
         ProcessImageToBuffer(ExportKind{EngineFolder::kKey, true, 90}, &info, raw.data(), rgb.data());

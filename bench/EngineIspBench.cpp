@@ -158,7 +158,7 @@ void RatioAgainstOpenCv(benchmark::State& state, int method, int code) {
   DemosaicFrame frame(w, h);
   const cv::Mat src(h, w, CV_8UC1, frame.raw.data());
   cv::Mat bgr;
-  RunAlternating(
+  RunAlternatingWarm(
       state, [&] { DemosaicStage(frame.ctx, 0); benchmark::DoNotOptimize(frame.rgb.data()); },
       [&] { cv::demosaicing(src, bgr, code); benchmark::DoNotOptimize(bgr.data); });
   state.counters["ours_ns_per_pixel"] = state.counters["ours_us"] * 1000.0 / (double(w) * h);

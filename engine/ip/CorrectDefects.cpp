@@ -41,7 +41,8 @@ inline __m256i Clip32(__m256i c, __m256i lo, __m256i hi, __m256i t) {
   const __m256i zero = _mm256_setzero_si256();
   const __m256i notAbove = _mm256_cmpeq_epi8(_mm256_subs_epu8(c, _mm256_adds_epu8(hi, t)), zero);
   const __m256i notBelow = _mm256_cmpeq_epi8(_mm256_subs_epu8(_mm256_subs_epu8(lo, t), c), zero);
-  return _mm256_blendv_epi8(hi, _mm256_blendv_epi8(lo, c, notBelow), notAbove);
+  // Below: max(c, lo) is lo; above: min(c, hi) is hi; else c stays.
+  return _mm256_min_epu8(_mm256_max_epu8(c, _mm256_andnot_si256(notBelow, lo)), _mm256_or_si256(hi, notAbove));
 }
 
 // rows[k] is row y - 2 + k of the unchanged copy (mirrored at the frame edge), at the block's column.
@@ -207,6 +208,60 @@ int32_t RingBlocksAvx2(const uint8_t* const* rows, uint8_t* out, int32_t end, in
     _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + x), Clip32(Load32(rows[2] + x), lo, hi, t));
   }
   return last >= 2 ? last + 32 : 2;
+}
+
+// Sixteen columns at lo and at hi, in the low and the high lane.
+inline __m256i LoadLanes(const uint8_t* lo, const uint8_t* hi) {
+  return _mm256_inserti128_si256(_mm256_castsi128_si256(_mm_loadu_si128(reinterpret_cast<const __m128i*>(lo))),
+                                 _mm_loadu_si128(reinterpret_cast<const __m128i*>(hi)), 1);
+}
+
+// The samples D columns before and after each lane of v, row r's columns 0 .. 15 and w - 16 .. w - 1:
+// those past the frame's edge are the ones mirrored at the centre, lane j + D (low lane, before)
+// and j - D (high lane, after); the others are read from the row.
+template <int D>
+inline void EdgeNeighboursAvx2(const uint8_t* r, int32_t w, __m256i v, __m256i& before, __m256i& after) {
+  const __m256i ends = D == 1 ? _mm256_setr_epi8(-1, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0,
+                                                 0, 0, 0, 0, 0, 0, 0, 0, -1)
+                              : _mm256_setr_epi8(-1, -1, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0,
+                                                 0, 0, 0, 0, 0, 0, 0, -1, -1);
+  const __m256i toRight = _mm256_slli_si256(v, D), toLeft = _mm256_srli_si256(v, D);
+  const __m256i mirrored = _mm256_or_si256(_mm256_blend_epi32(toRight, toLeft, 0xF0),
+                                           _mm256_and_si256(_mm256_blend_epi32(toLeft, toRight, 0xF0), ends));
+  const __m256i read = LoadLanes(r + D, r + w - 16 - D);
+  before = _mm256_blend_epi32(mirrored, read, 0xF0);
+  after = _mm256_blend_epi32(read, mirrored, 0xF0);
+}
+
+// DefectPass::EdgeBlocks with both blocks in one register; the lanes as there.
+void EdgeBlocksAvx2(const uint8_t* const* rows, uint8_t* out, int32_t w, bool diagonalGreens, const uint8_t* greens,
+                    const uint8_t* threshold, const uint8_t* tested) {
+  __m256i v[5][3];
+  for (int k = 0; k < 5; ++k) {
+    v[k][1] = LoadLanes(rows[k], rows[k] + w - 16);
+    if (k % 2 == 0)
+      EdgeNeighboursAvx2<2>(rows[k], w, v[k][1], v[k][0], v[k][2]);
+    else
+      EdgeNeighboursAvx2<1>(rows[k], w, v[k][1], v[k][0], v[k][2]);
+  }
+  const __m256i c = v[2][1];
+  const __m256i ring[8] = {v[0][0], v[0][1], v[0][2], v[2][0], v[2][2], v[4][0], v[4][1], v[4][2]};
+  __m256i lo = ring[0], hi = ring[0];
+  for (int k = 1; k < 8; ++k) {
+    lo = _mm256_min_epu8(lo, ring[k]);
+    hi = _mm256_max_epu8(hi, ring[k]);
+  }
+  const __m256i chroma = Clip32(c, lo, hi, _mm256_setzero_si256());
+  __m256i glo = _mm256_min_epu8(_mm256_min_epu8(v[1][0], v[1][2]), _mm256_min_epu8(v[3][0], v[3][2]));
+  __m256i ghi = _mm256_max_epu8(_mm256_max_epu8(v[1][0], v[1][2]), _mm256_max_epu8(v[3][0], v[3][2]));
+  if (!diagonalGreens) {
+    glo = _mm256_min_epu8(glo, _mm256_min_epu8(_mm256_min_epu8(v[0][1], v[2][0]), _mm256_min_epu8(v[2][2], v[4][1])));
+    ghi = _mm256_max_epu8(ghi, _mm256_max_epu8(_mm256_max_epu8(v[0][1], v[2][0]), _mm256_max_epu8(v[2][2], v[4][1])));
+  }
+  const __m256i green = Clip32(c, glo, ghi, Load32(threshold));
+  const __m256i result = _mm256_blendv_epi8(c, _mm256_blendv_epi8(chroma, green, Load32(greens)), Load32(tested));
+  _mm_storeu_si128(reinterpret_cast<__m128i*>(out), _mm256_castsi256_si128(result));
+  _mm_storeu_si128(reinterpret_cast<__m128i*>(out + w - 16), _mm256_extracti128_si256(result, 1));
 }
 
 #ifdef __clang__
@@ -397,6 +452,7 @@ class DefectPass {
 
   // The columns of row y the row loops left, which end at `end` on every row.
   void EdgeColumns(const uint8_t* const* rows, int32_t y, int32_t end, bool rowInterior, bool border) {
+    if (end == w_ - 2 && w_ >= 20 && HasAvx2()) return EdgeBlocks(rows, y, rowInterior, border);
     if (edges_.empty()) FindEdgeColumns(end);
     for (const EdgeColumn& e : edges_) EdgePixel(rows, y, e, rowInterior, border);
   }
@@ -530,6 +586,42 @@ class DefectPass {
     else if (v < lo - threshold) *out = static_cast<uint8_t>(lo);
   }
 
+  // With AVX2, the two columns at each end of row y as blocks of sixteen at column 0 and at
+  // w - 16 (EdgeBlocksAvx2). Columns 2 .. w - 3 come out as the row loops made them.
+  void EdgeBlocks(const uint8_t* const* rows, int32_t y, bool rowInterior, bool border) {
+    if (!edgeLanes_.found) FindEdgeLanes();
+    const EdgeLanes& e = edgeLanes_;
+    // Off the interior only the border takes the clamp test; elsewhere the sample stays.
+    EdgeBlocksAvx2(rows, raw_ + static_cast<size_t>(y) * w_, w_, diagonalGreens_, e.greens[IsGreen(y, 0) ? 0 : 1],
+                   rowInterior ? e.threshold : e.none, border ? e.all : e.interior);
+  }
+
+  // The lanes of both edge blocks, columns 0 .. 15 then w - 16 .. w - 1: the green columns of rows
+  // whose green sites lie on even (greens[0]) or odd columns, the greens' threshold on the
+  // interior's columns of interior rows, and those columns.
+  struct EdgeLanes {
+    alignas(32) uint8_t greens[2][32];
+    alignas(32) uint8_t threshold[32];
+    alignas(32) uint8_t interior[32];
+    alignas(32) uint8_t none[32];
+    alignas(32) uint8_t all[32];
+    bool found = false;
+  };
+
+  void FindEdgeLanes() {
+    EdgeLanes& e = edgeLanes_;
+    for (int j = 0; j < 32; ++j) {
+      const int32_t col = j < 16 ? j : w_ - 32 + j;
+      const bool interior = col >= 2 && (col & ~1) < w_ - 2;
+      for (int parity = 0; parity < 2; ++parity) e.greens[parity][j] = (col & 1) == parity ? 0xFF : 0;
+      e.threshold[j] = static_cast<uint8_t>(interior ? Clamped(t_) : 0);
+      e.interior[j] = interior ? 0xFF : 0;
+      e.none[j] = 0;
+      e.all[j] = 0xFF;
+    }
+    e.found = true;
+  }
+
   __m128i Threshold(int32_t t) const { return _mm_set1_epi8(static_cast<char>(Clamped(t))); }
 
   // Calls block(x) for blocks of sixteen columns covering from .. w - 3, whose neighbours lie inside
@@ -622,6 +714,7 @@ class DefectPass {
   uint8_t* raw_;
   std::vector<uint8_t> copy_, ring_;
   std::vector<EdgeColumn> edges_;
+  EdgeLanes edgeLanes_;
 };
 
 bool HasFrame(const IPContext& ctx) { return ctx.Info->Width > 0 && ctx.Info->Height > 0; }

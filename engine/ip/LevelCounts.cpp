@@ -188,24 +188,29 @@ inline int32_t Gather(__m512i v, __mmask64 take, uint8_t* out) {
 // Exact counts of the wanted buckets' samples of the rows of parity r (bit b of a mask: bucket b).
 void CountLevelsOfParityAvx512(const IPContext& ctx, int r, uint16_t wantEven, uint16_t wantOdd,
                                uint32_t* const (&tables)[2][kTablesPerSide], uint8_t* taken) {
-  const int32_t w = ctx.Info->Width;
+  const int32_t width = ctx.Info->Width;
   alignas(64) uint8_t table[64];  // the flags in every 16-byte lane
   for (int lane = 0; lane < 4; ++lane) WantedBucketFlags(wantEven, wantOdd, table + 16 * lane);
   const __m512i buckets = _mm512_load_si512(table);
   const __m512i columnBit = _mm512_set1_epi16(0x0201), low4 = _mm512_set1_epi8(0x0F);
   const __mmask64 evenLanes = 0x5555555555555555ull;
-  CountWantedRows(
-      ctx, r, tables, taken, [&](const uint8_t* row, uint8_t* even, uint8_t* odd, int32_t& nEven, int32_t& nOdd) {
-        for (int32_t x = 0; x < w; x += 64) {
-          const __mmask64 lanes = RowLanes(x, w);
-          const __m512i v = _mm512_maskz_loadu_epi8(lanes, row + x);
-          const __m512i flags = _mm512_shuffle_epi8(buckets, _mm512_and_si512(_mm512_srli_epi16(v, 4), low4));
-          const __mmask64 take = _mm512_test_epi8_mask(flags, columnBit) & lanes;
-          if (!take) continue;
-          nEven += Gather(v, take & evenLanes, even + nEven);
-          nOdd += Gather(v, take & ~evenLanes, odd + nOdd);
-        }
-      });
+  CountWantedRows(ctx, r, tables, taken,
+                  [&](const uint8_t* row, uint8_t* even, uint8_t* odd, int32_t& evenCount, int32_t& oddCount) {
+                    int32_t nEven = evenCount, nOdd = oddCount;  // in registers, as in the AVX2 form
+                    const int32_t w = width;
+                    for (int32_t x = 0; x < w; x += 64) {
+                      const __mmask64 lanes = RowLanes(x, w);
+                      const __m512i v = _mm512_maskz_loadu_epi8(lanes, row + x);
+                      const __m512i flags =
+                          _mm512_shuffle_epi8(buckets, _mm512_and_si512(_mm512_srli_epi16(v, 4), low4));
+                      const __mmask64 take = _mm512_test_epi8_mask(flags, columnBit) & lanes;
+                      if (!take) continue;
+                      nEven += Gather(v, take & evenLanes, even + nEven);
+                      nOdd += Gather(v, take & ~evenLanes, odd + nOdd);
+                    }
+                    evenCount = nEven;
+                    oddCount = nOdd;
+                  });
 }
 
 #ifdef __clang__
@@ -361,7 +366,7 @@ inline int32_t Pack8(__m128i lane, int offset, uint32_t m, uint8_t* out) {
 // the wanted samples of each half are packed eight at a time by a shuffle, and then counted.
 void CountLevelsOfParityAvx2(const IPContext& ctx, int r, uint16_t wantEven, uint16_t wantOdd,
                              uint32_t* const (&tables)[2][kTablesPerSide], uint8_t* taken) {
-  const int32_t w = ctx.Info->Width;
+  const int32_t width = ctx.Info->Width;
   alignas(32) uint8_t table[32];
   WantedBucketFlags(wantEven, wantOdd, table);
   WantedBucketFlags(wantEven, wantOdd, table + 16);
@@ -372,7 +377,12 @@ void CountLevelsOfParityAvx2(const IPContext& ctx, int r, uint16_t wantEven, uin
   const __m256i columnBit = _mm256_set1_epi16(0x0201);
   const __m256i low4 = _mm256_set1_epi8(0x0F), zero = _mm256_setzero_si256();
   CountWantedRows(
-      ctx, r, tables, taken, [&](const uint8_t* row, uint8_t* even, uint8_t* odd, int32_t& nEven, int32_t& nOdd) {
+      ctx, r, tables, taken,
+      [&](const uint8_t* row, uint8_t* even, uint8_t* odd, int32_t& evenCount, int32_t& oddCount) {
+        // Counts and width in registers: through the references every store would make the next
+        // block read them back.
+        int32_t nEven = evenCount, nOdd = oddCount;
+        const int32_t w = width;
         // `inside`: the lanes of the split block that lie in the row.
         auto block = [&](__m256i samples, uint32_t inside) {
           const __m256i flags = _mm256_and_si256(
@@ -396,6 +406,8 @@ void CountLevelsOfParityAvx2(const IPContext& ctx, int r, uint16_t wantEven, uin
           for (int32_t j = 0; j < w - x; ++j) inside |= 1u << (16 * (j / 16) + 8 * (j & 1) + j % 16 / 2);
           block(RowBlock32(row, x, w), inside);
         }
+        evenCount = nEven;
+        oddCount = nOdd;
       });
 }
 

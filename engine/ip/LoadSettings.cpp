@@ -9,13 +9,14 @@
 
 namespace {
 
+// The keys of one section, read one after another from one look-up of the file.
 struct SectionReader {
-  std::string section;
-  std::string file;
-  int32_t Int(const char* key, int32_t def) const { return static_cast<int32_t>(ReadIniInt(section, key, def, file)); }
-  uint32_t Bits(const char* key, int32_t def) const { return ReadIniInt(section, key, def, file); }
-  double Unsigned(const char* key, int32_t def) const { return static_cast<double>(ReadIniInt(section, key, def, file)); }
-  double Real(const char* key, double def) const { return ReadIniReal(section, key, def, file); }
+  SectionReader(const std::string& section, const std::string& file) : keys(section, file) {}
+  int32_t Int(const char* key, int32_t def) const { return static_cast<int32_t>(ReadIniInt(keys, key, def)); }
+  uint32_t Bits(const char* key, int32_t def) const { return ReadIniInt(keys, key, def); }
+  double Unsigned(const char* key, int32_t def) const { return static_cast<double>(ReadIniInt(keys, key, def)); }
+  double Real(const char* key, double def) const { return ReadIniReal(keys, key, def); }
+  qn::ProfileSectionReader keys;
 };
 
 std::string Format(const char* format, int a) {
@@ -75,8 +76,8 @@ void ReadTuningSection(IPContext& ctx, const SectionReader& t) {
   ctx.NR_Type = t.Int("NR_Type", 0);
   ctx.NR_Type0 = t.Int("NR_Type0", 0);
   ctx.NR_Type1 = t.Int("NR_Type1", 0);
-  ctx.PH_CI_K1 = ReadIniIntText(t.section, "PH_CI_K1", 180, t.file) * 0.01;
-  ctx.PH_CI_K2 = ReadIniIntText(t.section, "PH_CI_K2", 20, t.file) * 0.01;
+  ctx.PH_CI_K1 = ReadIniIntText(t.keys, "PH_CI_K1", 180) * 0.01;
+  ctx.PH_CI_K2 = ReadIniIntText(t.keys, "PH_CI_K2", 20) * 0.01;
   ctx.PH_CI_R = t.Int("PH_CI_R", 0);
   ctx.PH_CI_NR = t.Int("PH_CI_NR", 1);
   ctx.PH_CI_MS = t.Int("PH_CI_MS", 32767);

@@ -56,6 +56,14 @@ double ReadIniReal(const std::string& section, const char* key, double defaultVa
   return ParseIniReal(buffer);
 }
 
+double ReadIniReal(const qn::ProfileSectionReader& section, const char* key, double defaultValue) {
+  char buffer[kTextMax];
+  section.String(key, "\n", buffer, kTextMax);
+  buffer[kTextMax - 1] = '\0';
+  if (buffer[0] == '\n' && buffer[1] == '\0') return KnownDefaultReal(defaultValue);
+  return ParseIniReal(buffer);
+}
+
 int32_t ReadIniIntText(const std::string& section, const char* key, int32_t defaultValue, const std::string& file) {
   char def[16];
   std::snprintf(def, sizeof def, "%d", defaultValue);
@@ -64,6 +72,19 @@ int32_t ReadIniIntText(const std::string& section, const char* key, int32_t defa
 
 uint32_t ReadIniInt(const std::string& section, const char* key, int32_t defaultValue, const std::string& file) {
   return GetPrivateProfileIntA(section.c_str(), key, defaultValue, file.c_str());
+}
+
+int32_t ReadIniIntText(const qn::ProfileSectionReader& section, const char* key, int32_t defaultValue) {
+  char def[16];
+  std::snprintf(def, sizeof def, "%d", defaultValue);
+  char buffer[kTextMax] = {0};
+  section.String(key, def, buffer, kTextMax);
+  buffer[kTextMax - 1] = '\0';
+  return ParseIniInt(buffer);
+}
+
+uint32_t ReadIniInt(const qn::ProfileSectionReader& section, const char* key, int32_t defaultValue) {
+  return section.Int(key, defaultValue);
 }
 
 void WriteIniReal(const std::string& section, const char* key, double value, const std::string& file) {

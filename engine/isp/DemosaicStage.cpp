@@ -82,11 +82,12 @@ bool StartBorderFill(const ISPContext& ctx) {
 
 // Calls fill(r, first, last) for the columns of each row within `band` of an edge. Each pixel
 // takes its kind from its own row and column parity, so odd sizes and frames smaller than the
-// band are filled without writing outside the plane.
+// band are filled without writing outside the plane. Without `sides`, only the full rows.
 template <typename Fill>
-void ForBorderSpans(int w, int h, int band, Fill&& fill) {
+void ForBorderSpans(int w, int h, int band, bool sides, Fill&& fill) {
   for (int r = 0; r < h; ++r) {
     const bool fullRow = r < band || r >= h - band;
+    if (!fullRow && !sides) continue;
     const int leftEnd = fullRow ? w : std::min(band, w);
     if (leftEnd > 0) fill(r, 0, leftEnd - 1);
     if (!fullRow && std::max(leftEnd, w - band) < w) fill(r, std::max(leftEnd, w - band), w - 1);
@@ -98,14 +99,20 @@ ptrdiff_t MirroredStep(int i, int step, int size) { return Reflect(i + step, siz
 
 }  // namespace
 
-void DemosaicBorderFillReference(ISPContext& ctx, int band) {
+namespace {
+
+void BorderFillReference(ISPContext& ctx, int band, bool sides) {
   if (!StartBorderFill(ctx)) return;
   const int phase = ctx.Info->BayerPhase;
-  ForBorderSpans(ctx.Width, ctx.Height, band, [&](int r, int first, int last) {
+  ForBorderSpans(ctx.Width, ctx.Height, band, sides, [&](int r, int first, int last) {
     uint8_t* row = ctx.Rgb + static_cast<size_t>(r) * ctx.Width * 3;
     for (int c = first; c <= last; ++c) FillBorderPixel(ctx, SiteAt(phase, r, c), r, c, row + c * 3);
   });
 }
+
+}  // namespace
+
+void DemosaicBorderFillReference(ISPContext& ctx, int band) { BorderFillReference(ctx, band, true); }
 
 namespace {
 
@@ -139,9 +146,9 @@ namespace {
 
 // By rows: the rows above and below are reflected once a row, the columns once at each frame
 // edge, and the columns between read their neighbours at fixed offsets, the sites fixed per loop.
-void BorderFillRows(ISPContext& ctx, int band) {
+void BorderFillRows(ISPContext& ctx, int band, bool sides) {
   const int w = ctx.Width, h = ctx.Height, phase = ctx.Info->BayerPhase;
-  ForBorderSpans(w, h, band, [&](int r, int first, int last) {
+  ForBorderSpans(w, h, band, sides, [&](int r, int first, int last) {
     const uint8_t* raw = ctx.Raw + static_cast<size_t>(r) * w;
     uint8_t* out = ctx.Rgb + static_cast<size_t>(r) * w * 3;
     const ptrdiff_t up = MirroredStep(r, -1, h) * w, down = MirroredStep(r, 1, h) * w;
@@ -293,18 +300,26 @@ __attribute__((target("avx2"))) void BorderFillAvx2(ISPContext& ctx, int band) {
 
 }  // namespace
 
-void DemosaicBorderFill(ISPContext& ctx, int band, TwoPassForm form) {
+namespace {
+
+void BorderFill(ISPContext& ctx, int band, TwoPassForm form, bool sides) {
   if (!StartBorderFill(ctx)) return;
-  if (form == TwoPassForm::kReference || band <= 0) return DemosaicBorderFillReference(ctx, band);
+  if (form == TwoPassForm::kReference || band <= 0) return BorderFillReference(ctx, band, sides);
   const bool avx2 = form == TwoPassForm::kAvx2 && HasAvx2();
   const int lanes = avx2 ? lanes::Lanes16::kCount : lanes::Lanes8::kCount;
-  if (ctx.Width < 2 * lanes || ctx.Width < 2 * band) return BorderFillRows(ctx, band);
+  if (ctx.Width < 2 * lanes || ctx.Width < 2 * band) return BorderFillRows(ctx, band, sides);
   if (avx2)
     BorderFillAvx2(ctx, band);
   else
     BorderFillBaseline(ctx, band);
-  SideColumnsOfFrame(ctx, band);
+  if (sides) SideColumnsOfFrame(ctx, band);
 }
+
+}  // namespace
+
+void DemosaicBorderFill(ISPContext& ctx, int band, TwoPassForm form) { BorderFill(ctx, band, form, true); }
+
+void DemosaicBorderFillFullRows(ISPContext& ctx, int band, TwoPassForm form) { BorderFill(ctx, band, form, false); }
 
 void DemosaicBorderFill(ISPContext& ctx, int band) { DemosaicBorderFill(ctx, band, TwoPassForm::kAvx2); }
 
@@ -315,10 +330,15 @@ void DemosaicStage(ISPContext& ctx, int32_t processingMode) {
   else if (static_cast<uint32_t>(method) > 9u)
     return;
 
-  DemosaicBorderFill(ctx, BandOfMethod(method));
+  // Method 1's rows fill their own side columns where they can, the border fill only its full rows.
+  const bool method1Sides = method == 1 && IspDemosaicMethod1FillsSides(ctx);
+  if (method1Sides)
+    DemosaicBorderFillFullRows(ctx, BandOfMethod(method), TwoPassForm::kAvx2);
+  else
+    DemosaicBorderFill(ctx, BandOfMethod(method));
   switch (method) {
     case 0: IspDemosaicMethod0(ctx); break;
-    case 1: IspDemosaicMethod1(ctx); break;
+    case 1: IspDemosaicMethod1(ctx, method1Sides); break;
     case 2: DemosaicMethod2(ctx); break;
     case 3: DemosaicMethod3(ctx); break;
     case 4: DemosaicMethod4(ctx); break;

@@ -17,6 +17,9 @@ void DemosaicBorderFill(ISPContext& ctx, int band);
 // The border fill in the given form: its per-pixel reference (DemosaicBorderFillReference) or its
 // rows, whose full rows go a lane block at a time on frames of at least two blocks.
 void DemosaicBorderFill(ISPContext& ctx, int band, TwoPassForm form);
+// The same without the side columns of the rows between the full ones (`band` to height - band - 1):
+// the full rows at the top and bottom only, for a method that fills those columns itself.
+void DemosaicBorderFillFullRows(ISPContext& ctx, int band, TwoPassForm form);
 void DemosaicBorderFillReference(ISPContext& ctx, int band);
 
 // Index (row' x Width + column') of a position reflected once at the frame edges, the edge pixel
@@ -27,6 +30,11 @@ int64_t MirrorPixelIndex(int row, int column);
 // The demosaic methods; each writes its part of Rgb and leaves the rest as the border fill left it.
 void IspDemosaicMethod0(ISPContext& ctx);
 void IspDemosaicMethod1(ISPContext& ctx);
+// True where method 1's rows can also fill their two side columns at each edge, as the border fill
+// would (even widths of at least 34, with AVX2); `sideColumns` asks them to, the border fill having
+// left those columns (DemosaicBorderFillFullRows).
+bool IspDemosaicMethod1FillsSides(const ISPContext& ctx);
+void IspDemosaicMethod1(ISPContext& ctx, bool sideColumns);
 // Method 1's interior alone (rows and columns 2 .. size - 3), frames of at least 5 x 5;
 // `reference` takes the per-pixel form that the row loop is held to byte for byte.
 void IspDemosaicMethod1Interior(const uint8_t* raw, uint8_t* rgb, int width, int height, int phase, bool reference);

@@ -101,48 +101,129 @@ inline void SiteChannels(__m256i c, __m256i l1, __m256i r1, __m256i l2, __m256i 
   }
 }
 
+// Bilinear B, G and R of the pixels of site S (as the border fill gives them), from the same terms.
+template <int S>
+inline void BilinearChannels(__m256i c, __m256i l1, __m256i r1, __m256i u1, __m256i d1, __m256i diagonal,
+                             __m256i& b, __m256i& g, __m256i& r) {
+  if (S == kSiteR || S == kSiteB) {
+    const __m256i cross = _mm256_srli_epi16(Add(Add(u1, d1), Add(l1, r1)), 2);
+    const __m256i opposite = _mm256_srli_epi16(diagonal, 2);
+    g = cross;
+    b = S == kSiteR ? opposite : c;
+    r = S == kSiteR ? c : opposite;
+  } else {
+    const __m256i sideways = _mm256_srli_epi16(Add(l1, r1), 1), upright = _mm256_srli_epi16(Add(u1, d1), 1);
+    g = c;
+    b = S == kSiteGr ? upright : sideways;
+    r = S == kSiteGr ? sideways : upright;
+  }
+}
+
+// Which of a row's edges a block of 32 pixels holds: at the first column (its first two pixels
+// bilinear, column -1 read as column 1) or ending at the last of an even width (its last two
+// bilinear, column w read as w - 2), or neither (all 5 x 5).
+enum class RowEdge { kNone, kFirst, kLast };
+
+// v with the edge's 16-bit lane (lane 0 for kFirst, 15 for kLast) taken from e.
+template <RowEdge kEdge>
+inline __m256i WithEdgeLane(__m256i v, __m256i e) {
+  if (kEdge == RowEdge::kFirst) return _mm256_blend_epi32(v, _mm256_blend_epi16(v, e, 0x01), 0x01);
+  return _mm256_blend_epi32(v, _mm256_blend_epi16(v, e, 0x80), 0x80);
+}
+
+// The channels of site S with their edge lane from the bilinear ones; the site's own channel is
+// the sample in both.
+template <int S, RowEdge kEdge>
+inline void TakeEdgeLane(__m256i& b, __m256i& g, __m256i& r, __m256i eb, __m256i eg, __m256i er) {
+  if (S != kSiteB) b = WithEdgeLane<kEdge>(b, eb);
+  if (S == kSiteR || S == kSiteB) g = WithEdgeLane<kEdge>(g, eg);
+  if (S != kSiteR) r = WithEdgeLane<kEdge>(r, er);
+}
+
+// One block of 32 pixels from p, sites E in the even and O in the odd columns; it reads two
+// columns beyond its 32 on each side and two rows above and below.
+template <int E, int O, RowEdge kEdge>
+inline __attribute__((always_inline)) void Linear5x5Block(const uint8_t* p, ptrdiff_t stride, uint8_t* o) {
+  auto load = [](const uint8_t* q) { return _mm256_loadu_si256(reinterpret_cast<const __m256i*>(q)); };
+  const __m256i m0 = load(p), a0 = load(p - stride), b0 = load(p + stride);
+  __m256i mL = load(p - 2), mR = load(p + 2);
+  __m256i aL = load(p - stride - 2), aR = load(p - stride + 2);
+  __m256i bL = load(p + stride - 2), bR = load(p + stride + 2);
+  const __m256i a2 = load(p - 2 * stride), b2 = load(p + 2 * stride);
+  // The reflected neighbour is the block's own sample two bytes on: the edge lane of the loads two
+  // columns out reads the block's own (only the edge pixels use that lane, and they are bilinear).
+  if (kEdge == RowEdge::kFirst) {
+    mL = WithEdgeLane<kEdge>(mL, m0);
+    aL = WithEdgeLane<kEdge>(aL, a0);
+    bL = WithEdgeLane<kEdge>(bL, b0);
+  } else if (kEdge == RowEdge::kLast) {
+    mR = WithEdgeLane<kEdge>(mR, m0);
+    aR = WithEdgeLane<kEdge>(aR, a0);
+    bR = WithEdgeLane<kEdge>(bR, b0);
+  }
+  // Even columns: the pixel itself is a low byte; its odd neighbours are high bytes.
+  const __m256i ce = Low(m0), co = High(m0);
+  const __m256i diagonalE = Add(Add(High(aL), High(a0)), Add(High(bL), High(b0)));
+  const __m256i diagonalO = Add(Add(Low(a0), Low(aR)), Add(Low(b0), Low(bR)));
+  __m256i be, ge, re, bo, go, ro;
+  SiteChannels<E>(ce, High(mL), co, Low(mL), Low(mR), Low(a0), Low(b0), Low(a2), Low(b2), diagonalE, be, ge, re);
+  SiteChannels<O>(co, ce, Low(mR), High(mL), High(mR), High(a0), High(b0), High(a2), High(b2), diagonalO, bo, go, ro);
+  if (kEdge != RowEdge::kNone) {
+    __m256i eb, eg, er;
+    BilinearChannels<E>(ce, High(mL), co, Low(a0), Low(b0), diagonalE, eb, eg, er);
+    TakeEdgeLane<E, kEdge>(be, ge, re, eb, eg, er);
+    BilinearChannels<O>(co, ce, Low(mR), High(a0), High(b0), diagonalO, eb, eg, er);
+    TakeEdgeLane<O, kEdge>(bo, go, ro, eb, eg, er);
+  }
+  const __m256i b = _mm256_or_si256(be, _mm256_slli_epi16(bo, 8));
+  const __m256i g = _mm256_or_si256(ge, _mm256_slli_epi16(go, 8));
+  const __m256i r = _mm256_or_si256(re, _mm256_slli_epi16(ro, 8));
+  StoreBgr16(o, _mm256_castsi256_si128(b), _mm256_castsi256_si128(g), _mm256_castsi256_si128(r));
+  StoreBgr16(o + 48, _mm256_extracti128_si256(b, 1), _mm256_extracti128_si256(g, 1), _mm256_extracti128_si256(r, 1));
+}
+
 // One frame row, sites E in the even and O in the odd columns: the interior in blocks of 32
 // pixels from column 2. The last block ends at the last interior column and may overlap the one
 // before it (both give the same bytes for the columns they share), so that a row's tail costs one
 // block rather than up to 31 pixels of the reference; only an odd width leaves one to it.
-template <int E, int O>
+// kSides (even widths of at least 34): the whole row, blocks from column 0 to the last column,
+// the two side columns at each edge taken in the first and last blocks.
+template <int E, int O, bool kSides>
 void Linear5x5Row(const uint8_t* raw, ptrdiff_t stride, int width, uint8_t* out) {
-  auto load = [](const uint8_t* p) { return _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p)); };
+  if (kSides) {
+    Linear5x5Block<E, O, RowEdge::kFirst>(raw, stride, out);
+    for (int x = 32; x < width - 32; x += 32)
+      Linear5x5Block<E, O, RowEdge::kNone>(raw + x, stride, out + size_t(x) * 3);
+    Linear5x5Block<E, O, RowEdge::kLast>(raw + width - 32, stride, out + size_t(width - 32) * 3);
+    return;
+  }
   // Blocks start on even columns and read two columns beyond their 32.
   const int last = (width - 34) & ~1;
   int x = 2;
-  for (; x <= last; x = x == last || x + 32 <= last ? x + 32 : last) {
-    const uint8_t* p = raw + x;
-    const __m256i m0 = load(p), mL = load(p - 2), mR = load(p + 2);
-    const __m256i a0 = load(p - stride), aL = load(p - stride - 2), aR = load(p - stride + 2);
-    const __m256i b0 = load(p + stride), bL = load(p + stride - 2), bR = load(p + stride + 2);
-    const __m256i a2 = load(p - 2 * stride), b2 = load(p + 2 * stride);
-    // Even columns: the pixel itself is a low byte; its odd neighbours are high bytes.
-    const __m256i ce = Low(m0), co = High(m0);
-    __m256i be, ge, re, bo, go, ro;
-    SiteChannels<E>(ce, High(mL), co, Low(mL), Low(mR), Low(a0), Low(b0), Low(a2), Low(b2),
-                    Add(Add(High(aL), High(a0)), Add(High(bL), High(b0))), be, ge, re);
-    SiteChannels<O>(co, ce, Low(mR), High(mL), High(mR), High(a0), High(b0), High(a2), High(b2),
-                    Add(Add(Low(a0), Low(aR)), Add(Low(b0), Low(bR))), bo, go, ro);
-    const __m256i b = _mm256_or_si256(be, _mm256_slli_epi16(bo, 8));
-    const __m256i g = _mm256_or_si256(ge, _mm256_slli_epi16(go, 8));
-    const __m256i r = _mm256_or_si256(re, _mm256_slli_epi16(ro, 8));
-    uint8_t* o = out + size_t(x) * 3;
-    StoreBgr16(o, _mm256_castsi256_si128(b), _mm256_castsi256_si128(g), _mm256_castsi256_si128(r));
-    StoreBgr16(o + 48, _mm256_extracti128_si256(b, 1), _mm256_extracti128_si256(g, 1), _mm256_extracti128_si256(r, 1));
-  }
+  for (; x <= last; x = x == last || x + 32 <= last ? x + 32 : last)
+    Linear5x5Block<E, O, RowEdge::kNone>(raw + x, stride, out + size_t(x) * 3);
   ReferenceColumns(static_cast<BayerSite>(E), static_cast<BayerSite>(O), raw, stride, x, width - 2, out);
 }
 
-template <int Phase>
+template <int Phase, bool kSides>
 void Linear5x5Avx2(const uint8_t* raw, uint8_t* rgb, int w, int h) {
   constexpr BayerSite e0 = kPhaseSites[Phase][0], o0 = kPhaseSites[Phase][1];
   constexpr BayerSite e1 = kPhaseSites[Phase][2], o1 = kPhaseSites[Phase][3];
   for (int r = 2; r <= h - 3; ++r) {
     const uint8_t* row = raw + size_t(r) * w;
     uint8_t* out = rgb + size_t(r) * w * 3;
-    if (r & 1) Linear5x5Row<e1, o1>(row, w, w, out);
-    else Linear5x5Row<e0, o0>(row, w, w, out);
+    if (r & 1) Linear5x5Row<e1, o1, kSides>(row, w, w, out);
+    else Linear5x5Row<e0, o0, kSides>(row, w, w, out);
+  }
+}
+
+template <bool kSides>
+void Linear5x5Avx2(const uint8_t* raw, uint8_t* rgb, int w, int h, int phase) {
+  switch (phase) {
+    case 0: return Linear5x5Avx2<0, kSides>(raw, rgb, w, h);
+    case 1: return Linear5x5Avx2<1, kSides>(raw, rgb, w, h);
+    case 2: return Linear5x5Avx2<2, kSides>(raw, rgb, w, h);
+    default: return Linear5x5Avx2<3, kSides>(raw, rgb, w, h);
   }
 }
 
@@ -162,17 +243,20 @@ void Linear5x5Reference(const uint8_t* raw, uint8_t* rgb, int w, int h, int phas
 
 void IspDemosaicMethod1Interior(const uint8_t* raw, uint8_t* rgb, int w, int h, int phase, bool reference) {
   if (reference || !HasAvx2()) return Linear5x5Reference(raw, rgb, w, h, phase);
-  switch (phase) {
-    case 0: Linear5x5Avx2<0>(raw, rgb, w, h); break;
-    case 1: Linear5x5Avx2<1>(raw, rgb, w, h); break;
-    case 2: Linear5x5Avx2<2>(raw, rgb, w, h); break;
-    default: Linear5x5Avx2<3>(raw, rgb, w, h); break;
-  }
+  Linear5x5Avx2<false>(raw, rgb, w, h, phase);
 }
 
-void IspDemosaicMethod1(ISPContext& ctx) {
+bool IspDemosaicMethod1FillsSides(const ISPContext& ctx) {
+  return HasAvx2() && ctx.Width % 2 == 0 && ctx.Width >= 34 && ctx.Height >= 5;
+}
+
+void IspDemosaicMethod1(ISPContext& ctx, bool sideColumns) {
   const int w = ctx.Width, h = ctx.Height;
   if (ctx.Raw == nullptr || ctx.Rgb == nullptr || ctx.Info == nullptr || w < 5 || h < 5) return;
   if (!IsBayerPhase(ctx.Info->BayerPhase)) return;
+  if (sideColumns && IspDemosaicMethod1FillsSides(ctx))
+    return Linear5x5Avx2<true>(ctx.Raw, ctx.Rgb, w, h, ctx.Info->BayerPhase);
   IspDemosaicMethod1Interior(ctx.Raw, ctx.Rgb, w, h, ctx.Info->BayerPhase, false);
 }
+
+void IspDemosaicMethod1(ISPContext& ctx) { IspDemosaicMethod1(ctx, false); }

@@ -15,6 +15,7 @@
 #include "engine/isp/DemosaicStage.h"
 #include "engine/isp/EdgeLanes.h"
 #include "engine/isp/IspSettings.h"
+#include "platform/profile/ProfileCache.h"
 
 namespace {
 
@@ -686,6 +687,8 @@ __attribute__((target("avx2"))) void RowPassesAvx2(const Raw& P, uint8_t* rgb, c
 
 void RunTwoPass(ISPContext& ctx, const Variant& v, TwoPassForm form) {
   if (ctx.Raw == nullptr || ctx.Rgb == nullptr || ctx.Info == nullptr || ctx.Width <= 0 || ctx.Height <= 0) return;
+  // The method's keys come from one version of the file, checked once rather than once a key.
+  const qn::ProfileReadScope settingsRead;
   if (IsBayerPhase(ctx.Info->BayerPhase)) {
     const int phase = ctx.Info->BayerPhase;
     const Raw P{ctx.Raw, ctx.Width, ctx.Height};

@@ -6,6 +6,7 @@
 #include "engine/isp/IspContext.h"
 #include "engine/isp/IspSettings.h"
 #include "engine/isp/StageScript.h"
+#include "platform/profile/ProfileCache.h"
 
 namespace {
 // The current INI, tuning section and demosaic frame are process-wide: one image at a time.
@@ -31,6 +32,9 @@ bool ProcessIspImage(IPImageInfo* info, uint8_t* raw, uint8_t* rgb, int quality)
   if (IspImageBytes(info) == 0 || raw == nullptr || rgb == nullptr) return false;
   std::lock_guard<std::mutex> lock(gImageMutex);
 
+  // Each settings file is checked once for the whole image, not once a key: a file changed while an
+  // image is made is seen from the next image on; the engine's own writes at once.
+  const qn::ProfileReadScope settingsRead;
   ISPContext ctx = MakeIspContext(info, raw, rgb);
 
   ChooseSettings(info->SensorId, info->ExposureIndex);

@@ -3,7 +3,7 @@
 // Two clocks: virtual time (tests) advances only when every kernel thread is blocked, jumping to
 // the earliest deadline, so sleeps, timeouts and timers cost nothing; real time (benchmarks)
 // follows the steady clock. Every thread that waits through this layer is counted: threads made
-// with KernelThread from their start, any other thread from its first wait.
+// with KernelThread from their start, any other thread from its first wait or queued work item.
 #pragma once
 #include <condition_variable>
 #include <cstdint>

@@ -86,6 +86,13 @@ PIO_WORKITEM IoAllocateWorkItem(DEVICE_OBJECT* device) {
 }
 
 void IoQueueWorkItem(PIO_WORKITEM item, PIO_WORKITEM_ROUTINE routine, WORK_QUEUE_TYPE, void* context) {
+  // The caller runs on after queueing, and may still wake the item it queued: it must count as
+  // running before the pool's threads start, or one that waits for it would leave the clock to
+  // think every thread idle.
+  {
+    std::lock_guard<std::mutex> lock(Scheduler::get().mutex());
+    Scheduler::get().registerCurrentThread();
+  }
   WorkerPool& pool = WorkerPool::get();
   std::lock_guard<std::mutex> lock(Scheduler::get().mutex());
   if (item->Queued) {

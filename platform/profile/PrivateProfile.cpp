@@ -10,6 +10,7 @@
 
 #include "platform/profile/AtomicFile.h"
 #include "platform/profile/ProfileCache.h"
+#include "platform/profile/ProfileSectionReader.h"
 
 namespace {
 
@@ -96,6 +97,44 @@ void addUnique(std::vector<std::string_view>& names, std::string_view name) {
 
 bool hasLineBreak(std::string_view s) { return s.find_first_of("\r\n") != std::string_view::npos; }
 
+// The value of `key` in `section` (trimmed) of a parsed file, or the default: the key reads of
+// the functions below and of the section reader.
+DWORD stringOf(const qn::ProfileFile* file, std::string_view section, LPCSTR key, LPCSTR defaultValue, LPSTR buffer,
+               DWORD size) {
+  if (const Line* line = findKey(file, section, trim(key))) return copyString(unquote(line->value), buffer, size);
+  // Windows drops trailing blanks of the default.
+  std::string_view def = defaultValue ? std::string_view(defaultValue) : std::string_view{};
+  size_t end = def.find_last_not_of(' ');
+  def = end == std::string_view::npos ? std::string_view{} : def.substr(0, end + 1);
+  return copyString(def, buffer, size);
+}
+
+UINT intOf(const qn::ProfileFile* file, std::string_view section, LPCSTR key, int defaultValue) {
+  if (!file) return static_cast<UINT>(defaultValue);
+  const Line* line = findKey(file, section, trim(key));
+  if (!line) return static_cast<UINT>(defaultValue);
+  std::string_view v = trim(unquote(line->value));
+  // An empty value reads as the empty string, which Windows turns into the default.
+  if (v.empty()) return static_cast<UINT>(defaultValue);
+  size_t i = 0;
+  bool negative = false;
+  if (v[i] == '+' || v[i] == '-') negative = v[i++] == '-';
+  UINT result = 0;  // unsigned arithmetic: overflow wraps as the Windows parser does, never UB
+  if (i + 1 < v.size() && v[i] == '0' && (v[i + 1] == 'x' || v[i + 1] == 'X')) {
+    for (i += 2; i < v.size(); ++i) {
+      char c = lower(v[i]);
+      UINT digit;
+      if (c >= '0' && c <= '9') digit = static_cast<UINT>(c - '0');
+      else if (c >= 'a' && c <= 'f') digit = static_cast<UINT>(c - 'a' + 10);
+      else break;
+      result = result * 16u + digit;
+    }
+  } else {
+    for (; i < v.size() && v[i] >= '0' && v[i] <= '9'; ++i) result = result * 10u + static_cast<UINT>(v[i] - '0');
+  }
+  return negative ? 0u - result : result;
+}
+
 }  // namespace
 
 DWORD GetPrivateProfileStringA(LPCSTR section, LPCSTR key, LPCSTR defaultValue, LPSTR buffer, DWORD size,
@@ -118,41 +157,13 @@ DWORD GetPrivateProfileStringA(LPCSTR section, LPCSTR key, LPCSTR defaultValue, 
     });
     return copyList(names, buffer, size);
   }
-  if (const Line* line = findKey(file, trim(section), trim(key))) return copyString(unquote(line->value), buffer, size);
-  // Windows drops trailing blanks of the default.
-  std::string_view def = defaultValue ? std::string_view(defaultValue) : std::string_view{};
-  size_t end = def.find_last_not_of(' ');
-  def = end == std::string_view::npos ? std::string_view{} : def.substr(0, end + 1);
-  return copyString(def, buffer, size);
+  return stringOf(file, trim(section), key, defaultValue, buffer, size);
 }
 
 UINT GetPrivateProfileIntA(LPCSTR section, LPCSTR key, int defaultValue, LPCSTR fileName) {
   if (!section || !key) return static_cast<UINT>(defaultValue);
   std::shared_ptr<const qn::ProfileFile> hold;
-  const qn::ProfileFile* file = load(fileName, hold);
-  if (!file) return static_cast<UINT>(defaultValue);
-  const Line* line = findKey(file, trim(section), trim(key));
-  if (!line) return static_cast<UINT>(defaultValue);
-  std::string_view v = trim(unquote(line->value));
-  // An empty value reads as the empty string, which Windows turns into the default.
-  if (v.empty()) return static_cast<UINT>(defaultValue);
-  size_t i = 0;
-  bool negative = false;
-  if (v[i] == '+' || v[i] == '-') negative = v[i++] == '-';
-  UINT result = 0;  // unsigned arithmetic: overflow wraps as the Windows parser does, never UB
-  if (i + 1 < v.size() && v[i] == '0' && (v[i + 1] == 'x' || v[i + 1] == 'X')) {
-    for (i += 2; i < v.size(); ++i) {
-      char c = lower(v[i]);
-      UINT digit;
-      if (c >= '0' && c <= '9') digit = static_cast<UINT>(c - '0');
-      else if (c >= 'a' && c <= 'f') digit = static_cast<UINT>(c - 'a' + 10);
-      else break;
-      result = result * 16u + digit;
-    }
-  } else {
-    for (; i < v.size() && v[i] >= '0' && v[i] <= '9'; ++i) result = result * 10u + static_cast<UINT>(v[i] - '0');
-  }
-  return negative ? 0u - result : result;
+  return intOf(load(fileName, hold), trim(section), key, defaultValue);
 }
 
 BOOL WritePrivateProfileStringA(LPCSTR sectionArg, LPCSTR keyArg, LPCSTR valueArg, LPCSTR fileName) {
@@ -265,3 +276,28 @@ DWORD GetPrivateProfileSectionA(LPCSTR section, LPSTR buffer, DWORD size, LPCSTR
 DWORD GetPrivateProfileSectionNamesA(LPSTR buffer, DWORD size, LPCSTR fileName) {
   return GetPrivateProfileStringA(nullptr, nullptr, nullptr, buffer, size, fileName);
 }
+
+namespace qn {
+
+ProfileSectionReader::ProfileSectionReader(const std::string& section, const std::string& path)
+    : section_(section), trimmedSection_(trim(section)), path_(path), scopeStamp_(ProfileScopeStamp()) {}
+
+const ProfileFile* ProfileSectionReader::File() const {
+  if (*scopeStamp_ != 0 && *scopeStamp_ == stamp_) return file_;
+  file_ = load(path_.c_str(), hold_);
+  stamp_ = *scopeStamp_;  // after the look-up, which may have forgotten a file it could not read
+  return file_;
+}
+
+UINT ProfileSectionReader::Int(const char* key, int defaultValue) const {
+  if (!key) return static_cast<UINT>(defaultValue);
+  return intOf(File(), trimmedSection_, key, defaultValue);
+}
+
+DWORD ProfileSectionReader::String(const char* key, const char* defaultValue, char* buffer, DWORD size) const {
+  if (!key) return GetPrivateProfileStringA(section_.c_str(), key, defaultValue, buffer, size, path_.c_str());
+  if (!buffer || size == 0) return 0;
+  return stringOf(File(), trimmedSection_, key, defaultValue, buffer, size);
+}
+
+}  // namespace qn

@@ -69,6 +69,8 @@ Cache& TheCache() {
 // The files a thread has read inside its open read scopes (null: could not be read).
 struct ScopeFiles {
   int depth = 0;
+  uint64_t stamp = 0;   // see ProfileScopeStamp
+  uint64_t stamps = 0;  // the last stamp given out
   std::map<std::string, std::shared_ptr<const ProfileFile>> files;
   // The entry of the file read last: a call reads key after key of one file.
   std::string lastPath;
@@ -84,15 +86,21 @@ std::shared_ptr<const ProfileFile> LoadChecked(const std::string& path);
 
 }  // namespace
 
-ProfileReadScope::ProfileReadScope() { ++ThreadScope().depth; }
+ProfileReadScope::ProfileReadScope() {
+  ScopeFiles& scope = ThreadScope();
+  if (scope.depth++ == 0) scope.stamp = ++scope.stamps;
+}
 
 ProfileReadScope::~ProfileReadScope() {
   ScopeFiles& scope = ThreadScope();
   if (--scope.depth == 0) {
     scope.last = nullptr;
     scope.files.clear();
+    scope.stamp = 0;
   }
 }
+
+const uint64_t* ProfileScopeStamp() { return &ThreadScope().stamp; }
 
 const ProfileFile* ReadProfileFile(const char* path, std::shared_ptr<const ProfileFile>& hold) {
   if (!path || !*path) return nullptr;
@@ -153,6 +161,7 @@ void ForgetProfileFile(const std::string& path) {
   ScopeFiles& scope = ThreadScope();
   scope.last = nullptr;
   scope.files.erase(path);
+  if (scope.depth > 0) scope.stamp = ++scope.stamps;
   Cache& cache = TheCache();
   std::lock_guard<std::mutex> lock(cache.mutex);
   cache.entries.erase(path);

@@ -4,6 +4,7 @@
 // modification and change times to the nanosecond. A file changed so recently that a second
 // change could share its timestamps is read again on every call until it has aged.
 #pragma once
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <vector>
@@ -27,6 +28,11 @@ QN_EXPORT_CXX const ProfileFile* ReadProfileFile(const char* path, std::shared_p
 
 // Forgets `path`; the private-profile writer calls it after changing the file.
 void ForgetProfileFile(const std::string& path);
+
+// The thread's versions of its files: 0 outside a read scope; inside one, a value that changes
+// whenever a file of the scope may read otherwise (a new scope, one of the thread's own writes).
+// The address is the thread's own and stays put: a reader on that thread may keep it.
+QN_EXPORT_CXX const uint64_t* ProfileScopeStamp();
 
 // While one is alive on a thread, each file that thread reads is checked against the disk once:
 // a call that reads a file key by key sees one version of it and pays one check, not one a key.

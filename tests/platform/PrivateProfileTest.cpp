@@ -1,4 +1,5 @@
 #include "platform/profile/PrivateProfile.h"
+#include "platform/profile/ProfileSectionReader.h"
 
 #include <gtest/gtest.h>
 #include <sys/wait.h>
@@ -6,6 +7,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <memory>
 #include <random>
 #include <string>
 #include <thread>
@@ -54,6 +56,24 @@ std::string readString(const std::string& file, const char* section, const char*
   return std::string(buffer.data(), n);
 }
 
+// The same read through a section reader, inside a read scope or not, with a fresh reader and one
+// that has read its file before.
+std::string readByReader(const std::string& file, const char* section, const char* key, const char* def) {
+  std::string values[4];
+  for (int i = 0; i < 4; ++i) {
+    std::unique_ptr<qn::ProfileReadScope> scope(i >= 2 ? new qn::ProfileReadScope : nullptr);
+    const qn::ProfileSectionReader reader(section, file);
+    for (int pass = 0; pass < (i % 2) + 1; ++pass) {
+      std::vector<char> buffer(257, '#');
+      const DWORD n = reader.String(key, def, buffer.data(), 256);
+      EXPECT_EQ(buffer[n], '\0');
+      values[i] = std::string(buffer.data(), n);
+    }
+  }
+  for (int i = 1; i < 4; ++i) EXPECT_EQ(values[i], values[0]) << "way " << i;
+  return values[0];
+}
+
 std::string readList(const std::string& file, const char* section, DWORD size, DWORD* returned) {
   std::vector<char> buffer(size, '#');
   *returned = GetPrivateProfileStringA(section, nullptr, nullptr, buffer.data(), size, file.c_str());
@@ -93,11 +113,16 @@ TEST(PrivateProfile, LookupRulesOnLfAndCrlfFiles) {
   for (const char* newline : {"\n", "\r\n"}) {
     const std::string file = dir.file("sample.ini");
     WriteTextFile(file, joined(newline));
-    for (const Case& c : cases)
+    for (const Case& c : cases) {
       EXPECT_EQ(readString(file, c.section, c.key, c.def), c.expected)
           << "[" << c.section << "] " << c.key << (newline[0] == '\r' ? " (CRLF)" : "");
+      EXPECT_EQ(readByReader(file, c.section, c.key, c.def), c.expected)
+          << "reader [" << c.section << "] " << c.key << (newline[0] == '\r' ? " (CRLF)" : "");
+    }
   }
   EXPECT_EQ(readString(dir.file("missing.ini"), "General", "Name", "fallback"), "fallback");
+  EXPECT_EQ(readByReader(dir.file("missing.ini"), "General", "Name", "fallback"), "fallback");
+  EXPECT_EQ(readByReader("", "General", "Name", "fallback"), "fallback");
 }
 
 // A file of many sections and keys: every key read finds the first line of its name inside any
@@ -206,9 +231,14 @@ TEST(PrivateProfile, IntegersFromLeadingDigits) {
   TempFolder dir;
   const std::string file = dir.file("sample.ini");
   WriteTextFile(file, joined("\r\n"));
-  for (const Case& c : cases)
+  const qn::ProfileSectionReader reader(" general ", file);
+  for (const Case& c : cases) {
     EXPECT_EQ(GetPrivateProfileIntA("general", c.key, c.def, file.c_str()), c.expected) << c.key;
+    EXPECT_EQ(reader.Int(c.key, c.def), c.expected) << "reader " << c.key;
+  }
   EXPECT_EQ(GetPrivateProfileIntA("General", "Number", 9, dir.file("none.ini").c_str()), 9u);
+  EXPECT_EQ(qn::ProfileSectionReader("General", dir.file("none.ini")).Int("Number", 9), 9u);
+  EXPECT_EQ(reader.Int(nullptr, 9), 9u);
 }
 
 TEST(PrivateProfile, WritesCreateReplaceAndDeleteKeepingOtherLines) {

@@ -13,9 +13,10 @@
 #include <thread>
 #include <vector>
 
-#include "tests/platform/TempFolder.h"
 #include "platform/profile/PrivateProfile.h"
 #include "platform/profile/ProfileCache.h"
+#include "platform/profile/ProfileSectionReader.h"
+#include "tests/platform/TempFolder.h"
 
 namespace {
 
@@ -146,6 +147,54 @@ TEST(ProfileCache, ReadScopeHoldsOneVersion) {
   EXPECT_EQ(inside, "7");
   Write(path, "[s]\nk=8\n");
   EXPECT_EQ(Read(path), "8");
+}
+
+// A section reader holds its file from key to key only while the scope's version stands: it sees
+// the thread's own writes at once, the disk again in the next scope, and the disk on every read
+// outside a scope.
+TEST(ProfileCache, SectionReaderHoldsTheScopesVersionOnly) {
+  TempFolder dir;
+  const std::string path = dir.file("reader.ini");
+  auto value = [](const qn::ProfileSectionReader& r, const char* key = "k") {
+    char buffer[64];
+    r.String(key, "default", buffer, sizeof buffer);
+    return std::string(buffer);
+  };
+  Write(path, "[s]\nk=1\nn=4\n");
+  LetItAge();
+  const qn::ProfileSectionReader reader("s", path);
+  {
+    qn::ProfileReadScope scope;
+    EXPECT_EQ(value(reader), "1");
+    Write(path, "[s]\nk=22\nn=44\n");
+    EXPECT_EQ(value(reader), "1");
+    EXPECT_EQ(reader.Int("n", 0), 4u);
+    ASSERT_TRUE(WritePrivateProfileStringA("s", "k", "5", path.c_str()));  // own write: n is 44 now
+    EXPECT_EQ(value(reader), "5");
+    EXPECT_EQ(reader.Int("n", 0), 44u);
+    {
+      qn::ProfileReadScope inner;
+      EXPECT_EQ(value(reader), "5");
+    }
+    EXPECT_EQ(value(reader), "5");
+  }
+  Write(path, "[s]\nk=6\n");  // fresh: outside a scope each read looks at the disk
+  EXPECT_EQ(value(reader), "6");
+  Write(path, "[s]\nk=77\n");
+  EXPECT_EQ(value(reader), "77");
+  {
+    qn::ProfileReadScope scope;
+    EXPECT_EQ(value(reader), "77");
+    ASSERT_EQ(unlink(path.c_str()), 0);
+    EXPECT_EQ(value(reader), "77");
+  }
+  {
+    qn::ProfileReadScope scope;  // a new scope: the file is gone
+    EXPECT_EQ(value(reader), "default");
+    Write(path, "[s]\nk=8\n");
+    EXPECT_EQ(value(reader), "default");
+  }
+  EXPECT_EQ(value(reader), "8");
 }
 
 // Readers on several threads while one thread rewrites the file: every read is one whole version.

@@ -103,9 +103,10 @@ TEST(CorrectDefects, TinyAndOddFramesStayInside) {
 // width leaves every remainder after whole blocks, with hot, cold and flat patches.
 TEST(CorrectDefects, RowLoopsMatchThePerPixelForm) {
   // 200x23 and 141x14: rows two apart in pairs, several groups of four, and single rows left at the
-  // bottom, in both wide forms.
-  const int32_t sizes[][2] = {{1, 1},   {2, 2},   {3, 40},  {5, 5},  {19, 7}, {20, 8},  {21, 9},   {36, 12},
-                              {37, 13}, {53, 10}, {64, 6},  {70, 5}, {97, 11}, {131, 4}, {200, 23}, {141, 14}};
+  // bottom, in both wide forms. From width 20 on the row ends go as blocks of sixteen (22x10 and
+  // 39x16: the blocks overlap the row loops, the odd width moves the right block's sites).
+  const int32_t sizes[][2] = {{1, 1},   {2, 2},   {3, 40},  {5, 5},  {19, 7}, {20, 8},  {21, 9},  {22, 10},  {36, 12},
+                              {37, 13}, {39, 16}, {53, 10}, {64, 6}, {70, 5}, {97, 11}, {131, 4}, {200, 23}, {141, 14}};
   uint32_t seed = 12345;
   for (const auto& size : sizes) {
     const int32_t w = size[0], h = size[1];

@@ -8,6 +8,7 @@
 #include "engine/common/DemosaicRows.h"
 #include "engine/isp/DemosaicStage.h"
 #include "engine/isp/IspSettings.h"
+#include "tests/engine/CpuLevels.h"
 #include "tests/engine/isp/IspTestSupport.h"
 
 using isptest::RgbImage;
@@ -219,6 +220,40 @@ TEST(Linear5x5Rows, MatchThePerPixelForm) {
       {{5, 5}, {35, 6}, {36, 5}, {37, 7}, {38, 6}, {66, 5}, {67, 6}, {69, 5}, {99, 8}, {100, 7}, {131, 6}}, 404);
 }
 
+// The whole stage with method 1 gives the border fill's and the interior's per-pixel bytes at every
+// CPU level: where its rows take the side columns too (even widths from 34), at the first and last
+// columns of every phase, with one block, blocks overlapping at the row's end, and whole blocks;
+// and where they leave them to the border fill (odd and narrower widths).
+TEST(Linear5x5Rows, TakeTheSideColumnsAsTheBorderFillGivesThem) {
+  const int sizes[][2] = {{5, 5}, {32, 6}, {33, 7}, {34, 5}, {34, 9}, {35, 6}, {36, 7},
+                          {64, 6}, {66, 8}, {67, 5}, {96, 5}, {100, 9}, {160, 12}};
+  isptest::TempFolder folder;
+  SetCurrentSettings(folder.Write("sensor.ini", "[48]\nCI=1\n"), "48");
+  std::mt19937 rng(606);
+  for (const auto& size : sizes) {
+    const int w = size[0], h = size[1];
+    std::vector<uint8_t> raw(size_t(w) * h);
+    for (auto& v : raw) v = uint8_t(rng());
+    for (int phase = 0; phase < 4; ++phase) {
+      IPImageInfo info{};
+      info.Width = w;
+      info.Height = h;
+      info.BayerPhase = phase;
+      std::vector<uint8_t> reference(raw.size() * 3, 0xA5);
+      ISPContext refCtx = MakeIspContext(&info, raw.data(), reference.data());
+      DemosaicBorderFillReference(refCtx, 2);
+      IspDemosaicMethod1Interior(raw.data(), reference.data(), w, h, phase, true);
+      for (const CpuLevel level : CpuLevelsThisProcessorRuns()) {
+        const ScopedCpuLimit limit(level);
+        std::vector<uint8_t> rgb(raw.size() * 3, 0xA5);
+        ISPContext ctx = MakeIspContext(&info, raw.data(), rgb.data());
+        DemosaicStage(ctx, 0);
+        ASSERT_EQ(rgb, reference) << w << "x" << h << " phase " << phase << " " << CpuLevelName(level);
+      }
+    }
+  }
+}
+
 // Methods 0 and 6-9: every row form gives the per-pixel form's bytes, for every phase, on frames
 // from smaller than the activity windows to widths that leave every remainder after whole blocks,
 // on noise and on soft stripes, with thresholds that send pixels down each of the green rules.
@@ -287,16 +322,27 @@ TEST(BorderFillRows, MatchThePerPixelForm) {
         info.Width = w;
         info.Height = h;
         info.BayerPhase = phase;
-        auto run = [&](TwoPassForm form) {
-          std::vector<uint8_t> rgb(raw.size() * 3, 0xA5);
-          ISPContext ctx = MakeIspContext(&info, raw.data(), rgb.data());
-          DemosaicBorderFill(ctx, band, form);
-          return rgb;
-        };
-        const std::vector<uint8_t> reference = run(TwoPassForm::kReference);
-        for (const TwoPassForm form : forms)
-          ASSERT_EQ(run(form), reference) << w << "x" << h << " band " << band << " phase " << phase << " form "
-                                          << int(form);
+        // Without the side columns too: the full rows alone, the rest left as it was.
+        for (const bool fullRowsOnly : {false, true}) {
+          auto run = [&](TwoPassForm form) {
+            std::vector<uint8_t> rgb(raw.size() * 3, 0xA5);
+            ISPContext ctx = MakeIspContext(&info, raw.data(), rgb.data());
+            if (fullRowsOnly)
+              DemosaicBorderFillFullRows(ctx, band, form);
+            else
+              DemosaicBorderFill(ctx, band, form);
+            return rgb;
+          };
+          const std::vector<uint8_t> reference = run(TwoPassForm::kReference);
+          if (fullRowsOnly) {
+            for (int r = band; r < h - band; ++r)
+              for (int c = 0; c < w * 3; ++c)
+                ASSERT_EQ(reference[size_t(r) * w * 3 + c], 0xA5) << w << "x" << h << " band " << band << " row " << r;
+          }
+          for (const TwoPassForm form : forms)
+            ASSERT_EQ(run(form), reference) << w << "x" << h << " band " << band << " phase " << phase << " form "
+                                            << int(form) << (fullRowsOnly ? " full rows only" : "");
+        }
       }
   }
 }

@@ -150,6 +150,24 @@ TEST_F(ExportsTest, EachImageChoosesItsSensorIni) {
   }
 }
 
+// Each image reads its settings once; a sensor INI changed between two images is read afresh
+// for the second, whether the change keeps the file's size or not.
+TEST_F(ExportsTest, ASensorIniChangedBetweenImagesTakesEffectOnTheNext) {
+  auto run = [&] {
+    IPImageInfo info = Info(8, 8, 2);
+    std::vector<uint8_t> raw(64, 50), rgb(64 * 3, 0);
+    EXPECT_EQ(1, pRgb_(nullptr, &info, raw.data(), rgb.data(), 0));
+    return rgb[0];
+  };
+  EXPECT_EQ(0, run());  // no script: nothing written
+  folder_.Write("Two.INI", "[48]\nf0=6\nCI=1\n");
+  EXPECT_EQ(50, run());
+  folder_.Write("Two.INI", "[48]\nf0=0\nCI=1\n");
+  EXPECT_EQ(0, run());
+  folder_.Write("Two.INI", "[48]\nf0=6\nCI=1\n");
+  EXPECT_EQ(50, run());
+}
+
 TEST_F(ExportsTest, ProcessingModeHoldsUntilChanged) {
   folder_.Write("Two.INI", "[48]\nf0=6\nCI=10\n");  // no method unless the fast mode forces one
   EXPECT_EQ(3, setMode_(3));

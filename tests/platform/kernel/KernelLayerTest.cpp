@@ -1,8 +1,9 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
 #include <cstdlib>
-#include <cstring>
+#include <thread>
 
 #include "platform/kernel/Kernel.h"
 
@@ -63,33 +64,61 @@ TEST_F(KernelLayer, TimerRunsItsDpcAtDispatchLevelAfterItsDueTime) {
   EXPECT_FALSE(KeCancelTimer(&timer));
 }
 
-TEST_F(KernelLayer, WorkItemsRunConcurrentlyAtPassiveLevel) {
-  // Two items that each wait for the other can only finish on two threads.
-  struct Ctx {
-    KEVENT a, b, done;
-    std::atomic<int> finished{0};
-    std::atomic<int> badIrql{0};
-  } ctx;
-  std::memset(static_cast<void*>(&ctx.a), 0, sizeof(KEVENT) * 3);
-  KeInitializeEvent(&ctx.a, NotificationEvent, 0);
-  KeInitializeEvent(&ctx.b, NotificationEvent, 0);
-  KeInitializeEvent(&ctx.done, NotificationEvent, 0);
-  auto body = [](DEVICE_OBJECT*, void* c, bool first) {
-    auto* x = static_cast<Ctx*>(c);
+// Two work items that each wait for the other: they can only finish on two threads.
+struct WaitingPair {
+  WaitingPair() {
+    KeInitializeEvent(&a, NotificationEvent, 0);
+    KeInitializeEvent(&b, NotificationEvent, 0);
+    KeInitializeEvent(&done, NotificationEvent, 0);
+    one = IoAllocateWorkItem(nullptr);
+    two = IoAllocateWorkItem(nullptr);
+  }
+  ~WaitingPair() {
+    IoFreeWorkItem(one);
+    IoFreeWorkItem(two);
+  }
+  static void Body(void* c, bool first) {
+    auto* x = static_cast<WaitingPair*>(c);
     if (KeGetCurrentIrql() != PASSIVE_LEVEL) ++x->badIrql;
     KeSetEvent(first ? &x->a : &x->b, 0, 0);
     KeWaitForSingleObject(first ? &x->b : &x->a, Executive, KernelMode, 0, nullptr);
     if (++x->finished == 2) KeSetEvent(&x->done, 0, 0);
+  }
+  void QueueFirst() {
+    IoQueueWorkItem(one, [](DEVICE_OBJECT*, void* c) { Body(c, true); }, DelayedWorkQueue, this);
+  }
+  void QueueSecond() {
+    IoQueueWorkItem(two, [](DEVICE_OBJECT*, void* c) { Body(c, false); }, DelayedWorkQueue, this);
+  }
+  KEVENT a{}, b{}, done{};
+  std::atomic<int> finished{0};
+  std::atomic<int> badIrql{0};
+  PIO_WORKITEM one = nullptr, two = nullptr;
+};
+
+TEST_F(KernelLayer, WorkItemsRunConcurrentlyAtPassiveLevel) {
+  WaitingPair pair;
+  pair.QueueFirst();
+  pair.QueueSecond();
+  KeWaitForSingleObject(&pair.done, Executive, KernelMode, 0, nullptr);
+  EXPECT_EQ(pair.badIrql.load(), 0);
+  EXPECT_EQ(pair.finished.load(), 2);
+}
+
+// A thread that queues work is running until it waits, even if it never waited through the layer
+// before (the test thread of this child): the first item, blocked on the second, must not find
+// every thread idle, and abort as a deadlock, while the second is still being queued.
+TEST_F(KernelLayer, ThreadQueuingWorkCountsAsRunningBeforeItsFirstWait) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  auto queueWithAPause = [] {
+    WaitingPair pair;
+    pair.QueueFirst();
+    std::this_thread::sleep_for(std::chrono::milliseconds(30));  // the first item now waits
+    pair.QueueSecond();
+    KeWaitForSingleObject(&pair.done, Executive, KernelMode, 0, nullptr);
+    std::exit(pair.finished.load() == 2 ? 0 : 1);
   };
-  PIO_WORKITEM one = IoAllocateWorkItem(nullptr);
-  PIO_WORKITEM two = IoAllocateWorkItem(nullptr);
-  static decltype(body)* sBody = &body;
-  IoQueueWorkItem(one, [](DEVICE_OBJECT* d, void* c) { (*sBody)(d, c, true); }, DelayedWorkQueue, &ctx);
-  IoQueueWorkItem(two, [](DEVICE_OBJECT* d, void* c) { (*sBody)(d, c, false); }, DelayedWorkQueue, &ctx);
-  KeWaitForSingleObject(&ctx.done, Executive, KernelMode, 0, nullptr);
-  EXPECT_EQ(ctx.badIrql.load(), 0);
-  IoFreeWorkItem(one);
-  IoFreeWorkItem(two);
+  EXPECT_EXIT(queueWithAPause(), ::testing::ExitedWithCode(0), "");
 }
 
 TEST_F(KernelLayer, PoolReportsOverrunsDoubleFreesAndLeaks) {
