@@ -332,10 +332,7 @@ void DemosaicStage(ISPContext& ctx, int32_t processingMode) {
 
   // Method 1's rows fill their own side columns where they can, the border fill only its full rows.
   const bool method1Sides = method == 1 && IspDemosaicMethod1FillsSides(ctx);
-  if (method1Sides)
-    DemosaicBorderFillFullRows(ctx, BandOfMethod(method), TwoPassForm::kAvx2);
-  else
-    DemosaicBorderFill(ctx, BandOfMethod(method));
+  BorderFill(ctx, BandOfMethod(method), TwoPassForm::kAvx2, !method1Sides);
   switch (method) {
     case 0: IspDemosaicMethod0(ctx); break;
     case 1: IspDemosaicMethod1(ctx, method1Sides); break;

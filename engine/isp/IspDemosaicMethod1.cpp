@@ -4,6 +4,7 @@
 #include "engine/common/BayerSites.h"
 #include "engine/common/DemosaicRows.h"
 #include "engine/isp/DemosaicStage.h"
+#include "engine/isp/EdgeLanes.h"
 
 namespace {
 
@@ -119,21 +120,20 @@ inline void BilinearChannels(__m256i c, __m256i l1, __m256i r1, __m256i u1, __m2
   }
 }
 
-// Which of a row's edges a block of 32 pixels holds: at the first column (its first two pixels
-// bilinear, column -1 read as column 1) or ending at the last of an even width (its last two
-// bilinear, column w read as w - 2), or neither (all 5 x 5).
-enum class RowEdge { kNone, kFirst, kLast };
+// A block of 32 pixels at the first column has its first two pixels bilinear (column -1 read as
+// column 1), one ending at the last of an even width its last two (column w read as w - 2).
+using edge_lanes::Edge;
 
 // v with the edge's 16-bit lane (lane 0 for kFirst, 15 for kLast) taken from e.
-template <RowEdge kEdge>
+template <Edge kEdge>
 inline __m256i WithEdgeLane(__m256i v, __m256i e) {
-  if (kEdge == RowEdge::kFirst) return _mm256_blend_epi32(v, _mm256_blend_epi16(v, e, 0x01), 0x01);
+  if (kEdge == Edge::kFirst) return _mm256_blend_epi32(v, _mm256_blend_epi16(v, e, 0x01), 0x01);
   return _mm256_blend_epi32(v, _mm256_blend_epi16(v, e, 0x80), 0x80);
 }
 
 // The channels of site S with their edge lane from the bilinear ones; the site's own channel is
 // the sample in both.
-template <int S, RowEdge kEdge>
+template <int S, Edge kEdge>
 inline void TakeEdgeLane(__m256i& b, __m256i& g, __m256i& r, __m256i eb, __m256i eg, __m256i er) {
   if (S != kSiteB) b = WithEdgeLane<kEdge>(b, eb);
   if (S == kSiteR || S == kSiteB) g = WithEdgeLane<kEdge>(g, eg);
@@ -142,7 +142,7 @@ inline void TakeEdgeLane(__m256i& b, __m256i& g, __m256i& r, __m256i eb, __m256i
 
 // One block of 32 pixels from p, sites E in the even and O in the odd columns; it reads two
 // columns beyond its 32 on each side and two rows above and below.
-template <int E, int O, RowEdge kEdge>
+template <int E, int O, Edge kEdge>
 inline __attribute__((always_inline)) void Linear5x5Block(const uint8_t* p, ptrdiff_t stride, uint8_t* o) {
   auto load = [](const uint8_t* q) { return _mm256_loadu_si256(reinterpret_cast<const __m256i*>(q)); };
   const __m256i m0 = load(p), a0 = load(p - stride), b0 = load(p + stride);
@@ -152,11 +152,11 @@ inline __attribute__((always_inline)) void Linear5x5Block(const uint8_t* p, ptrd
   const __m256i a2 = load(p - 2 * stride), b2 = load(p + 2 * stride);
   // The reflected neighbour is the block's own sample two bytes on: the edge lane of the loads two
   // columns out reads the block's own (only the edge pixels use that lane, and they are bilinear).
-  if (kEdge == RowEdge::kFirst) {
+  if (kEdge == Edge::kFirst) {
     mL = WithEdgeLane<kEdge>(mL, m0);
     aL = WithEdgeLane<kEdge>(aL, a0);
     bL = WithEdgeLane<kEdge>(bL, b0);
-  } else if (kEdge == RowEdge::kLast) {
+  } else if (kEdge == Edge::kLast) {
     mR = WithEdgeLane<kEdge>(mR, m0);
     aR = WithEdgeLane<kEdge>(aR, a0);
     bR = WithEdgeLane<kEdge>(bR, b0);
@@ -168,7 +168,7 @@ inline __attribute__((always_inline)) void Linear5x5Block(const uint8_t* p, ptrd
   __m256i be, ge, re, bo, go, ro;
   SiteChannels<E>(ce, High(mL), co, Low(mL), Low(mR), Low(a0), Low(b0), Low(a2), Low(b2), diagonalE, be, ge, re);
   SiteChannels<O>(co, ce, Low(mR), High(mL), High(mR), High(a0), High(b0), High(a2), High(b2), diagonalO, bo, go, ro);
-  if (kEdge != RowEdge::kNone) {
+  if (kEdge != Edge::kNone) {
     __m256i eb, eg, er;
     BilinearChannels<E>(ce, High(mL), co, Low(a0), Low(b0), diagonalE, eb, eg, er);
     TakeEdgeLane<E, kEdge>(be, ge, re, eb, eg, er);
@@ -191,17 +191,17 @@ inline __attribute__((always_inline)) void Linear5x5Block(const uint8_t* p, ptrd
 template <int E, int O, bool kSides>
 void Linear5x5Row(const uint8_t* raw, ptrdiff_t stride, int width, uint8_t* out) {
   if (kSides) {
-    Linear5x5Block<E, O, RowEdge::kFirst>(raw, stride, out);
+    Linear5x5Block<E, O, Edge::kFirst>(raw, stride, out);
     for (int x = 32; x < width - 32; x += 32)
-      Linear5x5Block<E, O, RowEdge::kNone>(raw + x, stride, out + size_t(x) * 3);
-    Linear5x5Block<E, O, RowEdge::kLast>(raw + width - 32, stride, out + size_t(width - 32) * 3);
+      Linear5x5Block<E, O, Edge::kNone>(raw + x, stride, out + size_t(x) * 3);
+    Linear5x5Block<E, O, Edge::kLast>(raw + width - 32, stride, out + size_t(width - 32) * 3);
     return;
   }
   // Blocks start on even columns and read two columns beyond their 32.
   const int last = (width - 34) & ~1;
   int x = 2;
   for (; x <= last; x = x == last || x + 32 <= last ? x + 32 : last)
-    Linear5x5Block<E, O, RowEdge::kNone>(raw + x, stride, out + size_t(x) * 3);
+    Linear5x5Block<E, O, Edge::kNone>(raw + x, stride, out + size_t(x) * 3);
   ReferenceColumns(static_cast<BayerSite>(E), static_cast<BayerSite>(O), raw, stride, x, width - 2, out);
 }
 
