@@ -56,6 +56,30 @@ inline void RingRange32(const uint8_t* const* rows, int32_t x, __m256i& lo, __m2
   }
 }
 
+// The clip of centre r[2][1] (r[k] as in the loops below) where greens lie on diagonals: at chroma
+// lanes by the range of the eight-sample ring, at green lanes by the range of the four diagonal
+// neighbours with threshold tGreen. CrossGreens widens the green range by the four outer samples
+// on the cross.
+template <bool CrossGreens>
+__attribute__((always_inline)) inline __m256i RingAndGreensClip32(const __m256i (*r)[3], __m256i tGreen,
+                                                                 __m256i greenLanes) {
+  const __m256i c = r[2][1];
+  const __m256i ring[8] = {r[0][0], r[0][1], r[0][2], r[2][0], r[2][2], r[4][0], r[4][1], r[4][2]};
+  __m256i lo = ring[0], hi = ring[0];
+  for (int k = 1; k < 8; ++k) {
+    lo = _mm256_min_epu8(lo, ring[k]);
+    hi = _mm256_max_epu8(hi, ring[k]);
+  }
+  const __m256i chroma = Clip32(c, lo, hi, _mm256_setzero_si256());
+  __m256i glo = _mm256_min_epu8(_mm256_min_epu8(r[1][0], r[1][2]), _mm256_min_epu8(r[3][0], r[3][2]));
+  __m256i ghi = _mm256_max_epu8(_mm256_max_epu8(r[1][0], r[1][2]), _mm256_max_epu8(r[3][0], r[3][2]));
+  if (CrossGreens) {
+    glo = _mm256_min_epu8(glo, _mm256_min_epu8(_mm256_min_epu8(r[0][1], r[2][0]), _mm256_min_epu8(r[2][2], r[4][1])));
+    ghi = _mm256_max_epu8(ghi, _mm256_max_epu8(_mm256_max_epu8(r[0][1], r[2][0]), _mm256_max_epu8(r[2][2], r[4][1])));
+  }
+  return _mm256_blendv_epi8(chroma, Clip32(c, glo, ghi, tGreen), greenLanes);
+}
+
 // The row loops below, thirty-two columns at a time from column 2 to `end`, the last block on an
 // even column and overlapping the one before it (every output byte comes from the unchanged copy,
 // so a column done twice gets the same value twice); they return where the sixteen-column loop
@@ -101,16 +125,7 @@ int32_t TileBlocksAvx2(const uint8_t* const* rows, uint8_t* const* out, int32_t 
                                            _mm256_max_epu8(_mm256_max_epu8(e0, e1), _mm256_max_epu8(e2, e3)));
         result = Clip32(c, lo, hi, t);
       } else {
-        const __m256i ring[8] = {r[0][0], r[0][1], r[0][2], r[2][0], r[2][2], r[4][0], r[4][1], r[4][2]};
-        __m256i lo = ring[0], hi = ring[0];
-        for (int k = 1; k < 8; ++k) {
-          lo = _mm256_min_epu8(lo, ring[k]);
-          hi = _mm256_max_epu8(hi, ring[k]);
-        }
-        const __m256i chroma = Clip32(c, lo, hi, _mm256_setzero_si256());
-        const __m256i glo = _mm256_min_epu8(_mm256_min_epu8(r[1][0], r[1][2]), _mm256_min_epu8(r[3][0], r[3][2]));
-        const __m256i ghi = _mm256_max_epu8(_mm256_max_epu8(r[1][0], r[1][2]), _mm256_max_epu8(r[3][0], r[3][2]));
-        result = _mm256_blendv_epi8(chroma, Clip32(c, glo, ghi, tGreen), greenLanes);
+        result = RingAndGreensClip32<false>(r, tGreen, greenLanes);
       }
       _mm256_storeu_si256(reinterpret_cast<__m256i*>(out[i] + x), result);
     }
@@ -235,7 +250,7 @@ inline void EdgeNeighboursAvx2(const uint8_t* r, int32_t w, __m256i v, __m256i& 
 
 // DefectPass::EdgeBlocks with both blocks in one register; the lanes as there.
 void EdgeBlocksAvx2(const uint8_t* const* rows, uint8_t* out, int32_t w, bool diagonalGreens, const uint8_t* greens,
-                    const uint8_t* threshold, const uint8_t* tested) {
+                    const uint8_t* threshold, bool rowInterior, const uint8_t* interior, bool border) {
   __m256i v[5][3];
   for (int k = 0; k < 5; ++k) {
     v[k][1] = LoadLanes(rows[k], rows[k] + w - 16);
@@ -244,22 +259,12 @@ void EdgeBlocksAvx2(const uint8_t* const* rows, uint8_t* out, int32_t w, bool di
     else
       EdgeNeighboursAvx2<1>(rows[k], w, v[k][1], v[k][0], v[k][2]);
   }
-  const __m256i c = v[2][1];
-  const __m256i ring[8] = {v[0][0], v[0][1], v[0][2], v[2][0], v[2][2], v[4][0], v[4][1], v[4][2]};
-  __m256i lo = ring[0], hi = ring[0];
-  for (int k = 1; k < 8; ++k) {
-    lo = _mm256_min_epu8(lo, ring[k]);
-    hi = _mm256_max_epu8(hi, ring[k]);
-  }
-  const __m256i chroma = Clip32(c, lo, hi, _mm256_setzero_si256());
-  __m256i glo = _mm256_min_epu8(_mm256_min_epu8(v[1][0], v[1][2]), _mm256_min_epu8(v[3][0], v[3][2]));
-  __m256i ghi = _mm256_max_epu8(_mm256_max_epu8(v[1][0], v[1][2]), _mm256_max_epu8(v[3][0], v[3][2]));
-  if (!diagonalGreens) {
-    glo = _mm256_min_epu8(glo, _mm256_min_epu8(_mm256_min_epu8(v[0][1], v[2][0]), _mm256_min_epu8(v[2][2], v[4][1])));
-    ghi = _mm256_max_epu8(ghi, _mm256_max_epu8(_mm256_max_epu8(v[0][1], v[2][0]), _mm256_max_epu8(v[2][2], v[4][1])));
-  }
-  const __m256i green = Clip32(c, glo, ghi, Load32(threshold));
-  const __m256i result = _mm256_blendv_epi8(c, _mm256_blendv_epi8(chroma, green, Load32(greens)), Load32(tested));
+  const __m256i tGreen = rowInterior ? Load32(threshold) : _mm256_setzero_si256();
+  const __m256i greenLanes = Load32(greens);
+  const __m256i sites = diagonalGreens ? RingAndGreensClip32<false>(v, tGreen, greenLanes)
+                                       : RingAndGreensClip32<true>(v, tGreen, greenLanes);
+  const __m256i tested = border ? _mm256_set1_epi8(-1) : Load32(interior);
+  const __m256i result = _mm256_blendv_epi8(v[2][1], sites, tested);
   _mm_storeu_si128(reinterpret_cast<__m128i*>(out), _mm256_castsi256_si128(result));
   _mm_storeu_si128(reinterpret_cast<__m128i*>(out + w - 16), _mm256_extracti128_si256(result, 1));
 }
@@ -593,7 +598,7 @@ class DefectPass {
     const EdgeLanes& e = edgeLanes_;
     // Off the interior only the border takes the clamp test; elsewhere the sample stays.
     EdgeBlocksAvx2(rows, raw_ + static_cast<size_t>(y) * w_, w_, diagonalGreens_, e.greens[IsGreen(y, 0) ? 0 : 1],
-                   rowInterior ? e.threshold : e.none, border ? e.all : e.interior);
+                   e.threshold, rowInterior, e.interior, border);
   }
 
   // The lanes of both edge blocks, columns 0 .. 15 then w - 16 .. w - 1: the green columns of rows
@@ -603,8 +608,6 @@ class DefectPass {
     alignas(32) uint8_t greens[2][32];
     alignas(32) uint8_t threshold[32];
     alignas(32) uint8_t interior[32];
-    alignas(32) uint8_t none[32];
-    alignas(32) uint8_t all[32];
     bool found = false;
   };
 
@@ -616,8 +619,6 @@ class DefectPass {
       for (int parity = 0; parity < 2; ++parity) e.greens[parity][j] = (col & 1) == parity ? 0xFF : 0;
       e.threshold[j] = static_cast<uint8_t>(interior ? Clamped(t_) : 0);
       e.interior[j] = interior ? 0xFF : 0;
-      e.none[j] = 0;
-      e.all[j] = 0xFF;
     }
     e.found = true;
   }

@@ -12,9 +12,9 @@ namespace {
 // The keys of one section, read one after another from one look-up of the file.
 struct SectionReader {
   SectionReader(const std::string& section, const std::string& file) : keys(section, file) {}
-  int32_t Int(const char* key, int32_t def) const { return static_cast<int32_t>(ReadIniInt(keys, key, def)); }
-  uint32_t Bits(const char* key, int32_t def) const { return ReadIniInt(keys, key, def); }
-  double Unsigned(const char* key, int32_t def) const { return static_cast<double>(ReadIniInt(keys, key, def)); }
+  int32_t Int(const char* key, int32_t def) const { return static_cast<int32_t>(keys.Int(key, def)); }
+  uint32_t Bits(const char* key, int32_t def) const { return keys.Int(key, def); }
+  double Unsigned(const char* key, int32_t def) const { return static_cast<double>(keys.Int(key, def)); }
   double Real(const char* key, double def) const { return ReadIniReal(keys, key, def); }
   qn::ProfileSectionReader keys;
 };

@@ -47,44 +47,55 @@ double KnownDefaultReal(double value) {
 }
 }  // namespace
 
-double ReadIniReal(const std::string& section, const char* key, double defaultValue, const std::string& file) {
+namespace {
+// A real from `fill(buffer)`, which reads the key's text or, for a missing key, "\n": no value
+// holds a line break, so the break as the default tells a missing key.
+template <class Fill>
+double RealFrom(Fill fill, double defaultValue) {
   char buffer[kTextMax];
-  // No value holds a line break: the break as the default tells a missing key.
-  GetPrivateProfileStringA(section.c_str(), key, "\n", buffer, kTextMax, file.c_str());
+  fill(buffer);
   buffer[kTextMax - 1] = '\0';
   if (buffer[0] == '\n' && buffer[1] == '\0') return KnownDefaultReal(defaultValue);
   return ParseIniReal(buffer);
+}
+
+// An integer from `fill(def, buffer)`, which reads the key's text or the default's.
+template <class Fill>
+int32_t IntFromText(Fill fill, int32_t defaultValue) {
+  char def[16];
+  std::snprintf(def, sizeof def, "%d", defaultValue);
+  char buffer[kTextMax] = {0};
+  fill(def, buffer);
+  buffer[kTextMax - 1] = '\0';
+  return ParseIniInt(buffer);
+}
+}  // namespace
+
+double ReadIniReal(const std::string& section, const char* key, double defaultValue, const std::string& file) {
+  return RealFrom(
+      [&](char* buffer) { GetPrivateProfileStringA(section.c_str(), key, "\n", buffer, kTextMax, file.c_str()); },
+      defaultValue);
 }
 
 double ReadIniReal(const qn::ProfileSectionReader& section, const char* key, double defaultValue) {
-  char buffer[kTextMax];
-  section.String(key, "\n", buffer, kTextMax);
-  buffer[kTextMax - 1] = '\0';
-  if (buffer[0] == '\n' && buffer[1] == '\0') return KnownDefaultReal(defaultValue);
-  return ParseIniReal(buffer);
+  return RealFrom([&](char* buffer) { section.String(key, "\n", buffer, kTextMax); }, defaultValue);
 }
 
 int32_t ReadIniIntText(const std::string& section, const char* key, int32_t defaultValue, const std::string& file) {
-  char def[16];
-  std::snprintf(def, sizeof def, "%d", defaultValue);
-  return ParseIniInt(ReadIniText(section, key, def, file).c_str());
+  return IntFromText(
+      [&](const char* def, char* buffer) {
+        GetPrivateProfileStringA(section.c_str(), key, def, buffer, kTextMax, file.c_str());
+      },
+      defaultValue);
+}
+
+int32_t ReadIniIntText(const qn::ProfileSectionReader& section, const char* key, int32_t defaultValue) {
+  return IntFromText([&](const char* def, char* buffer) { section.String(key, def, buffer, kTextMax); },
+                     defaultValue);
 }
 
 uint32_t ReadIniInt(const std::string& section, const char* key, int32_t defaultValue, const std::string& file) {
   return GetPrivateProfileIntA(section.c_str(), key, defaultValue, file.c_str());
-}
-
-int32_t ReadIniIntText(const qn::ProfileSectionReader& section, const char* key, int32_t defaultValue) {
-  char def[16];
-  std::snprintf(def, sizeof def, "%d", defaultValue);
-  char buffer[kTextMax] = {0};
-  section.String(key, def, buffer, kTextMax);
-  buffer[kTextMax - 1] = '\0';
-  return ParseIniInt(buffer);
-}
-
-uint32_t ReadIniInt(const qn::ProfileSectionReader& section, const char* key, int32_t defaultValue) {
-  return section.Int(key, defaultValue);
 }
 
 void WriteIniReal(const std::string& section, const char* key, double value, const std::string& file) {

@@ -15,7 +15,6 @@ int32_t ReadIniIntText(const std::string& section, const char* key, int32_t defa
 int32_t ReadIniIntText(const qn::ProfileSectionReader& section, const char* key, int32_t defaultValue);
 // The platform's private-profile integer reader, its 32 bits kept as they are.
 uint32_t ReadIniInt(const std::string& section, const char* key, int32_t defaultValue, const std::string& file);
-uint32_t ReadIniInt(const qn::ProfileSectionReader& section, const char* key, int32_t defaultValue);
 // Text value of at most 255 characters.
 std::string ReadIniText(const std::string& section, const char* key, const std::string& defaultValue,
                         const std::string& file);

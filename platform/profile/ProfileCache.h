@@ -32,7 +32,7 @@ void ForgetProfileFile(const std::string& path);
 // The thread's versions of its files: 0 outside a read scope; inside one, a value that changes
 // whenever a file of the scope may read otherwise (a new scope, one of the thread's own writes).
 // The address is the thread's own and stays put: a reader on that thread may keep it.
-QN_EXPORT_CXX const uint64_t* ProfileScopeStamp();
+const uint64_t* ProfileScopeStamp();
 
 // While one is alive on a thread, each file that thread reads is checked against the disk once:
 // a call that reads a file key by key sees one version of it and pays one check, not one a key.
