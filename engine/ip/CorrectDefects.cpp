@@ -38,11 +38,12 @@ inline __m256i Load32(const uint8_t* p) { return _mm256_loadu_si256(reinterpret_
 
 // c above hi + t takes hi, c below lo - t takes lo (t 0..255 in every byte).
 inline __m256i Clip32(__m256i c, __m256i lo, __m256i hi, __m256i t) {
-  const __m256i zero = _mm256_setzero_si256();
-  const __m256i notAbove = _mm256_cmpeq_epi8(_mm256_subs_epu8(c, _mm256_adds_epu8(hi, t)), zero);
-  const __m256i notBelow = _mm256_cmpeq_epi8(_mm256_subs_epu8(_mm256_subs_epu8(lo, t), c), zero);
-  // Below: max(c, lo) is lo; above: min(c, hi) is hi; else c stays.
-  return _mm256_min_epu8(_mm256_max_epu8(c, _mm256_andnot_si256(notBelow, lo)), _mm256_or_si256(hi, notAbove));
+  // c moves to its clamp into lo .. hi (lo <= hi) when the move, one of the two differences (the
+  // other is 0), exceeds t.
+  const __m256i clamped = _mm256_min_epu8(_mm256_max_epu8(c, lo), hi);
+  const __m256i move = _mm256_or_si256(_mm256_subs_epu8(c, hi), _mm256_subs_epu8(lo, c));
+  const __m256i stays = _mm256_cmpeq_epi8(_mm256_subs_epu8(move, t), _mm256_setzero_si256());
+  return _mm256_blendv_epi8(clamped, c, stays);
 }
 
 // rows[k] is row y - 2 + k of the unchanged copy (mirrored at the frame edge), at the block's column.
@@ -477,13 +478,12 @@ class DefectPass {
  private:
   static __m128i Load(const uint8_t* p) { return _mm_loadu_si128(reinterpret_cast<const __m128i*>(p)); }
 
-  // c above hi + t takes hi, c below lo - t takes lo (t 0..255 in every byte).
+  // c above hi + t takes hi, c below lo - t takes lo (t 0..255 in every byte), as Clip32.
   static __m128i Clip(__m128i c, __m128i lo, __m128i hi, __m128i t) {
-    const __m128i zero = _mm_setzero_si128();
-    const __m128i notAbove = _mm_cmpeq_epi8(_mm_subs_epu8(c, _mm_adds_epu8(hi, t)), zero);
-    const __m128i notBelow = _mm_cmpeq_epi8(_mm_subs_epu8(_mm_subs_epu8(lo, t), c), zero);
-    const __m128i low = _mm_or_si128(_mm_and_si128(notBelow, c), _mm_andnot_si128(notBelow, lo));
-    return _mm_or_si128(_mm_and_si128(notAbove, low), _mm_andnot_si128(notAbove, hi));
+    const __m128i clamped = _mm_min_epu8(_mm_max_epu8(c, lo), hi);
+    const __m128i move = _mm_or_si128(_mm_subs_epu8(c, hi), _mm_subs_epu8(lo, c));
+    const __m128i stays = _mm_cmpeq_epi8(_mm_subs_epu8(move, t), _mm_setzero_si128());
+    return _mm_or_si128(_mm_and_si128(stays, c), _mm_andnot_si128(stays, clamped));
   }
 
   // Range of the ring of two-apart samples around each of the sixteen at column x.
