@@ -375,22 +375,23 @@ void CountLevelsOfParityAvx2(const IPContext& ctx, int r, uint16_t wantEven, uin
                                          14, 1, 3, 5, 7, 9, 11, 13, 15);
   // Even columns test bit 0 of their flags, odd ones bit 1.
   const __m256i columnBit = _mm256_set1_epi16(0x0201);
-  const __m256i low4 = _mm256_set1_epi8(0x0F), zero = _mm256_setzero_si256();
+  const __m256i low4 = _mm256_set1_epi8(0x0F);
   CountWantedRows(
       ctx, r, tables, taken,
       [&](const uint8_t* row, uint8_t* even, uint8_t* odd, int32_t& evenCount, int32_t& oddCount) {
-        // Counts and width in registers: through the references every store would make the next
-        // block read them back.
+        // Counts, width and constants in registers: through the references every store would make
+        // the next block read them back.
         int32_t nEven = evenCount, nOdd = oddCount;
         const int32_t w = width;
+        const __m256i wanted = buckets, sides = columnBit, nibble = low4, order = split;
         // `inside`: the lanes of the split block that lie in the row.
         auto block = [&](__m256i samples, uint32_t inside) {
           const __m256i flags = _mm256_and_si256(
-              _mm256_shuffle_epi8(buckets, _mm256_and_si256(_mm256_srli_epi16(samples, 4), low4)), columnBit);
+              _mm256_shuffle_epi8(wanted, _mm256_and_si256(_mm256_srli_epi16(samples, 4), nibble)), sides);
           if (_mm256_testz_si256(flags, flags)) return;  // most blocks hold no wanted sample
-          const __m256i v = _mm256_shuffle_epi8(samples, split);
+          const __m256i v = _mm256_shuffle_epi8(samples, order);
           const uint32_t take = ~static_cast<uint32_t>(_mm256_movemask_epi8(
-                                    _mm256_cmpeq_epi8(_mm256_shuffle_epi8(flags, split), zero))) &
+                                    _mm256_cmpeq_epi8(_mm256_shuffle_epi8(flags, order), _mm256_setzero_si256()))) &
                                 inside;
           const __m128i low = _mm256_castsi256_si128(v), high = _mm256_extracti128_si256(v, 1);
           nEven += Pack8(low, 0, take & 0xFF, even + nEven);
