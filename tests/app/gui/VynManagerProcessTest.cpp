@@ -26,6 +26,10 @@ namespace {
 
 using namespace std::chrono_literals;
 
+// A start in a fresh home scans the media plugins first; with the suite's other programs on every
+// core that alone has taken over 20 s. The waits end as soon as the program answers.
+constexpr std::chrono::milliseconds kProgramLimit = 60s;
+
 std::string Read(const std::string& path)
 {
     std::ifstream in(path, std::ios::binary);
@@ -114,7 +118,7 @@ public:
     }
 
     // The exit code, or -1 when it has not ended within the time (or died by a signal).
-    int WaitForExit(std::chrono::milliseconds limit = 20s)
+    int WaitForExit(std::chrono::milliseconds limit = kProgramLimit)
     {
         const auto deadline = std::chrono::steady_clock::now() + limit;
         while (std::chrono::steady_clock::now() < deadline) {
@@ -156,7 +160,7 @@ private:
 
 // Waits until the file holds the text (the program writes its log line by line).
 bool WaitForText(const std::string& path, const std::string& text, Program& program,
-                 std::chrono::milliseconds limit = 20s)
+                 std::chrono::milliseconds limit = kProgramLimit)
 {
     const auto deadline = std::chrono::steady_clock::now() + limit;
     while (std::chrono::steady_clock::now() < deadline) {
@@ -188,7 +192,7 @@ TEST(VynManagerProgram, FirstStartCopiesTheDefaultAndExitWritesTheConfiguration)
     Program program(home);
     ASSERT_TRUE(program.spawned);
     // Without a log file the only outside sign of a running program is its instance lock.
-    const auto deadline = std::chrono::steady_clock::now() + 20s;
+    const auto deadline = std::chrono::steady_clock::now() + kProgramLimit;
     while (!Exists(home.UserConfig()) && std::chrono::steady_clock::now() < deadline)
         std::this_thread::sleep_for(50ms);
     ASSERT_TRUE(Exists(home.UserConfig()));
@@ -459,7 +463,7 @@ TEST(VynManagerProgram, FirstImportKilledHalfWayIsResumedAtTheNextStart)
     Program second(home);
     ASSERT_TRUE(WaitForRowCount(home, second, photos, 180s)) << second.Stderr();
     // The end of the import is recorded once its last rows are stored; give it that moment.
-    const auto deadline = std::chrono::steady_clock::now() + 20s;
+    const auto deadline = std::chrono::steady_clock::now() + kProgramLimit;
     while (Read(home.UserConfig()).find("FirstImportPending=1") != std::string::npos &&
            std::chrono::steady_clock::now() < deadline)
         std::this_thread::sleep_for(50ms);
