@@ -341,12 +341,15 @@ void DemosaicStage(ISPContext& ctx, int32_t processingMode) {
   else if (static_cast<uint32_t>(method) > 9u)
     return;
 
-  // Method 1's rows fill their own side columns where they can, the border fill only its full rows.
-  const bool method1Sides = method == 1 && IspDemosaicMethod1FillsSides(ctx);
-  BorderFill(ctx, BandOfMethod(method), TwoPassForm::kAvx2, !method1Sides);
+  // Method 1's rows fill the border themselves where they can; the frame is recorded all the same.
+  const bool method1Border = method == 1 && IspDemosaicMethod1FillsBorder(ctx);
+  if (method1Border)
+    StartBorderFill(ctx);
+  else
+    BorderFill(ctx, BandOfMethod(method), TwoPassForm::kAvx2, true);
   switch (method) {
     case 0: IspDemosaicMethod0(ctx); break;
-    case 1: IspDemosaicMethod1(ctx, method1Sides); break;
+    case 1: IspDemosaicMethod1(ctx, method1Border); break;
     case 2: DemosaicMethod2(ctx); break;
     case 3: DemosaicMethod3(ctx); break;
     case 4: DemosaicMethod4(ctx); break;

@@ -131,6 +131,14 @@ inline __m256i WithEdgeLane(__m256i v, __m256i e) {
   return _mm256_blend_epi32(v, _mm256_blend_epi16(v, e, 0x80), 0x80);
 }
 
+// v's bytes moved two columns out, as a load two bytes before (kFirst) or after (kLast) the block
+// would give them, the two from beyond the block zero.
+template <Edge kEdge>
+inline __m256i TwoColumnsOut(__m256i v) {
+  if (kEdge == Edge::kFirst) return _mm256_alignr_epi8(v, _mm256_permute2x128_si256(v, v, 0x08), 14);
+  return _mm256_alignr_epi8(_mm256_permute2x128_si256(v, v, 0x81), v, 2);
+}
+
 // The channels of site S with their edge lane from the bilinear ones; the site's own channel is
 // the sample in both.
 template <int S, Edge kEdge>
@@ -141,15 +149,25 @@ inline void TakeEdgeLane(__m256i& b, __m256i& g, __m256i& r, __m256i eb, __m256i
 }
 
 // One block of 32 pixels from p, sites E in the even and O in the odd columns; it reads two
-// columns beyond its 32 on each side and two rows above and below.
-template <int E, int O, Edge kEdge>
-inline __attribute__((always_inline)) void Linear5x5Block(const uint8_t* p, ptrdiff_t stride, uint8_t* o) {
+// columns beyond its 32 on each side and two rows above and below. kBilinear: all of them as the
+// border fill gives them, for the frame's first and last two rows, reading only the rows `up` and
+// `down` bytes away (those reflected at the frame's edge).
+template <int E, int O, Edge kEdge, bool kBilinear = false>
+inline __attribute__((always_inline)) void Linear5x5Block(const uint8_t* p, ptrdiff_t up, ptrdiff_t down,
+                                                          uint8_t* o) {
   auto load = [](const uint8_t* q) { return _mm256_loadu_si256(reinterpret_cast<const __m256i*>(q)); };
-  const __m256i m0 = load(p), a0 = load(p - stride), b0 = load(p + stride);
-  __m256i mL = load(p - 2), mR = load(p + 2);
-  __m256i aL = load(p - stride - 2), aR = load(p - stride + 2);
-  __m256i bL = load(p + stride - 2), bR = load(p + stride + 2);
-  const __m256i a2 = load(p - 2 * stride), b2 = load(p + 2 * stride);
+  // In the first and last two rows the bytes beyond the edge block's outer side may lie outside
+  // the frame: its loads two columns out come from the block's own.
+  auto left = [&](const uint8_t* q) {
+    return kBilinear && kEdge == Edge::kFirst ? TwoColumnsOut<Edge::kFirst>(load(q)) : load(q - 2);
+  };
+  auto right = [&](const uint8_t* q) {
+    return kBilinear && kEdge == Edge::kLast ? TwoColumnsOut<Edge::kLast>(load(q)) : load(q + 2);
+  };
+  const __m256i m0 = load(p), a0 = load(p + up), b0 = load(p + down);
+  __m256i mL = left(p), mR = right(p);
+  __m256i aL = left(p + up), aR = right(p + up);
+  __m256i bL = left(p + down), bR = right(p + down);
   // The reflected neighbour is the block's own sample two bytes on: the edge lane of the loads two
   // columns out reads the block's own (only the edge pixels use that lane, and they are bilinear).
   if (kEdge == Edge::kFirst) {
@@ -166,9 +184,16 @@ inline __attribute__((always_inline)) void Linear5x5Block(const uint8_t* p, ptrd
   const __m256i diagonalE = Add(Add(High(aL), High(a0)), Add(High(bL), High(b0)));
   const __m256i diagonalO = Add(Add(Low(a0), Low(aR)), Add(Low(b0), Low(bR)));
   __m256i be, ge, re, bo, go, ro;
-  SiteChannels<E>(ce, High(mL), co, Low(mL), Low(mR), Low(a0), Low(b0), Low(a2), Low(b2), diagonalE, be, ge, re);
-  SiteChannels<O>(co, ce, Low(mR), High(mL), High(mR), High(a0), High(b0), High(a2), High(b2), diagonalO, bo, go, ro);
-  if (kEdge != Edge::kNone) {
+  if (kBilinear) {
+    BilinearChannels<E>(ce, High(mL), co, Low(a0), Low(b0), diagonalE, be, ge, re);
+    BilinearChannels<O>(co, ce, Low(mR), High(a0), High(b0), diagonalO, bo, go, ro);
+  } else {
+    const __m256i a2 = load(p + 2 * up), b2 = load(p + 2 * down);
+    SiteChannels<E>(ce, High(mL), co, Low(mL), Low(mR), Low(a0), Low(b0), Low(a2), Low(b2), diagonalE, be, ge, re);
+    SiteChannels<O>(co, ce, Low(mR), High(mL), High(mR), High(a0), High(b0), High(a2), High(b2), diagonalO, bo, go,
+                    ro);
+  }
+  if (kEdge != Edge::kNone && !kBilinear) {
     __m256i eb, eg, er;
     BilinearChannels<E>(ce, High(mL), co, Low(a0), Low(b0), diagonalE, eb, eg, er);
     TakeEdgeLane<E, kEdge>(be, ge, re, eb, eg, er);
@@ -182,38 +207,58 @@ inline __attribute__((always_inline)) void Linear5x5Block(const uint8_t* p, ptrd
   StoreBgr16(o + 48, _mm256_extracti128_si256(b, 1), _mm256_extracti128_si256(g, 1), _mm256_extracti128_si256(r, 1));
 }
 
+// A whole frame row of an even width of at least 34, blocks from column 0 to the last column, the
+// two side columns at each edge taken in the first and last blocks.
+template <int E, int O, bool kBilinear>
+void WholeRow(const uint8_t* raw, ptrdiff_t up, ptrdiff_t down, int width, uint8_t* out) {
+  Linear5x5Block<E, O, Edge::kFirst, kBilinear>(raw, up, down, out);
+  for (int x = 32; x < width - 32; x += 32)
+    Linear5x5Block<E, O, Edge::kNone, kBilinear>(raw + x, up, down, out + size_t(x) * 3);
+  Linear5x5Block<E, O, Edge::kLast, kBilinear>(raw + width - 32, up, down, out + size_t(width - 32) * 3);
+}
+
 // One frame row, sites E in the even and O in the odd columns: the interior in blocks of 32
 // pixels from column 2. The last block ends at the last interior column and may overlap the one
 // before it (both give the same bytes for the columns they share), so that a row's tail costs one
 // block rather than up to 31 pixels of the reference; only an odd width leaves one to it.
-// kSides (even widths of at least 34): the whole row, blocks from column 0 to the last column,
-// the two side columns at each edge taken in the first and last blocks.
+// kSides (even widths of at least 34): the whole row.
 template <int E, int O, bool kSides>
 void Linear5x5Row(const uint8_t* raw, ptrdiff_t stride, int width, uint8_t* out) {
-  if (kSides) {
-    Linear5x5Block<E, O, Edge::kFirst>(raw, stride, out);
-    for (int x = 32; x < width - 32; x += 32)
-      Linear5x5Block<E, O, Edge::kNone>(raw + x, stride, out + size_t(x) * 3);
-    Linear5x5Block<E, O, Edge::kLast>(raw + width - 32, stride, out + size_t(width - 32) * 3);
-    return;
-  }
+  if (kSides) return WholeRow<E, O, false>(raw, -stride, stride, width, out);
   // Blocks start on even columns and read two columns beyond their 32.
   const int last = (width - 34) & ~1;
   int x = 2;
   for (; x <= last; x = x == last || x + 32 <= last ? x + 32 : last)
-    Linear5x5Block<E, O, Edge::kNone>(raw + x, stride, out + size_t(x) * 3);
+    Linear5x5Block<E, O, Edge::kNone>(raw + x, -stride, stride, out + size_t(x) * 3);
   ReferenceColumns(static_cast<BayerSite>(E), static_cast<BayerSite>(O), raw, stride, x, width - 2, out);
 }
 
+// kSides: the whole frame, the first and last two rows bilinear as the border fill gives them
+// (heights of at least 5, row -1 read as row 1 and row h as h - 2).
 template <int Phase, bool kSides>
 void Linear5x5Avx2(const uint8_t* raw, uint8_t* rgb, int w, int h) {
   constexpr BayerSite e0 = kPhaseSites[Phase][0], o0 = kPhaseSites[Phase][1];
   constexpr BayerSite e1 = kPhaseSites[Phase][2], o1 = kPhaseSites[Phase][3];
+  const ptrdiff_t s = w;
+  auto bilinearRow = [&](int r, ptrdiff_t up, ptrdiff_t down) {
+    const uint8_t* row = raw + size_t(r) * w;
+    uint8_t* out = rgb + size_t(r) * w * 3;
+    if (r & 1) WholeRow<e1, o1, true>(row, up, down, w, out);
+    else WholeRow<e0, o0, true>(row, up, down, w, out);
+  };
+  if (kSides) {
+    bilinearRow(0, s, s);
+    bilinearRow(1, -s, s);
+  }
   for (int r = 2; r <= h - 3; ++r) {
     const uint8_t* row = raw + size_t(r) * w;
     uint8_t* out = rgb + size_t(r) * w * 3;
     if (r & 1) Linear5x5Row<e1, o1, kSides>(row, w, w, out);
     else Linear5x5Row<e0, o0, kSides>(row, w, w, out);
+  }
+  if (kSides) {
+    bilinearRow(h - 2, -s, s);
+    bilinearRow(h - 1, -s, -s);
   }
 }
 
@@ -246,15 +291,15 @@ void IspDemosaicMethod1Interior(const uint8_t* raw, uint8_t* rgb, int w, int h, 
   Linear5x5Avx2<false>(raw, rgb, w, h, phase);
 }
 
-bool IspDemosaicMethod1FillsSides(const ISPContext& ctx) {
+bool IspDemosaicMethod1FillsBorder(const ISPContext& ctx) {
   return HasAvx2() && ctx.Width % 2 == 0 && ctx.Width >= 34 && ctx.Height >= 5;
 }
 
-void IspDemosaicMethod1(ISPContext& ctx, bool sideColumns) {
+void IspDemosaicMethod1(ISPContext& ctx, bool border) {
   const int w = ctx.Width, h = ctx.Height;
   if (ctx.Raw == nullptr || ctx.Rgb == nullptr || ctx.Info == nullptr || w < 5 || h < 5) return;
   if (!IsBayerPhase(ctx.Info->BayerPhase)) return;
-  if (sideColumns && IspDemosaicMethod1FillsSides(ctx))
+  if (border && IspDemosaicMethod1FillsBorder(ctx))
     return Linear5x5Avx2<true>(ctx.Raw, ctx.Rgb, w, h, ctx.Info->BayerPhase);
   IspDemosaicMethod1Interior(ctx.Raw, ctx.Rgb, w, h, ctx.Info->BayerPhase, false);
 }
