@@ -3,6 +3,7 @@
 
 #include "engine/common/BayerSites.h"
 #include "engine/common/DemosaicRows.h"
+#include "engine/isp/BilinearSites.h"
 #include "engine/isp/DemosaicStage.h"
 #include "engine/isp/EdgeLanes.h"
 
@@ -120,8 +121,8 @@ inline void BilinearChannels(__m256i c, __m256i l1, __m256i r1, __m256i u1, __m2
   }
 }
 
-// A block of 32 pixels at the first column has its first two pixels bilinear (column -1 read as
-// column 1), one ending at the last of an even width its last two (column w read as w - 2).
+// The bilinear blocks of the first and last two rows at the first column read column -1 as column 1,
+// those ending at the last column of an even width column w as w - 2.
 using edge_lanes::Edge;
 
 // v with the edge's 16-bit lane (lane 0 for kFirst, 15 for kLast) taken from e.
@@ -139,46 +140,26 @@ inline __m256i TwoColumnsOut(__m256i v) {
   return _mm256_alignr_epi8(_mm256_permute2x128_si256(v, v, 0x81), v, 2);
 }
 
-// The channels of site S with their edge lane from the bilinear ones; the site's own channel is
-// the sample in both.
-template <int S, Edge kEdge>
-inline void TakeEdgeLane(__m256i& b, __m256i& g, __m256i& r, __m256i eb, __m256i eg, __m256i er) {
-  if (S != kSiteB) b = WithEdgeLane<kEdge>(b, eb);
-  if (S == kSiteR || S == kSiteB) g = WithEdgeLane<kEdge>(g, eg);
-  if (S != kSiteR) r = WithEdgeLane<kEdge>(r, er);
-}
-
 // One block of 32 pixels from p, sites E in the even and O in the odd columns; it reads two
 // columns beyond its 32 on each side and two rows above and below. kBilinear: all of them as the
 // border fill gives them, for the frame's first and last two rows, reading only the rows `up` and
-// `down` bytes away (those reflected at the frame's edge).
-template <int E, int O, Edge kEdge, bool kBilinear = false>
+// `down` bytes away (those reflected at the frame's edge); a block at the frame's edge (kEdge)
+// reads nothing beyond it, the bytes outside the frame taken reflected from its own.
+template <int E, int O, bool kBilinear, Edge kEdge = Edge::kNone>
 inline __attribute__((always_inline)) void Linear5x5Block(const uint8_t* p, ptrdiff_t up, ptrdiff_t down,
                                                           uint8_t* o) {
+  static_assert(kBilinear || kEdge == Edge::kNone, "the 5 x 5 blocks leave the side columns to their row");
   auto load = [](const uint8_t* q) { return _mm256_loadu_si256(reinterpret_cast<const __m256i*>(q)); };
-  // In the first and last two rows the bytes beyond the edge block's outer side may lie outside
-  // the frame: its loads two columns out come from the block's own.
-  auto left = [&](const uint8_t* q) {
-    return kBilinear && kEdge == Edge::kFirst ? TwoColumnsOut<Edge::kFirst>(load(q)) : load(q - 2);
-  };
-  auto right = [&](const uint8_t* q) {
-    return kBilinear && kEdge == Edge::kLast ? TwoColumnsOut<Edge::kLast>(load(q)) : load(q + 2);
-  };
   const __m256i m0 = load(p), a0 = load(p + up), b0 = load(p + down);
-  __m256i mL = left(p), mR = right(p);
-  __m256i aL = left(p + up), aR = right(p + up);
-  __m256i bL = left(p + down), bR = right(p + down);
-  // The reflected neighbour is the block's own sample two bytes on: the edge lane of the loads two
-  // columns out reads the block's own (only the edge pixels use that lane, and they are bilinear).
-  if (kEdge == Edge::kFirst) {
-    mL = WithEdgeLane<kEdge>(mL, m0);
-    aL = WithEdgeLane<kEdge>(aL, a0);
-    bL = WithEdgeLane<kEdge>(bL, b0);
-  } else if (kEdge == Edge::kLast) {
-    mR = WithEdgeLane<kEdge>(mR, m0);
-    aR = WithEdgeLane<kEdge>(aR, a0);
-    bR = WithEdgeLane<kEdge>(bR, b0);
-  }
+  auto left = [&](const uint8_t* q, __m256i own) {
+    return kEdge == Edge::kFirst ? WithEdgeLane<kEdge>(TwoColumnsOut<kEdge>(own), own) : load(q - 2);
+  };
+  auto right = [&](const uint8_t* q, __m256i own) {
+    return kEdge == Edge::kLast ? WithEdgeLane<kEdge>(TwoColumnsOut<kEdge>(own), own) : load(q + 2);
+  };
+  const __m256i mL = left(p, m0), mR = right(p, m0);
+  const __m256i aL = left(p + up, a0), aR = right(p + up, a0);
+  const __m256i bL = left(p + down, b0), bR = right(p + down, b0);
   // Even columns: the pixel itself is a low byte; its odd neighbours are high bytes.
   const __m256i ce = Low(m0), co = High(m0);
   const __m256i diagonalE = Add(Add(High(aL), High(a0)), Add(High(bL), High(b0)));
@@ -193,13 +174,6 @@ inline __attribute__((always_inline)) void Linear5x5Block(const uint8_t* p, ptrd
     SiteChannels<O>(co, ce, Low(mR), High(mL), High(mR), High(a0), High(b0), High(a2), High(b2), diagonalO, bo, go,
                     ro);
   }
-  if (kEdge != Edge::kNone && !kBilinear) {
-    __m256i eb, eg, er;
-    BilinearChannels<E>(ce, High(mL), co, Low(a0), Low(b0), diagonalE, eb, eg, er);
-    TakeEdgeLane<E, kEdge>(be, ge, re, eb, eg, er);
-    BilinearChannels<O>(co, ce, Low(mR), High(a0), High(b0), diagonalO, eb, eg, er);
-    TakeEdgeLane<O, kEdge>(bo, go, ro, eb, eg, er);
-  }
   const __m256i b = _mm256_or_si256(be, _mm256_slli_epi16(bo, 8));
   const __m256i g = _mm256_or_si256(ge, _mm256_slli_epi16(go, 8));
   const __m256i r = _mm256_or_si256(re, _mm256_slli_epi16(ro, 8));
@@ -207,14 +181,27 @@ inline __attribute__((always_inline)) void Linear5x5Block(const uint8_t* p, ptrd
   StoreBgr16(o + 48, _mm256_extracti128_si256(b, 1), _mm256_extracti128_si256(g, 1), _mm256_extracti128_si256(r, 1));
 }
 
-// A whole frame row of an even width of at least 34, blocks from column 0 to the last column, the
-// two side columns at each edge taken in the first and last blocks.
+// A whole frame row of an even width of at least 34 in blocks from column 0 to the last column, the
+// last block overlapping the one before where the width is no multiple of 32 (both give the same
+// bytes for the columns they share). The first and last two rows (kBilinear) are bilinear
+// throughout. In the others the edge blocks take the bytes before and after the row (the rows
+// above and below) as their outer columns, and the two pixels at each edge are then made bilinear
+// one at a time, as the border fill gives them: cheaper than blending them into the blocks' lanes.
 template <int E, int O, bool kBilinear>
 void WholeRow(const uint8_t* raw, ptrdiff_t up, ptrdiff_t down, int width, uint8_t* out) {
-  Linear5x5Block<E, O, Edge::kFirst, kBilinear>(raw, up, down, out);
-  for (int x = 32; x < width - 32; x += 32)
-    Linear5x5Block<E, O, Edge::kNone, kBilinear>(raw + x, up, down, out + size_t(x) * 3);
-  Linear5x5Block<E, O, Edge::kLast, kBilinear>(raw + width - 32, up, down, out + size_t(width - 32) * 3);
+  if (kBilinear) {
+    Linear5x5Block<E, O, true, Edge::kFirst>(raw, up, down, out);
+    for (int x = 32; x < width - 32; x += 32) Linear5x5Block<E, O, true>(raw + x, up, down, out + size_t(x) * 3);
+    Linear5x5Block<E, O, true, Edge::kLast>(raw + width - 32, up, down, out + size_t(width - 32) * 3);
+    return;
+  }
+  for (int x = 0; x < width - 32; x += 32) Linear5x5Block<E, O, false>(raw + x, up, down, out + size_t(x) * 3);
+  Linear5x5Block<E, O, false>(raw + width - 32, up, down, out + size_t(width - 32) * 3);
+  constexpr BayerSite even = static_cast<BayerSite>(E), odd = static_cast<BayerSite>(O);
+  BilinearPixel<even>(raw, up, down, 1, 1, out);
+  BilinearPixel<odd>(raw + 1, up, down, -1, 1, out + 3);
+  BilinearPixel<even>(raw + width - 2, up, down, -1, 1, out + size_t(width - 2) * 3);
+  BilinearPixel<odd>(raw + width - 1, up, down, -1, -1, out + size_t(width - 1) * 3);
 }
 
 // One frame row, sites E in the even and O in the odd columns: the interior in blocks of 32
@@ -229,7 +216,7 @@ void Linear5x5Row(const uint8_t* raw, ptrdiff_t stride, int width, uint8_t* out)
   const int last = (width - 34) & ~1;
   int x = 2;
   for (; x <= last; x = x == last || x + 32 <= last ? x + 32 : last)
-    Linear5x5Block<E, O, Edge::kNone>(raw + x, -stride, stride, out + size_t(x) * 3);
+    Linear5x5Block<E, O, false>(raw + x, -stride, stride, out + size_t(x) * 3);
   ReferenceColumns(static_cast<BayerSite>(E), static_cast<BayerSite>(O), raw, stride, x, width - 2, out);
 }
 
