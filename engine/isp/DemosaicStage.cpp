@@ -10,6 +10,7 @@
 #include "engine/isp/BilinearSites.h"
 #include "engine/isp/EdgeLanes.h"
 #include "engine/isp/IspSettings.h"
+#include "platform/profile/ProfileCache.h"
 
 namespace {
 
@@ -29,7 +30,15 @@ int Reflect(int i, int size, int total) {
   return std::clamp(i, 0, std::max(size - 1, 0));
 }
 
-int BandOfMethod(int method) { return (method == 1 || method == 3 || method == 5) ? 2 : 4; }
+// The pixels each method leaves to the border fill. Methods 0, 6 and 7 work out every byte of
+// rows and columns 2 .. size - 3 and read the fill's green no further in, so a wider band would
+// only be written over.
+int BandOfMethod(int method) {
+  switch (method) {
+    case 0: case 1: case 3: case 5: case 6: case 7: return 2;
+    default: return 4;
+  }
+}
 
 void FillBorderPixel(const ISPContext& ctx, BayerSite kind, int r, int c, uint8_t* out) {
   const uint8_t* raw = ctx.Raw;
@@ -324,18 +333,23 @@ void DemosaicBorderFillFullRows(ISPContext& ctx, int band, TwoPassForm form) { B
 void DemosaicBorderFill(ISPContext& ctx, int band) { DemosaicBorderFill(ctx, band, TwoPassForm::kAvx2); }
 
 void DemosaicStage(ISPContext& ctx, int32_t processingMode) {
+  // The method's keys come from the version of the file its name came from, checked once.
+  const qn::ProfileReadScope settingsRead;
   int method = ReadStageInt("CI", 9);
   if (processingMode != 0)
     method = 3;
   else if (static_cast<uint32_t>(method) > 9u)
     return;
 
-  // Method 1's rows fill their own side columns where they can, the border fill only its full rows.
-  const bool method1Sides = method == 1 && IspDemosaicMethod1FillsSides(ctx);
-  BorderFill(ctx, BandOfMethod(method), TwoPassForm::kAvx2, !method1Sides);
+  // Method 1's rows fill the border themselves where they can; the frame is recorded all the same.
+  const bool method1Border = method == 1 && IspDemosaicMethod1FillsBorder(ctx);
+  if (method1Border)
+    StartBorderFill(ctx);
+  else
+    BorderFill(ctx, BandOfMethod(method), TwoPassForm::kAvx2, true);
   switch (method) {
     case 0: IspDemosaicMethod0(ctx); break;
-    case 1: IspDemosaicMethod1(ctx, method1Sides); break;
+    case 1: IspDemosaicMethod1(ctx, method1Border); break;
     case 2: DemosaicMethod2(ctx); break;
     case 3: DemosaicMethod3(ctx); break;
     case 4: DemosaicMethod4(ctx); break;

@@ -30,11 +30,11 @@ int64_t MirrorPixelIndex(int row, int column);
 // The demosaic methods; each writes its part of Rgb and leaves the rest as the border fill left it.
 void IspDemosaicMethod0(ISPContext& ctx);
 void IspDemosaicMethod1(ISPContext& ctx);
-// True where method 1's rows can also fill their two side columns at each edge, as the border fill
-// would (even widths of at least 34, with AVX2); `sideColumns` asks them to, the border fill having
-// left those columns (DemosaicBorderFillFullRows).
-bool IspDemosaicMethod1FillsSides(const ISPContext& ctx);
-void IspDemosaicMethod1(ISPContext& ctx, bool sideColumns);
+// True where method 1's rows can also fill the pixels within two of an edge, as the border fill
+// would (even widths of at least 34, heights of at least 5, with AVX2); `border` asks them to, in
+// place of the border fill.
+bool IspDemosaicMethod1FillsBorder(const ISPContext& ctx);
+void IspDemosaicMethod1(ISPContext& ctx, bool border);
 // Method 1's interior alone (rows and columns 2 .. size - 3), frames of at least 5 x 5;
 // `reference` takes the per-pixel form that the row loop is held to byte for byte.
 void IspDemosaicMethod1Interior(const uint8_t* raw, uint8_t* rgb, int width, int height, int phase, bool reference);

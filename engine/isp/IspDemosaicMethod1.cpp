@@ -3,6 +3,7 @@
 
 #include "engine/common/BayerSites.h"
 #include "engine/common/DemosaicRows.h"
+#include "engine/isp/BilinearSites.h"
 #include "engine/isp/DemosaicStage.h"
 #include "engine/isp/EdgeLanes.h"
 
@@ -120,8 +121,8 @@ inline void BilinearChannels(__m256i c, __m256i l1, __m256i r1, __m256i u1, __m2
   }
 }
 
-// A block of 32 pixels at the first column has its first two pixels bilinear (column -1 read as
-// column 1), one ending at the last of an even width its last two (column w read as w - 2).
+// The bilinear blocks of the first and last two rows at the first column read column -1 as column 1,
+// those ending at the last column of an even width column w as w - 2.
 using edge_lanes::Edge;
 
 // v with the edge's 16-bit lane (lane 0 for kFirst, 15 for kLast) taken from e.
@@ -131,49 +132,47 @@ inline __m256i WithEdgeLane(__m256i v, __m256i e) {
   return _mm256_blend_epi32(v, _mm256_blend_epi16(v, e, 0x80), 0x80);
 }
 
-// The channels of site S with their edge lane from the bilinear ones; the site's own channel is
-// the sample in both.
-template <int S, Edge kEdge>
-inline void TakeEdgeLane(__m256i& b, __m256i& g, __m256i& r, __m256i eb, __m256i eg, __m256i er) {
-  if (S != kSiteB) b = WithEdgeLane<kEdge>(b, eb);
-  if (S == kSiteR || S == kSiteB) g = WithEdgeLane<kEdge>(g, eg);
-  if (S != kSiteR) r = WithEdgeLane<kEdge>(r, er);
+// v's bytes moved two columns out, as a load two bytes before (kFirst) or after (kLast) the block
+// would give them, the two from beyond the block zero.
+template <Edge kEdge>
+inline __m256i TwoColumnsOut(__m256i v) {
+  if (kEdge == Edge::kFirst) return _mm256_alignr_epi8(v, _mm256_permute2x128_si256(v, v, 0x08), 14);
+  return _mm256_alignr_epi8(_mm256_permute2x128_si256(v, v, 0x81), v, 2);
 }
 
 // One block of 32 pixels from p, sites E in the even and O in the odd columns; it reads two
-// columns beyond its 32 on each side and two rows above and below.
-template <int E, int O, Edge kEdge>
-inline __attribute__((always_inline)) void Linear5x5Block(const uint8_t* p, ptrdiff_t stride, uint8_t* o) {
+// columns beyond its 32 on each side and two rows above and below. kBilinear: all of them as the
+// border fill gives them, for the frame's first and last two rows, reading only the rows `up` and
+// `down` bytes away (those reflected at the frame's edge); a block at the frame's edge (kEdge)
+// reads nothing beyond it, the bytes outside the frame taken reflected from its own.
+template <int E, int O, bool kBilinear, Edge kEdge = Edge::kNone>
+inline __attribute__((always_inline)) void Linear5x5Block(const uint8_t* p, ptrdiff_t up, ptrdiff_t down,
+                                                          uint8_t* o) {
+  static_assert(kBilinear || kEdge == Edge::kNone, "the 5 x 5 blocks leave the side columns to their row");
   auto load = [](const uint8_t* q) { return _mm256_loadu_si256(reinterpret_cast<const __m256i*>(q)); };
-  const __m256i m0 = load(p), a0 = load(p - stride), b0 = load(p + stride);
-  __m256i mL = load(p - 2), mR = load(p + 2);
-  __m256i aL = load(p - stride - 2), aR = load(p - stride + 2);
-  __m256i bL = load(p + stride - 2), bR = load(p + stride + 2);
-  const __m256i a2 = load(p - 2 * stride), b2 = load(p + 2 * stride);
-  // The reflected neighbour is the block's own sample two bytes on: the edge lane of the loads two
-  // columns out reads the block's own (only the edge pixels use that lane, and they are bilinear).
-  if (kEdge == Edge::kFirst) {
-    mL = WithEdgeLane<kEdge>(mL, m0);
-    aL = WithEdgeLane<kEdge>(aL, a0);
-    bL = WithEdgeLane<kEdge>(bL, b0);
-  } else if (kEdge == Edge::kLast) {
-    mR = WithEdgeLane<kEdge>(mR, m0);
-    aR = WithEdgeLane<kEdge>(aR, a0);
-    bR = WithEdgeLane<kEdge>(bR, b0);
-  }
+  const __m256i m0 = load(p), a0 = load(p + up), b0 = load(p + down);
+  auto left = [&](const uint8_t* q, __m256i own) {
+    return kEdge == Edge::kFirst ? WithEdgeLane<kEdge>(TwoColumnsOut<kEdge>(own), own) : load(q - 2);
+  };
+  auto right = [&](const uint8_t* q, __m256i own) {
+    return kEdge == Edge::kLast ? WithEdgeLane<kEdge>(TwoColumnsOut<kEdge>(own), own) : load(q + 2);
+  };
+  const __m256i mL = left(p, m0), mR = right(p, m0);
+  const __m256i aL = left(p + up, a0), aR = right(p + up, a0);
+  const __m256i bL = left(p + down, b0), bR = right(p + down, b0);
   // Even columns: the pixel itself is a low byte; its odd neighbours are high bytes.
   const __m256i ce = Low(m0), co = High(m0);
   const __m256i diagonalE = Add(Add(High(aL), High(a0)), Add(High(bL), High(b0)));
   const __m256i diagonalO = Add(Add(Low(a0), Low(aR)), Add(Low(b0), Low(bR)));
   __m256i be, ge, re, bo, go, ro;
-  SiteChannels<E>(ce, High(mL), co, Low(mL), Low(mR), Low(a0), Low(b0), Low(a2), Low(b2), diagonalE, be, ge, re);
-  SiteChannels<O>(co, ce, Low(mR), High(mL), High(mR), High(a0), High(b0), High(a2), High(b2), diagonalO, bo, go, ro);
-  if (kEdge != Edge::kNone) {
-    __m256i eb, eg, er;
-    BilinearChannels<E>(ce, High(mL), co, Low(a0), Low(b0), diagonalE, eb, eg, er);
-    TakeEdgeLane<E, kEdge>(be, ge, re, eb, eg, er);
-    BilinearChannels<O>(co, ce, Low(mR), High(a0), High(b0), diagonalO, eb, eg, er);
-    TakeEdgeLane<O, kEdge>(bo, go, ro, eb, eg, er);
+  if (kBilinear) {
+    BilinearChannels<E>(ce, High(mL), co, Low(a0), Low(b0), diagonalE, be, ge, re);
+    BilinearChannels<O>(co, ce, Low(mR), High(a0), High(b0), diagonalO, bo, go, ro);
+  } else {
+    const __m256i a2 = load(p + 2 * up), b2 = load(p + 2 * down);
+    SiteChannels<E>(ce, High(mL), co, Low(mL), Low(mR), Low(a0), Low(b0), Low(a2), Low(b2), diagonalE, be, ge, re);
+    SiteChannels<O>(co, ce, Low(mR), High(mL), High(mR), High(a0), High(b0), High(a2), High(b2), diagonalO, bo, go,
+                    ro);
   }
   const __m256i b = _mm256_or_si256(be, _mm256_slli_epi16(bo, 8));
   const __m256i g = _mm256_or_si256(ge, _mm256_slli_epi16(go, 8));
@@ -182,38 +181,71 @@ inline __attribute__((always_inline)) void Linear5x5Block(const uint8_t* p, ptrd
   StoreBgr16(o + 48, _mm256_extracti128_si256(b, 1), _mm256_extracti128_si256(g, 1), _mm256_extracti128_si256(r, 1));
 }
 
+// A whole frame row of an even width of at least 34 in blocks from column 0 to the last column, the
+// last block overlapping the one before where the width is no multiple of 32 (both give the same
+// bytes for the columns they share). The first and last two rows (kBilinear) are bilinear
+// throughout. In the others the edge blocks take the bytes before and after the row (the rows
+// above and below) as their outer columns, and the two pixels at each edge are then made bilinear
+// one at a time, as the border fill gives them: cheaper than blending them into the blocks' lanes.
+template <int E, int O, bool kBilinear>
+void WholeRow(const uint8_t* raw, ptrdiff_t up, ptrdiff_t down, int width, uint8_t* out) {
+  if (kBilinear) {
+    Linear5x5Block<E, O, true, Edge::kFirst>(raw, up, down, out);
+    for (int x = 32; x < width - 32; x += 32) Linear5x5Block<E, O, true>(raw + x, up, down, out + size_t(x) * 3);
+    Linear5x5Block<E, O, true, Edge::kLast>(raw + width - 32, up, down, out + size_t(width - 32) * 3);
+    return;
+  }
+  for (int x = 0; x < width - 32; x += 32) Linear5x5Block<E, O, false>(raw + x, up, down, out + size_t(x) * 3);
+  Linear5x5Block<E, O, false>(raw + width - 32, up, down, out + size_t(width - 32) * 3);
+  constexpr BayerSite even = static_cast<BayerSite>(E), odd = static_cast<BayerSite>(O);
+  BilinearPixel<even>(raw, up, down, 1, 1, out);
+  BilinearPixel<odd>(raw + 1, up, down, -1, 1, out + 3);
+  BilinearPixel<even>(raw + width - 2, up, down, -1, 1, out + size_t(width - 2) * 3);
+  BilinearPixel<odd>(raw + width - 1, up, down, -1, -1, out + size_t(width - 1) * 3);
+}
+
 // One frame row, sites E in the even and O in the odd columns: the interior in blocks of 32
 // pixels from column 2. The last block ends at the last interior column and may overlap the one
 // before it (both give the same bytes for the columns they share), so that a row's tail costs one
 // block rather than up to 31 pixels of the reference; only an odd width leaves one to it.
-// kSides (even widths of at least 34): the whole row, blocks from column 0 to the last column,
-// the two side columns at each edge taken in the first and last blocks.
+// kSides (even widths of at least 34): the whole row.
 template <int E, int O, bool kSides>
 void Linear5x5Row(const uint8_t* raw, ptrdiff_t stride, int width, uint8_t* out) {
-  if (kSides) {
-    Linear5x5Block<E, O, Edge::kFirst>(raw, stride, out);
-    for (int x = 32; x < width - 32; x += 32)
-      Linear5x5Block<E, O, Edge::kNone>(raw + x, stride, out + size_t(x) * 3);
-    Linear5x5Block<E, O, Edge::kLast>(raw + width - 32, stride, out + size_t(width - 32) * 3);
-    return;
-  }
+  if (kSides) return WholeRow<E, O, false>(raw, -stride, stride, width, out);
   // Blocks start on even columns and read two columns beyond their 32.
   const int last = (width - 34) & ~1;
   int x = 2;
   for (; x <= last; x = x == last || x + 32 <= last ? x + 32 : last)
-    Linear5x5Block<E, O, Edge::kNone>(raw + x, stride, out + size_t(x) * 3);
+    Linear5x5Block<E, O, false>(raw + x, -stride, stride, out + size_t(x) * 3);
   ReferenceColumns(static_cast<BayerSite>(E), static_cast<BayerSite>(O), raw, stride, x, width - 2, out);
 }
 
+// kSides: the whole frame, the first and last two rows bilinear as the border fill gives them
+// (heights of at least 5, row -1 read as row 1 and row h as h - 2).
 template <int Phase, bool kSides>
 void Linear5x5Avx2(const uint8_t* raw, uint8_t* rgb, int w, int h) {
   constexpr BayerSite e0 = kPhaseSites[Phase][0], o0 = kPhaseSites[Phase][1];
   constexpr BayerSite e1 = kPhaseSites[Phase][2], o1 = kPhaseSites[Phase][3];
+  const ptrdiff_t s = w;
+  auto bilinearRow = [&](int r, ptrdiff_t up, ptrdiff_t down) {
+    const uint8_t* row = raw + size_t(r) * w;
+    uint8_t* out = rgb + size_t(r) * w * 3;
+    if (r & 1) WholeRow<e1, o1, true>(row, up, down, w, out);
+    else WholeRow<e0, o0, true>(row, up, down, w, out);
+  };
+  if (kSides) {
+    bilinearRow(0, s, s);
+    bilinearRow(1, -s, s);
+  }
   for (int r = 2; r <= h - 3; ++r) {
     const uint8_t* row = raw + size_t(r) * w;
     uint8_t* out = rgb + size_t(r) * w * 3;
     if (r & 1) Linear5x5Row<e1, o1, kSides>(row, w, w, out);
     else Linear5x5Row<e0, o0, kSides>(row, w, w, out);
+  }
+  if (kSides) {
+    bilinearRow(h - 2, -s, s);
+    bilinearRow(h - 1, -s, -s);
   }
 }
 
@@ -246,15 +278,15 @@ void IspDemosaicMethod1Interior(const uint8_t* raw, uint8_t* rgb, int w, int h, 
   Linear5x5Avx2<false>(raw, rgb, w, h, phase);
 }
 
-bool IspDemosaicMethod1FillsSides(const ISPContext& ctx) {
+bool IspDemosaicMethod1FillsBorder(const ISPContext& ctx) {
   return HasAvx2() && ctx.Width % 2 == 0 && ctx.Width >= 34 && ctx.Height >= 5;
 }
 
-void IspDemosaicMethod1(ISPContext& ctx, bool sideColumns) {
+void IspDemosaicMethod1(ISPContext& ctx, bool border) {
   const int w = ctx.Width, h = ctx.Height;
   if (ctx.Raw == nullptr || ctx.Rgb == nullptr || ctx.Info == nullptr || w < 5 || h < 5) return;
   if (!IsBayerPhase(ctx.Info->BayerPhase)) return;
-  if (sideColumns && IspDemosaicMethod1FillsSides(ctx))
+  if (border && IspDemosaicMethod1FillsBorder(ctx))
     return Linear5x5Avx2<true>(ctx.Raw, ctx.Rgb, w, h, ctx.Info->BayerPhase);
   IspDemosaicMethod1Interior(ctx.Raw, ctx.Rgb, w, h, ctx.Info->BayerPhase, false);
 }

@@ -220,16 +220,16 @@ TEST(Linear5x5Rows, MatchThePerPixelForm) {
       {{5, 5}, {35, 6}, {36, 5}, {37, 7}, {38, 6}, {66, 5}, {67, 6}, {69, 5}, {99, 8}, {100, 7}, {131, 6}}, 404);
 }
 
-// The whole stage with method 1 gives the border fill's and the interior's per-pixel bytes at every
-// CPU level: where its rows take the side columns too (even widths from 34), at the first and last
-// columns of every phase, with one block, blocks overlapping at the row's end, and whole blocks;
-// and where they leave them to the border fill (odd and narrower widths).
-TEST(Linear5x5Rows, TakeTheSideColumnsAsTheBorderFillGivesThem) {
-  const int sizes[][2] = {{5, 5}, {32, 6}, {33, 7}, {34, 5}, {34, 9}, {35, 6}, {36, 7},
-                          {64, 6}, {66, 8}, {67, 5}, {96, 5}, {100, 9}, {160, 12}};
+namespace {
+
+// The whole stage with `method` gives, at every CPU level, the bytes `reference` makes of a plane
+// filled as the stage's is, on noise frames of each size in every phase.
+template <typename Reference>
+void ExpectStageGives(int method, std::initializer_list<std::array<int, 2>> sizes, unsigned seed,
+                      Reference reference) {
   isptest::TempFolder folder;
-  SetCurrentSettings(folder.Write("sensor.ini", "[48]\nCI=1\n"), "48");
-  std::mt19937 rng(606);
+  SetCurrentSettings(folder.Write("sensor.ini", "[48]\nCI=" + std::to_string(method) + "\n"), "48");
+  std::mt19937 rng(seed);
   for (const auto& size : sizes) {
     const int w = size[0], h = size[1];
     std::vector<uint8_t> raw(size_t(w) * h);
@@ -239,19 +239,35 @@ TEST(Linear5x5Rows, TakeTheSideColumnsAsTheBorderFillGivesThem) {
       info.Width = w;
       info.Height = h;
       info.BayerPhase = phase;
-      std::vector<uint8_t> reference(raw.size() * 3, 0xA5);
-      ISPContext refCtx = MakeIspContext(&info, raw.data(), reference.data());
-      DemosaicBorderFillReference(refCtx, 2);
-      IspDemosaicMethod1Interior(raw.data(), reference.data(), w, h, phase, true);
+      std::vector<uint8_t> expected(raw.size() * 3, 0xA5);
+      ISPContext refCtx = MakeIspContext(&info, raw.data(), expected.data());
+      reference(refCtx);
       for (const CpuLevel level : CpuLevelsThisProcessorRuns()) {
         const ScopedCpuLimit limit(level);
         std::vector<uint8_t> rgb(raw.size() * 3, 0xA5);
         ISPContext ctx = MakeIspContext(&info, raw.data(), rgb.data());
         DemosaicStage(ctx, 0);
-        ASSERT_EQ(rgb, reference) << w << "x" << h << " phase " << phase << " " << CpuLevelName(level);
+        ASSERT_EQ(rgb, expected) << w << "x" << h << " method " << method << " phase " << phase << " "
+                                 << CpuLevelName(level);
       }
     }
   }
+}
+
+}  // namespace
+
+// The whole stage with method 1 gives the border fill's and the interior's per-pixel bytes at every
+// CPU level: where its rows take the border too (even widths from 34), at the first and last
+// columns and rows of every phase, with one block, blocks overlapping at the row's end, and whole
+// blocks; and where they leave it to the border fill (odd and narrower widths).
+TEST(Linear5x5Rows, TakeTheBorderAsTheBorderFillGivesIt) {
+  ExpectStageGives(1,
+                   {{5, 5}, {32, 6}, {33, 7}, {34, 5}, {34, 9}, {35, 6}, {36, 7}, {64, 6}, {66, 8}, {67, 5},
+                    {96, 5}, {100, 9}, {160, 12}},
+                   606, [](ISPContext& ctx) {
+                     DemosaicBorderFillReference(ctx, 2);
+                     IspDemosaicMethod1Interior(ctx.Raw, ctx.Rgb, ctx.Width, ctx.Height, ctx.Info->BayerPhase, true);
+                   });
 }
 
 // Methods 0 and 6-9: every row form gives the per-pixel form's bytes, for every phase, on frames
@@ -299,6 +315,18 @@ TEST(TwoPassRows, MatchThePerPixelForm) {
       }
     }
   }
+}
+
+// The whole stage with methods 0, 6 and 7 gives the bytes of the border fill's widest band under the
+// per-pixel two passes at every CPU level: the passes write over all of it but the outer two rows
+// and columns, on frames from the smallest the passes work on to ones a few blocks wide.
+TEST(TwoPassRows, LeaveTheStageOnlyTheOuterBand) {
+  for (const int method : {0, 6, 7})
+    ExpectStageGives(method, {{5, 5}, {5, 9}, {6, 6}, {8, 5}, {9, 9}, {12, 7}, {33, 10}, {34, 9}, {50, 12}},
+                     717 + unsigned(method), [method](ISPContext& ctx) {
+                       DemosaicBorderFillReference(ctx, 4);
+                       IspDemosaicTwoPass(ctx, method, TwoPassForm::kReference);
+                     });
 }
 
 // Every row form of the border fill gives the per-pixel form's bytes and leaves the same pixels
