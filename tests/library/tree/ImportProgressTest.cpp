@@ -137,4 +137,8 @@ TEST_F(ImportProgressTest, StopButtonEndsTheAttachedImport)
     // A second press, with nothing attached, does nothing.
     panel->GetStopButton()->GetEventHandler()->ProcessEvent(click);
     EXPECT_EQ(0u, registry.Count());
+
+    // The worker may still be in the toolkit's end of its thread; as the program does, let it go
+    // before the toolkit is shut down, which took it down at the process's end now and then.
+    registry.StopAll();
 }
