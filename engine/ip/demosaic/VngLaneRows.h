@@ -36,20 +36,23 @@ struct SplitRows {
 
 constexpr int FloorHalf(int v) { return v >= 0 ? v / 2 : -((1 - v) / 2); }
 
-// The lanes of a row loop, as many as the widest build's vector holds.
+// The lanes of a row loop: a block of the AVX2 and baseline builds; the AVX-512 build's vectors
+// hold twice as many, and its blocks take a whole vector, so that no row runs its loop's
+// half-width remainder, a second copy of the loop body that short rows pay for in full.
 constexpr int32_t kBlockLanes = 16;
+constexpr int32_t kWideBlockLanes = 2 * kBlockLanes;
 
 // Lanes k0 .. k1 - 1 and up to the next whole block, in one run: a short row pays for one loop and
-// no remainder. The rows the lanes read and write are padded by a block (PaddedLanes), and the
-// lanes past k1 give values no one reads.
-template <class Kernel, class Rows>
+// no remainder. The rows the lanes read and write are padded by the widest block (PaddedLanes),
+// and the lanes past k1 give values no one reads.
+template <class Kernel, int32_t Block = kBlockLanes, class Rows>
 LANE_INLINE void WholeBlocks(const Rows& s, int32_t k0, int32_t k1, uint16_t* out0, uint16_t* out1, uint16_t* out2) {
-  const int32_t blocks = (k1 - k0 + kBlockLanes - 1) & ~(kBlockLanes - 1);
+  const int32_t blocks = (k1 - k0 + Block - 1) & ~(Block - 1);
   Kernel::Run(s, k0, k0 + blocks, out0, out1, out2);
 }
 
 // The length of a half-row of VngFillRowsTo's working rows: its lanes and a block past them.
-inline size_t PaddedLanes(size_t half) { return half + kBlockLanes; }
+inline size_t PaddedLanes(size_t half) { return half + kWideBlockLanes; }
 
 template <uint32_t Word, bool FarMeanEverywhere, int RowParity, int ColumnParity>
 struct LaneKernel {
@@ -219,7 +222,7 @@ template <uint32_t Word, int RowParity, int ColumnParity>
 __attribute__((target("avx2,avx512f,avx512bw,avx512vl"))) void BilinearAvx512(const SplitPlane& s, int32_t k0,
                                                                               int32_t k1, uint16_t* o0, uint16_t* o1,
                                                                               uint16_t* o2) {
-  WholeBlocks<BilinearKernel<Word, RowParity, ColumnParity>>(s, k0, k1, o0, o1, o2);
+  WholeBlocks<BilinearKernel<Word, RowParity, ColumnParity>, kWideBlockLanes>(s, k0, k1, o0, o1, o2);
 }
 
 template <uint32_t Word, int RowParity, int ColumnParity>
@@ -248,7 +251,7 @@ __attribute__((target("avx2,tune=skylake"))) void LanesAvx2(const SplitRows& s, 
 template <uint32_t Word, bool Far, int RowParity, int ColumnParity>
 __attribute__((target("avx2,avx512f,avx512bw,avx512vl"))) void LanesAvx512(const SplitRows& s, int32_t k0, int32_t k1,
                                                                            uint16_t* o0, uint16_t* o1, uint16_t* o2) {
-  WholeBlocks<LaneKernel<Word, Far, RowParity, ColumnParity>>(s, k0, k1, o0, o1, o2);
+  WholeBlocks<LaneKernel<Word, Far, RowParity, ColumnParity>, kWideBlockLanes>(s, k0, k1, o0, o1, o2);
 }
 
 template <uint32_t Word, bool Far, int RowParity, int ColumnParity>
