@@ -36,20 +36,23 @@ struct SplitRows {
 
 constexpr int FloorHalf(int v) { return v >= 0 ? v / 2 : -((1 - v) / 2); }
 
-// The lanes of a row loop, as many as the widest build's vector holds.
+// The lanes of a row loop: a block of the AVX2 and baseline builds; the AVX-512 build's vectors
+// hold twice as many, and its blocks take a whole vector, so that no row runs its loop's
+// half-width remainder, a second copy of the loop body that short rows pay for in full.
 constexpr int32_t kBlockLanes = 16;
+constexpr int32_t kWideBlockLanes = 2 * kBlockLanes;
 
 // Lanes k0 .. k1 - 1 and up to the next whole block, in one run: a short row pays for one loop and
-// no remainder. The rows the lanes read and write are padded by a block (PaddedLanes), and the
-// lanes past k1 give values no one reads.
-template <class Kernel, class Rows>
+// no remainder. The rows the lanes read and write are padded by the widest block (PaddedLanes),
+// and the lanes past k1 give values no one reads.
+template <class Kernel, int32_t Block = kBlockLanes, class Rows>
 LANE_INLINE void WholeBlocks(const Rows& s, int32_t k0, int32_t k1, uint16_t* out0, uint16_t* out1, uint16_t* out2) {
-  const int32_t blocks = (k1 - k0 + kBlockLanes - 1) & ~(kBlockLanes - 1);
+  const int32_t blocks = (k1 - k0 + Block - 1) & ~(Block - 1);
   Kernel::Run(s, k0, k0 + blocks, out0, out1, out2);
 }
 
 // The length of a half-row of VngFillRowsTo's working rows: its lanes and a block past them.
-inline size_t PaddedLanes(size_t half) { return half + kBlockLanes; }
+inline size_t PaddedLanes(size_t half) { return half + kWideBlockLanes; }
 
 template <uint32_t Word, bool FarMeanEverywhere, int RowParity, int ColumnParity>
 struct LaneKernel {
@@ -219,7 +222,7 @@ template <uint32_t Word, int RowParity, int ColumnParity>
 __attribute__((target("avx2,avx512f,avx512bw,avx512vl"))) void BilinearAvx512(const SplitPlane& s, int32_t k0,
                                                                               int32_t k1, uint16_t* o0, uint16_t* o1,
                                                                               uint16_t* o2) {
-  WholeBlocks<BilinearKernel<Word, RowParity, ColumnParity>>(s, k0, k1, o0, o1, o2);
+  WholeBlocks<BilinearKernel<Word, RowParity, ColumnParity>, kWideBlockLanes>(s, k0, k1, o0, o1, o2);
 }
 
 template <uint32_t Word, int RowParity, int ColumnParity>
@@ -248,7 +251,7 @@ __attribute__((target("avx2,tune=skylake"))) void LanesAvx2(const SplitRows& s, 
 template <uint32_t Word, bool Far, int RowParity, int ColumnParity>
 __attribute__((target("avx2,avx512f,avx512bw,avx512vl"))) void LanesAvx512(const SplitRows& s, int32_t k0, int32_t k1,
                                                                            uint16_t* o0, uint16_t* o1, uint16_t* o2) {
-  WholeBlocks<LaneKernel<Word, Far, RowParity, ColumnParity>>(s, k0, k1, o0, o1, o2);
+  WholeBlocks<LaneKernel<Word, Far, RowParity, ColumnParity>, kWideBlockLanes>(s, k0, k1, o0, o1, o2);
 }
 
 template <uint32_t Word, bool Far, int RowParity, int ColumnParity>
@@ -265,20 +268,68 @@ LaneRowFunction LaneRowFor(LaneBuild build) {
 
 // FourChannelVng's Bilinear and then Gradients in row loops, for the layout `Word` (which must
 // repeat every two rows). The rows go through once: each bilinear row is made split by colour and
-// column parity into a ring of five (its own colour is the plane's row, split by parity into a
-// ring of six), and the gradient rows read only those rings. The results go to a sink:
+// column parity into a ring (its own colour is the plane's row, split by parity into a ring of its
+// own), and the gradient rows read only those rings. The results go to a sink:
 // - Pixel(y, c, red, green, blue): a bilinear value where the gradient pass does not reach (rows
 //   and columns 1 and the last but one);
 // - Lanes(r, lanes): gradient row r, columns 2 .. w - 3; column c is lanes[c & 1][colour][c >> 1];
 // - RowDone(r): row r (1 .. h - 2) has all its columns from 1 to w - 2; rows are told in order.
-// The working memory of VngFillRowsTo and VngFillRows for frames `width` wide, in 16-bit values.
-inline size_t VngFillScratchValues(int32_t width) { return 48 * PaddedLanes(static_cast<size_t>(width + 1) / 2); }
+//
+// While row y is made, the plane's rows y - 4 .. y + 1 and the bilinear rows y - 4 .. y are live.
+// Both rings take six slots, so that the rows each pass reads follow from the slot of the row it
+// makes alone: they are set up once per frame, not once per row.
+constexpr int32_t kRingRows = 6;
+// Per slot: the plane's row split by parity, and the bilinear row's two colours other than the
+// own one, split by parity.
+constexpr int32_t kHalvesPerSlot = 2 + (kColours - 1) * 2;
+
+// The working memory of VngFillRowsTo and VngFillRows for frames `width` wide, in 16-bit values:
+// the lanes' three colours of each parity and the two rings.
+inline size_t VngFillScratchValues(int32_t width) {
+  return (2 * kColours + kRingRows * kHalvesPerSlot) * PaddedLanes(static_cast<size_t>(width + 1) / 2);
+}
+
+// The plane's row at its two halves: even columns to `even`, odd ones to `odd`.
+LANE_INLINE void SplitRowBody(const uint16_t* p, int32_t w, uint16_t* __restrict even, uint16_t* __restrict odd) {
+  for (int32_t k = 0; k < w / 2; ++k) {
+    even[k] = p[2 * k];
+    odd[k] = p[2 * k + 1];
+  }
+  if (w & 1) even[w >> 1] = p[w - 1];
+}
+
+using SplitRowFunction = void (*)(const uint16_t*, int32_t, uint16_t*, uint16_t*);
+
+inline void SplitRowBaseline(const uint16_t* p, int32_t w, uint16_t* even, uint16_t* odd) {
+  SplitRowBody(p, w, even, odd);
+}
+__attribute__((target("avx2,tune=skylake"))) inline void SplitRowAvx2(const uint16_t* p, int32_t w, uint16_t* even,
+                                                                      uint16_t* odd) {
+  SplitRowBody(p, w, even, odd);
+}
+__attribute__((target("avx2,avx512f,avx512bw,avx512vl"))) inline void SplitRowAvx512(const uint16_t* p, int32_t w,
+                                                                                     uint16_t* even, uint16_t* odd) {
+  SplitRowBody(p, w, even, odd);
+}
+
+inline SplitRowFunction SplitRowFor(LaneBuild build) {
+  switch (build) {
+    case LaneBuild::kAvx512:
+      return SplitRowAvx512;
+    case LaneBuild::kAvx2:
+      return SplitRowAvx2;
+    default:
+      return SplitRowBaseline;
+  }
+}
 
 template <uint32_t Word, bool FarMeanEverywhere, class Sink>
 void VngFillRowsTo(int32_t w, int32_t h, const uint16_t* plane, uint16_t* scratch, Sink& sink) {
   static_assert(RepeatsEveryTwoRows(Word), "the row form serves layouts that repeat every two rows");
+  static_assert(kRingRows % 2 == 0, "a slot fixes its rows' parity");
   const LaneBuild build = BestLaneBuild();
   const size_t half = static_cast<size_t>(w + 1) / 2, padded = PaddedLanes(half);
+  const SplitRowFunction split = SplitRowFor(build);
   const BilinearRowFunction fill[2][2] = {{BilinearRowFor<Word, 0, 0>(build), BilinearRowFor<Word, 0, 1>(build)},
                                           {BilinearRowFor<Word, 1, 0>(build), BilinearRowFor<Word, 1, 1>(build)}};
   const LaneRowFunction lanes[2][2] = {
@@ -287,76 +338,85 @@ void VngFillRowsTo(int32_t w, int32_t h, const uint16_t* plane, uint16_t* scratc
   static constexpr FixedBilinear kClasses[2][2] = {
       {BuildFixedBilinear(Word, 0, 0), BuildFixedBilinear(Word, 0, 1)},
       {BuildFixedBilinear(Word, 1, 0), BuildFixedBilinear(Word, 1, 1)}};
-  // The three colours of each parity's lanes, the plane's rows split by parity (six) and the
-  // bilinear rows split by colour and parity (five; the own colour's rows unused).
   uint16_t* out[2][kColours];
   for (int parity = 0; parity < 2; ++parity)
     for (int colour = 0; colour < kColours; ++colour)
       out[parity][colour] = scratch + (parity * kColours + colour) * padded;
-  uint16_t* planeRows = scratch + 2 * kColours * padded;
-  uint16_t* bilinearRows = planeRows + 6 * 2 * padded;
-  auto planeRow = [&](int32_t y, int parity) { return planeRows + (static_cast<size_t>(y % 6) * 2 + parity) * padded; };
-  auto madeRow = [&](int32_t y, int colour, int parity) {
-    return bilinearRows + ((static_cast<size_t>(y % 5) * kColours + colour) * 2 + parity) * padded;
-  };
-  auto bilinearRow = [&](int32_t y, int colour, int parity) -> const uint16_t* {
-    return colour == kClasses[y & 1][parity].own ? planeRow(y, parity) : madeRow(y, colour, parity);
-  };
+  uint16_t* const rings = scratch + 2 * kColours * padded;
+  // Slot e's halves: the plane's two, then for each parity the colours other than the own one.
+  uint16_t* planeRows[kRingRows][2];
+  uint16_t* madeRows[kRingRows][2][kColours] = {};
+  const uint16_t* bilinearRows[kRingRows][kColours][2];
+  for (int32_t e = 0; e < kRingRows; ++e) {
+    uint16_t* next = rings + static_cast<size_t>(e) * kHalvesPerSlot * padded;
+    for (int parity = 0; parity < 2; ++parity, next += padded) planeRows[e][parity] = next;
+    for (int parity = 0; parity < 2; ++parity)
+      for (int colour = 0; colour < kColours; ++colour) {
+        if (colour == kClasses[e & 1][parity].own) {
+          bilinearRows[e][colour][parity] = planeRows[e][parity];
+        } else {
+          madeRows[e][parity][colour] = next;
+          bilinearRows[e][colour][parity] = next;
+          next += padded;
+        }
+      }
+  }
+  // What each pass reads and writes, by the slot of the row it makes.
+  SplitPlane around[kRingRows];
+  SplitRows window[kRingRows];
+  const uint16_t* done[kRingRows][2][kColours];
+  for (int32_t e = 0; e < kRingRows; ++e) {
+    for (int dy = 0; dy < 3; ++dy)
+      for (int q = 0; q < 2; ++q) around[e].rows[dy][q] = planeRows[(e + kRingRows - 1 + dy) % kRingRows][q];
+    for (int dy = 0; dy < 5; ++dy)
+      for (int colour = 0; colour < kColours; ++colour)
+        for (int parity = 0; parity < 2; ++parity)
+          window[e].rows[dy][colour][parity] = bilinearRows[(e + kRingRows - 2 + dy) % kRingRows][colour][parity];
+    for (int parity = 0; parity < 2; ++parity)
+      for (int colour = 0; colour < kColours; ++colour)
+        done[e][parity][colour] = colour == kClasses[e & 1][parity].own ? planeRows[e][parity] : out[parity][colour];
+  }
+  auto slot = [](int32_t y) { return y % kRingRows; };
   auto splitPlaneRow = [&](int32_t y) {
-    const uint16_t* p = plane + static_cast<size_t>(y) * w;
-    uint16_t* __restrict even = planeRow(y, 0);
-    uint16_t* __restrict odd = planeRow(y, 1);
-    for (int32_t k = 0; k < w / 2; ++k) {
-      even[k] = p[2 * k];
-      odd[k] = p[2 * k + 1];
-    }
-    if (w & 1) even[w >> 1] = p[w - 1];
+    split(plane + static_cast<size_t>(y) * w, w, planeRows[slot(y)][0], planeRows[slot(y)][1]);
   };
   // Bilinear row y: the own colour is the plane's, the others from the lanes on rows and columns
   // 1 .. n - 2. Nothing reads the others on the outermost rows and columns (the gradients take
   // another colour only from the site's neighbours), so they are left unwritten, but for a colour
   // without neighbours here, which is zero as the image holds it after Load.
   auto makeBilinearRow = [&](int32_t y) {
+    if (y < 1 || y > h - 2) return;
+    const int32_t e = slot(y);
     for (int parity = 0; parity < 2; ++parity) {
       const FixedBilinear& k = kClasses[y & 1][parity];
       const int32_t k0 = parity ? 0 : 1, k1 = (w - 2 - parity) / 2 + 1;
-      if (y < 1 || y > h - 2 || k1 <= k0) continue;
+      if (k1 <= k0) continue;
       uint16_t* o[kColours] = {};
       for (int colour = 0; colour < kColours; ++colour) {
         if (colour == k.own) continue;
-        uint16_t* row = madeRow(y, colour, parity);
+        uint16_t* row = madeRows[e][parity][colour];
         if (k.divisor[colour])
           o[colour] = row;
         else
           std::memset(row, 0, half * sizeof(uint16_t));
       }
-      SplitPlane s;
-      for (int dy = 0; dy < 3; ++dy)
-        for (int q = 0; q < 2; ++q) s.rows[dy][q] = planeRow(y - 1 + dy, q);
-      fill[y & 1][parity](s, k0, k1, o[0], o[1], o[2]);
+      fill[y & 1][parity](around[e], k0, k1, o[0], o[1], o[2]);
     }
   };
   auto keepBilinear = [&](int32_t y, int32_t c) {
     const int parity = c & 1;
     const int32_t k = c >> 1;
-    sink.Pixel(y, c, bilinearRow(y, 0, parity)[k], bilinearRow(y, 1, parity)[k], bilinearRow(y, 2, parity)[k]);
+    const uint16_t* const(&row)[kColours][2] = bilinearRows[slot(y)];
+    sink.Pixel(y, c, row[0][parity][k], row[1][parity][k], row[2][parity][k]);
   };
   auto gradientRow = [&](int32_t r) {
-    SplitRows s;
-    for (int dy = 0; dy < 5; ++dy)
-      for (int colour = 0; colour < kColours; ++colour)
-        for (int parity = 0; parity < 2; ++parity) s.rows[dy][colour][parity] = bilinearRow(r - 2 + dy, colour, parity);
+    const int32_t e = slot(r);
     for (int parity = 0; parity < 2; ++parity) {
       // Sites of this parity in columns 2 .. w - 3: k from 1 to (w - 3 - parity) / 2.
       const int32_t k0 = 1, k1 = (w - 3 - parity) / 2 + 1;
-      if (k1 > k0) lanes[r & 1][parity](s, k0, k1, out[parity][0], out[parity][1], out[parity][2]);
+      if (k1 > k0) lanes[r & 1][parity](window[e], k0, k1, out[parity][0], out[parity][1], out[parity][2]);
     }
-    auto lane = [&](int parity, int colour) -> const uint16_t* {
-      return colour == kClasses[r & 1][parity].own ? planeRow(r, parity) : out[parity][colour];
-    };
-    const uint16_t* const done[2][kColours] = {{lane(0, 0), lane(0, 1), lane(0, 2)},
-                                               {lane(1, 0), lane(1, 1), lane(1, 2)}};
-    sink.Lanes(r, done);
+    sink.Lanes(r, done[e]);
   };
   for (int32_t y = 0; y < 2 && y < h; ++y) splitPlaneRow(y);
   for (int32_t y = 0; y < h; ++y) {

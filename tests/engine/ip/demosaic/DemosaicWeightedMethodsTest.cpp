@@ -30,6 +30,15 @@ void* operator new[](std::size_t size, const std::nothrow_t&) noexcept {
   }
 }
 
+void* operator new[](std::size_t size, std::align_val_t alignment, const std::nothrow_t&) noexcept {
+  if (gFailNothrowArrays) return nullptr;
+  try {
+    return ::operator new[](size, alignment);
+  } catch (...) {
+    return nullptr;
+  }
+}
+
 TEST(EdgeWeightedMean, WeightsFollowTheFlatterSide) {
   const struct { int32_t a, b, aFar, bFar, mean; } pairs[] = {
       {1000, 3000, 3000, 1000, 2000},  // equal weights
