@@ -148,6 +148,7 @@ public:
     std::string Stderr() const { return Read(stderrPath); }
     // Holds the program still (SIGSTOP) or lets it go on (SIGCONT).
     void Pause(bool pause) { kill(pid, pause ? SIGSTOP : SIGCONT); }
+    pid_t Pid() const { return pid; }
 
     bool spawned = false;
 
@@ -182,6 +183,23 @@ const std::string catalogues = "[Paths]\nLanguages=locale\n";
 bool WaitUntilStarted(const Home& home, Program& program)
 {
     return WaitForText(home.LogFile(), " 1.6.79 ", program);
+}
+
+// Without a log file: waits until the program's main window is on the display. Until then a signal may
+// come before the program handles it, and what start-up writes may not have been written yet.
+bool WaitUntilShown(Program& program, std::chrono::milliseconds limit = kProgramLimit)
+{
+    const std::string search = "xdotool search --all --onlyvisible --pid " + std::to_string(program.Pid()) +
+                               " --name '^VynManager$' >/dev/null 2>&1";
+    const auto deadline = std::chrono::steady_clock::now() + limit;
+    while (std::chrono::steady_clock::now() < deadline) {
+        if (Shell(search) == 0)
+            return true;
+        if (!program.Running())
+            return false;
+        std::this_thread::sleep_for(100ms);
+    }
+    return false;
 }
 
 } // namespace
@@ -253,10 +271,10 @@ TEST(VynManagerProgram, LogToFileMustBeANonZeroWholeNumber)
         home.WriteUserConfig(currentVersion + "LogToFile=" + c.value + "\n");
         Write(home.UserFolder() + "/Logfile.txt", "old run\n");
         Program program(home);
-        std::this_thread::sleep_for(c.logs ? 0ms : 2500ms);
-        if (c.logs) {
-            EXPECT_TRUE(WaitUntilStarted(home, program));
-        }
+        if (c.logs)
+            EXPECT_TRUE(WaitUntilStarted(home, program)) << c.value;
+        else
+            EXPECT_TRUE(WaitUntilShown(program)) << c.value;
         ASSERT_TRUE(program.Running()) << c.value;
         EXPECT_EQ(program.Terminate(), 0) << c.value;
         const std::string log = Read(home.LogFile());
@@ -289,8 +307,7 @@ TEST(VynManagerProgram, DamagedUserConfigurationGivesDefaults)
         binary += static_cast<char>((i * 7919) & 0xff);
     home.WriteUserConfig(binary);
     Program program(home);
-    std::this_thread::sleep_for(2500ms);
-    ASSERT_TRUE(program.Running());
+    ASSERT_TRUE(WaitUntilShown(program)) << program.Stderr();
     EXPECT_EQ(program.Terminate(), 0);
     EXPECT_NE(program.Stderr().find("not a text file"), std::string::npos) << program.Stderr();
     const std::string config = Read(home.UserConfig());
