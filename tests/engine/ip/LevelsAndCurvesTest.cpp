@@ -222,9 +222,10 @@ TEST(LevelsAndCurves, TinyAndOddFramesStayInBounds) {
 }
 
 // The row forms count and map the bytes of the per-sample forms, for every phase, on widths that
-// leave every remainder after the 8-, 16- and 64-sample blocks, with flat runs and both extremes.
+// leave every remainder after the 8-, 16-, 48- and 64-sample blocks, with flat runs and both extremes.
 TEST(LevelsAndCurves, RowFormsMatchThePerSampleForms) {
-  const int32_t sizes[][2] = {{1, 1}, {7, 3}, {8, 2}, {9, 5}, {63, 4}, {64, 3}, {65, 3}, {130, 5}, {200, 7}, {640, 4}};
+  const int32_t sizes[][2] = {{1, 1},  {7, 3},  {8, 2},  {9, 5},  {47, 3},  {48, 2},  {49, 3},  {63, 4},
+                              {64, 3}, {65, 3}, {96, 2}, {97, 3}, {130, 5}, {200, 7}, {640, 4}};
   uint32_t seed = 777;
   auto next = [&] {
     seed = seed * 1103515245u + 12345u;
