@@ -435,6 +435,71 @@ __attribute__((target("avx2"))) int32_t CurveRowGathered(const uint8_t* src, uin
   return x;
 }
 
+// Eight samples read at once, four results stored at once: the loads and stores per sample drop to
+// about one table read.
+inline void CurveEight(const uint8_t* src, uint16_t* dst, const uint16_t* even, const uint16_t* odd) {
+  uint64_t v;
+  std::memcpy(&v, src, 8);
+  const uint64_t lo = uint64_t(even[v & 0xFF]) | uint64_t(odd[(v >> 8) & 0xFF]) << 16 |
+                      uint64_t(even[(v >> 16) & 0xFF]) << 32 | uint64_t(odd[(v >> 24) & 0xFF]) << 48;
+  const uint64_t hi = uint64_t(even[(v >> 32) & 0xFF]) | uint64_t(odd[(v >> 40) & 0xFF]) << 16 |
+                      uint64_t(even[(v >> 48) & 0xFF]) << 32 | uint64_t(odd[v >> 56]) << 48;
+  std::memcpy(dst, &lo, 8);
+  std::memcpy(dst + 4, &hi, 8);
+}
+
+// Forty-eight samples at a time through one curve: thirty-two by byte shuffles, which keep the
+// vector units busy, and sixteen by plain lookups, which keep the load ports busy; together they
+// take less time than either alone (or than gathers). Returns the first column not done.
+//
+// A shuffle of piece k of the lower half takes every sample below 16 (k + 1) and none from 128 up;
+// the exclusive or of pieces k..7 is the entry of a sample of block k, so piece k holds the
+// difference of blocks k and k + 1. The upper half (the samples' top bit flipped) likewise.
+__attribute__((target("avx2"))) int32_t OneCurveRowShuffled(const uint8_t* src, uint16_t* dst, int32_t w,
+                                                             const CurvePieces& pieces, const uint16_t* curve) {
+  const __m256i clampTo = _mm256_set1_epi8(static_cast<char>(0x8F)), start = _mm256_set1_epi8(0x70);
+  const __m256i topBit = _mm256_set1_epi8(static_cast<char>(0x80)), sixteen = _mm256_set1_epi8(16);
+  const __m256i* low = reinterpret_cast<const __m256i*>(pieces.low);
+  const __m256i* high = reinterpret_cast<const __m256i*>(pieces.high);
+  int32_t x = 0;
+  for (; x + 48 <= w; x += 48) {
+    const __m256i v = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(src + x));
+    // Lower half: v + 0x70 - 16 k has its top bit clear for blocks 0..k; upper half alike.
+    __m256i a = _mm256_add_epi8(_mm256_min_epu8(v, clampTo), start);
+    __m256i b = _mm256_add_epi8(_mm256_min_epu8(_mm256_xor_si256(v, topBit), clampTo), start);
+    __m256i lo = _mm256_setzero_si256(), hi = _mm256_setzero_si256();
+#pragma GCC unroll 8
+    for (int k = 0; k < 8; ++k) {
+      lo = _mm256_xor_si256(lo, _mm256_shuffle_epi8(_mm256_load_si256(low + k), a));
+      hi = _mm256_xor_si256(hi, _mm256_shuffle_epi8(_mm256_load_si256(high + k), a));
+      lo = _mm256_xor_si256(lo, _mm256_shuffle_epi8(_mm256_load_si256(low + 8 + k), b));
+      hi = _mm256_xor_si256(hi, _mm256_shuffle_epi8(_mm256_load_si256(high + 8 + k), b));
+      // Kept in this order: regrouped, the exclusive ors wait on every shuffle at once, which
+      // spills them to the stack.
+      asm("" : "+x"(lo), "+x"(hi));
+      a = _mm256_sub_epi8(a, sixteen);
+      b = _mm256_sub_epi8(b, sixteen);
+      asm("" : "+x"(a), "+x"(b));
+    }
+    const __m256i first = _mm256_unpacklo_epi8(lo, hi), second = _mm256_unpackhi_epi8(lo, hi);
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(dst + x), _mm256_permute2x128_si256(first, second, 0x20));
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(dst + x + 16), _mm256_permute2x128_si256(first, second, 0x31));
+    CurveEight(src + x + 32, dst + x + 32, curve, curve);
+    CurveEight(src + x + 40, dst + x + 40, curve, curve);
+  }
+  return x;
+}
+
+void MakeCurvePieces(const ChannelCurve c, CurvePieces& pieces) {
+  for (int b = 0; b < 16; ++b)
+    for (int j = 0; j < 16; ++j) {
+      uint16_t v = c[16 * b + j];
+      if ((b & 7) != 7) v ^= c[16 * (b + 1) + j];
+      pieces.low[b][j] = pieces.low[b][16 + j] = static_cast<uint8_t>(v);
+      pieces.high[b][j] = pieces.high[b][16 + j] = static_cast<uint8_t>(v >> 8);
+    }
+}
+
 bool SameCurve(const ChannelCurve a, const ChannelCurve b) { return std::memcmp(a, b, 256 * sizeof a[0]) == 0; }
 }  // namespace
 
@@ -444,8 +509,11 @@ CurveRowMapper::CurveRowMapper(IPContext& ctx, const ChannelCurve cR, const Chan
   const uint16_t* given[4] = {cR, cGr, cGb, cB};
   for (int s = 0; s < 4; ++s) std::memcpy(curves_[s], given[s], sizeof curves_[s]);
   wide_ = HasAvx512Vbmi() && w_ >= 64;
-  alike_ = wide_ && SameCurve(cR, cGr) && SameCurve(cR, cGb) && SameCurve(cR, cB);
-  gathered_ = !wide_ && HasAvx2() && w_ >= 16;
+  const bool oneCurve = SameCurve(cR, cGr) && SameCurve(cR, cGb) && SameCurve(cR, cB);
+  alike_ = wide_ && oneCurve;
+  shuffled_ = !wide_ && oneCurve && HasAvx2() && w_ >= 48;
+  gathered_ = !wide_ && !shuffled_ && HasAvx2() && w_ >= 16;
+  if (shuffled_) MakeCurvePieces(cR, pieces_);
   if (gathered_)
     for (int r = 0; r < 2; ++r)
       for (int side = 0; side < 2; ++side) {
@@ -481,20 +549,10 @@ void CurveRowMapper::MapRow(int32_t y, uint16_t* dst) {
     const uint16_t* odd = curves_[SiteAt(phase_, y, 1)];
     int32_t x = alike_      ? OneCurveRowAvx512(src, dst, w, planes_[0])
                 : wide_     ? CurveRowAvx512(src, dst, w, planes_[y & 1])
+                : shuffled_ ? OneCurveRowShuffled(src, dst, w, pieces_, even)
                 : gathered_ ? CurveRowGathered(src, dst, w, entries_[y & 1])
                             : 0;
-    // Eight samples read at once, four results stored at once: the loads and stores per sample
-    // drop to about one table read.
-    for (; x + 7 < w; x += 8) {
-      uint64_t v;
-      std::memcpy(&v, src + x, 8);
-      const uint64_t lo = uint64_t(even[v & 0xFF]) | uint64_t(odd[(v >> 8) & 0xFF]) << 16 |
-                          uint64_t(even[(v >> 16) & 0xFF]) << 32 | uint64_t(odd[(v >> 24) & 0xFF]) << 48;
-      const uint64_t hi = uint64_t(even[(v >> 32) & 0xFF]) | uint64_t(odd[(v >> 40) & 0xFF]) << 16 |
-                          uint64_t(even[(v >> 48) & 0xFF]) << 32 | uint64_t(odd[v >> 56]) << 48;
-      std::memcpy(dst + x, &lo, 8);
-      std::memcpy(dst + x + 4, &hi, 8);
-    }
+    for (; x + 7 < w; x += 8) CurveEight(src + x, dst + x, even, odd);
     for (; x + 1 < w; x += 2) {
       dst[x] = even[src[x]];
       dst[x + 1] = odd[src[x + 1]];

@@ -33,6 +33,13 @@ void FrameLevelPoints(IPContext& ctx, int32_t (&first)[kLevelPointCount]);
 void FrameLevelPointsReference(IPContext& ctx, int32_t (&first)[kLevelPointCount]);
 void BuildChannelCurves(const IPContext& ctx, ChannelCurve cR, ChannelCurve cGr, ChannelCurve cGb, ChannelCurve cB);
 void BuildIdentityCurves(const IPContext& ctx, ChannelCurve cR, ChannelCurve cGr, ChannelCurve cGb, ChannelCurve cB);
+// A curve's low and high bytes in sixteen pieces of sixteen (each twice, for both lanes of a
+// shuffle), for a lookup by byte shuffles.
+struct CurvePieces {
+  alignas(32) uint8_t low[16][32];
+  alignas(32) uint8_t high[16][32];
+};
+
 // Maps rows of the raw frame through their sites' curves into the work plane, or a row at a time
 // wherever a later step wants it.
 class CurveRowMapper {
@@ -47,8 +54,9 @@ class CurveRowMapper {
   uint16_t* plane_;
   int32_t w_;
   int phase_;
-  bool wide_, alike_, gathered_;
+  bool wide_, alike_, shuffled_, gathered_;
   uint16_t curves_[4][256];
+  CurvePieces pieces_;
   alignas(64) uint8_t planes_[2][4 * 256];
   // Per row kind: the even site's curve, then the odd site's, as 32-bit entries for gathers.
   alignas(32) uint32_t entries_[2][2 * 256];

@@ -222,9 +222,12 @@ TEST(LevelsAndCurves, TinyAndOddFramesStayInBounds) {
 }
 
 // The row forms count and map the bytes of the per-sample forms, for every phase, on widths that
-// leave every remainder after the 8-, 16- and 64-sample blocks, with flat runs and both extremes.
+// leave every remainder after the 8-, 16-, 48- and 64-sample blocks, with flat runs and both
+// extremes; and a ramp that puts every level on both column parities of both row kinds.
 TEST(LevelsAndCurves, RowFormsMatchThePerSampleForms) {
-  const int32_t sizes[][2] = {{1, 1}, {7, 3}, {8, 2}, {9, 5}, {63, 4}, {64, 3}, {65, 3}, {130, 5}, {200, 7}, {640, 4}};
+  const struct { int32_t w, h; bool ramp; } sizes[] = {
+      {1, 1},   {7, 3},   {8, 2},   {9, 5},    {47, 3},   {48, 2},   {49, 3},   {63, 4},
+      {64, 3},  {65, 3},  {96, 2},  {97, 3},   {130, 5},  {200, 7},  {640, 4},  {512, 2, true}};
   uint32_t seed = 777;
   auto next = [&] {
     seed = seed * 1103515245u + 12345u;
@@ -235,11 +238,11 @@ TEST(LevelsAndCurves, RowFormsMatchThePerSampleForms) {
     for (int i = 0; i < 256; ++i) c[i] = uint16_t(next());  // every bit of both bytes in use
   for (const auto& size : sizes)
     for (int phase : {0, 1, 2, 3, 6}) {
-      const int32_t w = size[0], h = size[1];
+      const int32_t w = size.w, h = size.h;
       std::vector<uint8_t> frame(size_t(w) * h);
       for (size_t i = 0; i < frame.size(); ++i) {
         const uint32_t v = next() & 0xFF;
-        frame[i] = uint8_t(i % 11 < 4 ? 128 : v < 10 ? 0 : v > 245 ? 255 : v);
+        frame[i] = size.ramp ? uint8_t(i % w + i / w) : uint8_t(i % 11 < 4 ? 128 : v < 10 ? 0 : v > 245 ? 255 : v);
       }
       LevelsFixture f(w, h, frame, phase);
       Histogram fast[4] = {}, reference[4] = {};
