@@ -5,6 +5,7 @@
 // AVX2 and AVX-512 builds are chosen at run time, within the CPU limit. Gives the bytes of Bilinear
 // and Gradients.
 #pragma once
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
 #include <utility>
@@ -275,18 +276,35 @@ LaneRowFunction LaneRowFor(LaneBuild build) {
 // - Lanes(r, lanes): gradient row r, columns 2 .. w - 3; column c is lanes[c & 1][colour][c >> 1];
 // - RowDone(r): row r (1 .. h - 2) has all its columns from 1 to w - 2; rows are told in order.
 //
-// While row y is made, the plane's rows y - 4 .. y + 1 and the bilinear rows y - 4 .. y are live.
-// Both rings take six slots, so that the rows each pass reads follow from the slot of the row it
-// makes alone: they are set up once per frame, not once per row.
-constexpr int32_t kRingRows = 6;
+// The gradient rows of frames narrower than kBatchWidth go in batches of eight, the four rows of
+// one row parity before the four of the other, so that a row's two lane loops run in turn four
+// times while their code is fresh: the four loops of a row pair, some kilobytes each, do not stay
+// in the instruction caches together, and taking turns row by row cost a short row a fifth of its
+// time. The rows of the batch's first parity wait for the sink, each in its own set of lanes; a
+// row of the other parity takes the set of the row before it once the sink has that one. Wider
+// rows run long enough to fetch a loop once per row, and keep the shorter reach of one row at a
+// time: batches of one.
+constexpr int32_t kBatchRows = 8;
+constexpr int32_t kBatchWidth = 512;
+constexpr int32_t VngBatchRows(int32_t width) { return width < kBatchWidth ? kBatchRows : 1; }
+constexpr int32_t VngLaneSets(int32_t batch) { return (batch + 1) / 2; }
+// The batch ending at gradient row r runs once bilinear row r + 2 is made, when the plane's rows
+// from the batch's first row - 2 to r + 3 are live. Both rings take the same slots, an even
+// number, and as many as make the rows each pass reads follow from the slot of the row it makes
+// alone: they are set up once per frame, not once per row.
+constexpr int32_t VngRingRows(int32_t batch) { return (batch + 6) & ~1; }
+constexpr int32_t kRingRows = VngRingRows(kBatchRows);
+constexpr int32_t kLaneSets = VngLaneSets(kBatchRows);
 // Per slot: the plane's row split by parity, and the bilinear row's two colours other than the
 // own one, split by parity.
 constexpr int32_t kHalvesPerSlot = 2 + (kColours - 1) * 2;
 
 // The working memory of VngFillRowsTo and VngFillRows for frames `width` wide, in 16-bit values:
-// the lanes' three colours of each parity and the two rings.
+// the lane sets' three colours of each parity and the two rings.
 inline size_t VngFillScratchValues(int32_t width) {
-  return (2 * kColours + kRingRows * kHalvesPerSlot) * PaddedLanes(static_cast<size_t>(width + 1) / 2);
+  const int32_t batch = VngBatchRows(width);
+  return (VngLaneSets(batch) * 2 * kColours + VngRingRows(batch) * kHalvesPerSlot) *
+         PaddedLanes(static_cast<size_t>(width + 1) / 2);
 }
 
 // The plane's row at its two halves: even columns to `even`, odd ones to `odd`.
@@ -338,16 +356,18 @@ void VngFillRowsTo(int32_t w, int32_t h, const uint16_t* plane, uint16_t* scratc
   static constexpr FixedBilinear kClasses[2][2] = {
       {BuildFixedBilinear(Word, 0, 0), BuildFixedBilinear(Word, 0, 1)},
       {BuildFixedBilinear(Word, 1, 0), BuildFixedBilinear(Word, 1, 1)}};
-  uint16_t* out[2][kColours];
-  for (int parity = 0; parity < 2; ++parity)
-    for (int colour = 0; colour < kColours; ++colour)
-      out[parity][colour] = scratch + (parity * kColours + colour) * padded;
-  uint16_t* const rings = scratch + 2 * kColours * padded;
+  const int32_t batch = VngBatchRows(w), ring = VngRingRows(batch), sets = VngLaneSets(batch);
+  uint16_t* out[kLaneSets][2][kColours];
+  for (int set = 0; set < sets; ++set)
+    for (int parity = 0; parity < 2; ++parity)
+      for (int colour = 0; colour < kColours; ++colour)
+        out[set][parity][colour] = scratch + ((set * 2 + parity) * kColours + colour) * padded;
+  uint16_t* const rings = scratch + sets * 2 * kColours * padded;
   // Slot e's halves: the plane's two, then for each parity the colours other than the own one.
   uint16_t* planeRows[kRingRows][2];
   uint16_t* madeRows[kRingRows][2][kColours] = {};
   const uint16_t* bilinearRows[kRingRows][kColours][2];
-  for (int32_t e = 0; e < kRingRows; ++e) {
+  for (int32_t e = 0; e < ring; ++e) {
     uint16_t* next = rings + static_cast<size_t>(e) * kHalvesPerSlot * padded;
     for (int parity = 0; parity < 2; ++parity, next += padded) planeRows[e][parity] = next;
     for (int parity = 0; parity < 2; ++parity)
@@ -364,19 +384,21 @@ void VngFillRowsTo(int32_t w, int32_t h, const uint16_t* plane, uint16_t* scratc
   // What each pass reads and writes, by the slot of the row it makes.
   SplitPlane around[kRingRows];
   SplitRows window[kRingRows];
-  const uint16_t* done[kRingRows][2][kColours];
-  for (int32_t e = 0; e < kRingRows; ++e) {
+  const uint16_t* done[kRingRows][kLaneSets][2][kColours];
+  for (int32_t e = 0; e < ring; ++e) {
     for (int dy = 0; dy < 3; ++dy)
-      for (int q = 0; q < 2; ++q) around[e].rows[dy][q] = planeRows[(e + kRingRows - 1 + dy) % kRingRows][q];
+      for (int q = 0; q < 2; ++q) around[e].rows[dy][q] = planeRows[(e + ring - 1 + dy) % ring][q];
     for (int dy = 0; dy < 5; ++dy)
       for (int colour = 0; colour < kColours; ++colour)
         for (int parity = 0; parity < 2; ++parity)
-          window[e].rows[dy][colour][parity] = bilinearRows[(e + kRingRows - 2 + dy) % kRingRows][colour][parity];
-    for (int parity = 0; parity < 2; ++parity)
-      for (int colour = 0; colour < kColours; ++colour)
-        done[e][parity][colour] = colour == kClasses[e & 1][parity].own ? planeRows[e][parity] : out[parity][colour];
+          window[e].rows[dy][colour][parity] = bilinearRows[(e + ring - 2 + dy) % ring][colour][parity];
+    for (int set = 0; set < sets; ++set)
+      for (int parity = 0; parity < 2; ++parity)
+        for (int colour = 0; colour < kColours; ++colour)
+          done[e][set][parity][colour] =
+              colour == kClasses[e & 1][parity].own ? planeRows[e][parity] : out[set][parity][colour];
   }
-  auto slot = [](int32_t y) { return y % kRingRows; };
+  auto slot = [ring](int32_t y) { return y % ring; };
   auto splitPlaneRow = [&](int32_t y) {
     split(plane + static_cast<size_t>(y) * w, w, planeRows[slot(y)][0], planeRows[slot(y)][1]);
   };
@@ -409,37 +431,48 @@ void VngFillRowsTo(int32_t w, int32_t h, const uint16_t* plane, uint16_t* scratc
     const uint16_t* const(&row)[kColours][2] = bilinearRows[slot(y)];
     sink.Pixel(y, c, row[0][parity][k], row[1][parity][k], row[2][parity][k]);
   };
-  auto gradientRow = [&](int32_t r) {
+  auto keepBilinearRow = [&](int32_t y) {
+    for (int32_t c = 1; c <= w - 2; ++c) keepBilinear(y, c);
+    sink.RowDone(y);
+  };
+  auto gradientLanes = [&](int32_t r, int set) {
     const int32_t e = slot(r);
     for (int parity = 0; parity < 2; ++parity) {
       // Sites of this parity in columns 2 .. w - 3: k from 1 to (w - 3 - parity) / 2.
       const int32_t k0 = 1, k1 = (w - 3 - parity) / 2 + 1;
-      if (k1 > k0) lanes[r & 1][parity](window[e], k0, k1, out[parity][0], out[parity][1], out[parity][2]);
+      if (k1 > k0)
+        lanes[r & 1][parity](window[e], k0, k1, out[set][parity][0], out[set][parity][1], out[set][parity][2]);
     }
-    sink.Lanes(r, done[e]);
+  };
+  auto finishRow = [&](int32_t r, int set) {
+    keepBilinear(r, 1);
+    keepBilinear(r, w - 2);
+    sink.Lanes(r, done[slot(r)][set]);
+    sink.RowDone(r);
+  };
+  // Gradient rows r0 .. r1 - 1 of one batch: those of r0's parity first, the sink in row order.
+  auto gradientBatch = [&](int32_t r0, int32_t r1) {
+    for (int32_t r = r0; r < r1; r += 2) gradientLanes(r, (r - r0) / 2);
+    for (int32_t r = r0; r < r1; r += 2) {
+      finishRow(r, (r - r0) / 2);
+      if (r + 1 < r1) {
+        gradientLanes(r + 1, (r - r0) / 2);
+        finishRow(r + 1, (r - r0) / 2);
+      }
+    }
   };
   for (int32_t y = 0; y < 2 && y < h; ++y) splitPlaneRow(y);
   for (int32_t y = 0; y < h; ++y) {
     if (y + 1 < h) splitPlaneRow(y + 1);
     makeBilinearRow(y);
-    const bool gradients = y >= 2 && y <= h - 3;
-    if (y >= 1 && y <= h - 2) {
-      if (gradients) {
-        keepBilinear(y, 1);
-        keepBilinear(y, w - 2);
-      } else {
-        for (int32_t c = 1; c <= w - 2; ++c) keepBilinear(y, c);
-        if (y != h - 2) sink.RowDone(y);
-      }
-    }
-    const int32_t r = y - 2;  // rows r - 2 .. r + 2 are ready
-    if (r >= 2 && r <= h - 3) {
-      gradientRow(r);
-      sink.RowDone(r);
-    }
+    if (y == 1 && y < h - 2) keepBilinearRow(1);
+    // Gradient rows 2 .. h - 3 in batches from row 2 on; row r reads bilinear rows up to r + 2.
+    const int32_t last = std::min(y - 2, h - 3);
+    if (last >= 2 && ((last - 1) % batch == 0 || last == h - 3)) gradientBatch(last - (last - 2) % batch, last + 1);
   }
-  // Row h - 2 is whole once its row is made, but is told last, so that rows are told in order.
-  if (h >= 3) sink.RowDone(h - 2);
+  // Row h - 2 is whole once its row is made, but is kept and told last, so that rows are told in
+  // order and the sink gets no row ahead of the ones it is still taking.
+  if (h >= 3) keepBilinearRow(h - 2);
 }
 
 // Writes into the four-channel image of a FourChannelVng.

@@ -1,6 +1,7 @@
 // The bilinear and gradient passes of methods 1 and 11 in row loops give the per-site passes'
 // bytes in every build the processor runs, for every layout, on frames whose widths leave every
-// remainder after the widest lanes.
+// remainder after the widest lanes and whose heights leave every count of rows in the last batch
+// of gradient rows, after none, one or two whole batches.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -50,8 +51,13 @@ void RowFormOfPhase(int phase, FourChannelVng& m, const uint16_t* plane, uint16_
 
 TEST(VngRowForms, GiveThePerSitePassesBytes) {
   // 34 to 36 and 67, 68 fill whole blocks of lanes in one parity or both; the others leave a remainder.
-  const int32_t sizes[][2] = {{3, 3},  {4, 5},  {6, 6},  {7, 6},  {6, 7},  {9, 11},  {16, 10}, {21, 8},
-                              {34, 6}, {35, 7}, {36, 9}, {37, 9}, {67, 6}, {68, 8}, {70, 7}, {131, 6}, {176, 12}};
+  // Heights 5 to 12 give a batch of gradient rows 1 to 8 rows; 13 and 21 leave one row after one or
+  // two whole batches, 19 seven, and 20 none. 511 is the widest frame in batches, 512 the narrowest
+  // a row at a time.
+  const int32_t sizes[][2] = {{3, 3},   {4, 5},    {6, 6},    {7, 6},   {6, 7},   {9, 11},   {16, 10},
+                              {21, 8},  {34, 6},   {35, 7},   {36, 9},  {37, 9},  {67, 6},   {68, 8},
+                              {70, 7},  {131, 6},  {176, 12}, {37, 13}, {70, 19}, {21, 20},  {160, 21},
+                              {511, 13}, {512, 13}, {515, 8}};
   uint32_t seed = 4242;
   for (const auto& size : sizes) {
     const int32_t w = size[0], h = size[1];
@@ -111,8 +117,11 @@ void BytesOfPhase(int phase, int32_t w, int32_t h, const uint16_t* plane, uint16
 // outer ring's copy, in both row orders; samples above 14 bits keep their truncated byte.
 TEST(VngRowForms, WriteTheBytesOfTheImageAfterItsBorderCopy) {
   // 20, 36 and 52 wide interleave whole blocks of 16 columns; the others overlap the last block.
-  const int32_t sizes[][2] = {{6, 6},  {7, 6},  {6, 7},  {9, 11}, {20, 6},  {21, 8},  {23, 6},
-                              {36, 9}, {37, 9}, {52, 6}, {70, 7}, {131, 6}, {176, 12}};
+  // Heights 13, 19 and 20 end on a batch of gradient rows after whole ones; 511 and 512 wide, the
+  // widest frame in batches and the narrowest a row at a time.
+  const int32_t sizes[][2] = {{6, 6},   {7, 6},   {6, 7},    {9, 11},  {20, 6},  {21, 8},   {23, 6},
+                              {36, 9},  {37, 9},  {52, 6},   {70, 7},  {131, 6}, {176, 12}, {37, 13},
+                              {70, 19}, {160, 20}, {511, 13}, {512, 13}};
   uint32_t seed = 99;
   for (const auto& size : sizes) {
     const int32_t w = size[0], h = size[1];
