@@ -71,15 +71,45 @@ TEST(ProfileCache, RewritesByOthersAreSeen) {
   };
   TempFolder dir;
   const std::string path = dir.file("cache.ini");
-  for (const Case& c : cases) {
-    Write(path, "[s]\nk=1\n");
-    LetItAge();
-    ASSERT_EQ(Read(path), "1") << c.name;
-    ASSERT_EQ(Read(path), "1") << c.name;
-    c.rewrite(path);
-    EXPECT_EQ(Read(path), c.expected) << c.name;
-    LetItAge();
-    EXPECT_EQ(Read(path), c.expected) << c.name << ", once aged";
+  // Each read on its own, or each in a read scope of its own, as a stage call reads: a scope
+  // after the one that read the file last checks the disk again.
+  for (bool scoped : {false, true}) {
+    auto read = [&](const std::string& p) {
+      if (!scoped) return Read(p);
+      qn::ProfileReadScope scope;
+      return Read(p);
+    };
+    for (const Case& c : cases) {
+      SCOPED_TRACE(scoped ? "in read scopes" : "without a scope");
+      Write(path, "[s]\nk=1\n");
+      LetItAge();
+      ASSERT_EQ(read(path), "1") << c.name;
+      ASSERT_EQ(read(path), "1") << c.name;
+      c.rewrite(path);
+      EXPECT_EQ(read(path), c.expected) << c.name;
+      LetItAge();
+      EXPECT_EQ(read(path), c.expected) << c.name << ", once aged";
+    }
+  }
+}
+
+// A thread that reads more files in its scopes than the cache keeps still sees each file's
+// changes in its next scope.
+TEST(ProfileCache, ScopesOverManyFilesSeeChanges) {
+  TempFolder dir;
+  std::vector<std::string> paths;
+  for (int i = 0; i < 70; ++i) {
+    paths.push_back(dir.file("many" + std::to_string(i) + ".ini"));
+    Write(paths.back(), "[s]\nk=" + std::to_string(i) + "\n");
+  }
+  LetItAge();
+  for (int round = 0; round < 3; ++round) {
+    {
+      qn::ProfileReadScope scope;
+      for (size_t i = 0; i < paths.size(); ++i)
+        ASSERT_EQ(Read(paths[i]), std::to_string(round * 100 + int(i))) << "round " << round << " file " << i;
+    }
+    for (size_t i = 0; i < paths.size(); ++i) Write(paths[i], "[s]\nk=" + std::to_string((round + 1) * 100 + int(i)) + "\n");
   }
 }
 
