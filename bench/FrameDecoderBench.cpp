@@ -8,13 +8,17 @@
 // decoders on the same inputs and report ours / libjpeg-turbo. The "Scaling" benchmark gives the
 // decoder's nanoseconds per pixel from 160 x 120 to 1280 x 1024, at quality 50 and 75.
 //
-// Each benchmark cycles through eight different frames, as a camera stream does: decoding one
-// frame over and over lets the branch predictor learn it, which flatters small frames most (a
-// single repeated 320 x 240 frame decodes a quarter faster per pixel than a 640 x 480 one).
+// Each benchmark cycles through different frames, as a camera stream does: decoding the same few
+// frames over and over lets the branch predictor learn their run of codes, which flatters small
+// frames most (a single repeated 320 x 240 frame decoded a quarter faster per pixel than a 640 x 480
+// one, and so did a cycle of eight). So every size cycles through at least as many pixels as
+// 64 frames of 320 x 240, and through at least eight frames.
 #include <benchmark/benchmark.h>
 #include <sched.h>
 
+#include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <cstdio>
 #include <map>
 #include <vector>
@@ -87,7 +91,9 @@ std::vector<uint8_t> GreyJpeg(const std::vector<uint8_t>& image, int w, int h, i
   return out;
 }
 
-constexpr int kFrames = 8;
+constexpr int kMinFrames = 8;
+constexpr double kDistinctPixels = 64.0 * 320 * 240;
+int FrameCount(int w, int h) { return std::max(kMinFrames, int(std::ceil(kDistinctPixels / (double(w) * h)))); }
 
 struct Frame {
   std::vector<uint8_t> payload;  // as the camera sends it: padded to 512-byte units
@@ -97,11 +103,12 @@ struct Frame {
 
 struct Inputs {
   int width, height, quality;
-  Frame frames[kFrames];
+  std::vector<Frame> frames;
   Inputs(int w, int h, int q) : width(w), height(h), quality(q) {
     // A height like 120 ends inside a tile row: the camera codes whole tiles.
     const int codedHeight = (h + 15) / 16 * 16;
-    for (int i = 0; i < kFrames; ++i) {
+    frames.resize(size_t(FrameCount(w, h)));
+    for (int i = 0; i < Count(); ++i) {
       const auto scene = testkit::MakeScene(w, codedHeight, 0, unsigned(1 + i));
       const auto enc = testkit::EncodeFrame(scene, w, codedHeight, 0, q, 16, 512);
       frames[i].payload = enc.payload;
@@ -109,15 +116,16 @@ struct Inputs {
       if (codedHeight == h) frames[i].greyJpeg = GreyJpeg(BlocksAsGreyImage(scene, w, h, 0), w, h, q);
     }
   }
+  int Count() const { return int(frames.size()); }
   double MeanCodedBytes() const {
     double sum = 0;
     for (const Frame& f : frames) sum += double(f.codedBytes);
-    return sum / kFrames;
+    return sum / Count();
   }
   double MeanJpegBytes() const {
     double sum = 0;
     for (const Frame& f : frames) sum += double(f.greyJpeg.size());
-    return sum / kFrames;
+    return sum / Count();
   }
 };
 
@@ -166,7 +174,7 @@ void BM_FrameDecoder640x480(benchmark::State& state) {
   std::vector<uint8_t> plane(size_t(kWidth) * kHeight);
   int frame = 0;
   for (auto _ : state) {
-    DecodeOurs(in, frame = (frame + 1) % kFrames, plane);
+    DecodeOurs(in, frame = (frame + 1) % in.Count(), plane);
     benchmark::DoNotOptimize(plane.data());
   }
   Sizes(state, in);
@@ -178,7 +186,7 @@ void BM_LibjpegGrey640x480(benchmark::State& state) {
   std::vector<uint8_t> plane(size_t(kWidth) * kHeight);
   int frame = 0;
   for (auto _ : state) {
-    DecodeLibjpeg(in, frame = (frame + 1) % kFrames, plane);
+    DecodeLibjpeg(in, frame = (frame + 1) % in.Count(), plane);
     benchmark::DoNotOptimize(plane.data());
   }
   Sizes(state, in);
@@ -193,7 +201,7 @@ void BM_Ratio(benchmark::State& state) {
   double ours = 0, theirs = 0, bestOurs = 1e9, bestTheirs = 1e9;
   int frame = 0;
   for (auto _ : state) {
-    frame = (frame + 1) % kFrames;
+    frame = (frame + 1) % in.Count();
     auto t0 = std::chrono::steady_clock::now();
     DecodeOurs(in, frame, plane);
     auto t1 = std::chrono::steady_clock::now();
@@ -222,7 +230,7 @@ void BM_Scaling(benchmark::State& state) {
   int frame = 0;
   for (auto _ : state) {
     auto t0 = std::chrono::steady_clock::now();
-    DecodeOurs(in, frame = (frame + 1) % kFrames, plane);
+    DecodeOurs(in, frame = (frame + 1) % in.Count(), plane);
     best = std::min(best, std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count());
     benchmark::DoNotOptimize(plane.data());
   }
