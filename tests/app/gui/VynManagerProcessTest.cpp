@@ -159,19 +159,26 @@ private:
     bool ended = false;
 };
 
+// Looks every `step` until `done` holds; false once the program has ended or the time is up.
+template <class Done>
+bool WaitWhileRunning(Program& program, Done done, std::chrono::milliseconds limit, std::chrono::milliseconds step)
+{
+    const auto deadline = std::chrono::steady_clock::now() + limit;
+    while (std::chrono::steady_clock::now() < deadline) {
+        if (done())
+            return true;
+        if (!program.Running())
+            return false;
+        std::this_thread::sleep_for(step);
+    }
+    return false;
+}
+
 // Waits until the file holds the text (the program writes its log line by line).
 bool WaitForText(const std::string& path, const std::string& text, Program& program,
                  std::chrono::milliseconds limit = kProgramLimit)
 {
-    const auto deadline = std::chrono::steady_clock::now() + limit;
-    while (std::chrono::steady_clock::now() < deadline) {
-        if (Read(path).find(text) != std::string::npos)
-            return true;
-        if (!program.Running())
-            return false;
-        std::this_thread::sleep_for(50ms);
-    }
-    return false;
+    return WaitWhileRunning(program, [&] { return Read(path).find(text) != std::string::npos; }, limit, 50ms);
 }
 
 const std::string currentVersion = "Version=1.6.79\n";
@@ -191,15 +198,7 @@ bool WaitUntilShown(Program& program, std::chrono::milliseconds limit = kProgram
 {
     const std::string search = "xdotool search --all --onlyvisible --pid " + std::to_string(program.Pid()) +
                                " --name '^VynManager$' >/dev/null 2>&1";
-    const auto deadline = std::chrono::steady_clock::now() + limit;
-    while (std::chrono::steady_clock::now() < deadline) {
-        if (Shell(search) == 0)
-            return true;
-        if (!program.Running())
-            return false;
-        std::this_thread::sleep_for(100ms);
-    }
-    return false;
+    return WaitWhileRunning(program, [&] { return Shell(search) == 0; }, limit, 100ms);
 }
 
 } // namespace
@@ -417,15 +416,7 @@ int LibraryRowCount(const Home& home, const char* table = "PICTURES", int busyMi
 bool WaitForRowCount(const Home& home, Program& program, int atLeast, std::chrono::seconds limit,
                        const char* table = "PICTURES")
 {
-    const auto deadline = std::chrono::steady_clock::now() + limit;
-    while (std::chrono::steady_clock::now() < deadline) {
-        if (LibraryRowCount(home, table) >= atLeast)
-            return true;
-        if (!program.Running())
-            return false;
-        std::this_thread::sleep_for(20ms);
-    }
-    return false;
+    return WaitWhileRunning(program, [&] { return LibraryRowCount(home, table) >= atLeast; }, limit, 20ms);
 }
 
 // Looks at the library only while the program is held still, so a loaded machine cannot let the import run
