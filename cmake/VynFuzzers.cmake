@@ -47,7 +47,7 @@ if(NOT VYN_FUZZ_SKIPPED)
     SOURCE_DIR ${CMAKE_SOURCE_DIR}/tests/fuzz
     BINARY_DIR ${CMAKE_BINARY_DIR}/fuzzers
     CMAKE_ARGS -DCMAKE_CXX_COMPILER=${VYN_FUZZ_CLANG} -DCMAKE_BUILD_TYPE= -DVYN_ROOT=${CMAKE_SOURCE_DIR}
-               -DVYN_CCACHE=${CCACHE_PROGRAM} -DVYN_FUZZ_WX_CONFIG=${wx_config} -DVYN_FUZZ_LLD=${lld}
+               -DVYN_FUZZ_WX_CONFIG=${wx_config} -DVYN_FUZZ_LLD=${lld}
     # Its own Ninja decides what is out of date; CMAKE_BUILD_PARALLEL_LEVEL (scripts/build) bounds its jobs.
     BUILD_COMMAND ${CMAKE_COMMAND} --build <BINARY_DIR>
     BUILD_ALWAYS ON
