@@ -1,3 +1,5 @@
+include(VynSuiteTests)
+
 # vyn_library(<name> [SHARED] [DIR <dir>] [EXCLUDE <file>...])
 #   A library of every .cpp/.c file of the current (or given) folder.
 function(vyn_library name)
@@ -23,20 +25,84 @@ function(vyn_use_wx target)
   target_include_directories(${target} SYSTEM PUBLIC ${wxWidgets_INCLUDE_DIRS})
   target_compile_definitions(${target} PUBLIC ${wxWidgets_DEFINITIONS})
   target_compile_options(${target} PUBLIC ${wxWidgets_CXX_FLAGS})
+  set_property(GLOBAL APPEND PROPERTY VYN_WX_TARGETS ${target})
   get_target_property(type ${target} TYPE)
   if(NOT type STREQUAL "INTERFACE_LIBRARY")
     target_precompile_headers(${target} PRIVATE ${CMAKE_SOURCE_DIR}/cmake/wxprec_all.h)
   endif()
 endfunction()
 
-# vyn_test(<name> SOURCES <files...> LIBS <libs...> [GUI] [PURE] [TIMEOUT <s>])
-#   A GoogleTest program whose tests CTest discovers one by one.
+# vyn_links_wx(<out> <libs...>): whether any of the libraries, or what they link, is a wx library of
+# the suite.
+function(vyn_links_wx out)
+  get_property(wx_targets GLOBAL PROPERTY VYN_WX_TARGETS)
+  set(pending ${ARGN})
+  set(seen "")
+  set(found OFF)
+  while(pending AND NOT found)
+    list(POP_FRONT pending lib)
+    if(NOT TARGET ${lib} OR lib IN_LIST seen)
+      continue()
+    endif()
+    list(APPEND seen ${lib})
+    if(lib IN_LIST wx_targets)
+      set(found ON)
+    else()
+      get_target_property(links ${lib} LINK_LIBRARIES)
+      get_target_property(interface_links ${lib} INTERFACE_LINK_LIBRARIES)
+      foreach(next IN LISTS links interface_links)
+        if(next AND TARGET ${next})
+          list(APPEND pending ${next})
+        endif()
+      endforeach()
+    endif()
+  endwhile()
+  set(${out} ${found} PARENT_SCOPE)
+endfunction()
+
+# vyn_use_test_precompiled_header(<test program>): the test programs that include the toolkit share one
+# precompiled header, built once by an empty program compiled as they are (a header built for a library
+# would not serve a program: position-independent code differs).
+function(vyn_use_test_precompiled_header name)
+  get_target_property(own ${name} PRECOMPILE_HEADERS)
+  if(own)
+    return()
+  endif()
+  if(NOT TARGET vyn_test_pch)
+    set(anchor ${CMAKE_BINARY_DIR}/vyn_test_pch.cpp)
+    file(WRITE ${anchor} "int main() { return 0; }\n")
+    add_executable(vyn_test_pch ${anchor})
+    vyn_use_wx(vyn_test_pch)
+    target_link_libraries(vyn_test_pch PRIVATE GTest::gtest GTest::gmock)
+    # The toolkit and the test framework: what nearly every file of these programs parses.
+    set_property(TARGET vyn_test_pch PROPERTY PRECOMPILE_HEADERS
+                 ${CMAKE_SOURCE_DIR}/cmake/wxprec_all.h <gtest/gtest.h> <gmock/gmock.h>)
+    vyn_test_compile_settings(vyn_test_pch)
+    set_target_properties(vyn_test_pch PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests)
+  endif()
+  target_precompile_headers(${name} REUSE_FROM vyn_test_pch)
+endfunction()
+
+# What every test program is compiled with.
+function(vyn_test_compile_settings name)
+  target_include_directories(${name} PRIVATE ${CMAKE_SOURCE_DIR} ${CMAKE_SOURCE_DIR}/tests)
+  target_compile_definitions(${name} PRIVATE
+    VYN_TEST_DATA_DIR="${CMAKE_SOURCE_DIR}/tests/data"
+    VYN_PROGRAM_DIR="${VYN_PROGRAM_DIR}"
+    VYN_SOURCE_DIR="${CMAKE_SOURCE_DIR}")
+endfunction()
+
+# vyn_test(<name> SOURCES <files...> LIBS <libs...> [GUI] [PURE] [KEYRING] [OWN_DISPLAY] [TIMEOUT <s>]
+#          [ISOLATED <suite>...])
+#   A GoogleTest program whose tests CTest discovers one by one; those of GUI, KEYRING and OWN_DISPLAY
+#   programs one suite at a time, so that the toolkit, a keyring or a display starts once per suite
+#   (ISOLATED suites keep one process per test case). TIMEOUT bounds each test case.
 #   GUI tests need a display (label "gui"); PURE tests are pure computation and also run
 #   in the sanitizer build (label "pure"). KEYRING tests run each on a private session bus with an
 #   unlocked keyring of their own (scripts/with-keyring). OWN_DISPLAY GUI tests, which move the pointer
 #   and press its buttons, run each on an X display of their own (scripts/with-own-display).
 function(vyn_test name)
-  cmake_parse_arguments(ARG "GUI;PURE;KEYRING;OWN_DISPLAY" "TIMEOUT" "SOURCES;LIBS" ${ARGN})
+  cmake_parse_arguments(ARG "GUI;PURE;KEYRING;OWN_DISPLAY" "TIMEOUT" "SOURCES;LIBS;ISOLATED" ${ARGN})
   if(NOT ARG_SOURCES)
     file(GLOB ARG_SOURCES CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
   endif()
@@ -49,11 +115,12 @@ function(vyn_test name)
     target_sources(${name} PRIVATE ${CMAKE_SOURCE_DIR}/tests/support/ToolkitStart.cpp)
   endif()
   target_link_libraries(${name} PRIVATE ${ARG_LIBS} GTest::gtest GTest::gmock GTest::gtest_main Threads::Threads)
-  target_include_directories(${name} PRIVATE ${CMAKE_SOURCE_DIR} ${CMAKE_SOURCE_DIR}/tests)
-  target_compile_definitions(${name} PRIVATE
-    VYN_TEST_DATA_DIR="${CMAKE_SOURCE_DIR}/tests/data"
-    VYN_PROGRAM_DIR="${VYN_PROGRAM_DIR}"
-    VYN_SOURCE_DIR="${CMAKE_SOURCE_DIR}")
+  vyn_test_compile_settings(${name})
+  vyn_links_wx(uses_wx ${ARG_LIBS})
+  if(uses_wx)
+    # Once the folder is read: a program that builds a header of its own (vyn_use_wx) keeps it.
+    cmake_language(EVAL CODE "cmake_language(DEFER CALL vyn_use_test_precompiled_header [[${name}]])")
+  endif()
   set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests)
   if(ARG_KEYRING)
     set_target_properties(${name} PROPERTIES CROSSCOMPILING_EMULATOR ${CMAKE_SOURCE_DIR}/scripts/with-keyring)
@@ -67,12 +134,28 @@ function(vyn_test name)
   endif()
   if(ARG_PURE)
     list(APPEND labels pure)
+    set_property(GLOBAL APPEND PROPERTY VYN_PURE_TEST_PROGRAMS ${name})
   endif()
   if(NOT labels)
     set(labels plain)
   endif()
-  gtest_discover_tests(${name}
-    WORKING_DIRECTORY ${CMAKE_BINARY_DIR}
-    DISCOVERY_TIMEOUT 60
-    PROPERTIES LABELS "${labels}" TIMEOUT ${ARG_TIMEOUT})
+  if(ARG_GUI OR ARG_KEYRING OR ARG_OWN_DISPLAY)
+    vyn_add_suite_tests(${name} WORKING_DIRECTORY ${CMAKE_BINARY_DIR} LABELS ${labels}
+                        TIMEOUT ${ARG_TIMEOUT} ISOLATED ${ARG_ISOLATED})
+  else()
+    gtest_discover_tests(${name}
+      WORKING_DIRECTORY ${CMAKE_BINARY_DIR}
+      DISCOVERY_TIMEOUT 60
+      PROPERTIES LABELS "${labels}" TIMEOUT ${ARG_TIMEOUT})
+  endif()
+endfunction()
+
+# vyn_add_pure_tests_target(): the target "pure_tests" builds every PURE test program and nothing else,
+# for the sanitizer pass, which runs only those.
+function(vyn_add_pure_tests_target)
+  get_property(programs GLOBAL PROPERTY VYN_PURE_TEST_PROGRAMS)
+  add_custom_target(pure_tests)
+  if(programs)
+    add_dependencies(pure_tests ${programs})
+  endif()
 endfunction()
