@@ -23,22 +23,6 @@ int ColourAt(int phase, int x, int y) {
 }
 uint8_t Clamp255(int v) { return static_cast<uint8_t>(v < 0 ? 0 : v > 255 ? 255 : v); }
 
-struct GammaTables {
-  uint8_t t[13][256];
-  GammaTables() {
-    for (int k = 0; k < 13; ++k) {
-      double g = 0.383 + k * (1.25 - 0.383) / 12.0;
-      int end = 230 + (k * 14) / 12;
-      for (int i = 0; i < 256; ++i)
-        t[k][i] = i >= end ? 255 : static_cast<uint8_t>(std::lround(255.0 * std::pow(double(i) / end, g)));
-    }
-  }
-};
-const GammaTables& Gammas() {
-  static const GammaTables tables;
-  return tables;
-}
-
 struct SineTable {
   int t[91];
   SineTable() {
@@ -57,8 +41,6 @@ int Sine(int degrees) {
   return -table[360 - a];
 }
 }  // namespace
-
-const uint8_t* GammaTable(int index) { return Gammas().t[index < 0 ? 0 : index > 12 ? 12 : index]; }
 
 namespace {
 // Any pixel, border ones included: averages whichever neighbours of each colour exist.
