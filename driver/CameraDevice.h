@@ -248,6 +248,11 @@ void DemosaicBilinear(const uint8_t* plane, int width, int height, int phase, ui
 // Pixel by pixel, the form the row loops above are held to byte for byte.
 void DemosaicBilinearReference(const uint8_t* plane, int width, int height, int phase, uint8_t* bgr);
 void ColourTransform(CameraDevice* d, uint8_t* bgr, int width, int height);
+// A sample more than `threshold` above (below) its four same-colour neighbours two away becomes
+// the largest (smallest) of them.
+void ClipBadPixels(uint8_t* plane, int width, int height, int threshold);
+// The horizontal green filter of strength s (8 leaves the image as it is).
+void GreenFilter(uint8_t* bgr, int width, int height, int s);
 void ScaleDown(const uint8_t* source, int sourceWidth, int sourceHeight, uint8_t* destination, int width, int height);
 void ApplyGainsGamma(CameraDevice* d, uint8_t* bgr, int width, int height);
 const uint8_t* GammaTable(int index);
