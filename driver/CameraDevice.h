@@ -63,6 +63,22 @@ struct Pipeline {
   int currentR, currentB;  // white-balance gains, 1/64
 };
 
+constexpr int kVideoProcAmpItems = 8;
+constexpr int kPrivateItems = 23;
+constexpr int kRangedItems = kVideoProcAmpItems + 1;  // and the exposure of camera control
+
+// The device property sets as a client sees them: every id with what it supports and, for the
+// ranged ones, the range, its step and the default, which points at the settings' defaults.
+struct PropertyTables {
+  KSPROPERTY_STEPPING_LONG ranges[kRangedItems];
+  KSPROPERTY_MEMBERSLIST members[kRangedItems][2];
+  KSPROPERTY_VALUES values[kRangedItems];
+  KSPROPERTY_ITEM videoProcAmp[kVideoProcAmpItems];
+  KSPROPERTY_ITEM cameraControl[1];
+  KSPROPERTY_ITEM privateSet[kPrivateItems];
+  KSPROPERTY_SET sets[3];
+};
+
 struct ReadRequest {
   LIST_ENTRY link;
   HW_STREAM_REQUEST_BLOCK* srb;
@@ -151,6 +167,7 @@ struct CameraDevice {
   bool wdm[4];  // 1.0, 1.05, 1.10, 1.20
 
   Settings settings;
+  PropertyTables properties;
   Pipeline pipe;
   char key[64];
   uint8_t* bayerPlane;
@@ -192,6 +209,17 @@ void ReadDefaults(CameraDevice* d);
 void WriteSettings(CameraDevice* d);
 void BuildKeyName(CameraDevice* d);
 NTSTATUS DeviceProperty(CameraDevice* d, HW_STREAM_REQUEST_BLOCK* srb, bool set);
+// A ranged control: its id, inclusive bounds (step 1) and where its default is kept in
+// Settings::defaults (-1: the default is 0).
+struct PropertyRange {
+  ULONG id;
+  LONG_K low, high;
+  int defaultIndex;
+};
+// The range of a video or camera control; none for other sets and ids.
+const PropertyRange* FindPropertyRange(const GUID& set, ULONG id);
+// Fills d->properties; the defaults it reports follow d->settings.defaults from then on.
+void BuildPropertyTables(CameraDevice* d);
 
 // Camera registers, commands and sensor.
 NTSTATUS SubmitUrbSync(CameraDevice* d, URB* urb);
