@@ -131,6 +131,9 @@ struct CaptureStream {
   // Work items of this stream not yet finished; the stop and the close wait for them.
   volatile LONG_K rearmsInFlight;
   volatile LONG_K framesInFlight;
+  // Transfers submitted and not yet through their completion, and re-arms queued. Each is
+  // counted before the one that starts it is uncounted, so 0 means the channel is idle.
+  volatile LONG_K channelActivity;
 };
 
 struct CameraDevice {

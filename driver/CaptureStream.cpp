@@ -290,6 +290,8 @@ NTSTATUS OpenStream(CameraDevice* d, HW_STREAM_REQUEST_BLOCK* srb) {
 NTSTATUS CloseStream(CameraDevice* d, HW_STREAM_REQUEST_BLOCK* srb) {
   auto* s = static_cast<CaptureStream*>(srb->StreamObject->HwStreamExtension);
   if (d->stream != s) return STATUS_SUCCESS;
+  // Closed without a stop first: the camera no longer streams, so a late re-arm polls nothing.
+  d->cameraStreaming = 0;
   if (s->streaming) StopStreaming(d, s);
   if (s->channelStarted) ChannelStop(d, s);
   Lock(&d->channelSemaphore);

@@ -167,6 +167,8 @@ void FreeBuffers(CameraDevice* d) {
 }
 
 NTSTATUS UninitializeDevice(CameraDevice* d) {
+  // The camera no longer streams, so a late re-arm polls nothing.
+  d->cameraStreaming = 0;
   if (CaptureStream* s = d->stream) {
     if (s->streaming) StopStreaming(d, s);
     if (s->channelStarted) ChannelStop(d, s);

@@ -168,11 +168,13 @@ TEST(PropertyTables, ThePrivateSetListsItsTwentyThreeIdsAndTheyAnswerAsListed) {
     EXPECT_EQ(item->MinData, 40u);
     PrivateProperty p{};
     ULONG returned = 0;
-    if (!i.get)
+    if (!i.get) {
       EXPECT_EQ(d.sc.getDeviceProperty(qn7310c::kPrivatePropertySet, i.id, &p, sizeof p, &returned),
                 STATUS_NOT_SUPPORTED);
-    if (!i.set)
+    }
+    if (!i.set) {
       EXPECT_EQ(d.sc.setDeviceProperty(qn7310c::kPrivatePropertySet, i.id, &p, sizeof p), STATUS_NOT_SUPPORTED);
+    }
   }
   PrivateProperty p{};
   ULONG returned = 0;
