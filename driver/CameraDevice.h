@@ -63,6 +63,22 @@ struct Pipeline {
   int currentR, currentB;  // white-balance gains, 1/64
 };
 
+constexpr int kVideoProcAmpItems = 8;
+constexpr int kPrivateItems = 23;
+constexpr int kRangedItems = kVideoProcAmpItems + 1;  // and the exposure of camera control
+
+// The device property sets as a client sees them: every id with what it supports and, for the
+// ranged ones, the range, its step and the default, which points at the settings' defaults.
+struct PropertyTables {
+  KSPROPERTY_STEPPING_LONG ranges[kRangedItems];
+  KSPROPERTY_MEMBERSLIST members[kRangedItems][2];
+  KSPROPERTY_VALUES values[kRangedItems];
+  KSPROPERTY_ITEM videoProcAmp[kVideoProcAmpItems];
+  KSPROPERTY_ITEM cameraControl[1];
+  KSPROPERTY_ITEM privateSet[kPrivateItems];
+  KSPROPERTY_SET sets[3];
+};
+
 struct ReadRequest {
   LIST_ENTRY link;
   HW_STREAM_REQUEST_BLOCK* srb;
@@ -115,6 +131,9 @@ struct CaptureStream {
   // Work items of this stream not yet finished; the stop and the close wait for them.
   volatile LONG_K rearmsInFlight;
   volatile LONG_K framesInFlight;
+  // Transfers submitted and not yet through their completion, and re-arms queued. Each is
+  // counted before the one that starts it is uncounted, so 0 means the channel is idle.
+  volatile LONG_K channelActivity;
 };
 
 struct CameraDevice {
@@ -151,6 +170,7 @@ struct CameraDevice {
   bool wdm[4];  // 1.0, 1.05, 1.10, 1.20
 
   Settings settings;
+  PropertyTables properties;
   Pipeline pipe;
   char key[64];
   uint8_t* bayerPlane;
@@ -192,6 +212,17 @@ void ReadDefaults(CameraDevice* d);
 void WriteSettings(CameraDevice* d);
 void BuildKeyName(CameraDevice* d);
 NTSTATUS DeviceProperty(CameraDevice* d, HW_STREAM_REQUEST_BLOCK* srb, bool set);
+// A ranged control: its id, inclusive bounds (step 1) and where its default is kept in
+// Settings::defaults (-1: the default is 0).
+struct PropertyRange {
+  ULONG id;
+  LONG_K low, high;
+  int defaultIndex;
+};
+// The range of a video or camera control; none for other sets and ids.
+const PropertyRange* FindPropertyRange(const GUID& set, ULONG id);
+// Fills d->properties; the defaults it reports follow d->settings.defaults from then on.
+void BuildPropertyTables(CameraDevice* d);
 
 // Camera registers, commands and sensor.
 NTSTATUS SubmitUrbSync(CameraDevice* d, URB* urb);
@@ -248,6 +279,11 @@ void DemosaicBilinear(const uint8_t* plane, int width, int height, int phase, ui
 // Pixel by pixel, the form the row loops above are held to byte for byte.
 void DemosaicBilinearReference(const uint8_t* plane, int width, int height, int phase, uint8_t* bgr);
 void ColourTransform(CameraDevice* d, uint8_t* bgr, int width, int height);
+// A sample more than `threshold` above (below) its four same-colour neighbours two away becomes
+// the largest (smallest) of them.
+void ClipBadPixels(uint8_t* plane, int width, int height, int threshold);
+// The horizontal green filter of strength s (8 leaves the image as it is).
+void GreenFilter(uint8_t* bgr, int width, int height, int s);
 void ScaleDown(const uint8_t* source, int sourceWidth, int sourceHeight, uint8_t* destination, int width, int height);
 void ApplyGainsGamma(CameraDevice* d, uint8_t* bgr, int width, int height);
 const uint8_t* GammaTable(int index);

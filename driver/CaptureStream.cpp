@@ -230,7 +230,7 @@ NTSTATUS OpenStream(CameraDevice* d, HW_STREAM_REQUEST_BLOCK* srb) {
   HW_STREAM_OBJECT* object = srb->StreamObject;
   auto* s = static_cast<CaptureStream*>(object->HwStreamExtension);
   const KSDATAFORMAT* format = srb->CommandData.OpenFormat;
-  if (!format || !IsOfferedFormat(object->StreamNumber, format, format->FormatSize)) return STATUS_NO_MATCH;
+  if (!format || !IsOfferedFormat(object->StreamNumber, format, format->FormatSize)) return STATUS_INVALID_PARAMETER;
   Lock(&d->channelSemaphore);
   NTSTATUS status = STATUS_SUCCESS;
   if (d->openCount == 0) {
@@ -290,6 +290,8 @@ NTSTATUS OpenStream(CameraDevice* d, HW_STREAM_REQUEST_BLOCK* srb) {
 NTSTATUS CloseStream(CameraDevice* d, HW_STREAM_REQUEST_BLOCK* srb) {
   auto* s = static_cast<CaptureStream*>(srb->StreamObject->HwStreamExtension);
   if (d->stream != s) return STATUS_SUCCESS;
+  // Closed without a stop first: the camera no longer streams, so a late re-arm polls nothing.
+  d->cameraStreaming = 0;
   if (s->streaming) StopStreaming(d, s);
   if (s->channelStarted) ChannelStop(d, s);
   Lock(&d->channelSemaphore);

@@ -23,22 +23,6 @@ int ColourAt(int phase, int x, int y) {
 }
 uint8_t Clamp255(int v) { return static_cast<uint8_t>(v < 0 ? 0 : v > 255 ? 255 : v); }
 
-struct GammaTables {
-  uint8_t t[13][256];
-  GammaTables() {
-    for (int k = 0; k < 13; ++k) {
-      double g = 0.383 + k * (1.25 - 0.383) / 12.0;
-      int end = 230 + (k * 14) / 12;
-      for (int i = 0; i < 256; ++i)
-        t[k][i] = i >= end ? 255 : static_cast<uint8_t>(std::lround(255.0 * std::pow(double(i) / end, g)));
-    }
-  }
-};
-const GammaTables& Gammas() {
-  static const GammaTables tables;
-  return tables;
-}
-
 struct SineTable {
   int t[91];
   SineTable() {
@@ -57,8 +41,6 @@ int Sine(int degrees) {
   return -table[360 - a];
 }
 }  // namespace
-
-const uint8_t* GammaTable(int index) { return Gammas().t[index < 0 ? 0 : index > 12 ? 12 : index]; }
 
 namespace {
 // Any pixel, border ones included: averages whichever neighbours of each colour exist.
@@ -639,6 +621,31 @@ void BuildGainGamma(const CameraDevice* d, GainGammaTables& out) {
   }
 }
 
+struct IdentityTable {
+  uint8_t t[256];
+  IdentityTable() {
+    for (int i = 0; i < 256; ++i) t[i] = uint8_t(i);
+  }
+};
+const IdentityTable& Identity() {
+  static const IdentityTable table;
+  return table;
+}
+
+// The green filter on one band of rows, each green stored through `gamma`.
+void FilterGreenBand(uint8_t* bgr, int w, int rows, int s, const uint8_t* gamma, bool lanes) {
+  if (lanes) {
+    SharpenGreenLanes(bgr, w, rows, s, gamma);
+    return;
+  }
+  SharpenGreen(bgr, w, rows, s, gamma);
+  for (int y = 0; y < rows; ++y) {
+    uint8_t* g = bgr + size_t(y) * w * 3 + 1;
+    g[0] = gamma[g[0]];
+    g[(w - 1) * 3] = gamma[g[(w - 1) * 3]];
+  }
+}
+
 // The colour transform and tone from the channel sums of the demosaiced image, then, row by row
 // while the row is at hand, the green filter and (when `finish` is given) gains and gamma.
 void TransformRows(CameraDevice* d, uint8_t* bgr, int w, int h, const long long sums[3], int sharpness,
@@ -798,13 +805,7 @@ void TransformRows(CameraDevice* d, uint8_t* bgr, int w, int h, const long long 
   // between tone and gamma.
   uint8_t toneB[256], toneG[256], toneR[256];
   // Without the filter green takes its gamma here too; with it, the filter stores it.
-  static const struct Identity {
-    uint8_t t[256];
-    Identity() {
-      for (int i = 0; i < 256; ++i) t[i] = uint8_t(i);
-    }
-  } identity;
-  const uint8_t* greenGamma = finish ? finish->g : identity.t;
+  const uint8_t* greenGamma = finish ? finish->g : Identity().t;
   const bool filtered = sharpness && w >= 3;
   for (int i = 0; i < 256; ++i) {
     toneB[i] = finish ? finish->b[p.tone[i]] : p.tone[i];
@@ -881,21 +882,18 @@ void TransformRows(CameraDevice* d, uint8_t* bgr, int w, int h, const long long 
         px[2] = toneR[clamp(outR)];
       }
     }
-    if (filtered) {
-      if (filterLanes) {
-        SharpenGreenLanes(bgr + size_t(y0) * w * 3, w, rows, sharpness, greenGamma);
-        continue;
-      }
-      SharpenGreen(bgr + size_t(y0) * w * 3, w, rows, sharpness, greenGamma);
-      for (int y = y0; y < y0 + rows; ++y) {
-        uint8_t* g = bgr + size_t(y) * w * 3 + 1;
-        g[0] = greenGamma[g[0]];
-        g[(w - 1) * 3] = greenGamma[g[(w - 1) * 3]];
-      }
-    }
+    if (filtered) FilterGreenBand(bgr + size_t(y0) * w * 3, w, rows, sharpness, greenGamma, filterLanes);
   }
 }
 }  // namespace
+
+void GreenFilter(uint8_t* bgr, int w, int h, int s) {
+  if (!s || w < 3) return;
+  const bool lanes = FilterFitsLanes(s, w) && InnerRowsAvx2();
+  const int band = lanes ? kLaneRows : kFilterRows;
+  for (int y0 = 0; y0 < h; y0 += band)
+    FilterGreenBand(bgr + size_t(y0) * w * 3, w, std::min(band, h - y0), s, Identity().t, lanes);
+}
 
 void ScaleDown(const uint8_t* src, int sw, int sh, uint8_t* dst, int w, int h) {
   for (int y = 0; y < h; ++y) {
@@ -925,6 +923,22 @@ void ApplyGainsGamma(CameraDevice* d, uint8_t* bgr, int w, int h) {
   }
 }
 
+void ClipBadPixels(uint8_t* plane, int w, int h, int t) {
+  // In place and in order: a corrected pixel is what its right and lower neighbours compare with.
+  for (int y = 2; y < h - 2; ++y) {
+    uint8_t* row = plane + size_t(y) * w;
+    const uint8_t* up = row - 2 * size_t(w);
+    const uint8_t* down = row + 2 * size_t(w);
+    for (int x = 2; x < w - 2; ++x) {
+      int a = row[x - 2], b = row[x + 2], c = up[x], e = down[x];
+      int mx = std::max(std::max(a, b), std::max(c, e));
+      int mn = std::min(std::min(a, b), std::min(c, e));
+      int v = row[x];
+      row[x] = uint8_t(v > mx + t ? mx : v + t < mn ? mn : v);
+    }
+  }
+}
+
 NTSTATUS ProcessRawFrame(CameraDevice* d, const uint8_t* raw, ULONG filled, uint8_t* dst, ULONG dstBytes, int w, int h,
                          bool gainsAndGamma) {
   QnFrameHeader hdr;
@@ -951,22 +965,7 @@ NTSTATUS ProcessRawFrame(CameraDevice* d, const uint8_t* raw, ULONG filled, uint
   p.phase = phase;
   uint8_t* plane = d->bayerPlane;
   ShadingCorrection(plane, w, h, phase);
-  if (p.badPixThreshold) {
-    int t = p.badPixThreshold;
-    // In place and in order: a corrected pixel is what its right and lower neighbours compare with.
-    for (int y = 2; y < h - 2; ++y) {
-      uint8_t* row = plane + size_t(y) * w;
-      const uint8_t* up = row - 2 * size_t(w);
-      const uint8_t* down = row + 2 * size_t(w);
-      for (int x = 2; x < w - 2; ++x) {
-        int a = row[x - 2], b = row[x + 2], c = up[x], e = down[x];
-        int mx = std::max(std::max(a, b), std::max(c, e));
-        int mn = std::min(std::min(a, b), std::min(c, e));
-        int v = row[x];
-        row[x] = uint8_t(v > mx + t ? mx : v + t < mn ? mn : v);
-      }
-    }
-  }
+  if (p.badPixThreshold) ClipBadPixels(plane, w, h, p.badPixThreshold);
   if (p.rGain != 128 || p.gGain != 128 || p.bGain != 128) {
     uint8_t gains[3][256];
     const int g[3] = {p.rGain, p.gGain, p.bGain};

@@ -12,22 +12,23 @@ volatile LONG_K gDiscontinuity = 0;
 
 namespace {
 
-const KSPROPERTY_ITEM kDeviceItems[1] = {{0, sizeof(KSPROPERTY), 40}};
-const KSPROPERTY_SET kDeviceSets[3] = {{&kPrivatePropertySet, 1, kDeviceItems},
-                                       {&PROPSETID_VIDCAP_CAMERACONTROL, 1, kDeviceItems},
-                                       {&PROPSETID_VIDCAP_VIDEOPROCAMP, 1, kDeviceItems}};
-const KSPROPERTY_SET kStreamSets[2] = {{&KSPROPSETID_Connection, 1, kDeviceItems},
-                                       {&PROPSETID_VIDCAP_DROPPEDFRAMES, 1, kDeviceItems}};
+const KSPROPERTY_ITEM kConnectionItems[1] = {
+    {KSPROPERTY_CONNECTION_ALLOCATORFRAMING, 1, sizeof(KSPROPERTY), sizeof(KSALLOCATOR_FRAMING), 0, nullptr}};
+const KSPROPERTY_ITEM kDroppedFramesItems[1] = {{KSPROPERTY_DROPPEDFRAMES_CURRENT, 1,
+                                                 sizeof(KSPROPERTY_DROPPEDFRAMES_CURRENT_S),
+                                                 sizeof(KSPROPERTY_DROPPEDFRAMES_CURRENT_S), 0, nullptr}};
+const KSPROPERTY_SET kStreamSets[2] = {{&KSPROPSETID_Connection, 1, kConnectionItems},
+                                       {&PROPSETID_VIDCAP_DROPPEDFRAMES, 1, kDroppedFramesItems}};
 const GUID kCategories[2] = {KSCATEGORY_VIDEO, KSCATEGORY_CAPTURE};
 const KSTOPOLOGY kTopology = {2, kCategories, 0, nullptr, 0, nullptr};
 KSDATAFORMAT* gFormatPointers[3];
 
-void FillStreamInfo(HW_STREAM_DESCRIPTOR* d) {
+void FillStreamInfo(CameraDevice* device, HW_STREAM_DESCRIPTOR* d) {
   std::memset(d, 0, sizeof *d);
   d->StreamHeader.NumberOfStreams = 1;
   d->StreamHeader.SizeOfHwStreamInformation = sizeof(HW_STREAM_INFORMATION);
   d->StreamHeader.NumDevPropArrayEntries = 3;
-  d->StreamHeader.DevicePropertiesArray = kDeviceSets;
+  d->StreamHeader.DevicePropertiesArray = device->properties.sets;
   d->StreamHeader.Topology = &kTopology;
   HW_STREAM_INFORMATION& s = d->StreamInfo;
   s.NumberOfPossibleInstances = 1;
@@ -136,6 +137,7 @@ NTSTATUS InitializeDevice(HW_STREAM_REQUEST_BLOCK* srb) {
   SetupCameraLocks(d);
   BuildKeyName(d);
   ReadSettings(d);
+  BuildPropertyTables(d);
   NTSTATUS status = StartUsbDevice(d);
   if (!NT_SUCCESS(status)) {
     d->deviceState = 0;
@@ -165,6 +167,8 @@ void FreeBuffers(CameraDevice* d) {
 }
 
 NTSTATUS UninitializeDevice(CameraDevice* d) {
+  // The camera no longer streams, so a late re-arm polls nothing.
+  d->cameraStreaming = 0;
   if (CaptureStream* s = d->stream) {
     if (s->streaming) StopStreaming(d, s);
     if (s->channelStarted) ChannelStop(d, s);
@@ -217,7 +221,7 @@ void HandleAdapterRequest(HW_STREAM_REQUEST_BLOCK* srb) {
   switch (srb->Command) {
     case SRB_GET_STREAM_INFO:
       if (srb->NumberOfBytesToTransfer >= sizeof(HW_STREAM_DESCRIPTOR)) {
-        FillStreamInfo(srb->CommandData.StreamBuffer);
+        FillStreamInfo(d, srb->CommandData.StreamBuffer);
         status = STATUS_SUCCESS;
       } else {
         status = STATUS_BUFFER_TOO_SMALL;

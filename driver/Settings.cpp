@@ -145,27 +145,27 @@ NTSTATUS VideoProcAmp(CameraDevice* d, ULONG id, KSPROPERTY_VIDEOPROCAMP_S* p, b
   struct Row {
     LONG_K* value;
     int flag;
-    LONG_K low, high;
   };
   Row row;
   switch (id) {
-    case KSPROPERTY_VIDEOPROCAMP_BRIGHTNESS: row = {&s.brightness, 0, 0, 255}; break;
-    case KSPROPERTY_VIDEOPROCAMP_CONTRAST: row = {&s.contrast, 1, 0, 128}; break;
-    case KSPROPERTY_VIDEOPROCAMP_HUE: row = {&s.hue, 2, -180, 180}; break;
-    case KSPROPERTY_VIDEOPROCAMP_SATURATION: row = {&s.saturation, 3, 0, 255}; break;
-    case KSPROPERTY_VIDEOPROCAMP_SHARPNESS: row = {&s.sharpness, 4, 0, 19}; break;
-    case KSPROPERTY_VIDEOPROCAMP_GAMMA: row = {&s.gamma, 5, 0, 13}; break;
-    case KSPROPERTY_VIDEOPROCAMP_WHITEBALANCE: row = {&s.whiteBalance, 6, 0, 1}; break;
-    case KSPROPERTY_VIDEOPROCAMP_DIGITAL_MULTIPLIER: row = {&s.lightFreq, -1, 0, 1}; break;
+    case KSPROPERTY_VIDEOPROCAMP_BRIGHTNESS: row = {&s.brightness, 0}; break;
+    case KSPROPERTY_VIDEOPROCAMP_CONTRAST: row = {&s.contrast, 1}; break;
+    case KSPROPERTY_VIDEOPROCAMP_HUE: row = {&s.hue, 2}; break;
+    case KSPROPERTY_VIDEOPROCAMP_SATURATION: row = {&s.saturation, 3}; break;
+    case KSPROPERTY_VIDEOPROCAMP_SHARPNESS: row = {&s.sharpness, 4}; break;
+    case KSPROPERTY_VIDEOPROCAMP_GAMMA: row = {&s.gamma, 5}; break;
+    case KSPROPERTY_VIDEOPROCAMP_WHITEBALANCE: row = {&s.whiteBalance, 6}; break;
+    case KSPROPERTY_VIDEOPROCAMP_DIGITAL_MULTIPLIER: row = {&s.lightFreq, -1}; break;
     default: return STATUS_NOT_SUPPORTED;
   }
+  const PropertyRange* range = FindPropertyRange(PROPSETID_VIDCAP_VIDEOPROCAMP, id);
   if (!set) {
     p->Value = *row.value;
     p->Flags = row.flag >= 0 ? s.flags[row.flag] : 0;
     p->Capabilities = row.flag >= 0 ? KSPROPERTY_VIDEOPROCAMP_FLAGS_MANUAL : 0;
     return STATUS_SUCCESS;
   }
-  if (p->Value < row.low || p->Value > row.high) return STATUS_NOT_SUPPORTED;
+  if (p->Value < range->low || p->Value > range->high) return STATUS_NOT_SUPPORTED;
   *row.value = p->Value;
   if (row.flag >= 0) s.flags[row.flag] = p->Flags;
   Pipeline& q = d->pipe;
@@ -197,7 +197,8 @@ NTSTATUS CameraControl(CameraDevice* d, ULONG id, KSPROPERTY_CAMERACONTROL_S* p,
     p->Capabilities = KSPROPERTY_CAMERACONTROL_FLAGS_AUTO | KSPROPERTY_CAMERACONTROL_FLAGS_MANUAL;
     return STATUS_SUCCESS;
   }
-  if (p->Value < 50 || p->Value > 120) return STATUS_NOT_SUPPORTED;
+  const PropertyRange* range = FindPropertyRange(PROPSETID_VIDCAP_CAMERACONTROL, id);
+  if (p->Value < range->low || p->Value > range->high) return STATUS_NOT_SUPPORTED;
   s.exposure = p->Value;
   s.autoExposure = LONG_K(p->Flags);
   d->pipe.exposure = s.exposure;

@@ -127,6 +127,7 @@ void RearmRoutine(DEVICE_OBJECT*, void* context) {
   IoFreeWorkItem(work->item);
   ExFreePool(work);
   InterlockedDecrement(&s->rearmsInFlight);
+  InterlockedDecrement(&s->channelActivity);  // after SubmitSlots counted what it sent
 }
 
 void QueueRearm(CameraDevice* d, CaptureStream* s) {
@@ -140,6 +141,7 @@ void QueueRearm(CameraDevice* d, CaptureStream* s) {
   work->item = item;
   work->stream = s;
   InterlockedIncrement(&s->rearmsInFlight);
+  InterlockedIncrement(&s->channelActivity);
   IoQueueWorkItem(item, RearmRoutine, DelayedWorkQueue, work);
 }
 
@@ -218,13 +220,12 @@ void Assemble(BulkTransfer* slot) {
   QueueRearm(d, s);
 }
 
-NTSTATUS TransferComplete(DEVICE_OBJECT*, IRP* irp, void* context) {
-  auto* slot = static_cast<BulkTransfer*>(context);
+void CompleteTransfer(BulkTransfer* slot, IRP* irp) {
   CaptureStream* s = slot->stream;
   CameraDevice* d = slot->device;
   if (!s->streaming) s->transferError = 1;
   LONG_K left = InterlockedDecrement(&slot->outstanding);
-  if ((s->flags & kStopRequested) || s->transferError || left > 0) return STATUS_MORE_PROCESSING_REQUIRED;
+  if ((s->flags & kStopRequested) || s->transferError || left > 0) return;
   bool failed = !USBD_SUCCESS(slot->urbs[1].UrbHeader.Status) ||
                 (d->syncPipe >= 0 && !USBD_SUCCESS(slot->urbs[0].UrbHeader.Status));
   if (!NT_SUCCESS(irp->IoStatus.Status)) {
@@ -237,6 +238,14 @@ NTSTATUS TransferComplete(DEVICE_OBJECT*, IRP* irp, void* context) {
   } else {
     Assemble(slot);
   }
+}
+
+NTSTATUS TransferComplete(DEVICE_OBJECT*, IRP* irp, void* context) {
+  auto* slot = static_cast<BulkTransfer*>(context);
+  CaptureStream* s = slot->stream;
+  CompleteTransfer(slot, irp);
+  // Last: the channel counts as busy until this completion has copied and queued its re-arm.
+  InterlockedDecrement(&s->channelActivity);
   return STATUS_MORE_PROCESSING_REQUIRED;
 }
 
@@ -244,10 +253,7 @@ void WatchdogDpc(KDPC*, void* context, void*, void*) {
   auto* s = static_cast<CaptureStream*>(context);
   LONG_K flags = s->flags;
   if (flags & (kStopRequested | kResetInProgress)) {
-    bool idle = true;
-    if (IoIsWdmVersionAvailable(1, 0x10))
-      for (BulkTransfer& slot : s->slots)
-        if (InterlockedRead(&slot.outstanding) > 0) idle = false;
+    bool idle = !IoIsWdmVersionAvailable(1, 0x10) || InterlockedRead(&s->channelActivity) == 0;
     if (idle) {
       if (s->streaming) CompleteAllReads(s, STATUS_CANCELLED);
       if (flags & kResetInProgress) {
@@ -349,6 +355,8 @@ void SubmitSlots(CameraDevice* d, CaptureStream* s) {
       s->transferError = 1;
       continue;
     }
+    // Every IRP sent comes back through TransferComplete, which uncounts it.
+    InterlockedAdd(&s->channelActivity, slot.outstanding);
     if (slot.syncIrp && IoCallDriver(d->lowerDevice, slot.syncIrp) != STATUS_PENDING) s->transferError = 1;
     if (IoCallDriver(d->lowerDevice, slot.dataIrp) != STATUS_PENDING) s->transferError = 1;
   }
@@ -372,11 +380,18 @@ NTSTATUS StopStreaming(CameraDevice* d, CaptureStream* s) {
   if (s->streaming) {
     KeClearEvent(&s->stopDone);
     InterlockedOr(&s->flags, kStopRequested);
-    // A re-arm that is polling now must not submit after the watchdog found the channel idle.
+    // A re-arm that is polling now must not submit after the pipes are aborted; one queued from
+    // here on sees the stop request and submits nothing.
     WaitUntilZero(&s->rearmsInFlight);
     ReleaseFrameLock(d);
     AbortPipes(d);
-    if (s->flags & kWatchdogRunning) KeWaitForSingleObject(&s->stopDone, Executive, KernelMode, 0, nullptr);
+    if (s->flags & kWatchdogRunning) {
+      // The aborted transfers are back by now: let the watchdog look at once, not a period later.
+      KeSetTimer(&s->watchdog, qnk::RelativeMs(0), &s->watchdogDpc);
+      KeWaitForSingleObject(&s->stopDone, Executive, KernelMode, 0, nullptr);
+    }
+    // Also where the watchdog takes the channel for idle without looking.
+    WaitUntilZero(&s->channelActivity);
     s->transferError = 0;
     s->streaming = 0;
   }
@@ -392,6 +407,7 @@ NTSTATUS ChannelStop(CameraDevice* d, CaptureStream* s) {
     KeCancelTimer(&s->watchdog);
     KeFlushQueuedDpcs();
     KeCancelTimer(&s->watchdog);  // a routine that was running may have set it again
+    WaitUntilZero(&s->channelActivity);
     WaitUntilZero(&s->framesInFlight);
     d->hooks.StopCapture(d->lowerDevice, d);
     NTSTATUS freed = d->hooks.FreeBandwidth(d->lowerDevice, d);

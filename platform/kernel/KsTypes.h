@@ -137,6 +137,43 @@ enum { KSPROPERTY_CAMERACONTROL_EXPOSURE = 4 };
 #define KSPROPERTY_CAMERACONTROL_FLAGS_AUTO 0x0001
 #define KSPROPERTY_CAMERACONTROL_FLAGS_MANUAL 0x0002
 
+// What a property item tells a client about its values: stepped ranges and a default.
+struct KSIDENTIFIER {
+  GUID Set;
+  ULONG Id;
+  ULONG Flags;
+};
+extern const GUID KSPROPTYPESETID_General;
+#define VT_I4 3
+#define KSPROPERTY_MEMBER_RANGES 0x00000001
+#define KSPROPERTY_MEMBER_STEPPEDRANGES 0x00000002
+#define KSPROPERTY_MEMBER_VALUES 0x00000003
+#define KSPROPERTY_MEMBER_FLAG_DEFAULT 0x00000001
+struct KSPROPERTY_MEMBERSHEADER {
+  ULONG MembersFlags;
+  ULONG MembersSize;
+  ULONG MembersCount;
+  ULONG Flags;
+};
+struct KSPROPERTY_BOUNDS_LONG {
+  LONG_K SignedMinimum;
+  LONG_K SignedMaximum;
+};
+struct KSPROPERTY_STEPPING_LONG {
+  ULONG SteppingDelta;
+  ULONG Reserved;
+  KSPROPERTY_BOUNDS_LONG Bounds;
+};
+struct KSPROPERTY_MEMBERSLIST {
+  KSPROPERTY_MEMBERSHEADER MembersHeader;
+  const void* Members;
+};
+struct KSPROPERTY_VALUES {
+  KSIDENTIFIER PropTypeSet;
+  ULONG MembersListCount;
+  const KSPROPERTY_MEMBERSLIST* MembersList;
+};
+
 enum { KSPROPERTY_CONNECTION_ALLOCATORFRAMING = 4 };
 enum { KSPROPERTY_DROPPEDFRAMES_CURRENT = 0 };
 

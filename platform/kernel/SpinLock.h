@@ -16,6 +16,7 @@ LIST_ENTRY* ExInterlockedRemoveHeadList(LIST_ENTRY* head, KSPIN_LOCK* lock);
 
 inline LONG_K InterlockedIncrement(volatile LONG_K* v) { return __atomic_add_fetch(v, 1, __ATOMIC_SEQ_CST); }
 inline LONG_K InterlockedDecrement(volatile LONG_K* v) { return __atomic_sub_fetch(v, 1, __ATOMIC_SEQ_CST); }
+inline LONG_K InterlockedAdd(volatile LONG_K* v, LONG_K x) { return __atomic_add_fetch(v, x, __ATOMIC_SEQ_CST); }
 inline LONG_K InterlockedExchange(volatile LONG_K* v, LONG_K x) { return __atomic_exchange_n(v, x, __ATOMIC_SEQ_CST); }
 inline LONG_K InterlockedCompareExchange(volatile LONG_K* v, LONG_K exchange, LONG_K comparand) {
   __atomic_compare_exchange_n(v, &comparand, exchange, false, __ATOMIC_SEQ_CST, __ATOMIC_SEQ_CST);

@@ -93,8 +93,11 @@ struct PORT_CONFIGURATION_INFORMATION {
 
 struct KSPROPERTY_ITEM {
   ULONG PropertyId;
+  BOOLEAN GetSupported;
   ULONG MinProperty;
   ULONG MinData;
+  BOOLEAN SetSupported;
+  const KSPROPERTY_VALUES* Values;
 };
 
 struct KSPROPERTY_SET {

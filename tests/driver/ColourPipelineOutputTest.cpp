@@ -1,6 +1,7 @@
 // Pins the exact output bytes of the colour pipeline: a fixed pseudo-random frame, compressed the
 // way the camera sends it, goes through every stage under non-neutral settings, and the hash of
-// what comes out must not move when the stages are reworked for speed.
+// what comes out must not move when the stages are reworked for speed. These hashes only guard
+// against change; what the stages must give is held by ColourPipelineValuesTest.
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -79,7 +80,7 @@ uint64_t NonNeutralOutputHash();
 TEST(ColourPipeline, OutputBytesStayTheSameUnderNonNeutralSettings) {
   for (CpuLevel level : CpuLevelsThisProcessorRuns()) {
     ScopedCpuLimit limit(level);
-    EXPECT_EQ(NonNeutralOutputHash(), 0xda3315c236e0bf25ull) << CpuLevelName(level) << std::hex;
+    EXPECT_EQ(NonNeutralOutputHash(), 0xff4c08335fdabfe7ull) << CpuLevelName(level) << std::hex;
   }
 }
 
@@ -153,7 +154,7 @@ uint64_t DeliveredFramesHash();
 TEST(ColourPipeline, DeliveredFramesOfEverySizeStayTheSame) {
   for (CpuLevel level : CpuLevelsThisProcessorRuns()) {
     ScopedCpuLimit limit(level);
-    EXPECT_EQ(DeliveredFramesHash(), 0xe13dc18df706df58ull) << CpuLevelName(level) << std::hex;
+    EXPECT_EQ(DeliveredFramesHash(), 0x863cd3ab7e352974ull) << CpuLevelName(level) << std::hex;
   }
 }
 
