@@ -13,6 +13,7 @@
 #include <wx/sstream.h>
 #include <wx/xml/xml.h>
 
+#include "app/common/BoundedXmlLoad.h"
 #include "library/ContentItem.h"
 #include "library/ContentItemList.h"
 #include "library/DBPictureTable.h"
@@ -35,9 +36,8 @@ constexpr long kMaxClipSeconds = LONG_MAX / 1000;
 wxXmlNode* ParseRoot(wxXmlDocument& document, const wxString& xml)
 {
     const wxScopedCharBuffer utf8 = xml.utf8_str();
-    wxMemoryInputStream stream(utf8.data(), utf8.length());
     wxLogNull quiet;
-    if (utf8.length() == 0 || !document.Load(stream, wxT("UTF-8")))
+    if (utf8.length() == 0 || !LoadXmlTextBounded(document, utf8.data(), utf8.length()))
         return nullptr;
     return document.GetRoot();
 }

@@ -6,6 +6,7 @@
 #include <wx/filename.h>
 #include <wx/log.h>
 
+#include "app/common/BoundedXmlLoad.h"
 #include "app/common/FileOperations.h"
 #include "app/common/SpecialFolders.h"
 #include "app/common/XmlUtilities.h"
@@ -111,7 +112,7 @@ bool LoadDocument(wxXmlDocument& document, const wxString& name)
     if (path.empty())
         return false;
     wxLogNull quiet;
-    if (document.Load(path, wxT("UTF-8")) && document.GetRoot())
+    if (LoadXmlFileBounded(document, path))
         return true;
     document = wxXmlDocument();
     return false;

@@ -7,6 +7,7 @@
 #include <wx/log.h>
 #include <wx/xml/xml.h>
 
+#include "app/common/BoundedXmlLoad.h"
 #include "app/common/FileOperations.h"
 #include "app/common/XmlUtilities.h"
 
@@ -21,7 +22,7 @@ wxXmlNode* ReadScrapBookFile(const wxString& projectFolder, ScrapBookFileState* 
     }
     wxLogNull quiet;
     wxXmlDocument document;
-    if (!document.Load(path, wxT("UTF-8")) || !document.GetRoot()) {
+    if (!LoadXmlFileBounded(document, path)) {
         *state = ScrapBookFileState::Unreadable;
         return nullptr;
     }

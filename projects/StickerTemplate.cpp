@@ -6,6 +6,7 @@
 #include <wx/log.h>
 #include <wx/xml/xml.h>
 
+#include "app/common/BoundedXmlLoad.h"
 #include "app/common/FileOperations.h"
 #include "app/common/XmlUtilities.h"
 
@@ -49,7 +50,7 @@ std::vector<NamedStickerTemplate> ReadStickerTemplates(const wxString& path)
         return templates;
     wxLogNull quiet;
     wxXmlDocument document;
-    if (!document.Load(path, wxT("UTF-8")) || !document.GetRoot())
+    if (!LoadXmlFileBounded(document, path))
         return templates;
     for (const wxXmlNode* child = document.GetRoot()->GetChildren(); child; child = child->GetNext()) {
         if (child->GetType() != wxXML_ELEMENT_NODE || child->GetName() != wxT("Sticker"))

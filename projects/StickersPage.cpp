@@ -11,6 +11,7 @@
 #include <wx/wfstream.h>
 #include <wx/xml/xml.h>
 
+#include "app/common/BoundedXmlLoad.h"
 #include "app/common/FileOperations.h"
 #include "app/common/ImageUtils.h"
 #include "app/common/ProgramEvents.h"
@@ -143,7 +144,7 @@ bool StickersPage::LoadProject(const wxString& path)
     bool parsed = false;
     if (wxFileName::FileExists(path)) {
         wxLogNull quiet;
-        parsed = document.Load(path, wxT("UTF-8")) && document.GetRoot();
+        parsed = LoadXmlFileBounded(document, path);
         if (!parsed)
             unreadablePath = path;
     }

@@ -11,6 +11,7 @@
 #include <wx/richtext/richtextbuffer.h>
 #include <wx/richtext/richtextxml.h>
 
+#include "app/common/BoundedXmlLoad.h"
 #include "app/common/FileOperations.h"
 #include "app/common/SpecialFolders.h"
 #include "app/common/XmlUtilities.h"
@@ -158,7 +159,7 @@ bool StoryProject::Load()
     bool ok = false;
     {
         wxLogNull quiet;
-        ok = parsed.Load(path, wxT("UTF-8")) && parsed.GetRoot();
+        ok = LoadXmlFileBounded(parsed, path);
     }
     if (!ok)
     {

@@ -1,9 +1,6 @@
 #include "ui/SkinDocument.h"
 
-#include <cstring>
 #include <vector>
-#include <wx/file.h>
-#include <wx/mstream.h>
 #include <wx/bitmap.h>
 #include <wx/filename.h>
 #include <wx/log.h>
@@ -13,6 +10,7 @@
 #include <wx/window.h>
 
 #include "app/common/AppResources.h"
+#include "app/common/BoundedXmlLoad.h"
 #include "app/common/XmlUtilities.h"
 
 namespace {
@@ -20,7 +18,7 @@ namespace {
 SkinDocument* theSkin = nullptr;
 
 // A skin larger than this is not a skin; reading it would only cost memory.
-constexpr wxFileOffset kMaxSkinBytes = 16 * 1024 * 1024;
+constexpr size_t kMaxSkinBytes = 16 * 1024 * 1024;
 // Deeper trees are refused: the toolkit frees its node tree recursively.
 constexpr int kMaxSkinDepth = 256;
 
@@ -44,62 +42,6 @@ int Number(const wxString& text)
 wxXmlNode* FirstChild(const wxXmlNode* node)
 {
     return node ? node->GetChildren() : nullptr;
-}
-
-// Deepest element nesting of the raw text, counted so that it is never below what the
-// parser would build from it (comments, CDATA, declarations and quoted values skipped).
-int MarkupDepth(const char* text, size_t length)
-{
-    int depth = 0;
-    int deepest = 0;
-    size_t i = 0;
-    const auto startsWith = [&](size_t at, const char* word) {
-        const size_t n = strlen(word);
-        return at + n <= length && memcmp(text + at, word, n) == 0;
-    };
-    const auto skipPast = [&](size_t at, const char* end) {
-        const char* found = static_cast<const char*>(
-            memmem(text + at, length - at, end, strlen(end)));
-        return found ? static_cast<size_t>(found - text) + strlen(end) : length;
-    };
-    while (i < length) {
-        if (text[i] != '<') {
-            ++i;
-            continue;
-        }
-        if (startsWith(i, "<!--")) {
-            i = skipPast(i + 4, "-->");
-        } else if (startsWith(i, "<![CDATA[")) {
-            i = skipPast(i + 9, "]]>");
-        } else if (startsWith(i, "<?")) {
-            i = skipPast(i + 2, "?>");
-        } else if (startsWith(i, "</")) {
-            --depth;
-            i = skipPast(i + 2, ">");
-        } else if (startsWith(i, "<!")) {
-            i = skipPast(i + 2, ">");
-        } else {
-            char quote = 0;
-            size_t j = i + 1;
-            bool closed = false;
-            for (; j < length; ++j) {
-                const char c = text[j];
-                if (quote) {
-                    if (c == quote)
-                        quote = 0;
-                } else if (c == '"' || c == '\'') {
-                    quote = c;
-                } else if (c == '>') {
-                    closed = text[j - 1] == '/';
-                    break;
-                }
-            }
-            if (!closed && ++depth > deepest)
-                deepest = depth;
-            i = j + 1;
-        }
-    }
-    return deepest;
 }
 
 // Frees a node tree without recursion.
@@ -234,29 +176,16 @@ bool SkinDocument::LoadFrom(const wxString& path)
 
     if (!wxFileName::FileExists(path))
         return false;
-    const wxULongLong size = wxFileName::GetSize(path);
-    if (size == wxInvalidSize || size > static_cast<wxULongLong>(kMaxSkinBytes)) {
-        wxLogWarning(wxT("Skin file '%s' is too large to be a skin; using defaults."), path);
-        return false;
-    }
-
-    wxFile file;
-    std::vector<char> bytes(static_cast<size_t>(size.GetValue()));
-    if (!file.Open(path) ||
-        (!bytes.empty() && file.Read(bytes.data(), bytes.size()) != static_cast<ssize_t>(bytes.size()))) {
-        wxLogWarning(wxT("Skin file '%s' cannot be read; using defaults."), path);
-        return false;
-    }
     // The toolkit frees its node trees recursively, also after a failed parse.
-    if (MarkupDepth(bytes.data(), bytes.size()) > kMaxSkinDepth) {
-        wxLogWarning(wxT("Skin file '%s' is nested too deeply; using defaults."), path);
+    XmlLoadLimits limits;
+    limits.maxDepth = kMaxSkinDepth;
+    limits.maxBytes = kMaxSkinBytes;
+    wxXmlDocument parsed;
+    wxString problem;
+    if (!LoadXmlFileBounded(parsed, path, &problem, limits)) {
+        wxLogWarning(wxT("Skin file '%s' %s; using defaults."), path, problem);
         return false;
     }
-
-    wxMemoryInputStream stream(bytes.data(), bytes.size());
-    wxXmlDocument parsed;
-    if (!parsed.Load(stream, wxT("UTF-8"), 0))
-        return false;  // the toolkit's parser has logged why
     SetDocumentNode(parsed.DetachDocumentNode());
     loaded = GetRoot() != nullptr;
     return loaded;

@@ -1,10 +1,14 @@
 #include "updater/InstalledProduct.h"
 
 #include <memory>
+#include <wx/filename.h>
 #include <wx/fileconf.h>
+#include <wx/wxcrt.h>
 
+#include "app/common/ConfigBootstrap.h"
 #include "app/common/FileOperations.h"
 #include "app/common/SpecialFolders.h"
+#include "app/common/StartupLog.h"
 #include "app/common/TextUtils.h"
 #include "platform/registry/Registry.h"
 
@@ -45,13 +49,37 @@ wxString InstallLogPath(const wxString& appDataFolder)
     return JoinPath(GetSharedDataFolderOf(wxT("VynManager"), appDataFolder), wxT("install.log"));
 }
 
+bool IsInstallLogKey(const wxString& key)
+{
+    if (key.empty() || key == wxT(".") || key == wxT("..") || wxIsspace(key[0]) || wxIsspace(key.Last()))
+        return false;
+    for (wxUniChar c : key) {
+        if (c == wxT('/') || c < 0x20 || c == 0x7f)
+            return false;
+    }
+    return true;
+}
+
 bool WriteInstallLog(const wxString& path, const std::vector<InstallLogEntry>& entries)
 {
+    // The file of an earlier run is read first: what the toolkit's reader cannot take is mended, and a
+    // file it cannot read at all (binary, too large, too deep) is started afresh.
+    if (wxFileName::FileExists(path)) {
+        const wxString problem = MendConfigFile(path);
+        if (!problem.empty()) {
+            LogDiagnostic(wxString::Format(wxT("'%s' %s; it is written afresh."), path, problem));
+            if (!RemoveFile(path))
+                return false;
+        }
+    }
     auto log = std::make_unique<wxFileConfig>(wxEmptyString, wxEmptyString, path, wxEmptyString,
                                               wxCONFIG_USE_LOCAL_FILE);
     for (const InstallLogEntry& entry : entries) {
-        if (!entry.key.empty())
+        if (IsInstallLogKey(entry.key))
             log->Write(wxT("/") + entry.key, entry.value);
+        else if (!entry.key.empty())
+            LogDiagnostic(wxString::Format(wxT("Installer item key '%s' is no key of install.log; not recorded."),
+                                           wxString(entry.key).Left(64)));
     }
     return log->Flush();
 }

@@ -15,6 +15,11 @@ bool GetInstalledProgram(const wxString& subKey, wxString& program);
 // install.log in VynManager's shared data folder below the "/AppDataFolder" value (created when missing).
 wxString InstallLogPath(const wxString& appDataFolder);
 
+// Whether the text can be an entry at the root of install.log that reads back as written: not empty, no
+// group separator '/' and no path step ("." or ".."), no control character (a line end would start a line of its own) and no white space
+// at either end (the reader trims it, and a key of white space only reads back without a name).
+bool IsInstallLogKey(const wxString& key);
+
 // Adds the entries to the file (created when missing; other entries stay, entries of the same key are
-// replaced). Entries with an empty key are skipped. False when the file could not be written.
+// replaced). Entries whose key fails IsInstallLogKey are skipped. False when the file could not be written.
 bool WriteInstallLog(const wxString& path, const std::vector<InstallLogEntry>& entries);

@@ -8,11 +8,14 @@
 #include <wx/fileconf.h>
 #include <wx/log.h>
 #include <wx/menu.h>
-#include <wx/sstream.h>
+#include <wx/stream.h>
 
 #include "app/common/ConfigBootstrap.h"
+#include "app/common/ConfigTextReview.h"
 #include "app/common/FileOperations.h"
+#include "app/common/SafeFileReplace.h"
 #include "app/common/SpecialFolders.h"
+#include "app/common/StartupLog.h"
 
 namespace {
 
@@ -37,45 +40,71 @@ bool WalkModels(const wxString& path, Visit visit)
 
 }  // namespace
 
-// Reads the table into its own file configuration (the program's one is not touched),
-// decoding by its byte order signature. Null when the file is absent or unusable.
-std::unique_ptr<wxFileConfig> OpenCameraModelTable(const wxString& path)
+namespace {
+
+// The table decoded by its byte order signature and reviewed; false (with a warning) when it is absent
+// or unusable.
+bool ReviewCameraModelTable(const wxString& path, ConfigTextReview& review)
 {
     if (!wxFileName::FileExists(path))
-        return nullptr;
+        return false;
     wxFile file;
     {
         wxLogNull quiet;
         if (!file.Open(path))
-            return nullptr;
+            return false;
     }
     const wxFileOffset length = file.Length();
     if (length < 0 || length > kMaxTableBytes) {
         wxLogWarning(wxT("Camera model table '%s' is unreadable or too large; no models listed."),
                      path);
-        return nullptr;
+        return false;
     }
     std::vector<char> bytes(static_cast<size_t>(length));
     if (!bytes.empty() && file.Read(bytes.data(), bytes.size()) != static_cast<ssize_t>(bytes.size())) {
         wxLogWarning(wxT("Camera model table '%s' cannot be read; no models listed."), path);
-        return nullptr;
+        return false;
     }
     // Decoded here, with the length known: the toolkit's stream reader stops at the first
     // zero byte, which cuts every UTF-16 table short.
     const wxString text(bytes.data(), wxConvAuto(), bytes.size());
     if (text.empty() && !bytes.empty()) {
         wxLogWarning(wxT("Camera model table '%s' is not text; no models listed."), path);
-        return nullptr;
+        return false;
     }
-    if (ConfigNestingDepth(text) > maxConfigNesting) {
+    review = ReviewConfigText(text);
+    if (review.depth > maxConfigNesting) {
         wxLogWarning(wxT("Camera model table '%s' is nested too deeply; no models listed."), path);
-        return nullptr;
+        return false;
     }
-    wxStringInputStream stream(text);
-    auto table = std::make_unique<wxFileConfig>(stream, wxConvUTF8);
+    for (const wxString& change : review.changes)
+        LogDiagnostic(wxString::Format(wxT("Camera model table '%s', %s."), path, change));
+    return true;
+}
+
+}  // namespace
+
+// Reads the table into its own file configuration (the program's one is not touched).
+std::unique_ptr<wxFileConfig> OpenCameraModelTable(const wxString& path)
+{
+    ConfigTextReview review;
+    if (!ReviewCameraModelTable(path, review))
+        return nullptr;
+    std::unique_ptr<wxFileConfig> table = OpenConfigOnText(review.mended);
     // Program paths and names are taken as written: "$HOME" in one is not the reader's to rewrite.
     table->SetExpandEnvVars(false);
     return table;
+}
+
+bool MendCameraModelTable(const wxString& path)
+{
+    ConfigTextReview review;
+    if (!ReviewCameraModelTable(path, review))
+        return false;
+    if (review.changes.empty())
+        return true;
+    const wxScopedCharBuffer text = review.mended.utf8_str();
+    return ReplaceFileSafely(path, [&](wxOutputStream& out) { return out.WriteAll(text.data(), text.length()); });
 }
 
 wxString GetCameraModelTablePath()

@@ -16,6 +16,10 @@ constexpr int kCameraModelMenuIdLast = 6349;
 // The table read into a configuration of its own (byte-order signature honoured, "$" taken literally);
 // null when the file is absent, too large, not text or nested too deeply.
 std::unique_ptr<wxFileConfig> OpenCameraModelTable(const wxString& path);
+// Before the toolkit reads and writes the file itself: what its reader cannot take (a repeated section,
+// a key without a name) is mended in the file. False when the table is absent, unusable or cannot be
+// rewritten.
+bool MendCameraModelTable(const wxString& path);
 
 // Location of camera.txt: the shared data folder joined with "camera.txt".
 wxString GetCameraModelTablePath();

@@ -1,71 +1,23 @@
 #include "app/common/ConfigBootstrap.h"
 
 #include <vector>
+#include <wx/convauto.h>
 #include <wx/ffile.h>
 #include <wx/filefn.h>
 #include <wx/filename.h>
-#include <wx/wfstream.h>
+#include <wx/sstream.h>
+#include <wx/stream.h>
 
+#include "app/common/ConfigTextReview.h"
 #include "app/common/FileOperations.h"
+#include "app/common/SafeFileReplace.h"
 #include "app/common/StartupLog.h"
 
 namespace {
 
-bool IsLineEnd(wchar_t c)
-{
-    return c == '\n' || c == '\r';
-}
-
-// Backslashes are skipped with the character they escape, as the toolkit's parser does, so that "\]" or
-// "\=" cannot end the counted part early; an escaped '/' still separates groups once unescaped.
-template <typename Char>
-int NestingDepth(const Char* text, size_t length)
-{
-    int deepest = 0;
-    size_t i = 0;
-    while (i < length) {
-        while (i < length && (text[i] == ' ' || text[i] == '\t'))
-            ++i;
-        const bool header = i < length && text[i] == '[';
-        const bool comment = i < length && (text[i] == ';' || text[i] == '#');
-        const Char end = header ? ']' : '=';
-        int depth = 1;
-        for (; i < length && !IsLineEnd(text[i]); ++i) {
-            if (comment)
-                continue;
-            if (text[i] == '\\') {
-                if (i + 1 >= length || IsLineEnd(text[i + 1]))
-                    continue;
-                ++i;
-            } else if (text[i] == end) {
-                break;
-            }
-            if (text[i] == '/' && ++depth > deepest)
-                deepest = depth;
-        }
-        if (!comment && depth > deepest)
-            deepest = depth;
-        while (i < length && !IsLineEnd(text[i]))
-            ++i;
-        while (i < length && IsLineEnd(text[i]))
-            ++i;
-    }
-    return deepest;
-}
-
-} // namespace
-
-int ConfigNestingDepth(const char* text, size_t length)
-{
-    return NestingDepth(text, length);
-}
-
-int ConfigNestingDepth(const wxString& text)
-{
-    return NestingDepth(text.wc_str(), text.length());
-}
-
-wxString CheckConfigFile(const wxString& path)
+// The file's text decoded as the toolkit's reader decodes it (by its byte order mark, else UTF-8, else
+// Latin-1) and reviewed; otherwise why it cannot be used.
+wxString ReviewConfigFile(const wxString& path, ConfigTextReview& review)
 {
     if (!wxFileName::FileExists(path))
         return wxT("missing");
@@ -84,22 +36,66 @@ wxString CheckConfigFile(const wxString& path)
         if (c == '\0')
             return wxT("not a text file");
     }
-    if (ConfigNestingDepth(data.data(), data.size()) > maxConfigNesting)
+    review = ReviewConfigText(wxString(data.data(), wxConvAuto(), data.size()));
+    if (review.depth > maxConfigNesting)
         return wxT("nested too deeply");
     return wxString();
 }
 
+void LogChanges(const wxString& path, const ConfigTextReview& review)
+{
+    for (const wxString& change : review.changes)
+        LogDiagnostic(wxString::Format(wxT("Configuration file '%s', %s."), path, change));
+}
+
+} // namespace
+
+int ConfigNestingDepth(const char* text, size_t length)
+{
+    return ConfigNestingDepth(wxString(text, wxConvAuto(), length));
+}
+
+int ConfigNestingDepth(const wxString& text)
+{
+    return ReviewConfigText(text).depth;
+}
+
+wxString CheckConfigFile(const wxString& path)
+{
+    ConfigTextReview review;
+    return ReviewConfigFile(path, review);
+}
+
+wxString MendConfigFile(const wxString& path)
+{
+    ConfigTextReview review;
+    const wxString problem = ReviewConfigFile(path, review);
+    if (!problem.empty() || review.changes.empty())
+        return problem;
+    LogChanges(path, review);
+    const wxScopedCharBuffer text = review.mended.utf8_str();
+    const bool written = ReplaceFileSafely(path, [&](wxOutputStream& out) {
+        return out.WriteAll(text.data(), text.length());
+    });
+    return written ? wxString() : wxString(wxT("cannot be mended"));
+}
+
 std::unique_ptr<wxFileConfig> OpenReadOnlyConfig(const wxString& path)
 {
-    const wxString problem = CheckConfigFile(path);
+    ConfigTextReview review;
+    const wxString problem = ReviewConfigFile(path, review);
     if (!problem.empty()) {
         LogDiagnostic(wxString::Format(wxT("Configuration file '%s' %s; its defaults are used."), path, problem));
         return nullptr;
     }
-    wxFileInputStream stream(path);
-    if (!stream.IsOk())
-        return nullptr;
-    return std::make_unique<wxFileConfig>(stream);
+    LogChanges(path, review);
+    return OpenConfigOnText(review.mended);
+}
+
+std::unique_ptr<wxFileConfig> OpenConfigOnText(const wxString& mendedText)
+{
+    wxStringInputStream stream(mendedText);
+    return std::make_unique<wxFileConfig>(stream, wxConvUTF8);
 }
 
 namespace {
@@ -136,7 +132,7 @@ std::unique_ptr<wxFileConfig> BootstrapUserConfiguration(const wxString& default
     std::vector<KeptEntry> kept;
 
     bool movedAside = false;
-    const wxString problem = wxFileName::FileExists(userPath) ? CheckConfigFile(userPath) : wxString();
+    const wxString problem = wxFileName::FileExists(userPath) ? MendConfigFile(userPath) : wxString();
     if (!problem.empty()) {
         const wxString aside = userPath + wxT(".bad");
         movedAside = wxRenameFile(userPath, aside, true);
@@ -164,6 +160,9 @@ std::unique_ptr<wxFileConfig> BootstrapUserConfiguration(const wxString& default
         }
     }
 
+    // A default copied over it may hold what the toolkit's reader cannot take.
+    if (wxFileName::FileExists(userPath))
+        MendConfigFile(userPath);
     auto config = std::make_unique<wxFileConfig>(appName, wxEmptyString, userPath, wxEmptyString,
                                                  wxCONFIG_USE_LOCAL_FILE);
     config->SetRecordDefaults(true);

@@ -11,8 +11,8 @@ constexpr wxFileOffset maxConfigFileSize = 4 * 1024 * 1024;
 // recursively, so a hostile "[a/a/a/...]" would overflow the stack.
 constexpr int maxConfigNesting = 64;
 
-// The deepest group path the text can make, never below what the toolkit would build from it: a group
-// header "[a/b/c]" counts 3, and so does a key name "a/b/c=" (values are not counted).
+// The deepest group path the toolkit would build from the text: a group header "[a/b/c]" counts 3, and so
+// does a key name "a/b/c=" (values are not counted). Bytes are decoded as the toolkit decodes them.
 int ConfigNestingDepth(const char* text, size_t length);
 int ConfigNestingDepth(const wxString& text);
 
@@ -20,9 +20,17 @@ int ConfigNestingDepth(const wxString& text);
 // nested too deeply).
 wxString CheckConfigFile(const wxString& path);
 
-// A read-only configuration on the file; empty when the file fails CheckConfigFile (the reason goes to
-// the log). Never written back.
+// For a file the toolkit is to read and write itself: CheckConfigFile, then the file is rewritten with
+// what its reader cannot take mended (repeated sections merged, keys without a name dropped; each change
+// logged). Empty when the file can now be given to the toolkit; otherwise why not.
+wxString MendConfigFile(const wxString& path);
+
+// A read-only configuration on the file, mended in memory; empty when the file fails CheckConfigFile (the
+// reason goes to the log). Never written back.
 std::unique_ptr<wxFileConfig> OpenReadOnlyConfig(const wxString& path);
+
+// A read-only configuration on a text that ReviewConfigText has mended.
+std::unique_ptr<wxFileConfig> OpenConfigOnText(const wxString& mendedText);
 
 // Makes the user file ready and returns the process-wide configuration on it, recording defaults:
 // - no user file: the default is copied, nothing migrated;

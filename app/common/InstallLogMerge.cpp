@@ -21,7 +21,7 @@ bool MergeInstallLog(const wxString& installLogPath, const wxString& cameraTable
         return true;
     }
     // A table the readers refuse is neither parsed nor rewritten here; install.log waits for a usable one.
-    if (wxFileName::FileExists(cameraTablePath) && !OpenCameraModelTable(cameraTablePath)) {
+    if (wxFileName::FileExists(cameraTablePath) && !MendCameraModelTable(cameraTablePath)) {
         wxLogWarning(wxT("'%s' was not merged: the camera model table cannot be used."), installLogPath);
         return false;
     }

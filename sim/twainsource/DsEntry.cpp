@@ -16,7 +16,12 @@ std::string OwnPath() {
 }  // namespace
 
 QN_EXPORT TW_UINT16 DS_Entry(pTW_IDENTITY origin, TW_UINT32 dg, TW_UINT16 dat, TW_UINT16 msg, TW_MEMREF data) {
-  static std::unique_ptr<twainsource::TestDataSource> source;
-  if (!source) source = std::make_unique<twainsource::TestDataSource>(OwnPath());
-  return source->Entry(origin, dg, dat, msg, data);
+  // Nothing may unwind into the manager's C interface.
+  try {
+    static std::unique_ptr<twainsource::TestDataSource> source;
+    if (!source) source = std::make_unique<twainsource::TestDataSource>(OwnPath());
+    return source->Entry(origin, dg, dat, msg, data);
+  } catch (...) {
+    return TWRC_FAILURE;
+  }
 }

@@ -28,6 +28,29 @@ struct JpegError {
 
 void OnJpegError(j_common_ptr info) { std::longjmp(reinterpret_cast<JpegError*>(info->err)->jump, 1); }
 
+// No image the source serves is larger than this; a header may declare anything.
+constexpr uint64_t kMaxServedImageBytes = uint64_t(1) << 30;
+
+long FileBytes(FILE* file) {
+  const long at = std::ftell(file);
+  if (std::fseek(file, 0, SEEK_END) != 0) return -1;
+  const long size = std::ftell(file);
+  std::fseek(file, at, SEEK_SET);
+  return size;
+}
+
+// Huffman coding spends at least one bit on every block's DC value, so a file smaller than one bit a
+// block cannot hold the size its header declares (arithmetic coding has no such floor).
+bool DeclaredSizeFits(const jpeg_decompress_struct& info, long fileBytes) {
+  if (info.image_width == 0 || info.image_height == 0 || fileBytes < 0) return false;
+  if (uint64_t(info.image_width) * info.image_height * 3 > kMaxServedImageBytes) return false;
+  if (info.arith_code) return true;
+  uint64_t blocks = 0;
+  for (int c = 0; c < info.num_components; ++c)
+    blocks += uint64_t(info.comp_info[c].width_in_blocks) * info.comp_info[c].height_in_blocks;
+  return blocks <= uint64_t(fileBytes) * 8;
+}
+
 uint32_t ReadLe32(const uint8_t* p) { return uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24; }
 
 // Camera still files carry the frame size in 8-pixel units at bytes 5 (width) and 4 (height).
@@ -121,6 +144,11 @@ bool LoadJpeg(const std::string& path, BgrImage& out) {
   jpeg_create_decompress(&info);
   jpeg_stdio_src(&info, file);
   jpeg_read_header(&info, TRUE);
+  if (!DeclaredSizeFits(info, FileBytes(file))) {
+    jpeg_destroy_decompress(&info);
+    std::fclose(file);
+    return false;
+  }
   info.out_color_space = JCS_EXT_BGR;
   jpeg_start_decompress(&info);
   out.width = int(info.output_width);

@@ -1,13 +1,21 @@
 #include <gtest/gtest.h>
+#include <algorithm>
+#include <clocale>
 #include <memory>
+#include <string>
+#include <vector>
 #include <cstring>
 #include <random>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <wx/fileconf.h>
+#include <wx/log.h>
+#include <wx/sstream.h>
 
 #include "AppTestSupport.h"
+#include "tests/support/ToolkitAssertionsFail.h"
 #include "app/common/ConfigBootstrap.h"
+#include "app/common/ConfigTextReview.h"
 
 namespace {
 
@@ -160,6 +168,48 @@ std::string DeepGroup(int levels)
 
 } // namespace
 
+namespace {
+
+// How deep the toolkit's own reader nests the groups it builds from a (small) text.
+int ToolkitGroupDepth(wxFileConfig& config)
+{
+    int deepest = 0;
+    wxString name;
+    long cookie = 0;
+    for (bool more = config.GetFirstGroup(name, cookie); more; more = config.GetNextGroup(name, cookie)) {
+        const wxString here = config.GetPath();
+        config.SetPath(name);
+        deepest = std::max(deepest, 1 + ToolkitGroupDepth(config));
+        config.SetPath(here.empty() ? wxString("/") : here);
+    }
+    return deepest;
+}
+
+int ToolkitGroupDepth(const wxString& text)
+{
+    wxLogNull quiet;
+    wxStringInputStream stream(text);
+    wxFileConfig config(stream, wxConvUTF8);
+    return ToolkitGroupDepth(config);
+}
+
+// The C library's white space depends on the locale, and so does the toolkit's reader.
+class ScopedCharacterLocale {
+public:
+    explicit ScopedCharacterLocale(const char* name) : saved(std::setlocale(LC_CTYPE, nullptr))
+    {
+        active = std::setlocale(LC_CTYPE, name) != nullptr;
+    }
+    ~ScopedCharacterLocale() { std::setlocale(LC_CTYPE, saved.c_str()); }
+    bool active = false;
+
+private:
+    std::string saved;
+};
+
+} // namespace
+
+// Every case is also given to the toolkit's reader, which must never build deeper groups than counted.
 TEST(ConfigNesting, DepthIsNeverBelowWhatTheParserBuilds)
 {
     const struct { const char* text; int depth; } cases[] = {
@@ -172,12 +222,106 @@ TEST(ConfigNesting, DepthIsNeverBelowWhatTheParserBuilds)
         {"a/b/c=1\n", 3},
         {"URL=http://x/y/z/w\n", 1},
         {"; [a/b/c/d]\n# e/f/g/h=\n[x]\n", 1},
-        {"[a/b", 2},
+        {"[a/b", 0},  // no closing bracket: the reader skips the line
+        // Vertical tab and form feed are white space to the reader: the '=' is part of a group name.
+        {"\v[x=/a/b/c/d/e]\n", 6},
+        {"\f[x=/a/b]\n", 3},
+        {" \t\v\f\r[p/q]\n", 2},
+        {"[a//b/./c/../d]\n", 3},
+        {"[x]y=/a/b\n", 1},
+        {"k\v=\v[a/b/c/d]\n", 1},
     };
     for (const auto& c : cases) {
         EXPECT_EQ(ConfigNestingDepth(c.text, strlen(c.text)), c.depth) << c.text;
         EXPECT_EQ(ConfigNestingDepth(wxString::FromUTF8(c.text)), c.depth) << c.text;
+        EXPECT_LE(ToolkitGroupDepth(wxString::FromUTF8(c.text)), c.depth) << c.text;
     }
+
+    // An ideographic space is white space in a UTF-8 locale only; the count follows the locale in force.
+    const wxString ideographic = wxString::FromUTF8("\xe3\x80\x80[a/b/c]\nk=1\n");
+    EXPECT_EQ(ConfigNestingDepth(ideographic), 1);
+    EXPECT_EQ(ToolkitGroupDepth(ideographic), 0);
+    ScopedCharacterLocale utf8("C.UTF-8");
+    if (utf8.active) {
+        EXPECT_EQ(ConfigNestingDepth(ideographic), 3);
+        EXPECT_EQ(ToolkitGroupDepth(ideographic), 3);
+    }
+}
+
+namespace {
+
+// A line that starts with white space other than blanks and tabs, then a group 300,000 levels deep.
+std::string DeepGroupAfterFormFeed(char space)
+{
+    std::string line = std::string(1, space) + "[x=";
+    for (int i = 0; i < 300000; ++i)
+        line += "/a";
+    return line + "]\nKey=1\n";
+}
+
+} // namespace
+
+// Hand edits the toolkit's reader stops on with an assertion: a section that comes twice (however its
+// path is written) and a key without a name. They load, with the entries where the user put them.
+TEST(ConfigReview, RepeatedSectionsMergeAndNamelessKeysAreDropped)
+{
+    ToolkitAssertionsFail assertionsFail;
+    const struct {
+        const char* name;
+        const char* text;
+        std::vector<std::pair<const char*, const char*>> values;
+        size_t changes;
+    } cases[] = {
+        {"repeated section", "[a]\nx=1\n[b]\ny=2\n[a]\nz=3\n", {{"/a/x", "1"}, {"/a/z", "3"}, {"/b/y", "2"}}, 1},
+        {"other spelling", "[a]\nx=1\n[/A/]\nz=3\n[b/../a]\nw=4", {{"/a/x", "1"}, {"/a/z", "3"}, {"/a/w", "4"}}, 2},
+        {"three times", "[s]\nk=1\n[s]\nk=2\n[t]\n[s]\nm=3\n", {{"/s/k", "2"}, {"/s/m", "3"}}, 2},
+        {"parent after child", "[a/b]\nx=1\n[a]\ny=2\n[a/b]\nz=3\n", {{"/a/b/x", "1"}, {"/a/y", "2"}, {"/a/b/z", "3"}}, 1},
+        {"root may repeat", "k=1\n[]\nl=2\n[a]\n[]\nm=3\n", {{"/k", "1"}, {"/l", "2"}, {"/m", "3"}}, 0},
+        {"nameless key", "=value\nk=1\n", {{"/k", "1"}}, 1},
+        {"nameless after trimming", "[g]\n  \\ = v\n\t=\nk=2\n", {{"/g/k", "2"}}, 2},
+        {"unterminated header is no section", "[a]\nx=1\n[a\nx=2\n", {{"/a/x", "2"}}, 0},
+        {"CRLF kept", "[a]\r\nx=1\r\n[a]\r\ny=2", {{"/a/x", "1"}, {"/a/y", "2"}}, 1},
+    };
+    for (const auto& c : cases) {
+        const ConfigTextReview review = ReviewConfigText(wxString::FromUTF8(c.text));
+        EXPECT_EQ(review.changes.size(), c.changes) << c.name;
+        std::unique_ptr<wxFileConfig> config = OpenConfigOnText(review.mended);
+        for (const auto& [key, value] : c.values)
+            EXPECT_EQ(config->Read(key, "missing"), wxString(value)) << c.name << ": " << key;
+    }
+    EXPECT_EQ(ReviewConfigText("[a]\r\nx=1\r\n[a]\r\ny=2").mended, "[a]\r\nx=1\r\ny=2\n");
+    EXPECT_EQ(ReviewConfigText("[a]\nx=1\n").mended, "[a]\nx=1\n");
+}
+
+TEST_F(ConfigBootstrap, HandEditedUserFileLoadsAndIsMendedOnDisk)
+{
+    ToolkitAssertionsFail assertionsFail;
+    WriteFile(userPath, "Version=1.6.79\n[Updates]\nPeriodId=3\n=stray\n[Paths]\nGraphics=skin\n[Updates]\nSetup=Mine\n");
+    testing::internal::CaptureStderr();
+    {
+        auto config = BootstrapUserConfiguration(wxString::FromUTF8(defaultPath), wxString::FromUTF8(userPath),
+                                                 "1.6.79", "VynManager");
+        EXPECT_EQ(config->Read("/Updates/PeriodId", ""), "3");
+        EXPECT_EQ(config->Read("/Updates/Setup", ""), "Mine");
+        EXPECT_EQ(config->Read("/Paths/Graphics", ""), "skin");
+    }
+    const std::string diagnostics = testing::internal::GetCapturedStderr();
+    EXPECT_NE(diagnostics.find("line 4: a key without a name was dropped"), std::string::npos) << diagnostics;
+    EXPECT_NE(diagnostics.find("line 7: section repeated from line 2; merged"), std::string::npos) << diagnostics;
+    EXPECT_EQ(diagnostics.find("stray"), std::string::npos);
+    EXPECT_FALSE(Exists(userPath + ".bad"));
+    EXPECT_TRUE(ReviewConfigText(wxString::FromUTF8(ReadFile(userPath))).changes.empty());
+
+    // Migrating from such a file: the old entries are read from it as mended.
+    WriteFile(userPath, "Version=1.5.0\n[UserEntries]\n1=/Locale\n=x\n[UserEntries]\n2=/Updates/PeriodId\n"
+                        "[Updates]\nPeriodId=-1\n[]\nLocale=de_DE\n");
+    testing::internal::CaptureStderr();
+    auto user = Bootstrap();
+    testing::internal::GetCapturedStderr();
+    ASSERT_TRUE(user);
+    EXPECT_EQ(Value(*user, "/Locale"), "de_DE");
+    EXPECT_EQ(Value(*user, "/Updates/PeriodId"), "-1");
+    EXPECT_EQ(Value(*user, "/Updates/Setup"), "VQSetup");
 }
 
 TEST_F(ConfigBootstrap, TooDeepUserFileIsMovedAsideAndGivesDefaults)
@@ -185,9 +329,12 @@ TEST_F(ConfigBootstrap, TooDeepUserFileIsMovedAsideAndGivesDefaults)
     WriteFile(userPath, "Version=1.6.79\n" + DeepGroup(maxConfigNesting));
     EXPECT_TRUE(CheckConfigFile(wxString::FromUTF8(userPath)).empty());
 
-    // 400,000 levels in 800 KB: parsing it would overflow the stack.
+    // 400,000 levels in 800 KB: parsing it would overflow the stack; so would 300,000 behind a line start
+    // the reader takes as white space.
     const std::string deep = "Version=1.6.79\n" + DeepGroup(400000);
-    for (const std::string& content : {"Version=1.6.79\n" + DeepGroup(maxConfigNesting + 1), deep}) {
+    for (const std::string& content : {"Version=1.6.79\n" + DeepGroup(maxConfigNesting + 1), deep,
+                                       "Version=1.6.79\nLocale=de_DE\n" + DeepGroupAfterFormFeed('\v'),
+                                       "Version=1.6.79\nLocale=de_DE\n" + DeepGroupAfterFormFeed('\f')}) {
         WriteFile(userPath, content);
         testing::internal::CaptureStderr();
         auto user = Bootstrap();

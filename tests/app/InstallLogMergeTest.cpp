@@ -1,10 +1,14 @@
 #include <gtest/gtest.h>
 #include <memory>
 #include <wx/fileconf.h>
+#include <wx/log.h>
 #include <wx/sstream.h>
 
 #include "AppTestSupport.h"
+#include "tests/support/ToolkitAssertionsFail.h"
+#include "app/common/CameraModels.h"
 #include "app/common/ConfigBootstrap.h"
+#include "app/common/ConfigTextReview.h"
 #include "app/common/InstallLogMerge.h"
 
 namespace {
@@ -116,4 +120,48 @@ TEST(InstallLogMerge, UnusableCameraTableIsLeftAloneAndInstallLogKept)
     EXPECT_FALSE(config.HasEntry("/Locale"));
     EXPECT_EQ(ReadFile(dir.File("install.log")), installLog);
     EXPECT_EQ(ReadFile(dir.File("camera.txt")), deep);
+}
+
+// Hand edits in either file (a repeated section, a key without a name) load without a toolkit assertion,
+// and camera.txt is written back in a form its reader takes as it is.
+TEST(InstallLogMerge, HandEditedFilesMerge)
+{
+    ToolkitAssertionsFail assertionsFail;
+    ScratchDir dir;
+    testing::internal::CaptureStderr();
+    const MergeResult r = Merge(dir, "Locale=de_DE\n=stray\nCameraModel=QN-2\nCameraDisplayName=Two\n[x]\n[x]\n",
+                                "[Model1]\nCameraModel=QN-1\n=v\n[Model3]\nCameraModel=QN-3\n[Model1]\n"
+                                "CameraDisplayName=One\n");
+    testing::internal::GetCapturedStderr();
+    EXPECT_TRUE(r.merged);
+    EXPECT_EQ(r.localeApplied, "de_DE");
+    EXPECT_EQ(Value(r.cameras.get(), "/Model1/CameraDisplayName"), "One");
+    EXPECT_EQ(Value(r.cameras.get(), "/Model2/CameraModel"), "QN-2");
+    EXPECT_EQ(Value(r.cameras.get(), "/Model3/CameraModel"), "QN-3");
+    EXPECT_TRUE(ReviewConfigText(wxString::FromUTF8(ReadFile(dir.File("camera.txt")))).changes.empty());
+}
+
+TEST(CameraModelTable, DeepGroupBehindFormFeedIsRefusedAndRepeatsAreMerged)
+{
+    ToolkitAssertionsFail assertionsFail;
+    ScratchDir dir;
+    std::string deep = "[Model1]\nCameraModel=QN-1\nCameraDisplayName=One\n\f[x=";
+    for (int i = 0; i < 300000; ++i)
+        deep += "/a";
+    WriteFile(dir.File("camera.txt"), deep + "]\n");
+    wxArrayString names;
+    {
+        wxLogNull quiet;
+        EXPECT_FALSE(OpenCameraModelTable(dir.WxFile("camera.txt")));
+        EXPECT_FALSE(GetCameraModelNames(names, dir.WxFile("camera.txt")));
+    }
+
+    WriteFile(dir.File("camera.txt"), "[Model1]\nCameraModel=QN-1\n[Model2]\nCameraDisplayName=Two\n"
+                                      "[Model1]\nCameraDisplayName=One\n");
+    testing::internal::CaptureStderr();
+    EXPECT_TRUE(GetCameraModelNames(names, dir.WxFile("camera.txt")));
+    testing::internal::GetCapturedStderr();
+    ASSERT_EQ(names.size(), 2u);
+    EXPECT_EQ(names[0], "One");
+    EXPECT_EQ(names[1], "Two");
 }

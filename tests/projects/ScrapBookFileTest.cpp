@@ -105,6 +105,19 @@ TEST(ScrapBookFile, MissingAndDamagedFilesAreToldApart)
         EXPECT_EQ(c.state, state) << c.what;
         EXPECT_EQ(c.state == ScrapBookFileState::Read, root != nullptr) << c.what;
     }
+
+    // Deep enough to overflow the stack where the toolkit builds or frees the tree, also when cut short.
+    std::string deep = "<ScrapBook>";
+    for (int level = 0; level < 300000; ++level)
+        deep += "<Page1>";
+    for (const std::string& bytes : {deep, deep + "<PaperSize"}) {
+        const wxString folder = ScrapTestFolder(wxT("deep"));
+        WriteBytes(ScrapBookFilePath(folder), bytes);
+        ScrapBookFileState state = ScrapBookFileState::Read;
+        std::unique_ptr<wxXmlNode> root(ReadScrapBookFile(folder, &state));
+        EXPECT_EQ(ScrapBookFileState::Unreadable, state);
+        EXPECT_EQ(root, nullptr);
+    }
 }
 
 TEST(ScrapBookFile, ASaveRemovesOnlyThePhotosNoPageNames)

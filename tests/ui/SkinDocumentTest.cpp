@@ -18,9 +18,14 @@ public:
     CountingLog() : previous(wxLog::SetActiveTarget(this)) {}
     ~CountingLog() override { wxLog::SetActiveTarget(previous); }
     int records = 0;
+    wxString messages;
 
 protected:
-    void DoLogRecord(wxLogLevel, const wxString&, const wxLogRecordInfo&) override { ++records; }
+    void DoLogRecord(wxLogLevel, const wxString& message, const wxLogRecordInfo&) override
+    {
+        ++records;
+        messages << message << wxT('\n');
+    }
 
 private:
     wxLog* previous;
@@ -376,6 +381,10 @@ TEST(SkinDocumentLoad, UnusableFilesGiveDefaultsWithALogLine)
         {"not xml", "Width=120\nHeight=3\n"},
         {"deeply nested", "<Skin>" + deep},
         {"nested too deeply though well-formed", Repeat("<a>", 300) + Repeat("</a>", 300)},
+        // A comment opener inside the DOCTYPE's quoted system id is no comment.
+        {"deeply nested behind a DOCTYPE", "<!DOCTYPE Skin SYSTEM \"x><!--\"><Skin>" + deep},
+        {"nested too deeply behind a DOCTYPE",
+         "<!DOCTYPE Skin SYSTEM \"x><!--\"><Skin>" + Repeat("<a>", 300) + Repeat("</a>", 300) + "</Skin>"},
     };
     for (const auto& c : cases) {
         SkinFile file;
@@ -384,6 +393,7 @@ TEST(SkinDocumentLoad, UnusableFilesGiveDefaultsWithALogLine)
         CountingLog log;
         EXPECT_FALSE(skin.LoadFrom(file.Path())) << c.what;
         EXPECT_GE(log.records, 1) << c.what;
+        EXPECT_TRUE(log.messages.Contains(file.Path())) << c.what << ": " << log.messages;
         ExpectDefaults(skin);
     }
 

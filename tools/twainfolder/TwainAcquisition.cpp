@@ -4,6 +4,8 @@
 
 #include <cstring>
 
+#include "platform/win/Trace.h"
+
 namespace twainfolder {
 
 TW_IDENTITY TwainAcquisition::ApplicationIdentity() {
@@ -36,7 +38,13 @@ bool TwainAcquisition::CallManager(TW_UINT32 dg, TW_UINT16 dat, TW_UINT16 msg, T
 bool TwainAcquisition::CallSource(TW_UINT32 dg, TW_UINT16 dat, TW_UINT16 msg, TW_MEMREF data) {
   lastRc_ = TWRC_FAILURE;
   if (!entry_) return false;
-  lastRc_ = entry_(&app_, &source_, dg, dat, msg, data);
+  // A source is another party's code: whatever escapes it counts as a failed call, not the end of the run.
+  try {
+    lastRc_ = entry_(&app_, &source_, dg, dat, msg, data);
+  } catch (...) {
+    QnTrace("TwainFolder: the source failed a request (dg %u, dat %u)\n", unsigned(dg), unsigned(dat));
+    lastRc_ = TWRC_FAILURE;
+  }
   return lastRc_ == TWRC_SUCCESS;
 }
 

@@ -17,6 +17,7 @@
 
 #include "TwainFolderTestSupport.h"
 #include "platform/registry/Registry.h"
+#include "tools/twainfolder/JpegEncoder.h"
 #include "tools/twainfolder/SingleInstance.h"
 
 using namespace twainfolder;
@@ -319,4 +320,45 @@ TEST_F(TwainFolderRun, AnImageThatCannotBeWrittenIsNamedAndTheRunFails) {
   const std::string folder = out_ + "/" + TodayFolderName();
   EXPECT_EQ(Log(report), "Error|Image 0001 could not be saved in " + folder + ".\nfolder " + folder);
   EXPECT_EQ(FilesIn(folder), (std::vector<std::string>{"0000.jpg", "0002.jpg"}));
+}
+
+namespace {
+
+// A small real JPEG whose frame header then declares another size: the file stays a few hundred bytes.
+std::string JpegDeclaring(uint16_t width, uint16_t height) {
+  std::vector<uint8_t> pixels(16 * 8 * 3, 90);
+  std::vector<uint8_t> jpeg;
+  EXPECT_TRUE(JpegEncoder().Encode(pixels.data(), pixels.size(), 256, kJpegBgrTo422, 16, 8, jpeg));
+  for (size_t i = 0; i + 8 < jpeg.size(); ++i) {
+    if (jpeg[i] == 0xFF && jpeg[i + 1] == 0xC0) {  // SOF0: length, precision, height, width
+      jpeg[i + 5] = uint8_t(height >> 8);
+      jpeg[i + 6] = uint8_t(height);
+      jpeg[i + 7] = uint8_t(width >> 8);
+      jpeg[i + 8] = uint8_t(width);
+      break;
+    }
+  }
+  return std::string(jpeg.begin(), jpeg.end());
+}
+
+}  // namespace
+
+// A served file whose header asks for gigabytes it cannot hold fails its transfer; the others are saved.
+TEST_F(TwainFolderRun, AnImageDeclaringMoreThanItsFileHoldsIsNotServed) {
+  SetRegistry("QN7310", {});
+  const std::string served = tmp_ / "served";
+  std::filesystem::create_directory(served);
+  WriteFile(served + "/a.jpg", JpegDeclaring(16, 8));
+  WriteFile(served + "/b.jpg", JpegDeclaring(65535, 65535));  // 12.9 GB of pixels
+  WriteFile(served + "/c.jpg", JpegDeclaring(16000, 16000));  // 768 MB, four million blocks in a few hundred bytes
+  WriteFile(served + "/d.jpg", JpegDeclaring(16, 8));
+  EXPECT_LT(ReadFile(served + "/b.jpg").size(), 1000u);
+  Script("folder " + served + "\n");
+  EXPECT_EQ(Run(), 0);
+  EXPECT_EQ(saved_, 2);
+  ASSERT_EQ(FilesIn(folder_), (std::vector<std::string>{"0000.jpg", "0001.jpg"}));
+  DecodedImage img;
+  ASSERT_TRUE(DecodeJpeg(ReadFile(folder_ + "/0001.jpg"), img));
+  EXPECT_EQ(img.width, 16);
+  EXPECT_EQ(img.height, 8);
 }
