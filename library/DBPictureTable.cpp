@@ -165,15 +165,19 @@ bool DBPictureTable::InsertFile(PictureRecord& record)
 
     PhotoMetadata metadata(record.path);
     metadata.fileTime = modified;
-    if (metadata.ReadLibraryFields()) {
+    const bool read = metadata.ReadLibraryFields();
+    if (read) {
         record.dateTaken = metadata.date;
-        record.title = metadata.title;
-        record.keywords = metadata.keywords;
-        record.description = metadata.description;
         record.longitude = metadata.longitude;
         record.latitude = metadata.latitude;
     } else {
         record.dateTaken = GetFileCreationTime(record.path);
+    }
+    // A photo without EXIF data may still carry the user's texts in XMP or IPTC.
+    if (read || metadata.hasXmpOrIptc) {
+        record.title = metadata.title;
+        record.keywords = metadata.keywords;
+        record.description = metadata.description;
     }
     if (!record.dateTaken.IsValid())
         record.dateTaken = wxDateTime::Now();

@@ -252,11 +252,20 @@ bool PhotoMetadata::ReadFields(bool allFields)
         date = FileTime();
         return false;
     }
-    const Exiv2::ExifData& exif = image->exifData();
+    // The user's texts live in XMP and IPTC: a photo without EXIF data (a scan, a copy another program
+    // saved) has them too, and a save of such a photo must not lose them.
+    const bool exifRead = ReadExifFields(*image, allFields);
+    ReadUserFields(*image, allFields);
+    return exifRead;
+}
+
+bool PhotoMetadata::ReadExifFields(Exiv2::Image& image, bool allFields)
+{
+    const Exiv2::ExifData& exif = image.exifData();
     if (exif.empty()) {
         date = FileTime();
-        width = image->pixelWidth();
-        height = image->pixelHeight();
+        width = image.pixelWidth();
+        height = image.pixelHeight();
         return false;
     }
     try {
@@ -267,8 +276,8 @@ bool PhotoMetadata::ReadFields(bool allFields)
         const wxString original = ExifText(tags, "Exif.Photo.DateTimeOriginal");
         date = original.empty() ? FileTime() : ParseExifDate(original);
         if (allFields) {
-            width = image->pixelWidth();
-            height = image->pixelHeight();
+            width = image.pixelWidth();
+            height = image.pixelHeight();
             const long samples = LeadingNumber(ExifText(tags, "Exif.Image.SamplesPerPixel"));
             const long bits = LeadingNumber(ExifText(tags, "Exif.Image.BitsPerSample"));
             // Both come from the file: their product may not fit any integer.
@@ -298,8 +307,14 @@ bool PhotoMetadata::ReadFields(bool allFields)
         date = FileTime();
         return false;
     }
+    return true;
+}
 
-    const Exiv2::XmpData& xmp = image->xmpData();
+void PhotoMetadata::ReadUserFields(const Exiv2::Image& image, bool allFields)
+{
+    const Exiv2::XmpData& xmp = image.xmpData();
+    const Exiv2::IptcData& iptc = image.iptcData();
+    hasXmpOrIptc = !xmp.empty() || !iptc.empty();
     if (!xmp.empty()) {
         try {
             auto text = [&xmp](const Exiv2::XmpKey& key) -> wxString {
@@ -324,7 +339,6 @@ bool PhotoMetadata::ReadFields(bool allFields)
         }
     }
 
-    const Exiv2::IptcData& iptc = image->iptcData();
     if (!iptc.empty()) {
         try {
             if (title.empty()) {
@@ -349,7 +363,6 @@ bool PhotoMetadata::ReadFields(bool allFields)
         } catch (const std::exception&) {
         }
     }
-    return true;
 }
 
 bool PhotoMetadata::Write()

@@ -4,6 +4,10 @@
 #include <wx/datetime.h>
 #include <wx/string.h>
 
+namespace Exiv2 {
+class Image;
+}
+
 struct ExifValueLabel {
     int value;
     const char* label;  // ASCII, the catalogue's key
@@ -59,6 +63,8 @@ public:
     wxDateTime fileTime;
 
     bool hasExif = false;
+    // True once XMP or IPTC data was found, with or without EXIF data: the user's fields were read.
+    bool hasXmpOrIptc = false;
     wxString make;
     wxString model;
     wxDateTime date;
@@ -99,5 +105,7 @@ public:
 
 private:
     bool ReadFields(bool allFields);
+    bool ReadExifFields(Exiv2::Image& image, bool allFields);
+    void ReadUserFields(const Exiv2::Image& image, bool allFields);
     wxDateTime FileTime() const;
 };
