@@ -285,10 +285,17 @@ bool PhotoMetadata::ReadExifFields(Exiv2::Image& image, bool allFields)
                 ClampToInt(static_cast<double>(samples ? samples : 3) * static_cast<double>(bits ? bits : 8));
             const Exiv2::Exifdatum* version = tags.Find("Exif.Photo.ExifVersion");
             if (version && version->count() >= 4) {
+                // Four digit characters; another program may store them as numbers of any size, and
+                // what is not a digit is no version.
                 int digits[4];
-                for (long i = 0; i < 4; ++i)
-                    digits[i] = static_cast<int>(version->toLong(i)) - '0';
-                exifVersion = digits[0] * 10 + digits[1] + digits[2] * 0.1 + digits[3] * 0.01;
+                bool allDigits = true;
+                for (long i = 0; i < 4 && allDigits; ++i) {
+                    const long character = version->toLong(i);
+                    allDigits = character >= '0' && character <= '9';
+                    digits[i] = static_cast<int>(character - '0');
+                }
+                if (allDigits)
+                    exifVersion = digits[0] * 10 + digits[1] + digits[2] * 0.1 + digits[3] * 0.01;
             }
         }
 

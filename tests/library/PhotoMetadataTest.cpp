@@ -374,6 +374,30 @@ TEST(PhotoMetadata, HugeSampleCountsGiveAClampedBitDepth)
     }
 }
 
+// The version is four digit characters; another program may store them as numbers of any size (SLONG,
+// LONG), which read as no version rather than as arithmetic on them.
+TEST(PhotoMetadata, ExifVersionsOfOtherTypesReadAsDigitsOrNone)
+{
+    const struct { const char* values; Exiv2::TypeId type; double expected; } cases[] = {
+        // "0221" and "0230": d1 * 10 + d2 + d3 * 0.1 + d4 * 0.01
+        {"48 50 50 49", Exiv2::signedLong, 0 * 10 + 2 + 2 * 0.1 + 1 * 0.01},
+        {"48 50 51 48", Exiv2::unsignedLong, 0 * 10 + 2 + 3 * 0.1 + 0 * 0.01},
+        {"2147483647 2147483647 2147483647 2147483647", Exiv2::signedLong, 0},
+        {"-2147483648 -2147483648 -2147483648 -2147483648", Exiv2::signedLong, 0},
+        {"4294967295 48 50 49", Exiv2::unsignedLong, 0},
+        {"48 58 50 49", Exiv2::signedLong, 0},
+        {"48 50 50", Exiv2::signedLong, 0},
+    };
+    for (const auto& c : cases) {
+        const wxString path = FreshJpeg(wxT("version.jpg"));
+        WriteMetadata(path, {{"Exif.Image.Make", "Orvelle"}});
+        WriteTypedExif(path, {{"Exif.Photo.ExifVersion", c.values}}, c.type);
+        PhotoMetadata metadata(path);
+        ASSERT_TRUE(metadata.Read()) << c.values;
+        EXPECT_NEAR(c.expected, metadata.exifVersion, 1e-9) << c.values;
+    }
+}
+
 // The EXIF rating tags hold 16 bits: a rating from elsewhere is clamped into them, never wrapped.
 TEST(PhotoMetadata, RatingTagsAreClampedToSixteenBits)
 {
