@@ -194,7 +194,10 @@ bool DBPictureTable::InsertFile(PictureRecord& record)
     int64_t rowId = -1;
     if (!(run ? Insert(run->statements->insert, values, rowId) : Insert(InsertText(), values, rowId)))
         return false;
-    // The rating is the table's default for a new row.
+    // The rating is the table's default for a new row, unless the photo has its own.
+    if (metadata.hasRating &&
+        !Execute(wxT("UPDATE PICTURES SET Rating = ? WHERE PictureID = ?"), {metadata.rating, rowId}))
+        return false;
     std::vector<int64_t> stored;
     if (!(run ? Execute(run->statements->rating, {rowId}, stored) : Execute(RatingText(), {rowId}, stored)) ||
         stored.size() != 1)
