@@ -150,6 +150,23 @@ std::vector<wxString> KeywordList(const wxString& text)
     return list;
 }
 
+// The user's text as the default language of an XMP language alternative; the other languages stay.
+// Set as a value, not parsed: a text beginning with lang="..." is the user's too.
+void SetDefaultLanguageText(Exiv2::XmpData& xmp, const char* key, const std::string& text)
+{
+    Exiv2::LangAltValue alternatives;
+    const Exiv2::XmpKey xmpKey(key);
+    auto it = xmp.findKey(xmpKey);
+    if (it != xmp.end())
+        if (const auto* held = dynamic_cast<const Exiv2::LangAltValue*>(&it->value()))
+            alternatives.value_ = held->value_;
+    alternatives.value_["x-default"] = text;
+    if (it != xmp.end())
+        it->setValue(&alternatives);
+    else
+        xmp.add(xmpKey, &alternatives);
+}
+
 // The camera's settings and the picture's technical fields, which the library's rows do not keep.
 void ReadCameraFields(const ExifLookup& tags, PhotoMetadata& m)
 {
@@ -364,10 +381,16 @@ void PhotoMetadata::ReadUserFields(const Exiv2::Image& image)
         try {
             auto text = [&xmp](const Exiv2::XmpKey& key) -> wxString {
                 auto it = xmp.findKey(key);
-                wxString value = it == xmp.end() ? wxString() : FromUtf8(it->toString());
-                if (value.Contains(wxT("lang=")))
-                    value = value.AfterFirst(wxT(' '));
-                return value;
+                if (it == xmp.end())
+                    return wxString();
+                // A title in several languages: the default language's text, else the first one's.
+                if (const auto* alternatives = dynamic_cast<const Exiv2::LangAltValue*>(&it->value())) {
+                    auto entry = alternatives->value_.find("x-default");
+                    if (entry == alternatives->value_.end())
+                        entry = alternatives->value_.begin();
+                    return entry == alternatives->value_.end() ? wxString() : FromUtf8(entry->second);
+                }
+                return FromUtf8(it->toString());
             };
             // The keys are made once: making one looks its namespace up in Exiv2's registry.
             static const Exiv2::XmpKey descriptionKey("Xmp.dc.description");
@@ -444,11 +467,11 @@ bool PhotoMetadata::Write()
         }
 
         if (description != held.description) {
-            xmp["Xmp.dc.description"] = ToUtf8(description);
+            SetDefaultLanguageText(xmp, "Xmp.dc.description", ToUtf8(description));
             changed = true;
         }
         if (title != held.title) {
-            xmp["Xmp.dc.title"] = ToUtf8(title);
+            SetDefaultLanguageText(xmp, "Xmp.dc.title", ToUtf8(title));
             iptc["Iptc.Application2.Caption"] = ToUtf8(title);
             changed = iptcText = true;
         }

@@ -272,3 +272,54 @@ TEST(PhotoMetadataExactWrite, PositionsKeepTheirFractionOfASecond)
     EXPECT_NEAR(48 + 8 / 60.0 + 14.64 / 3600, in.latitude, 1e-9);
     EXPECT_NEAR(11 + 34 / 60.0 + 31.80 / 3600, in.longitude, 1e-9);
 }
+
+// A title or description in more than one language is the XMP language alternative it is: the
+// default language is read and written, the others stay, and saves do not make it grow.
+TEST(PhotoMetadataExactWrite, LanguageAlternativesKeepTheirOtherLanguages)
+{
+    if (!HasExivTool())
+        GTEST_SKIP() << "exiv2 command-line tool not installed";
+    const wxString path = FreshJpeg(wxT("languages.jpg"));
+    WriteMetadata(path, {{"Exif.Image.Make", "Orvelle"},
+                         {"Xmp.dc.title", "lang=\"x-default\" Beach"},
+                         {"Xmp.dc.title", "lang=\"de-DE\" Strand"},
+                         {"Xmp.dc.description", "lang=\"de-DE\" Ebbe"},
+                         {"Xmp.dc.description", "lang=\"x-default\" Low tide"}});
+    const Values title = ExivToolValues(path, "Xmp.dc.title");
+    const Values description = ExivToolValues(path, "Xmp.dc.description");
+    ASSERT_EQ(Values{"lang=\"x-default\" Beach, lang=\"de-DE\" Strand"}, title);
+
+    const auto save = [&path](const wxString& newTitle) {
+        PhotoMetadata in(path);
+        ASSERT_TRUE(in.Read());
+        PhotoMetadata out(path);
+        TakeReadFields(in, out);
+        out.rating = in.rating == 1 ? 2 : 1;  // an edit elsewhere, so that every save writes the photo
+        if (!newTitle.empty())
+            out.title = newTitle;
+        ASSERT_TRUE(out.Write());
+    };
+    PhotoMetadata first(path);
+    ASSERT_TRUE(first.Read());
+    EXPECT_EQ(wxT("Beach"), first.title);
+    EXPECT_EQ(wxT("Low tide"), first.description);
+    for (int i = 0; i < 3; ++i)
+        save(wxString());
+    EXPECT_EQ(title, ExivToolValues(path, "Xmp.dc.title"));
+    EXPECT_EQ(description, ExivToolValues(path, "Xmp.dc.description"));
+
+    save(wxT("Shore"));
+    for (int i = 0; i < 2; ++i)
+        save(wxString());
+    EXPECT_EQ(Values{"lang=\"x-default\" Shore, lang=\"de-DE\" Strand"}, ExivToolValues(path, "Xmp.dc.title"));
+    EXPECT_EQ(description, ExivToolValues(path, "Xmp.dc.description"));
+    PhotoMetadata last(path);
+    ASSERT_TRUE(last.Read());
+    EXPECT_EQ(wxT("Shore"), last.title);
+    EXPECT_EQ(wxT("Low tide"), last.description);
+
+    // A text that looks like a language qualifier is the user's text, not a qualifier.
+    save(wxT("lang=\"fr\" Plage"));
+    EXPECT_EQ(Values{"lang=\"x-default\" lang=\"fr\" Plage, lang=\"de-DE\" Strand"},
+              ExivToolValues(path, "Xmp.dc.title"));
+}
