@@ -165,15 +165,19 @@ bool DBPictureTable::InsertFile(PictureRecord& record)
 
     PhotoMetadata metadata(record.path);
     metadata.fileTime = modified;
-    if (metadata.ReadLibraryFields()) {
+    const bool read = metadata.ReadLibraryFields();
+    if (read) {
         record.dateTaken = metadata.date;
-        record.title = metadata.title;
-        record.keywords = metadata.keywords;
-        record.description = metadata.description;
         record.longitude = metadata.longitude;
         record.latitude = metadata.latitude;
     } else {
         record.dateTaken = GetFileCreationTime(record.path);
+    }
+    // A photo without EXIF data may still carry the user's texts in XMP or IPTC.
+    if (read || metadata.hasXmpOrIptc) {
+        record.title = metadata.title;
+        record.keywords = metadata.keywords;
+        record.description = metadata.description;
     }
     if (!record.dateTaken.IsValid())
         record.dateTaken = wxDateTime::Now();
@@ -190,7 +194,10 @@ bool DBPictureTable::InsertFile(PictureRecord& record)
     int64_t rowId = -1;
     if (!(run ? Insert(run->statements->insert, values, rowId) : Insert(InsertText(), values, rowId)))
         return false;
-    // The rating is the table's default for a new row.
+    // The rating is the table's default for a new row, unless the photo has its own.
+    if (metadata.hasRating &&
+        !Execute(wxT("UPDATE PICTURES SET Rating = ? WHERE PictureID = ?"), {metadata.rating, rowId}))
+        return false;
     std::vector<int64_t> stored;
     if (!(run ? Execute(run->statements->rating, {rowId}, stored) : Execute(RatingText(), {rowId}, stored)) ||
         stored.size() != 1)

@@ -194,7 +194,9 @@ bool NodeDisk::ReadPhotoInfo(CIPhoto* photo)
     if (!photo || !HasJpegExtension(photo->path) || !wxFileName::FileExists(photo->path))
         return false;
     PhotoMetadata metadata(photo->path);
-    if (!metadata.Read())
+    // Without EXIF data the texts in XMP or IPTC are still the photo's: the item takes them, or a save of
+    // its position would write empty ones over them.
+    if (!metadata.Read() && !metadata.hasXmpOrIptc)
         return false;
     if (metadata.date.IsValid())
         photo->SetDateTaken(metadata.date);

@@ -2,18 +2,21 @@
 
 #include "library/FileTimes.h"
 
+#include <cstdio>
 #include <algorithm>
 #include <cmath>
 #include <limits>
 #include <mutex>
 #include <string>
 #include <unordered_map>
+#include <vector>
 #include <wx/intl.h>
 #include <wx/log.h>
 #include <wx/stream.h>
 
 #include "app/common/FileTypes.h"
 #include "app/common/SafeFileReplace.h"
+#include "library/ContentItem.h"
 #include "library/PhotoFileImage.h"
 
 // Exiv2 0.27 declares its smart pointers as std::auto_ptr.
@@ -111,6 +114,57 @@ int ClampToInt(double value)
     if (value <= std::numeric_limits<int>::min())
         return std::numeric_limits<int>::min();
     return static_cast<int>(value);
+}
+
+// Seconds of arc are written in ten-thousandths: a position keeps its value to a few millimetres.
+constexpr long long secondParts = 10000;
+
+// A coordinate as the "d/1 m/1 s/10000" rationals of an EXIF GPS tag.
+std::string GpsRationals(double value)
+{
+    const long long units = std::llround(std::fabs(value) * 3600 * secondParts);
+    char text[80];
+    snprintf(text, sizeof text, "%lld/1 %lld/1 %lld/%lld", units / (3600 * secondParts),
+             units / (60 * secondParts) % 60, units % (60 * secondParts), secondParts);
+    return text;
+}
+
+// A place: 361 means none, and what is not a number is none either.
+bool IsPosition(double latitude, double longitude)
+{
+    return std::isfinite(latitude) && std::isfinite(longitude) && std::fabs(latitude) <= 360.0 &&
+           std::fabs(longitude) <= 360.0;
+}
+
+// Keywords as a list, whichever of the separators the text uses ("a, b" read, "a; b" given to write).
+std::vector<wxString> KeywordList(const wxString& text)
+{
+    wxArrayString pieces;
+    SplitKeywords(pieces, text, wxT(",;"));
+    std::vector<wxString> list;
+    for (wxString piece : pieces) {
+        piece.Trim(true).Trim(false);
+        if (!piece.empty())
+            list.push_back(piece);
+    }
+    return list;
+}
+
+// The user's text as the default language of an XMP language alternative; the other languages stay.
+// Set as a value, not parsed: a text beginning with lang="..." is the user's too.
+void SetDefaultLanguageText(Exiv2::XmpData& xmp, const char* key, const std::string& text)
+{
+    Exiv2::LangAltValue alternatives;
+    const Exiv2::XmpKey xmpKey(key);
+    auto it = xmp.findKey(xmpKey);
+    if (it != xmp.end())
+        if (const auto* held = dynamic_cast<const Exiv2::LangAltValue*>(&it->value()))
+            alternatives.value_ = held->value_;
+    alternatives.value_["x-default"] = text;
+    if (it != xmp.end())
+        it->setValue(&alternatives);
+    else
+        xmp.add(xmpKey, &alternatives);
 }
 
 // The camera's settings and the picture's technical fields, which the library's rows do not keep.
@@ -252,11 +306,20 @@ bool PhotoMetadata::ReadFields(bool allFields)
         date = FileTime();
         return false;
     }
-    const Exiv2::ExifData& exif = image->exifData();
+    // The user's texts live in XMP and IPTC: a photo without EXIF data (a scan, a copy another program
+    // saved) has them too, and a save of such a photo must not lose them.
+    const bool exifRead = ReadExifFields(*image, allFields);
+    ReadUserFields(*image);
+    return exifRead;
+}
+
+bool PhotoMetadata::ReadExifFields(Exiv2::Image& image, bool allFields)
+{
+    const Exiv2::ExifData& exif = image.exifData();
     if (exif.empty()) {
         date = FileTime();
-        width = image->pixelWidth();
-        height = image->pixelHeight();
+        width = image.pixelWidth();
+        height = image.pixelHeight();
         return false;
     }
     try {
@@ -267,8 +330,8 @@ bool PhotoMetadata::ReadFields(bool allFields)
         const wxString original = ExifText(tags, "Exif.Photo.DateTimeOriginal");
         date = original.empty() ? FileTime() : ParseExifDate(original);
         if (allFields) {
-            width = image->pixelWidth();
-            height = image->pixelHeight();
+            width = image.pixelWidth();
+            height = image.pixelHeight();
             const long samples = LeadingNumber(ExifText(tags, "Exif.Image.SamplesPerPixel"));
             const long bits = LeadingNumber(ExifText(tags, "Exif.Image.BitsPerSample"));
             // Both come from the file: their product may not fit any integer.
@@ -276,10 +339,17 @@ bool PhotoMetadata::ReadFields(bool allFields)
                 ClampToInt(static_cast<double>(samples ? samples : 3) * static_cast<double>(bits ? bits : 8));
             const Exiv2::Exifdatum* version = tags.Find("Exif.Photo.ExifVersion");
             if (version && version->count() >= 4) {
+                // Four digit characters; another program may store them as numbers of any size, and
+                // what is not a digit is no version.
                 int digits[4];
-                for (long i = 0; i < 4; ++i)
-                    digits[i] = static_cast<int>(version->toLong(i)) - '0';
-                exifVersion = digits[0] * 10 + digits[1] + digits[2] * 0.1 + digits[3] * 0.01;
+                bool allDigits = true;
+                for (long i = 0; i < 4 && allDigits; ++i) {
+                    const long character = version->toLong(i);
+                    allDigits = character >= '0' && character <= '9';
+                    digits[i] = static_cast<int>(character - '0');
+                }
+                if (allDigits)
+                    exifVersion = digits[0] * 10 + digits[1] + digits[2] * 0.1 + digits[3] * 0.01;
             }
         }
 
@@ -287,8 +357,9 @@ bool PhotoMetadata::ReadFields(bool allFields)
             const wxString text = ExifText(tags, key);
             if (text.empty())
                 return;
-            dms = ParseGpsCoordinate(text, ExifText(tags, referenceKey));
-            decimal = GpsToDecimal(dms);
+            const wxString reference = ExifText(tags, referenceKey);
+            dms = ParseGpsCoordinate(text, reference);
+            decimal = GpsDegrees(text, reference);
         };
         readCoordinate("Exif.GPSInfo.GPSLatitude", "Exif.GPSInfo.GPSLatitudeRef", latitudeDms, latitude);
         readCoordinate("Exif.GPSInfo.GPSLongitude", "Exif.GPSInfo.GPSLongitudeRef", longitudeDms, longitude);
@@ -298,16 +369,28 @@ bool PhotoMetadata::ReadFields(bool allFields)
         date = FileTime();
         return false;
     }
+    return true;
+}
 
-    const Exiv2::XmpData& xmp = image->xmpData();
+void PhotoMetadata::ReadUserFields(const Exiv2::Image& image)
+{
+    const Exiv2::XmpData& xmp = image.xmpData();
+    const Exiv2::IptcData& iptc = image.iptcData();
+    hasXmpOrIptc = !xmp.empty() || !iptc.empty();
     if (!xmp.empty()) {
         try {
             auto text = [&xmp](const Exiv2::XmpKey& key) -> wxString {
                 auto it = xmp.findKey(key);
-                wxString value = it == xmp.end() ? wxString() : FromUtf8(it->toString());
-                if (value.Contains(wxT("lang=")))
-                    value = value.AfterFirst(wxT(' '));
-                return value;
+                if (it == xmp.end())
+                    return wxString();
+                // A title in several languages: the default language's text, else the first one's.
+                if (const auto* alternatives = dynamic_cast<const Exiv2::LangAltValue*>(&it->value())) {
+                    auto entry = alternatives->value_.find("x-default");
+                    if (entry == alternatives->value_.end())
+                        entry = alternatives->value_.begin();
+                    return entry == alternatives->value_.end() ? wxString() : FromUtf8(entry->second);
+                }
+                return FromUtf8(it->toString());
             };
             // The keys are made once: making one looks its namespace up in Exiv2's registry.
             static const Exiv2::XmpKey descriptionKey("Xmp.dc.description");
@@ -316,15 +399,13 @@ bool PhotoMetadata::ReadFields(bool allFields)
             title = text(titleKey);
             static const Exiv2::XmpKey subjectKey("Xmp.dc.subject");
             keywords = text(subjectKey);
-            if (allFields) {
-                static const Exiv2::XmpKey ratingKey("Xmp.xmp.Rating");
-                rating = static_cast<int>(LeadingNumber(text(ratingKey)));
-            }
+            static const Exiv2::XmpKey ratingKey("Xmp.xmp.Rating");
+            hasRating = xmp.findKey(ratingKey) != xmp.end();
+            rating = static_cast<int>(LeadingNumber(text(ratingKey)));
         } catch (const std::exception&) {
         }
     }
 
-    const Exiv2::IptcData& iptc = image->iptcData();
     if (!iptc.empty()) {
         try {
             if (title.empty()) {
@@ -349,7 +430,6 @@ bool PhotoMetadata::ReadFields(bool allFields)
         } catch (const std::exception&) {
         }
     }
-    return true;
 }
 
 bool PhotoMetadata::Write()
@@ -365,69 +445,95 @@ bool PhotoMetadata::Write()
         Exiv2::XmpData& xmp = image->xmpData();
         Exiv2::IptcData& iptc = image->iptcData();
 
+        // What the file holds, read as Read reads it: a field handed back as it was read is not written,
+        // so that what nobody edited stays as the file has it, in its own form.
+        PhotoMetadata held(path);
+        held.fileTime = wxDateTime::Now();  // its date is not asked for
+        held.ReadExifFields(*image, false);
+        held.ReadUserFields(*image);
+        bool changed = false;
+        bool iptcText = false;
+
         // "No position" is not a place: nothing is written for it, and a position already in the file
-        // (from the camera or another program) is left as it is.
-        if (latitude <= 360.0 && longitude <= 360.0) {
-            const GpsDms lat = GpsFromDecimal(latitude, true);
-            const GpsDms lon = GpsFromDecimal(longitude, false);
-            exif["Exif.GPSInfo.GPSLatitude"] = ToUtf8(
-                wxString::Format(wxT("%d/1 %d/1 %d/1"), lat.degrees, lat.minutes, lat.seconds));
-            exif["Exif.GPSInfo.GPSLatitudeRef"] = ToUtf8(wxString(lat.reference));
-            exif["Exif.GPSInfo.GPSLongitude"] = ToUtf8(
-                wxString::Format(wxT("%d/1 %d/1 %d/1"), lon.degrees, lon.minutes, lon.seconds));
-            exif["Exif.GPSInfo.GPSLongitudeRef"] = ToUtf8(wxString(lon.reference));
+        // (from the camera or another program) is left as it is, as is one within the library's rounding.
+        const auto near = [](double a, double b) { return std::fabs(a - b) <= 1e-6; };
+        if (IsPosition(latitude, longitude) &&
+            !(near(latitude, held.latitude) && near(longitude, held.longitude))) {
+            exif["Exif.GPSInfo.GPSLatitude"] = GpsRationals(latitude);
+            exif["Exif.GPSInfo.GPSLatitudeRef"] = latitude < 0 ? "S" : "N";
+            exif["Exif.GPSInfo.GPSLongitude"] = GpsRationals(longitude);
+            exif["Exif.GPSInfo.GPSLongitudeRef"] = longitude < 0 ? "W" : "E";
+            changed = true;
         }
 
-        xmp["Xmp.dc.description"] = ToUtf8(description);
-        xmp["Xmp.dc.title"] = ToUtf8(title);
-        auto subject = xmp.findKey(Exiv2::XmpKey("Xmp.dc.subject"));
-        while (subject != xmp.end()) {
-            xmp.erase(subject);
-            subject = xmp.findKey(Exiv2::XmpKey("Xmp.dc.subject"));
+        if (description != held.description) {
+            SetDefaultLanguageText(xmp, "Xmp.dc.description", ToUtf8(description));
+            changed = true;
         }
-        // One bag item per keyword, so that other programs see the keywords and not one long text.
-        Exiv2::Value::AutoPtr bag = Exiv2::Value::create(Exiv2::xmpBag);
-        wxString rest = keywords;
-        bool anyKeyword = false;
-        while (!rest.empty()) {
-            wxString keyword = rest.BeforeFirst(wxT(';'));
-            rest = rest.Contains(wxT(";")) ? rest.AfterFirst(wxT(';')) : wxString();
-            keyword.Trim(false).Trim(true);
-            if (keyword.empty())
-                continue;
-            bag->read(ToUtf8(keyword));
-            anyKeyword = true;
+        if (title != held.title) {
+            SetDefaultLanguageText(xmp, "Xmp.dc.title", ToUtf8(title));
+            iptc["Iptc.Application2.Caption"] = ToUtf8(title);
+            changed = iptcText = true;
         }
-        if (anyKeyword)
-            xmp.add(Exiv2::XmpKey("Xmp.dc.subject"), bag.get());
-        xmp["Xmp.xmp.Rating"] = ToUtf8(wxString::Format(wxT("%d"), rating));
 
-        // Both tags are 16 bits wide; a rating read from another program's XMP can be anything.
-        const auto toShort = [](long long value) {
-            return static_cast<uint16_t>(std::clamp<long long>(value, 0, std::numeric_limits<uint16_t>::max()));
-        };
-        exif["Exif.Image.Rating"] = toShort(rating);
-        exif["Exif.Image.RatingPercent"] =
-            toShort(ratingScale ? static_cast<long long>(rating) * 100 / ratingScale : 0);
+        if (KeywordList(keywords) != KeywordList(held.keywords)) {
+            auto subject = xmp.findKey(Exiv2::XmpKey("Xmp.dc.subject"));
+            while (subject != xmp.end()) {
+                xmp.erase(subject);
+                subject = xmp.findKey(Exiv2::XmpKey("Xmp.dc.subject"));
+            }
+            // One bag item per keyword, so that other programs see the keywords and not one long text.
+            Exiv2::Value::AutoPtr bag = Exiv2::Value::create(Exiv2::xmpBag);
+            bool anyKeyword = false;
+            for (const wxString& keyword : KeywordList(keywords)) {
+                bag->read(ToUtf8(keyword));
+                anyKeyword = true;
+            }
+            if (anyKeyword)
+                xmp.add(Exiv2::XmpKey("Xmp.dc.subject"), bag.get());
 
-        iptc["Iptc.Application2.Caption"] = ToUtf8(title);
-        for (auto it = iptc.begin(); it != iptc.end();) {
-            if (it->key() == "Iptc.Application2.Keywords")
-                it = iptc.erase(it);
-            else
-                ++it;
+            for (auto it = iptc.begin(); it != iptc.end();) {
+                if (it->key() == "Iptc.Application2.Keywords")
+                    it = iptc.erase(it);
+                else
+                    ++it;
+            }
+            wxString pieces = keywords;
+            while (!pieces.empty()) {
+                const int cut = pieces.Find(wxT(';'));
+                wxString piece = cut == wxNOT_FOUND ? pieces : pieces.Left(cut);
+                Exiv2::Iptcdatum datum(Exiv2::IptcKey("Iptc.Application2.Keywords"));
+                datum.setValue(ToUtf8(piece.Trim(true).Trim(false)));  // "a; b" is "a" and "b"
+                iptc.add(datum);
+                if (cut == wxNOT_FOUND)
+                    break;
+                pieces = pieces.Mid(cut + 1);
+            }
+            changed = iptcText = true;
         }
-        wxString pieces = keywords;
-        while (!pieces.empty()) {
-            const int cut = pieces.Find(wxT(';'));
-            const wxString piece = cut == wxNOT_FOUND ? pieces : pieces.Left(cut);
-            Exiv2::Iptcdatum datum(Exiv2::IptcKey("Iptc.Application2.Keywords"));
-            datum.setValue(ToUtf8(piece));
-            iptc.add(datum);
-            if (cut == wxNOT_FOUND)
-                break;
-            pieces = pieces.Mid(cut + 1);
+
+        // A photo without a rating shows 0, or in the library the default rating of a new photo: neither
+        // is the user's, and writing it would rate the photo.
+        const bool ratingEdited =
+            held.hasRating ? rating != held.rating : rating != 0 && rating != DEFAULT_RATING;
+        if (ratingEdited) {
+            xmp["Xmp.xmp.Rating"] = ToUtf8(wxString::Format(wxT("%d"), rating));
+            // Both tags are 16 bits wide; a rating read from another program's XMP can be anything.
+            const auto toShort = [](long long value) {
+                return static_cast<uint16_t>(
+                    std::clamp<long long>(value, 0, std::numeric_limits<uint16_t>::max()));
+            };
+            exif["Exif.Image.Rating"] = toShort(rating);
+            exif["Exif.Image.RatingPercent"] =
+                toShort(ratingScale ? static_cast<long long>(rating) * 100 / ratingScale : 0);
+            changed = true;
         }
+
+        // The IPTC texts are UTF-8, which other readers know only from the character-set record.
+        if (iptcText)
+            iptc["Iptc.Envelope.CharacterSet"] = "\x1b%G";
+        if (!changed)
+            return true;
         image->writeMetadata();
         Exiv2::BasicIo& io = image->io();
         if (io.open() != 0)
@@ -555,37 +661,60 @@ double RationalOf(const wxStringCharType* text, size_t length)
     return PhotoMetadata::ParseRational(wxString(text, length));
 }
 
-}  // namespace
-
-GpsDms PhotoMetadata::ParseGpsCoordinate(const wxString& value, const wxString& reference)
+// Degrees, minutes and seconds of a GPS text: space-separated rationals, leading blanks skipped, later
+// ones ignored; read in place: every imported position comes here.
+void ReadGpsParts(const wxString& value, double parts[3])
 {
-    // Space-separated rationals, leading blanks skipped; read in place: every imported position comes here.
-    GpsDms dms;
     const wxStringCharType* text = value.wx_str();
     const size_t length = value.length();
     size_t at = 0;
     while (at < length && IsTrimmedSpace(text[at]))
         ++at;
-    int* parts[3] = {&dms.degrees, &dms.minutes, &dms.seconds};
+    for (int i = 0; i < 3; ++i)
+        parts[i] = 0;
     for (int i = 0; i < 3 && at < length; ++i) {
         size_t end = at;
         while (end < length && text[end] != ' ')
             ++end;
-        *parts[i] = ClampToInt(RationalOf(text + at, end - at));
+        parts[i] = RationalOf(text + at, end - at);
         at = end < length ? end + 1 : length;
         while (at < length && IsTrimmedSpace(text[at]))
             ++at;
     }
-    dms.reference = reference.empty() ? wxChar(0) : wxChar(reference[0]);
+}
+
+double SignedDegrees(double degrees, double minutes, double seconds, wxChar reference)
+{
+    const double value = degrees + (minutes + seconds / 60.0) / 60.0;
+    return reference == 'W' || reference == 'S' ? -value : value;
+}
+
+wxChar ReferenceLetter(const wxString& reference) { return reference.empty() ? wxChar(0) : wxChar(reference[0]); }
+
+}  // namespace
+
+GpsDms PhotoMetadata::ParseGpsCoordinate(const wxString& value, const wxString& reference)
+{
+    double parts[3];
+    ReadGpsParts(value, parts);
+    GpsDms dms;
+    dms.degrees = ClampToInt(parts[0]);
+    dms.minutes = ClampToInt(parts[1]);
+    dms.seconds = ClampToInt(parts[2]);
+    dms.reference = ReferenceLetter(reference);
     return dms;
+}
+
+double PhotoMetadata::GpsDegrees(const wxString& value, const wxString& reference)
+{
+    double parts[3];
+    ReadGpsParts(value, parts);
+    return SignedDegrees(parts[0], parts[1], parts[2], ReferenceLetter(reference));
 }
 
 double PhotoMetadata::GpsToDecimal(const GpsDms& dms)
 {
-    double value = dms.degrees + (dms.minutes + dms.seconds / 60.0) / 60.0;
-    if (dms.reference == 'W' || dms.reference == 'S')
-        value = -value;
-    return value;
+    return SignedDegrees(dms.degrees, dms.minutes, dms.seconds, dms.reference);
 }
 
 GpsDms PhotoMetadata::GpsFromDecimal(double value, bool isLatitude)

@@ -4,6 +4,10 @@
 #include <wx/datetime.h>
 #include <wx/string.h>
 
+namespace Exiv2 {
+class Image;
+}
+
 struct ExifValueLabel {
     int value;
     const char* label;  // ASCII, the catalogue's key
@@ -38,7 +42,8 @@ public:
     // Read's results for the fields a library row keeps (date, position, title, description, keywords),
     // without the camera's settings.
     bool ReadLibraryFields();
-    // Writes position, title, description, keywords and rating; everything else in the file stays.
+    // Writes position, title, description, keywords and rating where they differ from the file's own;
+    // everything else in the file stays as it is.
     bool Write();
     wxString FormatProperties(int index) const;
 
@@ -47,6 +52,9 @@ public:
     static RationalPair ParseRationalPair(const wxString& text);
     static GpsDms ParseGpsCoordinate(const wxString& value, const wxString& reference);
     static double GpsToDecimal(const GpsDms& dms);
+    // The coordinate of a GPS text in degrees, seconds with their fraction (ParseGpsCoordinate's whole
+    // seconds lose up to about 30 m).
+    static double GpsDegrees(const wxString& value, const wxString& reference);
     static GpsDms GpsFromDecimal(double value, bool isLatitude);
     static wxString FormatExposureTime(int numerator, int denominator);
     wxString FormatGpsCoordinate(int which) const;
@@ -59,6 +67,10 @@ public:
     wxDateTime fileTime;
 
     bool hasExif = false;
+    // True once XMP or IPTC data was found, with or without EXIF data: the user's fields were read.
+    bool hasXmpOrIptc = false;
+    // True when the file holds a rating ("Xmp.xmp.Rating"): a photo without one reads as 0.
+    bool hasRating = false;
     wxString make;
     wxString model;
     wxDateTime date;
@@ -99,5 +111,7 @@ public:
 
 private:
     bool ReadFields(bool allFields);
+    bool ReadExifFields(Exiv2::Image& image, bool allFields);
+    void ReadUserFields(const Exiv2::Image& image);
     wxDateTime FileTime() const;
 };

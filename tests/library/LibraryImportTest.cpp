@@ -371,7 +371,7 @@ TEST_F(LibraryImportTest, StoredRowsKeepEveryColumn)
                                {"Xmp.dc.title", "Caf\xc3\xa9 \xe2\x98\x95"},
                                {"Iptc.Application2.Caption", "unused"}});
          },
-         "Title text Caf\xc3\xa9 \xe2\x98\x95|Description text |Keywords text |Longitude real 12.25|Latitude real -0.333333|Rating integer 3|",
+         "Title text Caf\xc3\xa9 \xe2\x98\x95|Description text |Keywords text |Longitude real 12.250031|Latitude real -0.333333|Rating integer 3|",
          "2012-01-02 03:04:05"},
         {"far.jpg",
          [](const wxString& p) {

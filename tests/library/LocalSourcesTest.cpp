@@ -17,6 +17,7 @@
 #include "library/LibraryEvents.h"
 #include "library/MediaDatabase.h"
 #include "library/NodeDB.h"
+#include "library/NodeDisk.h"
 #include "library/ScanDiskThread.h"
 
 namespace {
@@ -272,6 +273,92 @@ TEST_F(NodeDBTest, PhotoInfoOfAFileThatCannotBeWrittenIsReportedAsFailed)
     chmod(path.fn_str(), 0644);
     EXPECT_TRUE(db.WritePhotoInfo(photo));
     EXPECT_NE(before, ReadAll(path));
+}
+
+// A photo without EXIF data keeps its texts through a save of its position, from a drive and from the
+// library: both take the texts from the file first.
+TEST_F(NodeDBTest, SavingAPhotoWithoutExifKeepsItsTexts)
+{
+    if (!HasExivTool())
+        GTEST_SKIP() << "exiv2 command-line tool not installed";
+    const char* const keys[] = {"Xmp.dc.title", "Xmp.dc.description", "Xmp.dc.subject", "Xmp.xmp.Rating",
+                                "Iptc.Application2.Caption", "Iptc.Application2.Keywords", "Exif.Image.Rating"};
+    const auto values = [&keys](const wxString& path) {
+        std::vector<std::vector<std::string>> all;
+        for (const char* key : keys)
+            all.push_back(ExivToolValues(path, key));
+        return all;
+    };
+    NodeDisk disk;
+    disk.SetRootFolder(folder);
+    NodeDB db;
+    for (const bool library : {false, true}) {
+        const wxString path = folder + (library ? wxT("/library.jpg") : wxT("/drive.jpg"));
+        WriteJpeg(path, 200, 150, 7);
+        WriteMetadata(path, {{"Xmp.dc.title", "lang=\"x-default\" Beach"},
+                             {"Xmp.dc.description", "lang=\"x-default\" Low tide"},
+                             {"Iptc.Application2.Caption", "Coast"},
+                             {"Iptc.Application2.Keywords", "sea"},
+                             {"Iptc.Application2.Keywords", "sun"}});
+        ASSERT_EQ(std::string::npos, ExivToolPrint(path).find("Exif."));
+        const auto before = values(path);
+        CIPhoto onDrive(path);
+        onDrive.ownerNode = &disk;
+        disk.ReadPhotoInfo(&onDrive);
+        CIPhoto* photo = library ? static_cast<CIPhoto*>(db.ImportPhotoFile(path, false)) : &onDrive;
+        ASSERT_NE(nullptr, photo);
+        EXPECT_EQ(wxT("Beach"), photo->title) << library;
+        EXPECT_EQ(wxT("Low tide"), photo->description) << library;
+        EXPECT_EQ((std::vector<wxString>{wxT("sea"), wxT("sun")}),
+                  std::vector<wxString>(photo->keywords.begin(), photo->keywords.end())) << library;
+        photo->latitude = 48.1374;
+        photo->longitude = 11.5755;
+        EXPECT_TRUE(photo->ownerNode->WritePhotoInfo(photo)) << library;
+        EXPECT_EQ(before, values(path)) << library;
+        CIPhoto again(path);
+        again.ownerNode = &disk;
+        disk.ReadPhotoInfo(&again);
+        EXPECT_EQ(photo->keywords, again.keywords) << library;
+        EXPECT_EQ(std::vector<std::string>{"N"}, ExivToolValues(path, "Exif.GPSInfo.GPSLatitudeRef")) << library;
+    }
+}
+
+// A photo's own rating is the library's and the drive's rating of it; a photo without one stays
+// unrated however its other fields are saved (the library's default rating is not the user's).
+TEST_F(NodeDBTest, APhotosRatingIsReadAndNoneIsWrittenForIt)
+{
+    if (!HasExivTool())
+        GTEST_SKIP() << "exiv2 command-line tool not installed";
+    NodeDisk disk;
+    disk.SetRootFolder(folder);
+    NodeDB db;
+    const struct { const char* rating; int expected; } cases[] = {{"4", 4}, {nullptr, -1}};
+    int index = 0;
+    for (const auto& c : cases) {
+        for (const bool library : {false, true}) {
+            const wxString path = folder + wxString::Format(wxT("/rated%d.jpg"), index++);
+            WriteJpeg(path, 200, 150, 8);
+            WriteMetadata(path, {{"Exif.Image.Make", "Orvelle"}});
+            if (c.rating)
+                WriteMetadata(path, {{"Xmp.xmp.Rating", c.rating}});
+            const std::vector<std::string> before = ExivToolValues(path, "Xmp.xmp.Rating");
+            CIPhoto onDrive(path);
+            onDrive.ownerNode = &disk;
+            disk.ReadPhotoInfo(&onDrive);
+            CIPhoto* photo = library ? static_cast<CIPhoto*>(db.ImportPhotoFile(path, false)) : &onDrive;
+            ASSERT_NE(nullptr, photo);
+            if (c.expected >= 0) {
+                EXPECT_EQ(c.expected, photo->rating) << library;
+            }
+            photo->title = wxT("Harbour");
+            EXPECT_TRUE(photo->ownerNode->WritePhotoInfo(photo)) << library;
+            EXPECT_EQ(std::vector<std::string>{"lang=\"x-default\" Harbour"}, ExivToolValues(path, "Xmp.dc.title"));
+            EXPECT_EQ(before, ExivToolValues(path, "Xmp.xmp.Rating")) << library;
+            if (!c.rating) {
+                EXPECT_TRUE(ExivToolValues(path, "Exif.Image.Rating").empty()) << library;
+            }
+        }
+    }
 }
 
 // The library saves turned photos through the same safe replace as local folders: the file turns in

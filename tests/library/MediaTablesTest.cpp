@@ -79,7 +79,7 @@ TEST_F(MediaTablesTest, PictureRowFromExifDateTextsAndPosition)
     EXPECT_EQ(wxDateTime(5, wxDateTime::Mar, 2009, 14, 7, 9), row.date);
     EXPECT_EQ(wxT("Beach"), row.title);
     EXPECT_EQ(wxT("sea,sun"), row.keywords);
-    EXPECT_NEAR(-48.758333, row.latitude, 1e-6);
+    EXPECT_NEAR(-(48 + (45 + 30.5 / 60) / 60), row.latitude, 1e-6);  // the seconds with their fraction
     EXPECT_NEAR(2.5, row.longitude, 1e-6);
     EXPECT_EQ(3, row.rating);  // the column's default
     wxSQLite3ResultSet text = database->GetConnection()->ExecuteQuery("SELECT PictureDate FROM PICTURES");

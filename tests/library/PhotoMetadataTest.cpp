@@ -94,7 +94,7 @@ TEST(PhotoMetadata, ExifValuesAndDisplayTexts)
     EXPECT_EQ(wxT("No, compulsory"), metadata.FormatProperties(4));
     EXPECT_NEAR(2.21, metadata.exifVersion, 1e-9);
     EXPECT_EQ(wxDateTime(5, wxDateTime::Mar, 2009, 14, 7, 9), metadata.date);
-    EXPECT_NEAR(-(48 + (45 + 30 / 60.0) / 60.0), metadata.latitude, 1e-9);
+    EXPECT_NEAR(-(48 + (45 + 30.5 / 60.0) / 60.0), metadata.latitude, 1e-9);
     // Zero denominators read as 0, not as infinity.
     EXPECT_NEAR(-(5 / 3600.0), metadata.longitude, 1e-9);
     EXPECT_EQ(wxT("120 x 90"), metadata.FormatProperties(30));
@@ -220,8 +220,8 @@ TEST(PhotoMetadata, WriteReadsBackThroughUsAndTheExivTool)
     EXPECT_EQ(Values{"5"}, ExivToolValues(path, "Exif.Image.Rating"));
     EXPECT_EQ(Values{"100"}, ExivToolValues(path, "Exif.Image.RatingPercent"));
     EXPECT_EQ(Values{"a, b, c"}, ExivToolValues(path, "Xmp.dc.subject"));
-    EXPECT_EQ((Values{"a", " b", "c"}), ExivToolValues(path, "Iptc.Application2.Keywords"));
-    EXPECT_EQ(Values{"48/1 45/1 0/1"}, ExivToolValues(path, "Exif.GPSInfo.GPSLatitude"));
+    EXPECT_EQ((Values{"a", "b", "c"}), ExivToolValues(path, "Iptc.Application2.Keywords"));
+    EXPECT_EQ(Values{"48/1 45/1 0/10000"}, ExivToolValues(path, "Exif.GPSInfo.GPSLatitude"));
     EXPECT_EQ(Values{"S"}, ExivToolValues(path, "Exif.GPSInfo.GPSLatitudeRef"));
     EXPECT_EQ(Values{"Sonnenuntergang \xc3\xbc" "ber dem Meer"}, ExivToolValues(path, "Iptc.Application2.Caption"));
     EXPECT_EQ(Values{"lang=\"x-default\" Zwei Zeilen"}, ExivToolValues(path, "Xmp.dc.description"));
@@ -374,6 +374,30 @@ TEST(PhotoMetadata, HugeSampleCountsGiveAClampedBitDepth)
     }
 }
 
+// The version is four digit characters; another program may store them as numbers of any size (SLONG,
+// LONG), which read as no version rather than as arithmetic on them.
+TEST(PhotoMetadata, ExifVersionsOfOtherTypesReadAsDigitsOrNone)
+{
+    const struct { const char* values; Exiv2::TypeId type; double expected; } cases[] = {
+        // "0221" and "0230": d1 * 10 + d2 + d3 * 0.1 + d4 * 0.01
+        {"48 50 50 49", Exiv2::signedLong, 0 * 10 + 2 + 2 * 0.1 + 1 * 0.01},
+        {"48 50 51 48", Exiv2::unsignedLong, 0 * 10 + 2 + 3 * 0.1 + 0 * 0.01},
+        {"2147483647 2147483647 2147483647 2147483647", Exiv2::signedLong, 0},
+        {"-2147483648 -2147483648 -2147483648 -2147483648", Exiv2::signedLong, 0},
+        {"4294967295 48 50 49", Exiv2::unsignedLong, 0},
+        {"48 58 50 49", Exiv2::signedLong, 0},
+        {"48 50 50", Exiv2::signedLong, 0},
+    };
+    for (const auto& c : cases) {
+        const wxString path = FreshJpeg(wxT("version.jpg"));
+        WriteMetadata(path, {{"Exif.Image.Make", "Orvelle"}});
+        WriteTypedExif(path, {{"Exif.Photo.ExifVersion", c.values}}, c.type);
+        PhotoMetadata metadata(path);
+        ASSERT_TRUE(metadata.Read()) << c.values;
+        EXPECT_NEAR(c.expected, metadata.exifVersion, 1e-9) << c.values;
+    }
+}
+
 // The EXIF rating tags hold 16 bits: a rating from elsewhere is clamped into them, never wrapped.
 TEST(PhotoMetadata, RatingTagsAreClampedToSixteenBits)
 {
@@ -387,6 +411,7 @@ TEST(PhotoMetadata, RatingTagsAreClampedToSixteenBits)
     };
     for (const auto& c : cases) {
         const wxString path = FreshJpeg(wxT("rating.jpg"));
+        WriteMetadata(path, {{"Xmp.xmp.Rating", "1"}});  // rated before, so that each case is an edit
         PhotoMetadata out(path);
         out.rating = c.rating;
         out.ratingScale = c.scale;

@@ -53,7 +53,8 @@ protected:
 wxString TitleInFile(const wxString& path)
 {
     PhotoMetadata metadata(path);
-    return metadata.Read() ? metadata.title : wxString();
+    metadata.Read();  // false without EXIF data, which the title does not need
+    return metadata.title;
 }
 
 }  // namespace

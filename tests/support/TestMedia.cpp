@@ -77,8 +77,13 @@ std::string ExivToolPrint(const wxString& path)
 
 std::vector<std::string> ExivToolValues(const wxString& path, const std::string& key)
 {
+    return ExivToolValuesIn(ExivToolPrint(path), key);
+}
+
+std::vector<std::string> ExivToolValuesIn(const std::string& print, const std::string& key)
+{
     std::vector<std::string> values;
-    std::istringstream lines(ExivToolPrint(path));
+    std::istringstream lines(print);
     std::string line;
     while (std::getline(lines, line)) {
         std::istringstream fields(line);

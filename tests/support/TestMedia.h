@@ -21,6 +21,8 @@ void WriteMetadata(const wxString& path, std::initializer_list<MetadataEntry> en
 std::string ExivToolPrint(const wxString& path);
 // The raw values of one key as the exiv2 tool prints them ("-Pkycv"), in file order.
 std::vector<std::string> ExivToolValues(const wxString& path, const std::string& key);
+// The same from a print made once, for many keys of one file.
+std::vector<std::string> ExivToolValuesIn(const std::string& print, const std::string& key);
 bool HasExivTool();
 
 // A clip of frames pictures at fps frames per second; codec "mpeg4" or "mjpeg", container by extension
