@@ -152,7 +152,7 @@ bool NodeDB::WritePhotoInfo(CIPhoto* photo)
     return pictures.Update(record) && fileWritten;
 }
 
-// A photo whose file could not go to the trash stays in the library: the file is still there. One
+// An item whose file could not go to the trash stays in the library: the file is still there. One
 // whose file is already gone leaves it.
 bool NodeDB::DeletePhoto(const wxString& path)
 {
@@ -164,8 +164,8 @@ bool NodeDB::DeletePhoto(const wxString& path)
 
 bool NodeDB::DeleteVideo(const wxString& path)
 {
-    DeleteToRecycleBin(path);
-    NodeDisk::DeleteVideo(path);
+    if (!DeleteToRecycleBin(path) && wxFileName::Exists(path))
+        return false;
     DBVideoTable videos(database.get());
     return videos.DeleteByPath(path);
 }

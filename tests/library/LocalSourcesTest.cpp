@@ -204,10 +204,10 @@ TEST_F(NodeDBTest, ExternalFilesAreRegisteredInPlace)
     db.GetItemList(1)->StopLoadThread();
 }
 
-// Deleting a library photo sends its file to the trash and drops its row; when the trash refuses
-// (here its folder cannot be made), the file and the row stay and the answer says so; a photo whose
-// file is already gone just leaves the library.
-TEST_F(NodeDBTest, DeletedPhotoGoesToTheTrashAndARefusedTrashKeepsIt)
+// Deleting a library photo or video sends its file to the trash and drops its row; when the trash
+// refuses (here its folder cannot be made), the file and the row stay and the answer says so; an item
+// whose file is already gone just leaves the library.
+TEST_F(NodeDBTest, DeletedMediaGoesToTheTrashAndARefusedTrashKeepsIt)
 {
     wxString data;
     ASSERT_TRUE(wxGetEnv(wxT("XDG_DATA_HOME"), &data));
@@ -217,20 +217,29 @@ TEST_F(NodeDBTest, DeletedPhotoGoesToTheTrashAndARefusedTrashKeepsIt)
     struct Case
     {
         const char* name;
+        bool video;
         bool trashBlocked;
         bool fileGone;
         bool deleted;
     };
     const Case cases[] = {
-        {"trashed", false, false, true},
-        {"refused", true, false, false},
-        {"gone", true, true, true},
+        {"trashed", false, false, false, true},
+        {"refused", false, true, false, false},
+        {"gone", false, true, true, true},
+        {"trashedclip", true, false, false, true},
+        {"refusedclip", true, true, false, false},
+        {"goneclip", true, true, true, true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        const wxString path = folder + wxT("/") + wxString::FromUTF8(c.name) + wxT(".jpg");
-        WriteJpeg(path, 64, 48);
-        ASSERT_NE(nullptr, db.ImportPhotoFile(path, false));
+        const wxString path = folder + wxT("/") + wxString::FromUTF8(c.name) + (c.video ? wxT(".avi") : wxT(".jpg"));
+        if (c.video) {
+            WriteVideoClip(path, 64, 48, 5, 10);
+            ASSERT_TRUE(db.ImportVideoFile(path));
+        } else {
+            WriteJpeg(path, 64, 48);
+            ASSERT_NE(nullptr, db.ImportPhotoFile(path, false));
+        }
         if (c.trashBlocked) {
             if (wxFileName::DirExists(trash)) {
                 ASSERT_TRUE(wxRenameFile(trash, aside));
@@ -239,8 +248,8 @@ TEST_F(NodeDBTest, DeletedPhotoGoesToTheTrashAndARefusedTrashKeepsIt)
         }
         if (c.fileGone)
             wxRemoveFile(path);
-        EXPECT_EQ(c.deleted, db.DeletePhoto(path));
-        EXPECT_EQ(!c.deleted, db.HasPhotoFile(path));
+        EXPECT_EQ(c.deleted, c.video ? db.DeleteVideo(path) : db.DeletePhoto(path));
+        EXPECT_EQ(!c.deleted, c.video ? db.HasVideoFile(path) : db.HasPhotoFile(path));
         EXPECT_EQ(!c.deleted, wxFileName::FileExists(path));
         if (c.trashBlocked) {
             wxRemoveFile(trash);
@@ -248,7 +257,7 @@ TEST_F(NodeDBTest, DeletedPhotoGoesToTheTrashAndARefusedTrashKeepsIt)
                 ASSERT_TRUE(wxRenameFile(aside, trash));
             }
         } else {
-            EXPECT_TRUE(wxFileName::FileExists(trash + wxT("/files/trashed.jpg")));
+            EXPECT_TRUE(wxFileName::FileExists(trash + wxT("/files/") + wxFileName(path).GetFullName()));
         }
     }
 }
