@@ -13,6 +13,7 @@
 #include "library/DBPictureTable.h"
 #include "library/DBVideoTable.h"
 #include "library/InsertBatch.h"
+#include "library/DatabaseWriteRefusal.h"
 #include "library/MediaDatabase.h"
 #include "library/ScanDBThread.h"
 
@@ -341,7 +342,11 @@ size_t NodeDB::ImportFiles(const wxArrayString& paths, bool checkSize)
         }
         pending.clear();
     };
+    ClearDatabaseWriteRefusal();
     for (const wxString& path : paths) {
+        // A library that refuses writes (full disk, read-only) would fail every further file too.
+        if (IsDatabaseWriteRefused())
+            break;
         batch.Begin();
         ContentItem* item = nullptr;
         if (GetImageTypeFromExtension(path) >= 0)
@@ -355,5 +360,7 @@ size_t NodeDB::ImportFiles(const wxArrayString& paths, bool checkSize)
             endRun();
     }
     endRun();
+    // Writes after the run are told again.
+    ClearDatabaseWriteRefusal();
     return imported;
 }

@@ -323,3 +323,53 @@ TEST_F(NodeDBTest, RotationSavesLibraryPhotosInPlace)
     chmod(locked.fn_str(), 0644);
     TakeDatabaseMessages();
 }
+
+// A library that refuses writes, as on a full disk (the file may not grow) or a read-only one, stops an
+// import at the first refusal with one message that says what to do; what was imported is listed and
+// has its row.
+TEST_F(NodeDBTest, AnImportIntoALibraryThatRefusesWritesStopsWithOneMessage)
+{
+    struct Case
+    {
+        const char* name;
+        const char* pragma;
+        const char* message;
+    };
+    const Case cases[] = {
+        {"full", "PRAGMA max_page_count = %lld",
+         "The media library could not be updated: the disk that holds it is full. Free some space on it, then "
+         "import again."},
+        {"read-only", "PRAGMA query_only = 1",
+         "The media library could not be updated: its file or folder is read-only. Make it writable, then import "
+         "again."},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        RemoveUserDatabase();
+        const wxString photos = MakeTempFolder(wxString::FromUTF8(c.name));
+        wxArrayString paths;
+        for (int i = 0; i < 300; ++i) {
+            paths.Add(photos + wxString::Format(wxT("/p%03d.jpg"), i));
+            WriteJpeg(paths.Last(), 16, 16, i);
+        }
+        NodeDB db;
+        db.LoadPhotos(nullptr);
+        WaitUntil([&] { return !db.IsDatabaseScanning(); });
+        wxSQLite3Database* connection = db.GetMediaDatabase()->GetConnection();
+        const long long pages = connection->ExecuteScalar("PRAGMA page_count");
+        wxString pragma = wxString::FromUTF8(c.pragma);
+        pragma.Replace(wxT("%lld"), wxString::Format(wxT("%lld"), pages));
+        connection->ExecuteUpdate(pragma);
+        const size_t imported = db.ImportFiles(paths, false);
+        const std::vector<wxString> messages = TakeDatabaseMessages();
+        ASSERT_EQ(1u, messages.size()) << (messages.empty() ? wxString() : messages[1 % messages.size()]);
+        EXPECT_EQ(wxString::FromUTF8(c.message), messages[0]);
+        EXPECT_LT(imported, paths.size());
+        ContentItemList* list = db.GetItemList(1);
+        EXPECT_EQ(imported, list->GetCount());
+        for (size_t i = 0; i < list->GetCount(); ++i)
+            EXPECT_TRUE(db.HasPhotoFile(list->GetItem(static_cast<long>(i))->path));
+        list->StopLoadThread();
+        connection->ExecuteUpdate("PRAGMA query_only = 0");
+    }
+}
