@@ -292,6 +292,7 @@ ContentItemList* ContentItemList::Filter(const wxString& text) const
     ContentItemList* result = new ContentItemList(ownerNode);
     result->ownsItems = false;
     result->name = name;
+    result->albumList = albumList;
     const wxString upper = text.Upper();
     ItemsGuard guard(itemsLock);
     for (ContentItem* item : items)

@@ -9,6 +9,7 @@
 #include <string>
 
 #include "library/DBStatementCache.h"
+#include "library/DatabaseWriteRefusal.h"
 #include "library/MediaDatabase.h"
 
 namespace {
@@ -207,8 +208,7 @@ bool DBTable::RunUpdate(const wxString* text, DBHeldStatement* held, const DBVal
         rows = wxSQLite3ResultSet();
         return true;
     } catch (const wxSQLite3Exception& error) {
-        ShowDatabaseError(wxString::Format(wxT("Error updating Database: %s"),
-                                           DatabaseResultCodeName(error.GetErrorCode())));
+        ShowDatabaseUpdateError(error.GetErrorCode());
         return false;
     }
 }

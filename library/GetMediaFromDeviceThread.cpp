@@ -24,6 +24,7 @@
 #include "library/FolderEntry.h"
 #include "library/ImportProgressCounts.h"
 #include "library/LibraryEvents.h"
+#include "library/DatabaseWriteRefusal.h"
 #include "library/NodeDB.h"
 #include "library/NodeRegistry.h"
 
@@ -251,10 +252,15 @@ bool GetMediaFromDeviceThread::Start()
     return RunRegisteredThread(this);
 }
 
-bool GetMediaFromDeviceThread::StopRequested() { return TestDestroy(); }
+// A library that refuses writes (full disk, read-only) ends the run: every further file would fail too.
+bool GetMediaFromDeviceThread::StopRequested()
+{
+    return TestDestroy() || IsDatabaseWriteRefused();
+}
 
 wxThread::ExitCode GetMediaFromDeviceThread::Entry()
 {
+    ClearDatabaseWriteRefusal();
     if (!database) {
         unreadable = true;
     } else if (!job.driverProgram.empty()) {
@@ -269,6 +275,8 @@ wxThread::ExitCode GetMediaFromDeviceThread::Entry()
     } else {
         unreadable = true;
     }
+    // Writes after the run are told again.
+    ClearDatabaseWriteRefusal();
     PostRefresh();
     if (outcome) {
         outcome->stopped = walkEnded;

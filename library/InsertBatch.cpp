@@ -2,6 +2,7 @@
 
 #include <wx/wxsqlite3.h>
 
+#include "library/DatabaseWriteRefusal.h"
 #include "library/MediaDatabase.h"
 
 InsertBatch::InsertBatch(MediaDatabase* db, int rows)
@@ -47,8 +48,7 @@ bool InsertBatch::Commit()
                 connection->Rollback();
         } catch (const wxSQLite3Exception&) {
         }
-        ShowDatabaseError(wxString::Format(wxT("Error updating Database: %s"),
-                                           DatabaseResultCodeName(error.GetErrorCode())));
+        ShowDatabaseUpdateError(error.GetErrorCode());
         return false;
     }
 }

@@ -17,6 +17,7 @@
 #include "library/ImportProgressCounts.h"
 #include "library/InsertBatch.h"
 #include "library/LibraryEvents.h"
+#include "library/DatabaseWriteRefusal.h"
 #include "library/NodeDB.h"
 #include "library/NodeRegistry.h"
 
@@ -54,11 +55,16 @@ bool MediaImportThread::Start()
     return RunRegisteredThread(this);
 }
 
-bool MediaImportThread::StopRequested() { return TestDestroy(); }
+// A library that refuses writes (full disk, read-only) ends the run: every further file would fail too.
+bool MediaImportThread::StopRequested()
+{
+    return TestDestroy() || IsDatabaseWriteRefused();
+}
 
 wxThread::ExitCode MediaImportThread::Entry()
 {
     if (database) {
+        ClearDatabaseWriteRefusal();
         batch = std::make_unique<InsertBatch>(database->GetMediaDatabase());
         pictureRun = std::make_unique<PictureImportRun>();
     }
@@ -74,6 +80,8 @@ wxThread::ExitCode MediaImportThread::Entry()
     // Everything entered is stored before the exit hook announces the end.
     CommitImports();
     completed = !StopRequested();
+    // Writes after the run are told again.
+    ClearDatabaseWriteRefusal();
     pictureRun.reset();
     batch.reset();
     PostRefresh();

@@ -13,6 +13,7 @@
 #include "library/DBPictureTable.h"
 #include "library/DBVideoTable.h"
 #include "library/InsertBatch.h"
+#include "library/DatabaseWriteRefusal.h"
 #include "library/MediaDatabase.h"
 #include "library/ScanDBThread.h"
 
@@ -152,7 +153,7 @@ bool NodeDB::WritePhotoInfo(CIPhoto* photo)
     return pictures.Update(record) && fileWritten;
 }
 
-// A photo whose file could not go to the trash stays in the library: the file is still there. One
+// An item whose file could not go to the trash stays in the library: the file is still there. One
 // whose file is already gone leaves it.
 bool NodeDB::DeletePhoto(const wxString& path)
 {
@@ -164,8 +165,8 @@ bool NodeDB::DeletePhoto(const wxString& path)
 
 bool NodeDB::DeleteVideo(const wxString& path)
 {
-    DeleteToRecycleBin(path);
-    NodeDisk::DeleteVideo(path);
+    if (!DeleteToRecycleBin(path) && wxFileName::Exists(path))
+        return false;
     DBVideoTable videos(database.get());
     return videos.DeleteByPath(path);
 }
@@ -341,7 +342,11 @@ size_t NodeDB::ImportFiles(const wxArrayString& paths, bool checkSize)
         }
         pending.clear();
     };
+    ClearDatabaseWriteRefusal();
     for (const wxString& path : paths) {
+        // A library that refuses writes (full disk, read-only) would fail every further file too.
+        if (IsDatabaseWriteRefused())
+            break;
         batch.Begin();
         ContentItem* item = nullptr;
         if (GetImageTypeFromExtension(path) >= 0)
@@ -355,5 +360,7 @@ size_t NodeDB::ImportFiles(const wxArrayString& paths, bool checkSize)
             endRun();
     }
     endRun();
+    // Writes after the run are told again.
+    ClearDatabaseWriteRefusal();
     return imported;
 }

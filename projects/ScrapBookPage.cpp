@@ -144,6 +144,7 @@ void ScrapBookPage::Clear()
 void ScrapBookPage::Reset()
 {
     DeleteItems();
+    unshownImages.clear();
     framePicture = wxImage();
     frameName.clear();
     patternPicture = wxImage();
@@ -380,8 +381,13 @@ bool ScrapBookPage::SavePage(wxXmlNode* page)
         frame->AddAttribute(wxT("Name"), frameName);
         append(frame);
     }
-    for (const SBItem* item : items)
-        append(item->ToXml());
+    auto unshown = unshownImages.begin();
+    for (size_t i = 0; i <= items.size(); ++i) {
+        for (; unshown != unshownImages.end() && unshown->first <= i; ++unshown)
+            append(new wxXmlNode(*unshown->second));
+        if (i < items.size())
+            append(items[i]->ToXml());
+    }
     return true;
 }
 
@@ -429,10 +435,12 @@ bool ScrapBookPage::LoadPage(const wxXmlNode* page, const wxString* folder, bool
                 delete text;
         } else if (name == wxT("Image") || name == wxT("Clipart")) {
             auto* image = new SBImage(name == wxT("Image") ? imagesFolder : clipartFolder, child);
-            if (image->IsOk())
+            if (image->IsOk()) {
                 items.push_back(image);
-            else
+            } else {
                 delete image;
+                unshownImages.emplace_back(items.size(), std::make_unique<wxXmlNode>(*child));
+            }
         }
     }
     modified = wasModified;

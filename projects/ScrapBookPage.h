@@ -4,10 +4,14 @@
 // enlarged; the same canvas writes its page as XML, reads it back and renders it for print and export.
 #pragma once
 
+#include <memory>
+#include <utility>
+#include <vector>
 #include <wx/bitmap.h>
 #include <wx/colour.h>
 #include <wx/image.h>
 #include <wx/scrolwin.h>
+#include <wx/xml/xml.h>
 
 #include "projects/SBItem.h"
 #include "ui/ZKBitmapSizer.h"
@@ -115,6 +119,9 @@ private:
     float scale = -1.0f;
     bool editable = true;
     SBItemList items;
+    // Image and clipart elements whose picture did not load, kept as read with the count of items before them, so
+    // a save writes them back where they were and their files stay.
+    std::vector<std::pair<size_t, std::unique_ptr<wxXmlNode>>> unshownImages;
     SBItem* selection = nullptr;
     int anchorX = 0;
     int anchorY = 0;

@@ -73,6 +73,9 @@ wxString StoryMakerFolderPath()
 {
     return JoinPath(GetUserDataFolder(), wxT("StoryMaker"));
 }
+
+// The attributes of a cover or chapter that name its rich-text files.
+const wxChar* const STORY_FILE_KEYS[] = {wxT("title"), wxT("body"), wxT("date"), wxT("author")};
 }  // namespace
 
 wxString FormatDiaryId(const wxDateTime& date)
@@ -438,9 +441,40 @@ bool StoryProject::DeleteChapter(const wxString& id)
     return DeleteChapterNode(FindChapter(id));
 }
 
-void StoryProject::RemoveProjectFile(const wxString& projectName, const wxString& path) const
+bool StoryProject::IsFileNamedElsewhere(const wxXmlNode* owner, const wxString& path) const
 {
-    if (path.empty())
+    const wxXmlNode* root = document.GetRoot();
+    for (const wxXmlNode* project = root ? root->GetChildren() : nullptr; project; project = project->GetNext()) {
+        if (!IsElement(project, wxT("project")))
+            continue;
+        const wxXmlNode* page = project;
+        while (page) {
+            if (page != owner && (page == project || IsElement(page, wxT("chapter")))) {
+                for (const wxChar* key : STORY_FILE_KEYS)
+                    if (page->GetAttribute(key) == path)
+                        return true;
+            }
+            page = page == project ? project->GetChildren() : page->GetNext();
+        }
+    }
+    return false;
+}
+
+bool StoryProject::IsFolderInUse(const wxString& name) const
+{
+    const wxString folder = SanitiseStoryFileName(name);
+    const wxXmlNode* root = document.GetRoot();
+    for (const wxXmlNode* project = root ? root->GetChildren() : nullptr; project; project = project->GetNext()) {
+        if (IsElement(project, wxT("project")) && SanitiseStoryFileName(project->GetAttribute(wxT("name"))) == folder)
+            return true;
+    }
+    return false;
+}
+
+void StoryProject::RemoveProjectFile(const wxXmlNode* owner, const wxString& projectName, const wxString& path) const
+{
+    // A book and a diary of one name from before each had a folder of their own may share a file.
+    if (path.empty() || IsFileNamedElsewhere(owner, path))
         return;
     const wxString folder = SanitiseStoryFileName(projectName);
     if (IsRefusedProjectName(folder))
@@ -466,8 +500,8 @@ bool StoryProject::DeleteChapterNode(wxXmlNode* chapter)
         return false;
     wxXmlNode* project = chapter->GetParent();
     const wxString projectName = project->GetAttribute(wxT("name"));
-    for (const wxChar* key : {wxT("title"), wxT("body"), wxT("date"), wxT("author")})
-        RemoveProjectFile(projectName, chapter->GetAttribute(key));
+    for (const wxChar* key : STORY_FILE_KEYS)
+        RemoveProjectFile(chapter, projectName, chapter->GetAttribute(key));
     if (!project->RemoveChild(chapter))
         return false;
     delete chapter;
@@ -482,8 +516,8 @@ bool StoryProject::DeleteProject(const wxString& name)
     if (!project)
         return false;
     const wxString projectName = project->GetAttribute(wxT("name"));
-    for (const wxChar* key : {wxT("title"), wxT("body"), wxT("date"), wxT("author")})
-        RemoveProjectFile(projectName, project->GetAttribute(key));
+    for (const wxChar* key : STORY_FILE_KEYS)
+        RemoveProjectFile(project, projectName, project->GetAttribute(key));
     for (;;)
     {
         wxXmlNode* chapter = project->GetChildren();
@@ -551,6 +585,14 @@ void StoryProject::InsertDate(const wxDateTime& date, const wxString& id)
 void StoryProject::AddDate(const wxDateTime& date)
 {
     InsertDate(date, FormatDiaryId(date));
+}
+
+wxString StoryProject::GetDateId(const wxDateTime& date) const
+{
+    for (size_t i = 0; date.IsValid() && i < dates.size(); ++i)
+        if (dates[i].IsSameDate(date))
+            return dateIds[i];
+    return FormatDiaryId(date);
 }
 
 bool StoryProject::HasDate(const wxDateTime& date) const

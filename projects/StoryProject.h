@@ -66,6 +66,8 @@ public:
     // Projects named "." or ".." are never found or listed: their folder would be StoryMaker itself or
     // the user data folder.
     wxXmlNode* FindProject(const wxString& name) const;
+    // True when a project of either type already has the folder the name would get.
+    bool IsFolderInUse(const wxString& name) const;
     bool ListProjects(int type, wxArrayString& list) const;
     // A new "project" element of the current name and type appended to the root (not saved).
     wxXmlNode* AddProject();
@@ -103,6 +105,10 @@ public:
     void ClearDates(bool destroy = false);
     bool HasDateList() const { return hasDateList; }
     const std::vector<wxDateTime>& GetDates() const { return dates; }
+    // The chapter id each date of GetDates was read from.
+    const std::vector<wxString>& GetDateIds() const { return dateIds; }
+    // The id of the date's entry as stored, or the date in today's language when it has none.
+    wxString GetDateId(const wxDateTime& date) const;
 
     // Layout templates of the skin's "RovezEdedi" section.
     static wxXmlNode* GetTemplatesNode(bool cover);
@@ -114,8 +120,10 @@ public:
 
 private:
     wxXmlNode* CurrentProject() const { return FindProject(currentName); }
-    // Removes the file only when it lies directly in the project's own folder.
-    void RemoveProjectFile(const wxString& projectName, const wxString& path) const;
+    // Removes the file only when it lies directly in the project's own folder and no page but the
+    // owner's names it.
+    void RemoveProjectFile(const wxXmlNode* owner, const wxString& projectName, const wxString& path) const;
+    bool IsFileNamedElsewhere(const wxXmlNode* owner, const wxString& path) const;
     static wxXmlNode* FindChapterExactly(wxXmlNode* project, const wxString& id);
     void InsertDate(const wxDateTime& date, const wxString& id);
 

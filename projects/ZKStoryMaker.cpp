@@ -200,6 +200,8 @@ void ZKStoryMaker::SetPageId(const wxString& id)
     wxString label = id;
     if (mode != MODE_DIARY && !id.IsEmpty() && id != CoverLabel())
         label = Fill(_("Chapter %s"), id);
+    else if (mode == MODE_DIARY && ParseDiaryId(id).IsValid())
+        label = FormatDiaryId(ParseDiaryId(id));
     pageLabel->SetLabel(label);
     Layout();
 }
@@ -224,19 +226,28 @@ void ZKStoryMaker::SelectTemplateFolder(int index)
 void ZKStoryMaker::RefreshPageList()
 {
     pageList->ClearAll();
+    pageIds.clear();
     const wxString cover = FindDialogGraphic(wxT("book_cover.png"));
     const wxString page = FindDialogGraphic(wxT("book_page.png"));
     bool filled = false;
     if (mode == MODE_DIARY && !projectName.IsEmpty() && model->LoadDates()) {
         pageList->AddImage(cover, CoverLabel());
-        for (const wxDateTime& date : model->GetDates())
-            pageList->AddImage(page, FormatDiaryId(date));
+        pageIds.push_back(CoverLabel());
+        // Shown in the language of today, found by the id it was stored under.
+        const std::vector<wxDateTime>& dates = model->GetDates();
+        const std::vector<wxString>& ids = model->GetDateIds();
+        for (size_t i = 0; i < dates.size(); ++i) {
+            pageList->AddImage(page, FormatDiaryId(dates[i]));
+            pageIds.push_back(ids[i]);
+        }
         filled = true;
     } else if (mode != MODE_DIARY) {
         wxArrayString labels;
         if (model->ListPages(labels)) {
-            for (size_t i = 0; i < labels.size(); ++i)
+            for (size_t i = 0; i < labels.size(); ++i) {
                 pageList->AddImage(i == 0 ? cover : page, labels[i]);
+                pageIds.push_back(labels[i]);
+            }
             filled = true;
         }
     }
@@ -314,10 +325,24 @@ bool ZKStoryMaker::SavePage()
     return true;
 }
 
-void ZKStoryMaker::SaveIfModified()
+bool ZKStoryMaker::SavePageOrSay()
 {
-    if (IsPageModified() && CanSavePage())
-        SavePage();
+    if (SavePage())
+        return true;
+    // The page keeps its edits: the user may try again, or close and decline saving.
+    const wxString text = model->IsUnreadable()
+        ? Fill(_("%s cannot be read, so %s could not be saved. The file is left as it is."),
+              StoryProject::GetStoriesFile(), projectName)
+        : Fill(_("The project %s could not be saved."), projectName);
+    wxMessageBox(text, _("Error"), wxOK | wxICON_ERROR, this);
+    return false;
+}
+
+bool ZKStoryMaker::SaveIfModified()
+{
+    if (!IsPageModified() || !CanSavePage())
+        return true;
+    return SavePageOrSay();
 }
 
 bool ZKStoryMaker::SaveIfNeeded(bool ask, bool force)
@@ -331,17 +356,17 @@ bool ZKStoryMaker::SaveIfNeeded(bool ask, bool force)
         fields->ClearModified();
         return true;
     }
-    return SavePage();
+    return SavePageOrSay();
 }
 
-void ZKStoryMaker::PromptedSave()
+bool ZKStoryMaker::PromptedSave()
 {
     if (!IsPageModified() || !CanSavePage())
-        return;
+        return true;
     if (wxMessageBox(_("Do you want to save your project?"), projectName, wxYES_NO | wxICON_QUESTION, this) == wxYES)
-        SavePage();
-    else
-        fields->ClearModified();
+        return SavePageOrSay();
+    fields->ClearModified();
+    return true;
 }
 
 // --- projects ---
@@ -399,7 +424,8 @@ void ZKStoryMaker::OnProjectSelected(wxCommandEvent& event)
     const wxString name = event.GetString();
     if (name.IsEmpty())
         return;
-    PromptedSave();
+    if (!PromptedSave())
+        return;
     ResetProject();
     mode = event.GetId() == ID_DIARY_LIST ? MODE_DIARY : MODE_BOOK;
     fields->SetDiary(mode == MODE_DIARY);
@@ -434,7 +460,8 @@ bool ZKStoryMaker::CreateProject(bool diary)
         return false;
     const wxString name = dialog.GetProjectName();
     // The page shown may hold edits: the user decides about them before the project changes.
-    PromptedSave();
+    if (!PromptedSave())
+        return false;
     mode = diary ? MODE_DIARY : MODE_BOOK;
     fields->SetDiary(diary);
     ResetProject();
@@ -443,6 +470,14 @@ bool ZKStoryMaker::CreateProject(bool diary)
         model->SetCurrent(wxString(), mode);
         wxMessageBox(_("A book with this name already exists. Click 'New' to create a new one or 'Open' to open the "
                        "exiting book"),
+            GetTitle(), wxOK, this);
+        SetFocus();
+        return false;
+    }
+    // Each project's pages live in the folder of its name: a second project there would write over them.
+    if (model->IsFolderInUse(name)) {
+        model->SetCurrent(wxString(), mode);
+        wxMessageBox(Fill(_("The name %s is already used by a book or a diary. Please choose another name."), name),
             GetTitle(), wxOK, this);
         SetFocus();
         return false;
@@ -507,12 +542,14 @@ void ZKStoryMaker::OnPageSelected(wxListEvent& event)
         return;
     }
     SetDisabledLook(ID_DELETE_PAGE, false);
-    OpenChapter(pageList->GetItemText(index), wxString());
+    const size_t row = static_cast<size_t>(index);
+    OpenChapter(row < pageIds.size() ? pageIds[row] : pageList->GetItemText(index), wxString());
 }
 
 bool ZKStoryMaker::OpenCover(const wxString& templateOverride)
 {
-    SaveIfModified();
+    if (!SaveIfModified())
+        return false;
     ShowCover(true);
     wxXmlNode* project = model->FindProject(projectName);
     if (!project)
@@ -539,7 +576,8 @@ bool ZKStoryMaker::OpenCover(const wxString& templateOverride)
 
 bool ZKStoryMaker::OpenChapter(const wxString& id, const wxString& templateOverride)
 {
-    SaveIfModified();
+    if (!SaveIfModified())
+        return false;
     coverShown = false;
     SelectTemplateFolder(1);
     if (id != pageId)
@@ -612,7 +650,8 @@ bool ZKStoryMaker::NewChapter(const wxString& id)
         wxMessageBox(_("Oops. No active project."), wxT("Message"), wxOK, this);
         return false;
     }
-    SaveIfModified();
+    if (!SaveIfModified())
+        return false;
     wxString newId = id;
     if (newId.IsEmpty()) {
         const int count = model->GetChapterCount();
@@ -634,10 +673,12 @@ bool ZKStoryMaker::NewDiaryEntry(const wxDateTime& date)
         wxMessageBox(_("Oops. No active project."), wxT("Message"), wxOK, this);
         return false;
     }
-    SaveIfModified();
+    if (!SaveIfModified())
+        return false;
     entryDate = date;
     fields->SetEntryDate(date);
-    SetPageId(FormatDiaryId(date));
+    // A day that has an entry already keeps the id it was stored under, whatever the language then.
+    SetPageId(model->GetDateId(date));
     ShowCover(false);
     ApplyDefaultTemplate();
     fields->ApplyTemplate(false, true);
@@ -714,8 +755,8 @@ void ZKStoryMaker::OnImageChosen(wxCommandEvent& event)
             canvas->SetTemplateName(name);
             fields->ApplyTemplate(true, false);
         }
-        SaveIfModified();
-        OpenCover(name);
+        if (SaveIfModified())
+            OpenCover(name);
         return;
     }
     templateName = name;
@@ -791,6 +832,10 @@ void ZKStoryMaker::OnCloseButton(wxCommandEvent&) { Close(false); }
 
 void ZKStoryMaker::OnClose(wxCloseEvent& event)
 {
-    PromptedSave();
+    // A page whose save failed keeps the window open with it.
+    if (!PromptedSave() && event.CanVeto()) {
+        event.Veto();
+        return;
+    }
     event.Skip();
 }

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <memory>
+#include <vector>
 #include <wx/cmndata.h>
 #include <wx/datetime.h>
 #include <wx/frame.h>
@@ -122,9 +123,12 @@ public:
     bool IsPageModified() const;
     bool CanSavePage() const;
     bool SavePage();
-    void SaveIfModified();
+    // SavePage, telling the user when it failed; false then.
+    bool SavePageOrSay();
+    // True when nothing was left unsaved (nothing to save, saved, or the user declined saving).
+    bool SaveIfModified();
     bool SaveIfNeeded(bool ask, bool force);
-    void PromptedSave();
+    bool PromptedSave();
     bool OpenProject(bool openFirst);
     // New Book or New Diary after the name dialog; false when cancelled or refused.
     bool CreateProject(bool diary);
@@ -200,6 +204,8 @@ private:
     bool coverShown = false;
     wxDateTime entryDate;
     wxString pageId;
+    // The stored id of each row of the page list (the cover's label first).
+    std::vector<wxString> pageIds;
     wxString framesFolder;
     std::unique_ptr<StoryProject> model;
     std::unique_ptr<StoryPageFields> fields;

@@ -15,6 +15,7 @@
 #include "ui/ZKBitmapButton.h"
 #include "ui/content/ControlBase.h"
 #include "views/BlankMapView.h"
+#include "views/MediaDeletion.h"
 #include "views/PhotoDetailsControl.h"
 #include "views/PhotoWizardOpeners.h"
 #include "views/SinglePhotoControl.h"
@@ -361,24 +362,11 @@ void PhotoEnvelope::DeleteSelectedPhotos()
         if (item->selected && (doomed.empty() || item != doomed.front()))
             doomed.push_back(item);
     }
-    std::vector<wxString> failed;
-    for (ContentItem* item : doomed) {
-        const wxString path = item->path;
-        const bool done = list->albumList ? source->RemovePhotoFromAlbum(list->name, path)
-                                          : source->DeletePhoto(path);
-        // A photo that stays where it was stays in the list too.
-        if (done)
-            list->Remove(item);
-        else
-            failed.push_back(path);
-    }
+    // A photo that stays where it was stays in the list too.
+    ContentItemList* filteredFrom = list == GetSearchResult() ? GetUnfilteredList() : nullptr;
+    const std::vector<wxString> failed = DeleteListItems(*list, filteredFrom, doomed, this);
     Reload();
-    if (!failed.empty()) {
-        wxString text = _("These photos could not be deleted:");
-        for (const wxString& path : failed)
-            text += wxT("\n") + path;
-        wxMessageBox(text, _("Delete Error"), wxOK | wxICON_ERROR, this);
-    }
+    ReportUndeletedItems(_("These photos could not be deleted:"), failed, this);
 }
 
 void PhotoEnvelope::CopyCurrentPhoto()

@@ -18,6 +18,7 @@
 #include "ui/Toolbar.h"
 #include "ui/ZKBitmapButton.h"
 #include "views/DetailsVideoControl.h"
+#include "views/MediaDeletion.h"
 #include "views/MySubclassingwxWindow.h"
 #include "views/SingleVideoControl.h"
 #include "views/ThumbnailVideoControl.h"
@@ -378,29 +379,30 @@ void VideoEnvelope::DeleteVideos()
                                   : wxString(_("Are you sure you want to send the Selected Video(s) to the recycle bin?"));
     if (wxMessageBox(question, _("Confirm Delete"), wxYES_NO, this) != wxYES)
         return;
-    // The player must not hold a video that is about to go.
+    std::vector<ContentItem*> doomed;
     for (long i = static_cast<long>(list->GetCount()) - 1; i >= 0; --i) {
         ContentItem* item = list->GetItem(i);
-        if (!item || !(item->selected || i == current))
-            continue;
+        if (item && (item->selected || i == current))
+            doomed.push_back(item);
+    }
+    // The player must not hold a video that is about to go.
+    for (ContentItem* item : doomed) {
         if (item == playback.currentVideo) {
             if (playback.media)
                 playback.media->Stop();
             playback.currentVideo = nullptr;
             playback.loadState = VIDEO_NOT_LOADED;
         }
-        const wxString path = item->path;
-        if (list->albumList)
-            source->RemoveVideoFromAlbum(list->name, path);
-        else
-            source->DeleteVideo(path);
-        list->Remove(item);
     }
+    // A video that stays where it was stays in the list too.
+    ContentItemList* filteredFrom = list == GetSearchResult() ? GetUnfilteredList() : nullptr;
+    const std::vector<wxString> failed = DeleteListItems(*list, filteredFrom, doomed, this);
     if (list->GetCount() == 0)
         list->SetCurrentIndex(-1);
     else if (current >= static_cast<long>(list->GetCount()))
         list->SetCurrentIndex(static_cast<long>(list->GetCount()) - 1);
     Reload();
+    ReportUndeletedItems(_("These videos could not be deleted:"), failed, this);
 }
 
 void VideoEnvelope::OnDelete(wxCommandEvent&)

@@ -14,14 +14,16 @@
 #include "app/common/ThreadRegistry.h"
 #include "library/ContentItem.h"
 #include "library/ContentItemList.h"
+#include "sharing/email/MailCopiesFolder.h"
 #include "sharing/email/MailSettings.h"
 
 namespace {
 
-// A folder of its own for every run, so that no copy of an earlier run is ever picked up.
+// A folder of its own for every run, so that no copy of an earlier run is ever picked up. It outlives
+// the process: the mail client may still be reading it.
 wxString MakeRunFolder()
 {
-    const wxString base = GetPrivateTempFolder();
+    const wxString base = GetMailCopiesFolder();
     if (base.empty())
         return wxString();
     std::string pattern = std::string((base + wxT("mail-XXXXXX")).fn_str());

@@ -205,10 +205,10 @@ TEST_F(NodeDBTest, ExternalFilesAreRegisteredInPlace)
     db.GetItemList(1)->StopLoadThread();
 }
 
-// Deleting a library photo sends its file to the trash and drops its row; when the trash refuses
-// (here its folder cannot be made), the file and the row stay and the answer says so; a photo whose
-// file is already gone just leaves the library.
-TEST_F(NodeDBTest, DeletedPhotoGoesToTheTrashAndARefusedTrashKeepsIt)
+// Deleting a library photo or video sends its file to the trash and drops its row; when the trash
+// refuses (here its folder cannot be made), the file and the row stay and the answer says so; an item
+// whose file is already gone just leaves the library.
+TEST_F(NodeDBTest, DeletedMediaGoesToTheTrashAndARefusedTrashKeepsIt)
 {
     wxString data;
     ASSERT_TRUE(wxGetEnv(wxT("XDG_DATA_HOME"), &data));
@@ -218,20 +218,29 @@ TEST_F(NodeDBTest, DeletedPhotoGoesToTheTrashAndARefusedTrashKeepsIt)
     struct Case
     {
         const char* name;
+        bool video;
         bool trashBlocked;
         bool fileGone;
         bool deleted;
     };
     const Case cases[] = {
-        {"trashed", false, false, true},
-        {"refused", true, false, false},
-        {"gone", true, true, true},
+        {"trashed", false, false, false, true},
+        {"refused", false, true, false, false},
+        {"gone", false, true, true, true},
+        {"trashedclip", true, false, false, true},
+        {"refusedclip", true, true, false, false},
+        {"goneclip", true, true, true, true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        const wxString path = folder + wxT("/") + wxString::FromUTF8(c.name) + wxT(".jpg");
-        WriteJpeg(path, 64, 48);
-        ASSERT_NE(nullptr, db.ImportPhotoFile(path, false));
+        const wxString path = folder + wxT("/") + wxString::FromUTF8(c.name) + (c.video ? wxT(".avi") : wxT(".jpg"));
+        if (c.video) {
+            WriteVideoClip(path, 64, 48, 5, 10);
+            ASSERT_TRUE(db.ImportVideoFile(path));
+        } else {
+            WriteJpeg(path, 64, 48);
+            ASSERT_NE(nullptr, db.ImportPhotoFile(path, false));
+        }
         if (c.trashBlocked) {
             if (wxFileName::DirExists(trash)) {
                 ASSERT_TRUE(wxRenameFile(trash, aside));
@@ -240,8 +249,8 @@ TEST_F(NodeDBTest, DeletedPhotoGoesToTheTrashAndARefusedTrashKeepsIt)
         }
         if (c.fileGone)
             wxRemoveFile(path);
-        EXPECT_EQ(c.deleted, db.DeletePhoto(path));
-        EXPECT_EQ(!c.deleted, db.HasPhotoFile(path));
+        EXPECT_EQ(c.deleted, c.video ? db.DeleteVideo(path) : db.DeletePhoto(path));
+        EXPECT_EQ(!c.deleted, c.video ? db.HasVideoFile(path) : db.HasPhotoFile(path));
         EXPECT_EQ(!c.deleted, wxFileName::FileExists(path));
         if (c.trashBlocked) {
             wxRemoveFile(trash);
@@ -249,7 +258,7 @@ TEST_F(NodeDBTest, DeletedPhotoGoesToTheTrashAndARefusedTrashKeepsIt)
                 ASSERT_TRUE(wxRenameFile(aside, trash));
             }
         } else {
-            EXPECT_TRUE(wxFileName::FileExists(trash + wxT("/files/trashed.jpg")));
+            EXPECT_TRUE(wxFileName::FileExists(trash + wxT("/files/") + wxFileName(path).GetFullName()));
         }
     }
 }
@@ -400,4 +409,54 @@ TEST_F(NodeDBTest, RotationSavesLibraryPhotosInPlace)
     EXPECT_TRUE(db.HasPhotoFile(path));
     chmod(locked.fn_str(), 0644);
     TakeDatabaseMessages();
+}
+
+// A library that refuses writes, as on a full disk (the file may not grow) or a read-only one, stops an
+// import at the first refusal with one message that says what to do; what was imported is listed and
+// has its row.
+TEST_F(NodeDBTest, AnImportIntoALibraryThatRefusesWritesStopsWithOneMessage)
+{
+    struct Case
+    {
+        const char* name;
+        const char* pragma;
+        const char* message;
+    };
+    const Case cases[] = {
+        {"full", "PRAGMA max_page_count = %lld",
+         "The media library could not be updated: the disk that holds it is full. Free some space on it, then "
+         "import again."},
+        {"read-only", "PRAGMA query_only = 1",
+         "The media library could not be updated: its file or folder is read-only. Make it writable, then import "
+         "again."},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        RemoveUserDatabase();
+        const wxString photos = MakeTempFolder(wxString::FromUTF8(c.name));
+        wxArrayString paths;
+        for (int i = 0; i < 300; ++i) {
+            paths.Add(photos + wxString::Format(wxT("/p%03d.jpg"), i));
+            WriteJpeg(paths.Last(), 16, 16, i);
+        }
+        NodeDB db;
+        db.LoadPhotos(nullptr);
+        WaitUntil([&] { return !db.IsDatabaseScanning(); });
+        wxSQLite3Database* connection = db.GetMediaDatabase()->GetConnection();
+        const long long pages = connection->ExecuteScalar("PRAGMA page_count");
+        wxString pragma = wxString::FromUTF8(c.pragma);
+        pragma.Replace(wxT("%lld"), wxString::Format(wxT("%lld"), pages));
+        connection->ExecuteUpdate(pragma);
+        const size_t imported = db.ImportFiles(paths, false);
+        const std::vector<wxString> messages = TakeDatabaseMessages();
+        ASSERT_EQ(1u, messages.size()) << (messages.empty() ? wxString() : messages[1 % messages.size()]);
+        EXPECT_EQ(wxString::FromUTF8(c.message), messages[0]);
+        EXPECT_LT(imported, paths.size());
+        ContentItemList* list = db.GetItemList(1);
+        EXPECT_EQ(imported, list->GetCount());
+        for (size_t i = 0; i < list->GetCount(); ++i)
+            EXPECT_TRUE(db.HasPhotoFile(list->GetItem(static_cast<long>(i))->path));
+        list->StopLoadThread();
+        connection->ExecuteUpdate("PRAGMA query_only = 0");
+    }
 }

@@ -4,9 +4,11 @@
 
 #include <memory>
 #include <vector>
+#include <wx/ffile.h>
 #include <wx/xml/xml.h>
 
 #include "app/common/ProgramEvents.h"
+#include "projects/ScrapBookFile.h"
 #include "projects/ScrapBookPage.h"
 #include "tests/projects/ScrapBookTestSupport.h"
 #include "tests/support/GuiTestEnvironment.h"
@@ -424,3 +426,49 @@ TEST(ScrapBookPage, ThePageIsSavedAsAnImageAtItsPaperSize)
 }
 
 }  // namespace
+
+// A photo of the page that does not load (a truncated copy) is not shown, but a save writes its element
+// back as it was, in its place, and the project's save leaves its file in Images/.
+TEST(ScrapBookPage, AnImageThatDoesNotLoadStaysListedAndOnDisk)
+{
+    const wxString project = ScrapTestFolder(wxT("unshown"));
+    const wxString images = project + wxT("/Images");
+    WritePicture(images, wxT("photo.jpg"), MakePicture(400, 300, wxColour(30, 160, 90), *wxRED));
+    {
+        wxFFile whole(images + wxT("/photo.jpg"), wxT("rb"));
+        std::vector<char> bytes(200);
+        ASSERT_EQ(bytes.size(), whole.Read(bytes.data(), bytes.size()));
+        wxFFile cut(images + wxT("/cut.jpg"), wxT("wb"));
+        cut.Write(bytes.data(), bytes.size());
+    }
+    const wxString unshown = wxT("<Image Name=\"cut.jpg\" PosX=\"100\" PosY=\"200\" Width=\"300\" Height=\"400\" Angle=\"0\"/>");
+    std::unique_ptr<wxXmlNode> root(ParseElement(
+        wxT("<ScrapBook><Page1><PaperSize Width=\"1200\" Height=\"1600\"/>"
+            "<Image Name=\"photo.jpg\" PosX=\"10\" PosY=\"20\" Width=\"400\" Height=\"300\"/>") + unshown +
+        wxT("<Text><String>after</String></Text></Page1></ScrapBook>")));
+    ASSERT_TRUE(root);
+    wxXmlNode* pageNode = root->GetChildren();
+    PageWindow window(wxSize(300, 400), Data().frames, Data().patterns, Data().clipart);
+    ASSERT_TRUE(window.page->LoadPage(pageNode, &images, true, true));
+    ASSERT_EQ(2u, window.page->GetItems().size()) << "the cut photo is not shown";
+    ASSERT_TRUE(window.page->SavePage(pageNode));
+
+    std::vector<wxString> names;
+    const wxXmlNode* kept = nullptr;
+    for (const wxXmlNode* child = pageNode->GetChildren(); child; child = child->GetNext()) {
+        names.push_back(child->GetName() + wxT(":") + child->GetAttribute(wxT("Name")));
+        if (child->GetAttribute(wxT("Name")) == wxT("cut.jpg"))
+            kept = child;
+    }
+    EXPECT_EQ((std::vector<wxString>{wxT("PaperSize:"), wxT("PageColor:"), wxT("Image:photo.jpg"), wxT("Image:cut.jpg"),
+                  wxT("Text:")}),
+        names);
+    ASSERT_NE(nullptr, kept);
+    for (const auto& attribute : {std::make_pair(wxT("PosX"), wxT("100")), std::make_pair(wxT("PosY"), wxT("200")),
+             std::make_pair(wxT("Width"), wxT("300")), std::make_pair(wxT("Height"), wxT("400"))})
+        EXPECT_EQ(attribute.second, kept->GetAttribute(attribute.first)) << attribute.first;
+
+    ASSERT_TRUE(SaveScrapBookProject(project, images, root));
+    EXPECT_TRUE(wxFileExists(images + wxT("/cut.jpg"))) << "its file stays";
+    EXPECT_TRUE(wxFileExists(images + wxT("/photo.jpg")));
+}

@@ -4,6 +4,7 @@
 // behave.
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
 #include <vector>
 #include <wx/choice.h>
 #include <wx/ffile.h>
@@ -31,6 +32,7 @@
 #include "projects/StoryProject.h"
 #include "projects/ZKStoryMaker.h"
 #include "tests/projects/ColourAnswer.h"
+#include "tests/projects/GermanMonths.h"
 #include "tests/projects/ProjectsTestSupport.h"
 #include "tests/support/ButtonClick.h"
 #include "tests/support/PrintToFile.h"
@@ -577,3 +579,136 @@ TEST(StoryMaker, TheOpenerBringsTheOneWindowForward)
 }
 
 }  // namespace
+
+// A save that fails says so and keeps the page with its edits: Save tells the user, and Close after a
+// failed save leaves the window open. Stories.xml unreadable (never written over) and a file the
+// program's safe replace refuses (read-only, failing as a full disk would) both fail.
+TEST(StoryMaker, AFailedSaveSaysSoAndTheWindowKeepsTheWork)
+{
+    const wxString folder = JoinPath(GetUserDataFolder(), wxT("StoryMaker"));
+    struct Case
+    {
+        const char* name;
+        bool unreadable;
+        const char* message;
+    };
+    const Case cases[] = {
+        {"unreadable", true, "cannot be read, so Trip could not be saved. The file is left as it is."},
+        {"read-only", false, "The project Trip could not be saved."},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        if (wxDirExists(folder))
+            RemoveFolderTree(folder);
+        if (c.unreadable) {
+            ASSERT_TRUE(wxFileName::Mkdir(folder, 0700, wxPATH_MKDIR_FULL));
+            wxFFile broken(StoriesFile(), wxT("wb"));
+            broken.Write("<projects><project", 18);
+            broken.Close();
+        }
+        Maker maker(ZKStoryMaker::MODE_BOOK, false);
+        const std::string before = Bytes(StoriesFile());
+        {
+            StoryAnswers answers;
+            answers.name = wxT("Trip");
+            Click(maker.window, ZKStoryMaker::ID_NEW_BOOK);
+        }
+        ASSERT_EQ(wxT("Trip"), maker->GetProjectName());
+        if (!c.unreadable)
+            ASSERT_EQ(0, chmod(StoriesFile().fn_str(), 0444));
+        Type(maker.window, STORY_FIELD_TITLE, wxT("Our trip"));
+        std::vector<wxString> said;
+        {
+            StoryAnswers answers(wxID_OK);
+            Click(maker.window, ZKStoryMaker::ID_SAVE);
+            said = answers.messages;
+        }
+        ASSERT_EQ(1u, said.size());
+        EXPECT_TRUE(said[0].EndsWith(wxString::FromUTF8(c.message))) << said[0];
+        EXPECT_TRUE(maker->IsPageModified()) << "the edits are still the window's";
+        {
+            StoryAnswers yes(wxID_YES);
+            maker->Close(false);
+            Drain();
+            ASSERT_EQ(2u, yes.messages.size()) << "the question, then the failure";
+            EXPECT_EQ(wxT("Do you want to save your project?"), yes.messages[0]);
+            EXPECT_TRUE(yes.messages[1].EndsWith(wxString::FromUTF8(c.message)));
+        }
+        chmod(StoriesFile().fn_str(), 0600);
+        if (!wxTopLevelWindows.Find(maker.window)) {
+            maker.window = nullptr;
+            ADD_FAILURE() << "the window closed and the work went with it";
+            continue;
+        }
+        EXPECT_FALSE(maker->IsBeingDeleted()) << "kept open with the work";
+        EXPECT_EQ(wxT("Our trip"), Text(maker.window, STORY_FIELD_TITLE));
+        if (c.unreadable)
+            EXPECT_EQ(before, Bytes(StoriesFile())) << "the unreadable file is left as it is";
+    }
+}
+
+// A new diary may not take the name of a book: its pages would live in the book's folder and write over
+// the book's cover.
+TEST(StoryMaker, ANewDiaryCannotTakeTheNameOfABook)
+{
+    Maker maker;
+    WriteTrip(maker.window);
+    const wxString cover = JoinPath(JoinPath(JoinPath(GetUserDataFolder(), wxT("StoryMaker")), wxT("Trip")),
+        wxT("Cover page_title.xml"));
+    const std::string coverBefore = Bytes(cover);
+    ASSERT_FALSE(coverBefore.empty());
+    {
+        StoryAnswers answers(wxID_OK);
+        answers.name = wxT("Trip");
+        Click(maker.window, ZKStoryMaker::ID_NEW_DIARY);
+        ASSERT_EQ(1u, answers.messages.size());
+        EXPECT_EQ(wxT("The name Trip is already used by a book or a diary. Please choose another name."),
+            answers.messages[0]);
+    }
+    EXPECT_EQ(wxNOT_FOUND, maker->GetDiaryList()->FindString(wxT("Trip")));
+    EXPECT_EQ(coverBefore, Bytes(cover));
+    EXPECT_EQ(std::string::npos, Bytes(StoriesFile()).find("type=\"1\" name=\"Trip\""));
+}
+
+// An entry written before the month names changed language is shown in today's language and still
+// opens, takes new text into its own files under its own id, prints alone and can be deleted.
+TEST(StoryMaker, DiaryEntriesOfAnotherLanguageOpenSaveAndGo)
+{
+    const wxDateTime day(5, wxDateTime::Mar, 2009);
+    {
+        Maker maker;
+        StoryAnswers answers;
+        answers.name = wxT("Days");
+        Click(maker.window, ZKStoryMaker::ID_NEW_DIARY);
+        Click(maker.window, ZKStoryMaker::ID_SAVE);
+        answers.date = day;
+        Click(maker.window, ZKStoryMaker::ID_NEW_PAGE);
+        Type(maker.window, STORY_FIELD_BODY, wxT("Written in English"));
+        Click(maker.window, ZKStoryMaker::ID_SAVE);
+        ASSERT_EQ(wxT("Mar 05, 2009"), maker->GetPageId());
+    }
+    GermanMonths german;
+    if (!german.ok)
+        GTEST_SKIP() << "no German locale on this machine";
+    const wxString shown = FormatDiaryId(day);
+    ASSERT_NE(wxT("Mar 05, 2009"), shown);
+
+    Maker again(ZKStoryMaker::MODE_DIARY, false);
+    ChooseProject(again.window, true, wxT("Days"), false);
+    ASSERT_EQ((std::vector<wxString>{wxT("Cover page"), shown}), PageLabels(again.window));
+    ChoosePage(again.window, 1);
+    EXPECT_EQ(wxT("Mar 05, 2009"), again->GetPageId()) << "found by its stored id";
+    EXPECT_EQ(wxT("Written in English"), Text(again.window, STORY_FIELD_BODY));
+    Type(again.window, STORY_FIELD_BODY, wxT("Und auf Deutsch"));
+    Click(again.window, ZKStoryMaker::ID_SAVE);
+    const wxString folder = JoinPath(JoinPath(GetUserDataFolder(), wxT("StoryMaker")), wxT("Days"));
+    EXPECT_NE(std::string::npos, Bytes(JoinPath(folder, wxT("Mar 05, 2009_body.xml"))).find("Und auf Deutsch"));
+    const std::string stories = Bytes(StoriesFile());
+    EXPECT_EQ(std::string::npos, stories.find(std::string(shown.utf8_str()))) << "no second entry for the day";
+    EXPECT_EQ(1, again->GetModel()->GetChapterIndex(again->GetPageId())) << "Print prints this page alone";
+
+    StoryAnswers yes(wxID_YES);
+    Click(again.window, ZKStoryMaker::ID_DELETE_PAGE);
+    EXPECT_EQ((std::vector<wxString>{wxT("Cover page")}), PageLabels(again.window));
+    EXPECT_EQ(std::string::npos, Bytes(StoriesFile()).find("Mar 05, 2009"));
+}

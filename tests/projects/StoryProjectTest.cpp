@@ -20,6 +20,7 @@
 #include "app/common/SpecialFolders.h"
 #include "projects/StoryPageFields.h"
 #include "projects/StoryProject.h"
+#include "tests/projects/GermanMonths.h"
 #include "tests/projects/StoryTestSupport.h"
 #include "tests/support/GuiTestEnvironment.h"
 #include "tests/support/MessageBoxRecorder.h"
@@ -53,37 +54,6 @@ std::string Attr(const wxString& text)
     return escaped;
 }
 
-// Switches the month names to German for the life of the object; the locale is compiled into the test's
-// own folder when the system has none.
-class GermanMonths
-{
-public:
-    GermanMonths()
-    {
-        const char* old = std::setlocale(LC_TIME, nullptr);
-        saved = old ? old : "C";
-        ok = Switch();
-        if (!ok)
-        {
-            const wxString folder = JoinPath(GuiTestRoot(), wxT("locale"));
-            wxFileName::Mkdir(folder, 0700, wxPATH_MKDIR_FULL);
-            wxArrayString output;
-            wxExecute(wxT("localedef -i de_DE -f UTF-8 ") + JoinPath(folder, wxT("de_DE.UTF-8")), output,
-                      wxEXEC_SYNC | wxEXEC_NODISABLE);
-            setenv("LOCPATH", std::string(folder.fn_str()).c_str(), 1);
-            ok = Switch();
-        }
-    }
-    ~GermanMonths() { std::setlocale(LC_TIME, saved.c_str()); }
-    bool ok = false;
-
-private:
-    static bool Switch()
-    {
-        return std::setlocale(LC_TIME, "de_DE.UTF-8") || std::setlocale(LC_TIME, "de_DE.utf8");
-    }
-    std::string saved;
-};
 }  // namespace
 
 TEST(StoryProject, NewUserGetsAnEmptyProjectsFile)
@@ -398,6 +368,36 @@ TEST(StoryProject, EmptyProjectFolderGoesWithTheProject)
     ASSERT_TRUE(model.DeleteProject(wxT("a:b")));
     EXPECT_FALSE(wxFileName::DirExists(JoinPath(maker, wxT("A-B"))));
     EXPECT_EQ(nullptr, model.FindProject(wxT("A:B")));
+}
+
+// A book and a diary of one name written before each got a folder of its own share their cover files:
+// deleting one keeps what the other still names, and the folder answers as taken for either type.
+TEST(StoryProject, ABookAndADiaryOfOneNameKeepEachOthersFiles)
+{
+    const wxString maker = FreshStoryMaker();
+    const wxString title = TouchFile(JoinPath(maker, wxT("Trip/Cover page_title.xml")));
+    const wxString author = TouchFile(JoinPath(maker, wxT("Trip/Cover page_author.xml")));
+    const wxString body = TouchFile(JoinPath(maker, wxT("Trip/1_body.xml")));
+    const wxString diaryBody = TouchFile(JoinPath(maker, wxT("Trip/Jan 01, 2009_body.xml")));
+    WriteStories("<project type=\"0\" name=\"Trip\" title=\"" + Attr(title) + "\" author=\"" + Attr(author) +
+                 "\"><chapter id=\"1\" body=\"" + Attr(body) + "\"/></project>"
+                 "<project type=\"1\" name=\"Trip\" title=\"" + Attr(title) + "\"><chapter id=\"Jan 01, 2009\" body=\"" +
+                 Attr(diaryBody) + "\"/></project>");
+    StoryProject model;
+    EXPECT_TRUE(model.IsFolderInUse(wxT("Trip")));
+    EXPECT_FALSE(model.IsFolderInUse(wxT("Trip 2")));
+    model.SetCurrent(wxT("Trip"), STORY_DIARY);
+    model.LoadDates();
+    ASSERT_TRUE(model.DeleteProject(wxT("Trip")));
+    EXPECT_FALSE(wxFileName::FileExists(diaryBody)) << "the diary's own page goes";
+    for (const wxString& kept : {title, author, body})
+        EXPECT_TRUE(wxFileName::FileExists(kept)) << kept;
+
+    StoryProject reopened;
+    reopened.SetCurrent(wxT("Trip"), STORY_BOOK);
+    wxXmlNode* book = reopened.FindProject(wxT("Trip"));
+    ASSERT_NE(nullptr, book);
+    EXPECT_EQ(title, book->GetAttribute(wxT("title")));
 }
 
 TEST(StoryProject, UnreadableFileIsNeverReplaced)

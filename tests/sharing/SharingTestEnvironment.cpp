@@ -27,6 +27,7 @@ public:
         setenv("HOME", root.c_str(), 1);
         setenv("XDG_CONFIG_HOME", (root + "/config").c_str(), 1);
         setenv("XDG_DATA_HOME", (root + "/data").c_str(), 1);
+        setenv("XDG_CACHE_HOME", (root + "/cache").c_str(), 1);
         initializer = std::make_unique<wxInitializer>();
         ASSERT_TRUE(initializer->IsOk());
         wxInitAllImageHandlers();

@@ -2,11 +2,13 @@
 // over real JPEG files, the details list, the view switch, delete and the source-dependent tools.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 #include <wx/clipbrd.h>
 #include <wx/filename.h>
 #include <wx/frame.h>
 #include <wx/image.h>
+#include <wx/textctrl.h>
 
 #include "app/common/ProgramEvents.h"
 #include "library/ContentItem.h"
@@ -35,22 +37,54 @@ void Press(wxWindow* target, int id)
     target->GetEventHandler()->ProcessEvent(click);
 }
 
-// Answers Yes or No to every message box and records it.
+// Answers the message boxes in turn with the answers given, the last one for all after it, and records
+// them.
 class Answering : public wxModalDialogHook
 {
 public:
-    explicit Answering(int answer) : answer(answer) { Register(); }
+    explicit Answering(int answer) : Answering(std::vector<int>{answer}) {}
+    explicit Answering(std::vector<int> answers) : answers(std::move(answers)) { Register(); }
     ~Answering() override { Unregister(); }
     int Enter(wxDialog* dialog) override
     {
         if (auto* box = dynamic_cast<wxMessageDialogBase*>(dialog))
             texts.push_back(box->GetMessage());
-        return answer;
+        return answers[std::min(texts.size(), answers.size()) - 1];
     }
     void Exit(wxDialog*) override {}
-    int answer;
+    std::vector<int> answers;
     std::vector<wxString> texts;
 };
+
+// The trash of the test's data folder cannot be made while this lives: a file stands in its place.
+class BlockedTrash
+{
+public:
+    BlockedTrash()
+    {
+        wxGetEnv(wxT("XDG_DATA_HOME"), &trash);
+        trash += wxT("/Trash");
+        if (wxFileName::DirExists(trash)) {
+            EXPECT_TRUE(wxRenameFile(trash, trash + wxT(".aside")));
+        }
+        WriteBytes(trash, 4);
+    }
+    ~BlockedTrash()
+    {
+        wxRemoveFile(trash);
+        if (wxFileName::DirExists(trash + wxT(".aside"))) {
+            EXPECT_TRUE(wxRenameFile(trash + wxT(".aside"), trash));
+        }
+    }
+    wxString trash;
+};
+
+wxString TrashFolder()
+{
+    wxString data;
+    wxGetEnv(wxT("XDG_DATA_HOME"), &data);
+    return data + wxT("/Trash");
+}
 
 class PageTest : public ::testing::Test
 {
@@ -344,17 +378,18 @@ TEST_F(PageTest, DeleteAsksCountsAndKeepsWhatCouldNotGo)
     EXPECT_FALSE(wxFileName::FileExists(current));
     EXPECT_EQ(2u, source.list->GetCount());
 
-    // A photo the source cannot delete stays listed, and the user is told.
+    // A photo the source cannot delete stays listed, and the user is told: the trash cannot be made,
+    // and something the source cannot unlink stands where the photo was.
     source.list->GetItem(1)->selected = true;
-    // Something the source cannot unlink stands where the photo was.
     ASSERT_TRUE(wxRemoveFile(kept));
     ASSERT_TRUE(wxFileName::Mkdir(kept));
     ASSERT_TRUE(wxFileName::Mkdir(kept + wxT("/inside")));
     {
+        BlockedTrash blocked;
         Answering yes(wxID_YES);
         fixture.page->DeleteSelectedPhotos();
-        ASSERT_EQ(2u, yes.texts.size());
-        EXPECT_NE(wxString::npos, yes.texts[1].Find(kept));
+        ASSERT_EQ(3u, yes.texts.size()) << "delete, delete for good, could not";
+        EXPECT_NE(wxString::npos, yes.texts[2].Find(kept));
     }
     EXPECT_EQ(2u, source.list->GetCount());
     EXPECT_TRUE(wxFileName::DirExists(kept));
@@ -370,6 +405,79 @@ TEST_F(PageTest, DeleteAsksCountsAndKeepsWhatCouldNotGo)
         EXPECT_EQ(wxT("You can not delete photo(s) from Flickr."), ok.texts[0]);
     }
     source.list->SetOwnerNode(source.node);
+}
+
+// On a drive "Send to the Recycle Bin" uses the trash that serves the drive (here the test's own, the
+// drive being a folder on the same file system); where there is none, the user is asked again in
+// plain words, and only a yes deletes the file for good.
+TEST_F(PageTest, DeleteOnADriveTrashesOrAsksBeforeDeletingForGood)
+{
+    source.AddMany({{40, 30, ""}, {40, 30, ""}});
+    struct stat drive, data;
+    ASSERT_EQ(0, stat(source.folder.fn_str(), &drive));
+    ASSERT_EQ(0, stat(wxFileName(TrashFolder()).GetPath().fn_str(), &data));
+    ASSERT_EQ(drive.st_dev, data.st_dev) << "the drive's trash is the test's own";
+    fixture.page->ShowNodeContent(source.list);
+
+    const wxString trashed = source.list->GetItem(0)->path;
+    source.list->SetCurrentIndex(0);
+    {
+        Answering yes(wxID_YES);
+        fixture.page->DeleteSelectedPhotos();
+        EXPECT_EQ(1u, yes.texts.size());
+    }
+    EXPECT_FALSE(wxFileName::FileExists(trashed));
+    EXPECT_TRUE(wxFileName::FileExists(TrashFolder() + wxT("/files/") + wxFileName(trashed).GetFullName()))
+        << "recoverable from the trash";
+    ASSERT_EQ(1u, source.list->GetCount());
+
+    const wxString path = source.list->GetItem(0)->path;
+    const wxString question =
+        wxT("\"") + wxFileName(path).GetFullName() + wxT("\" cannot be moved to the trash on this drive. Delete it permanently?");
+    BlockedTrash blocked;
+    source.list->SetCurrentIndex(0);
+    {
+        Answering yesThenNo({wxID_YES, wxID_NO});
+        fixture.page->DeleteSelectedPhotos();
+        ASSERT_EQ(2u, yesThenNo.texts.size());
+        EXPECT_EQ(question, yesThenNo.texts[1]);
+    }
+    EXPECT_TRUE(wxFileName::FileExists(path)) << "declined: kept";
+    ASSERT_EQ(1u, source.list->GetCount());
+    source.list->SetCurrentIndex(0);
+    {
+        Answering yes(wxID_YES);
+        fixture.page->DeleteSelectedPhotos();
+        ASSERT_EQ(2u, yes.texts.size());
+        EXPECT_EQ(question, yes.texts[1]);
+    }
+    EXPECT_FALSE(wxFileName::FileExists(path));
+    EXPECT_EQ(0u, source.list->GetCount());
+}
+
+// A photo deleted in a search result leaves the list searched too: clearing the search does not bring
+// it back.
+TEST_F(PageTest, DeleteInASearchResultLeavesTheSearchedList)
+{
+    source.AddMany({{40, 30, ""}, {40, 30, ""}, {40, 30, ""}});
+    fixture.page->ShowNodeContent(source.list);
+    const wxString path = source.list->GetItem(1)->path;
+    fixture.page->GetSearchField()->SetValue(source.list->GetItem(1)->title);
+    ContentItemList* result = fixture.page->GetShownList();
+    ASSERT_EQ(fixture.page->GetSearchResult(), result);
+    ASSERT_EQ(1u, result->GetCount());
+    result->SetCurrentIndex(0);
+    {
+        Answering yes(wxID_YES);
+        fixture.page->DeleteSelectedPhotos();
+        EXPECT_EQ(1u, yes.texts.size());
+    }
+    EXPECT_EQ(0u, result->GetCount());
+    EXPECT_FALSE(wxFileName::FileExists(path));
+    fixture.page->GetSearchField()->SetValue(wxString());
+    ASSERT_EQ(source.list, fixture.page->GetShownList());
+    EXPECT_EQ(2u, source.list->GetCount());
+    EXPECT_EQ(nullptr, source.list->FindByPath(path));
 }
 
 TEST_F(PageTest, CopyPutsTheCurrentPhotoOnTheClipboard)

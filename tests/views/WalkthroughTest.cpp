@@ -6,6 +6,7 @@
 
 #include <map>
 #include <memory>
+#include <wx/textctrl.h>
 #include <wx/config.h>
 #include <wx/filename.h>
 #include <wx/frame.h>
@@ -173,6 +174,27 @@ TEST(Walkthrough, ANewUserBrowsesFiltersZoomsTurnsSortsDeletesAndShowsPhotos)
     EXPECT_EQ(2u, album->GetCount());
     EXPECT_TRUE(wxFileName::FileExists(fromAlbum)) << "removing from an album keeps the photo";
     EXPECT_TRUE(library->HasPhotoFile(fromAlbum));
+
+    // A search inside the album: delete still removes from the album only, and the album loses it too.
+    album->GetItem(0)->title = wxT("Lighthouse at dusk");
+    const wxString searched = album->GetItem(0)->path;
+    page->GetSearchField()->SetValue(wxT("lighthouse"));
+    ContentItemList* result = page->GetShownList();
+    ASSERT_EQ(page->GetSearchResult(), result);
+    ASSERT_EQ(1u, result->GetCount());
+    result->SetCurrentIndex(0);
+    {
+        MessageBoxRecorder yes(wxID_NONE, wxID_YES);
+        page->DeleteSelectedPhotos();
+        ASSERT_EQ(1u, yes.boxes.size());
+        EXPECT_EQ(wxT("Remove Photo(s) from Album?"), yes.boxes[0].message);
+    }
+    EXPECT_TRUE(wxFileName::FileExists(searched)) << "removing from an album keeps the photo";
+    EXPECT_TRUE(library->HasPhotoFile(searched));
+    page->GetSearchField()->SetValue(wxString());
+    ASSERT_EQ(album, page->GetShownList());
+    EXPECT_EQ(1u, album->GetCount()) << "gone from the album once the search is cleared";
+    EXPECT_EQ(nullptr, album->FindByPath(searched));
 
     page->ShowNodeContent(photos);
     photos->SelectAll(false);

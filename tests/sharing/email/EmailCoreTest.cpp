@@ -2,6 +2,7 @@
 // on the loopback and a recording mail-client program.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <utime.h>
 
 #include <fstream>
 #include <sstream>
@@ -13,6 +14,9 @@
 #include "app/common/ProgramEvents.h"
 #include "app/common/TextEncoders.h"
 #include "library/ContentItemList.h"
+#include "app/common/FileOperations.h"
+#include "app/common/SpecialFolders.h"
+#include "sharing/email/MailCopiesFolder.h"
 #include "sharing/email/MailSenders.h"
 #include "sharing/email/MailSettings.h"
 #include "sharing/email/ResizePicturesThread.h"
@@ -288,6 +292,44 @@ TEST_F(EmailCoreTest, EveryRunWritesFreshCopiesUnderDistinctNames)
             EXPECT_NE(wxFileName(path).GetPath(), wxFileName(output.attachments[0]).GetPath());
         earlier = output.attachments;
     }
+}
+
+// The copies handed to the mail client outlive the program, which the client may outlast with the
+// message still open: they sit in a private folder of the user's cache, and a later start removes only
+// the runs older than a week.
+TEST_F(EmailCoreTest, MailCopiesOutliveTheProgramAndOldRunsGoByAge)
+{
+    const wxString photo = WritePhoto(NewFolder(wxT("kept")), wxT("kept.jpg"), 64, 48);
+    auto list = PhotoListOf({photo});
+    RunWatcher watcher;
+    PictureResizeRun run;
+    ASSERT_TRUE(run.Start(list.get(), &watcher, 3));
+    ASSERT_TRUE(watcher.WaitDone());
+    ResizeOutput output;
+    ASSERT_TRUE(run.Finish(watcher.lastDone, output));
+    ASSERT_EQ(1u, output.attachments.size());
+    const wxString runFolder = wxFileName(output.attachments[0]).GetPath();
+    const wxString copies = wxFileName(runFolder).GetPath();
+    EXPECT_EQ(wxString(getenv("XDG_CACHE_HOME"), wxConvFile) + wxT("/") + GetApplicationName() + wxT("/MailCopies"),
+              copies);
+    EXPECT_FALSE(runFolder.StartsWith(GetPrivateTempFolder())) << "not removed at exit";
+    struct stat info {};
+    ASSERT_EQ(0, lstat(copies.fn_str(), &info));
+    EXPECT_EQ(0700u, info.st_mode & 0777);
+
+    const wxString old = copies + wxT("/mail-old123"), recent = copies + wxT("/mail-new123");
+    for (const wxString& folder : {old, recent}) {
+        ASSERT_TRUE(wxFileName::Mkdir(folder, 0700));
+        std::ofstream(std::string((folder + wxT("/a.jpg")).fn_str())) << "x";
+    }
+    const time_t eightDaysAgo = time(nullptr) - 8 * 24 * 60 * 60;
+    const struct utimbuf times = {eightDaysAgo, eightDaysAgo};
+    ASSERT_EQ(0, utime(old.fn_str(), &times));
+    RemoveOldMailCopies(copies, 7);
+    EXPECT_FALSE(wxDirExists(old));
+    EXPECT_TRUE(wxDirExists(recent));
+    EXPECT_TRUE(wxFileExists(output.attachments[0]));
+    DeleteResizedCopies(output.attachments);
 }
 
 TEST_F(EmailCoreTest, AnUnreadablePhotoStopsTheRunWithItsName)

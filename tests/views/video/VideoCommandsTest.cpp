@@ -234,6 +234,46 @@ TEST_F(VideoCommandsTest, DeleteAsksThenSendsTheCurrentVideoToTheTrash)
     page->ShowNodeContent(nullptr);
 }
 
+// A video whose file the trash refuses (its folder cannot be made) stays in the library, on disk and in
+// the list, and the page names it; the one that went leaves the list.
+TEST_F(VideoCommandsTest, DeleteKeepsListedWhatTheTrashRefused)
+{
+    ContentItemList* list = ImportClips({"stays.avi", "goes.avi"});
+    ASSERT_EQ(2u, list->GetCount());
+    page->Activate();
+    page->ShowNodeContent(list);
+    DrainGuiEvents();
+    const wxString trash = wxString(wxGetenv(wxT("XDG_DATA_HOME"))) + wxT("/Trash");
+    const wxString aside = trash + wxT(".aside");
+    if (wxFileName::DirExists(trash)) {
+        ASSERT_TRUE(wxRenameFile(trash, aside));
+    }
+    wxFFile blocker(trash, wxT("w"));
+    blocker.Close();
+
+    const wxString kept = list->GetItem(0)->path.EndsWith(wxT("stays.avi")) ? list->GetItem(0)->path : list->GetItem(1)->path;
+    const wxString gone = list->GetItem(0)->path == kept ? list->GetItem(1)->path : list->GetItem(0)->path;
+    wxRemoveFile(gone);  // already gone: nothing for the trash to refuse
+    list->SetCurrentIndex(-1);
+    list->GetItem(0)->selected = true;
+    list->GetItem(1)->selected = true;
+    MessageAnswers answers(wxID_YES);
+    page->DeleteVideos();
+    wxRemoveFile(trash);
+    if (wxFileName::DirExists(aside)) {
+        ASSERT_TRUE(wxRenameFile(aside, trash));
+    }
+
+    ASSERT_EQ(1u, list->GetCount());
+    EXPECT_EQ(kept, list->GetItem(0)->path);
+    EXPECT_TRUE(wxFileExists(kept));
+    EXPECT_TRUE(database->HasVideoFile(kept));
+    EXPECT_FALSE(database->HasVideoFile(gone));
+    ASSERT_EQ(2u, answers.boxes.size());
+    EXPECT_EQ(wxT("These videos could not be deleted:\n") + kept, answers.boxes[1].message);
+    EXPECT_EQ(wxT("Delete Error"), answers.boxes[1].title);
+}
+
 TEST_F(VideoCommandsTest, DetailsListTheDayTheVideoEnteredTheLibrary)
 {
     ContentItemList* list = ImportClips({"listed.avi"});
