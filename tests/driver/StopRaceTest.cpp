@@ -9,7 +9,9 @@ namespace {
 
 using rig::Driver;
 
-constexpr int kRounds = 1000;
+// A thousand rounds, in shards that CTest runs side by side: a round mostly waits for its first frame.
+constexpr int kShards = 10;
+constexpr int kRoundsPerShard = 100;
 constexpr ULONG kBytes = 160 * 120 * 3;
 
 // Busy work of a random length, so that the stop lands at another point of a frame each round.
@@ -19,10 +21,12 @@ void Jitter(std::mt19937& random) {
   for (unsigned i = 0; i < spins; ++i) sink = sink + i;
 }
 
-TEST(StopRace, CloseAndUninitialiseRacingCompletionsLeaveNothingBehind) {
+class StopRace : public testing::TestWithParam<int> {};
+
+TEST_P(StopRace, CloseAndUninitialiseRacingCompletionsLeaveNothingBehind) {
   rig::WriteNeutralSettings(0, 0, true);  // raw frames: the camera spends no time encoding
-  std::mt19937 random(46);
-  for (int round = 0; round < kRounds; ++round) {
+  std::mt19937 random(46 + GetParam());
+  for (int round = GetParam() * kRoundsPerShard; round < (GetParam() + 1) * kRoundsPerShard; ++round) {
     SCOPED_TRACE(testing::Message() << "round " << round);
     Driver d({0, 0, 0x0208, 0, true});
     ASSERT_EQ(d.initialise(), STATUS_SUCCESS);
@@ -54,5 +58,7 @@ TEST(StopRace, CloseAndUninitialiseRacingCompletionsLeaveNothingBehind) {
     if (HasFailure()) break;
   }
 }
+
+INSTANTIATE_TEST_SUITE_P(Shards, StopRace, testing::Range(0, kShards));
 
 }  // namespace
