@@ -152,6 +152,50 @@ TEST(ChannelLevels, AutomaticBlackLevel) {
   EXPECT_EQ(flat.ctx.PH_R_Gain, 1.0);
 }
 
+TEST(ChannelLevels, ClipSearchKeepsThePairOfTheLastNonEmptyTails) {
+  // 64 x 64 pixels, 1024 blocks; tails of 1% start at (40 >> 2) + 1 = 11 and halve to 5, 2, 1.
+  IpStepContext s(64, 64, Flat(64, 64, 0));
+  auto histogram = [](std::initializer_list<std::pair<int, uint32_t>> bins) {
+    BlockHistogram h{};
+    for (const auto& b : bins) h.count[b.first] = b.second;
+    return h;
+  };
+  struct Case {
+    const char* what;
+    BlockHistogram h;
+    double dark, bright;
+    int32_t wantDark, wantBright;
+  } cases[] = {
+      {"constant frame: halved to the end, bright not above dark", histogram({{90, 1024}}), 0.01, 0.01, 90, 90},
+      {"one outlier block is never more than the last tail of 1", histogram({{30, 1023}, {255, 1}}), 0.01, 0.01, 30,
+       30},
+      {"two outlier blocks exceed the tail of 1", histogram({{30, 1022}, {255, 2}}), 0.01, 0.01, 30, 255},
+      {"two halves are found at once", histogram({{30, 512}, {250, 512}}), 0.01, 0.01, 30, 250},
+      {"a dark tail above the frame finds 256, as a byte 0", histogram({{30, 512}, {250, 512}}), 1.0, 0.01, 0, 250},
+      // D = 1025 finds no bright level (0); halved to 512 it stops at 30; at 256 it finds 250.
+      {"a bright tail above the frame halves twice", histogram({{30, 512}, {250, 512}}), 0.01, 1.0, 30, 250},
+  };
+  for (const Case& c : cases) {
+    const ClipPoints p = HistogramClipPoints(s.ctx, c.h, c.dark, c.bright);
+    EXPECT_EQ(p.dark, c.wantDark) << c.what;
+    EXPECT_EQ(p.bright, c.wantBright) << c.what;
+  }
+
+  // A near-flat frame (R 30, Gr 28, Gb 30, B 34) with one block of 255: neither automatic step
+  // finds clip points 50 apart, so neither makes a correction (not gain 255 / 230, offset -28).
+  std::vector<uint8_t> f = Blocks(64, 64, 30, 28, 30, 34);
+  f[0] = f[1] = f[64] = f[65] = 255;
+  IpStepContext black(64, 64, f, "PH_AutoOB=25\n");
+  AutoBlackLevelRaw(black.ctx);
+  EXPECT_EQ(black.raw, f);
+  EXPECT_EQ(black.ctx.PH_R_Gain, 1.0);
+  EXPECT_EQ(black.ctx.PH_G_Offset, 0);
+  IpStepContext levels(64, 64, f, "PH_AutoOB=25\n");
+  AutoLevelsRaw(levels.ctx);
+  EXPECT_EQ(levels.raw, f);
+  EXPECT_EQ(levels.ctx.PH_G_Gain, 1.0);
+}
+
 TEST(ChannelLevels, AutomaticLevels) {
   std::vector<uint8_t> f = Blocks(64, 64, 25, 25, 25, 25);
   const std::vector<uint8_t> bright = Blocks(64, 64, 250, 250, 200, 250);
