@@ -137,6 +137,41 @@ TEST(LocalFilters, DirectionalSmoothing) {
   EXPECT_EQ(diagonal.Rgb(2, 2), (Rgb{90, 90, 90}));
 }
 
+TEST(LocalFilters, SelectiveMeanWindowTakesRadiiBeyondEight) {
+  // PH_SmoothMaxDiff 40: L = 4800; the discounts by the neighbour's own colour as written out.
+  for (int32_t r : {9, 11}) {
+    const int32_t w = 2 * r + 3, h = 2 * r + 2;
+    FilterImage img(w, h, "PH_SmoothMaxDiff=40\nPH_SmoothRadius=" + std::to_string(r) + ".5\n");
+    img.Random(r);
+    const std::vector<uint8_t> in = img.Bytes();
+    SelectiveMeanWindow(img.ctx);
+    for (int32_t y = 0; y < h; ++y)
+      for (int32_t x = 0; x < w; ++x) {
+        const uint8_t* c = &in[(size_t(y) * w + x) * 3];
+        std::vector<int> want = {c[0], c[1], c[2]};
+        if (x >= r && y >= r && x < w - r && y < h - r) {
+          int sum[3] = {0, 0, 0}, count = 0;
+          for (int32_t dy = -r; dy <= r; ++dy)
+            for (int32_t dx = -r; dx <= r; ++dx) {
+              const uint8_t* n = &in[(size_t(y + dy) * w + x + dx) * 3];
+              const int nb = n[0], ng = n[1], nr = n[2];
+              int d = (c[2] - nr) * (c[2] - nr) + (c[1] - ng) * (c[1] - ng) + (c[0] - nb) * (c[0] - nb);
+              if (nr - ng > 100 && nb - ng > 100) d = int(d * 0.1);
+              else if (nr - ng > 30 && nb - ng > 40) d = int(d * 0.5);
+              else if (nr > 205 && ng > 205 && nb > 205) d = int(d * 0.7);
+              if (d < 4800) {
+                for (int k = 0; k < 3; ++k) sum[k] += n[k];
+                ++count;
+              }
+            }
+          for (int k = 0; k < 3; ++k) want[k] = sum[k] / count;
+        }
+        const uint8_t* got = img.Px(x, y);
+        ASSERT_EQ(want, (std::vector<int>{got[0], got[1], got[2]})) << "r " << r << " at " << x << "," << y;
+      }
+  }
+}
+
 TEST(LocalFilters, SelectiveMeans) {
   const struct {
     const char* maxDiff;
