@@ -8,6 +8,7 @@
 #include "engine/ip/colour/GrayRangeWhiteBalance.h"
 #include "engine/ip/colour/RawColourChain.h"
 #include "engine/ip/colour/RawFilters.h"
+#include "tests/engine/CpuLevels.h"
 #include "tests/engine/ip/IpStepContext.h"
 
 namespace {
@@ -302,6 +303,40 @@ TEST(RawFilters, WorkedWindows) {
     step(s.ctx);
     EXPECT_EQ(s.raw, Flat(16, 16, 77));
   }
+}
+
+TEST(RawFilters, PairWeightedSmoothMatchesItsReference) {
+  // Noise, and bars of 0 and 255 for the curvatures at the ends of the tables.
+  const auto bars = [](int32_t w, int32_t h) {
+    std::vector<uint8_t> f(size_t(w) * h);
+    for (size_t i = 0; i < f.size(); ++i) f[i] = ((i / 3) % 2) ? 255 : 0;
+    return f;
+  };
+  struct Size {
+    int32_t w, h;
+  };
+  const Size sizes[] = {{1, 1}, {1, 3}, {3, 1}, {2, 2}, {3, 3}, {5, 4}, {4, 5}, {7, 3}, {8, 2}, {9, 9}, {15, 6}, {17, 7}, {33, 5}, {64, 4}};
+  const double sigmas[] = {3.0, 0.7, 40.0, 0.0};
+  for (const Size& size : sizes)
+    for (int32_t phase : {0, 1, 2, 3, 9}) {
+      IpStepContext s(size.w, size.h, Flat(size.w, size.h, 0), "", phase);
+      for (double sigma : sigmas)
+        for (const auto& frame : {Noise(size.w, size.h), bars(size.w, size.h)}) {
+          s.ctx.PH_SmoothSigma = sigma;
+          s.raw = frame;
+          s.ctx.Raw = s.raw.data();
+          PairWeightedSmoothRawReference(s.ctx);
+          const std::vector<uint8_t> expected = s.raw;
+          for (CpuLevel level : CpuLevelsThisProcessorRuns()) {
+            ScopedCpuLimit limit(level);
+            s.raw = frame;
+            s.ctx.Raw = s.raw.data();
+            PairWeightedSmoothRaw(s.ctx);
+            ASSERT_EQ(s.raw, expected) << CpuLevelName(level) << " " << size.w << "x" << size.h << " phase " << phase
+                                       << " sigma " << sigma;
+          }
+        }
+    }
 }
 
 TEST(RawFilters, MedianOnlyWhenGreensDisagree) {
