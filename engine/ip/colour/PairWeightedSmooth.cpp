@@ -41,12 +41,12 @@ bool GreenSite(int phase, int32_t y, int32_t x) {
 class Bordered {
  public:
   Bordered(const uint8_t* raw, int32_t w, int32_t h) : stride(w + 4), pixels(static_cast<size_t>(stride) * (h + 4)) {
-    std::vector<int32_t> cols(static_cast<size_t>(stride));
-    for (int32_t x = -2; x < w + 2; ++x) cols[static_cast<size_t>(x + 2)] = MirrorIndex(x, w);
+    const int32_t edge[4] = {-2, -1, w, w + 1};
     for (int32_t y = -2; y < h + 2; ++y) {
       const uint8_t* src = raw + static_cast<size_t>(MirrorIndex(y, h)) * w;
-      uint8_t* dst = Row(y) - 2;
-      for (int32_t x = 0; x < stride; ++x) dst[x] = src[cols[static_cast<size_t>(x)]];
+      uint8_t* dst = Row(y);
+      std::memcpy(dst, src, static_cast<size_t>(w));
+      for (int32_t x : edge) dst[x] = src[MirrorIndex(x, w)];
     }
   }
   uint8_t* Row(int32_t y) { return pixels.data() + static_cast<size_t>(y + 2) * stride + 2; }
