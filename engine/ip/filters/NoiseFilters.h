@@ -33,6 +33,8 @@ void BlockNonLocalMeansLuma(IPContext& ctx);
 void SmoothCropEnlarge(IPContext& ctx);
 // Smoothing along the flattest of four directions.
 void SmoothDirectional(IPContext& ctx);
+// The same by the definition: each median sorted out of its 13 differences.
+void SmoothDirectionalReference(IPContext& ctx);
 int32_t Median13Int(int32_t v[13]);
 // Means of the neighbours that pass a similarity test.
 void SelectiveMeanCross(IPContext& ctx);

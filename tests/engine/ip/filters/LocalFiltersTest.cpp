@@ -114,6 +114,27 @@ TEST(LocalFilters, SmoothCropEnlargeLosesOneLevelAndShifts) {
   EXPECT_EQ(six.Bytes(), before);
 }
 
+TEST(LocalFilters, DirectionalSmoothingMatchesItsReference) {
+  // Noise, fine stripes (medians at the ends of the range) and smooth ramps, down to 3 x 3.
+  const struct {
+    int32_t w, h;
+  } sizes[] = {{3, 3}, {4, 3}, {3, 5}, {5, 5}, {7, 4}, {8, 6}, {17, 9}, {33, 5}, {64, 3}};
+  for (const auto& size : sizes)
+    for (int pattern = 0; pattern < 3; ++pattern) {
+      FilterImage fast(size.w, size.h), reference(size.w, size.h);
+      fast.Random(uint32_t(7 + size.w));
+      for (int32_t y = 0; y < size.h && pattern > 0; ++y)
+        for (int32_t x = 0; x < size.w; ++x) {
+          const uint8_t v = pattern == 1 ? uint8_t((x + 2 * y) % 3 ? 255 : 0) : uint8_t(9 * x + 5 * y);
+          fast.Set(x, y, v, uint8_t(255 - v), uint8_t(v / 2));
+        }
+      reference.Bytes() = fast.Bytes();
+      SmoothDirectional(fast.ctx);
+      SmoothDirectionalReference(reference.ctx);
+      ASSERT_EQ(fast.Bytes(), reference.Bytes()) << size.w << "x" << size.h << " pattern " << pattern;
+    }
+}
+
 TEST(LocalFilters, DirectionalSmoothing) {
   FilterImage dot(5, 5);
   dot.Grey(0);
