@@ -2,6 +2,8 @@
 // intensity B + G + R, is within 5 of the flattest one. Five of the 13 are one difference m, so
 // the median is m held between the second lowest and second highest of the other eight: the fast
 // form takes it so, row by row on an intensity plane with a reflected border of two.
+#include <immintrin.h>
+
 #include <algorithm>
 #include <climits>
 #include <cstdlib>
@@ -10,6 +12,7 @@
 
 #include "engine/ip/filters/FilterPlanes.h"
 #include "engine/ip/filters/NoiseFilters.h"
+#include "platform/cpu/CpuLimit.h"
 
 int32_t Median13Int(int32_t v[13]) {
   for (int i = 0; i < 7; ++i)
@@ -131,6 +134,45 @@ class BorderedIntensity {
   std::vector<int32_t> plane;
 };
 
+#if defined(__x86_64__) || defined(__i386__)
+#pragma GCC push_options
+#pragma GCC target("avx2")
+#ifdef __clang__  // clang takes the target per function only
+#pragma clang attribute push(__attribute__((target("avx2"))), apply_to = function)
+#endif
+
+inline __m256i Difference8(const int32_t* q, ptrdiff_t a, ptrdiff_t b) {
+  return _mm256_sub_epi32(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(q + a)),
+                          _mm256_loadu_si256(reinterpret_cast<const __m256i*>(q + b)));
+}
+
+// Eight pixels at a time while they fit; returns the first pixel left.
+int32_t DirectionStrengthsAvx2(const int32_t* centre, const ptrdiff_t a[9], const ptrdiff_t b[9], int32_t w,
+                               int32_t* strength) {
+  int32_t x = 0;
+  for (; x + 8 <= w; x += 8) {
+    const int32_t* q = centre + x;
+    __m256i lo1 = _mm256_set1_epi32(INT32_MAX), lo2 = lo1, hi1 = _mm256_set1_epi32(INT32_MIN), hi2 = hi1;
+    for (int k = 0; k < 9; ++k) {
+      if (k == 4) continue;
+      const __m256i v = Difference8(q, a[k], b[k]);
+      lo2 = _mm256_min_epi32(lo2, _mm256_max_epi32(lo1, v));
+      lo1 = _mm256_min_epi32(lo1, v);
+      hi2 = _mm256_max_epi32(hi2, _mm256_min_epi32(hi1, v));
+      hi1 = _mm256_max_epi32(hi1, v);
+    }
+    const __m256i m = _mm256_min_epi32(_mm256_max_epi32(Difference8(q, a[4], b[4]), lo2), hi2);
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(strength + x), _mm256_abs_epi32(m));
+  }
+  return x;
+}
+
+#ifdef __clang__
+#pragma clang attribute pop
+#endif
+#pragma GCC pop_options
+#endif
+
 // |median| of direction d's 13 differences for pixels 0 .. w - 1 of the row at `centre`.
 void DirectionStrengths(const int32_t* centre, ptrdiff_t stride, int d, int32_t w, int32_t* strength) {
   ptrdiff_t a[9], b[9];
@@ -138,7 +180,11 @@ void DirectionStrengths(const int32_t* centre, ptrdiff_t stride, int d, int32_t 
     a[k] = kLists[d][k].a.dy * stride + kLists[d][k].a.dx;
     b[k] = kLists[d][k].b.dy * stride + kLists[d][k].b.dx;
   }
-  for (int32_t x = 0; x < w; ++x) {
+  int32_t x = 0;
+#if defined(__x86_64__) || defined(__i386__)
+  if (HasAvx2()) x = DirectionStrengthsAvx2(centre, a, b, w, strength);
+#endif
+  for (; x < w; ++x) {
     const int32_t* q = centre + x;
     int32_t lo1 = INT32_MAX, lo2 = INT32_MAX, hi1 = INT32_MIN, hi2 = INT32_MIN;
     for (int k = 0; k < 9; ++k) {

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "engine/ip/filters/NoiseFilters.h"
+#include "tests/engine/CpuLevels.h"
 #include "tests/engine/ip/filters/FilterImage.h"
 
 namespace {
@@ -128,10 +129,16 @@ TEST(LocalFilters, DirectionalSmoothingMatchesItsReference) {
           const uint8_t v = pattern == 1 ? uint8_t((x + 2 * y) % 3 ? 255 : 0) : uint8_t(9 * x + 5 * y);
           fast.Set(x, y, v, uint8_t(255 - v), uint8_t(v / 2));
         }
-      reference.Bytes() = fast.Bytes();
-      SmoothDirectional(fast.ctx);
+      const std::vector<uint8_t> input = fast.Bytes();
+      reference.Bytes() = input;
       SmoothDirectionalReference(reference.ctx);
-      ASSERT_EQ(fast.Bytes(), reference.Bytes()) << size.w << "x" << size.h << " pattern " << pattern;
+      for (CpuLevel level : CpuLevelsThisProcessorRuns()) {
+        ScopedCpuLimit limit(level);
+        fast.Bytes() = input;
+        SmoothDirectional(fast.ctx);
+        ASSERT_EQ(fast.Bytes(), reference.Bytes())
+            << CpuLevelName(level) << " " << size.w << "x" << size.h << " pattern " << pattern;
+      }
     }
 }
 
