@@ -48,6 +48,8 @@ void WienerSquareMaxVariance(IPContext& ctx);
 void WienerGreen(IPContext& ctx);
 // Weighted kernels.
 void SmoothBilateral(IPContext& ctx);
+// The same tap by tap through the band tests: what the fast form is held to.
+void SmoothBilateralReference(IPContext& ctx);
 void SmoothGaussianRB(IPContext& ctx);
 void SmoothGreenBinomial(IPContext& ctx);
 // Mean of the 3 x 3 samples within two deviations of the centre.

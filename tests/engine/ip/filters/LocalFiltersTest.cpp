@@ -278,6 +278,36 @@ TEST(LocalFilters, WienerWorkedNumbers) {
   }
 }
 
+TEST(LocalFilters, BilateralMatchesItsReference) {
+  // Band widths that cut the differences of noise in all three bands, and radii 0 to 5.
+  const struct {
+    double maxDiff, radius, sigma;
+  } settings[] = {{10, 2, 1}, {40, 2, 0}, {3, 1, 0.5}, {100, 5, 2}, {1e300, 2, 1}, {25, 0, 1}, {0.5, 3, 1e-200}};
+  const struct {
+    int32_t w, h;
+  } sizes[] = {{1, 1}, {3, 3}, {5, 5}, {6, 5}, {7, 7}, {9, 6}, {12, 11}, {13, 7}, {40, 6}};
+  for (const auto& size : sizes)
+    for (const auto& setting : settings) {
+      FilterImage fast(size.w, size.h), reference(size.w, size.h);
+      fast.Noisy(uint32_t(size.w + 3 * size.h));
+      const std::vector<uint8_t> input = fast.Bytes();
+      reference.Bytes() = input;
+      for (FilterImage* img : {&fast, &reference}) {
+        img->ctx.PH_SmoothMaxDiff = setting.maxDiff;
+        img->ctx.PH_SmoothRadius = setting.radius;
+        img->ctx.PH_SmoothSigma = setting.sigma;
+      }
+      SmoothBilateralReference(reference.ctx);
+      for (CpuLevel level : CpuLevelsThisProcessorRuns()) {
+        ScopedCpuLimit limit(level);
+        fast.Bytes() = input;
+        SmoothBilateral(fast.ctx);
+        ASSERT_EQ(fast.Bytes(), reference.Bytes()) << CpuLevelName(level) << " " << size.w << "x" << size.h
+                                                   << " band " << setting.maxDiff << " radius " << setting.radius;
+      }
+    }
+}
+
 TEST(LocalFilters, WeightedKernels) {
   const struct {
     uint8_t v;
