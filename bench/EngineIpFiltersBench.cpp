@@ -191,6 +191,15 @@ std::vector<Case> Cases() {
                        EnhanceEdges(c);
                      },
                      EdgeAnchor()});
+  // Type 5's square at radii a 640 x 480 frame allows beyond the default of 2.
+  for (int radius : {8, 24})
+    cases.push_back({"EnhanceEdges_type5_r" + std::to_string(radius),
+                     [radius](IPContext& c) {
+                       c.PH_EdgeEnhanceType = 5;
+                       c.PH_SmoothRadius = radius;
+                       EnhanceEdges(c);
+                     },
+                     EdgeAnchor()});
   return cases;
 }
 

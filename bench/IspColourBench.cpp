@@ -176,11 +176,14 @@ void RegisterStages() {
       {61, "", false},  {62, "", false},   {63, "", false},  {64, "", false},        {65, "", false},
       {67, "C0_A=1.3\n", false},
   };
-  for (const StageCase& s : stages)
-    benchmark::RegisterBenchmark(("Stage/" + std::to_string(s.code)).c_str(), BM_Stage, s)
-        ->Args({640, 480})
-        ->Args({2048, 1536})
-        ->Unit(benchmark::kMillisecond);
+  for (const StageCase& s : stages) {
+    auto* b = benchmark::RegisterBenchmark(("Stage/" + std::to_string(s.code)).c_str(), BM_Stage, s)
+                  ->Args({640, 480})
+                  ->Args({2048, 1536})
+                  ->Unit(benchmark::kMillisecond);
+    // The colour grids also at the decoder's tallest frame, whose cell rows run far past the nodes.
+    if (s.code == 77 || s.code == 80) b->Args({320, 16384});
+  }
 }
 
 // A whole image call of `script`; cold: the INI files are touched before every call, so the

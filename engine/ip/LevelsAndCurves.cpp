@@ -9,6 +9,7 @@
 
 #include "engine/ip/LevelCounts.h"
 #include "engine/ip/Numeric.h"
+#include "engine/ip/TailSearch.h"
 #include "engine/common/BayerSites.h"
 #include "engine/common/DemosaicRows.h"
 
@@ -22,24 +23,6 @@ int64_t TruncToInt64(double v) {
   if (v >= 9.0e18) return INT64_C(9000000000000000000);
   if (v <= -9.0e18) return -INT64_C(9000000000000000000);
   return static_cast<int64_t>(v);
-}
-
-int LowLevel(const Histogram h, int64_t c) {
-  int64_t sum = 0;
-  for (int i = 0; i < 256; ++i) {
-    sum += h[i];
-    if (sum > c) return i;
-  }
-  return 256;
-}
-
-int HighLevel(const Histogram h, int64_t d) {
-  int64_t sum = 0;
-  for (int i = 255; i >= 1; --i) {
-    sum += h[i];
-    if (sum > d) return i;
-  }
-  return 0;
 }
 
 // Mean level over lo + 1 .. hi - 2 of the summed histograms, or the middle of lo and hi.
@@ -119,8 +102,8 @@ namespace {
 // The searches on whole histograms, one a site (R, Gr, Gb, B).
 struct HistogramSearch {
   const uint32_t* h[4];
-  int Low(int site, int64_t c) const { return LowLevel(h[site], c); }
-  int High(int site, int64_t d) const { return HighLevel(h[site], d); }
+  int Low(int site, int64_t c) const { return DarkTailLevel(h[site], c); }
+  int High(int site, int64_t d) const { return BrightTailLevel(h[site], d); }
   int Mean(int first, int second, int lo, int hi) const {
     return MeanLevel(h[first], second < 0 ? nullptr : h[second], lo, hi);
   }
@@ -131,23 +114,20 @@ template <class Search>
 void FindLevelPointsWith(IPContext& ctx, Search& search, double shadowFraction, double highlightFraction,
                          bool means = true) {
   const double n = static_cast<double>(ctx.Info->Width) * static_cast<double>(ctx.Info->Height);
-  int64_t c = (TruncToInt64(n * shadowFraction) >> 2) + 1;
-  int64_t d = (TruncToInt64(n * highlightFraction) >> 2) - 1;
+  const int64_t c = (TruncToInt64(n * shadowFraction) >> 2) + 1;
+  const int64_t d = (TruncToInt64(n * highlightFraction) >> 2) - 1;
   int32_t* p = ctx.LevelPoints;
-  for (;;) {
-    p[kLowR] = search.Low(kSiteR, c);
-    p[kLowB] = search.Low(kSiteB, c);
-    p[kLowGr] = search.Low(kSiteGr, c);
-    p[kLowGb] = search.Low(kSiteGb, c);
-    p[kHighR] = search.High(kSiteR, d);
-    p[kHighB] = search.High(kSiteB, d);
-    p[kHighGr] = search.High(kSiteGr, d);
-    p[kHighGb] = search.High(kSiteGb, d);
-    if (p[kLowR] < p[kHighR] && p[kLowB] < p[kHighB] && p[kLowGr] < p[kHighGr] && p[kLowGb] < p[kHighGb]) break;
-    d /= 2;
-    c /= 2;
-    if (c == 0 && d == 0) break;
-  }
+  SearchHalvingTails(c, d, [&](int64_t darkTail, int64_t brightTail) {
+    p[kLowR] = search.Low(kSiteR, darkTail);
+    p[kLowB] = search.Low(kSiteB, darkTail);
+    p[kLowGr] = search.Low(kSiteGr, darkTail);
+    p[kLowGb] = search.Low(kSiteGb, darkTail);
+    p[kHighR] = search.High(kSiteR, brightTail);
+    p[kHighB] = search.High(kSiteB, brightTail);
+    p[kHighGr] = search.High(kSiteGr, brightTail);
+    p[kHighGb] = search.High(kSiteGb, brightTail);
+    return p[kLowR] < p[kHighR] && p[kLowB] < p[kHighB] && p[kLowGr] < p[kHighGr] && p[kLowGb] < p[kHighGb];
+  });
   p[kLowG] = (p[kLowGr] + p[kLowGb]) / 2;
   p[kHighG] = (p[kHighGr] + p[kHighGb]) / 2;
   if (!means) {

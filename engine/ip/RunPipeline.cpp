@@ -36,11 +36,27 @@ TraceWindow WindowFor(const TraceWindow (&table)[N], int32_t size) {
 
 void MapCurveRow(void* mapper, int32_t y, uint16_t* row) { static_cast<CurveRowMapper*>(mapper)->MapRow(y, row); }
 
+PipelineStepObserver stepObserver = nullptr;
+void* stepObserverUser = nullptr;
+
+void Reach(const char* step) {
+  if (stepObserver) stepObserver(stepObserverUser, step);
+}
+
 void ContrastAndSaturation(IPContext& ctx) {
-  if (!(ctx.PH_SensorCorrection & 0x100000u)) ContrastStretchRgb(ctx);
+  if (!(ctx.PH_SensorCorrection & 0x100000u)) {
+    Reach("ContrastStretchRgb");
+    ContrastStretchRgb(ctx);
+  }
+  Reach("AdjustSaturation");
   AdjustSaturation(ctx);
 }
 }  // namespace
+
+void SetPipelineStepObserver(PipelineStepObserver observer, void* user) {
+  stepObserver = observer;
+  stepObserverUser = user;
+}
 
 std::string FrameTraceText(const IPContext& ctx) {
   const int32_t w = ctx.Info->Width, h = ctx.Info->Height;
@@ -68,60 +84,101 @@ void RunPipeline(IPContext& ctx) {
   ctx.WorkPlane = workPlane.get();
   ctx.StretchGains[0] = ctx.StretchGains[1] = ctx.StretchGains[2] = 1.0;
 
+  Reach("CorrectDefects");
   CorrectDefects(ctx);
-  if (ctx.PH_VD_iterate != 0) GradientSmoothRaw(ctx);
-  if (!(ctx.DebugFlags & kDebugSkipColourChain)) RawColourChain(ctx);
+  if (ctx.PH_VD_iterate != 0) {
+    Reach("GradientSmoothRaw");
+    GradientSmoothRaw(ctx);
+  }
+  if (!(ctx.DebugFlags & kDebugSkipColourChain)) {
+    Reach("RawColourChain");
+    RawColourChain(ctx);
+  }
+  Reach("LevelsAndCurves");
   SiteCurves curves;
   LevelsAndCurves(ctx, curves);
   CurveRowMapper mapper(ctx, curves.c[0], curves.c[1], curves.c[2], curves.c[3]);
   if (!(ctx.DebugFlags & kDebugSkipColourChain) && ExposureShadingChangesPlane(ctx)) {
     mapper.MapRows(0, info.Height);
+    Reach("ExposureShading");
     ExposureShading(ctx);
+    Reach("DemosaicBayer");
     DemosaicBayer(ctx);
   } else {
-    // Nothing between: the demosaic maps the rows as it needs them.
+    // Nothing between (the shading has nothing to change): the demosaic maps the rows as it needs them.
+    if (!(ctx.DebugFlags & kDebugSkipColourChain)) Reach("ExposureShading");
+    Reach("DemosaicBayer");
     DemosaicBayer(ctx, PlaneRows{MapCurveRow, &mapper});
   }
   const int32_t firstPassRuns = std::min(ctx.PH_NR_Iterate0, kMaxFirstPassRuns);
-  for (int32_t i = 0; i < firstPassRuns; ++i) NoiseReductionPass0(ctx);
+  for (int32_t i = 0; i < firstPassRuns; ++i) {
+    Reach("NoiseReductionPass0");
+    NoiseReductionPass0(ctx);
+  }
+  Reach("CropAndRescale");
   CropAndRescale(ctx);
 
   if (!(ctx.DebugFlags & kDebugSkipAfterCrop)) {
     const uint32_t sc = ctx.PH_SensorCorrection;
     const bool whiteBalanceOn = !(ctx.DebugFlags & kDebugSkipWhiteBalance);
-    if (sc & 0x40000u) GreenCastCorrection(ctx);
-    if (ctx.PH_Gamma_Priority == 0 && IsNormalFrame(ctx) && whiteBalanceOn) {
-      if (sc & 0x4000u) GainAndToneCurveRgb(ctx);
+    const auto whiteBalance = [&](bool toneFirst, bool highlights) {
+      if (toneFirst) {
+        Reach("GainAndToneCurveRgb");
+        GainAndToneCurveRgb(ctx);
+      }
+      Reach("AutoWhiteBalance");
       AutoWhiteBalance(ctx);
-      if (!(sc & 0x100000u)) HighlightShadowColour(ctx);
+      if (highlights) {
+        Reach("HighlightShadowColour");
+        HighlightShadowColour(ctx);
+      }
+    };
+    if (sc & 0x40000u) {
+      Reach("GreenCastCorrection");
+      GreenCastCorrection(ctx);
     }
+    if (ctx.PH_Gamma_Priority == 0 && IsNormalFrame(ctx) && whiteBalanceOn)
+      whiteBalance((sc & 0x4000u) != 0, !(sc & 0x100000u));
     const bool saturationOn = !(ctx.DebugFlags & kDebugSkipSaturation);
     if (saturationOn && ctx.PH_HS_Priority == 0) ContrastAndSaturation(ctx);
     if (sc & 0x100000u) {
+      Reach("ColourShadingRgb");
       ColourShadingRgb(ctx);
+      Reach("RgbToneCurve");
       RgbToneCurve(ctx);
+      Reach("HighlightShadowColour");
       HighlightShadowColour(ctx);
     }
+    Reach("NoiseReductionPass");
     if (IsNormalFrame(ctx)) {
       NoiseReductionPass(ctx);
-      if (ctx.PH_Gamma_Priority != 0 && whiteBalanceOn) {
-        GainAndToneCurveRgb(ctx);
-        AutoWhiteBalance(ctx);
-        HighlightShadowColour(ctx);
-      }
+      if (ctx.PH_Gamma_Priority != 0 && whiteBalanceOn) whiteBalance(true, true);
+      Reach("EnhanceEdges");
       EnhanceEdges(ctx);
+      Reach("NoiseReductionPass1");
       NoiseReductionPass1(ctx);
       if (saturationOn && ctx.PH_HS_Priority == 1) ContrastAndSaturation(ctx);
     } else {
       NoiseReductionPass(ctx);
-      if (!(sc & 0x100000u)) RgbToneCurve(ctx);
+      if (!(sc & 0x100000u)) {
+        Reach("RgbToneCurve");
+        RgbToneCurve(ctx);
+      }
+      Reach("AdjustSaturation");
       AdjustSaturation(ctx);
     }
-    if (ctx.PH_FCS != 0) SuppressFalseColour(ctx);
+    if (ctx.PH_FCS != 0) {
+      Reach("SuppressFalseColour");
+      SuppressFalseColour(ctx);
+    }
+    Reach("AddBrightnessOffset");
     AddBrightnessOffset(ctx);
   }
 
-  if (ctx.OutWidth != info.Width || ctx.OutHeight != info.Height) FinalResize(ctx);
+  if (ctx.OutWidth != info.Width || ctx.OutHeight != info.Height) {
+    Reach("FinalResize");
+    FinalResize(ctx);
+  }
   ctx.WorkPlane = nullptr;
   ctx.ScratchRed = ctx.ScratchBlue = nullptr;
 }

@@ -229,7 +229,10 @@ TEST_F(Qntwdec, WithoutTheCodecCompressedFilesGiveAZeroPlane) {
 TEST_F(Qntwdec, FilesThatAreNotQniAreReadFromOffsetFive) {
   WriteIni("QNTWDEC.INI", "0.GOff", "QNPROBE.DLL");
   const auto scene = testkit::MakeScene(16, 16, 0, 8);
-  std::vector<uint8_t> raw = {0xFF, 0x80, 0xFF, 0xFF, 0xFF};  // would read as a gamma-on, uncompressed header
+  // As a QNI header these bytes would mean gamma on (byte 1, bit 4) and a compressed payload of
+  // quality 50 (byte 3): the engine of "0.GOn" (none is named), the codec, Gamma=1 in QN.TXT.
+  // Skipped unread, they leave gamma off, quality 0 and the plane as it stands from offset 5.
+  std::vector<uint8_t> raw = {0x00, 0x10, 0x00, 0x32, 0x00};
   raw.insert(raw.end(), scene.begin(), scene.end());
   IPImageInfo info = Info(16, 16, 0);
   for (const char* name : {"frame.raw", "frame.QNI.bak", "frameQNI"}) {
@@ -237,9 +240,16 @@ TEST_F(Qntwdec, FilesThatAreNotQniAreReadFromOffsetFive) {
     ProbeResult r = RunProbe(file, info);
     EXPECT_EQ(r.plane, scene) << name;
     EXPECT_EQ(r.header.biXPelsPerMeter, 0) << name;  // quality 0
-    EXPECT_NE(ScratchText().find("Gamma=0"), std::string::npos);
-    EXPECT_EQ(check_(file.c_str(), &info), 1) << name;
+    EXPECT_NE(ScratchText().find("Gamma=0"), std::string::npos) << name;
   }
+  // The same bytes in a file named as a QNI file are read as a header.
+  const std::string qni = WriteFile("frame.qni", raw);
+  RunProbe(qni, info);
+  EXPECT_NE(ScratchText().find("Gamma=1"), std::string::npos);
+
+  // QNCheck_Data reads the header whatever the name: byte 3, bit 7 set is an uncompressed file.
+  raw[3] = 0x80;
+  for (const char* name : {"frame.raw", "frame.QNI.bak"}) EXPECT_EQ(check_(WriteFile(name, raw).c_str(), &info), 1) << name;
 }
 
 // Never a crash or a read outside a buffer; missing data reads as zeros.

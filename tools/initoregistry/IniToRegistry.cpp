@@ -7,6 +7,7 @@
 #include <cctype>
 #include <cstring>
 #include <fstream>
+#include <iterator>
 
 #include "platform/profile/AtomicFile.h"
 #include "platform/profile/PrivateProfile.h"
@@ -97,23 +98,27 @@ bool IsAllowedKeyPath(const std::string& keyPath) {
   }
 }
 
-std::vector<int> MalformedLines(const std::string& path) {
+IniFileCheck CheckIniFile(const std::string& path) {
+  IniFileCheck check;
   std::ifstream in(path, std::ios::binary);
-  if (!in) return {0};
-  std::vector<int> bad;
-  std::string line;
-  int number = 0;
-  while (std::getline(in, line)) {
-    ++number;
-    if (number == 1 && line.compare(0, 3, "\xEF\xBB\xBF") == 0) line.erase(0, 3);
-    const std::string t = Trim(line);
-    if (t.empty() || t[0] == ';' || t[0] == '#') continue;
-    if (t.front() == '[' && t.back() == ']' && t.size() > 2) continue;
+  if (!in) return check;
+  const std::string content((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  check.readable = !in.bad();
+  check.text = content.find('\0') == std::string::npos;
+  if (!check.readable || !check.text) return check;
+  size_t start = content.compare(0, 3, "\xEF\xBB\xBF") == 0 ? 3 : 0;
+  for (int number = 1; start < content.size(); ++number) {
+    size_t end = content.find('\n', start);
+    if (end == std::string::npos) end = content.size();
+    const std::string t = Trim(content.substr(start, end - start));
+    start = end + 1;
+    // As the INI reader sees it: a line that opens with "[" names a section.
+    if (t.empty() || t[0] == ';' || t[0] == '#' || t[0] == '[') continue;
     const size_t eq = t.find('=');
-    if (eq != std::string::npos && eq > 0 && line.find('\0') == std::string::npos) continue;
-    bad.push_back(number);
+    if (eq != std::string::npos && !Trim(t.substr(0, eq)).empty()) continue;
+    check.skippedLines.push_back(number);
   }
-  return bad;
+  return check;
 }
 
 IniToRegistry::IniToRegistry(std::string programFolder) : programFolder_(std::move(programFolder)) {
@@ -136,16 +141,18 @@ RunResult IniToRegistry::Run(const std::string& commandLine) {
     return result;
   }
   const std::string file = programFolder_ + "/" + commandLine;
-  const std::vector<int> bad = MalformedLines(file);
-  if (!bad.empty()) {
-    if (bad.front() == 0) {
-      result.error = "Cannot read the .ini file " + file + "\n";
-    } else {
-      result.error = "The .ini file " + file + " is malformed at line " + std::to_string(bad.front()) +
-                     "; nothing was written.\n";
-    }
+  const IniFileCheck check = CheckIniFile(file);
+  if (!check.readable) {
+    result.error = "Cannot read the .ini file " + file + "\n";
     return result;
   }
+  if (!check.text) {
+    result.error = "The .ini file " + file + " is not a text file; nothing was written.\n";
+    return result;
+  }
+  for (int line : check.skippedLines)
+    result.warnings.push_back("Line " + std::to_string(line) + " of " + file +
+                              " is neither a comment, a [section] nor key=value: skipped.\n");
 
   const std::string root = ReadIniString("Settings", "Root", file);
   const int maxItems = int(GetPrivateProfileIntA("Settings", "max_items", 40, file.c_str()));
@@ -162,6 +169,8 @@ RunResult IniToRegistry::Run(const std::string& commandLine) {
     if (!IsAllowedKeyPath(keyPath)) {
       // Only the camera's own settings may be seeded from a file.
       QnTrace("%s - refused key\n", keyPath.c_str());
+      result.refusedKeys.push_back(keyPath);
+      result.warnings.push_back("The key " + keyPath + " lies outside " + kAllowedKeyPrefix + ": refused.\n");
       continue;
     }
     result.keys.push_back(keyPath);
@@ -191,6 +200,10 @@ RunResult IniToRegistry::Run(const std::string& commandLine) {
         if (result.valuesNotWritten++ == 0) firstFailed = keyPath + " (" + item.name + ")";
       }
     }
+  }
+  if (result.keys.empty() && !result.refusedKeys.empty()) {
+    result.error = "Every key that " + file + " names lies outside " + kAllowedKeyPrefix + "; nothing was written.\n";
+    return result;
   }
   if (result.valuesNotWritten > 0)
     result.error = std::to_string(result.valuesNotWritten) + " of " +

@@ -11,8 +11,10 @@ namespace initoregistry {
 constexpr char kAllowedKeyPrefix[] = "SOFTWARE\\QN7310";
 
 struct RunResult {
-  std::string error;              // a message for the user; empty when the file could be copied
-  std::vector<std::string> keys;  // every key path that was copied, in order
+  std::string error;                  // a message for the user; empty when the file could be copied
+  std::vector<std::string> warnings;  // lines for the user about what was passed over, in order
+  std::vector<std::string> keys;      // every key path that was copied, in order
+  std::vector<std::string> refusedKeys;  // key paths outside kAllowedKeyPrefix, in order
   int valuesWritten = 0;
   int valuesNotWritten = 0;       // the registry refused them: the run failed
 };
@@ -20,9 +22,14 @@ struct RunResult {
 // Whether `keyPath` lies below kAllowedKeyPrefix and names no empty, "." or ".." component.
 bool IsAllowedKeyPath(const std::string& keyPath);
 
-// The lines of `path` that are neither blank, comments, "[section]" nor "key=value" (1-based),
-// or {0} when the file cannot be read; empty when the file is well formed.
-std::vector<int> MalformedLines(const std::string& path);
+// What a look at the INI file found: whether it is text at all, and the lines (1-based) that are
+// neither blank, comments, "[section]" nor "key=value", which the INI reader passes over.
+struct IniFileCheck {
+  bool readable = false;
+  bool text = false;  // holds no NUL byte
+  std::vector<int> skippedLines;
+};
+IniFileCheck CheckIniFile(const std::string& path);
 
 class IniToRegistry {
  public:

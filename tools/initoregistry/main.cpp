@@ -12,6 +12,7 @@ int main(int argc, char** argv) {
   }
   initoregistry::IniToRegistry tool(initoregistry::IniToRegistry::ProgramFolder());
   const initoregistry::RunResult result = tool.Run(commandLine);
+  for (const std::string& warning : result.warnings) std::fprintf(stderr, "Warning: %s", warning.c_str());
   if (!result.error.empty()) std::fprintf(stderr, "Error: %s", result.error.c_str());
   return result.valuesNotWritten > 0 ? 1 : 0;
 }

@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "engine/ip/Numeric.h"
+#include "engine/ip/TailSearch.h"
 #include "engine/ip/colour/RawBlocks.h"
 
 void ApplyChannelGainsRaw(IPContext& ctx) {
@@ -42,32 +43,15 @@ BlockHistogram BlockMeanHistogram(const IPContext& ctx) {
 ClipPoints HistogramClipPoints(const IPContext& ctx, const BlockHistogram& h, double darkFraction,
                                double brightFraction) {
   const double n = double(ctx.Info->Width) * double(ctx.Info->Height);
-  int64_t d = (int64_t(TruncToInt(n * brightFraction)) >> 2) + 1;
-  int64_t e = (int64_t(TruncToInt(n * darkFraction)) >> 2) + 1;
-  for (;;) {
-    ClipPoints p{256, 0};
-    int64_t sum = 0;
-    for (int32_t i = 0; i < 256; ++i) {
-      sum += h.count[i];
-      if (sum > e) {
-        p.dark = i;
-        break;
-      }
-    }
-    p.dark &= 0xFF;
-    sum = 0;
-    for (int32_t i = 255; i >= 1; --i) {
-      sum += h.count[i];
-      if (sum > d) {
-        p.bright = i;
-        break;
-      }
-    }
-    if (p.bright > p.dark) return p;
-    if (d == 0 && e == 0) return p;
-    d /= 2;
-    e /= 2;
-  }
+  const int64_t d = (int64_t(TruncToInt(n * brightFraction)) >> 2) + 1;
+  const int64_t e = (int64_t(TruncToInt(n * darkFraction)) >> 2) + 1;
+  ClipPoints p{0, 0};
+  SearchHalvingTails(e, d, [&](int64_t darkTail, int64_t brightTail) {
+    p.dark = DarkTailLevel(h.count, darkTail) & 0xFF;
+    p.bright = BrightTailLevel(h.count, brightTail);
+    return p.bright > p.dark;
+  });
+  return p;
 }
 
 ChannelMeans DarkBrightChannelMeans(const IPContext& ctx, int32_t dark, int32_t bright) {

@@ -96,37 +96,6 @@ void BalanceGreenSites(IPContext& ctx) {
     }
 }
 
-void PairWeightedSmoothRaw(IPContext& ctx) {
-  const FrameCopy f(ctx);
-  const double sigma = ctx.PH_SmoothSigma;
-  std::vector<double> t1(1023), t2(1023);
-  for (int32_t d = -511; d <= 511; ++d) {
-    t1[static_cast<size_t>(d + 511)] = GaussWeight(std::abs(d), sigma);
-    t2[static_cast<size_t>(d + 511)] = GaussWeight(std::abs(d), 2 * sigma);
-  }
-  struct Pair {
-    Offset a, b;
-    int table;  // 1: T1, 2: 2 x T1, 3: T2 (green sites only)
-  };
-  const Pair pairs[6] = {{{-2, -2}, {2, 2}, 1}, {{-2, 0}, {2, 0}, 2}, {{-2, 2}, {2, -2}, 1},
-                         {{0, -2}, {0, 2}, 2},  {{-1, -1}, {1, 1}, 3}, {{-1, 1}, {1, -1}, 3}};
-  for (int32_t y = 0; y < f.h; ++y)
-    for (int32_t x = 0; x < f.w; ++x) {
-      const int32_t c = f.At(y, x);
-      const int count = f.Green(y, x) ? 6 : 4;
-      double num = 4.0 * c, den = 4.0;
-      for (int k = 0; k < count; ++k) {
-        const int32_t a = f.Mirrored(y + pairs[k].a.dy, x + pairs[k].a.dx);
-        const int32_t b = f.Mirrored(y + pairs[k].b.dy, x + pairs[k].b.dx);
-        const size_t curvature = static_cast<size_t>(a + b - 2 * c + 511);
-        const double w = pairs[k].table == 3 ? t2[curvature] : pairs[k].table == 2 ? 2 * t1[curvature] : t1[curvature];
-        num += w * (a + b);
-        den += 2 * w;
-      }
-      ctx.Raw[static_cast<size_t>(y) * f.w + x] = ClampToByte(num / den);
-    }
-}
-
 void SmoothRedBlueSites(IPContext& ctx) {
   if (!IsBayerPhase(ctx.Info->BayerPhase)) return;
   const FrameCopy f(ctx);

@@ -7,6 +7,8 @@ int32_t CountGreenImbalanceRows(const IPContext& ctx);
 void MedianOnGreenImbalance(IPContext& ctx);
 void BalanceGreenSites(IPContext& ctx);
 void PairWeightedSmoothRaw(IPContext& ctx);
+// The same by the definition, neighbour by neighbour: what the fast forms are held to.
+void PairWeightedSmoothRawReference(IPContext& ctx);
 void SmoothRedBlueSites(IPContext& ctx);
 void GreenContrastFilter(IPContext& ctx);
 void SmoothAllSites(IPContext& ctx);

@@ -175,21 +175,36 @@ void ChannelMapType(IPContext& ctx, int type) {
     BuildEdgeCurve(1.5, false, t);
     int32_t rho = TruncToInt(ctx.PH_SmoothRadius);
     // One reflection must land inside the frame.
-    rho = std::max(0, std::min({rho, kMaxFilterRadius, f.w - 1, f.h - 1}));
-    const int32_t side = 2 * rho + 1, cells = side * side;
+    rho = std::max(0, std::min({rho, f.w - 1, f.h - 1}));
+    const int64_t side = 2 * int64_t(rho) + 1, cells = side * side;
     const double gain = ctx.PH_Edge / ((20.0 * rho + 10) * side);
-    for (int32_t y = 0; y < f.h; ++y)
-      for (int32_t x = 0; x < f.w; ++x)
-        for (int c = 0; c < 3; ++c) {
-          int32_t sum = 0;
-          for (int32_t dy = -rho; dy <= rho; ++dy) {
-            const uint8_t* row = planes[c] + static_cast<size_t>(Reflect(y + dy, f.h)) * f.w;
-            for (int32_t dx = -rho; dx <= rho; ++dx) sum += row[Reflect(x + dx, f.w)];
-          }
-          const int32_t centre = planes[c][static_cast<size_t>(y) * f.w + x];
-          const int32_t lap = cells * centre - sum;  // (n - 1) P minus the others
-          f.rgb[3 * (static_cast<size_t>(y) * f.w + x) + c] = t[EdgeValue(gain, lap)];
+    // The square's sum slides: a running sum down each column of reflected rows, then one along
+    // the row over those column sums at reflected columns.
+    std::vector<int64_t> columns(f.w);
+    for (int c = 0; c < 3; ++c) {
+      const uint8_t* plane = planes[c];
+      const auto row = [&](int32_t y) { return plane + static_cast<size_t>(Reflect(y, f.h)) * f.w; };
+      std::fill(columns.begin(), columns.end(), 0);
+      for (int32_t dy = -rho; dy <= rho; ++dy) {
+        const uint8_t* p = row(dy);
+        for (int32_t x = 0; x < f.w; ++x) columns[x] += p[x];
+      }
+      for (int32_t y = 0; y < f.h; ++y) {
+        if (y > 0) {
+          const uint8_t *in = row(y + rho), *out = row(y - 1 - rho);
+          for (int32_t x = 0; x < f.w; ++x) columns[x] += in[x] - out[x];
         }
+        int64_t sum = 0;
+        for (int32_t dx = -rho; dx <= rho; ++dx) sum += columns[Reflect(dx, f.w)];
+        const uint8_t* centre = plane + static_cast<size_t>(y) * f.w;
+        uint8_t* out = f.rgb + 3 * static_cast<size_t>(y) * f.w + c;
+        for (int32_t x = 0; x < f.w; ++x) {
+          if (x > 0) sum += columns[Reflect(x + rho, f.w)] - columns[Reflect(x - 1 - rho, f.w)];
+          const int64_t lap = cells * centre[x] - sum;  // (n - 1) P minus the others
+          out[3 * static_cast<size_t>(x)] = t[EdgeValue(gain, static_cast<double>(lap))];
+        }
+      }
+    }
   } else {
     std::fill(f.rgb, f.rgb + 3 * f.n, 128);
     for (int32_t y = 1; y + 1 < f.h; ++y)

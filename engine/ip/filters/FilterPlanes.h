@@ -55,5 +55,3 @@ inline SmoothingParams CurrentSmoothing(const IPContext& ctx) {
   return {ctx.PH_SmoothSigma, ctx.PH_SmoothRadius, ctx.PH_SmoothMaxDiff};
 }
 
-// Radius settings are bounded here: larger windows cost (2r + 1)^2 per pixel and buy nothing.
-constexpr int32_t kMaxFilterRadius = 8;

@@ -33,6 +33,8 @@ void BlockNonLocalMeansLuma(IPContext& ctx);
 void SmoothCropEnlarge(IPContext& ctx);
 // Smoothing along the flattest of four directions.
 void SmoothDirectional(IPContext& ctx);
+// The same by the definition: each median sorted out of its 13 differences.
+void SmoothDirectionalReference(IPContext& ctx);
 int32_t Median13Int(int32_t v[13]);
 // Means of the neighbours that pass a similarity test.
 void SelectiveMeanCross(IPContext& ctx);
@@ -46,6 +48,8 @@ void WienerSquareMaxVariance(IPContext& ctx);
 void WienerGreen(IPContext& ctx);
 // Weighted kernels.
 void SmoothBilateral(IPContext& ctx);
+// The same tap by tap through the band tests: what the fast form is held to.
+void SmoothBilateralReference(IPContext& ctx);
 void SmoothGaussianRB(IPContext& ctx);
 void SmoothGreenBinomial(IPContext& ctx);
 // Mean of the 3 x 3 samples within two deviations of the centre.

@@ -142,6 +142,14 @@ std::vector<Position> HalfWindow(int32_t r, int32_t w, double spatialSigma) {
 
 int32_t Width(const IPContext& ctx) { return ctx.Info->Width; }
 
+// The radius in force when its window has positions beyond the centre (whose spatial weight is 0)
+// and fits the frame; 0 otherwise.
+int32_t FittingRadius(const IPContext& ctx) {
+  const int32_t r = TruncToInt(ctx.PH_SmoothRadius);
+  if (r <= 0 || 2 * int64_t(r) >= ctx.Info->Width || 2 * int64_t(r) >= ctx.Info->Height) return 0;
+  return r;
+}
+
 void BinomialPair(IPContext& ctx, Guide g, bool halve, bool centreFromTable) {
   const int32_t w = Width(ctx);
   const std::vector<double> tk = CurvatureTable(ctx.PH_SmoothSigma, halve);
@@ -179,16 +187,13 @@ void BinomialPairFilterGreen(IPContext& ctx) { BinomialPair(ctx, Guide::Green, t
 void BinomialPairFilterGreenInverse(IPContext& ctx) { BinomialPair(ctx, Guide::GreenInverse, true, true); }
 
 void GaussPairFilterRadius(IPContext& ctx) {
-  const int32_t r = TruncToInt(ctx.PH_SmoothRadius);
-  if (r <= 0) return;  // no window beyond the centre, whose spatial weight is 0
-  const int32_t rb = r > kMaxFilterRadius ? kMaxFilterRadius : r;
-  WindowFilter(ctx, rb, Window(rb, Width(ctx), 0.75 * rb), Range::Curvature, {},
-               CurvatureTable(ctx.PH_SmoothSigma, true));
+  const int32_t r = FittingRadius(ctx);
+  if (r == 0) return;
+  WindowFilter(ctx, r, Window(r, Width(ctx), 0.75 * r), Range::Curvature, {}, CurvatureTable(ctx.PH_SmoothSigma, true));
 }
 void GaussDualFilterRadius(IPContext& ctx) {
-  const int32_t r = TruncToInt(ctx.PH_SmoothRadius);
-  if (r <= 0) return;
-  const int32_t rb = r > kMaxFilterRadius ? kMaxFilterRadius : r;
-  WindowFilter(ctx, rb, Window(rb, Width(ctx), 0.75 * rb), Range::Dual, DifferenceTable(2 * ctx.PH_SmoothSigma),
+  const int32_t r = FittingRadius(ctx);
+  if (r == 0) return;
+  WindowFilter(ctx, r, Window(r, Width(ctx), 0.75 * r), Range::Dual, DifferenceTable(2 * ctx.PH_SmoothSigma),
                CurvatureTable(ctx.PH_SmoothSigma, true));
 }

@@ -39,9 +39,8 @@ void SelectiveMeanCross(IPContext& ctx) {
 void SelectiveMeanWindow(IPContext& ctx) {
   const double limit = 3 * ctx.PH_SmoothMaxDiff * ctx.PH_SmoothMaxDiff;
   if (limit == 0) return;
-  const int32_t r = TruncToInt(ctx.PH_SmoothRadius);
-  if (r < 0) return;
-  const int32_t rb = r > kMaxFilterRadius ? kMaxFilterRadius : r;
+  const int32_t rb = TruncToInt(ctx.PH_SmoothRadius);
+  if (rb < 0 || 2 * int64_t(rb) >= ctx.Info->Width || 2 * int64_t(rb) >= ctx.Info->Height) return;
   FilterFrame f(ctx);
   for (int32_t y = rb; y < f.h - rb; ++y) {
     for (int32_t x = rb; x < f.w - rb; ++x) {

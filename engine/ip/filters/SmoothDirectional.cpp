@@ -1,12 +1,18 @@
 // Averages each pixel along every direction whose change, a median of 13 differences of the
-// intensity B + G + R, is within 5 of the flattest one.
+// intensity B + G + R, is within 5 of the flattest one. Five of the 13 are one difference m, so
+// the median is m held between the second lowest and second highest of the other eight: the fast
+// form takes it so, row by row on an intensity plane with a reflected border of two.
+#include <immintrin.h>
+
 #include <algorithm>
+#include <climits>
 #include <cstdlib>
 #include <new>
 #include <vector>
 
 #include "engine/ip/filters/FilterPlanes.h"
 #include "engine/ip/filters/NoiseFilters.h"
+#include "platform/cpu/CpuLimit.h"
 
 int32_t Median13Int(int32_t v[13]) {
   for (int i = 0; i < 7; ++i)
@@ -66,7 +72,7 @@ constexpr Offset kNeighbours[4][2] = {{{0, -1}, {0, 1}}, {{-1, 0}, {1, 0}}, {{-1
 
 }  // namespace
 
-void SmoothDirectional(IPContext& ctx) {
+void SmoothDirectionalReference(IPContext& ctx) {
   const int32_t w = ctx.Info->Width, h = ctx.Info->Height;
   // Two-step reflections need three samples an axis.
   if (w < 3 || h < 3 || !ctx.Rgb) return;
@@ -105,6 +111,137 @@ void SmoothDirectional(IPContext& ctx) {
       }
       uint8_t* out = ctx.Rgb + 3 * (static_cast<size_t>(y) * w + x);
       for (int ch = 0; ch < 3; ++ch) out[ch] = static_cast<uint8_t>(sum[ch] / count);
+    }
+  }
+}
+
+namespace {
+
+// The intensity with two reflected rows and columns on every side (frames of at least 3 x 3).
+class BorderedIntensity {
+ public:
+  BorderedIntensity(const uint8_t* rgb, int32_t w, int32_t h) : stride(w + 4), plane(static_cast<size_t>(stride) * (h + 4)) {
+    for (int32_t y = -2; y < h + 2; ++y) {
+      const uint8_t* src = rgb + 3 * static_cast<size_t>(Reflect(y, h)) * w;
+      int32_t* dst = Row(y);
+      for (int32_t x = 0; x < w; ++x) dst[x] = src[3 * x] + src[3 * x + 1] + src[3 * x + 2];
+      for (int32_t x : {-2, -1, w, w + 1}) dst[x] = dst[Reflect(x, w)];
+    }
+  }
+  const int32_t* Row(int32_t y) const { return plane.data() + static_cast<size_t>(y + 2) * stride + 2; }
+  int32_t* Row(int32_t y) { return plane.data() + static_cast<size_t>(y + 2) * stride + 2; }
+  int32_t stride;
+  std::vector<int32_t> plane;
+};
+
+#if defined(__x86_64__) || defined(__i386__)
+#pragma GCC push_options
+#pragma GCC target("avx2")
+#ifdef __clang__  // clang takes the target per function only
+#pragma clang attribute push(__attribute__((target("avx2"))), apply_to = function)
+#endif
+
+inline __m256i Difference8(const int32_t* q, ptrdiff_t a, ptrdiff_t b) {
+  return _mm256_sub_epi32(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(q + a)),
+                          _mm256_loadu_si256(reinterpret_cast<const __m256i*>(q + b)));
+}
+
+// Eight pixels at a time while they fit; returns the first pixel left.
+int32_t DirectionStrengthsAvx2(const int32_t* centre, const ptrdiff_t a[9], const ptrdiff_t b[9], int32_t w,
+                               int32_t* strength) {
+  int32_t x = 0;
+  for (; x + 8 <= w; x += 8) {
+    const int32_t* q = centre + x;
+    __m256i lo1 = _mm256_set1_epi32(INT32_MAX), lo2 = lo1, hi1 = _mm256_set1_epi32(INT32_MIN), hi2 = hi1;
+    for (int k = 0; k < 9; ++k) {
+      if (k == 4) continue;
+      const __m256i v = Difference8(q, a[k], b[k]);
+      lo2 = _mm256_min_epi32(lo2, _mm256_max_epi32(lo1, v));
+      lo1 = _mm256_min_epi32(lo1, v);
+      hi2 = _mm256_max_epi32(hi2, _mm256_min_epi32(hi1, v));
+      hi1 = _mm256_max_epi32(hi1, v);
+    }
+    const __m256i m = _mm256_min_epi32(_mm256_max_epi32(Difference8(q, a[4], b[4]), lo2), hi2);
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(strength + x), _mm256_abs_epi32(m));
+  }
+  return x;
+}
+
+#ifdef __clang__
+#pragma clang attribute pop
+#endif
+#pragma GCC pop_options
+#endif
+
+// |median| of direction d's 13 differences for pixels 0 .. w - 1 of the row at `centre`.
+void DirectionStrengths(const int32_t* centre, ptrdiff_t stride, int d, int32_t w, int32_t* strength) {
+  ptrdiff_t a[9], b[9];
+  for (int k = 0; k < 9; ++k) {
+    a[k] = kLists[d][k].a.dy * stride + kLists[d][k].a.dx;
+    b[k] = kLists[d][k].b.dy * stride + kLists[d][k].b.dx;
+  }
+  int32_t x = 0;
+#if defined(__x86_64__) || defined(__i386__)
+  if (HasAvx2()) x = DirectionStrengthsAvx2(centre, a, b, w, strength);
+#endif
+  for (; x < w; ++x) {
+    const int32_t* q = centre + x;
+    int32_t lo1 = INT32_MAX, lo2 = INT32_MAX, hi1 = INT32_MIN, hi2 = INT32_MIN;
+    for (int k = 0; k < 9; ++k) {
+      if (k == 4) continue;
+      const int32_t v = q[a[k]] - q[b[k]];
+      lo2 = std::min(lo2, std::max(lo1, v));
+      lo1 = std::min(lo1, v);
+      hi2 = std::max(hi2, std::min(hi1, v));
+      hi1 = std::max(hi1, v);
+    }
+    strength[x] = std::abs(std::min(std::max(q[a[4]] - q[b[4]], lo2), hi2));
+  }
+}
+
+// n / count for n up to 10 x 255 and count 2 .. 10, by a multiply: ceil(2^20 / count) is exact
+// while n x (its excess) stays below 2^20.
+constexpr uint32_t Reciprocal(uint32_t count) { return ((1u << 20) + count - 1) / count; }
+constexpr uint32_t kReciprocals[11] = {0, 0, Reciprocal(2), 0, Reciprocal(4), 0, Reciprocal(6), 0, Reciprocal(8), 0, Reciprocal(10)};
+
+}  // namespace
+
+void SmoothDirectional(IPContext& ctx) {
+  const int32_t w = ctx.Info->Width, h = ctx.Info->Height;
+  if (w < 3 || h < 3 || !ctx.Rgb) return;
+  const size_t n = static_cast<size_t>(w) * h;
+  std::vector<uint8_t> copy;
+  std::vector<int32_t> strengths;
+  try {
+    copy.assign(ctx.Rgb, ctx.Rgb + 3 * n);
+    strengths.resize(4 * static_cast<size_t>(w));
+  } catch (const std::bad_alloc&) {
+    return;
+  }
+  const BorderedIntensity intensity(copy.data(), w, h);
+  for (int32_t y = 0; y < h; ++y) {
+    int32_t* strength[4];
+    for (int d = 0; d < 4; ++d) {
+      strength[d] = strengths.data() + d * static_cast<size_t>(w);
+      DirectionStrengths(intensity.Row(y), intensity.stride, d, w, strength[d]);
+    }
+    const uint8_t* rows[3] = {&copy[3 * static_cast<size_t>(Reflect(y - 1, h)) * w], &copy[3 * static_cast<size_t>(y) * w],
+                              &copy[3 * static_cast<size_t>(Reflect(y + 1, h)) * w]};
+    uint8_t* out = ctx.Rgb + 3 * static_cast<size_t>(y) * w;
+    for (int32_t x = 0; x < w; ++x) {
+      const int32_t left = 3 * Reflect(x - 1, w), mid = 3 * x, right = 3 * Reflect(x + 1, w);
+      // The two neighbours of each direction, as kNeighbours lists them.
+      const uint8_t* pairs[4][2] = {{rows[0] + mid, rows[2] + mid}, {rows[1] + left, rows[1] + right},
+                                    {rows[0] + left, rows[2] + right}, {rows[0] + right, rows[2] + left}};
+      const int32_t s[4] = {strength[0][x], strength[1][x], strength[2][x], strength[3][x]};
+      const int32_t t = std::min(std::min(s[0], s[1]), std::min(s[2], s[3])) + 5;
+      uint32_t sum[3] = {2u * rows[1][mid], 2u * rows[1][mid + 1], 2u * rows[1][mid + 2]}, count = 2;
+      for (int d = 0; d < 4; ++d) {
+        const uint32_t take = s[d] < t ? 1u : 0u;
+        for (int ch = 0; ch < 3; ++ch) sum[ch] += take * (pairs[d][0][ch] + pairs[d][1][ch]);
+        count += 2 * take;
+      }
+      for (int ch = 0; ch < 3; ++ch) out[mid + ch] = static_cast<uint8_t>((sum[ch] * kReciprocals[count]) >> 20);
     }
   }
 }

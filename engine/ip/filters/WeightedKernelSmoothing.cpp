@@ -1,14 +1,19 @@
 // Weighted means with Gaussian or binomial kernels; SmoothBilateral adds a range weight that
 // rises toward twice the spatial weight just below 1.8 x the maximum difference and then drops.
 // Means are formed as the centre plus the weighted mean difference, so a flat window keeps its
-// value exactly whatever the rounding of the weights.
+// value exactly whatever the rounding of the weights. The fast bilateral looks the range factor up
+// by |difference| instead of testing the bands, in the reference's order of sums.
+#include <immintrin.h>
+
 #include <cmath>
+#include <cstring>
 #include <cstdlib>
 #include <vector>
 
 #include "engine/ip/Numeric.h"
 #include "engine/ip/filters/FilterPlanes.h"
 #include "engine/ip/filters/NoiseFilters.h"
+#include "platform/cpu/CpuLimit.h"
 
 namespace {
 
@@ -36,16 +41,23 @@ std::vector<double> GaussianKernel(int32_t r, double sigma) {
   return k;
 }
 
+// The band, its outer edge and the radius (at most 5) of the bilateral; false when it does nothing.
+bool BilateralSettings(const IPContext& ctx, double& g, double& hband, int32_t& r) {
+  g = ctx.PH_SmoothMaxDiff;
+  // A maximum difference of 0 or below gives no weight band at all.
+  if (!(g > 0)) return false;
+  hband = 1.8 * g;
+  r = TruncToInt(ctx.PH_SmoothRadius);
+  if (r >= 5) r = 5;
+  return r >= 0;
+}
+
 }  // namespace
 
-void SmoothBilateral(IPContext& ctx) {
-  const double g = ctx.PH_SmoothMaxDiff;
-  // A maximum difference of 0 or below gives no weight band at all.
-  if (!(g > 0)) return;
-  const double hband = 1.8 * g;
-  int32_t r = TruncToInt(ctx.PH_SmoothRadius);
-  if (r >= 5) r = 5;
-  if (r < 0) return;
+void SmoothBilateralReference(IPContext& ctx) {
+  double g, hband;
+  int32_t r;
+  if (!BilateralSettings(ctx, g, hband, r)) return;
   FilterFrame f(ctx);
   const std::vector<double> K = GaussianKernel(r, ctx.PH_SmoothSigma);
   const int32_t n = 2 * r + 1;
@@ -71,6 +83,109 @@ void SmoothBilateral(IPContext& ctx) {
             } else {
               continue;
             }
+            ws += w;
+            vs += w * d;
+          }
+        }
+        f.rgb[3 * c + ch] = ClampToByte(centre - vs / ws);
+      }
+    }
+  }
+}
+
+namespace {
+
+// The range factor of each |difference| 0 .. 255: 1 inside the band, the rising ramp in the outer
+// band, 0 beyond it (a zero weight adds nothing to either sum, as a skipped tap does).
+std::vector<double> RangeFactors(double g, double hband) {
+  std::vector<double> f(256, 0.0);
+  for (int32_t a = 0; a < 256; ++a) f[static_cast<size_t>(a)] = a < g ? 1.0 : a < hband ? ((g - a) / (g - hband) + 1) : 0.0;
+  return f;
+}
+
+#if defined(__x86_64__) || defined(__i386__)
+#pragma GCC push_options
+#pragma GCC target("avx2")
+#ifdef __clang__  // clang takes the target per function only
+#pragma clang attribute push(__attribute__((target("avx2"))), apply_to = function)
+#endif
+
+inline __m128i Load4Bytes(const uint8_t* p) {
+  int32_t v;
+  std::memcpy(&v, p, 4);
+  return _mm_cvtepu8_epi32(_mm_cvtsi32_si128(v));
+}
+
+// Four pixels x .. x + 3 of one plane's row, each lane's sums in the reference's order.
+inline __m128i Bilateral4(const uint8_t* p, int32_t stride, int32_t r, const double* K, const double* F) {
+  const int32_t n = 2 * r + 1;
+  const __m128i centre = Load4Bytes(p);
+  const __m256d all = _mm256_castsi256_pd(_mm256_set1_epi64x(-1));
+  __m256d ws = _mm256_setzero_pd(), vs = _mm256_setzero_pd();
+  for (int32_t i = -r; i <= r; ++i) {
+    const uint8_t* row = p + static_cast<ptrdiff_t>(i) * stride;
+    const double* k = K + static_cast<size_t>(i + r) * n + r;
+    for (int32_t j = -r; j <= r; ++j) {
+      const __m128i d = _mm_sub_epi32(centre, Load4Bytes(row + j));
+      const __m256d f = _mm256_mask_i32gather_pd(_mm256_setzero_pd(), F, _mm_abs_epi32(d), all, 8);
+      const __m256d w = _mm256_mul_pd(f, _mm256_set1_pd(k[j]));
+      ws = _mm256_add_pd(ws, w);
+      vs = _mm256_add_pd(vs, _mm256_mul_pd(w, _mm256_cvtepi32_pd(d)));
+    }
+  }
+  const __m256d v = _mm256_sub_pd(_mm256_cvtepi32_pd(centre), _mm256_div_pd(vs, ws));
+  return _mm256_cvttpd_epi32(_mm256_min_pd(_mm256_max_pd(v, _mm256_setzero_pd()), _mm256_set1_pd(255)));
+}
+
+// Pixels from x while four fit before x1; returns the first pixel left.
+int32_t BilateralRowAvx2(const uint8_t* const planes[3], size_t rowStart, int32_t stride, int32_t r, int32_t x,
+                         int32_t x1, const double* K, const double* F, uint8_t* rgb) {
+  for (; x + 4 <= x1; x += 4) {
+    const size_t c = rowStart + static_cast<size_t>(x);
+    alignas(16) int32_t v[3][4];
+    for (int ch = 0; ch < 3; ++ch)
+      _mm_store_si128(reinterpret_cast<__m128i*>(v[ch]), Bilateral4(planes[ch] + c, stride, r, K, F));
+    for (int k = 0; k < 4; ++k)
+      for (int ch = 0; ch < 3; ++ch) rgb[3 * (c + k) + ch] = static_cast<uint8_t>(v[ch][k]);
+  }
+  return x;
+}
+
+#ifdef __clang__
+#pragma clang attribute pop
+#endif
+#pragma GCC pop_options
+#endif
+
+}  // namespace
+
+void SmoothBilateral(IPContext& ctx) {
+  double g, hband;
+  int32_t r;
+  if (!BilateralSettings(ctx, g, hband, r)) return;
+  FilterFrame f(ctx);
+  const std::vector<double> K = GaussianKernel(r, ctx.PH_SmoothSigma);
+  const std::vector<double> F = RangeFactors(g, hband);
+  const int32_t n = 2 * r + 1;
+  const uint8_t* const planes[3] = {f.blue, f.green, f.red};
+  for (int32_t y = r; y < f.h - r; ++y) {
+    const size_t rowStart = static_cast<size_t>(y) * f.w;
+    int32_t x = r;
+#if defined(__x86_64__) || defined(__i386__)
+    if (HasAvx2()) x = BilateralRowAvx2(planes, rowStart, f.w, r, x, f.w - r, K.data(), F.data(), f.rgb);
+#endif
+    for (; x < f.w - r; ++x) {
+      const size_t c = rowStart + static_cast<size_t>(x);
+      for (int ch = 0; ch < 3; ++ch) {
+        const uint8_t* p = planes[ch];
+        const int32_t centre = p[c];
+        double ws = 0, vs = 0;
+        for (int32_t i = -r; i <= r; ++i) {
+          const uint8_t* row = p + static_cast<size_t>(y + i) * f.w + x;
+          const double* k = &K[static_cast<size_t>(i + r) * n + r];
+          for (int32_t j = -r; j <= r; ++j) {
+            const int32_t d = centre - row[j];
+            const double w = F[static_cast<size_t>(std::abs(d))] * k[j];
             ws += w;
             vs += w * d;
           }

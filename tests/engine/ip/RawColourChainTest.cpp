@@ -8,6 +8,7 @@
 #include "engine/ip/colour/GrayRangeWhiteBalance.h"
 #include "engine/ip/colour/RawColourChain.h"
 #include "engine/ip/colour/RawFilters.h"
+#include "tests/engine/CpuLevels.h"
 #include "tests/engine/ip/IpStepContext.h"
 
 namespace {
@@ -152,6 +153,50 @@ TEST(ChannelLevels, AutomaticBlackLevel) {
   EXPECT_EQ(flat.ctx.PH_R_Gain, 1.0);
 }
 
+TEST(ChannelLevels, ClipSearchKeepsThePairOfTheLastNonEmptyTails) {
+  // 64 x 64 pixels, 1024 blocks; tails of 1% start at (40 >> 2) + 1 = 11 and halve to 5, 2, 1.
+  IpStepContext s(64, 64, Flat(64, 64, 0));
+  auto histogram = [](std::initializer_list<std::pair<int, uint32_t>> bins) {
+    BlockHistogram h{};
+    for (const auto& b : bins) h.count[b.first] = b.second;
+    return h;
+  };
+  struct Case {
+    const char* what;
+    BlockHistogram h;
+    double dark, bright;
+    int32_t wantDark, wantBright;
+  } cases[] = {
+      {"constant frame: halved to the end, bright not above dark", histogram({{90, 1024}}), 0.01, 0.01, 90, 90},
+      {"one outlier block is never more than the last tail of 1", histogram({{30, 1023}, {255, 1}}), 0.01, 0.01, 30,
+       30},
+      {"two outlier blocks exceed the tail of 1", histogram({{30, 1022}, {255, 2}}), 0.01, 0.01, 30, 255},
+      {"two halves are found at once", histogram({{30, 512}, {250, 512}}), 0.01, 0.01, 30, 250},
+      {"a dark tail above the frame finds 256, as a byte 0", histogram({{30, 512}, {250, 512}}), 1.0, 0.01, 0, 250},
+      // D = 1025 finds no bright level (0); halved to 512 it stops at 30; at 256 it finds 250.
+      {"a bright tail above the frame halves twice", histogram({{30, 512}, {250, 512}}), 0.01, 1.0, 30, 250},
+  };
+  for (const Case& c : cases) {
+    const ClipPoints p = HistogramClipPoints(s.ctx, c.h, c.dark, c.bright);
+    EXPECT_EQ(p.dark, c.wantDark) << c.what;
+    EXPECT_EQ(p.bright, c.wantBright) << c.what;
+  }
+
+  // A near-flat frame (R 30, Gr 28, Gb 30, B 34) with one block of 255: neither automatic step
+  // finds clip points 50 apart, so neither makes a correction (not gain 255 / 230, offset -28).
+  std::vector<uint8_t> f = Blocks(64, 64, 30, 28, 30, 34);
+  f[0] = f[1] = f[64] = f[65] = 255;
+  IpStepContext black(64, 64, f, "PH_AutoOB=25\n");
+  AutoBlackLevelRaw(black.ctx);
+  EXPECT_EQ(black.raw, f);
+  EXPECT_EQ(black.ctx.PH_R_Gain, 1.0);
+  EXPECT_EQ(black.ctx.PH_G_Offset, 0);
+  IpStepContext levels(64, 64, f, "PH_AutoOB=25\n");
+  AutoLevelsRaw(levels.ctx);
+  EXPECT_EQ(levels.raw, f);
+  EXPECT_EQ(levels.ctx.PH_G_Gain, 1.0);
+}
+
 TEST(ChannelLevels, AutomaticLevels) {
   std::vector<uint8_t> f = Blocks(64, 64, 25, 25, 25, 25);
   const std::vector<uint8_t> bright = Blocks(64, 64, 250, 250, 200, 250);
@@ -258,6 +303,40 @@ TEST(RawFilters, WorkedWindows) {
     step(s.ctx);
     EXPECT_EQ(s.raw, Flat(16, 16, 77));
   }
+}
+
+TEST(RawFilters, PairWeightedSmoothMatchesItsReference) {
+  // Noise, and bars of 0 and 255 for the curvatures at the ends of the tables.
+  const auto bars = [](int32_t w, int32_t h) {
+    std::vector<uint8_t> f(size_t(w) * h);
+    for (size_t i = 0; i < f.size(); ++i) f[i] = ((i / 3) % 2) ? 255 : 0;
+    return f;
+  };
+  struct Size {
+    int32_t w, h;
+  };
+  const Size sizes[] = {{1, 1}, {1, 3}, {3, 1}, {2, 2}, {3, 3}, {5, 4}, {4, 5}, {7, 3}, {8, 2}, {9, 9}, {15, 6}, {17, 7}, {33, 5}, {64, 4}};
+  const double sigmas[] = {3.0, 0.7, 40.0, 0.0};
+  for (const Size& size : sizes)
+    for (int32_t phase : {0, 1, 2, 3, 9}) {
+      IpStepContext s(size.w, size.h, Flat(size.w, size.h, 0), "", phase);
+      for (double sigma : sigmas)
+        for (const auto& frame : {Noise(size.w, size.h), bars(size.w, size.h)}) {
+          s.ctx.PH_SmoothSigma = sigma;
+          s.raw = frame;
+          s.ctx.Raw = s.raw.data();
+          PairWeightedSmoothRawReference(s.ctx);
+          const std::vector<uint8_t> expected = s.raw;
+          for (CpuLevel level : CpuLevelsThisProcessorRuns()) {
+            ScopedCpuLimit limit(level);
+            s.raw = frame;
+            s.ctx.Raw = s.raw.data();
+            PairWeightedSmoothRaw(s.ctx);
+            ASSERT_EQ(s.raw, expected) << CpuLevelName(level) << " " << size.w << "x" << size.h << " phase " << phase
+                                       << " sigma " << sigma;
+          }
+        }
+    }
 }
 
 TEST(RawFilters, MedianOnlyWhenGreensDisagree) {

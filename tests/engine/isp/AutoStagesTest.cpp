@@ -1,6 +1,7 @@
 // Stage 43, the automatic levels with the BT.709 curve, and stage 49, the composite finish.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 
 #include "engine/isp/BlackLevel.h"
@@ -73,25 +74,57 @@ TEST_F(AutoStagesTest, LevelsClipSharesFollowTheContrast) {
   EXPECT_EQ(one.bytes, plain.bytes);
 }
 
-TEST_F(AutoStagesTest, LevelsVariantKeySets) {
-  RgbImage ramp{256, 8, {}};
-  for (int r = 0; r < 8; ++r)
-    for (int v = 0; v < 256; ++v) ramp.bytes.insert(ramp.bytes.end(), {uint8_t(v), uint8_t(v), uint8_t(v)});
-  const auto run = [&](int variant) {
-    info_.SceneVariant = variant;
-    RgbImage img = ramp;
-    Run(43, img);
-    return img.bytes;
+TEST_F(AutoStagesTest, LevelsVariantKeySetsAndExposureRules) {
+  // Half the plane 0, half 255 (and one probe pixel of each code): the black point is 0 and the
+  // white point 255 before the exposure rules, whatever the transfer curve.
+  RgbImage plane = isptest::Flat(64, 32, 0, 0, 0);
+  std::fill(plane.bytes.begin() + plane.bytes.size() / 2, plane.bytes.end(), uint8_t(255));
+  // The output table for black point b and white point w, as step 8 writes it (G 1, brightness 0).
+  auto table = [](int b, int w, bool power) {
+    std::vector<int> o(256);
+    const double gain = 255.0 / (w - b), offset = 255.0 * b / (w - b);
+    for (int i = 0; i < 256; ++i) {
+      const double x = i * (1 / 255.0);
+      double y = x > 0.018 ? 1.099 * std::pow(x, 0.45) - 0.099 : 4.5 * x;
+      if (power) y = std::pow(y, 0.9);
+      double v = 255 * y * gain - offset;
+      v = v <= 0 ? 0 : (v >= 255 ? 255 : v);
+      o[i] = static_cast<int>(v + 0.5);
+    }
+    return o;
   };
-  const std::vector<uint8_t> v0 = run(0), v1 = run(1), v2 = run(2);
-  EXPECT_NE(v0, v1);  // variants 1 and 2 take the power curve with the defaults
-  UseSettings("D4_FF_A=0.5\n");
-  EXPECT_EQ(v0, run(0));
-  EXPECT_EQ(v1, run(1));
-  EXPECT_NE(v2, run(2));
-  UseSettings("D2_F_AB=0\nD2_B=0\n");  // variant 1 reads its upper exposure limit as D2_F_AB
-  info_.ExposureIndex = 48;
-  EXPECT_EQ(run(0), run(0));
+  // The keys of L0, L1, E0, E1, F0, F1 in each variant; E1 of variant 1 is the irregular one.
+  const char* keys[3][6] = {{"D1_A", "D1_B", "D2_A", "D2_B", "D5_A", "D5_B"},
+                            {"D1_AF_A", "D1_AF_B", "D2_AF_A", "D2_F_AB", "D5_AF_A", "D5_AF_B"},
+                            {"D1_FF_A", "D1_FF_B", "D2_FF_A", "D2_FF_B", "D5_FF_A", "D5_FF_B"}};
+  struct Case {
+    const char* rule;
+    int limits[6];  // L0, L1, E0, E1, F0, F1
+    int exposure, b, w;
+  } cases[] = {
+      {"below E0, Q: forced black", {0, 255, 20, 60, 30, 200}, 10, 30, 255},
+      {"between E0 and E1, Q: both forced", {0, 255, 20, 60, 30, 200}, 30, 30, 200},
+      {"from E1, w not below L1: kept", {0, 255, 20, 60, 30, 200}, 70, 0, 255},
+      {"from E1, w below L1: forced white", {0, 256, 20, 60, 30, 200}, 70, 0, 200},
+      {"below E0, no Q, from E1 too: forced white", {1, 256, 50, 40, 30, 200}, 45, 0, 200},
+      {"below E0, no Q, below E1: kept", {1, 256, 50, 40, 30, 200}, 10, 0, 255},
+      {"between E0 and E1, no Q: kept", {1, 256, 20, 60, 30, 200}, 30, 0, 255},
+  };
+  for (int variant = 0; variant < 3; ++variant)
+    for (const Case& c : cases) {
+      // The other variants' sets would force both points at every exposure.
+      std::string settings;
+      for (int other = 0; other < 3; ++other) {
+        const int others[6] = {0, 255, 0, 1000, 90, 120};
+        for (int k = 0; k < 6; ++k)
+          settings += std::string(keys[other][k]) + "=" + std::to_string(other == variant ? c.limits[k] : others[k]) + "\n";
+      }
+      settings += "D2_AF_B=15\n";  // no key of variant 1: E1 of 15 would force nothing at 30
+      UseSettings(settings);
+      info_.SceneVariant = variant;
+      info_.ExposureIndex = c.exposure;
+      EXPECT_EQ(ProbeCodes(plane, 43), table(c.b, c.w, variant != 0)) << "variant " << variant << ": " << c.rule;
+    }
 }
 
 TEST_F(AutoStagesTest, CompositeRunsItsStepsInOrder) {

@@ -1,6 +1,8 @@
 // Lens shading, colour-shading grids and raw levels on the raw plane.
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <cstdio>
 #include <string>
 
 #include "tests/engine/isp/ColourStageFixture.h"
@@ -103,6 +105,56 @@ TEST_F(RawShadingTest, ColourGridPartialLastColumnKeepsItsRowsLastNode) {
   EXPECT_EQ(100, raw[799]);
   // The partial bottom node row lies past the 256 nodes: every sample still gets a gain.
   EXPECT_EQ(100, raw[599 * 800 + 1]);
+}
+
+TEST_F(RawShadingTest, ColourGridBlendsItsFourNodesAtEverySize) {
+  // Every node of each grid its own gain m / 64 (exact in the text and in a double).
+  auto gain = [](int grid, int n) { return (32 + (n * 37 + grid * 11) % 97) / 64.0; };
+  std::string nodes;
+  for (int g = 0; g < 3; ++g)
+    for (int n = 0; n < 256; ++n) {
+      char line[40];
+      std::snprintf(line, sizeof line, "NCS%d_%d=%.6f\n", g, n, gain(g, n));
+      nodes += line;
+    }
+  UseSettings("", nodes);
+  auto limit = [](double v) { return v <= 0 ? 0.0 : (v >= 255 ? 255.0 : v); };
+  auto byte = [&](double v) { return static_cast<int>(limit(v)); };
+  struct Size {
+    int width, height, xs, ys, phase;
+  } sizes[] = {{640, 480, 6, 5, 0}, {800, 600, 6, 5, 1}, {1600, 1200, 7, 6, 2}, {1024, 1100, 6, 6, 3},
+               {320, 2048, 5, 4, 1}};  // the last: 128 node rows wanted, 23 there
+  for (const Size& z : sizes) {
+    const int npr = (z.width >> z.xs) + 1;
+    // Node (r, c): a column past the row's last node keeps that node; a node past the 256 is the
+    // one above it, as often as needed.
+    auto node = [&](int g, int r, int c) {
+      if (c > npr - 1) c = npr - 1;
+      while (r * npr + c > 255) --r;
+      return gain(g, r * npr + c);
+    };
+    std::vector<uint8_t> input(static_cast<size_t>(z.width) * z.height);
+    for (size_t i = 0; i < input.size(); ++i) input[i] = static_cast<uint8_t>((i * 7919) >> 3);
+    info_.BayerPhase = z.phase;
+    for (int code : {77, 80}) {
+      std::vector<uint8_t> raw = input;
+      RunRaw(code, raw, z.width, z.height);
+      for (int y = 0; y < z.height; ++y)
+        for (int x = 0; x < z.width; ++x) {
+          const int i = y & ~1, j = x & ~1, r = i >> z.ys, c = j >> z.xs;
+          const int dy = i - (r << z.ys), dx = j - (c << z.xs), ry = (1 << z.ys) - dy, rx = (1 << z.xs) - dx;
+          const int channel = 2 - isptest::BayerChannel(z.phase, y, x);  // grid 0 red, 1 green, 2 blue
+          const double g = limit((rx * ry * node(channel, r, c) + dx * ry * node(channel, r, c + 1) +
+                                  rx * dy * node(channel, r + 1, c) + dx * dy * node(channel, r + 1, c + 1)) /
+                                 double(1 << (z.xs + z.ys)));
+          const double e = input[size_t(y) * z.width + x] / 255.0;
+          const int want = code == 80 ? byte(input[size_t(y) * z.width + x] * g + 0.5)
+                                      : byte(std::sqrt(byte(limit(e * e * 255) * g + 0.5) / 255.0) * 255);
+          ASSERT_EQ(want, raw[size_t(y) * z.width + x])
+              << code << " at " << z.width << "x" << z.height << " (" << y << "," << x << ")";
+        }
+    }
+  }
 }
 
 TEST_F(RawShadingTest, ColourGridMissingNodesAndUnknownWidths) {

@@ -154,27 +154,76 @@ TEST_F(IniToRegistryRun, CopiesTheDescribedSectionsIntoTheRegistry) {
 }
 
 TEST_F(IniToRegistryRun, KeysOutsideTheCamerasAreRefused) {
+  // Every key refused: said on standard error, and the run ends with 0 as every run of the tool does.
   Ini("evil.ini", "[Settings]\nRoot=SOFTWARE\\Microsoft\nSection0=Run\nRoot2=x\n[Run]\nItem0=Start,evil\n");
   const RunResult r = Run("evil.ini");
-  EXPECT_EQ(r.error, "");
+  EXPECT_EQ(r.refusedKeys, std::vector<std::string>{"SOFTWARE\\Microsoft\\Run"});
   EXPECT_TRUE(r.keys.empty());
+  EXPECT_EQ(r.valuesWritten, 0);
+  EXPECT_FALSE(HasKey("SOFTWARE\\Microsoft\\Run"));
+  const std::string ini = std::filesystem::relative(dir_ + "/prog/evil.ini", VYN_PROGRAM_DIR).string();
+  const ProgramRun run = RunProgram(ini);
+  EXPECT_EQ(run.exitCode, 0);
+  EXPECT_EQ(run.errors, "Warning: The key SOFTWARE\\Microsoft\\Run lies outside SOFTWARE\\QN7310: refused.\n"
+                        "Error: Every key that " + std::string(VYN_PROGRAM_DIR) + "/" + ini +
+                        " names lies outside SOFTWARE\\QN7310; nothing was written.\n");
+  QnRegistryReload();
+  EXPECT_FALSE(HasKey("SOFTWARE\\Microsoft\\Run"));
+
+  // One key of two refused: the other is copied, the refusal is a warning.
+  Ini("mixed.ini", "[Settings]\nRoot=SOFTWARE\nSection0=Microsoft\\Run\nSection1=QN7310C\\Video\n"
+                   "[Microsoft\\Run]\nItem0=Start,evil\n[QN7310C\\Video]\nItem0=Gain,3\n");
+  const RunResult mixed = Run("mixed.ini");
+  EXPECT_EQ(mixed.error, "");
+  EXPECT_EQ(mixed.refusedKeys, std::vector<std::string>{"SOFTWARE\\Microsoft\\Run"});
+  EXPECT_EQ(mixed.warnings.size(), 1u);
+  EXPECT_EQ(Value("SOFTWARE\\QN7310C\\Video", "Gain"), "dword:3");
   EXPECT_FALSE(HasKey("SOFTWARE\\Microsoft\\Run"));
 }
 
+TEST_F(IniToRegistryRun, LinesThatAreNoIniLinesAreSkippedWithAWarning) {
+  // The INI reader passes over such lines; the rest of the file is copied.
+  Ini("hand.ini",
+      "[Settings]\nRoot=SOFTWARE\\QN7310C\nthis is not ini\nSection0=Video\n"  // line 3
+      "# a comment\n; another\n\n   \n=no name\n"                                    // line 9
+      "[Video]\nItem0=Brightness,60\n  stray words  \nItem1=Caption, My Camera\n"     // line 12
+      "[AWB\nItem0=Gain,2\n");                                                        // "[AWB" opens a section
+  const RunResult r = Run("hand.ini");
+  EXPECT_EQ(r.error, "");
+  const std::string file = dir_ + "/prog/hand.ini";
+  std::vector<std::string> want;
+  for (int line : {3, 9, 12})
+    want.push_back("Line " + std::to_string(line) + " of " + file +
+                   " is neither a comment, a [section] nor key=value: skipped.\n");
+  EXPECT_EQ(r.warnings, want);
+  EXPECT_EQ(r.valuesWritten, 2);
+  EXPECT_EQ(Value("SOFTWARE\\QN7310C\\Video", "Brightness"), "dword:60");
+  EXPECT_EQ(Value("SOFTWARE\\QN7310C\\Video", "Caption"), "sz:My Camera");
+
+  const std::string ini = std::filesystem::relative(dir_ + "/prog/hand.ini", VYN_PROGRAM_DIR).string();
+  const ProgramRun run = RunProgram(ini);
+  EXPECT_EQ(run.exitCode, 0);
+  const std::string shown = std::string(VYN_PROGRAM_DIR) + "/" + ini;
+  EXPECT_EQ(run.errors, "Warning: Line 3 of " + shown + " is neither a comment, a [section] nor key=value: skipped.\n"
+                        "Warning: Line 9 of " + shown + " is neither a comment, a [section] nor key=value: skipped.\n"
+                        "Warning: Line 12 of " + shown + " is neither a comment, a [section] nor key=value: skipped.\n");
+}
+
 TEST_F(IniToRegistryRun, BadInputGivesAClearMessageAndWritesNothing) {
-  Ini("broken.ini", "[Settings]\nRoot=SOFTWARE\\QN7310C\nSection0=Video\n[Video]\nItem0=Brightness,60\nthis is not ini\n");
+  Ini("binary.ini", std::string("[Settings]\nRoot=SOFTWARE\\QN7310C\nSection0=Video\n[Video]\nItem0=Brightness,60\n"
+                                "\x7f" "ELF\x02\x01\x01\0\0\0", 86));
   const struct {
     const char* commandLine;
     const char* messageStart;
   } cases[] = {{"", "No .ini file is specified.\n"},
                {"missing.ini", "Cannot read the .ini file "},
-               {"broken.ini", "The .ini file "}};
+               {"binary.ini", "The .ini file "}};
   for (const auto& c : cases) {
     const RunResult r = Run(c.commandLine);
     EXPECT_EQ(r.error.rfind(c.messageStart, 0), 0u) << r.error;
     EXPECT_EQ(r.valuesWritten, 0);
   }
-  EXPECT_NE(Run("broken.ini").error.find("line 6"), std::string::npos);
+  EXPECT_NE(Run("binary.ini").error.find("is not a text file; nothing was written"), std::string::npos);
   EXPECT_FALSE(HasKey("SOFTWARE\\QN7310C\\Video"));
 }
 

@@ -3,6 +3,9 @@
 #include <gtest/gtest.h>
 #include <opencv2/imgproc.hpp>
 
+#include <algorithm>
+#include <cmath>
+
 #include "engine/ip/filters/EnhanceEdges.h"
 #include "engine/ip/filters/NoiseFilters.h"
 #include "tests/engine/ip/filters/FilterImage.h"
@@ -102,6 +105,43 @@ TEST(EnhanceEdges, DirectSharpeningSteepensAStep) {
   EnhanceEdges(img.ctx);
   EXPECT_EQ(img.Rgb(2, 2), (std::vector<int>{100, 85, 100})) << "green only";
   EXPECT_EQ(img.Rgb(3, 2), (std::vector<int>{150, 165, 150}));
+}
+
+TEST(EnhanceEdges, TypeFiveTakesRadiiBeyondEight) {
+  // The square's Laplacian at reflected positions, curve A with gamma 1.5, the median of each
+  // channel's map, then the plain add-back: each written out here.
+  int t[256];
+  for (int i = 128; i < 256; ++i) {
+    const double v = 127 * std::pow((i - 128) * 0.007874015748031496, 1.5) + 128;
+    t[i] = v >= 255 ? 255 : int(v);
+  }
+  for (int j = 0; j < 128; ++j) t[j] = 255 - t[255 - j];
+  auto reflect = [](int32_t c, int32_t n) { return c < 0 ? -c : (c >= n ? 2 * n - c - 2 : c); };
+  const struct {
+    const char* radius;
+    int32_t rho, w, h;
+  } cases[] = {{"9", 9, 24, 22}, {"12.5", 12, 17, 30}, {"1e9", 21, 24, 22}};
+  for (const auto& z : cases) {
+    const std::vector<uint8_t> in = Original(z.w, z.h, 8);
+    const double gain = 400.0 / ((20.0 * z.rho + 10) * (2 * z.rho + 1));
+    FilterImage map(z.w, z.h);
+    for (int32_t y = 0; y < z.h; ++y)
+      for (int32_t x = 0; x < z.w; ++x)
+        for (int c = 0; c < 3; ++c) {
+          int64_t others = 0;
+          for (int32_t dy = -z.rho; dy <= z.rho; ++dy)
+            for (int32_t dx = -z.rho; dx <= z.rho; ++dx)
+              if (dx != 0 || dy != 0) others += in[(size_t(reflect(y + dy, z.h)) * z.w + reflect(x + dx, z.w)) * 3 + c];
+          const int64_t n = int64_t(2 * z.rho + 1) * (2 * z.rho + 1);
+          const double v = gain * double((n - 1) * in[(size_t(y) * z.w + x) * 3 + c] - others) + 128;
+          map.Px(x, y)[c] = uint8_t(t[v <= 0 ? 0 : (v >= 255 ? 255 : int(v))]);
+        }
+    MedianRGBCentre5(map.ctx);
+    std::vector<uint8_t> want(in.size());
+    for (size_t i = 0; i < in.size(); ++i) want[i] = uint8_t(std::clamp(in[i] + map.Bytes()[i] - 128, 0, 255));
+    EXPECT_EQ(RunType(5, std::string("PH_SmoothRadius=") + z.radius + "\nPH_Edge=400\n", 0, z.w, z.h, 8), want)
+        << z.radius;
+  }
 }
 
 TEST(EnhanceEdges, SettingsThatMakeNoNumberStayDefined) {

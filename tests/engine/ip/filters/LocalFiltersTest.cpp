@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "engine/ip/filters/NoiseFilters.h"
+#include "tests/engine/CpuLevels.h"
 #include "tests/engine/ip/filters/FilterImage.h"
 
 namespace {
@@ -114,6 +115,33 @@ TEST(LocalFilters, SmoothCropEnlargeLosesOneLevelAndShifts) {
   EXPECT_EQ(six.Bytes(), before);
 }
 
+TEST(LocalFilters, DirectionalSmoothingMatchesItsReference) {
+  // Noise, fine stripes (medians at the ends of the range) and smooth ramps, down to 3 x 3.
+  const struct {
+    int32_t w, h;
+  } sizes[] = {{3, 3}, {4, 3}, {3, 5}, {5, 5}, {7, 4}, {8, 6}, {17, 9}, {33, 5}, {64, 3}};
+  for (const auto& size : sizes)
+    for (int pattern = 0; pattern < 3; ++pattern) {
+      FilterImage fast(size.w, size.h), reference(size.w, size.h);
+      fast.Random(uint32_t(7 + size.w));
+      for (int32_t y = 0; y < size.h && pattern > 0; ++y)
+        for (int32_t x = 0; x < size.w; ++x) {
+          const uint8_t v = pattern == 1 ? uint8_t((x + 2 * y) % 3 ? 255 : 0) : uint8_t(9 * x + 5 * y);
+          fast.Set(x, y, v, uint8_t(255 - v), uint8_t(v / 2));
+        }
+      const std::vector<uint8_t> input = fast.Bytes();
+      reference.Bytes() = input;
+      SmoothDirectionalReference(reference.ctx);
+      for (CpuLevel level : CpuLevelsThisProcessorRuns()) {
+        ScopedCpuLimit limit(level);
+        fast.Bytes() = input;
+        SmoothDirectional(fast.ctx);
+        ASSERT_EQ(fast.Bytes(), reference.Bytes())
+            << CpuLevelName(level) << " " << size.w << "x" << size.h << " pattern " << pattern;
+      }
+    }
+}
+
 TEST(LocalFilters, DirectionalSmoothing) {
   FilterImage dot(5, 5);
   dot.Grey(0);
@@ -135,6 +163,41 @@ TEST(LocalFilters, DirectionalSmoothing) {
   SmoothDirectional(diagonal.ctx);
   EXPECT_EQ(diagonal.Rgb(1, 2), (Rgb{0, 0, 0}));
   EXPECT_EQ(diagonal.Rgb(2, 2), (Rgb{90, 90, 90}));
+}
+
+TEST(LocalFilters, SelectiveMeanWindowTakesRadiiBeyondEight) {
+  // PH_SmoothMaxDiff 40: L = 4800; the discounts by the neighbour's own colour as written out.
+  for (int32_t r : {9, 11}) {
+    const int32_t w = 2 * r + 3, h = 2 * r + 2;
+    FilterImage img(w, h, "PH_SmoothMaxDiff=40\nPH_SmoothRadius=" + std::to_string(r) + ".5\n");
+    img.Random(r);
+    const std::vector<uint8_t> in = img.Bytes();
+    SelectiveMeanWindow(img.ctx);
+    for (int32_t y = 0; y < h; ++y)
+      for (int32_t x = 0; x < w; ++x) {
+        const uint8_t* c = &in[(size_t(y) * w + x) * 3];
+        std::vector<int> want = {c[0], c[1], c[2]};
+        if (x >= r && y >= r && x < w - r && y < h - r) {
+          int sum[3] = {0, 0, 0}, count = 0;
+          for (int32_t dy = -r; dy <= r; ++dy)
+            for (int32_t dx = -r; dx <= r; ++dx) {
+              const uint8_t* n = &in[(size_t(y + dy) * w + x + dx) * 3];
+              const int nb = n[0], ng = n[1], nr = n[2];
+              int d = (c[2] - nr) * (c[2] - nr) + (c[1] - ng) * (c[1] - ng) + (c[0] - nb) * (c[0] - nb);
+              if (nr - ng > 100 && nb - ng > 100) d = int(d * 0.1);
+              else if (nr - ng > 30 && nb - ng > 40) d = int(d * 0.5);
+              else if (nr > 205 && ng > 205 && nb > 205) d = int(d * 0.7);
+              if (d < 4800) {
+                for (int k = 0; k < 3; ++k) sum[k] += n[k];
+                ++count;
+              }
+            }
+          for (int k = 0; k < 3; ++k) want[k] = sum[k] / count;
+        }
+        const uint8_t* got = img.Px(x, y);
+        ASSERT_EQ(want, (std::vector<int>{got[0], got[1], got[2]})) << "r " << r << " at " << x << "," << y;
+      }
+  }
 }
 
 TEST(LocalFilters, SelectiveMeans) {
@@ -213,6 +276,36 @@ TEST(LocalFilters, WienerWorkedNumbers) {
     WienerCrossPooledMean(img.ctx);
     EXPECT_EQ(img.Rgb(1, 1), c.pooled) << c.sigma;
   }
+}
+
+TEST(LocalFilters, BilateralMatchesItsReference) {
+  // Band widths that cut the differences of noise in all three bands, and radii 0 to 5.
+  const struct {
+    double maxDiff, radius, sigma;
+  } settings[] = {{10, 2, 1}, {40, 2, 0}, {3, 1, 0.5}, {100, 5, 2}, {1e300, 2, 1}, {25, 0, 1}, {0.5, 3, 1e-200}};
+  const struct {
+    int32_t w, h;
+  } sizes[] = {{1, 1}, {3, 3}, {5, 5}, {6, 5}, {7, 7}, {9, 6}, {12, 11}, {13, 7}, {40, 6}};
+  for (const auto& size : sizes)
+    for (const auto& setting : settings) {
+      FilterImage fast(size.w, size.h), reference(size.w, size.h);
+      fast.Noisy(uint32_t(size.w + 3 * size.h));
+      const std::vector<uint8_t> input = fast.Bytes();
+      reference.Bytes() = input;
+      for (FilterImage* img : {&fast, &reference}) {
+        img->ctx.PH_SmoothMaxDiff = setting.maxDiff;
+        img->ctx.PH_SmoothRadius = setting.radius;
+        img->ctx.PH_SmoothSigma = setting.sigma;
+      }
+      SmoothBilateralReference(reference.ctx);
+      for (CpuLevel level : CpuLevelsThisProcessorRuns()) {
+        ScopedCpuLimit limit(level);
+        fast.Bytes() = input;
+        SmoothBilateral(fast.ctx);
+        ASSERT_EQ(fast.Bytes(), reference.Bytes()) << CpuLevelName(level) << " " << size.w << "x" << size.h
+                                                   << " band " << setting.maxDiff << " radius " << setting.radius;
+      }
+    }
 }
 
 TEST(LocalFilters, WeightedKernels) {

@@ -102,6 +102,51 @@ TEST(RangeFilters, RadiusMembers) {
     }
 }
 
+TEST(RangeFilters, RadiusMembersTakeRadiiBeyondEight) {
+  // The weight and the guide as written out for the filters, computed here on their own.
+  auto weight = [](double d, double s) {
+    const double e = d * d / (2 * s * s);
+    return e < 10 ? std::exp(-e) : 0.0;
+  };
+  auto byteOf = [](double v) { return v <= 0 ? 0 : (v >= 255 ? 255 : int(v)); };
+  const struct {
+    const char* radius;
+    int32_t r, w, h;
+  } sizes[] = {{"9.7", 9, 21, 22}, {"12", 12, 27, 25}};
+  for (bool dual : {false, true})
+    for (const auto& z : sizes) {
+      FilterImage img(z.w, z.h, std::string("PH_SmoothRadius=") + z.radius + "\nPH_SmoothSigma=12\n");
+      img.Noisy(21, 70);
+      const std::vector<uint8_t> in = img.Bytes();
+      auto at = [&](int32_t x, int32_t y, int k) { return int(in[(size_t(y) * z.w + x) * 3 + k]); };
+      auto luma = [&](int32_t x, int32_t y) { return byteOf(0.59 * at(x, y, 1) + 0.30 * at(x, y, 2) + 0.11 * at(x, y, 0)); };
+      (dual ? GaussDualFilterRadius : GaussPairFilterRadius)(img.ctx);
+      int filtered = 0;
+      for (int32_t y = 0; y < z.h; ++y)
+        for (int32_t x = 0; x < z.w; ++x) {
+          std::vector<int> want = {at(x, y, 0), at(x, y, 1), at(x, y, 2)};
+          if (x >= z.r && y >= z.r && x < z.w - z.r && y < z.h - z.r) {
+            ++filtered;
+            double W = 0, a[3] = {0, 0, 0};
+            for (int32_t dy = -z.r; dy <= z.r; ++dy)
+              for (int32_t dx = -z.r; dx <= z.r; ++dx) {
+                const int k = luma(x + dx, y + dy) + luma(x - dx, y - dy) - 2 * luma(x, y);
+                double range = weight(std::abs(k) / 2.0, 12);
+                if (dual) range = std::fmin(weight(std::abs(luma(x + dx, y + dy) - luma(x, y)), 24), range);
+                const double w = weight(std::sqrt(double(dx * dx + dy * dy)), 0.75 * z.r) * range;
+                W += w;
+                for (int c = 0; c < 3; ++c) a[c] += w * at(x + dx, y + dy, c);
+              }
+            for (int c = 0; c < 3; ++c) want[c] = byteOf(a[c] * (1 / W));
+          }
+          const uint8_t* got = img.Px(x, y);
+          ASSERT_EQ(want, (std::vector<int>{got[0], got[1], got[2]}))
+              << (dual ? "dual" : "pair") << " r " << z.r << " at " << x << "," << y;
+        }
+      EXPECT_EQ(filtered, (z.w - 2 * z.r) * (z.h - 2 * z.r));
+    }
+}
+
 TEST(RangeFilters, InverseLevelsCurve) {
   uint8_t curve[256], inv[256];
   std::fill(curve, curve + 256, 0);

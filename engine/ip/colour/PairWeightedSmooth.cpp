@@ -1,0 +1,195 @@
+// The raw smoothing that weighs each opposite pair of same-site neighbours by its curvature. The
+// reference reads every neighbour through the mirror; the fast forms read a copy with a mirrored
+// border of two, add the same terms in the same order (a non-green site adds zero-weight diagonal
+// terms, which leave both sums as they are) and so give the same bytes.
+#include <immintrin.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <vector>
+
+#include "engine/common/BayerSites.h"
+#include "engine/ip/NoiseFilterFrame.h"
+#include "engine/ip/Numeric.h"
+#include "engine/ip/colour/RawFilters.h"
+#include "engine/ip/demosaic/DemosaicRoutine.h"
+#include "platform/cpu/CpuLimit.h"
+
+namespace {
+
+// Curvature a + b - 2c, shifted by 511, indexes each table; tables of 1024 for aligned offsets.
+constexpr int32_t kTable = 1024;
+enum Table { kT1 = 0, kT1Twice = 1, kT2 = 2, kZero = 3 };
+
+std::vector<double> WeightTables(double sigma) {
+  std::vector<double> t(4 * kTable, 0.0);
+  for (int32_t d = -511; d <= 511; ++d) {
+    const size_t i = static_cast<size_t>(d + 511);
+    t[kT1 * kTable + i] = GaussWeight(std::abs(d), sigma);
+    t[kT1Twice * kTable + i] = 2 * t[i];
+    t[kT2 * kTable + i] = GaussWeight(std::abs(d), 2 * sigma);
+  }
+  return t;
+}
+
+bool GreenSite(int phase, int32_t y, int32_t x) {
+  const BayerSite s = SiteAt(phase, y, x);
+  return s == kSiteGr || s == kSiteGb;
+}
+
+// The frame with two mirrored rows and columns on every side.
+class Bordered {
+ public:
+  Bordered(const uint8_t* raw, int32_t w, int32_t h) : stride(w + 4), pixels(static_cast<size_t>(stride) * (h + 4)) {
+    const int32_t edge[4] = {-2, -1, w, w + 1};
+    for (int32_t y = -2; y < h + 2; ++y) {
+      const uint8_t* src = raw + static_cast<size_t>(MirrorIndex(y, h)) * w;
+      uint8_t* dst = Row(y);
+      std::memcpy(dst, src, static_cast<size_t>(w));
+      for (int32_t x : edge) dst[x] = src[MirrorIndex(x, w)];
+    }
+  }
+  uint8_t* Row(int32_t y) { return pixels.data() + static_cast<size_t>(y + 2) * stride + 2; }
+  int32_t stride;
+  std::vector<uint8_t> pixels;
+};
+
+// The neighbour pairs in the order of the sums: offsets in the bordered copy and the table of each.
+struct PairTaps {
+  ptrdiff_t a[6], b[6];
+};
+
+PairTaps Taps(ptrdiff_t s) {
+  return {{-2 * s - 2, -2 * s, -2 * s + 2, -2, -s - 1, -s + 1}, {2 * s + 2, 2 * s, 2 * s - 2, 2, s + 1, s - 1}};
+}
+
+// Pixels x0 .. x1 - 1 of one row; `diagonal[x & 1]` is the table of the last two pairs.
+void RowScalar(const uint8_t* row, const PairTaps& p, const double* t, const double* const diagonal[2], int32_t x0,
+               int32_t x1, uint8_t* out) {
+  const double* const t1 = t + kT1 * kTable;
+  const double* const t1Twice = t + kT1Twice * kTable;
+  for (int32_t x = x0; x < x1; ++x) {
+    const uint8_t* q = row + x;
+    const int32_t c = q[0];
+    const double* const tables[6] = {t1, t1Twice, t1, t1Twice, diagonal[x & 1], diagonal[x & 1]};
+    double num = 4.0 * c, den = 4.0;
+    for (int k = 0; k < 6; ++k) {
+      const int32_t ab = q[p.a[k]] + q[p.b[k]];
+      const double w = tables[k][ab - 2 * c + 511];
+      num += w * ab;
+      den += 2 * w;
+    }
+    out[x] = ClampToByte(num / den);
+  }
+}
+
+#if defined(__x86_64__) || defined(__i386__)
+#pragma GCC push_options
+#pragma GCC target("avx2")
+#ifdef __clang__  // clang takes the target per function only
+#pragma clang attribute push(__attribute__((target("avx2"))), apply_to = function)
+#endif
+
+inline __m128i Load4(const uint8_t* p) {
+  int32_t v;
+  std::memcpy(&v, p, 4);
+  return _mm_cvtepu8_epi32(_mm_cvtsi32_si128(v));
+}
+
+// Four pixels from an even x: the diagonal tables alternate with x, so they are offsets per lane.
+inline __m128i Row4(const uint8_t* q, const PairTaps& p, const double* t, __m128i diagonalBase) {
+  const __m128i c = Load4(q);
+  const __m128i shift = _mm_sub_epi32(_mm_set1_epi32(511), _mm_add_epi32(c, c));
+  __m256d num = _mm256_mul_pd(_mm256_set1_pd(4.0), _mm256_cvtepi32_pd(c));
+  __m256d den = _mm256_set1_pd(4.0);
+  const __m256d two = _mm256_set1_pd(2.0);
+  const __m256d all = _mm256_castsi256_pd(_mm256_set1_epi64x(-1));
+  for (int k = 0; k < 6; ++k) {
+    const __m128i ab = _mm_add_epi32(Load4(q + p.a[k]), Load4(q + p.b[k]));
+    const __m128i base = k >= 4 ? diagonalBase : _mm_set1_epi32((k & 1 ? kT1Twice : kT1) * kTable);
+    const __m128i index = _mm_add_epi32(_mm_add_epi32(ab, shift), base);
+    const __m256d w = _mm256_mask_i32gather_pd(_mm256_setzero_pd(), t, index, all, 8);
+    num = _mm256_add_pd(num, _mm256_mul_pd(w, _mm256_cvtepi32_pd(ab)));
+    den = _mm256_add_pd(den, _mm256_mul_pd(two, w));
+  }
+  const __m256d v = _mm256_min_pd(_mm256_max_pd(_mm256_div_pd(num, den), _mm256_setzero_pd()), _mm256_set1_pd(255));
+  return _mm256_cvttpd_epi32(v);
+}
+
+void RowAvx2(const uint8_t* row, const PairTaps& p, const double* t, const int32_t diagonal[2], int32_t w,
+             uint8_t* out) {
+  const __m128i diagonalBase = _mm_setr_epi32(diagonal[0], diagonal[1], diagonal[0], diagonal[1]);
+  int32_t x = 0;
+  for (; x + 8 <= w; x += 8) {
+    const __m128i lo = Row4(row + x, p, t, diagonalBase), hi = Row4(row + x + 4, p, t, diagonalBase);
+    const __m128i bytes = _mm_packus_epi16(_mm_packs_epi32(lo, hi), _mm_setzero_si128());
+    _mm_storel_epi64(reinterpret_cast<__m128i*>(out + x), bytes);
+  }
+  const double* const tables[2] = {t + diagonal[0], t + diagonal[1]};
+  RowScalar(row, p, t, tables, x, w, out);
+}
+
+#ifdef __clang__
+#pragma clang attribute pop
+#endif
+#pragma GCC pop_options
+#endif
+
+}  // namespace
+
+void PairWeightedSmoothRawReference(IPContext& ctx) {
+  const int32_t w = ctx.Info->Width > 0 ? ctx.Info->Width : 0, h = ctx.Info->Height > 0 ? ctx.Info->Height : 0;
+  const int phase = SupportedPhase(ctx.Info->BayerPhase);
+  const std::vector<uint8_t> f(ctx.Raw, ctx.Raw + static_cast<size_t>(w) * h);
+  const auto at = [&](int32_t y, int32_t x) { return int32_t(f[static_cast<size_t>(MirrorIndex(y, h)) * w + MirrorIndex(x, w)]); };
+  const double sigma = ctx.PH_SmoothSigma;
+  std::vector<double> t1(1023), t2(1023);
+  for (int32_t d = -511; d <= 511; ++d) {
+    t1[static_cast<size_t>(d + 511)] = GaussWeight(std::abs(d), sigma);
+    t2[static_cast<size_t>(d + 511)] = GaussWeight(std::abs(d), 2 * sigma);
+  }
+  struct Pair {
+    int dy0, dx0, dy1, dx1;
+    int table;  // 1: T1, 2: 2 x T1, 3: T2 (green sites only)
+  };
+  const Pair pairs[6] = {{-2, -2, 2, 2, 1}, {-2, 0, 2, 0, 2}, {-2, 2, 2, -2, 1},
+                         {0, -2, 0, 2, 2},  {-1, -1, 1, 1, 3}, {-1, 1, 1, -1, 3}};
+  for (int32_t y = 0; y < h; ++y)
+    for (int32_t x = 0; x < w; ++x) {
+      const int32_t c = at(y, x);
+      const int count = GreenSite(phase, y, x) ? 6 : 4;
+      double num = 4.0 * c, den = 4.0;
+      for (int k = 0; k < count; ++k) {
+        const int32_t a = at(y + pairs[k].dy0, x + pairs[k].dx0);
+        const int32_t b = at(y + pairs[k].dy1, x + pairs[k].dx1);
+        const size_t curvature = static_cast<size_t>(a + b - 2 * c + 511);
+        const double wt = pairs[k].table == 3 ? t2[curvature] : pairs[k].table == 2 ? 2 * t1[curvature] : t1[curvature];
+        num += wt * (a + b);
+        den += 2 * wt;
+      }
+      ctx.Raw[static_cast<size_t>(y) * w + x] = ClampToByte(num / den);
+    }
+}
+
+void PairWeightedSmoothRaw(IPContext& ctx) {
+  const int32_t w = ctx.Info->Width > 0 ? ctx.Info->Width : 0, h = ctx.Info->Height > 0 ? ctx.Info->Height : 0;
+  if (w == 0 || h == 0) return;
+  const int phase = SupportedPhase(ctx.Info->BayerPhase);
+  const std::vector<double> t = WeightTables(ctx.PH_SmoothSigma);
+  Bordered f(ctx.Raw, w, h);
+  const PairTaps p = Taps(f.stride);
+  const bool avx2 = HasAvx2();
+  for (int32_t y = 0; y < h; ++y) {
+    const int32_t diagonal[2] = {(GreenSite(phase, y, 0) ? kT2 : kZero) * kTable,
+                                 (GreenSite(phase, y, 1) ? kT2 : kZero) * kTable};
+    uint8_t* out = ctx.Raw + static_cast<size_t>(y) * w;
+#if defined(__x86_64__) || defined(__i386__)
+    if (avx2) {
+      RowAvx2(f.Row(y), p, t.data(), diagonal, w, out);
+      continue;
+    }
+#endif
+    const double* const tables[2] = {t.data() + diagonal[0], t.data() + diagonal[1]};
+    RowScalar(f.Row(y), p, t.data(), tables, 0, w, out);
+  }
+}
