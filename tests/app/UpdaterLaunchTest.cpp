@@ -8,6 +8,7 @@
 
 #include "app/UpdaterLaunch.h"
 #include "tests/app/AppTestSupport.h"
+#include "tests/support/WaitUntil.h"
 
 namespace {
 
@@ -71,8 +72,8 @@ TEST(UpdaterStart, RunsTheProgramWithItsArgumentsAndNoShell)
     config->Write(wxT("/Updates/Setup"), wxString::FromUTF8(program));
     config->Write(wxT("/Updates/Cmd"), wxT("%u %s $(touch pwned) %s"));
     EXPECT_TRUE(StartUpdater(wxT("/Updates/Cmd")));
-    for (int i = 0; i < 200 && ReadFile(record).find("en_US") == std::string::npos; ++i)
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    WaitUntil(
+        [&] { return ReadFile(record).find("en_US") != std::string::npos; }, "the updater's record of its arguments");
     const std::string text = ReadFile(record);
     EXPECT_NE(text.find("1.6.79\n$(touch\npwned)\nen_US\n"), std::string::npos) << text;
     EXPECT_FALSE(Exists(dir.File("pwned")));

@@ -6,11 +6,12 @@
 #include <wx/event.h>
 
 #include "LibraryTestEnvironment.h"
-#include "tests/support/TestMedia.h"
 #include "app/common/ProgramEvents.h"
 #include "library/ContentItem.h"
 #include "library/ContentItemList.h"
 #include "library/NodeDisk.h"
+#include "tests/support/TestMedia.h"
+#include "tests/support/WaitUntil.h"
 
 namespace {
 
@@ -22,9 +23,7 @@ public:
 
 void WaitForLoader(ContentItemList& list)
 {
-    for (int i = 0; i < 6000 && list.IsLoaderRunning(); ++i)
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    ASSERT_FALSE(list.IsLoaderRunning());
+    WaitUntil([&] { return !list.IsLoaderRunning(); }, "the thumbnail loader to end");
 }
 
 }  // namespace

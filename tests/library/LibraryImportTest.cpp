@@ -9,23 +9,16 @@
 #include <wx/wxsqlite3.h>
 
 #include "LibraryTestEnvironment.h"
-#include "tests/support/TestMedia.h"
 #include "library/ContentItem.h"
 #include "library/ContentItemList.h"
 #include "library/DBPictureTable.h"
 #include "library/FileTimes.h"
 #include "library/MediaDatabase.h"
 #include "library/NodeDB.h"
+#include "tests/support/TestMedia.h"
+#include "tests/support/WaitUntil.h"
 
 namespace {
-
-template <typename Done>
-void WaitUntil(Done done)
-{
-    for (int i = 0; i < 6000 && !done(); ++i)
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    ASSERT_TRUE(done());
-}
 
 struct Expected {
     wxDateTime date;
@@ -110,7 +103,7 @@ TEST_F(LibraryImportTest, FolderTreeLandsWithDatesSizesKeywordsAndPositions)
 
     NodeDB db;
     ContentItemList* photos = db.LoadPhotos(nullptr);
-    WaitUntil([&] { return !db.IsDatabaseScanning(); });
+    ASSERT_TRUE(WaitUntil([&] { return !db.IsDatabaseScanning(); }, "the database scan to end"));
     photos->StopLoadThread();
     ASSERT_EQ(300u, photos->GetCount());
     for (const auto& [path, e] : expected) {
@@ -128,7 +121,7 @@ TEST_F(LibraryImportTest, FolderTreeLandsWithDatesSizesKeywordsAndPositions)
     EXPECT_EQ(2u, db.LoadVideos(nullptr)->GetCount());
 
     photos->StartLoadThread(320, 320, nullptr);
-    WaitUntil([&] { return !photos->IsLoaderRunning(); });
+    ASSERT_TRUE(WaitUntil([&] { return !photos->IsLoaderRunning(); }, "the thumbnail loader to end"));
     EXPECT_EQ(300u, photos->CountThumbnails());
     EXPECT_LE(photos->CountThumbnails(), 700u);
 }
@@ -193,7 +186,7 @@ TEST_F(LibraryImportTest, ImportedItemsHoldWhatTheLibraryReadsBack)
 
     NodeDB db;
     ContentItemList* photos = db.LoadPhotos(nullptr);
-    WaitUntil([&] { return !db.IsDatabaseScanning(); });
+    ASSERT_TRUE(WaitUntil([&] { return !db.IsDatabaseScanning(); }, "the database scan to end"));
     photos->StopLoadThread();
     ASSERT_EQ(imported.size(), photos->GetCount());
     for (size_t i = 0; i < photos->GetCount(); ++i) {

@@ -7,7 +7,6 @@
 #include <wx/wxsqlite3.h>
 
 #include "LibraryTestEnvironment.h"
-#include "tests/support/TestMedia.h"
 #include "app/common/JpegOrientation.h"
 #include "app/common/MarkedJpegImage.h"
 #include "app/common/ProgramEvents.h"
@@ -19,6 +18,8 @@
 #include "library/NodeDB.h"
 #include "library/NodeDisk.h"
 #include "library/ScanDiskThread.h"
+#include "tests/support/TestMedia.h"
+#include "tests/support/WaitUntil.h"
 
 namespace {
 
@@ -27,14 +28,6 @@ public:
     RefreshCounter() { Bind(EVT_REFRESH_VIEW, [this](wxCommandEvent&) { ++refreshes; }); }
     int refreshes = 0;
 };
-
-template <typename Done>
-void WaitUntil(Done done)
-{
-    for (int i = 0; i < 4000 && !done(); ++i)
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    ASSERT_TRUE(done());
-}
 
 // root/a.jpg, root/clip.avi, root/DCIM/b.jpg, root/DCIM/100/c.jpg, root/docs/readme.txt,
 // root/.hidden/d.jpg, root/DCIM/loop -> root, a file whose name is not valid UTF-8.
@@ -69,7 +62,7 @@ TEST(NodeDisk, ScanFindsNestedMediaOnceDespiteALinkLoop)
     ContentItemList* photos = disk.LoadPhotos(nullptr);
     ASSERT_NE(nullptr, photos);
     EXPECT_EQ(photos, disk.LoadPhotos(nullptr));  // one scan, the same list
-    WaitUntil([&] { return !disk.IsScanning(); });
+    ASSERT_TRUE(WaitUntil([&] { return !disk.IsScanning(); }, "the drive scan to end"));
     photos->StopLoadThread();
     DrainEvents();
     SetTopWindowOverride(nullptr);
@@ -156,7 +149,7 @@ TEST_F(NodeDBTest, ImportsLoadsAndAlbums)
     NodeDB db;
     EXPECT_FALSE(db.GetMediaDatabase()->IsNew());
     ContentItemList* photos = db.LoadPhotos(nullptr);
-    WaitUntil([&] { return !db.IsDatabaseScanning(); });
+    ASSERT_TRUE(WaitUntil([&] { return !db.IsDatabaseScanning(); }, "the database scan to end"));
     photos->StopLoadThread();
     EXPECT_EQ(5u, photos->GetCount());  // p0..p3 and tiny; p4 gone
     CIPhoto* first = static_cast<CIPhoto*>(photos->FindByPath(paths[0]));
@@ -195,7 +188,7 @@ TEST_F(NodeDBTest, ExternalFilesAreRegisteredInPlace)
     WriteJpeg(path, 200, 150);
     NodeDB db;
     db.LoadPhotos(nullptr);
-    WaitUntil([&] { return !db.IsDatabaseScanning(); });
+    ASSERT_TRUE(WaitUntil([&] { return !db.IsDatabaseScanning(); }, "the database scan to end"));
     CIPhoto dropped(path);
     dropped.externalFile = true;
     dropped.ownerNode = &db;
@@ -389,7 +382,7 @@ TEST_F(NodeDBTest, RotationSavesLibraryPhotosInPlace)
 
     NodeDB db;
     ContentItemList* photos = db.LoadPhotos(nullptr);
-    WaitUntil([&] { return !db.IsDatabaseScanning(); });
+    ASSERT_TRUE(WaitUntil([&] { return !db.IsDatabaseScanning(); }, "the database scan to end"));
     photos->StopLoadThread();
     for (const wxString& file : {path, locked}) {
         CIPhoto* photo = static_cast<CIPhoto*>(photos->FindByPath(file));

@@ -3,12 +3,13 @@
 #include <wx/filename.h>
 
 #include "LibraryTestEnvironment.h"
-#include "tests/support/TestMedia.h"
 #include "library/ContentItem.h"
 #include "library/ContentItemList.h"
 #include "library/NodeDisk.h"
 #include "sharing/NodeInternet.h"
 #include "sharing/flickr/NodeFlickr.h"
+#include "tests/support/TestMedia.h"
+#include "tests/support/WaitUntil.h"
 
 TEST(VynNode, CopyFileWithUniqueNamesNeverReplacesAFile)
 {
@@ -91,8 +92,8 @@ TEST(VynNode, TransferThreadCopiesOntoADriveWithoutOverwriting)
     ContentItemList items(&source);
     items.AddUnique(new CIPhoto(from + wxT("/IMG_0001.JPG")), true);
     ASSERT_TRUE(target.QueueTransfer(&items, true));
-    for (int i = 0; i < 2000 && (target.PeekTransfer() || target.HasPendingTransfers()); ++i)
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    ASSERT_TRUE(WaitUntil(
+        [&] { return !target.PeekTransfer() && !target.HasPendingTransfers(); }, "the copy to the drive to be done"));
     target.StopTransfer();
     EXPECT_EQ(std::string(20, 'o'), ReadAll(drive + wxT("/Photos/IMG_0001.JPG")));
     EXPECT_EQ(ReadAll(from + wxT("/IMG_0001.JPG")), ReadAll(drive + wxT("/Photos/IMG_00011.JPG")));

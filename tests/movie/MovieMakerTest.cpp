@@ -22,6 +22,7 @@
 #include "tests/movie/MovieTestMedia.h"
 #include "tests/support/GuiTestEnvironment.h"
 #include "tests/support/MessageBoxRecorder.h"
+#include "tests/support/PumpUntil.h"
 #include "tests/support/SoundSinkTap.h"
 #include "ui/wxTimeSpanCtrl.h"
 
@@ -141,16 +142,6 @@ protected:
             wxYield();
         }
     }
-    static bool WaitFor(const std::function<bool()>& condition, int milliseconds)
-    {
-        for (int waited = 0; waited < milliseconds; waited += 10) {
-            if (condition())
-                return true;
-            Drain();
-            wxMilliSleep(10);
-        }
-        return condition();
-    }
     static void Screenshot(const wxString& name)
     {
         wxString folder;
@@ -241,7 +232,7 @@ TEST_F(MovieMakerTest, ANewProjectCollectsFramesAndComesBackAsLeft)
     EXPECT_EQ(player->GetTimeText(), wxT("00:00:00 / 00:00:06"));
     Click(player, MM_PLAY_ID);
     EXPECT_FALSE(player->IsPlayShown());
-    WaitFor([&] { return player->GetRenderer()->GetPosition() >= 1000; }, 3000);
+    PumpUntil([&] { return player->GetRenderer()->GetPosition() >= 1000; }, "the preview to play past one second");
     // The clip's sound plays with it, never ahead of the picture.
     const double heard = static_cast<double>(sound.FramesPlayed()) / 44100;
     EXPECT_GT(heard, 0.25);
@@ -249,7 +240,7 @@ TEST_F(MovieMakerTest, ANewProjectCollectsFramesAndComesBackAsLeft)
     Screenshot(wxT("movie-maker.png"));
     // Near the end the preview finishes by itself and rewinds.
     player->GetRenderer()->SetPosition(5600);
-    EXPECT_TRUE(WaitFor([&] { return player->IsPlayShown(); }, 3000));
+    EXPECT_TRUE(PumpUntil([&] { return player->IsPlayShown(); }, "the preview to finish and rewind"));
     EXPECT_EQ(player->GetRenderer()->GetPosition(), 0);
 
     const wxString movie = folder + wxT("/made.avi");

@@ -15,6 +15,7 @@
 #include "tests/movie/MovieTestEnvironment.h"
 #include "tests/movie/MovieTestMedia.h"
 #include "tests/support/SoundSinkTap.h"
+#include "tests/support/WaitUntil.h"
 
 namespace {
 
@@ -61,12 +62,12 @@ protected:
     }
     static void RunToEnd(PreviewEngine& preview)
     {
-        const Clock::time_point limit = Clock::now() + std::chrono::seconds(10);
-        while (!preview.Finished() && Clock::now() < limit) {
+        const auto feed = [&] {
             preview.FeedSound();
             std::this_thread::sleep_for(std::chrono::milliseconds(20));
-        }
-        ASSERT_TRUE(preview.Finished());
+        };
+        testwait::Reported(testwait::PollUntil([&] { return preview.Finished(); }, feed, testwait::kWaitLimit),
+            "the preview to finish", testwait::kWaitLimit);
     }
 
     // The tone of the test clips is 440 Hz: the part of a block played from media time t matches
@@ -109,7 +110,7 @@ TEST_F(PreviewSoundTest, AClipsSoundPlaysWholeFromItsInInStepWithThePicture)
     EXPECT_TRUE(preview->IsSounding());
     RunToEnd(*preview);
     const Clock::time_point pictureEnd = Clock::now();
-    ASSERT_TRUE(tap.WaitUntil([&] { return tap.Ended(1); }, 3000));
+    ASSERT_TRUE(WaitUntil([&] { return tap.Ended(1); }, "the sound to play its end"));
 
     const std::vector<SoundSinkTap::Block> blocks = tap.Blocks();
     ASSERT_EQ(tap.OutputsMade(), 1);
@@ -139,7 +140,7 @@ TEST_F(PreviewSoundTest, PauseHoldsTheSoundAndAMovedPositionPlaysFromThere)
     preview->Run();
     RunFor(*preview, 0.3);
     preview->Pause();
-    const int64_t held = tap.FramesPlayedOnceStill(100, 3000);
+    const int64_t held = tap.FramesPlayedOnceStill(100, 60000);
     EXPECT_GT(held, 0);
     RunFor(*preview, 0.3);
     EXPECT_EQ(tap.FramesPlayed(), held);
@@ -150,7 +151,7 @@ TEST_F(PreviewSoundTest, PauseHoldsTheSoundAndAMovedPositionPlaysFromThere)
     preview->Run();
     preview->SetPosition(2.5005);
     RunToEnd(*preview);
-    ASSERT_TRUE(tap.WaitUntil([&] { return tap.Ended(2); }, 3000));
+    ASSERT_TRUE(WaitUntil([&] { return tap.Ended(2); }, "the second output to play its end"));
     ASSERT_EQ(tap.OutputsMade(), 2);
     std::vector<SoundSinkTap::Block> moved;
     for (const SoundSinkTap::Block& block : tap.Blocks())

@@ -17,6 +17,7 @@
 #include "tests/movie/MovieTestEnvironment.h"
 #include "tests/movie/MovieTestMedia.h"
 #include "tests/support/GuiTestEnvironment.h"
+#include "tests/support/PumpUntil.h"
 
 extern char** environ;
 
@@ -45,9 +46,8 @@ protected:
         window->Show();
         window->Raise();
         // Mapped and placed before the pointer goes there.
-        for (int i = 0; i < 100 && !strip->IsShownOnScreen(); ++i)
-            Pump(10);
-        Pump(300);
+        PumpUntil([&] { return strip->IsShownOnScreen(); }, "the strip to be on the screen");
+        PumpFor(std::chrono::milliseconds(300));
     }
     void TearDown() override
     {
@@ -57,14 +57,6 @@ protected:
         wxTheApp->ProcessIdle();
     }
 
-    static void Pump(int milliseconds)
-    {
-        for (int waited = 0; waited < milliseconds; waited += 10) {
-            DrainGuiEvents();
-            wxYield();
-            wxMilliSleep(10);
-        }
-    }
     wxString Order() const
     {
         wxString text;
@@ -117,12 +109,9 @@ protected:
             return false;
         int status = 0;
         // The toolkit runs its own loop while the drag lasts; between, this one keeps the window alive.
-        for (int waited = 0; waited < 15000; waited += 10) {
-            if (waitpid(child, &status, WNOHANG) == child) {
-                Pump(200);
-                return WIFEXITED(status) && WEXITSTATUS(status) == 0;
-            }
-            Pump(10);
+        if (PumpUntil([&] { return waitpid(child, &status, WNOHANG) == child; }, "xdotool's drag to end")) {
+            PumpFor(std::chrono::milliseconds(200));
+            return WIFEXITED(status) && WEXITSTATUS(status) == 0;
         }
         kill(child, SIGKILL);
         waitpid(child, &status, 0);
@@ -171,7 +160,7 @@ TEST_F(StripDragTest, DraggingAFrameWithThePointerMovesItWithItsTransition)
             frames.Insert(item, -1);
         frames.current = 0;
         strip->RefreshItems();
-        Pump(100);
+        PumpFor(std::chrono::milliseconds(100));
         ASSERT_EQ(Order(), wxT("a T b T c T"));
 
         const wxPoint to = c.to == -1 ? PastTheEnd()

@@ -41,7 +41,7 @@ public:
     // While held, uploads arrive but are not answered until released (or the peer goes).
     void HoldUploads(bool hold);
     // Waits until an upload is waiting in the hold; false after the time-out.
-    bool WaitForHeldUpload(int timeoutMs = 10000);
+    bool WaitForHeldUpload(int timeoutMs = 60000);
     // Replaces the answer to one REST method by a fixed body (a truncated or non-XML reply, say).
     void OverrideMethod(const std::string& method, const std::string& body);
 

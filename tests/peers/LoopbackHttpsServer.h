@@ -90,7 +90,7 @@ public:
     // Bodies above this are counted but not kept (default 64 MB).
     void SetBodyLimit(size_t bytes) { bodyLimit = bytes; }
     // Waits until at least count requests arrived; false after the time-out.
-    bool WaitForRequests(size_t count, int timeoutMs = 10000) const;
+    bool WaitForRequests(size_t count, int timeoutMs = 60000) const;
 
 private:
     void Accept();

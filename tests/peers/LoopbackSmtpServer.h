@@ -42,7 +42,7 @@ public:
     std::vector<SmtpPeerMessage> Messages() const;
     std::vector<std::string> Commands() const;
     bool SawCommand(const std::string& verb) const;  // e.g. "AUTH", "STARTTLS", any letter case
-    bool WaitForMessages(size_t count, int timeoutMs = 10000) const;
+    bool WaitForMessages(size_t count, int timeoutMs = 60000) const;
 
 private:
     void Accept();

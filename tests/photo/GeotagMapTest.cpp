@@ -80,12 +80,12 @@ protected:
     {
         window = SetGPSLocation::Open(source.list, owner);
         if (window) {
-            EXPECT_TRUE(WaitFor(
+            EXPECT_TRUE(PumpUntil(
                 [this] {
                     return ShowsPage(window->GetBrowser(), wxT("GeoCode.html")) &&
                            ScriptResult(window->GetBrowser(), wxT("typeof window.geotagChoose")) == wxT("function");
                 },
-                10000))
+                "the geotag page and its script"))
                 << ScriptResult(window->GetBrowser(), wxT("document.readyState + ' ' + typeof L"));
         }
         return window;
@@ -119,16 +119,16 @@ TEST_F(GeotagTest, PageReportsThePositionAndSavesTheCurrentPhoto)
         EXPECT_EQ(messages.boxes[0].title, wxT("Message"));
     }
     RunOnPage(wxT("geotagChoose(48.2, 16.37);"));
-    ASSERT_TRUE(WaitFor([this] { return window->GetLatitude() != NO_POSITION; }));
+    ASSERT_TRUE(PumpUntil([this] { return window->GetLatitude() != NO_POSITION; }, "the chosen position"));
     EXPECT_DOUBLE_EQ(window->GetLatitude(), 48.2);
     EXPECT_DOUBLE_EQ(window->GetLongitude(), 16.37);
-    WaitFor([] { return false; }, 200);
+    PumpFor(std::chrono::milliseconds(200));
     EXPECT_TRUE(ShowsPage(window->GetBrowser(), wxT("GeoCode.html"))) << "the map stays after a position change";
     Screenshot(wxT("geotag-window"));
 
     MessageBoxRecorder messages;
     RunOnPage(wxT("document.getElementById('save').click();"));
-    ASSERT_TRUE(WaitFor([&] { return !messages.boxes.empty(); }));
+    ASSERT_TRUE(PumpUntil([&] { return !messages.boxes.empty(); }, "the saved message"));
     EXPECT_EQ(messages.boxes[0].message, wxT("The selected photo has been geotagged to the current location"));
     EXPECT_TRUE(ShowsPage(window->GetBrowser(), wxT("GeoCode.html")));
     EXPECT_DOUBLE_EQ(first->latitude, 48.2);
@@ -190,7 +190,7 @@ TEST_F(GeotagTest, CommandsFromOtherPagesAndPositionsThatAreNoneSaveNothing)
     const wxString other = source.folder + wxT("/other.html");
     wxFile(other, wxFile::write).Write(wxT("<html><head><title>Other</title></head></html>"));
     window->GetBrowser()->Navigate(wxT("file://") + other);
-    ASSERT_TRUE(WaitFor([this] { return ShowsPage(window->GetBrowser(), wxT("other.html")); }, 10000));
+    ASSERT_TRUE(PumpUntil([this] { return ShowsPage(window->GetBrowser(), wxT("other.html")); }, "the other page"));
     MessageBoxRecorder messages;
     EXPECT_FALSE(window->OnBeforeNavigate(wxT("zkcmd:zkgeosave(48.2,16.37)")));
     EXPECT_TRUE(messages.boxes.empty());
@@ -276,7 +276,7 @@ protected:
     void ShowView()
     {
         view->ShowTools();
-        ASSERT_TRUE(WaitFor([this] { return ShowsPage(view, wxT(".html")); }, 10000));
+        ASSERT_TRUE(PumpUntil([this] { return ShowsPage(view, wxT(".html")); }, "a map page"));
     }
 
     PhotoSource source;
@@ -314,9 +314,10 @@ TEST_F(MapViewTest, MarkersLinkToEachOtherAndCountTheLocatedPhotos)
     EXPECT_TRUE(view->GetLoadedAddress().Contains(wxT("?f=")));
     EXPECT_EQ(view->GetStatusText(), wxT("My Computer, 2 located photos"));
     // The page reads the file and draws both markers.
-    ASSERT_TRUE(WaitFor([this] { return ScriptResult(view, wxT("window.mapMarkerCount")) == wxT("2"); }, 10000))
+    ASSERT_TRUE(PumpUntil(
+        [this] { return ScriptResult(view, wxT("window.mapMarkerCount")) == wxT("2"); }, "both markers on the map"))
         << ScriptResult(view, wxT("window.mapMarkerCount"));
-    WaitFor([] { return false; }, 800);
+    PumpFor(std::chrono::milliseconds(800));
     Screenshot(wxT("map-view"));
 }
 
@@ -354,5 +355,5 @@ TEST_F(MapViewTest, ThePhotoPageShowsTheMapAsItsMapView)
     page.page->ShowNodeContent(source.list);
     EXPECT_NE(dynamic_cast<GoogleMapControl*>(page.page->GetMapView()), nullptr);
     page.page->ShowView(6107);
-    ASSERT_TRUE(WaitFor([] { return wxFileExists(GoogleMapControl::MarkersPath()); }, 10000));
+    ASSERT_TRUE(PumpUntil([] { return wxFileExists(GoogleMapControl::MarkersPath()); }, "the markers file"));
 }

@@ -115,7 +115,7 @@ struct Database {
         registry.AddNode(node);
         // The library lists its photos as the program does at its start.
         node->LoadPhotos(nullptr);
-        WaitFor([this] { return !node->IsDatabaseScanning(); });
+        PumpUntil([this] { return !node->IsDatabaseScanning(); }, "the library's scan to end");
     }
     size_t PhotoCount(const wxString& path)
     {

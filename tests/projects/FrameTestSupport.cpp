@@ -53,7 +53,7 @@ ViewWindow::ViewWindow(const wxSize& client)
     view->SetZoomRange(10, 200);
     frame->Show();
     view->SetSize(wxRect(wxPoint(0, 0), client));
-    WaitFor([&] { return view->GetClientSize() == client; });
+    PumpUntil([&] { return view->GetClientSize() == client; }, "the view to take the client size");
     Drain();
 }
 

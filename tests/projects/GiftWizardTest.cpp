@@ -97,11 +97,12 @@ protected:
     bool PicturesShown() const
     {
         const ContentItemList* list = wizard->GetProductPanel()->GetProductList();
-        return WaitFor([list] { return list->CountThumbnails() == list->GetCount(); });
+        return PumpUntil([list] { return list->CountThumbnails() == list->GetCount(); }, "every product's picture");
     }
     bool Closed() const
     {
-        return WaitFor([] { return !wxWindow::FindWindowByName(wxT("GiftGenerator")) && !GetGiftCatalog(); });
+        return PumpUntil([] { return !wxWindow::FindWindowByName(wxT("GiftGenerator")) && !GetGiftCatalog(); },
+            "the gift wizard and its catalogue to be gone");
     }
 
     wxFrame* owner = nullptr;

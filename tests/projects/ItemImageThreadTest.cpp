@@ -137,7 +137,8 @@ protected:
     }
     bool Ended(ItemImageThread* thread) const
     {
-        return WaitFor([thread] { return !ThreadRegistry::Current()->Contains(thread); }, 30000);
+        return PumpUntil([thread] { return !ThreadRegistry::Current()->Contains(thread); },
+            "the worker to leave the thread registry");
     }
     wxArrayString Files() const
     {

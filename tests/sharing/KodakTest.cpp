@@ -16,6 +16,7 @@
 #include "tests/peers/PartnerPeer.h"
 #include "tests/sharing/ServiceTestSupport.h"
 #include "tests/sharing/SharingTestEnvironment.h"
+#include "tests/support/WaitUntil.h"
 
 namespace {
 
@@ -47,9 +48,7 @@ struct KodakFixture : ::testing::Test {
 
     static void WaitForListing(NodeKodakGallery& kodak)
     {
-        for (int i = 0; i < 500 && kodak.IsScanning(); ++i)
-            std::this_thread::sleep_for(std::chrono::milliseconds(10));
-        ASSERT_FALSE(kodak.IsScanning());
+        WaitUntil([&] { return !kodak.IsScanning(); }, "the Kodak listing to end");
     }
 
     std::vector<std::string> Names(NodeKodakGallery& kodak)

@@ -102,8 +102,9 @@ protected:
         }
         ScreenShot(wizard, shot + "-wizard");
         ClickButton(wizard, DlgUploadMedia::kUploadId);
-        ASSERT_TRUE(PumpUntil([&] { return parent->notices.size() == 2; }));
-        ASSERT_TRUE(PumpUntil([&] { return !source.IsTransferThreadRunning() && !source.HasPendingTransfers(); }));
+        ASSERT_TRUE(PumpUntil([&] { return parent->notices.size() == 2; }, "both of the wizard's closing notices"));
+        ASSERT_TRUE(PumpUntil([&] { return !source.IsTransferThreadRunning() && !source.HasPendingTransfers(); },
+            "the uploads to be sent"));
         ScreenShot(nullptr, shot + "-transfer");
     }
 
@@ -192,7 +193,7 @@ TEST_F(ServiceWalkthrough, KodakSignsInMakesAnAlbumAndTakesThreePhotos)
     kodak.SetName(wxT("Kodak Gallery"));
     auto photos = Media("kg", false);
     Walk(kodak, photos.get(), {wxT("Summer & Sea")}, wxT("Walk"), "kodakgallery");
-    ASSERT_TRUE(PumpUntil([&] { return !kodak.IsScanning(); }));
+    ASSERT_TRUE(PumpUntil([&] { return !kodak.IsScanning(); }, "the Kodak listing to end"));
     const auto uploads = peer.Uploads();
     ASSERT_EQ(uploads.size(), 3u);
     for (const auto& upload : uploads)
@@ -217,7 +218,8 @@ TEST_F(ServiceWalkthrough, TinyPicTakesThreePhotosDroppedOnItsTransferWindow)
     ScreenShot(nullptr, "tinypic-dropped");
     if (!tinypic.IsTransferThreadRunning())
         tinypic.StartTransferThread();
-    ASSERT_TRUE(PumpUntil([&] { return peer.Uploads().size() == 3 && !tinypic.IsTransferThreadRunning(); }));
+    ASSERT_TRUE(PumpUntil(
+        [&] { return peer.Uploads().size() == 3 && !tinypic.IsTransferThreadRunning(); }, "three uploads to TinyPic"));
     ScreenShot(nullptr, "tinypic-transfer");
     // The photos of this run are the source's own now.
     ContentItemList* own = tinypic.GetItemList(MEDIA_PHOTO);

@@ -14,6 +14,7 @@
 #include "sharing/flickr/NodeFlickr.h"
 #include "tests/peers/FlickrPeer.h"
 #include "tests/sharing/SharingTestEnvironment.h"
+#include "tests/support/WaitUntil.h"
 
 namespace {
 
@@ -22,10 +23,12 @@ const char kSecret[] = "0011223344";
 
 void WaitForIdle(VynNode& node)
 {
-    for (int i = 0; i < 2000 && node.HasPendingTransfers(); ++i) {
-        DrainEvents();
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    }
+    WaitUntil(
+        [&] {
+            DrainEvents();
+            return !node.HasPendingTransfers();
+        },
+        "the transfer queue to be sent");
     node.StopTransfer();
     DrainEvents();
 }
@@ -100,8 +103,7 @@ TEST(TransferQueueTest, SignedOutSourceSignsInOnTheGuiThreadThenSends)
     std::unique_ptr<ContentItemList> items(ThreePhotos(disk));
     ASSERT_TRUE(flickr.QueueTransfer(items.get(), true));
     // The worker ends at once, keeping the items; nothing was sent yet.
-    for (int i = 0; i < 400 && flickr.HasPendingTransfers(); ++i)
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    ASSERT_TRUE(WaitUntil([&] { return !flickr.HasPendingTransfers(); }, "the worker to end before signing in"));
     EXPECT_EQ(flickr.GetTransferQueue()->GetCount(), 3u);
     EXPECT_TRUE(peer.Uploads().empty());
     EXPECT_FALSE(flickr.IsLoggedIn());

@@ -139,7 +139,7 @@ TEST_F(TransferWindowTest, IdleQueueWaitsForStartAndAFailedItemStaysMarked)
 
     ClickButton(window->GetFrame(), NodeTransferStatusDlg::kStartStopId);
     EXPECT_EQ(window->GetButtonText(), wxT("Stop Transfer"));
-    ASSERT_TRUE(PumpUntil([&] { return !flickr.IsTransferThreadRunning(); }));
+    ASSERT_TRUE(PumpUntil([&] { return !flickr.IsTransferThreadRunning(); }, "the Flickr transfer to end"));
     Pump();
 
     const auto uploads = peer.Uploads();
@@ -185,7 +185,7 @@ TEST_F(TransferWindowTest, StopDuringAnUploadKeepsTheWindowAnsweringAndTheRestQu
     EXPECT_EQ(CurrentWindow(), window);
 
     peer.HoldUploads(false);
-    ASSERT_TRUE(PumpUntil([&] { return !window->IsStopping(); }));
+    ASSERT_TRUE(PumpUntil([&] { return !window->IsStopping(); }, "the window to stop its transfer"));
     EXPECT_EQ(peer.Uploads().size(), 1u);
     EXPECT_EQ(flickr.GetTransferQueue()->GetCount(), 2u);
     EXPECT_EQ(window->GetButtonText(), wxT("Start Transfer"));
@@ -206,7 +206,7 @@ TEST_F(TransferWindowTest, ClosedDuringARunTheTransferGoesOnAndReopensWithTheQue
     ASSERT_TRUE(flickr.QueueTransfer(items.get(), true));
     ASSERT_TRUE(peer.WaitForHeldUpload());
     Window()->GetFrame()->Close();
-    ASSERT_TRUE(PumpUntil([&] { return CurrentWindow() == nullptr; }));
+    ASSERT_TRUE(PumpUntil([&] { return CurrentWindow() == nullptr; }, "the transfer window to close"));
     EXPECT_TRUE(flickr.HasPendingTransfers());
 
     NodeTransferStatusDlg* reopened = Window();
@@ -216,7 +216,7 @@ TEST_F(TransferWindowTest, ClosedDuringARunTheTransferGoesOnAndReopensWithTheQue
     EXPECT_TRUE(reopened->GetGrid()->IsShown());
 
     peer.HoldUploads(false);
-    ASSERT_TRUE(PumpUntil([&] { return !flickr.IsTransferThreadRunning(); }));
+    ASSERT_TRUE(PumpUntil([&] { return !flickr.IsTransferThreadRunning(); }, "the Flickr transfer to end"));
     Pump();
     EXPECT_EQ(peer.Uploads().size(), 3u);
     EXPECT_EQ(reopened->GetGrid()->GetNumberRows(), 0);
@@ -368,11 +368,11 @@ TEST_F(TransferWindowTest, UploadWizardSendsThePhotosIntoTheChosenSet)
     EXPECT_TRUE(albums->IsEnabled());
     albums->SetStringSelection(wxT("Trip"));
     ClickButton(wizard, DlgUploadMedia::kUploadId);
-    ASSERT_TRUE(PumpUntil([&] { return parent->notices.size() == 2; }));
+    ASSERT_TRUE(PumpUntil([&] { return parent->notices.size() == 2; }, "both of the wizard's closing notices"));
     EXPECT_EQ(parent->notices[0], std::make_pair(1, static_cast<void*>(&fresh)));
     EXPECT_EQ(parent->notices[1], std::make_pair(0, static_cast<void*>(nullptr)));
-    ASSERT_TRUE(PumpUntil([&] { return peer.SetPhotos("77").size() == 3; }));
-    ASSERT_TRUE(PumpUntil([&] { return !fresh.IsTransferThreadRunning(); }));
+    ASSERT_TRUE(PumpUntil([&] { return peer.SetPhotos("77").size() == 3; }, "three photos in the new set"));
+    ASSERT_TRUE(PumpUntil([&] { return !fresh.IsTransferThreadRunning(); }, "the new source's transfer to end"));
     EXPECT_NE(windowOf(fresh), nullptr);
     parent->Destroy();
     Pump();
@@ -389,7 +389,8 @@ TEST_F(TransferWindowTest, UploadWizardWithNoAlbumKeepsTheItemsAlbum)
     wizard->Show();
     wizard->GetAlbumChoice()->SetSelection(0);
     ClickButton(wizard, DlgUploadMedia::kUploadId);
-    ASSERT_TRUE(PumpUntil([&] { return peer.Uploads().size() == 2 && !flickr.IsTransferThreadRunning(); }));
+    ASSERT_TRUE(PumpUntil(
+        [&] { return peer.Uploads().size() == 2 && !flickr.IsTransferThreadRunning(); }, "two uploads to Flickr"));
     // The first kept its set, the second went without one.
     EXPECT_EQ(peer.SetPhotos("77").size(), 1u);
     parent->Destroy();

@@ -1,45 +1,21 @@
-// Driving the upload window and the transfer window under a real display: events pumped until a
-// condition holds, the wizard's closing notices, a radio button chosen as a click does, and a
-// screenshot of the screen once the windows have drawn (only with VYN_SCREENSHOT_DIR set).
+// Driving the upload window and the transfer window under a real display: events pumped, the wizard's
+// closing notices, a radio button chosen as a click does, and a screenshot of the screen once the windows
+// have drawn (only with VYN_SCREENSHOT_DIR set).
 #pragma once
 #include <wx/app.h>
-#include <wx/evtloop.h>
 #include <wx/frame.h>
 #include <wx/radiobut.h>
 #include <wx/utils.h>
 
-#include <chrono>
 #include <string>
-#include <thread>
 #include <utility>
 #include <vector>
 
 #include "app/common/ProgramEvents.h"
 #include "tests/support/GuiTestEnvironment.h"
+#include "tests/support/PumpUntil.h"
 
-// Queued calls, window-system events and timers, then idle time (where closed windows are destroyed).
-inline void Pump()
-{
-    DrainGuiEvents();
-    if (wxEventLoopBase* loop = wxEventLoopBase::GetActive())
-        while (loop->Pending())
-            loop->Dispatch();
-    if (wxTheApp)
-        wxTheApp->ProcessIdle();
-}
-
-// Runs events until the condition holds; false after about ten seconds.
-template <typename Condition>
-bool PumpUntil(Condition condition)
-{
-    for (int i = 0; i < 2000; ++i) {
-        Pump();
-        if (condition())
-            return true;
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    }
-    return false;
-}
+inline void Pump() { PumpGuiEvents(); }
 
 // Records the wizard's closing notices to its parent.
 struct NoticeFrame : wxFrame {

@@ -33,22 +33,9 @@ public:
     // The frames played once no block has landed for quietMs (or after limitMs): a block the sink had
     // begun can still land while a pause reaches it, and on a loaded machine that outlasts a fixed wait.
     int64_t FramesPlayedOnceStill(int quietMs, int limitMs) const;
-    // Waits up to the given milliseconds until the condition holds, checking every 5 ms.
-    template <typename Condition> bool WaitUntil(Condition condition, int milliseconds) const;
 
     struct Shared;
 
 private:
     std::shared_ptr<Shared> shared;
 };
-
-template <typename Condition> bool SoundSinkTap::WaitUntil(Condition condition, int milliseconds) const
-{
-    const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(milliseconds);
-    while (!condition()) {
-        if (std::chrono::steady_clock::now() > until)
-            return false;
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    }
-    return true;
-}

@@ -86,7 +86,7 @@ TEST_F(ProgramStartTest, OnlyFilesSignedByTheProductKeyStart)
     const pid_t pid = StartVerifiedProgram(path, {"/Lde_DE", "two words"}, productKey.publicKey, &check);
     ASSERT_GT(pid, 0);
     int code = -1;
-    EXPECT_EQ(WaitForProgram(pid, 10000, &code), ProgramWait::Ended);
+    EXPECT_EQ(WaitForProgram(pid, kProgramEndMs, &code), ProgramWait::Ended);
     EXPECT_EQ(code, 0);
     EXPECT_EQ(ReadWholeFile(marker), "/Lde_DE\ntwo words\n");
 }
@@ -123,8 +123,7 @@ TEST_F(ProgramStartTest, QuitRequestReachesOnlyVynManagerOfThisUser)
     const std::string record = folder + "/sigterm";
     const pid_t vyn = SpawnProgram(VynManagerStandIn(), {record});
     ASSERT_GT(vyn, 0);
-    for (int i = 0; i < 500 && access((record + ".ready").c_str(), F_OK) != 0; ++i)
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    ASSERT_TRUE(WaitUntil([&] { return access((record + ".ready").c_str(), F_OK) == 0; }, "the stand-in to be ready"));
     const pid_t other = SpawnProgram("/bin/sleep", {"5"});
     ASSERT_GT(other, 0);
 
@@ -143,7 +142,7 @@ TEST_F(ProgramStartTest, QuitRequestReachesOnlyVynManagerOfThisUser)
         EXPECT_EQ(request.sent, c.sent) << c.id;
     }
     int code = -1;
-    EXPECT_EQ(WaitForProgram(vyn, 5000, &code), ProgramWait::Ended);
+    EXPECT_EQ(WaitForProgram(vyn, kProgramEndMs, &code), ProgramWait::Ended);
     EXPECT_EQ(code, 0);
     EXPECT_EQ(ReadWholeFile(record), "SIGTERM\n");
     EXPECT_EQ(WaitForProgram(other, 0, &code), ProgramWait::Running);

@@ -5,6 +5,11 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/WaitUntil.h"
+
+// How long a started program may take to end, as the updater's own wait takes it (milliseconds).
+constexpr int kProgramEndMs = std::chrono::milliseconds(testwait::kWaitLimit).count();
+
 struct TestKeyPair {
     std::string privateKey;
     std::string publicKey;

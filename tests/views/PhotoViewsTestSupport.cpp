@@ -151,17 +151,6 @@ void Drain()
     }
 }
 
-bool WaitFor(const std::function<bool()>& condition, int milliseconds)
-{
-    for (int waited = 0; waited < milliseconds; waited += 10) {
-        if (condition())
-            return true;
-        Drain();
-        wxMilliSleep(10);
-    }
-    return condition();
-}
-
 void Screenshot(const wxString& name)
 {
     wxString folder;

@@ -8,6 +8,8 @@
 #include <wx/event.h>
 #include <wx/string.h>
 
+#include "tests/support/PumpUntil.h"
+
 class ContentItemList;
 class CIPhoto;
 class NodeDisk;
@@ -56,6 +58,5 @@ void PressKey(wxWindow* window, int code, bool control = false, bool shift = fal
 // The indexes of the list's selected items, in order.
 std::vector<long> SelectedIndexes(const ContentItemList& list);
 void Drain();
-bool WaitFor(const std::function<bool()>& condition, int milliseconds = 5000);
 // Saves the screen as build/screenshots/<name>.png when VYN_SCREENSHOT_DIR names a folder.
 void Screenshot(const wxString& name);

@@ -177,13 +177,13 @@ TEST_F(SlideShowTest, MusicStartsTheShowAndRepeats)
     ASSERT_TRUE(player->GetMedia());
     if (!player->IsStarted()) {
         EXPECT_EQ(kMusicWaitTimerId, player->GetTimer().GetId()) << "waiting for the music, two seconds at most";
-        WaitFor([&] { return player->IsStarted(); }, 1500);
+        testwait::PollUntil([&] { return player->IsStarted(); }, PumpAndRest, std::chrono::milliseconds(1500));
     }
     if (!player->IsStarted())
         Fire(player);
     ASSERT_TRUE(player->IsStarted());
     EXPECT_EQ(kSlideTimerId, player->GetTimer().GetId());
-    if (WaitFor([&] { return player->GetMusicRepeats() >= 2; }, 4000)) {
+    if (testwait::PollUntil([&] { return player->GetMusicRepeats() >= 2; }, PumpAndRest, std::chrono::seconds(4))) {
         EXPECT_EQ(0, player->GetIndex()) << "the music's repeats leave the slide timer alone";
     }
 }
@@ -197,7 +197,7 @@ TEST_F(SlideShowTest, ATextFileAsMusicStillShowsThePhotos)
     ASSERT_TRUE(show && show->ChooseMusic(fake));
     ASSERT_TRUE(show->Play());
     SlideShowPlayer* player = show->GetPlayer();
-    WaitFor([&] { return player->IsStarted(); }, 1000);
+    testwait::PollUntil([&] { return player->IsStarted(); }, PumpAndRest, std::chrono::seconds(1));
     if (!player->IsStarted())
         Fire(player);
     EXPECT_TRUE(player->IsStarted());

@@ -69,7 +69,7 @@ TEST_F(GridTest, LoaderFillsTheCellsTheGeometryPlaces)
     ASSERT_EQ(grid, fixture.page->GetCurrentView());
     EXPECT_TRUE(grid->IsShown());
     source.list->StartLoadThread(320, 320, fixture.page);
-    ASSERT_TRUE(WaitFor([&] { return source.list->CountThumbnails() == 12; }));
+    ASSERT_TRUE(PumpUntil([&] { return source.list->CountThumbnails() == 12; }, "twelve thumbnails"));
     EXPECT_EQ(12, grid->GetVisibleCount());
     const int width = grid->wxWindow::GetClientSize().GetWidth();
     const int columns = width / 176;
@@ -86,7 +86,7 @@ TEST_F(GridTest, RepaintDrawsTheSamePixelsAndFollowsAReplacedThumbnail)
 {
     Show(6);
     source.list->StartLoadThread(320, 320, fixture.page);
-    ASSERT_TRUE(WaitFor([&] { return source.list->CountThumbnails() == 6; }));
+    ASSERT_TRUE(PumpUntil([&] { return source.list->CountThumbnails() == 6; }, "six thumbnails"));
     const auto paint = [this] { return Paint(); };
     const wxImage first = paint();
     const wxImage second = paint();
@@ -120,7 +120,7 @@ TEST_F(GridTest, AThinPhotoDoesNotHideTheCellsAfterIt)
 {
     Show(4);
     source.list->StartLoadThread(320, 320, fixture.page);
-    ASSERT_TRUE(WaitFor([&] { return source.list->CountThumbnails() == 4; }));
+    ASSERT_TRUE(PumpUntil([&] { return source.list->CountThumbnails() == 4; }, "four thumbnails"));
     source.list->StopLoadThread();
     source.list->thumbnailsEnabled = false;
     const auto paint = [this] { return Paint(); };

@@ -88,14 +88,15 @@ TEST(Walkthrough, ANewUserBrowsesFiltersZoomsTurnsSortsDeletesAndShowsPhotos)
         files.Add(path);
     ASSERT_EQ(paths.size(), library->ImportFiles(files, true));
     ContentItemList* photos = library->LoadPhotos(fixture.page);
-    ASSERT_TRUE(WaitFor([&] { return !library->IsDatabaseScanning() && photos->GetCount() == 200; }, 20000));
+    ASSERT_TRUE(PumpUntil(
+        [&] { return !library->IsDatabaseScanning() && photos->GetCount() == 200; }, "the scan of the 200 photos"));
 
     // Browse: the grid fills from the loader.
     PhotoEnvelope* page = fixture.page;
     page->ShowNodeContent(photos);
     ThumbnailControl* grid = page->GetThumbnailView();
     photos->StartLoadThread(320, 320, page);
-    ASSERT_TRUE(WaitFor([&] { return photos->CountThumbnails() >= 24; }, 20000));
+    ASSERT_TRUE(PumpUntil([&] { return photos->CountThumbnails() >= 24; }, "the first 24 thumbnails"));
     Drain();
     EXPECT_NE(wxString::npos, grid->GetStatusText().Find(wxT("200 photos")));
     Screenshot(wxT("photo_page"));
@@ -243,7 +244,7 @@ TEST(Walkthrough, ANewUserBrowsesFiltersZoomsTurnsSortsDeletesAndShowsPhotos)
     ASSERT_TRUE(show->Play());
     SlideShowPlayer* player = show->GetPlayer();
     ASSERT_NE(nullptr, player);
-    EXPECT_TRUE(WaitFor([&] { return player->IsStarted(); }, 3000));
+    EXPECT_TRUE(PumpUntil([&] { return player->IsStarted(); }, "the slide show to start"));
     Drain();
     Screenshot(wxT("walkthrough_slideshow"));
     PressKey(player, WXK_ESCAPE, false, false, true);

@@ -11,6 +11,7 @@
 #include <wx/thread.h>
 
 #include "app/common/ThreadRegistry.h"
+#include "tests/support/WaitUntil.h"
 
 namespace {
 
@@ -22,8 +23,7 @@ public:
     void SetUp() override { ASSERT_TRUE(wxInitialize()); }
     void TearDown() override
     {
-        while (liveWorkers.load() != 0)
-            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        WaitUntil([] { return liveWorkers.load() == 0; }, "every worker object to be gone");
         // The last threads are past their destructors; let them leave the toolkit's thread code.
         std::this_thread::sleep_for(std::chrono::milliseconds(50));
         wxUninitialize();
@@ -101,8 +101,7 @@ std::shared_ptr<std::atomic<bool>> Flag(bool value = false) { return std::make_s
 
 void WaitUntilEmpty(const ThreadRegistry& registry)
 {
-    while (registry.Count() != 0)
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    WaitUntil([&] { return registry.Count() == 0; }, "the workers to leave the registry");
 }
 
 } // namespace

@@ -26,7 +26,7 @@ protected:
     {
         controller = AppController::Get();
         ASSERT_NE(controller, nullptr);
-        frametest::WaitFor([&] { return !controller->IsImportRunning(); }, 1000);
+        PumpUntil([&] { return !controller->IsImportRunning(); }, "the first-run import to end");
         Frame()->SelectModeTool(VynFrame::ID_LIBRARY_TOOL);
         controller->SetMode(1);
     }

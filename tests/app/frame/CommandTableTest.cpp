@@ -195,11 +195,13 @@ TEST(MenuCommands, ThePhotoPagesMenuItemsReachThePage)
     command.SetEventObject(frame);
     frame->GetEventHandler()->ProcessEvent(command);
     bool slideShow = false;
-    frametest::WaitFor([&] {
-        for (wxWindow* window : wxTopLevelWindows)
-            slideShow = slideShow || window->GetName() == wxT("SlideShow");
-        return slideShow;
-    }, 100);
+    PumpUntil(
+        [&] {
+            for (wxWindow* window : wxTopLevelWindows)
+                slideShow = slideShow || window->GetName() == wxT("SlideShow");
+            return slideShow;
+        },
+        "the slide show window");
     EXPECT_TRUE(slideShow);
     CloseOtherWindows(frame);
 

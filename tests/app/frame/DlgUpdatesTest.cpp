@@ -12,6 +12,7 @@
 
 #include "app/DlgUpdates.h"
 #include "tests/app/frame/FrameTestSupport.h"
+#include "tests/support/WaitUntil.h"
 
 namespace {
 
@@ -104,8 +105,8 @@ TEST(UpdateSettings, CheckNowStartsTheUpdaterAndSavesLikeOk)
         Click(&d, DlgUpdates::kCheckNowId);
     }), wxID_OK);
     EXPECT_EQ(wxConfigBase::Get()->Read(wxT("/Updates/PeriodId"), wxString()), wxT("-1"));
-    for (int i = 0; i < 200 && ReadAll(record).empty(); ++i)
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    WaitUntil(
+        [&] { return ReadAll(record).find("1.6.79\n") != std::string::npos; }, "the updater's record of its arguments");
     EXPECT_NE(ReadAll(record).find("1.6.79\n"), std::string::npos) << ReadAll(record);
 }
 

@@ -26,7 +26,6 @@
 using frametest::Frame;
 using frametest::Screenshot;
 using frametest::Tree;
-using frametest::WaitFor;
 
 namespace {
 
@@ -43,7 +42,7 @@ void Press(wxWindow* page, int id)
 TEST(EmailWalkthrough, ThreePhotosFromThePhotoPageGoThroughTheUsersSmtpProvider)
 {
     AppController* controller = AppController::Get();
-    ASSERT_TRUE(WaitFor([&] { return !controller->IsImportRunning(); }, 1000));
+    ASSERT_TRUE(PumpUntil([&] { return !controller->IsImportRunning(); }, "the first-run import to end"));
     LoopbackSmtpServer server(LoopbackSmtpServer::Security::StartTls);
     server.SetAccount("ann@example.com", "letmein");
     NetworkSettings settings = GetNetworkSettings();
@@ -103,7 +102,8 @@ TEST(EmailWalkthrough, ThreePhotosFromThePhotoPageGoThroughTheUsersSmtpProvider)
     Press(compose, 10034);
     if (wizard->GetProgress())
         Screenshot("email-5-progress");
-    ASSERT_TRUE(WaitFor([] { return wxWindow::FindWindowByName(wxT("Email Wizard")) == nullptr; }, 3000));
+    ASSERT_TRUE(PumpUntil(
+        [] { return wxWindow::FindWindowByName(wxT("Email Wizard")) == nullptr; }, "the e-mail wizard to close"));
 
     ASSERT_EQ(server.Messages().size(), 1u);
     const SmtpPeerMessage got = server.Messages()[0];

@@ -27,16 +27,15 @@
 #include "ui/content/EnvelopeBase.h"
 
 using frametest::Frame;
+using frametest::RowNamed;
 using frametest::Screenshot;
 using frametest::SendWord;
-using frametest::RowNamed;
 using frametest::Tree;
-using frametest::WaitFor;
 
 TEST(FlickrWalkthrough, SignInBrowseAndUploadThreePhotosIntoASet)
 {
     AppController* controller = AppController::Get();
-    ASSERT_TRUE(WaitFor([&] { return !controller->IsImportRunning(); }, 1000));
+    ASSERT_TRUE(PumpUntil([&] { return !controller->IsImportRunning(); }, "the first-run import to end"));
 
     // The shipped keys sign the peer's requests; every Flickr address points at the peer.
     wxConfigBase* config = wxConfigBase::Get();
@@ -66,7 +65,7 @@ TEST(FlickrWalkthrough, SignInBrowseAndUploadThreePhotosIntoASet)
     ContentItemList* shown = frametest::WaitForShownList(2);
     ASSERT_NE(shown, nullptr);
     EXPECT_EQ(Tree()->GetItemNode(flickrRow)->IsLoggedIn(), true);
-    WaitFor([&] { return shown->CountThumbnails() == 2; });
+    PumpUntil([&] { return shown->CountThumbnails() == 2; }, "the thumbnails of two photos");
     Screenshot("flickr-1-browse");
 
     // The library's three photos (the first start imported them), all going.
@@ -99,7 +98,7 @@ TEST(FlickrWalkthrough, SignInBrowseAndUploadThreePhotosIntoASet)
     transfers->Raise();
     Screenshot("flickr-3-transfer-window");
     peer.HoldUploads(false);
-    ASSERT_TRUE(WaitFor([&] { return peer.SetPhotos("901").size() == 3; }, 2000));
+    ASSERT_TRUE(PumpUntil([&] { return peer.SetPhotos("901").size() == 3; }, "three photos in the Flickr set"));
     transfers->Raise();
     Screenshot("flickr-4-sent");
     EXPECT_EQ(peer.Uploads().size(), 3u);

@@ -14,7 +14,6 @@
 namespace {
 
 using frametest::Frame;
-using frametest::WaitFor;
 
 void WritePhoto(const std::string& path) { WriteJpeg(wxString::FromUTF8(path), 64, 48); }
 
@@ -28,7 +27,7 @@ TEST(MainFrameExit, ClosingStopsARunningImportBeforeTheConfigurationIsWritten)
         for (int i = 0; i < 5; ++i)
             WritePhoto(sub + "/p" + std::to_string(i) + ".jpg");
     }
-    WaitFor([&] { return !controller->IsImportRunning(); }, 1000);  // the first-run import, if any
+    PumpUntil([&] { return !controller->IsImportRunning(); }, "the first-run import, if any, to end");
     MediaImportJob job;
     job.mediaKinds = 3;
     job.searchMode = 3;
@@ -39,7 +38,7 @@ TEST(MainFrameExit, ClosingStopsARunningImportBeforeTheConfigurationIsWritten)
     ASSERT_NE(threads, nullptr);
 
     Frame()->Close(true);
-    ASSERT_TRUE(WaitFor([] { return Frame() == nullptr; }, 500));
+    ASSERT_TRUE(PumpUntil([] { return Frame() == nullptr; }, "the frame to be gone"));
     // The frame's destructor has stopped every worker; the configuration is written only at exit.
     EXPECT_EQ(threads->Count(), 0u);
     wxConfigBase* config = wxConfigBase::Get(false);

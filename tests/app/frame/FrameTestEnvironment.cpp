@@ -44,36 +44,19 @@ VynTreeItem* RowNamed(const wxString& label)
 
 void Pump(int rounds)
 {
-    for (int i = 0; i < rounds; ++i) {
-        if (!wxTheApp)
-            return;
-        wxTheApp->ProcessPendingEvents();
-        if (wxEventLoopBase* active = wxEventLoopBase::GetActive()) {
-            while (active->Pending())
-                active->Dispatch();
-        }
-        wxTheApp->ProcessIdle();
-    }
-}
-
-bool WaitFor(const std::function<bool()>& condition, int rounds)
-{
-    for (int i = 0; i < rounds; ++i) {
-        if (condition())
-            return true;
-        Pump(1);
-        wxMilliSleep(10);
-    }
-    return condition();
+    for (int i = 0; i < rounds; ++i)
+        PumpGuiEvents();
 }
 
 ContentItemList* WaitForShownList(size_t count)
 {
     ContentItemList* shown = nullptr;
-    WaitFor([&] {
-        shown = Frame()->GetPhotoPage()->GetShownList();
-        return shown && shown->GetCount() == count;
-    });
+    PumpUntil(
+        [&] {
+            shown = Frame()->GetPhotoPage()->GetShownList();
+            return shown && shown->GetCount() == count;
+        },
+        "the photo page to show the list");
     return shown && shown->GetCount() == count ? shown : nullptr;
 }
 
@@ -125,13 +108,13 @@ const bool registered = AddGuiTestEnvironment([] {
             return false;
         // The update commands start no real updater here: it would wait for someone to answer its box.
         wxConfigBase::Get()->Write(wxT("/Updates/Setup"), wxString());
-        WaitFor([] { return Frame()->IsShown(); });
+        PumpUntil([] { return Frame()->IsShown(); }, "the frame to be shown");
         return true;
     };
     setup.beforeTearDown = [] {
         if (VynFrame* frame = Frame()) {
             frame->Close(true);
-            WaitFor([] { return wxTopLevelWindows.IsEmpty(); }, 100);
+            PumpUntil([] { return wxTopLevelWindows.IsEmpty(); }, "every window to close");
         }
     };
     return setup;

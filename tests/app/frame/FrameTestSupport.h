@@ -8,6 +8,7 @@
 #include <wx/string.h>
 
 #include "tests/support/MessageBoxRecorder.h"
+#include "tests/support/PumpUntil.h"
 
 class ContentItemList;
 class VynFrame;
@@ -22,8 +23,7 @@ VynFrame* Frame();
 // The frame's navigation tree, and its first source row with exactly this label (null when none).
 VynTreeCtl* Tree();
 VynTreeItem* RowNamed(const wxString& label);
-// Runs queued events, idle handlers and the display until the condition holds or the rounds are used up.
-bool WaitFor(const std::function<bool()>& condition, int rounds = 300);
+// Runs queued events, idle handlers and the display, a few rounds of them (PumpUntil waits for a condition).
 void Pump(int rounds = 5);
 // The photo page's shown list once it holds that many items; null when it does not come to that.
 ContentItemList* WaitForShownList(size_t count);

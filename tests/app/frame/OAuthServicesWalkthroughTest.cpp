@@ -33,7 +33,6 @@ using frametest::RowNamed;
 using frametest::Screenshot;
 using frametest::SendWord;
 using frametest::Tree;
-using frametest::WaitFor;
 
 namespace {
 
@@ -67,7 +66,7 @@ struct PeerPerson {
 void BrowseRow(const wxString& label, size_t count, const char* shot)
 {
     AppController* controller = AppController::Get();
-    ASSERT_TRUE(WaitFor([&] { return !controller->IsImportRunning(); }, 1000));
+    ASSERT_TRUE(PumpUntil([&] { return !controller->IsImportRunning(); }, "the first-run import to end"));
     Frame()->SelectModeTool(VynFrame::ID_LIBRARY_TOOL);
     controller->SetMode(1);
     VynTreeItem* row = RowNamed(label);
@@ -76,7 +75,7 @@ void BrowseRow(const wxString& label, size_t count, const char* shot)
     ContentItemList* shown = frametest::WaitForShownList(count);
     ASSERT_NE(shown, nullptr) << label;
     EXPECT_TRUE(Tree()->GetItemNode(row)->IsLoggedIn());
-    EXPECT_TRUE(WaitFor([&] { return shown->CountThumbnails() == count; }));
+    EXPECT_TRUE(PumpUntil([&] { return shown->CountThumbnails() == count; }, "the list's thumbnails"));
     Screenshot(shot);
 }
 
@@ -135,7 +134,7 @@ TEST(OAuthServicesWalkthrough, MySpaceSignInBrowseAndUploadThreePhotosIntoANewAl
     ASSERT_EQ(person.pages.size(), 1u);
     UploadLibraryIntoNewAlbum(wxT("ZKGO:WIZMYSPACE"), wxT("Upload to MySpace (3 photos)"), wxT("Summer 2026"),
         "myspace-2-upload-wizard");
-    ASSERT_TRUE(WaitFor([&] { return peer.Uploads().size() == 3; }, 2000));
+    ASSERT_TRUE(PumpUntil([&] { return peer.Uploads().size() == 3; }, "three uploads"));
     ShowTransfers("myspace-3-sent");
     const auto albums = peer.Albums();
     ASSERT_EQ(albums.size(), 2u);
@@ -163,7 +162,7 @@ TEST(OAuthServicesWalkthrough, PhotobucketSignInBrowseAndUploadThreePhotosAndAVi
     BrowseRow(wxT("Photobucket"), 2, "photobucket-1-browse");
     UploadLibraryIntoNewAlbum(wxT("ZKGO:WIZPHOTOBUCKET"), wxT("Upload to Photobucket (3 photos)"),
         wxT("Summer 2026"), "photobucket-2-upload-wizard");
-    ASSERT_TRUE(WaitFor([&] { return peer.Uploads().size() == 3; }, 2000));
+    ASSERT_TRUE(PumpUntil([&] { return peer.Uploads().size() == 3; }, "three uploads"));
     ShowTransfers("photobucket-3-sent");
     EXPECT_EQ(peer.Albums().back(), "Summer 2026");
     for (const auto& upload : peer.Uploads())
@@ -192,7 +191,7 @@ TEST(OAuthServicesWalkthrough, PhotobucketSignInBrowseAndUploadThreePhotosAndAVi
     ASSERT_TRUE(wizard->GetAlbumChoice()->SetStringSelection(wxT("Trip A")));
     Screenshot("photobucket-4-video-wizard");
     ClickButton(wizard, DlgUploadMedia::kUploadId);
-    ASSERT_TRUE(WaitFor([&] { return peer.Uploads().size() == 4; }, 2000));
+    ASSERT_TRUE(PumpUntil([&] { return peer.Uploads().size() == 4; }, "four uploads"));
     ShowTransfers("photobucket-5-video-sent");
     const PhotoBucketPeer::Upload video = peer.Uploads().back();
     EXPECT_EQ(video.path, "/album/u42%2FTrip%20A/upload");

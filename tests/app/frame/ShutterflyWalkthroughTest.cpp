@@ -32,7 +32,6 @@ using frametest::RowNamed;
 using frametest::Screenshot;
 using frametest::SendWord;
 using frametest::Tree;
-using frametest::WaitFor;
 
 namespace {
 
@@ -50,7 +49,7 @@ std::vector<std::string> UploadAlbums(const ShutterflyPeer& peer)
 TEST(ShutterflyWalkthrough, SignInUploadAndOrderPrints)
 {
     AppController* controller = AppController::Get();
-    ASSERT_TRUE(WaitFor([&] { return !controller->IsImportRunning(); }, 1000));
+    ASSERT_TRUE(PumpUntil([&] { return !controller->IsImportRunning(); }, "the first-run import to end"));
 
     // The source read its keys when the program started: the peer signs with the same ones.
     wxConfigBase* config = wxConfigBase::Get();
@@ -86,7 +85,7 @@ TEST(ShutterflyWalkthrough, SignInUploadAndOrderPrints)
     ASSERT_NE(shown, nullptr);
     EXPECT_TRUE(shutterfly->IsLoggedIn());
     EXPECT_EQ(peer.TokenPagesShown().size(), 1u);
-    WaitFor([&] { return shown->CountThumbnails() == 3; });
+    PumpUntil([&] { return shown->CountThumbnails() == 3; }, "the thumbnails of three photos");
     Screenshot("shutterfly-1-browse");
 
     // Three library photos into a new album.
@@ -107,14 +106,15 @@ TEST(ShutterflyWalkthrough, SignInUploadAndOrderPrints)
     wizard->GetNewAlbumField()->SetValue(wxT("Garden"));
     Screenshot("shutterfly-2-upload-wizard");
     ClickButton(wizard, DlgUploadMedia::kUploadId);
-    ASSERT_TRUE(WaitFor([&] { return peer.Uploads().size() == 3 && !shutterfly->IsTransferThreadRunning(); }, 3000));
+    ASSERT_TRUE(PumpUntil([&] { return peer.Uploads().size() == 3 && !shutterfly->IsTransferThreadRunning(); },
+        "three uploads to Shutterfly"));
     EXPECT_EQ(UploadAlbums(peer), (std::vector<std::string> {"Garden", "Garden", "Garden"}));
     frametest::Pump(10);
 
     // Order prints: the dated album, one refused upload, the order page once all three are up.
     Tree()->SelectItem(controller->FindNodeItem(controller->GetDatabaseNode()));
     ASSERT_NE(frametest::WaitForShownList(3), nullptr);
-    WaitFor([] { return !wxWindow::FindWindowByName(wxT("Upload Media")); });
+    PumpUntil([] { return !wxWindow::FindWindowByName(wxT("Upload Media")); }, "the upload wizard to close");
     SendWord(wxT("ZKGO:WIZORDERPRINTS"));
     auto* order = dynamic_cast<DlgOrderPrints*>(wxWindow::FindWindowByName(wxT("Upload Media")));
     ASSERT_NE(order, nullptr);
@@ -130,7 +130,8 @@ TEST(ShutterflyWalkthrough, SignInUploadAndOrderPrints)
 
     peer.RefuseUploads(1);
     ClickButton(order, DlgUploadMedia::kUploadId);
-    ASSERT_TRUE(WaitFor([&] { return peer.Uploads().size() == 6 && !shutterfly->IsTransferThreadRunning(); }, 3000));
+    ASSERT_TRUE(PumpUntil([&] { return peer.Uploads().size() == 6 && !shutterfly->IsTransferThreadRunning(); },
+        "six uploads to Shutterfly"));
     frametest::Pump(20);
     EXPECT_EQ(messages, (std::vector<std::string> {"Message: Error uploading photo. Please try again."}));
     EXPECT_EQ(shutterfly->GetUploadedOrderCount(), 2);
@@ -138,7 +139,7 @@ TEST(ShutterflyWalkthrough, SignInUploadAndOrderPrints)
     EXPECT_TRUE(peer.Orders().empty());
     // The refused photo goes again; with it the order is complete and its page opens.
     shutterfly->StartTransferThread();
-    ASSERT_TRUE(WaitFor([&] { return peer.StartPages().size() == 1; }, 3000));
+    ASSERT_TRUE(PumpUntil([&] { return peer.StartPages().size() == 1; }, "the order's start page"));
     frametest::Pump(10);
     ASSERT_EQ(peer.Orders().size(), 1u);
     EXPECT_EQ(UploadAlbums(peer).back(), album.utf8_string());
@@ -153,7 +154,7 @@ TEST(ShutterflyWalkthrough, SignInUploadAndOrderPrints)
     ASSERT_EQ(shown->GetOwnerNode(), shutterfly);
     shown->GetItem(0)->selected = true;
     SendWord(wxT("ZKGO:WIZORDERPRINTS"));
-    ASSERT_TRUE(WaitFor([&] { return peer.StartPages().size() == 2; }, 300));
+    ASSERT_TRUE(PumpUntil([&] { return peer.StartPages().size() == 2; }, "the second order's start page"));
     EXPECT_EQ(wxWindow::FindWindowByName(wxT("Upload Media")), nullptr);
     EXPECT_TRUE(peer.StartPages()[1].signatureOk);
     EXPECT_EQ(peer.BadSignatures(), 0);

@@ -8,6 +8,7 @@
 #include <wx/textctrl.h>
 
 #include <algorithm>
+#include <chrono>
 #include <set>
 #include <vector>
 
@@ -33,17 +34,18 @@ using frametest::Frame;
 using frametest::RowNamed;
 using frametest::Screenshot;
 using frametest::Tree;
-using frametest::WaitFor;
 
 namespace {
 
 const char kUser[] = "ann@example.com";
 const char kPassword[] = "p&ss#word";
 
-// Fills the login dialog the next sign-in opens and sends it, once the dialog is up.
-void AnswerLoginDialog(int tries = 2000)
+// Fills the login dialog the next sign-in opens and sends it, once the dialog is up. It looks from the
+// event loop, as the dialog's own loop runs while it is up.
+void AnswerLoginDialog(
+    std::chrono::steady_clock::time_point deadline = std::chrono::steady_clock::now() + testwait::kWaitLimit)
 {
-    wxTheApp->CallAfter([tries] {
+    wxTheApp->CallAfter([deadline] {
         for (wxWindow* window : wxTopLevelWindows) {
             auto* dialog = dynamic_cast<LoginDialog*>(window);
             if (!dialog || !dialog->IsModal())
@@ -54,9 +56,11 @@ void AnswerLoginDialog(int tries = 2000)
             ClickButton(dialog, LoginDialog::kOkId);
             return;
         }
-        if (tries > 0) {
+        if (std::chrono::steady_clock::now() < deadline) {
             wxMilliSleep(5);
-            AnswerLoginDialog(tries - 1);
+            AnswerLoginDialog(deadline);
+        } else {
+            testwait::Reported(false, "the login dialog", testwait::kWaitLimit);
         }
     });
 }
@@ -95,7 +99,7 @@ size_t ShownColours(wxWindow* window, const wxRect& part)
 TEST(TinyPicWalkthrough, SignInThenThreeLibraryPhotosDroppedOnItsRow)
 {
     AppController* controller = AppController::Get();
-    ASSERT_TRUE(WaitFor([&] { return !controller->IsImportRunning(); }, 1000));
+    ASSERT_TRUE(PumpUntil([&] { return !controller->IsImportRunning(); }, "the first-run import to end"));
     const char id[] = "tp-walk", secret[] = "tp-walk-secret";
     PartnerPeer peer{id, secret};
     peer.AddAccount(kUser, kPassword);
@@ -123,7 +127,7 @@ TEST(TinyPicWalkthrough, SignInThenThreeLibraryPhotosDroppedOnItsRow)
     ASSERT_EQ(Tree()->GetItemNode(row), tinypic);
     AnswerLoginDialog();
     Tree()->SelectItem(row);
-    ASSERT_TRUE(WaitFor([&] { return tinypic->IsLoggedIn(); }));
+    ASSERT_TRUE(PumpUntil([&] { return tinypic->IsLoggedIn(); }, "the sign-in to TinyPic"));
     EXPECT_EQ(peer.BadSignatures(), 0);
 
     // The library's three photos, dragged onto the row.
@@ -147,7 +151,8 @@ TEST(TinyPicWalkthrough, SignInThenThreeLibraryPhotosDroppedOnItsRow)
     EXPECT_EQ(target->OnDragOver(20, y, wxDragCopy), wxDragCopy);
     // What the drop hands over once the toolkit has fetched the dragged data.
     EXPECT_EQ(target->Deliver(y, wxDragCopy), wxDragCopy);
-    ASSERT_TRUE(WaitFor([&] { return peer.Uploads().size() == 3 && !tinypic->IsTransferThreadRunning(); }, 1000));
+    ASSERT_TRUE(PumpUntil(
+        [&] { return peer.Uploads().size() == 3 && !tinypic->IsTransferThreadRunning(); }, "three uploads to TinyPic"));
     Screenshot("tinypic-2-sent");
     EXPECT_TRUE(boxes.boxes.empty());
     std::vector<std::string> sent;
@@ -161,20 +166,19 @@ TEST(TinyPicWalkthrough, SignInThenThreeLibraryPhotosDroppedOnItsRow)
     Tree()->SelectItem(row);
     ContentItemList* listed = frametest::WaitForShownList(3);
     ASSERT_NE(listed, nullptr);
-    EXPECT_TRUE(WaitFor([&] { return listed->CountThumbnails() == 3; }));
+    EXPECT_TRUE(PumpUntil([&] { return listed->CountThumbnails() == 3; }, "the thumbnails of three photos"));
     // On screen, not only loaded: the grid is told to draw them (the display is looked at once, as a
     // later repaint for another reason would hide a grid that was never told).
     auto* page = dynamic_cast<PhotoEnvelope*>(Frame()->GetPhotoPage());
     ASSERT_NE(page, nullptr);
     // Nothing here asks for a repaint: a busy machine only delays the one the grid was told to make.
     size_t shown = 0;
-    for (int round = 0; round < 30 && shown <= 100; ++round) {
-        for (int i = 0; i < 10; ++i) {
-            frametest::Pump(1);
-            wxMilliSleep(20);
-        }
-        shown = ShownColours(page->GetThumbnailView(), wxRect(20, 40, 100, 60));
-    }
+    PumpUntil(
+        [&] {
+            shown = ShownColours(page->GetThumbnailView(), wxRect(20, 40, 100, 60));
+            return shown > 100;
+        },
+        "the thumbnails to be painted");
     EXPECT_GT(shown, 100u);
     Screenshot("tinypic-3-listed");
 }

@@ -19,7 +19,6 @@
 
 using frametest::Frame;
 using frametest::Tree;
-using frametest::WaitFor;
 
 namespace {
 
@@ -36,7 +35,7 @@ int AlbumRows(VynTreeItem* source, const wxString& name)
 TEST(UploadNewAlbum, ATypedAlbumIsMadeFirstAndShownInTheTree)
 {
     AppController* controller = AppController::Get();
-    ASSERT_TRUE(WaitFor([&] { return !controller->IsImportRunning(); }, 1000));
+    ASSERT_TRUE(PumpUntil([&] { return !controller->IsImportRunning(); }, "the first-run import to end"));
     Frame()->SelectModeTool(VynFrame::ID_LIBRARY_TOOL);
     controller->SetMode(1);
     VynNode* library = controller->GetDatabaseNode();

@@ -31,7 +31,6 @@ namespace {
 using frametest::Frame;
 using frametest::RowNamed;
 using frametest::Tree;
-using frametest::WaitFor;
 
 void WritePhoto(const std::string& path) { WriteJpeg(wxString::FromUTF8(path), 64, 48); }
 
@@ -51,7 +50,7 @@ TEST(MainFrame, TreeShowsTheLibraryFirstAndADriveWhileItIsMounted)
     WritePhoto(root + "/DCIM/IMG_0001.JPG");
     AddTestDrive(root, DriveKind::Removable, "TESTCARD");
     controller->GetListener().GetMonitor()->OnMountAdded(root);
-    ASSERT_TRUE(WaitFor([] { return RowNamed(wxT("TESTCARD")) != nullptr; }));
+    ASSERT_TRUE(PumpUntil([] { return RowNamed(wxT("TESTCARD")) != nullptr; }, "the card's row in the tree"));
     VynNode* card = Tree()->GetItemNode(RowNamed(wxT("TESTCARD")));
     ASSERT_NE(card, nullptr);
     EXPECT_EQ(card->GetRootFolder(), wxString::FromUTF8(root));
@@ -62,7 +61,7 @@ TEST(MainFrame, TreeShowsTheLibraryFirstAndADriveWhileItIsMounted)
     ASSERT_NE(cardList, nullptr);
     RemoveTestDrive(root);
     controller->GetListener().GetMonitor()->OnMountRemoved(root);
-    ASSERT_TRUE(WaitFor([] { return RowNamed(wxT("TESTCARD")) == nullptr; }));
+    ASSERT_TRUE(PumpUntil([] { return RowNamed(wxT("TESTCARD")) == nullptr; }, "the card's row to leave the tree"));
     EXPECT_FALSE(controller->GetSources().Contains(card));
     ASSERT_NE(Tree()->GetSelectedItem(), nullptr);
     EXPECT_EQ(Tree()->GetItemNode(Tree()->GetSelectedItem()), controller->GetDatabaseNode());
@@ -73,18 +72,20 @@ TEST(MainFrame, FirstStartImportsThePicturesFolderWithAnAlbumPerFolder)
 {
     AppController* controller = AppController::Get();
     ASSERT_TRUE(controller->IsNewDatabase());
-    ASSERT_TRUE(WaitFor([&] { return !controller->IsImportRunning(); }, 1000));
+    ASSERT_TRUE(PumpUntil([&] { return !controller->IsImportRunning(); }, "the first-run import to end"));
     Frame()->SelectModeTool(VynFrame::ID_LIBRARY_TOOL);
     controller->SetMode(1);
     VynTreeItem* library = controller->FindNodeItem(controller->GetDatabaseNode());
     ASSERT_NE(library, nullptr);
-    ASSERT_TRUE(WaitFor([&] {
-        for (VynTreeItem* album = Tree()->GetFirstChild(library); album; album = album->GetNext()) {
-            if (album->GetLabel() == wxT("Holiday"))
-                return true;
-        }
-        return false;
-    }));
+    ASSERT_TRUE(PumpUntil(
+        [&] {
+            for (VynTreeItem* album = Tree()->GetFirstChild(library); album; album = album->GetNext()) {
+                if (album->GetLabel() == wxT("Holiday"))
+                    return true;
+            }
+            return false;
+        },
+        "the Holiday album in the tree"));
     Tree()->SelectItem(library);
     ContentItemList* shown = Frame()->GetPhotoPage()->GetShownList();
     ASSERT_NE(shown, nullptr);
@@ -108,16 +109,16 @@ TEST(MainFrame, TwoDrivesWithTheSameLabelKeepTheirOwnRows)
             n += !item->IsLabel() && item->GetLabel() == wxT("NO NAME");
         return n;
     };
-    ASSERT_TRUE(WaitFor([&] { return countRows() == 2; }));
+    ASSERT_TRUE(PumpUntil([&] { return countRows() == 2; }, "both drives' rows"));
     RemoveTestDrive(b);
     controller->GetListener().GetMonitor()->OnMountRemoved(b);
-    ASSERT_TRUE(WaitFor([&] { return countRows() == 1; }));
+    ASSERT_TRUE(PumpUntil([&] { return countRows() == 1; }, "one drive's row"));
     VynNode* left = Tree()->GetItemNode(RowNamed(wxT("NO NAME")));
     ASSERT_NE(left, nullptr);
     EXPECT_EQ(left->GetRootFolder(), wxString::FromUTF8(a));
     RemoveTestDrive(a);
     controller->GetListener().GetMonitor()->OnMountRemoved(a);
-    ASSERT_TRUE(WaitFor([&] { return countRows() == 0; }));
+    ASSERT_TRUE(PumpUntil([&] { return countRows() == 0; }, "no drive row"));
 }
 
 TEST(MainFrame, ModeToolsSwitchTheAreas)
@@ -155,11 +156,13 @@ TEST(MainFrame, ACommandLinkOfTheHomePageReachesTheCommandTable)
     wxWebView* view = frame->GetHomePage()->GetBrowser()->GetWebView();
     ASSERT_NE(view, nullptr);
     // The view's own address changes before the page is there; the document tells when it is.
-    const bool loaded = WaitFor([&] {
-        wxString state;
-        return view->RunScript(wxT("document.location.href + ' ' + document.readyState"), &state)
-            && state.Contains(wxT("main_menu.html")) && state.EndsWith(wxT("complete"));
-    }, 1000);
+    const bool loaded = testwait::PollUntil(
+        [&] {
+            wxString state;
+            return view->RunScript(wxT("document.location.href + ' ' + document.readyState"), &state)
+                && state.Contains(wxT("main_menu.html")) && state.EndsWith(wxT("complete"));
+        },
+        PumpAndRest, testwait::kWaitLimit);
     if (!loaded)
         GTEST_SKIP() << "the web view did not load the home page under this display";
     wxString result;
@@ -171,7 +174,8 @@ TEST(MainFrame, ACommandLinkOfTheHomePageReachesTheCommandTable)
     wxString where;
     view->RunScript(wxT("document.location.href + ' ' + document.querySelectorAll('a').length"), &where);
     ASSERT_EQ(result, wxT("clicked")) << where;
-    EXPECT_TRUE(WaitFor([&] { return frame->GetCurrentTool() == VynFrame::ID_LIBRARY_TOOL; }, 500));
+    EXPECT_TRUE(PumpUntil(
+        [&] { return frame->GetCurrentTool() == VynFrame::ID_LIBRARY_TOOL; }, "the library tool to be chosen"));
     EXPECT_EQ(AppController::Get()->GetCurrentModeId(), 1);
 }
 
@@ -210,7 +214,7 @@ TEST(MainFrame, ALanguageChangeRebuildsTheMenusInThatLanguage)
 TEST(MainFrame, ScreenshotOfTheLibrary)
 {
     VynFrame* frame = Frame();
-    WaitFor([] { return !AppController::Get()->IsImportRunning(); }, 1000);
+    PumpUntil([] { return !AppController::Get()->IsImportRunning(); }, "the first-run import to end");
     frame->SelectModeTool(VynFrame::ID_LIBRARY_TOOL);
     AppController::Get()->SetMode(1);
     if (VynTreeItem* library = AppController::Get()->FindNodeItem(AppController::Get()->GetDatabaseNode()))

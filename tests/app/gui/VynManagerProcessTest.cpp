@@ -209,12 +209,11 @@ TEST(VynManagerProgram, FirstStartCopiesTheDefaultAndExitWritesTheConfiguration)
     Program program(home);
     ASSERT_TRUE(program.spawned);
     // Without a log file the only outside sign of a running program is its instance lock.
-    const auto deadline = std::chrono::steady_clock::now() + kProgramLimit;
-    while (!Exists(home.UserConfig()) && std::chrono::steady_clock::now() < deadline)
-        std::this_thread::sleep_for(50ms);
-    ASSERT_TRUE(Exists(home.UserConfig()));
-    std::this_thread::sleep_for(1500ms);
-    ASSERT_TRUE(program.Running());
+    ASSERT_TRUE(WaitWhileRunning(
+        program, [&] { return Exists(home.UserConfig()); }, kProgramLimit, 50ms))
+        << program.Stderr();
+    // Until its window is up a signal may come before the program handles it.
+    ASSERT_TRUE(WaitUntilShown(program)) << program.Stderr();
     // Nothing is written before exit.
     EXPECT_EQ(Read(home.UserConfig()).find("[FramePosition]"), std::string::npos);
     EXPECT_EQ(program.Terminate(), 0);
@@ -234,7 +233,7 @@ TEST(VynManagerProgram, SecondStartOfTheSameUserEndsQuietly)
     Program first(home);
     ASSERT_TRUE(WaitUntilStarted(home, first));
     Program second(home);
-    EXPECT_EQ(second.WaitForExit(10s), 0);
+    EXPECT_EQ(second.WaitForExit(), 0);
     EXPECT_EQ(second.Stderr(), "");
     EXPECT_TRUE(first.Running());
     EXPECT_EQ(first.Terminate(SIGINT), 0);
@@ -471,10 +470,9 @@ TEST(VynManagerProgram, FirstImportKilledHalfWayIsResumedAtTheNextStart)
     Program second(home);
     ASSERT_TRUE(WaitForRowCount(home, second, photos, 180s)) << second.Stderr();
     // The end of the import is recorded once its last rows are stored; give it that moment.
-    const auto deadline = std::chrono::steady_clock::now() + kProgramLimit;
-    while (Read(home.UserConfig()).find("FirstImportPending=1") != std::string::npos &&
-           std::chrono::steady_clock::now() < deadline)
-        std::this_thread::sleep_for(50ms);
+    EXPECT_TRUE(WaitWhileRunning(
+        second, [&] { return Read(home.UserConfig()).find("FirstImportPending=1") == std::string::npos; },
+        kProgramLimit, 50ms));
     EXPECT_EQ(second.Terminate(), 0);
     EXPECT_EQ(LibraryRowCount(home), photos);
     EXPECT_EQ(Read(home.UserConfig()).find("FirstImportPending"), std::string::npos);

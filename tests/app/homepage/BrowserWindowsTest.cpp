@@ -40,7 +40,7 @@ TEST_F(BrowserWindowsTest, WebTestShowsTitleAndStatusAndOpensNoWindows)
     ASSERT_TRUE(frame->GetStatusBar());
     EXPECT_EQ(wxT("status_line"), frame->GetStatusBar()->GetName());
     frame->Show();
-    ASSERT_TRUE(WaitFor([&] { return frame->GetTitle() == wxT("Start page"); }, 1000))
+    ASSERT_TRUE(PumpUntil([&] { return frame->GetTitle() == wxT("Start page"); }, "the start page's title"))
         << "the page title becomes the caption";
 
     // The engine's hover signal reaches the frame through this call.

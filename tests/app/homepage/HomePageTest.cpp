@@ -76,12 +76,15 @@ protected:
     {
         const size_t before = home->asked.size();
         ClickElement(home->GetBrowser(), id);
-        ASSERT_TRUE(WaitFor([&] {
-            for (size_t i = before; i < home->asked.size(); ++i)
-                if (home->asked[i].first.Contains(part))
-                    return true;
-            return false;
-        }, 1000)) << id;
+        ASSERT_TRUE(PumpUntil(
+            [&] {
+                for (size_t i = before; i < home->asked.size(); ++i)
+                    if (home->asked[i].first.Contains(part))
+                        return true;
+                return false;
+            },
+            "the page to ask about the clicked link"))
+            << id;
     }
 
     GraphicsFolder graphics;
@@ -114,7 +117,8 @@ TEST_F(HomePageTest, MenuPageLinksReachTheFrameAsCommands)
         if (c.posted)
             expected.push_back(wxString::FromUTF8(c.part));
     }
-    ASSERT_TRUE(WaitFor([&] { return frameCommands.size() >= expected.size(); }, 400));
+    ASSERT_TRUE(
+        PumpUntil([&] { return frameCommands.size() >= expected.size(); }, "the frame to get every posted command"));
     Settle();
     ASSERT_EQ(expected.size(), frameCommands.size());
     for (size_t i = 0; i < expected.size(); ++i) {
@@ -158,7 +162,7 @@ TEST_F(HomePageTest, CommandLinksOfOtherPagesAreRefused)
     home->ShowPage(6137);
     ASSERT_TRUE(WaitForTitle(home->GetBrowser(), wxT("Share")));
     Click(home, "go", wxT("MANAGEPHOTOS"));
-    ASSERT_TRUE(WaitFor([&] { return !recorder.commands.empty(); }, 400));
+    ASSERT_TRUE(PumpUntil([&] { return !recorder.commands.empty(); }, "the command of the program page's link"));
     EXPECT_TRUE(frameCommands.empty());
 }
 
@@ -171,7 +175,7 @@ TEST_F(HomePageTest, MenuPagesOpenNoWindows)
     ClickElement(home->GetBrowser(), "popup");
     Settle();
     Click(home, "upper", wxT("MANAGEPHOTOS"));
-    ASSERT_TRUE(WaitFor([&] { return !frameCommands.empty(); }, 400));
+    ASSERT_TRUE(PumpUntil([&] { return !frameCommands.empty(); }, "the frame to get the command"));
     Settle();
     EXPECT_EQ(windows, TopLevelWindowCount());
     EXPECT_EQ(wxT("Main"), home->GetBrowser()->GetWebView()->GetCurrentTitle());
@@ -214,7 +218,7 @@ TEST_F(HomePageTest, LanguageCopyIsPreferredAndStillGivesCommands)
     home->ShowPage(6135);
     ASSERT_TRUE(WaitForTitle(home->GetBrowser(), wxT("Hauptseite")));
     Click(home, "go", wxT("MANAGEPHOTOS"));
-    EXPECT_TRUE(WaitFor([&] { return frameCommands.size() == 1; }, 400));
+    EXPECT_TRUE(PumpUntil([&] { return frameCommands.size() == 1; }, "the frame to get the command"));
     ClearCatalogue();
 }
 
@@ -230,7 +234,8 @@ TEST_F(HomePageTest, MissingPageIsReportedAndLeavesAnEmptyPage)
     EXPECT_TRUE(answerer.message.StartsWith(wxT("Graphics file not found:\n")));
     EXPECT_TRUE(answerer.message.EndsWith(wxT("share_menu.html")));
     EXPECT_EQ(6137, home->GetCurrentPage());
-    ASSERT_TRUE(WaitFor([&] { return home->GetBrowser()->GetCurrentAddress() == wxT("about:blank"); }, 1000));
+    ASSERT_TRUE(
+        PumpUntil([&] { return home->GetBrowser()->GetCurrentAddress() == wxT("about:blank"); }, "the blank page"));
 }
 
 const char* const kSiteSkin = R"(<Controls>

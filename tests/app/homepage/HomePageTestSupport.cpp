@@ -57,7 +57,7 @@ void ClickElement(WebBrowser* browser, const char* id)
 
 bool WaitForTitle(WebBrowser* browser, const wxString& title)
 {
-    return WaitFor([&] { return browser->GetWebView()->GetCurrentTitle() == title; }, 1000);
+    return PumpUntil([&] { return browser->GetWebView()->GetCurrentTitle() == title; }, "the page's title");
 }
 
 size_t TopLevelWindowCount()
@@ -65,7 +65,4 @@ size_t TopLevelWindowCount()
     return wxTopLevelWindows.GetCount();
 }
 
-void Settle()
-{
-    WaitFor([] { return false; }, 30);
-}
+void Settle() { PumpFor(std::chrono::milliseconds(300)); }

@@ -117,11 +117,12 @@ TEST_F(ShippedPagesLive, EachMenuPageSendsItsCommands)
         ASSERT_TRUE(WaitForTitle(home->GetBrowser(), wxString::FromUTF8(c.title))) << c.mode;
         const size_t before = recorder.commands.size();
         ClickElement(home->GetBrowser(), c.link);
-        ASSERT_TRUE(WaitFor([&] { return recorder.commands.size() > before; }, 1000)) << c.link;
+        ASSERT_TRUE(PumpUntil([&] { return recorder.commands.size() > before; }, "the link's command")) << c.link;
         EXPECT_EQ(wxString(wxT("ZKGO:")) + c.word, recorder.commands.back().Upper());
     }
     home->ShowEmptyPage();
-    EXPECT_TRUE(WaitFor([&] { return home->GetBrowser()->GetCurrentAddress().EndsWith(wxT("Empty.html")); }, 1000));
+    EXPECT_TRUE(PumpUntil(
+        [&] { return home->GetBrowser()->GetCurrentAddress().EndsWith(wxT("Empty.html")); }, "the empty page"));
     frame->Destroy();
 }
 

@@ -6,8 +6,6 @@
 #include "app/common/ProgramEvents.h"
 
 #include "DeviceImportFixture.h"
-#include "tests/library/LibraryTestEnvironment.h"
-#include "tests/support/TestMedia.h"
 #include "app/AppController.h"
 #include "library/ContentItem.h"
 #include "library/ContentItemList.h"
@@ -17,6 +15,9 @@
 #include "library/LibraryEvents.h"
 #include "library/NodeDB.h"
 #include "library/NodeDisk.h"
+#include "tests/library/LibraryTestEnvironment.h"
+#include "tests/support/TestMedia.h"
+#include "tests/support/WaitUntil.h"
 
 namespace {
 
@@ -69,11 +70,12 @@ protected:
 
     void WaitUntilFinished()
     {
-        for (int i = 0; i < 12000 && controller->GetDeviceThread(); ++i) {
-            DrainEvents();
-            std::this_thread::sleep_for(std::chrono::milliseconds(5));
-        }
-        ASSERT_EQ(nullptr, controller->GetDeviceThread());
+        WaitUntil(
+            [&] {
+                DrainEvents();
+                return controller->GetDeviceThread() == nullptr;
+            },
+            "the device import to finish");
     }
 
     wxString root, camera, target;
@@ -189,8 +191,7 @@ TEST_F(DeviceImportControllerTest, DriveListLosesTheFilesRemovedFromTheDrive)
         controller->GetSources().AddNode(drive);
         ContentItemList* photos = drive->LoadItems(MEDIA_PHOTO, nullptr, true);
         ASSERT_NE(nullptr, photos);
-        for (int i = 0; i < 2000 && drive->IsScanning(); ++i)
-            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        ASSERT_TRUE(WaitUntil([&] { return !drive->IsScanning(); }, "the card's scan to end"));
         ASSERT_EQ(3u, photos->GetCount());
 
         DeviceImportJob job;

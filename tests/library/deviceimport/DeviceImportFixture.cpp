@@ -12,8 +12,9 @@
 #include "app/common/ProgramEvents.h"
 
 #include "app/common/ThreadRegistry.h"
-#include "tests/library/LibraryTestEnvironment.h"
 #include "library/ImportProgressCounts.h"
+#include "tests/library/LibraryTestEnvironment.h"
+#include "tests/support/WaitUntil.h"
 
 ImportEventLog::ImportEventLog()
 {
@@ -60,10 +61,8 @@ void WaitForWorkers()
 {
     ThreadRegistry* registry = ThreadRegistry::Current();
     ASSERT_NE(nullptr, registry);
-    for (int i = 0; i < 12000 && registry->Count() > 0; ++i)
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
     // The exit hook posts its notice before it unregisters: an empty registry means it has arrived.
-    ASSERT_EQ(0u, registry->Count());
+    WaitUntil([&] { return registry->Count() == 0; }, "the workers to leave the thread registry");
 }
 
 namespace {

@@ -15,14 +15,15 @@
 #include "app/common/ProgramEvents.h"
 
 #include "DeviceImportFixture.h"
-#include "tests/library/LibraryTestEnvironment.h"
-#include "tests/support/TestMedia.h"
 #include "app/common/ThreadRegistry.h"
 #include "library/ContentItemList.h"
 #include "library/FileTimes.h"
 #include "library/GetMediaFromDeviceThread.h"
 #include "library/NodeDB.h"
 #include "library/NodeRegistry.h"
+#include "tests/library/LibraryTestEnvironment.h"
+#include "tests/support/TestMedia.h"
+#include "tests/support/WaitUntil.h"
 
 namespace {
 
@@ -225,8 +226,7 @@ public:
                 reached = true;
             }
             changed.notify_all();
-            for (int i = 0; i < 10000 && !wxThread::This()->TestDestroy(); ++i)
-                std::this_thread::sleep_for(std::chrono::milliseconds(1));
+            WaitUntil([] { return wxThread::This()->TestDestroy(); }, "the gated worker to be asked to stop");
         }
         return NodeDisk::OpenFile(path);
     }

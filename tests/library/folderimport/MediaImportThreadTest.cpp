@@ -16,7 +16,6 @@
 #include "app/common/ProgramEvents.h"
 
 #include "../LibraryTestEnvironment.h"
-#include "tests/support/TestMedia.h"
 #include "ImportEventRecorder.h"
 #include "app/common/ThreadRegistry.h"
 #include "library/ContentItem.h"
@@ -27,6 +26,8 @@
 #include "library/MediaImportThread.h"
 #include "library/NodeDB.h"
 #include "library/NodeRegistry.h"
+#include "tests/support/TestMedia.h"
+#include "tests/support/WaitUntil.h"
 
 namespace {
 
@@ -81,9 +82,7 @@ protected:
         ASSERT_TRUE(thread->Start());
         ASSERT_TRUE(frame->WaitFinished());
         // The end is announced just before the worker leaves the registry.
-        for (int i = 0; i < 2000 && ThreadRegistry::Current()->Count() > 0; ++i)
-            wxMilliSleep(5);
-        EXPECT_EQ(0u, ThreadRegistry::Current()->Count());
+        WaitUntil([] { return ThreadRegistry::Current()->Count() == 0; }, "the worker to leave the thread registry");
     }
 
     static MediaImportJob CustomJob(const wxString& folder, int kinds, bool albums)
@@ -361,8 +360,7 @@ TEST_F(MediaImportThreadTest, StopMidWayLeavesAConsistentLibrary)
         MediaImportThread* thread = running;
         // The panel's stop button: asks the registry, which waits until the worker has unregistered.
         stopper = std::thread([thread] { ThreadRegistry::Current()->DeleteThread(thread); });
-        for (int i = 0; i < 20000 && !wxThread::This()->TestDestroy(); ++i)
-            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        WaitUntil([] { return wxThread::This()->TestDestroy(); }, "the worker to be asked to stop");
     });
     RunImportWith(CustomJob(root, 1, true), [&](MediaImportThread* thread) { running = thread; });
     if (stopper.joinable())

@@ -6,12 +6,13 @@
 #include <wx/listbox.h>
 
 #include "../LibraryTestEnvironment.h"
-#include "tests/support/TestMedia.h"
 #include "library/ContentItem.h"
 #include "library/ContentItemList.h"
 #include "library/DlgSelectAlbum.h"
 #include "library/NodeDB.h"
 #include "library/NodeRegistry.h"
+#include "tests/support/TestMedia.h"
+#include "tests/support/WaitUntil.h"
 #include "tests/ui/dialogs/DialogsTestSupport.h"
 
 namespace {
@@ -28,14 +29,6 @@ public:
 private:
     bool& freed;
 };
-
-template <typename Done>
-void WaitUntil(Done done)
-{
-    for (int i = 0; i < 4000 && !done(); ++i)
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    ASSERT_TRUE(done());
-}
 
 class DlgSelectAlbumTest : public ::testing::Test {
 protected:
@@ -55,7 +48,7 @@ protected:
         ASSERT_TRUE(database->AddPhotoToAlbum(wxT("Zoo"), paths[0]));
         ASSERT_TRUE(database->AddPhotoToAlbum(wxT("Zoo"), paths[2]));
         ContentItemList* photos = database->LoadPhotos(nullptr);
-        WaitUntil([&] { return !database->IsDatabaseScanning(); });
+        ASSERT_TRUE(WaitUntil([&] { return !database->IsDatabaseScanning(); }, "the database scan to end"));
         photos->StopLoadThread();
         target.SetOwnsItems(false);
         stale = photos->GetItem(1);

@@ -89,7 +89,7 @@ TEST_F(ImportProgressTest, CountsAreShownInFiveColumnsAndTheFolderAsItCame)
     wxCommandEvent* posted = new wxCommandEvent(EVT_IMPORT_PROGRESS);
     posted->SetClientObject(new ImportProgressCounts(9, 1));
     wxQueueEvent(panel, posted);
-    EXPECT_TRUE(WaitFor([&] { return panel->GetPhotoCount() == 9; }));
+    EXPECT_TRUE(PumpUntil([&] { return panel->GetPhotoCount() == 9; }, "the panel to count the queued progress"));
     EXPECT_EQ(wxT("    1"), panel->GetVideoCountLabel()->GetLabel());
 
     wxCommandEvent folder(EVT_IMPORT_FOLDER);

@@ -350,7 +350,7 @@ TEST_F(TreeTest, TooltipsForTransferStatusAndSignIn)
 
     Mouse(wxEVT_MOTION, 100, SourceRowMiddle(28));
     EXPECT_TRUE(tree->IsHoverPending());
-    EXPECT_TRUE(WaitFor([&] { return tree->GetToolTipText() == wxT("Click to Login"); }));
+    EXPECT_TRUE(PumpUntil([&] { return tree->GetToolTipText() == wxT("Click to Login"); }, "the hover's tool tip"));
     EXPECT_FALSE(tree->IsHoverPending());
 
     // Moving on before the delay cancels it; a button press stops it too.

@@ -9,6 +9,7 @@
 
 #include "platform/audio/AudioOutput.h"
 #include "tests/support/SoundSinkTap.h"
+#include "tests/support/WaitUntil.h"
 
 using qnaudio::AudioError;
 using qnaudio::AudioOutput;
@@ -69,7 +70,7 @@ TEST(AudioOutputTest, WrittenSoundReachesTheSinkWholeInOrderAndAtTheClocksPace)
         output.EndOfSound();
         const Clock::time_point start = Clock::now();
         output.Play();
-        ASSERT_TRUE(tap.WaitUntil([&] { return tap.Ended(1); }, 5000));
+        ASSERT_TRUE(WaitUntil([&] { return tap.Ended(1); }, "the output to play its end"));
         // Played as a device would: not all at once but over the sound's length.
         EXPECT_GE(Seconds(Clock::now() - start), 0.55);
         const std::vector<SoundSinkTap::Block> blocks = tap.Blocks();
@@ -88,15 +89,15 @@ TEST(AudioOutputTest, PauseHoldsTheSoundAndPlayGoesOnFromThere)
     WriteCounting(output, kRate);
     output.EndOfSound();
     output.Play();
-    ASSERT_TRUE(tap.WaitUntil([&] { return tap.FramesPlayed() > kRate / 10; }, 3000));
+    ASSERT_TRUE(WaitUntil([&] { return tap.FramesPlayed() > kRate / 10; }, "a tenth of a second played"));
     output.Pause();
-    const int64_t held = tap.FramesPlayedOnceStill(100, 3000);
+    const int64_t held = tap.FramesPlayedOnceStill(100, 60000);
     std::this_thread::sleep_for(std::chrono::milliseconds(300));
     EXPECT_EQ(tap.FramesPlayed(), held);
     EXPECT_LT(held, kRate);
 
     output.Play();
-    ASSERT_TRUE(tap.WaitUntil([&] { return tap.Ended(1); }, 5000));
+    ASSERT_TRUE(WaitUntil([&] { return tap.Ended(1); }, "the output to play its end"));
     ExpectCountingFrames(tap.Blocks(), kRate);
     EXPECT_FALSE(output.Failed());
 }

@@ -24,6 +24,7 @@
 #include "tests/peers/MailMessageReader.h"
 #include "tests/sharing/SharingTestEnvironment.h"
 #include "tests/sharing/email/EmailTestSupport.h"
+#include "tests/support/WaitUntil.h"
 
 namespace {
 
@@ -66,11 +67,12 @@ public:
     }
     bool WaitDone(int count = 1)
     {
-        for (int i = 0; i < 3000 && done < count; ++i) {
-            wxMilliSleep(5);
-            DrainEvents();
-        }
-        return done >= count;
+        return WaitUntil(
+            [&] {
+                DrainEvents();
+                return done >= count;
+            },
+            "the resize to be done");
     }
     int progress = 0;
     int done = 0;

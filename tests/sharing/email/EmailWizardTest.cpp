@@ -18,14 +18,15 @@
 #include "library/ContentItem.h"
 #include "library/ContentItemList.h"
 #include "library/NodeDisk.h"
+#include "sharing/SharingRegistration.h"
 #include "sharing/email/EmailPhotoWizard.h"
 #include "sharing/email/EmailWizardPages.h"
-#include "sharing/SharingRegistration.h"
 #include "tests/peers/LoopbackSmtpServer.h"
 #include "tests/peers/MailMessageReader.h"
 #include "tests/sharing/email/EmailTestSupport.h"
 #include "tests/support/GuiTestEnvironment.h"
 #include "tests/support/MessageBoxRecorder.h"
+#include "tests/support/PumpUntil.h"
 #include "ui/ProgressDialog.h"
 #include "ui/XMLBitmapButton.h"
 #include "ui/wxTrnspStaticText.h"
@@ -50,18 +51,6 @@ void Drain()
         wxTheApp->ProcessPendingEvents();
         wxTheApp->ProcessIdle();
     }
-}
-
-template <typename Condition>
-bool WaitFor(Condition condition, int milliseconds = 20000)
-{
-    for (int waited = 0; waited < milliseconds; waited += 10) {
-        Drain();
-        if (condition())
-            return true;
-        wxMilliSleep(10);
-    }
-    return false;
 }
 
 void Click(wxWindow* page, int id)
@@ -158,7 +147,7 @@ TEST_F(EmailWizardTest, ThreePhotosGoToTheDefaultMailClient)
 
     wizard->GetPhotosPanel()->GetSizeButton(1)->SetValue(true);
     Click(wizard->GetPhotosPanel(), 10012);
-    ASSERT_TRUE(WaitFor([] { return !WizardOpen(); }));
+    ASSERT_TRUE(PumpUntil([] { return !WizardOpen(); }, "the wizard to close"));
     EXPECT_TRUE(boxes.boxes.empty());
     const std::vector<std::string> args = client.Arguments();
     ASSERT_EQ(args.size(), 10u);
@@ -300,7 +289,7 @@ TEST_F(EmailWizardTest, AddingAProviderAndSendingThroughIt)
     boxes.boxes.clear();
     Click(compose, 10034);
     Screenshot("email-compose-progress", 5);
-    ASSERT_TRUE(WaitFor([&] { return !WizardOpen(); }));
+    ASSERT_TRUE(PumpUntil([&] { return !WizardOpen(); }, "the wizard to close"));
     ASSERT_EQ(server.Messages().size(), 1u);
     ASSERT_FALSE(boxes.boxes.empty());
     EXPECT_EQ(boxes.boxes.back().message, wxT("Email sent successfuly."));
@@ -366,7 +355,7 @@ TEST_F(EmailWizardTest, AFailedSendBringsTheWizardBackWithTheMessage)
             EXPECT_FALSE(compose->IsResizing());
         }
     }
-    ASSERT_TRUE(WaitFor([&] { return !boxes.boxes.empty(); }));
+    ASSERT_TRUE(PumpUntil([&] { return !boxes.boxes.empty(); }, "a message box"));
     ASSERT_TRUE(WizardOpen());
     EXPECT_TRUE(wizard->IsShown());
     EXPECT_NE(boxes.boxes.back().message.Find(wxT("Sending message failed.")), wxNOT_FOUND);
@@ -484,7 +473,7 @@ TEST_F(EmailWizardTest, CancelDuringTheRunSendsNothingAndNextStartsAfresh)
 
     Click(wizard->GetPhotosPanel(), 10012);
     Screenshot("email-progress", 5);
-    ASSERT_TRUE(WaitFor([] { return !WizardOpen(); }, 60000));
+    ASSERT_TRUE(PumpUntil([] { return !WizardOpen(); }, "the wizard to close"));
     EXPECT_EQ(client.Arguments().size(), 4u + 2u * 5u);
 }
 
@@ -498,7 +487,7 @@ TEST_F(EmailWizardTest, ClosingDuringTheRunStopsTheWorkerFirst)
     Click(wizard->GetPhotosPanel(), 10012);
     ASSERT_TRUE(wizard->GetPhotosPanel()->IsResizing());
     wizard->Close(true);
-    ASSERT_TRUE(WaitFor([] { return !WizardOpen(); }));
+    ASSERT_TRUE(PumpUntil([] { return !WizardOpen(); }, "the wizard to close"));
     for (int i = 0; i < 20; ++i)
         Drain();
     EXPECT_FALSE(client.Ran());
@@ -516,7 +505,7 @@ TEST_F(EmailWizardTest, AnUnreadablePhotoOrAFailedHandOffKeepsTheWizardOpen)
     EmailPhotoWizard* wizard = Open();
     ASSERT_NE(wizard, nullptr);
     Click(wizard->GetPhotosPanel(), 10012);
-    ASSERT_TRUE(WaitFor([&] { return !boxes.boxes.empty(); }));
+    ASSERT_TRUE(PumpUntil([&] { return !boxes.boxes.empty(); }, "a message box"));
     EXPECT_EQ(boxes.boxes[0].message, wxT("The photo \"broken.jpg\" could not be prepared for email."));
     EXPECT_TRUE(WizardOpen());
     EXPECT_FALSE(client.Ran());
@@ -529,7 +518,7 @@ TEST_F(EmailWizardTest, AnUnreadablePhotoOrAFailedHandOffKeepsTheWizardOpen)
     wizard = Open();
     boxes.boxes.clear();
     Click(wizard->GetPhotosPanel(), 10012);
-    ASSERT_TRUE(WaitFor([&] { return !boxes.boxes.empty(); }));
+    ASSERT_TRUE(PumpUntil([&] { return !boxes.boxes.empty(); }, "a message box"));
     EXPECT_EQ(boxes.boxes[0].message, wxT("The photos could not be handed to your email program."));
     EXPECT_TRUE(WizardOpen());
 }

@@ -17,6 +17,7 @@
 
 #include "TwainFolderTestSupport.h"
 #include "platform/registry/Registry.h"
+#include "tests/support/WaitUntil.h"
 #include "tools/twainfolder/JpegEncoder.h"
 #include "tools/twainfolder/SingleInstance.h"
 
@@ -285,11 +286,13 @@ TEST_F(TwainFolderRun, TheProgramOpensTheFolderThroughTheConfiguredCommand) {
   EXPECT_EQ(WEXITSTATUS(status), 0);
   const std::string folder = out_ + "/" + TodayFolderName();
   EXPECT_EQ(FilesIn(folder), (std::vector<std::string>{"0000.jpg", "0001.jpg"}));
-  // The launcher is not waited for; give it a moment to write its record.
-  for (int i = 0; i < 200 && !std::filesystem::exists(record); ++i) usleep(10000);
-  for (int i = 0; i < 50 && ReadFile(record).empty(); ++i) usleep(10000);
-  const std::vector<uint8_t> r = ReadFile(record);
-  EXPECT_EQ(std::string(r.begin(), r.end()), "1|" + folder);
+  // The launcher is not waited for: its record comes when it comes.
+  const auto recorded = [&] {
+    const std::vector<uint8_t> r = ReadFile(record);
+    return std::string(r.begin(), r.end());
+  };
+  WaitUntil([&] { return recorded() == "1|" + folder; }, "the launcher's record");
+  EXPECT_EQ(recorded(), "1|" + folder);
   unsetenv("QN_TWAINFOLDER_OPEN_COMMAND");
   unsetenv("QN_TWAINFOLDER_PARENT");
 }

@@ -198,13 +198,14 @@ TEST_F(SizerTest, EveryAttachedSizerPaintsItsAreaOnTheOwner)
     EXPECT_TRUE(first->IsAttached());
     EXPECT_TRUE(second->IsAttached());
     panel->Refresh();
-    EXPECT_TRUE(WaitFor([&] { return first->paints > 0 && second->paints > 0; }));
+    EXPECT_TRUE(
+        PumpUntil([&] { return first->paints > 0 && second->paints > 0; }, "both sizers' bitmaps to be painted"));
 
     // A sizer deleted before its owner leaves no handler behind.
     panel->SetSizer(nullptr, true);
     panel->Refresh();
     panel->Update();
-    WaitFor([] { return false; }, 5);
+    PumpFor(std::chrono::milliseconds(50));
 }
 
 }  // namespace

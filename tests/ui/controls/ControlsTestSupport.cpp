@@ -150,15 +150,3 @@ void RunPendingEvents()
 {
     wxTheApp->ProcessPendingEvents();
 }
-
-bool WaitFor(const std::function<bool()>& condition, int rounds)
-{
-    for (int i = 0; i < rounds; ++i) {
-        if (condition())
-            return true;
-        wxTheApp->ProcessPendingEvents();
-        wxYield();
-        wxMilliSleep(10);
-    }
-    return condition();
-}

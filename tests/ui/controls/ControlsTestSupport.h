@@ -9,6 +9,8 @@
 #include <wx/colour.h>
 #include <wx/string.h>
 
+#include "tests/support/PumpUntil.h"
+
 class AppResources;
 class SkinDocument;
 class wxConfigBase;
@@ -42,6 +44,4 @@ void UseCatalogue(const wxString& language, const std::map<std::string, std::str
 // Back to untranslated texts.
 void ClearCatalogue();
 
-// Runs the event loop until the condition holds or the bound on rounds is reached.
-bool WaitFor(const std::function<bool()>& condition, int rounds = 400);
 void RunPendingEvents();

@@ -142,7 +142,7 @@ TEST_F(SliderTest, TrackClickSetsTheValueAndDragTracksIt)
 {
     ZKSlider* slider = Single(0, 100);
     frame->Show();  // the drag captures the mouse
-    ASSERT_TRUE(WaitFor([&] { return slider->IsShownOnScreen(); }));
+    ASSERT_TRUE(PumpUntil([&] { return slider->IsShownOnScreen(); }, "the slider to be on the screen"));
     slider->SetValue(50);  // thumb from 100 to 120
     // Exactly on the thumb's left edge counts as outside: the value jumps.
     Mouse(slider, wxEVT_LEFT_DOWN, 100, true);

@@ -76,20 +76,21 @@ TEST_F(BrowserTest, LocalPageLoadsAndCommandLinksAreVetoed)
     ASSERT_TRUE(browser->GetWebView());
     frame->Show();
     browser->Navigate(Url(wxT("page.html")));
-    ASSERT_TRUE(WaitFor([&] { return sink.title == wxT("Menu page"); }, 1000));
+    ASSERT_TRUE(PumpUntil([&] { return sink.title == wxT("Menu page"); }, "the menu page's title"));
     EXPECT_TRUE(Contains(sink.completed, wxT("page.html")));
     EXPECT_TRUE(Contains(sink.asked, wxT("page.html")));
 
     Click(browser, "go");
-    ASSERT_TRUE(WaitFor([&] { return Contains(sink.asked, wxT("MANAGEPHOTOS")); }, 1000));
-    WaitFor([] { return false; }, 20);
+    ASSERT_TRUE(PumpUntil(
+        [&] { return Contains(sink.asked, wxT("MANAGEPHOTOS")); }, "the browser to ask about the command link"));
+    PumpFor(std::chrono::milliseconds(200));
     EXPECT_TRUE(browser->GetCurrentAddress().EndsWith(wxT("page.html"))) << "the command link went nowhere";
     EXPECT_FALSE(Contains(sink.completed, wxT("MANAGEPHOTOS")));
 
     Click(browser, "next");
-    ASSERT_TRUE(WaitFor([&] { return sink.title == wxT("Next"); }, 1000));
+    ASSERT_TRUE(PumpUntil([&] { return sink.title == wxT("Next"); }, "the next page's title"));
     EXPECT_TRUE(browser->GoBack());
-    ASSERT_TRUE(WaitFor([&] { return sink.title == wxT("Menu page"); }, 1000));
+    ASSERT_TRUE(PumpUntil([&] { return sink.title == wxT("Menu page"); }, "the menu page's title again"));
     browser->Stop();
     browser->SetSink(nullptr);
 }
@@ -101,11 +102,11 @@ TEST_F(BrowserTest, BlankPageLoadsEvenWhenEveryAddressIsRefused)
     WebBrowser* browser = new WebBrowser(frame, wxID_ANY, &sink);
     frame->Show();
     browser->Navigate(Url(wxT("page.html")));
-    ASSERT_TRUE(WaitFor([&] { return Contains(sink.asked, wxT("page.html")); }, 1000));
-    WaitFor([] { return false; }, 20);
+    ASSERT_TRUE(PumpUntil([&] { return Contains(sink.asked, wxT("page.html")); }, "the browser to ask about the page"));
+    PumpFor(std::chrono::milliseconds(200));
     EXPECT_FALSE(Contains(sink.completed, wxT("page.html")));
     browser->Navigate(wxString());
-    ASSERT_TRUE(WaitFor([&] { return Contains(sink.completed, wxT("about:blank")); }, 1000));
+    ASSERT_TRUE(PumpUntil([&] { return Contains(sink.completed, wxT("about:blank")); }, "the blank page to load"));
     EXPECT_FALSE(Contains(sink.asked, wxT("about:blank"))) << "the blank page is not asked about";
     EXPECT_FALSE(browser->GoForward());
     browser->SetSink(nullptr);
@@ -116,7 +117,8 @@ TEST_F(BrowserTest, BrowserFillsItsHost)
     WebBrowser* browser = new WebBrowser(frame, wxID_ANY, nullptr);
     frame->Show();
     frame->SetClientSize(wxSize(320, 240));
-    ASSERT_TRUE(WaitFor([&] { return browser->GetClientSize() == wxSize(320, 240); }));
+    ASSERT_TRUE(PumpUntil(
+        [&] { return browser->GetClientSize() == wxSize(320, 240); }, "the browser to take the frame's size"));
     EXPECT_EQ(browser->GetClientSize(), browser->GetWebView()->GetSize());
 }
 
@@ -143,7 +145,8 @@ TEST_F(BrowserTest, DialogAsksItsListenerAndFrameRefusesNewWindows)
     dialog->SetListener(&listener);
     dialog->Show();
     ASSERT_TRUE(dialog->Navigate(Url(wxT("page.html"))));
-    ASSERT_TRUE(WaitFor([&] { return listener.seen.size() >= 2; }, 1000)) << "asked, then told";
+    ASSERT_TRUE(PumpUntil([&] { return listener.seen.size() >= 2; }, "the listener to be asked, then told"))
+        << "asked, then told";
     EXPECT_FALSE(dialog->OnBeforeNavigate(Url(wxT("next.html"))));
     dialog->Destroy();
 

@@ -6,6 +6,7 @@
 
 #include "GridTestSupport.h"
 #include "library/NodeDisk.h"
+#include "tests/support/WaitUntil.h"
 #include "ui/content/DetailViewRenderer.h"
 
 namespace {
@@ -81,10 +82,12 @@ TEST_F(RendererTest, ThumbnailCellShowsTypeIconUntilTheThumbnailLoads)
     // With loading on, the cell asks the loader to run: wait for it to load the real file.
     f.list.thumbnailsEnabled = true;
     DrawCell(*f.grid, 0, 0, false);
-    for (int i = 0; i < 2000 && (f.list.IsLoaderRunning() || !photos[0]->thumbnail); ++i) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
-        DrainEvents();
-    }
+    WaitUntil(
+        [&] {
+            DrainEvents();
+            return !f.list.IsLoaderRunning() && photos[0]->thumbnail;
+        },
+        "the loader to load the photo's thumbnail");
     f.list.StopLoadThread();
     ASSERT_NE(nullptr, photos[0]->thumbnail);
     const uint64_t stamp = photos[0]->useStamp;

@@ -179,19 +179,21 @@ TEST_F(PagesTest, ViewStatusReachesTheStatusBarOnlyWhileTheViewIsActive)
     std::unique_ptr<ContentItemList> photos(MakePhotoList({"one", "two"}));
     photos->name = wxT("Holiday");
     page->ShowNodeContent(photos.get());
-    EXPECT_TRUE(WaitUntil([&] { return page->GetStatusBar()->GetText() == wxT("Holiday: 2 items"); }))
+    EXPECT_TRUE(
+        PumpUntil([&] { return page->GetStatusBar()->GetText() == wxT("Holiday: 2 items"); }, "the page's status text"))
         << page->GetStatusBar()->GetText();
 
     page->b->PostStatusText(wxT("from the hidden view"));
     EXPECT_TRUE(page->b->GetStatusText().empty()) << "an inactive view stores nothing";
     page->a->PostStatusText(wxT("fresh"));
-    WaitUntil([] { return false; });
-    EXPECT_EQ(wxT("fresh"), page->GetStatusBar()->GetText());
+    EXPECT_TRUE(PumpUntil([&] { return page->GetStatusBar()->GetText() == wxT("fresh"); }, "the posted status text"))
+        << page->GetStatusBar()->GetText();
 
     // Back to the view: its own recomputed status is posted again.
     page->SetCurrentView(page->b);
     page->SetCurrentView(page->a);
-    EXPECT_TRUE(WaitUntil([&] { return page->GetStatusBar()->GetText() == wxT("Holiday: 2 items"); }));
+    EXPECT_TRUE(PumpUntil(
+        [&] { return page->GetStatusBar()->GetText() == wxT("Holiday: 2 items"); }, "the view's status text again"));
 }
 
 TEST_F(PagesTest, PageWithoutSkinSectionHasNoStatusBarAndGivesViewsTheWholeWidth)
@@ -200,7 +202,7 @@ TEST_F(PagesTest, PageWithoutSkinSectionHasNoStatusBarAndGivesViewsTheWholeWidth
     EXPECT_EQ(nullptr, page->GetStatusBar());
     page->Activate();
     page->a->PostStatusText(wxT("nobody shows this"));
-    WaitUntil([] { return false; });
+    PumpFor(std::chrono::milliseconds(1500));
     const wxRect area = page->GetViewRects(500, 400);
     EXPECT_EQ(0, area.x);
     EXPECT_EQ(500, area.width);
@@ -221,7 +223,7 @@ TEST_F(PagesTest, ForwardedToolEventsReachTheCurrentViewOnce)
     wxCommandEvent click(wxEVT_BUTTON, 401);
     click.SetEventObject(Tool(*page->a, true));
     Tool(*page->a, true)->GetEventHandler()->ProcessEvent(click);
-    WaitUntil([&] { return received > 1; });
+    PumpFor(std::chrono::milliseconds(1500));
     EXPECT_EQ(1, received) << "a skipped copy must not travel back up and be forwarded again";
 }
 
@@ -283,7 +285,8 @@ TEST_F(PagesTest, DropOnAViewQueuesTransferWithTheShownAlbumAsTarget)
         FillPayload(drop, *source);
         const size_t before = target.Received().size();
         EXPECT_EQ(wxDragCopy, drop->TakeDroppedItems(wxDragCopy));
-        ASSERT_TRUE(WaitUntil([&] { return target.Received().size() == before + 2 && !target.HasPendingTransfers(); }));
+        ASSERT_TRUE(PumpUntil([&] { return target.Received().size() == before + 2 && !target.HasPendingTransfers(); },
+            "both drops to be copied"));
         EXPECT_EQ(wxString::FromUTF8(c.expected), target.Received()[before]);
         EXPECT_EQ(page->a, target.GetNotifyWindow());
         target.SetNotifyWindow(nullptr);
@@ -298,7 +301,7 @@ TEST_F(PagesTest, DropOnAViewQueuesTransferWithTheShownAlbumAsTarget)
     drop->TakeDroppedItems(wxDragCopy);
     EXPECT_EQ(nullptr, cd.GetTransferQueue()) << "a read-only source queues nothing";
     target.StopTransfer();
-    WaitUntil([] { return false; });
+    PumpFor(std::chrono::milliseconds(1500));
 }
 
 TEST_F(PagesTest, ListViewRowsShowNameAndSize)

@@ -53,15 +53,3 @@ ContentItemList* MakePhotoList(std::initializer_list<const char*> titles)
     }
     return list;
 }
-
-bool WaitUntil(const std::function<bool()>& condition)
-{
-    for (int i = 0; i < 300; ++i) {
-        if (condition())
-            return true;
-        wxTheApp->ProcessPendingEvents();
-        wxYield();
-        wxMilliSleep(5);
-    }
-    return condition();
-}

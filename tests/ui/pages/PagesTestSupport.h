@@ -6,6 +6,8 @@
 #include <memory>
 #include <wx/string.h>
 
+#include "tests/support/PumpUntil.h"
+
 class ContentItemList;
 class MenuHandlerRegistry;
 class SkinDocument;
@@ -29,4 +31,3 @@ private:
 
 // A list owning photo items titled as given (paths /photos/<title>.jpg).
 ContentItemList* MakePhotoList(std::initializer_list<const char*> titles);
-bool WaitUntil(const std::function<bool()>& condition);

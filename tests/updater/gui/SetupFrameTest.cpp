@@ -22,10 +22,11 @@
 
 #include "app/common/AppResources.h"
 #include "app/common/FileOperations.h"
+#include "platform/registry/Registry.h"
 #include "tests/peers/LoopbackHttpsServer.h"
 #include "tests/support/GuiTestEnvironment.h"
+#include "tests/support/PumpUntil.h"
 #include "tests/updater/SignedInstallers.h"
-#include "platform/registry/Registry.h"
 #include "ui/WebBrowser.h"
 #include "ui/ZKBitmapButton.h"
 #include "updater/DownloadStatus.h"
@@ -82,19 +83,6 @@ protected:
 private:
     bool yes;
 };
-
-bool RunUntil(const std::function<bool()>& done, int seconds = 20)
-{
-    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
-    while (!done()) {
-        if (std::chrono::steady_clock::now() > until)
-            return false;
-        wxTheApp->Yield(true);
-        wxTheApp->ProcessIdle();
-        wxMilliSleep(5);
-    }
-    return true;
-}
 
 std::string Narrow(const wxString& text) { return text.utf8_string(); }
 
@@ -157,7 +145,7 @@ protected:
     {
         if (frame)
             frame->Destroy();
-        RunUntil([this] { return !frame; }, 5);
+        PumpUntil([this] { return !frame; }, "the frame to be gone");
         server.reset();
         SetAppResources(nullptr);
         delete wxConfigBase::Set(previousConfig);
@@ -233,7 +221,7 @@ TEST_F(SetupFrameTest, UpdateCheckRepliesEndWithTheirMessage)
         requests.clear();
         BoxAnswers answers(true);
         Open(UpdateMode());
-        ASSERT_TRUE(RunUntil([this] { return Closed(); })) << c.reply;
+        ASSERT_TRUE(PumpUntil([this] { return Closed(); }, "the setup window to close")) << c.reply;
         ASSERT_EQ(answers.boxes.size(), 1u) << c.reply;
         EXPECT_TRUE(answers.boxes[0].text.StartsWith(c.message)) << answers.boxes[0].text;
         EXPECT_EQ(answers.boxes[0].title, "VQSetup");
@@ -248,14 +236,14 @@ TEST_F(SetupFrameTest, UpdateCheckRepliesEndWithTheirMessage)
         SetupOptions quiet = UpdateMode();
         quiet.quiet = true;
         Open(quiet);
-        ASSERT_TRUE(RunUntil([this] { return Closed(); }));
+        ASSERT_TRUE(PumpUntil([this] { return Closed(); }, "the setup window to close"));
         EXPECT_TRUE(answers.boxes.empty());
     }
     {
         config->Write(wxT("/Network/ProbeAddress"), wxT("https://127.0.0.1:1/"));
         BoxAnswers answers(true);
         Open(UpdateMode());
-        ASSERT_TRUE(RunUntil([this] { return Closed(); }));
+        ASSERT_TRUE(PumpUntil([this] { return Closed(); }, "the setup window to close"));
         ASSERT_EQ(answers.boxes.size(), 1u);
         EXPECT_TRUE(answers.boxes[0].text.StartsWith("Could not contact the update service."));
     }
@@ -272,13 +260,13 @@ TEST_F(SetupFrameTest, NewerVersionIsDownloadedAskedForAndInstalled)
 
     BoxAnswers answers(true);
     Open(UpdateMode(std::to_string(vyn)));
-    ASSERT_TRUE(RunUntil([this] { return Closed(); }));
+    ASSERT_TRUE(PumpUntil([this] { return Closed(); }, "the setup window to close"));
     ASSERT_TRUE(InstallerRan());
     EXPECT_EQ(ReadWholeFile(marker), "/Lde_DE\n");
     ASSERT_EQ(answers.boxes.size(), 1u);
     EXPECT_TRUE(answers.boxes[0].text.StartsWith("A newer version is ready to install."));
     int code = -1;
-    EXPECT_EQ(WaitForProgram(vyn, 5000, &code), ProgramWait::Ended);
+    EXPECT_EQ(WaitForProgram(vyn, kProgramEndMs, &code), ProgramWait::Ended);
     EXPECT_EQ(ReadWholeFile(record), "SIGTERM\n");
 
     wxFileConfig log(wxEmptyString, wxEmptyString, InstallLogPath(wxT("/Setup")), wxEmptyString,
@@ -309,7 +297,7 @@ TEST_F(SetupFrameTest, InstallersThatDoNotVerifyNeverStart)
         replies["/check"] = "do:inst:" + server->Url("/dl/Setup.run");
         BoxAnswers answers(true);
         Open(UpdateMode());
-        ASSERT_TRUE(RunUntil([this] { return Closed(); }, 30)) << c.name;
+        ASSERT_TRUE(PumpUntil([this] { return Closed(); }, "the setup window to close")) << c.name;
         EXPECT_FALSE(InstallerRan()) << c.name;
         ASSERT_EQ(answers.boxes.size(), 1u) << c.name;
         EXPECT_EQ(answers.boxes[0].text, "Could not download installer.  Please try again later.");
@@ -326,7 +314,7 @@ TEST_F(SetupFrameTest, NoToTheQuestionInstallsNothing)
     SetupOptions quiet = UpdateMode();
     quiet.quiet = true;  // the question is asked all the same
     Open(quiet);
-    ASSERT_TRUE(RunUntil([this] { return Closed(); }));
+    ASSERT_TRUE(PumpUntil([this] { return Closed(); }, "the setup window to close"));
     ASSERT_EQ(answers.boxes.size(), 1u);
     EXPECT_TRUE(answers.boxes[0].text.StartsWith("A newer version is ready to install."));
     EXPECT_FALSE(InstallerRan());
@@ -351,7 +339,7 @@ TEST_F(SetupFrameTest, LocalInstallersStayInTheProgramFolderAndAreChecked)
         replies["/check"] = std::string("do:inst:") + c.location + "&Item=1";
         BoxAnswers answers(true);
         Open(UpdateMode());
-        ASSERT_TRUE(RunUntil([this] { return Closed(); })) << c.location;
+        ASSERT_TRUE(PumpUntil([this] { return Closed(); }, "the setup window to close")) << c.location;
         EXPECT_EQ(InstallerRan(), c.runs) << c.location;
         if (!c.runs) {
             ASSERT_EQ(answers.boxes.size(), 1u) << c.location;
@@ -372,7 +360,7 @@ TEST_F(SetupFrameTest, FailedInstallerWritesNoInstallLog)
     setenv("STANDIN_EXIT", "5", 1);
     BoxAnswers answers(true);
     Open(UpdateMode());
-    ASSERT_TRUE(RunUntil([this] { return Closed(); }));
+    ASSERT_TRUE(PumpUntil([this] { return Closed(); }, "the setup window to close"));
     EXPECT_TRUE(InstallerRan());
     EXPECT_FALSE(wxFileName::FileExists(InstallLogPath(wxT("/Setup"))));
 }
@@ -383,25 +371,26 @@ TEST_F(SetupFrameTest, CommandListsComeOnlyFromProgramPages)
     Open(SetupOptions());
     WebBrowser* browser = frame->GetBrowser();
     ASSERT_NE(browser->GetWebView(), nullptr);
-    ASSERT_TRUE(RunUntil([&] { return browser->GetWebView()->GetCurrentTitle() == "start"; }));
+    ASSERT_TRUE(PumpUntil([&] { return browser->GetWebView()->GetCurrentTitle() == "start"; }, "the start page"));
     EXPECT_TRUE(frame->IsProgramPage(browser->GetCurrentAddress()));
 
     // A page outside the program folder: its command link goes nowhere.
     browser->Navigate(wxFileSystem::FileNameToURL(wxFileName(wxString::FromUTF8(folder + "/elsewhere/page.html"))));
-    ASSERT_TRUE(RunUntil([&] { return browser->GetWebView()->GetCurrentTitle() == "elsewhere"; }));
+    ASSERT_TRUE(PumpUntil([&] { return browser->GetWebView()->GetCurrentTitle() == "elsewhere"; },
+        "the page outside the program folder"));
     EXPECT_FALSE(frame->IsProgramPage(browser->GetCurrentAddress()));
     browser->GetWebView()->RunScript(wxT("document.getElementById('go').click();"));
-    RunUntil([] { return false; }, 1);
+    PumpFor(std::chrono::seconds(1));
     EXPECT_FALSE(Closed());
     EXPECT_TRUE(answers.boxes.empty());
 
     // The program's own page: "do:quit" closes the window.
     browser->Navigate(wxFileSystem::FileNameToURL(wxFileName(wxString::FromUTF8(program + "pages/start_en.html"))));
-    ASSERT_TRUE(RunUntil([&] { return browser->GetWebView()->GetCurrentTitle() == "start"; }));
+    ASSERT_TRUE(PumpUntil([&] { return browser->GetWebView()->GetCurrentTitle() == "start"; }, "the start page"));
     browser->GetWebView()->RunScript(wxT("document.getElementById('go').click();"));
     // The script call yields until its result comes; the window it runs in must outlive that wait.
     EXPECT_FALSE(Closed());
-    EXPECT_TRUE(RunUntil([this] { return Closed(); }));
+    EXPECT_TRUE(PumpUntil([this] { return Closed(); }, "the setup window to close"));
 }
 
 TEST_F(SetupFrameTest, WebAddressesGetTheQueryOnceUntilAFilePage)
@@ -416,8 +405,8 @@ TEST_F(SetupFrameTest, WebAddressesGetTheQueryOnceUntilAFilePage)
     frame->PostStep(EVT_SETUP_COMMAND_LIST, wxString::FromUTF8(web + "&&" + web + "&&file://pages/second.html&&" +
                                                                 web + "&&popup://pages/second.html&&" + web +
                                                                 "&&javascript:alert(1)&&file://../elsewhere/page.html"));
-    ASSERT_TRUE(RunUntil([&] { return shown.size() >= 6; }));
-    RunUntil([] { return false; }, 1);
+    ASSERT_TRUE(PumpUntil([&] { return shown.size() >= 6; }, "six pages to be shown"));
+    PumpFor(std::chrono::seconds(1));
     const wxString query = frame->GetQueryString();
     ASSERT_EQ(shown.size(), 6u);
     EXPECT_EQ(shown[0], wxString::FromUTF8(web) + query);
@@ -442,12 +431,12 @@ TEST_F(SetupFrameTest, WaitPausesOnATimerAndQuitStopsDownloads)
     const auto start = std::chrono::steady_clock::now();
     frame->PostStep(EVT_SETUP_COMMAND_LIST, wxT("wait:abc&&wait:1&&quit&&inst:") +
                                                 wxString::FromUTF8(server->Url("/dl/Setup.run")));
-    ASSERT_TRUE(RunUntil([&] { return reachedQuit; }));
+    ASSERT_TRUE(PumpUntil([&] { return reachedQuit; }, "the command list to reach its quit"));
     const auto elapsed = std::chrono::steady_clock::now() - start;
     EXPECT_GE(elapsed, std::chrono::milliseconds(900));
     EXPECT_LT(elapsed, std::chrono::seconds(5));
     EXPECT_TRUE(stopped);
-    ASSERT_TRUE(RunUntil([this] { return Closed(); }));
+    ASSERT_TRUE(PumpUntil([this] { return Closed(); }, "the setup window to close"));
     EXPECT_FALSE(InstallerRan());
 }
 
@@ -463,7 +452,7 @@ TEST_F(SetupFrameTest, ExecStartsOnlyCheckedProgramsOrTheInstalledOne)
     BoxAnswers answers(true);
     Open(SetupOptions());
     frame->PostStep(EVT_SETUP_COMMAND_LIST, wxT("exec:Unsigned.run&&exec:  &&wait:0"));
-    ASSERT_TRUE(RunUntil([&] { return access(installedMarker.c_str(), F_OK) == 0; }));
+    ASSERT_TRUE(PumpUntil([&] { return access(installedMarker.c_str(), F_OK) == 0; }, "the installer's marker file"));
     EXPECT_FALSE(InstallerRan());
     ASSERT_EQ(answers.boxes.size(), 1u);
     EXPECT_TRUE(answers.boxes[0].text.StartsWith("Failed to launch:\n"));
@@ -480,9 +469,9 @@ TEST_F(SetupFrameTest, ProgressPanelAndBoxes)
     EXPECT_EQ(panel->GetBestSize(), wxSize(2048, 56));
     EXPECT_FALSE(panel->IsShown());
     frame->PostStep(EVT_SETUP_STATUS, wxT("Installing..."));
-    ASSERT_TRUE(RunUntil([&] { return panel->IsShown(); }));
+    ASSERT_TRUE(PumpUntil([&] { return panel->IsShown(); }, "the panel to be shown"));
     frame->PostStep(EVT_SETUP_STATUS, wxT("NOSHOW"));
-    ASSERT_TRUE(RunUntil([&] { return !panel->IsShown(); }));
+    ASSERT_TRUE(PumpUntil([&] { return !panel->IsShown(); }, "the panel to be hidden"));
 
     unlink((program + "installer_bot.png").c_str());
     BoxAnswers answers(true);
@@ -505,7 +494,7 @@ TEST_F(SetupFrameTest, ProgressPanelAndBoxes)
     wxCommandEvent click(wxEVT_BUTTON, DownloadStatus::kStopButtonId);
     panel->GetEventHandler()->ProcessEvent(click);
     EXPECT_TRUE(frame->IsStopped());
-    EXPECT_TRUE(RunUntil([this] { return Closed(); }));
+    EXPECT_TRUE(PumpUntil([this] { return Closed(); }, "the setup window to close"));
 }
 
 // The whole road with the real VynManager: it is asked to quit and writes its settings, the installer runs,
@@ -523,7 +512,8 @@ TEST_F(SetupFrameTest, RealVynManagerQuitsAndTakesInTheInstallLog)
         unlink((userFolder + "/Logfile.txt").c_str());
         const pid_t pid = SpawnProgram(VYN_PROGRAM_DIR "/VynManager", {});
         children.push_back(pid);
-        RunUntil([&] { return ReadWholeFile(userFolder + "/Logfile.txt").find(" 1.6.79 ") != std::string::npos; }, 60);
+        PumpUntil([&] { return ReadWholeFile(userFolder + "/Logfile.txt").find(" 1.6.79 ") != std::string::npos; },
+            "VynManager's start in its log");
         return pid;
     };
     const pid_t vyn = startVynManager();
@@ -534,9 +524,9 @@ TEST_F(SetupFrameTest, RealVynManagerQuitsAndTakesInTheInstallLog)
                         "&CameraManualURL=https://example.com/m&CameraDriver=qn7310c";
     BoxAnswers answers(true);
     Open(UpdateMode(std::to_string(vyn)));
-    ASSERT_TRUE(RunUntil([this] { return Closed(); }, 30));
+    ASSERT_TRUE(PumpUntil([this] { return Closed(); }, "the setup window to close"));
     int code = -1;
-    EXPECT_EQ(WaitForProgram(vyn, 20000, &code), ProgramWait::Ended);
+    EXPECT_EQ(WaitForProgram(vyn, kProgramEndMs, &code), ProgramWait::Ended);
     EXPECT_EQ(code, 0);
     EXPECT_NE(ReadWholeFile(userFolder + "/Config.txt").find("[FramePosition]"), std::string::npos)
         << "VynManager ended the normal way, writing its settings";
@@ -548,7 +538,7 @@ TEST_F(SetupFrameTest, RealVynManagerQuitsAndTakesInTheInstallLog)
     EXPECT_FALSE(wxFileName::FileExists(wxString::FromUTF8(installLog))) << "taken in and deleted";
     EXPECT_NE(ReadWholeFile(home + "/config/VynManager/VynManager/camera.txt").find("QN7310"), std::string::npos);
     kill(next, SIGTERM);
-    EXPECT_EQ(WaitForProgram(next, 20000, &code), ProgramWait::Ended);
+    EXPECT_EQ(WaitForProgram(next, kProgramEndMs, &code), ProgramWait::Ended);
 }
 
 TEST(SetupMessageBox, AnswersAndClosing)

@@ -78,7 +78,7 @@ protected:
     {
         page->ShowNodeContent(nullptr);
         frame->Destroy();
-        WaitFor([] { return wxTopLevelWindows.IsEmpty(); }, 5);
+        PumpUntil([] { return wxTopLevelWindows.IsEmpty(); }, "every window to close");
     }
     // Clips entered into the media database, which lists them.
     ContentItemList* ImportClips(std::initializer_list<const char*> names)
@@ -97,7 +97,10 @@ protected:
         page->ShowView(6231);
         DrainGuiEvents();
     }
-    bool Loaded() { return WaitFor([&] { return page->GetPlayback().loadState == VIDEO_LOADED; }); }
+    bool Loaded()
+    {
+        return PumpUntil([&] { return page->GetPlayback().loadState == VIDEO_LOADED; }, "the clip to load");
+    }
     VideoPlayer* Player() const { return page->GetSingleView()->GetPlayer(); }
     void SeekTo(int percent)
     {
@@ -125,7 +128,8 @@ TEST_F(VideoCommandsTest, SnapshotSavesTheFrameOnScreenAtQuality100AndFilesIt)
     ShowSingle(list);
     ASSERT_TRUE(Loaded());
     SeekTo(50);
-    ASSERT_TRUE(WaitFor([&] { return std::abs(static_cast<long>(page->GetMediaControl()->Tell()) - 1000) < 40; }, 10))
+    ASSERT_TRUE(PumpUntil([&] { return std::abs(static_cast<long>(page->GetMediaControl()->Tell()) - 1000) < 40; },
+        "the seek to reach one second"))
         << "at " << page->GetMediaControl()->Tell();
 
     const wxString folder = GetPicturesFolder() + wxT("/Snapshot");
@@ -357,7 +361,8 @@ TEST_F(VideoCommandsTest, FullScreenReturnsInTheModeItsToolOrKeyAsks)
         });
         timer.Start(300);
         wxQueueEvent(player, new wxCommandEvent(wxEVT_BUTTON, kFullScreenId));
-        ASSERT_TRUE(WaitFor([&] { return sawDialog && !player->IsFullScreen(); }, 20));
+        ASSERT_TRUE(
+            PumpUntil([&] { return sawDialog && !player->IsFullScreen(); }, "the dialog and the end of full screen"));
         DrainGuiEvents();
         EXPECT_EQ(home, player->GetParent()) << "the player comes home";
         EXPECT_EQ(step.fitAfter, player->IsFitMode()) << step.id << " " << step.key;
@@ -396,7 +401,11 @@ TEST_F(VideoCommandsTest, BadClipsStayUnloadedWithoutHarm)
             page->GetSingleView()->ShowNext();
         ASSERT_EQ(i, list.GetCurrentIndex());
         const wxString name = wxFileName(list.GetItem(i)->path).GetFullName();
-        WaitFor([&] { return page->GetPlayback().loadState == VIDEO_LOADED; }, i < 3 ? 3 : 15);
+        const auto loaded = [&] { return page->GetPlayback().loadState == VIDEO_LOADED; };
+        if (i > 2)
+            PumpUntil(loaded, name.utf8_string() + " to load");
+        else  // these may rightly stay unloaded
+            testwait::PollUntil(loaded, PumpAndRest, std::chrono::seconds(3));
         const int state = page->GetPlayback().loadState;
         std::printf("%s: load state %d\n", static_cast<const char*>(name.utf8_str()), state);
         if (i == 1 || i == 2) {

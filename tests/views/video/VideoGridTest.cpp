@@ -61,7 +61,7 @@ protected:
     {
         page->ShowNodeContent(nullptr);
         frame->Destroy();
-        WaitFor([] { return wxTopLevelWindows.IsEmpty(); }, 5);
+        PumpUntil([] { return wxTopLevelWindows.IsEmpty(); }, "every window to close");
     }
     void Key(int code, int modifiers = 0)
     {
@@ -152,7 +152,7 @@ TEST_F(VideoGridTest, StatusNamesTheAlbumSourceCountAndCurrentItem)
 TEST_F(VideoGridTest, DoubleClickOpensTheSingleViewAndDeleteKeyAsksThePage)
 {
     Mouse(wxEVT_LEFT_DCLICK, 3);
-    EXPECT_TRUE(WaitFor([&] { return page->GetCurrentView() == page->GetSingleView(); }, 5));
+    EXPECT_TRUE(PumpUntil([&] { return page->GetCurrentView() == page->GetSingleView(); }, "the single view"));
     EXPECT_EQ(3, list->GetCurrentIndex());
     EXPECT_EQ(wxT("clip03.avi"), page->GetSingleView()->GetPlayer()->GetTitle());
 
@@ -288,7 +288,8 @@ TEST(VideoPictureHook, RightClickOpensThePagesMenuAtTheMouseAndKeysReachThePlaye
     DrainGuiEvents();
     page->ShowNodeContent(&list);
     page->ShowView(6231);
-    ASSERT_TRUE(WaitFor([&] { return page->GetPlayback().loadState == VIDEO_LOADED && page->GetPlayback().hook; }));
+    ASSERT_TRUE(PumpUntil(
+        [&] { return page->GetPlayback().loadState == VIDEO_LOADED && page->GetPlayback().hook; }, "the clip to load"));
     wxMediaCtrl* media = page->GetMediaControl();
     ASSERT_EQ(page->GetSingleView()->GetPlayer(), page->GetPlayback().hook->GetPlayer());
 
@@ -299,7 +300,7 @@ TEST(VideoPictureHook, RightClickOpensThePagesMenuAtTheMouseAndKeysReachThePlaye
     right.m_y = 40;
     right.SetEventObject(media);
     media->GetEventHandler()->ProcessEvent(right);
-    EXPECT_TRUE(WaitFor([&] { return menuAt != wxPoint(-1, -1); }, 5));
+    EXPECT_TRUE(PumpUntil([&] { return menuAt != wxPoint(-1, -1); }, "the context menu"));
     EXPECT_EQ(media->ClientToScreen(wxPoint(30, 40)), menuAt);
 
     // Space on the picture plays, as on the player.
@@ -307,9 +308,9 @@ TEST(VideoPictureHook, RightClickOpensThePagesMenuAtTheMouseAndKeysReachThePlaye
     space.m_keyCode = WXK_SPACE;
     space.SetEventObject(media);
     media->GetEventHandler()->ProcessEvent(space);
-    EXPECT_TRUE(WaitFor([&] { return page->GetPlayerState() == wxMEDIASTATE_PLAYING; }));
+    EXPECT_TRUE(PumpUntil([&] { return page->GetPlayerState() == wxMEDIASTATE_PLAYING; }, "the clip to play"));
 
     page->ShowNodeContent(nullptr);
     frame->Destroy();
-    WaitFor([] { return wxTopLevelWindows.IsEmpty(); }, 5);
+    PumpUntil([] { return wxTopLevelWindows.IsEmpty(); }, "every window to close");
 }

@@ -62,7 +62,7 @@ protected:
         // The items go with the test: the page must hold none of them once the frame is gone.
         page->ShowNodeContent(nullptr);
         frame->Destroy();
-        WaitFor([] { return wxTopLevelWindows.IsEmpty(); }, 5);
+        PumpUntil([] { return wxTopLevelWindows.IsEmpty(); }, "every window to close");
     }
     void AddClip(const wxString& name, int seconds = 2, int width = 320, int height = 240)
     {
@@ -103,14 +103,15 @@ TEST_F(VideoPageTest, GridPlaysTheCurrentVideoInItsCellAndPausesWhenThePageIsLef
     EXPECT_EQ(wxT("00:00:00 / 00:00:02"), player->GetTimeText());
 
     wxQueueEvent(player, new wxCommandEvent(wxEVT_BUTTON, kPlayId));
-    ASSERT_TRUE(WaitFor([&] { return State() == wxMEDIASTATE_PLAYING; })) << "state " << State();
+    ASSERT_TRUE(PumpUntil([&] { return State() == wxMEDIASTATE_PLAYING; }, "the clip to play")) << "state " << State();
     EXPECT_TRUE(player->IsExpanded());
     EXPECT_EQ(list->GetItem(1), page->GetPlayback().currentVideo);
-    WaitFor([&] { return page->GetMediaControl()->Tell() > 600; }, 5);
+    PumpUntil([&] { return page->GetMediaControl()->Tell() > 600; }, "the clip to play past 0.6 s");
     Screenshot(wxT("video_page.png"));
 
     page->Deactivate();
-    ASSERT_TRUE(WaitFor([&] { return State() != wxMEDIASTATE_PLAYING; })) << "leaving the page pauses";
+    ASSERT_TRUE(PumpUntil([&] { return State() != wxMEDIASTATE_PLAYING; }, "the player to pause"))
+        << "leaving the page pauses";
     EXPECT_TRUE(player->IsPlayToolShown());
 }
 
@@ -125,14 +126,15 @@ TEST_F(VideoPageTest, SingleViewLoadsShowsTimesAndReturnsToTheStartAtTheEnd)
     EXPECT_EQ(0, list->GetCurrentIndex()) << "the single view makes the first item current";
     VideoPlayer* player = page->GetSingleView()->GetPlayer();
     EXPECT_EQ(wxT("one.avi"), player->GetTitle());
-    ASSERT_TRUE(WaitFor([&] { return page->GetPlayback().loadState == VIDEO_LOADED; }));
+    ASSERT_TRUE(PumpUntil([&] { return page->GetPlayback().loadState == VIDEO_LOADED; }, "the clip to load"));
     EXPECT_EQ(wxT("00:00:00 / 00:00:02"), player->GetTimeText());
     EXPECT_FALSE(player->IsFitMode()) << "a video smaller than the view shows at its own size";
 
     wxQueueEvent(player, new wxCommandEvent(wxEVT_BUTTON, kPlayId));
-    ASSERT_TRUE(WaitFor([&] { return State() == wxMEDIASTATE_PLAYING; }));
+    ASSERT_TRUE(PumpUntil([&] { return State() == wxMEDIASTATE_PLAYING; }, "the clip to play"));
     EXPECT_FALSE(player->IsPlayToolShown());
-    ASSERT_TRUE(WaitFor([&] { return State() != wxMEDIASTATE_PLAYING && player->IsPlayToolShown(); }))
+    ASSERT_TRUE(PumpUntil([&] { return State() != wxMEDIASTATE_PLAYING && player->IsPlayToolShown(); },
+        "the clip to end with the play tool shown"))
         << "the end shows Play again";
     EXPECT_EQ(0, player->GetPositionSlider()->GetValue());
 
@@ -150,9 +152,9 @@ TEST_F(VideoPageTest, RemovedDrivePausesOnlyItsOwnVideo)
     AddClip(wxT("drive.avi"), 2);
     ShowList();
     page->ShowView(6231);
-    ASSERT_TRUE(WaitFor([&] { return page->GetPlayback().loadState == VIDEO_LOADED; }));
+    ASSERT_TRUE(PumpUntil([&] { return page->GetPlayback().loadState == VIDEO_LOADED; }, "the clip to load"));
     wxQueueEvent(page->GetSingleView()->GetPlayer(), new wxCommandEvent(wxEVT_BUTTON, kPlayId));
-    ASSERT_TRUE(WaitFor([&] { return State() == wxMEDIASTATE_PLAYING; }));
+    ASSERT_TRUE(PumpUntil([&] { return State() == wxMEDIASTATE_PLAYING; }, "the clip to play"));
 
     wxCommandEvent other(EVT_VIDEO_NOTIFY, 0);
     other.SetString(wxT("/media/elsewhere"));
@@ -162,5 +164,6 @@ TEST_F(VideoPageTest, RemovedDrivePausesOnlyItsOwnVideo)
     wxCommandEvent gone(EVT_VIDEO_NOTIFY, 0);
     gone.SetString(GuiTestRoot().Upper() + wxT("/CLIPS"));
     page->GetEventHandler()->ProcessEvent(gone);
-    EXPECT_TRUE(WaitFor([&] { return State() != wxMEDIASTATE_PLAYING; })) << "the case of the path does not count";
+    EXPECT_TRUE(PumpUntil([&] { return State() != wxMEDIASTATE_PLAYING; }, "the player to pause"))
+        << "the case of the path does not count";
 }

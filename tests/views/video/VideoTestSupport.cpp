@@ -10,19 +10,6 @@
 
 #include "tests/support/GuiTestEnvironment.h"
 
-bool WaitFor(const std::function<bool()>& condition, int seconds)
-{
-    const wxLongLong end = wxGetLocalTimeMillis() + seconds * 1000;
-    while (wxGetLocalTimeMillis() < end) {
-        if (condition())
-            return true;
-        DrainGuiEvents();
-        wxYield();
-        wxMilliSleep(10);
-    }
-    return condition();
-}
-
 wxString MakeClip(const wxString& name, const char* size, double seconds, const char* codecArguments)
 {
     const wxString path = GuiTestRoot() + wxT("/clips/") + name;

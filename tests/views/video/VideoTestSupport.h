@@ -1,13 +1,14 @@
-// Shared by the video page tests: clips made with FFmpeg's command-line tool, bounded waits for the
-// media control, and screenshots of the display.
+// Shared by the video page tests: clips made with FFmpeg's command-line tool, the waits for the media
+// control (PumpUntil), and screenshots of the display.
 #pragma once
 
 #include <functional>
 #include <wx/string.h>
 
+#include "tests/support/PumpUntil.h"
+
 class wxImage;
 
-bool WaitFor(const std::function<bool()>& condition, int seconds = 20);
 // FFmpeg's test picture (its frame counter shows which frame is on screen) with a tone, as the
 // arguments' codecs; the file goes into the test run's clips folder.
 wxString MakeClip(const wxString& name, const char* size, double seconds, const char* codecArguments);

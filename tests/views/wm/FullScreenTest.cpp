@@ -38,7 +38,7 @@ TEST(FullScreen, SlideShowCoversTheScreenUnderAWindowManager)
         return player->ClientToScreen(wxPoint(0, 0)) == screen.GetPosition() &&
                player->GetClientSize() == screen.GetSize();
     };
-    const bool covered = WaitFor(covers);
+    const bool covered = PumpUntil(covers, "the show to cover the screen");
     const wxPoint origin = player->ClientToScreen(wxPoint(0, 0));
     EXPECT_TRUE(covered) << origin.x << "," << origin.y << " " << player->GetClientSize().x << "x"
                          << player->GetClientSize().y;
@@ -48,12 +48,15 @@ TEST(FullScreen, SlideShowCoversTheScreenUnderAWindowManager)
 
     PressKey(player, 'Q', false, false, true);
     EXPECT_TRUE(player->HasEnded());
-    ASSERT_TRUE(WaitFor([] {
-        for (wxWindow* window : wxTopLevelWindows)
-            if (dynamic_cast<SlideShowPlayer*>(window))
-                return false;
-        return true;
-    })) << "a show without an owner closes itself";
+    ASSERT_TRUE(PumpUntil(
+        [] {
+            for (wxWindow* window : wxTopLevelWindows)
+                if (dynamic_cast<SlideShowPlayer*>(window))
+                    return false;
+            return true;
+        },
+        "the show to close itself"))
+        << "a show without an owner closes itself";
     owner->Destroy();
     Drain();
 }
