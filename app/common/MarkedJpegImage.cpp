@@ -263,6 +263,16 @@ bool IsJpegPath(const wxString& path)
     return GetImageTypeFromExtension(path) == wxBITMAP_TYPE_JPEG;
 }
 
+// The toolkit's readers allocate the whole picture before reading its data: its header is checked first.
+bool RefuseUndecodablePicture(const wxString& path, wxSize& declared)
+{
+    if (IsPictureFileDecodable(path, declared))
+        return false;
+    wxLogError(_("Can't load image from file '%s': its header is unreadable or declares more than the file holds."),
+               path);
+    return true;
+}
+
 int ScaleDenominator(int fullWidth, int fittedWidth)
 {
     const long long full = fullWidth;
@@ -320,7 +330,8 @@ bool MarkedJpegImage::LoadFile(const wxString& path)
     markers.Clear();
 
     if (!IsJpegPath(path)) {
-        if (image->LoadFile(path, wxBITMAP_TYPE_ANY, -1))
+        wxSize declared;
+        if (!RefuseUndecodablePicture(path, declared) && image->LoadFile(path, wxBITMAP_TYPE_ANY, -1))
             return true;
         delete image;
         image = nullptr;
@@ -551,7 +562,9 @@ bool LoadImageScaled(wxImage& image, const wxString& path, wxSize& size, wxSize&
         if (!LoadJpegScaled(image, path, size, fullSize))
             return false;
     } else {
-        if (!image.LoadFile(path, wxBITMAP_TYPE_ANY, -1))
+        // No reader of these formats decodes at a reduced scale: the check stands in for that.
+        wxSize declared;
+        if (RefuseUndecodablePicture(path, declared) || !image.LoadFile(path, wxBITMAP_TYPE_ANY, -1))
             return false;
         fullSize = image.GetSize();
         size = FitSize(fullSize.GetWidth(), fullSize.GetHeight(), size.GetWidth(),
