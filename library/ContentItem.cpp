@@ -121,7 +121,9 @@ bool ContentItem::LoadThumbnail(int size)
         thumbnailPriority = 0;
         return true;
     }
-    if (!ownerNode)
+    // A clip that could not be read stays unread until it is reset: views repaint far more often than
+    // a file changes.
+    if (thumbnailFailed || !ownerNode)
         return false;
     const wxString file = localCopyPath.empty() ? path : localCopyPath;
     wxImage* image = new wxImage();

@@ -399,6 +399,18 @@ ContentItem* ContentItemList::NextToLoad() const
     return best[1] ? best[1] : best[0];
 }
 
+size_t ContentItemList::TrimThumbnails()
+{
+    LockLoader();
+    size_t thumbnails = CountThumbnails();
+    if (thumbnails > MAX_LIST_THUMBNAILS) {
+        while (thumbnails > TRIMMED_LIST_THUMBNAILS && EvictOldestThumbnail())
+            --thumbnails;
+    }
+    UnlockLoader();
+    return thumbnails;
+}
+
 bool ContentItemList::EvictOldestThumbnail()
 {
     ItemsGuard guard(itemsLock);

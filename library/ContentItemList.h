@@ -86,6 +86,9 @@ public:
     void UnlockLoader();
     ContentItem* NextToLoad() const;
     bool EvictOldestThumbnail();
+    // Down to TRIMMED_LIST_THUMBNAILS, the least recently used first, once more than MAX_LIST_THUMBNAILS are
+    // loaded; under the loader lock. Returns how many are left.
+    size_t TrimThumbnails();
     bool IsLoaderRunning() const;
 
     VynNode* GetOwnerNode() const { return ownerNode; }

@@ -25,14 +25,7 @@ void LoadItemThread::PostLoaded()
 
 wxThread::ExitCode LoadItemThread::Entry()
 {
-    size_t thumbnails;
-    list->LockLoader();
-    thumbnails = list->CountThumbnails();
-    if (thumbnails > MAX_LIST_THUMBNAILS) {
-        while (thumbnails > TRIMMED_LIST_THUMBNAILS && list->EvictOldestThumbnail())
-            --thumbnails;
-    }
-    list->UnlockLoader();
+    size_t thumbnails = list->TrimThumbnails();
 
     int picked = 1;
     while (ContentItem* item = list->NextToLoad()) {

@@ -9,6 +9,7 @@
 
 #include "app/common/FileOperations.h"
 #include "app/common/FileTypes.h"
+#include "app/common/ImageUtils.h"
 #include "app/common/MarkedJpegImage.h"
 #include "app/common/ThreadRegistry.h"
 #include "library/ContentItem.h"
@@ -171,6 +172,12 @@ bool NodeDisk::LoadThumbnail(wxImage& image, const wxString& path, const wxSize&
         if (!probe.Grab())
             return false;
         image = probe.image;
+        // The thumbnail stays for as long as the list does: a full frame would cost megabytes a clip.
+        const wxSize fitted = FitSize(image.GetWidth(), image.GetHeight(), size.GetWidth(), size.GetHeight(), true);
+        if (fitted.x <= 0 || fitted.y <= 0)
+            return false;
+        if (fitted != image.GetSize())
+            image.Rescale(fitted.x, fitted.y, wxIMAGE_QUALITY_NORMAL);
         CIVideo* video = static_cast<CIVideo*>(item);
         video->width = probe.frameWidth;
         video->height = probe.frameHeight;

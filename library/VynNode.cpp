@@ -232,7 +232,10 @@ bool VynNode::AddItem(ContentItem* item)
         }
         if (!videoList->AddUnique(item, true))
             return false;
-        item->LoadThumbnail(LIBRARY_THUMBNAIL_SIZE);
+        if (item->LoadThumbnail(LIBRARY_THUMBNAIL_SIZE)) {
+            item->Touch();  // the newest thumbnail is the last to give way
+            videoList->TrimThumbnails();
+        }
         return true;
     }
     return false;

@@ -15,6 +15,7 @@
 #include "app/common/FileTypes.h"
 #include "app/common/ImageUtils.h"
 #include "app/common/MarkedJpegImage.h"
+#include "app/common/NetworkUtils.h"
 #include "app/common/ProgramEvents.h"
 #include "library/ContentItem.h"
 #include "library/ContentItemList.h"
@@ -23,9 +24,6 @@
 #include "ui/WebBrowserDialog.h"
 
 namespace {
-
-// Pictures larger than this are not taken from a service.
-constexpr size_t kPictureLimit = 64u << 20;
 
 std::mutex showerLock;
 NodeInternet::LoginPageShower loginPageShower;
@@ -47,7 +45,7 @@ NodeFileHandle NodeInternet::OpenFile(const wxString& address)
     FILE* file = std::tmpfile();
     if (!file)
         return nullptr;
-    if (!FetchUrlToFile(address.utf8_string(), file)) {
+    if (!FetchUrlToFile(address.utf8_string(), file, static_cast<size_t>(GetNetworkSettings().maxFileBytes))) {
         std::fclose(file);
         return nullptr;
     }
@@ -107,10 +105,13 @@ bool NodeInternet::LoadImageFromUrl(wxImage& image, const wxString& address, con
     }
     if (type < 0)
         return false;
-    WebReply reply = FetchUrl(address.utf8_string(), kPictureLimit);
+    WebReply reply = FetchUrl(address.utf8_string(), static_cast<size_t>(GetNetworkSettings().maxPictureBytes));
     if (!reply.Ok())
         return false;
     wxMemoryInputStream stream(reply.body.data(), reply.body.size());
+    wxSize declared;
+    if (!IsPictureDecodable(stream, declared))
+        return false;
     wxLogNull quiet;
     return image.LoadFile(stream, static_cast<wxBitmapType>(type)) && image.IsOk();
 }

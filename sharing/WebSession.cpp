@@ -26,9 +26,20 @@ size_t Collect(char* data, size_t size, size_t count, void* target)
     return n;
 }
 
+struct FileWriter {
+    FILE* file;
+    size_t written;
+    size_t maxBytes;
+};
+
 size_t WriteFile(char* data, size_t size, size_t count, void* target)
 {
-    return std::fwrite(data, size, count, static_cast<FILE*>(target)) * size;
+    auto* writer = static_cast<FileWriter*>(target);
+    const size_t n = size * count;
+    if (n > writer->maxBytes - writer->written)
+        return 0;
+    writer->written += n;
+    return std::fwrite(data, size, count, writer->file) * size;
 }
 
 // Feeds the pieces of a body to libcurl in order; files are opened before the request starts.
@@ -289,14 +300,16 @@ bool IsPlainHostAndPort(const std::string& text)
     return std::stol(port) > 0 && std::stol(port) <= 65535;
 }
 
-bool FetchUrlToFile(const std::string& url, FILE* file)
+bool FetchUrlToFile(const std::string& url, FILE* file, size_t maxBytes)
 {
     CURL* curl = NewFetch(url);
     if (!curl)
         return false;
+    FileWriter writer{file, 0, maxBytes};
     curl_easy_setopt(curl, CURLOPT_FAILONERROR, 1L);
+    curl_easy_setopt(curl, CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(maxBytes));
     curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, WriteFile);
-    curl_easy_setopt(curl, CURLOPT_WRITEDATA, file);
+    curl_easy_setopt(curl, CURLOPT_WRITEDATA, &writer);
     const bool ok = curl_easy_perform(curl) == CURLE_OK && std::fflush(file) == 0;
     curl_easy_cleanup(curl);
     return ok;

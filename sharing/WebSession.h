@@ -72,7 +72,7 @@ bool IsHttpsAddress(const std::string& url);
 // A host name or IPv4 address with an optional port ("api.example.com", "127.0.0.1:8443"): no scheme,
 // user part, path, query or anything else a service could slip into an address it names.
 bool IsPlainHostAndPort(const std::string& text);
-// GET on a handle of its own into the file; false on any failure or a non-success status.
-bool FetchUrlToFile(const std::string& url, FILE* file);
+// GET on a handle of its own into the file; false on any failure, a non-success status or a body over maxBytes.
+bool FetchUrlToFile(const std::string& url, FILE* file, size_t maxBytes);
 // GET on a handle of its own into memory, refusing bodies over maxBytes.
 WebReply FetchUrl(const std::string& url, size_t maxBytes);

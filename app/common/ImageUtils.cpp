@@ -1,9 +1,12 @@
 #include "app/common/ImageUtils.h"
 
+#include <climits>
 #include <cstdint>
 #include <cstring>
 #include <wx/brush.h>
-#include <wx/file.h>
+#include <wx/stream.h>
+#include <wx/wfstream.h>
+#include <wx/filename.h>
 #include <wx/pen.h>
 
 wxSize FitSize(int width, int height, int maxWidth, int maxHeight, bool noEnlarge)
@@ -86,13 +89,29 @@ bool Positive(long long width, long long height, wxSize& size)
     return true;
 }
 
+// Reads and seeks of a seekable stream in the shape of a file's.
+class StreamReader
+{
+public:
+    explicit StreamReader(wxInputStream& stream) : stream(stream) {}
+    bool Seek(wxFileOffset at) { return stream.SeekI(at) != wxInvalidOffset; }
+    size_t Read(unsigned char* bytes, size_t count)
+    {
+        stream.Read(bytes, count);
+        return stream.LastRead();
+    }
+
+private:
+    wxInputStream& stream;
+};
+
 // Walks the segments up to the first frame header.
-bool ReadJpegSize(wxFile& file, wxSize& size)
+bool ReadJpegSize(StreamReader& file, wxSize& size)
 {
     unsigned char bytes[9];
     wxFileOffset at = 2;
     for (int segments = 0; segments < 4096; ++segments) {
-        if (file.Seek(at) == wxInvalidOffset || file.Read(bytes, 4) != 4 || bytes[0] != 0xFF)
+        if (!file.Seek(at) || file.Read(bytes, 4) != 4 || bytes[0] != 0xFF)
             return false;
         const unsigned marker = bytes[1];
         if (marker == 0xFF) {  // fill byte
@@ -115,15 +134,49 @@ bool ReadJpegSize(wxFile& file, wxSize& size)
     return false;
 }
 
+// The first picture of a TIFF file: the width and length entries of its first directory.
+bool ReadTiffSize(StreamReader& file, bool little, uint32_t directory, wxSize& size)
+{
+    const auto read16 = [little](const unsigned char* b) { return little ? LittleEndian16(b) : BigEndian16(b); };
+    const auto read32 = [little](const unsigned char* b) {
+        return little ? static_cast<uint32_t>(LittleEndian32(b)) : BigEndian32(b);
+    };
+    unsigned char bytes[12];
+    if (!file.Seek(directory) || file.Read(bytes, 2) != 2)
+        return false;
+    const unsigned entries = read16(bytes);
+    long long width = 0;
+    long long height = 0;
+    for (unsigned i = 0; i < entries && (width == 0 || height == 0); ++i) {
+        if (file.Read(bytes, 12) != 12)
+            return false;
+        const unsigned tag = read16(bytes);
+        const unsigned type = read16(bytes + 2);
+        if (tag != 256 && tag != 257)
+            continue;
+        long long value = 0;
+        if (type == 3)  // SHORT
+            value = read16(bytes + 8);
+        else if (type == 4)  // LONG
+            value = read32(bytes + 8);
+        else
+            return false;
+        (tag == 256 ? width : height) = value;
+    }
+    return Positive(width, height, size);
+}
+
 }  // namespace
 
-bool ReadPictureFileSize(const wxString& path, wxSize& size)
+bool ReadPictureSize(wxInputStream& stream, wxSize& size)
 {
-    wxFile file;
-    if (!wxFile::Exists(path) || !file.Open(path))
+    if (!stream.IsSeekable())
         return false;
+    StreamReader file(stream);
     unsigned char head[26] = {};
-    const ssize_t read = file.Read(head, sizeof(head));
+    if (!file.Seek(0))
+        return false;
+    const size_t read = file.Read(head, sizeof(head));
     if (read < 10)
         return false;
     static const unsigned char kPng[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
@@ -140,5 +193,42 @@ bool ReadPictureFileSize(const wxString& path, wxSize& size)
         const int32_t height = LittleEndian32(head + 22);
         return Positive(LittleEndian32(head + 18), height < 0 ? -static_cast<long long>(height) : height, size);
     }
+    if ((std::memcmp(head, "II*\0", 4) == 0 || std::memcmp(head, "MM\0*", 4) == 0) && read >= 8) {
+        const bool little = head[0] == 'I';
+        return ReadTiffSize(file, little, little ? static_cast<uint32_t>(LittleEndian32(head + 4)) : BigEndian32(head + 4),
+                            size);
+    }
+    if (head[0] == 0x0A && head[1] <= 5 && head[2] == 1 && read >= 12)  // PCX: the picture's corners
+        return Positive(static_cast<long long>(LittleEndian16(head + 8)) - LittleEndian16(head + 4) + 1,
+                        static_cast<long long>(LittleEndian16(head + 10)) - LittleEndian16(head + 6) + 1, size);
     return false;
+}
+
+bool ReadPictureFileSize(const wxString& path, wxSize& size)
+{
+    if (!wxFileName::FileExists(path))
+        return false;
+    wxFileInputStream stream(path);
+    return stream.IsOk() && ReadPictureSize(stream, size);
+}
+
+bool IsPictureDecodable(wxInputStream& stream, wxSize& size)
+{
+    if (!ReadPictureSize(stream, size))
+        return false;
+    stream.SeekI(0);
+    const unsigned long long pixels = static_cast<unsigned long long>(size.x) * static_cast<unsigned long long>(size.y);
+    // The toolkit sizes its pixel buffer in int arithmetic.
+    if (pixels * 3 > static_cast<unsigned long long>(INT_MAX))
+        return false;
+    const wxFileOffset bytes = stream.GetLength();
+    return bytes > 0 && pixels <= static_cast<unsigned long long>(bytes) * kMostPixelsPerFileByte;
+}
+
+bool IsPictureFileDecodable(const wxString& path, wxSize& size)
+{
+    if (!wxFileName::FileExists(path))
+        return false;
+    wxFileInputStream stream(path);
+    return stream.IsOk() && IsPictureDecodable(stream, size);
 }

@@ -18,6 +18,17 @@ wxImage* ScaleImageCopy(const wxImage& image, int maxWidth, int maxHeight);
 void FillRectangle(wxDC& dc, const wxColour& colour, const wxRect& rect);
 // Black dashed outline; withHandles adds a 4x4 black square centred on each corner.
 void DrawFrameRect(wxDC& dc, int x, int y, int width, int height, bool withHandles);
-// The pixel size a PNG, JPEG, GIF or BMP file declares in its header, read without decoding the picture,
+class wxInputStream;
+
+// The pixel size a PNG, JPEG, GIF, BMP, TIFF or PCX file (or seekable stream) declares in its header, read without decoding the picture,
 // so that a caller can refuse a huge one first. False for any other content or a header cut short.
 bool ReadPictureFileSize(const wxString& path, wxSize& size);
+bool ReadPictureSize(wxInputStream& stream, wxSize& size);
+// Deflate (1032:1) and LZW at their best on one-bit pixels stay below this; a file declaring more pixels per
+// byte describes data that is not there.
+constexpr unsigned long long kMostPixelsPerFileByte = 16384;
+// Whether a picture's declared size may be decoded: the header is readable, the pixels fit the toolkit's
+// buffer and the file is large enough to hold them. `size` gets the declared size; a stream is left at its
+// start.
+bool IsPictureFileDecodable(const wxString& path, wxSize& size);
+bool IsPictureDecodable(wxInputStream& stream, wxSize& size);

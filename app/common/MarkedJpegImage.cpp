@@ -238,6 +238,24 @@ void RefuseSizeTheFileCannotHold(j_decompress_ptr cinfo, wxFileOffset fileBytes)
         ERREXIT(cinfo, JERR_INPUT_EOF);
 }
 
+// The tables of the first component and, in a colour file, of the second: what a re-encode needs to keep
+// the quality. A grey file's one table serves both.
+std::vector<std::array<unsigned int, 64>> ReadQuantTables(j_decompress_ptr cinfo)
+{
+    std::vector<std::array<unsigned int, 64>> tables;
+    for (int component = 0; component < cinfo->num_components && component < 2; ++component) {
+        const int slot = cinfo->comp_info[component].quant_tbl_no;
+        const JQUANT_TBL* table = slot >= 0 && slot < NUM_QUANT_TBLS ? cinfo->quant_tbl_ptrs[slot] : nullptr;
+        if (!table)
+            return {};
+        std::array<unsigned int, 64> values;
+        for (int i = 0; i < 64; ++i)
+            values[i] = table->quantval[i];
+        tables.push_back(values);
+    }
+    return tables;
+}
+
 // A stream that ended early is only harmless when nothing but the end marker was
 // missing; if the library had to warn (data cut short), the file is truncated and must
 // not load as a picture with a grey tail.
@@ -261,6 +279,16 @@ bool MisdescribesOutput(const JpegMarker& marker)
 bool IsJpegPath(const wxString& path)
 {
     return GetImageTypeFromExtension(path) == wxBITMAP_TYPE_JPEG;
+}
+
+// The toolkit's readers allocate the whole picture before reading its data: its header is checked first.
+bool RefuseUndecodablePicture(const wxString& path, wxSize& declared)
+{
+    if (IsPictureFileDecodable(path, declared))
+        return false;
+    wxLogError(_("Can't load image from file '%s': its header is unreadable or declares more than the file holds."),
+               path);
+    return true;
 }
 
 int ScaleDenominator(int fullWidth, int fittedWidth)
@@ -318,9 +346,11 @@ bool MarkedJpegImage::LoadFile(const wxString& path)
     delete image;
     image = new wxImage();
     markers.Clear();
+    quantTables.clear();
 
     if (!IsJpegPath(path)) {
-        if (image->LoadFile(path, wxBITMAP_TYPE_ANY, -1))
+        wxSize declared;
+        if (!RefuseUndecodablePicture(path, declared) && image->LoadFile(path, wxBITMAP_TYPE_ANY, -1))
             return true;
         delete image;
         image = nullptr;
@@ -358,6 +388,7 @@ bool MarkedJpegImage::LoadJpeg(wxInputStream& stream, bool messages)
         delete image;
         image = nullptr;
         markers.Clear();
+        quantTables.clear();
         return false;
     }
 
@@ -369,6 +400,7 @@ bool MarkedJpegImage::LoadJpeg(wxInputStream& stream, bool messages)
     jpeg_read_header(&cinfo, TRUE);
     RefuseSizeTheFileCannotHold(&cinfo, stream.GetLength());
     ChooseOutputColourSpace(&cinfo);
+    quantTables = ReadQuantTables(&cinfo);
 
     for (jpeg_saved_marker_ptr saved = cinfo.marker_list; saved; saved = saved->next) {
         JpegMarker* marker = new JpegMarker;
@@ -398,6 +430,7 @@ bool MarkedJpegImage::LoadJpeg(wxInputStream& stream, bool messages)
         delete image;
         image = nullptr;
         markers.Clear();
+        quantTables.clear();
     }
     return created;
 }
@@ -426,7 +459,8 @@ bool MarkedJpegImage::SaveImage(wxImage& other, const wxString& path)
             return other.SaveFile(stream, type);
         });
     }
-    other.SetOption(wxIMAGE_OPTION_QUALITY, 75);
+    if (!UsesSourceTables())
+        other.SetOption(wxIMAGE_OPTION_QUALITY, 75);
     other.SetOption(wxIMAGE_OPTION_FILENAME, path);
     return ReplaceFileSafely(path, [this, &other](wxOutputStream& stream) {
         return SaveJpeg(other, stream, true);
@@ -459,7 +493,11 @@ bool MarkedJpegImage::SaveJpeg(wxImage& img, wxOutputStream& stream, bool messag
     cinfo.input_components = 3;
     cinfo.in_color_space = JCS_RGB;
     jpeg_set_defaults(&cinfo);
-    if (img.HasOption(wxIMAGE_OPTION_QUALITY))
+    if (UsesSourceTables()) {
+        // The defaults code Y with table 0 and both chrominance components with table 1.
+        jpeg_add_quant_table(&cinfo, 0, quantTables.front().data(), 100, TRUE);
+        jpeg_add_quant_table(&cinfo, 1, quantTables.back().data(), 100, TRUE);
+    } else if (img.HasOption(wxIMAGE_OPTION_QUALITY))
         jpeg_set_quality(&cinfo, img.GetOptionInt(wxIMAGE_OPTION_QUALITY), TRUE);
     cinfo.write_JFIF_header = FALSE;
     cinfo.write_Adobe_marker = FALSE;
@@ -551,7 +589,9 @@ bool LoadImageScaled(wxImage& image, const wxString& path, wxSize& size, wxSize&
         if (!LoadJpegScaled(image, path, size, fullSize))
             return false;
     } else {
-        if (!image.LoadFile(path, wxBITMAP_TYPE_ANY, -1))
+        // No reader of these formats decodes at a reduced scale: the check stands in for that.
+        wxSize declared;
+        if (RefuseUndecodablePicture(path, declared) || !image.LoadFile(path, wxBITMAP_TYPE_ANY, -1))
             return false;
         fullSize = image.GetSize();
         size = FitSize(fullSize.GetWidth(), fullSize.GetHeight(), size.GetWidth(),

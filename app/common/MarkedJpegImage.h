@@ -2,6 +2,7 @@
 // APP0-APP15 marker of the source survives an edit, a resize or a copy.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <vector>
 #include <wx/gdicmn.h>
@@ -42,13 +43,22 @@ public:
     wxImage* GetImage() const { return image; }
     // Takes ownership; the previous image is deleted.
     void SetImage(wxImage* newImage);
+    // A JPEG save then uses the quantisation tables read with the image instead of quality 75, so that a
+    // photo turned in place keeps the quality (and about the size) its camera gave it.
+    void KeepSourceQuality(bool keep) { keepSourceQuality = keep; }
     JPEGMarkerList& GetMarkers() { return markers; }
     const JPEGMarkerList& GetMarkers() const { return markers; }
     void ClearMarkers();
 
 private:
+    bool UsesSourceTables() const { return keepSourceQuality && !quantTables.empty(); }
+
     wxImage* image;
     JPEGMarkerList markers;
+    // The source's own quantisation tables (luminance, then chrominance when it has colour), in natural order;
+    // empty for what was not read from a JPEG.
+    std::vector<std::array<unsigned int, 64>> quantTables;
+    bool keepSourceQuality = false;
 };
 
 // size: the box in, the fitted size out; fullSize: the file's own size.

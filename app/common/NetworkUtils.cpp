@@ -151,12 +151,18 @@ void LoadNetworkSettings()
     settings.connectTimeoutSeconds = config->Read(wxT("/Network/ConnectTimeout"), settings.connectTimeoutSeconds);
     settings.transferTimeoutSeconds = config->Read(wxT("/Network/TransferTimeout"), settings.transferTimeoutSeconds);
     settings.stallTimeoutSeconds = config->Read(wxT("/Network/StallTimeout"), settings.stallTimeoutSeconds);
+    settings.maxPictureBytes = config->Read(wxT("/Network/MaxPictureBytes"), settings.maxPictureBytes);
+    settings.maxFileBytes = config->Read(wxT("/Network/MaxFileBytes"), settings.maxFileBytes);
     if (settings.connectTimeoutSeconds <= 0)
         settings.connectTimeoutSeconds = 15;
     if (settings.transferTimeoutSeconds <= 0)
         settings.transferTimeoutSeconds = 300;
     if (settings.stallTimeoutSeconds <= 0)
         settings.stallTimeoutSeconds = 60;
+    if (settings.maxPictureBytes <= 0)
+        settings.maxPictureBytes = NetworkSettings().maxPictureBytes;
+    if (settings.maxFileBytes <= 0)
+        settings.maxFileBytes = NetworkSettings().maxFileBytes;
     SetNetworkSettings(settings);
 }
 

@@ -14,6 +14,9 @@ struct NetworkSettings {
     long transferTimeoutSeconds = 300;
     // A transfer that moves no byte for this long is given up (long uploads have no overall limit).
     long stallTimeoutSeconds = 60;
+    // Replies larger than these are refused: a picture shown from a service, a file copied from one.
+    long maxPictureBytes = 64L << 20;
+    long maxFileBytes = 4L << 30;
 };
 
 // The settings are read from the configuration on the GUI thread (LoadNetworkSettings) and kept as a
@@ -21,7 +24,8 @@ struct NetworkSettings {
 void SetNetworkSettings(const NetworkSettings& settings);
 NetworkSettings GetNetworkSettings();
 // Reads "/Network/ProbeAddress", "/Network/CABundle", "/Network/ConnectTimeout" and
-// "/Network/TransferTimeout" and "/Network/StallTimeout" from the process-wide configuration.
+// "/Network/TransferTimeout", "/Network/StallTimeout", "/Network/MaxPictureBytes" and "/Network/MaxFileBytes"
+// from the process-wide configuration.
 void LoadNetworkSettings();
 
 // What every request of ours carries: HTTP and HTTPS only (redirects too), certificate and host name

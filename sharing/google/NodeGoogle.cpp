@@ -5,6 +5,7 @@
 #include <wx/mstream.h>
 #include <wx/xml/xml.h>
 
+#include "app/common/ImageUtils.h"
 #include "library/ContentItem.h"
 #include "sharing/MediaMimeTypes.h"
 #include "sharing/UploadFile.h"
@@ -118,6 +119,9 @@ bool NodeGoogle::FetchCaptchaImage(const wxString& captchaAddress, wxImage& pict
     if (reply.result != CURLE_OK || reply.body.empty())
         return false;
     wxMemoryInputStream stream(reply.body.data(), reply.body.size());
+    wxSize declared;
+    if (!IsPictureDecodable(stream, declared))
+        return false;
     wxLogNull quiet;
     return picture.LoadFile(stream, wxBITMAP_TYPE_JPEG) && picture.IsOk();
 }

@@ -5,6 +5,8 @@
 #include "tests/support/TestMedia.h"
 #include "library/ContentItem.h"
 #include "library/NodeDisk.h"
+#include "tests/support/PictureBombs.h"
+#include "tests/support/ProcessMemory.h"
 
 TEST(ContentItem, NewPhotoAndVideoDefaults)
 {
@@ -164,6 +166,62 @@ TEST(ContentItem, ThumbnailLoadFailureAndSuccess)
     wxImage* before = good.thumbnail;
     EXPECT_TRUE(good.SetThumbnailData(2, 2, pixels));  // freed, thumbnail kept
     EXPECT_EQ(before, good.thumbnail);
+}
+
+// A drive's thumbnail loader meets whatever files it holds: a kilobyte must not claim gigabytes.
+TEST(ContentItem, ThumbnailsOfSmallFilesDeclaringHugePicturesAreRefusedWithoutAllocating)
+{
+    using namespace picture_bombs;
+    const wxString folder = MakeTempFolder(wxT("bombs"));
+    NodeDisk node;
+    const struct { const char* extension; std::string (*make)(uint32_t, uint32_t); } formats[] = {
+        {"png", Png}, {"gif", Gif}, {"bmp", Bmp}, {"tif", Tiff}};
+    // 16000 x 16000 still fits the toolkit's int arithmetic; 30000 x 30000 does not.
+    for (uint32_t side : {30000u, 16000u}) {
+        for (const auto& f : formats) {
+            const std::string path =
+                folder.utf8_string() + "/bomb" + std::to_string(side) + "." + f.extension;
+            Write(path, f.make(side, side));
+            CIPhoto photo(wxString::FromUTF8(path));
+            photo.ownerNode = &node;
+            const long before = PeakMappedKilobytes();
+            ASSERT_GT(before, 0);
+            EXPECT_FALSE(photo.LoadThumbnail(LIBRARY_THUMBNAIL_SIZE)) << path;
+            EXPECT_LT(PeakMappedKilobytes() - before, 64 * 1024) << path << ": peak grew by kB";
+        }
+    }
+    const struct { const char* name; wxBitmapType type; } ordinary[] = {
+        {"p.png", wxBITMAP_TYPE_PNG}, {"p.bmp", wxBITMAP_TYPE_BMP}, {"p.tif", wxBITMAP_TYPE_TIFF}};
+    for (const auto& o : ordinary) {
+        wxImage picture(640, 400);
+        picture.SetRGB(wxRect(0, 0, 640, 400), 10, 200, 30);
+        CIPhoto photo(folder + wxT("/") + o.name);
+        ASSERT_TRUE(picture.SaveFile(photo.path, o.type)) << o.name;
+        photo.ownerNode = &node;
+        ASSERT_TRUE(photo.LoadThumbnail(LIBRARY_THUMBNAIL_SIZE)) << o.name;
+        EXPECT_EQ(wxSize(320, 200), photo.thumbnail->GetSize()) << o.name;
+        EXPECT_EQ(640, photo.width) << o.name;
+    }
+    RemoveTree(folder);
+}
+
+TEST(ContentItem, AFailedThumbnailIsNotDecodedAgain)
+{
+    // Had the second call decoded again, the clip written in between would give it a thumbnail.
+    const wxString folder = MakeTempFolder(wxT("thumbfail"));
+    NodeDisk node;
+    CIVideo clip(folder + wxT("/clip.avi"));
+    clip.ownerNode = &node;
+    WriteBytes(clip.path, 4000, 'z');
+    EXPECT_FALSE(clip.LoadThumbnail(LIBRARY_THUMBNAIL_SIZE));
+    EXPECT_TRUE(clip.thumbnailFailed);
+    ASSERT_TRUE(WriteVideoClip(clip.path, 320, 240, 10, 10));
+    EXPECT_FALSE(clip.LoadThumbnail(LIBRARY_THUMBNAIL_SIZE));
+    EXPECT_EQ(nullptr, clip.thumbnail);
+
+    CIVideo fresh(clip.path);  // the same file as a new item is read
+    fresh.ownerNode = &node;
+    EXPECT_TRUE(fresh.LoadThumbnail(LIBRARY_THUMBNAIL_SIZE));
 }
 
 TEST(ContentItem, VideoLoadInfoOnUndecodableFileChangesNothing)

@@ -117,6 +117,40 @@ TEST(VynNode, AddItemRefusesKnownPhotos)
     EXPECT_FALSE(node.AddItem(&byId));
 }
 
+TEST(VynNode, AddedVideosKeepALibrarySizedThumbnailUnderTheListsCap)
+{
+    const wxString folder = MakeTempFolder(wxT("addvideo"));
+    NodeDisk node;
+    ContentItemList* videos = node.GetItemList(MEDIA_VIDEO);
+    // A full list: clips whose thumbnails are loaded, the oldest first.
+    CIVideo* oldest = nullptr;
+    for (size_t i = 0; i < MAX_LIST_THUMBNAILS; ++i) {
+        CIVideo* loaded = new CIVideo(wxString::Format(wxT("%s/old%zu.avi"), folder, i));
+        ASSERT_TRUE(node.AddItem(loaded));
+        loaded->SetThumbnail(new wxImage(4, 4));
+        loaded->Touch();
+        if (!oldest)
+            oldest = loaded;
+    }
+    ASSERT_EQ(MAX_LIST_THUMBNAILS, videos->CountThumbnails());
+
+    const struct { int width, height; wxSize thumbnail; } clips[] = {
+        {1280, 720, {LIBRARY_THUMBNAIL_SIZE, 180}},  // 320 x 720/4
+        {320, 240, {320, 240}},                      // fits already: not enlarged
+    };
+    for (const auto& c : clips) {
+        CIVideo* clip = new CIVideo(wxString::Format(wxT("%s/clip%dx%d.avi"), folder, c.width, c.height));
+        ASSERT_TRUE(WriteVideoClip(clip->path, c.width, c.height, 4, 10)) << c.width;
+        ASSERT_TRUE(node.AddItem(clip)) << c.width;
+        ASSERT_NE(nullptr, clip->thumbnail) << c.width;
+        EXPECT_EQ(c.thumbnail, clip->thumbnail->GetSize()) << c.width;
+        EXPECT_EQ(c.width, clip->width);  // the clip's own size stays known
+        EXPECT_EQ(c.height, clip->height);
+        EXPECT_LE(videos->CountThumbnails(), MAX_LIST_THUMBNAILS) << c.width;
+    }
+    EXPECT_EQ(nullptr, oldest->thumbnail);  // the oldest gave way
+}
+
 TEST(VynNode, WebSourcesLoadNothingWithoutForce)
 {
     NodeFlickr flickr;

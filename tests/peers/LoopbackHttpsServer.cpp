@@ -406,10 +406,12 @@ void LoopbackHttpsServer::Serve(int socket)
             for (const auto& h : reply.headers)
                 response += h.first + ": " + h.second + "\r\n";
             const bool brokenOff = reply.declaredLength >= 0 && static_cast<size_t>(reply.declaredLength) != reply.body.size();
-            response += "Content-Length: " +
-                        std::to_string(brokenOff ? static_cast<size_t>(reply.declaredLength) : reply.body.size()) + "\r\n";
-            const bool closeAfter =
-                http10 || Lower(request.Header("Connection")) == "close" || reply.cutAfter >= 0 || brokenOff;
+            if (!reply.endless)
+                response += "Content-Length: " +
+                            std::to_string(brokenOff ? static_cast<size_t>(reply.declaredLength) : reply.body.size()) +
+                            "\r\n";
+            const bool closeAfter = http10 || Lower(request.Header("Connection")) == "close" || reply.cutAfter >= 0 ||
+                                    brokenOff || reply.endless;
             if (closeAfter)
                 response += "Connection: close\r\n";
             response += "\r\n";
@@ -417,7 +419,13 @@ void LoopbackHttpsServer::Serve(int socket)
                 response += reply.body;
             if (reply.cutAfter >= 0 && static_cast<size_t>(reply.cutAfter) < response.size())
                 response.resize(static_cast<size_t>(reply.cutAfter));
-            if (!connection.Write(response.data(), response.size()) || closeAfter)
+            bool written = connection.Write(response.data(), response.size());
+            if (written && reply.endless) {
+                const std::string block(64 * 1024, '\0');
+                while (!stopping && connection.Write(block.data(), block.size())) {
+                }
+            }
+            if (!written || closeAfter)
                 break;
         }
     }

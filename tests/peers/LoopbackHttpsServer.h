@@ -43,6 +43,8 @@ struct PeerReply {
     long cutAfter = -1;
     // Announces this Content-Length instead of the body's and closes after the body: a transfer broken off.
     long long declaredLength = -1;
+    // After the body, zero bytes without end (no Content-Length) until the client hangs up or the server stops.
+    bool endless = false;
 
     static PeerReply Text(const std::string& body, const std::string& type = "text/xml; charset=utf-8");
     static PeerReply Status(int status, const std::string& body = std::string());

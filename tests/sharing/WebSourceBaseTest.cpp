@@ -7,7 +7,10 @@
 #include "library/ContentItem.h"
 #include "library/ContentItemList.h"
 #include "sharing/NodeInternet.h"
+#include "app/common/NetworkUtils.h"
 #include "tests/peers/LoopbackHttpsServer.h"
+#include "tests/support/PictureBombs.h"
+#include "tests/support/ProcessMemory.h"
 #include "tests/sharing/SharingTestEnvironment.h"
 
 namespace {
@@ -118,6 +121,55 @@ TEST(WebSourceBaseTest, PicturesByAddress)
         }
     }
     EXPECT_EQ(wrongHost.RequestCount(), 0u);
+}
+
+// Replies that would cost gigabytes: small bodies declaring huge pictures, and bodies without end.
+TEST(WebSourceBaseTest, RepliesAreBoundedInBytesAndInDecodedSize)
+{
+    using namespace picture_bombs;
+    const NetworkSettings saved = GetNetworkSettings();
+    NetworkSettings bounded = saved;
+    bounded.maxPictureBytes = 1L << 20;
+    bounded.maxFileBytes = 2L << 20;
+    SetNetworkSettings(bounded);
+
+    const std::string png = PngBytes(40, 30);
+    LoopbackHttpsServer server([&](const PeerRequest& request) {
+        PeerReply reply = PeerReply::Text(png, "image/png");
+        if (request.path == "/bomb30000.png")
+            reply.body = Png(30000, 30000);
+        else if (request.path == "/bomb16000.png")
+            reply.body = Png(16000, 16000);
+        else if (request.path == "/bomb.gif")
+            reply.body = Gif(16000, 16000);
+        else if (request.path == "/endless.png" || request.path == "/endless.avi")
+            reply.endless = true;
+        return reply;
+    });
+    const struct { const char* path; bool loads; } pictures[] = {
+        {"/bomb30000.png", false}, {"/bomb16000.png", false}, {"/bomb.gif", false},
+        {"/endless.png", false}, {"/fine.png", true}};
+    PlainSource source;
+    for (const auto& p : pictures) {
+        const long before = PeakMappedKilobytes();
+        wxImage image;
+        EXPECT_EQ(NodeInternet::LoadImageFromUrl(image, wxString::FromUTF8(server.Url(p.path)), wxString()), p.loads)
+            << p.path;
+        wxImage thumbnail;
+        CIPhoto item(wxString::FromUTF8(server.Url(p.path)));
+        EXPECT_EQ(source.LoadThumbnail(thumbnail, item.path, wxSize(160, 160), &item), p.loads) << p.path;
+        EXPECT_LT(PeakMappedKilobytes() - before, 64 * 1024) << p.path << ": peak grew by kB";
+    }
+
+    const long before = PeakMappedKilobytes();
+    NodeFileHandle endless = source.OpenFile(wxString::FromUTF8(server.Url("/endless.avi")));
+    EXPECT_EQ(endless, nullptr);
+    source.CloseFile(endless);
+    EXPECT_LT(PeakMappedKilobytes() - before, 64 * 1024);
+    NodeFileHandle fine = source.OpenFile(wxString::FromUTF8(server.Url("/fine.avi")));
+    EXPECT_NE(fine, nullptr);
+    source.CloseFile(fine);
+    SetNetworkSettings(saved);
 }
 
 TEST(WebSourceBaseTest, ThumbnailsFitTheBoxAndRecordTheSize)

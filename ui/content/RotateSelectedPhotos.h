@@ -4,6 +4,7 @@
 class ContentItemList;
 
 // Turns every selected photo of the list a quarter turn and saves it through its source, which rebuilds
-// its thumbnail. A photo that cannot be saved stays as it is on disk (the save says why) and its loaded
+// its thumbnail; a JPEG keeps its own quantisation tables. A full image loaded only for the turn is released
+// after its save. A photo that cannot be saved stays as it is on disk (the save says why) and its loaded
 // full image is dropped, so nothing shows a turn that was not saved. Always true.
 bool RotateSelectedPhotos(ContentItemList& list, bool clockwise);
