@@ -129,14 +129,14 @@ TEST_F(SlideShowTest, PlayerStepsSkipsBrokenPhotosReleasesImagesAndEnds)
     EXPECT_TRUE(player->IsFullScreen());
     EXPECT_EQ(1000, player->GetTimer().GetInterval());
     EXPECT_EQ(kSlideTimerId, player->GetTimer().GetId());
-    player->Update();
+    player->GetCanvas()->Update();
     Drain();
     EXPECT_EQ(0, player->GetIndex());
     EXPECT_EQ(1, player->CountLoadedImages());
     Screenshot(wxT("slideshow_player"));
 
     Fire(player);
-    player->Update();
+    player->GetCanvas()->Update();
     Drain();
     EXPECT_EQ(2, player->GetIndex()) << "the photo that cannot be loaded is skipped";
     EXPECT_EQ(1, player->CountLoadedImages()) << "the photo shown before is let go";
@@ -155,10 +155,14 @@ TEST_F(SlideShowTest, ClickAdvancesAndAnyKeyEnds)
     ASSERT_TRUE(show && show->Play());
     SlideShowPlayer* player = show->GetPlayer();
     wxMouseEvent click(wxEVT_LEFT_UP);
-    player->GetEventHandler()->ProcessEvent(click);
+    player->GetCanvas()->GetEventHandler()->ProcessEvent(click);
     EXPECT_EQ(1, player->GetIndex());
     EXPECT_TRUE(player->GetTimer().IsRunning()) << "the next photo gets its full time";
-    PressKey(player, 'x', false, false, true);
+    PressKey(player->GetCanvas(), 'x', false, false, true);
+    Drain();
+    EXPECT_TRUE(show->GetPlayer()) << "the release of a key pressed before the show leaves it running";
+    PressKey(player->GetCanvas(), 'x');
+    PressKey(player->GetCanvas(), 'x', false, false, true);
     Drain();
     EXPECT_EQ(nullptr, show->GetPlayer());
 }
@@ -219,7 +223,8 @@ TEST_F(SlideShowTest, WithoutTheSettingsWindowTheShowStartsAtOnce)
     ASSERT_TRUE(player);
     EXPECT_TRUE(player->IsStarted());
     EXPECT_EQ(4, player->GetInterval());
-    PressKey(player, 'q', false, false, true);
+    PressKey(player->GetCanvas(), 'q');
+    PressKey(player->GetCanvas(), 'q', false, false, true);
     Drain();
     for (wxWindow* window : wxTopLevelWindows)
         EXPECT_EQ(nullptr, dynamic_cast<SlideShowPlayer*>(window)) << "the show closes itself";
