@@ -40,7 +40,8 @@ bool ReportUnreadablePhoto(const wxString& path, const wxString& reason)
             return false;
     }
     LogDiagnostic(wxT("Cannot read the photo ") + path + wxT(": ") + reason);
-    if (wxAppConsole* app = wxAppConsole::GetInstance())
+    // Without a GUI application object (a tool, a test) the log line is all there is.
+    if (wxApp* app = dynamic_cast<wxApp*>(wxAppConsole::GetInstance()))
         app->CallAfter([path] { ShowUnreadable(path); });
     return true;
 }
