@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <wx/wxsqlite3.h>
 
+#include "app/common/StartupLog.h"
 #include "library/ContentItem.h"
 #include "library/DBAlbums.h"
 #include "library/FileTimes.h"
@@ -159,8 +160,12 @@ bool DBPictureTable::InsertFile(PictureRecord& record)
     wxDateTime modified;
     if (!GetFileLengthAndTime(record.path, length, modified))
         return false;
-    if (checkSize && length < MIN_PICTURE_FILE_SIZE)
+    if (checkSize && length < MIN_PICTURE_FILE_SIZE) {
+        LogDiagnostic(wxString::Format(wxT("Left out %s: the file has %lld bytes, fewer than the %lld a photo must have"),
+                                       record.path, static_cast<long long>(length),
+                                       static_cast<long long>(MIN_PICTURE_FILE_SIZE)));
         return false;
+    }
     record.fileSize = length;
 
     PhotoMetadata metadata(record.path);

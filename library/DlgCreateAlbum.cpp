@@ -39,8 +39,10 @@ DlgCreateAlbum::DlgCreateAlbum(wxWindow* parent)
     auto* label = new wxTrnspStaticText(this, kLabelId, wxT("Enter Album Name:"), _("Enter Album Name:"),
                                         wxT("Dialogs"));
     frame->Add(label, 0, wxTOP, 10);
-    nameField = new wxTextCtrl(this, wxID_ANY, wxEmptyString, wxDefaultPosition, wxDefaultSize, 0,
+    // Enter in the name field does what OK does: the buttons are drawn by us, not the toolkit's default.
+    nameField = new wxTextCtrl(this, wxID_ANY, wxEmptyString, wxDefaultPosition, wxDefaultSize, wxTE_PROCESS_ENTER,
                                wxDefaultValidator, wxT("text"));
+    nameField->Bind(wxEVT_TEXT_ENTER, &DlgCreateAlbum::OnOk, this);
     frame->Add(nameField, 0, wxEXPAND | wxBOTTOM, 10);
     dialogSizer->Add(frame, 0, wxEXPAND | wxLEFT | wxRIGHT | wxTOP, 10);
     auto* buttonRow = new wxBoxSizer(wxHORIZONTAL);
@@ -55,6 +57,8 @@ DlgCreateAlbum::DlgCreateAlbum(wxWindow* parent)
     Layout();
     Centre(wxBOTH);
     AttachBitmapSizers(this);
+    // The user came to type a name.
+    nameField->SetFocus();
 }
 
 wxString DlgCreateAlbum::GetAlbumName() const

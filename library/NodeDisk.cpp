@@ -6,12 +6,14 @@
 #include <unistd.h>
 #include <wx/file.h>
 #include <wx/filename.h>
+#include <wx/log.h>
 
 #include "app/common/FileOperations.h"
 #include "app/common/FileTypes.h"
 #include "app/common/ImageUtils.h"
 #include "app/common/MarkedJpegImage.h"
 #include "app/common/ThreadRegistry.h"
+#include "app/common/UnreadablePhotos.h"
 #include "library/ContentItem.h"
 #include "library/ContentItemList.h"
 #include "library/FileTimes.h"
@@ -36,6 +38,13 @@ wxString SafeFileName(const wxString& name)
     if (safe.empty())
         safe = wxT("item");
     return safe;
+}
+
+// A file that went away (a card pulled out while its thumbnails load) is not a damaged photo.
+void ReportDamaged(const wxString& path)
+{
+    if (wxFileName::FileExists(path))
+        ReportUnreadablePhoto(path, UnreadablePhotoReason(path));
 }
 
 }  // namespace
@@ -138,7 +147,16 @@ int64_t NodeDisk::FileSize(const wxString& path) { return GetFileLength(path); }
 
 bool NodeDisk::LoadImage(MarkedJpegImage& holder, const wxString& path, const wxString&)
 {
-    return holder.LoadFile(path);
+    bool loaded;
+    {
+        // Said once, by the report below: the toolkit's own log would pop up a box later, over
+        // whatever window happens to be active then.
+        wxLogNull quiet;
+        loaded = holder.LoadFile(path);
+    }
+    if (!loaded)
+        ReportDamaged(path);
+    return loaded;
 }
 
 bool NodeDisk::SaveImage(MarkedJpegImage& holder, const wxString& path) { return holder.SaveFile(path); }
@@ -186,8 +204,15 @@ bool NodeDisk::LoadThumbnail(wxImage& image, const wxString& path, const wxSize&
     }
     wxSize fitted = size;
     wxSize fullSize;
-    if (!LoadImageScaled(image, path, fitted, fullSize))
+    bool loaded;
+    {
+        wxLogNull quiet;  // reported once below instead
+        loaded = LoadImageScaled(image, path, fitted, fullSize);
+    }
+    if (!loaded) {
+        ReportDamaged(path);
         return false;
+    }
     if (item && item->MediaType() == MEDIA_PHOTO) {
         CIPhoto* photo = static_cast<CIPhoto*>(item);
         photo->width = fullSize.GetWidth();

@@ -62,15 +62,16 @@ ResizeImageDlg::ResizeImageDlg(const wxSize& photoSize, wxWindow* parent, wxWind
     Bind(wxEVT_BUTTON, &ResizeImageDlg::OnOk, this, wxID_OK);
 }
 
-void ResizeImageDlg::OnInitDialog(wxInitDialogEvent& event)
+void ResizeImageDlg::OnInitDialog(wxInitDialogEvent&)
 {
     widthCtrl->minimum = 1;
     widthCtrl->maximum = 4 * width;
     heightCtrl->minimum = 1;
     heightCtrl->maximum = 4 * height;
-    widthCtrl->ChangeValue(wxString::Format(wxT("%d"), width));
-    heightCtrl->ChangeValue(wxString::Format(wxT("%d"), height));
-    event.Skip();
+    widthCtrl->ChangeIntValue(width);
+    heightCtrl->ChangeIntValue(height);
+    // Not passed on: the default handling would have the validators set each box again, which
+    // raises change events that recompute the other box from it.
 }
 
 void ResizeImageDlg::OnWidthChanged(wxCommandEvent& event)

@@ -38,6 +38,12 @@ void wxIntTextCtrl::SetIntValue(int number)
     SetValue(textValue);
 }
 
+void wxIntTextCtrl::ChangeIntValue(int number)
+{
+    textValue = wxString::Format(wxT("%d"), number);
+    ChangeValue(textValue);
+}
+
 int wxIntTextCtrl::GetIntValue()
 {
     textValue = GetValue();

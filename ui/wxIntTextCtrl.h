@@ -15,6 +15,8 @@ public:
                   const wxString& name = wxTextCtrlNameStr);
 
     void SetIntValue(int number);
+    // Shows the number without a change event; the validator keeps it as the box's text too.
+    void ChangeIntValue(int number);
     // 0 for text that is empty or does not start with a number; saturated to 32 bits.
     int GetIntValue();
 

@@ -1,5 +1,6 @@
 #include "views/PhotoEnvelope.h"
 
+#include <vector>
 #include <wx/clipbrd.h>
 #include <wx/intl.h>
 #include <wx/msgdlg.h>
@@ -164,6 +165,14 @@ void PhotoEnvelope::ShowView(int id)
 {
     ContentItemList* list = GetShownList();
     const bool timelineView = id == kTimelineViewId;
+    if (id == kSingleViewId) {
+        // Previous and next go on in the order the grid showed, before leaving the timeline drops it.
+        std::vector<long> order;
+        if (GetCurrentView() == grid && grid->GetFilter())
+            for (long position = 0; position < grid->GetVisibleCount(); ++position)
+                order.push_back(grid->PositionToIndex(position));
+        single->SetStepOrder(list, std::move(order));
+    }
     if (!timelineView) {
         timeline->Hide();
         if (grid->GetFilter())

@@ -420,11 +420,7 @@ void SinglePhotoControl::Step(int direction)
     if (!contentList || contentList->GetCount() == 0)
         return;
     const long count = static_cast<long>(contentList->GetCount());
-    long index = contentList->GetCurrentIndex() + direction;
-    if (index < 0)
-        index = count - 1;
-    else if (index >= count)
-        index = 0;
+    long index = NextInOrder(contentList->GetCurrentIndex(), direction, count);
     contentList->SetCurrentIndex(index);
     contentList->SelectAll(false);
     if (ContentItem* item = contentList->GetItem(index))
@@ -433,6 +429,29 @@ void SinglePhotoControl::Step(int direction)
     ClearShown();
     contentList->UnloadFullImages();
     ZoomToFit();
+}
+
+long SinglePhotoControl::NextInOrder(long current, int direction, long count) const
+{
+    const bool ordered = stepOrderList == contentList && !stepOrder.empty() &&
+                         std::all_of(stepOrder.begin(), stepOrder.end(),
+                                     [count](long index) { return index >= 0 && index < count; });
+    if (!ordered) {
+        const long index = current + direction;
+        return index < 0 ? count - 1 : index >= count ? 0 : index;
+    }
+    const long places = static_cast<long>(stepOrder.size());
+    const auto found = std::find(stepOrder.begin(), stepOrder.end(), current);
+    if (found == stepOrder.end())
+        return stepOrder[direction < 0 ? places - 1 : 0];
+    const long place = static_cast<long>(found - stepOrder.begin()) + direction;
+    return stepOrder[place < 0 ? places - 1 : place >= places ? 0 : place];
+}
+
+void SinglePhotoControl::SetStepOrder(const ContentItemList* list, std::vector<long> order)
+{
+    stepOrderList = list;
+    stepOrder = std::move(order);
 }
 
 void SinglePhotoControl::ShowPrevious()

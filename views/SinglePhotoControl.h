@@ -3,6 +3,7 @@
 // through the list, turns and saves the photo, and says what it shows in the status line.
 #pragma once
 
+#include <vector>
 #include <wx/cursor.h>
 #include <wx/image.h>
 #include <wx/scrolwin.h>
@@ -34,6 +35,9 @@ public:
 
     void ShowPrevious();
     void ShowNext();
+    // The order the user saw the list in (list indexes, such as the timeline's by date); previous and
+    // next follow it while it is that list's. Empty: the list's own order.
+    void SetStepOrder(const ContentItemList* list, std::vector<long> order);
     void ZoomToFit();
     void ActualSize();
     void Rotate(bool clockwise);
@@ -68,6 +72,7 @@ private:
     void ClearShown();
     void UpdateScrollState(bool force);
     void Step(int direction);
+    long NextInOrder(long current, int direction, long count) const;
     void SelectLook(int id, bool selected);
     void PublishStatus();
 
@@ -95,4 +100,6 @@ private:
     int fallbackMin;
     int fallbackMax;
     int fallbackValue;
+    const ContentItemList* stepOrderList = nullptr;
+    std::vector<long> stepOrder;
 };

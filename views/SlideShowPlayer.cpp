@@ -2,6 +2,7 @@
 
 #include <wx/dcbuffer.h>
 #include <wx/mediactrl.h>
+#include <wx/sizer.h>
 #include <wx/utils.h>
 
 #include "app/common/ImageUtils.h"
@@ -25,16 +26,26 @@ CIPhoto* PhotoAt(const ContentItemList* list, long index)
 SlideShowPlayer::SlideShowPlayer(ContentItemList* list, wxWindow* parent, wxWindow* showOwner, int seconds,
                                  const wxString& musicPath)
     : items(list ? list->Clone(false) : new ContentItemList()), index(0), interval(seconds), started(false),
-      ended(false), media(nullptr), owner(showOwner), preparedIndex(-1), loadedHere(false), repeats(0)
+      ended(false), media(nullptr), canvas(nullptr), keyPressed(false), owner(showOwner), preparedIndex(-1), loadedHere(false), repeats(0)
 {
     items->SetOwnsItems(false);
     if (!Create(parent, 6013, wxString(), wxDefaultPosition, wxDefaultSize, wxDEFAULT_FRAME_STYLE, wxT("frame")))
         return;
-    SetBackgroundStyle(wxBG_STYLE_PAINT);
+    SetBackgroundColour(*wxBLACK);
     Bind(wxEVT_TIMER, &SlideShowPlayer::OnTimer, this);
-    Bind(wxEVT_PAINT, &SlideShowPlayer::OnPaint, this);
-    Bind(wxEVT_LEFT_UP, &SlideShowPlayer::OnLeftUp, this);
-    Bind(wxEVT_KEY_UP, &SlideShowPlayer::OnKeyUp, this);
+    // A frame without a child that takes the focus gets no keys on GTK: the photos are drawn on a
+    // window of their own that does.
+    canvas = new wxWindow(this, wxID_ANY, wxDefaultPosition, wxDefaultSize, wxWANTS_CHARS | wxBORDER_NONE);
+    canvas->SetBackgroundStyle(wxBG_STYLE_PAINT);
+    auto* sizer = new wxBoxSizer(wxVERTICAL);
+    sizer->Add(canvas, 1, wxEXPAND);
+    SetSizer(sizer);
+    canvas->Bind(wxEVT_PAINT, &SlideShowPlayer::OnPaint, this);
+    for (wxWindow* target : {static_cast<wxWindow*>(this), canvas}) {
+        target->Bind(wxEVT_LEFT_UP, &SlideShowPlayer::OnLeftUp, this);
+        target->Bind(wxEVT_KEY_DOWN, &SlideShowPlayer::OnKeyDown, this);
+        target->Bind(wxEVT_KEY_UP, &SlideShowPlayer::OnKeyUp, this);
+    }
     if (!musicPath.empty()) {
         media = new wxMediaCtrl();
         if (media->Create(this, 6140, wxString(), wxDefaultPosition, wxDefaultSize, 0, wxMEDIABACKEND_GSTREAMER,
@@ -70,7 +81,8 @@ void SlideShowPlayer::StartShow()
     SetBackgroundColour(*wxBLACK);
     ShowFullScreen(true, wxFULLSCREEN_ALL);
     Show();
-    SetFocus();
+    Layout();
+    canvas->SetFocus();
     timer.SetOwner(this, kSlideTimerId);
     timer.Start(interval * 1000);
 }
@@ -117,7 +129,7 @@ bool SlideShowPlayer::PrepareCurrent()
             if (image && image->IsOk()) {
                 preparedIndex = index;
                 loadedHere = !held;
-                const wxSize client = GetClientSize();
+                const wxSize client = canvas->GetClientSize();
                 const wxSize size = FitSize(image->GetWidth(), image->GetHeight(), client.x, client.y, true);
                 if (size.x > 0 && size.y > 0) {
                     fitted = size == image->GetSize() ? wxBitmap(*image)
@@ -139,7 +151,7 @@ void SlideShowPlayer::Advance()
         return;
     ++index;
     if (index < static_cast<long>(items->GetCount()))
-        Refresh();
+        canvas->Refresh();
     else
         End();
 }
@@ -172,7 +184,7 @@ void SlideShowPlayer::OnTimer(wxTimerEvent& event)
 
 void SlideShowPlayer::OnPaint(wxPaintEvent&)
 {
-    wxAutoBufferedPaintDC dc(this);
+    wxAutoBufferedPaintDC dc(canvas);
     dc.SetBackground(*wxBLACK_BRUSH);
     dc.Clear();
     if (ended || items->GetCount() == 0)
@@ -182,7 +194,7 @@ void SlideShowPlayer::OnPaint(wxPaintEvent&)
         CallAfter([this] { End(); });
         return;
     }
-    const wxSize client = GetClientSize();
+    const wxSize client = canvas->GetClientSize();
     dc.DrawBitmap(fitted, (client.x - fitted.GetWidth()) / 2, (client.y - fitted.GetHeight()) / 2);
 }
 
@@ -193,9 +205,15 @@ void SlideShowPlayer::OnLeftUp(wxMouseEvent&)
         timer.Start(interval * 1000);
 }
 
+void SlideShowPlayer::OnKeyDown(wxKeyEvent&)
+{
+    keyPressed = true;
+}
+
 void SlideShowPlayer::OnKeyUp(wxKeyEvent&)
 {
-    End();
+    if (keyPressed)
+        End();
 }
 
 void SlideShowPlayer::OnMediaLoaded(wxMediaEvent&)

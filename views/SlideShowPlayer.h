@@ -30,6 +30,8 @@ public:
     int GetInterval() const { return interval; }
     wxTimer& GetTimer() { return timer; }
     wxMediaCtrl* GetMedia() const { return media; }
+    // What the photos are drawn on, and what has the focus and takes the keys and clicks.
+    wxWindow* GetCanvas() const { return canvas; }
     int GetMusicRepeats() const { return repeats; }
     // How many photos' full images the show holds at this moment.
     int CountLoadedImages() const;
@@ -45,6 +47,7 @@ private:
     void OnTimer(wxTimerEvent& event);
     void OnPaint(wxPaintEvent& event);
     void OnLeftUp(wxMouseEvent& event);
+    void OnKeyDown(wxKeyEvent& event);
     void OnKeyUp(wxKeyEvent& event);
     void OnMediaLoaded(wxMediaEvent& event);
     void OnMediaPlay(wxMediaEvent& event);
@@ -56,6 +59,9 @@ private:
     bool started;
     bool ended;
     wxMediaCtrl* media;
+    wxWindow* canvas;
+    // A key went down in the show: only its release ends it, not that of a key pressed before it opened.
+    bool keyPressed;
     wxTimer timer;
     wxWindow* owner;
     long preparedIndex;

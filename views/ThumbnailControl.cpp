@@ -9,6 +9,7 @@
 
 #include "app/common/ImageUtils.h"
 #include "app/common/ProgramEvents.h"
+#include "app/common/UnreadablePhotos.h"
 #include "library/ContentItem.h"
 #include "library/ContentItemList.h"
 #include "library/VynContentDataObject.h"
@@ -299,6 +300,7 @@ bool ThumbnailControl::DrawCell(wxDC& dc, long position)
     }
     // A picture too thin to keep a pixel across shows its empty frame; the cells after it still show.
     const bool hasThumbnail = loaded && fitted.x >= 1 && fitted.y >= 1;
+    const bool unreadable = !loaded && item->thumbnailFailed && IsUnreadablePhoto(item->path);
 
     ComposedCell& composed = cells.Use(item);
     const int look = focused ? 2 : item->selected ? 1 : 0;
@@ -306,7 +308,7 @@ bool ThumbnailControl::DrawCell(wxDC& dc, long position)
     const wxString title = hasThumbnail && showTitles ? item->title : wxString();
     const bool same = composed.bitmap.IsOk() && composed.bitmap.GetSize() == cell.GetSize() && composed.look == look &&
                       composed.thumbnailSize == geometry.thumbnailSize && composed.background == background &&
-                      composed.title == title &&
+                      composed.title == title && composed.unreadable == unreadable &&
                       (hasThumbnail ? composed.source.IsOk() && composed.source.IsSameAs(*item->thumbnail)
                                     : !composed.source.IsOk());
     if (!same) {
@@ -316,7 +318,8 @@ bool ThumbnailControl::DrawCell(wxDC& dc, long position)
         composed.background = background;
         composed.title = title;
         composed.source = hasThumbnail ? *item->thumbnail : wxImage();
-        ComposeCell(composed.bitmap, item, look, fitted);
+        composed.unreadable = unreadable;
+        ComposeCell(composed.bitmap, item, look, fitted, unreadable);
     }
     if (loaded)
         item->Touch();
@@ -324,7 +327,8 @@ bool ThumbnailControl::DrawCell(wxDC& dc, long position)
     return true;
 }
 
-void ThumbnailControl::ComposeCell(wxBitmap& target, const ContentItem* item, int look, const wxSize& fitted)
+void ThumbnailControl::ComposeCell(wxBitmap& target, const ContentItem* item, int look, const wxSize& fitted,
+                                   bool unreadable)
 {
     const wxSize cell = target.GetSize();
     wxMemoryDC memory(target);
@@ -333,6 +337,8 @@ void ThumbnailControl::ComposeCell(wxBitmap& target, const ContentItem* item, in
     const wxColour& fill = look == 2 ? focusedBackground : look == 1 ? selectedBackground : normalBackground;
     const int margin = geometry.betweenThumbsMargin;
     DrawBitmapFrame(memory, margin, margin, geometry.thumbnailSize, geometry.thumbnailSize, frame, fill);
+    if (unreadable)
+        DrawUnreadableMark(memory, wxRect(margin, margin, geometry.thumbnailSize, geometry.thumbnailSize));
     if (fitted.x >= 1 && fitted.y >= 1) {
         const int x = (cell.x - fitted.x) / 2;
         const int y = (cell.y - fitted.y) / 2;
@@ -350,6 +356,24 @@ void ThumbnailControl::ComposeCell(wxBitmap& target, const ContentItem* item, in
         }
     }
     memory.SelectObject(wxNullBitmap);
+}
+
+void ThumbnailControl::DrawUnreadableMark(wxDC& dc, const wxRect& box) const
+{
+    // A broken picture: a crossed-out square and the word, so the tile is not taken for one still loading.
+    const int side = std::max(8, box.width / 3);
+    const wxRect mark(box.x + (box.width - side) / 2, box.y + (box.height - side) / 2 - dc.GetCharHeight() / 2,
+                      side, side);
+    dc.SetPen(wxPen(wxColour(200, 40, 40), 3));
+    dc.SetBrush(*wxTRANSPARENT_BRUSH);
+    dc.DrawRectangle(mark);
+    dc.DrawLine(mark.GetTopLeft(), mark.GetBottomRight());
+    dc.DrawLine(mark.GetTopRight(), mark.GetBottomLeft());
+    const wxString word = _("Unreadable");
+    dc.SetFont(*wxNORMAL_FONT);
+    dc.SetTextForeground(wxColour(160, 30, 30));
+    const wxSize extent = dc.GetTextExtent(word);
+    dc.DrawText(word, box.x + (box.width - extent.x) / 2, mark.GetBottom() + 4);
 }
 
 void ThumbnailControl::RedrawCell(long position)

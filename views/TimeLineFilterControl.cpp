@@ -16,8 +16,6 @@ namespace {
 
 const wxChar* const kSection = wxT("TimeLine");
 const wxChar* const kBackground = wxT("timeline_background.png");
-constexpr int kFirstYearId = 6400;
-constexpr int kLastYearId = 6448;
 constexpr int kMonthFlag = 32;
 
 const char* const kMonthNames[12] = {wxTRANSLATE("January"), wxTRANSLATE("February"), wxTRANSLATE("March"),
@@ -103,7 +101,6 @@ TimeLineFilterControl::TimeLineFilterControl(wxWindow* parent, wxWindowID id, co
     for (Toolbar* row : {yearsRow, monthsRow, daysRow})
         row->Layout();
 
-    Bind(wxEVT_BUTTON, &TimeLineFilterControl::OnYear, this, kTimelineAllYearsId, kLastYearId);
     Bind(wxEVT_BUTTON, &TimeLineFilterControl::OnMonth, this, kTimelineAllMonthsId, kTimelineAllMonthsId + 12);
     Bind(wxEVT_BUTTON, &TimeLineFilterControl::OnDay, this, kTimelineAllDaysId, kTimelineAllDaysId + 31);
 }
@@ -228,8 +225,12 @@ void TimeLineFilterControl::Rebuild(ContentItemList* list)
             record->button = MakeButton(yearsRow, kTimelineAllYearsId + static_cast<int>(place),
                                         all ? wxT("timeline_btn_all.png") : wxT("timeline_btn_year.png"), text,
                                         all ? wxString(_("All")) : text);
-            if (record->button)
+            if (record->button) {
                 record->button->SetSelected(all ? selectedYear <= 0 : record->key == selectedYear);
+                // From the 50th year on, 6399 + place is a month's or a day's id: the button itself
+                // says which year it is, whatever its id.
+                record->button->Bind(wxEVT_BUTTON, [this, place](wxCommandEvent&) { SelectYearAt(place); });
+            }
         }
         UpdateDayButtons();
     }
@@ -264,9 +265,8 @@ void TimeLineFilterControl::UpdateDayButtons()
             dayButtons[day]->SetDisabledLook(!record->flags[block][day]);
 }
 
-void TimeLineFilterControl::OnYear(wxCommandEvent& event)
+void TimeLineFilterControl::SelectYearAt(size_t place)
 {
-    const size_t place = static_cast<size_t>(event.GetId() - kTimelineAllYearsId);
     if (place >= years.size())
         return;
     for (YearRecord* record : years)

@@ -65,7 +65,7 @@ private:
     void ClearYears();
     YearRecord* FindOrAddYear(int key);
     void UpdateDayButtons();
-    void OnYear(wxCommandEvent& event);
+    void SelectYearAt(size_t place);
     void OnMonth(wxCommandEvent& event);
     void OnDay(wxCommandEvent& event);
     void SendFilterEvent();

@@ -53,6 +53,11 @@ MenuHandlerRegistry::~MenuHandlerRegistry()
 void MenuHandlerRegistry::SetMenuBar(wxMenuBar* bar, int position, wxWindow* target,
                                      wxObjectEventFunction function)
 {
+    // Every entry came from a menu of the bar attached so far. A new bar (a language change) goes
+    // without those menus, so their entries must go too: left behind, they would still win the
+    // look-up and send the new bar's commands to a window that no longer shows the item.
+    if (bar != menuBar)
+        entries.Clear();
     menuBar = bar;
     insertPosition = position;
     frame = target;

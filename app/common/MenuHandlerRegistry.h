@@ -25,7 +25,7 @@ public:
     MenuHandlerRegistry();
     ~MenuHandlerRegistry();
 
-    // Entries recorded earlier survive a new menu bar.
+    // Attaching another menu bar forgets the entries of the menus the previous one held.
     void SetMenuBar(wxMenuBar* menuBar, int insertPosition, wxWindow* frame,
                     wxObjectEventFunction handler);
 

@@ -1,5 +1,6 @@
 #include "LibraryTestEnvironment.h"
 
+#include <cstdio>
 #include <cstdlib>
 #include <gtest/gtest.h>
 #include <memory>
@@ -13,6 +14,7 @@
 #include "tests/support/ToolkitStart.h"
 #include "app/common/SpecialFolders.h"
 #include "app/common/ThreadRegistry.h"
+#include "app/common/UnreadablePhotos.h"
 #include "library/MediaDatabase.h"
 #include "sharing/SharingRegistration.h"
 
@@ -39,6 +41,10 @@ public:
             static int argc = 1;
             toolkitStarted = StartToolkit(argc, argv, [] { return new wxApp(); });
             ASSERT_TRUE(toolkitStarted) << "the test display refused the toolkit";
+            // A box naming an unreadable photo would wait for a click nobody gives.
+            SetUnreadablePhotoShower([](const wxString& path) {
+                std::fprintf(stderr, "unreadable photo: %s\n", path.utf8_str().data());
+            });
         } else {
             initializer = std::make_unique<wxInitializer>();
             ASSERT_TRUE(initializer->IsOk());

@@ -332,3 +332,28 @@ TEST(ResizeDialog, KeepsTheProportions)
         EXPECT_EQ(dialog.GetHeightCtrl()->GetIntValue(), c.shownHeight);
     }
 }
+
+// Shown as the editor shows it: the boxes hold the photo's own size, and no range box pops up.
+TEST(ResizeDialog, OpensWithThePhotosSizeAndNoErrorBox)
+{
+    MessageBoxRecorder boxes;
+    ResizeImageDlg dialog(wxSize(4000, 3000), nullptr, 10017, wxT("Resize Image"), wxDefaultPosition,
+                          wxSize(400, 300));
+    wxString shownWidth, shownHeight;
+    dialog.CallAfter([&] {
+        shownWidth = dialog.GetWidthCtrl()->GetValue();
+        shownHeight = dialog.GetHeightCtrl()->GetValue();
+        Screenshot(wxT("resize_dialog"));
+        dialog.GetWidthCtrl()->SetValue(wxT("1000"));
+        wxCommandEvent ok(wxEVT_BUTTON, wxID_OK);
+        ok.SetEventObject(dialog.FindWindow(wxID_OK));
+        dialog.GetEventHandler()->ProcessEvent(ok);
+    });
+    EXPECT_EQ(wxID_OK, dialog.ShowModal());
+    EXPECT_EQ(wxT("4000"), shownWidth);
+    EXPECT_EQ(wxT("3000"), shownHeight);
+    for (const MessageBoxRecorder::Box& box : boxes.boxes)
+        ADD_FAILURE() << "a box opened: " << box.message;
+    EXPECT_EQ(1000, dialog.width);
+    EXPECT_EQ(749, dialog.height);
+}

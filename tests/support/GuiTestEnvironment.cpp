@@ -1,5 +1,6 @@
 #include "tests/support/GuiTestEnvironment.h"
 
+#include <cstdio>
 #include <cstdlib>
 #include <memory>
 #include <gtest/gtest.h>
@@ -15,6 +16,7 @@
 
 #include "app/common/AppResources.h"
 #include "app/common/ThreadRegistry.h"
+#include "app/common/UnreadablePhotos.h"
 #include "tests/support/ToolkitStart.h"
 #include "ui/SkinDocument.h"
 
@@ -43,6 +45,11 @@ public:
         wxInitAllImageHandlers();
         if (setup.logToStderr)
             delete wxLog::SetActiveTarget(new wxLogStderr);
+        // The box naming an unreadable photo would wait for a click nobody gives; a test that wants
+        // the box puts it back.
+        SetUnreadablePhotoShower([](const wxString& path) {
+            std::fprintf(stderr, "unreadable photo: %s\n", path.utf8_str().data());
+        });
         if (setup.failOnToolkitAssertion)
             wxSetAssertHandler([](const wxString& file, int line, const wxString& func, const wxString& cond,
                                   const wxString& msg) {

@@ -155,6 +155,61 @@ TEST_F(PageTest, TimelineOffersTheYearsAndFiltersByDate)
     EXPECT_EQ(nullptr, grid->GetFilter()) << "leaving the timeline view removes the filter";
 }
 
+// Past the 49th year a button's id (6399 + place) is a month's or a day's: each year button still
+// chooses its own year and leaves the month alone.
+TEST_F(PageTest, EveryYearButtonChoosesItsYearWhateverItsPlace)
+{
+    std::vector<std::string> dates;
+    for (int year = 1950; year < 2010; ++year)
+        dates.push_back(std::to_string(year) + "-02-10 09:00:00");
+    std::vector<TestPhoto> photos;
+    for (const std::string& date : dates)
+        photos.push_back({40, 30, date.c_str()});
+    source.AddMany(photos);
+    ShowTimeline();
+    const std::vector<TimeLineFilterControl::YearRecord*>& years = timeline->GetYearRecords();
+    ASSERT_EQ(61u, years.size());
+    Press(timeline->GetMonthButton(2), 6451);
+    for (size_t place : {1u, 49u, 50u, 51u, 52u, 60u}) {
+        XMLBitmapButton* button = years[place]->button;
+        Press(button, button->GetId());
+        Drain();
+        const int year = 1949 + static_cast<int>(place);
+        EXPECT_EQ(wxString::Format(wxT(" February %d"), year), timeline->Describe()) << "place " << place;
+        EXPECT_EQ(1, grid->GetVisibleCount()) << "place " << place;
+        EXPECT_EQ(static_cast<long>(place) - 1, grid->PositionToIndex(0)) << "place " << place;
+        EXPECT_TRUE(button->IsSelected()) << "place " << place;
+    }
+}
+
+// The single view opened from the timeline steps in the timeline's date order, not in the list's.
+TEST_F(PageTest, SingleViewFromTheTimelineStepsInDateOrder)
+{
+    source.AddMany({{40, 30, "2009-05-01 10:00:00"}, {40, 30, "2006-06-06 10:00:00"},
+                    {40, 30, "2008-03-03 10:00:00"}, {40, 30, "2007-01-01 10:00:00"}});
+    ShowTimeline();
+    source.list->SetCurrentIndex(1);
+    Press(fixture.page, 6100);
+    Drain();
+    SinglePhotoControl* single = fixture.page->GetSingleView();
+    ASSERT_TRUE(single->IsShown());
+    const std::vector<long> forward = {3, 2, 0, 1, 3};
+    for (long expected : forward) {
+        PressKey(single, WXK_RIGHT, false, false, true);
+        EXPECT_EQ(expected, source.list->GetCurrentIndex()) << "next, expecting photo " << expected;
+    }
+    PressKey(single, WXK_LEFT, false, false, true);
+    EXPECT_EQ(1, source.list->GetCurrentIndex()) << "previous goes back by date";
+    EXPECT_TRUE(source.list->GetItem(1)->selected);
+
+    // Opened from the details list, the list's own order holds.
+    Press(fixture.page, 6134);
+    Press(fixture.page, 6100);
+    Drain();
+    PressKey(single, WXK_RIGHT, false, false, true);
+    EXPECT_EQ(2, source.list->GetCurrentIndex());
+}
+
 // Photos of the same moment keep the list's order; a date the loader reads after the timeline was
 // built counts at the next choice of dates.
 TEST_F(PageTest, TimelineKeepsTheListOrderOfOneMomentAndFollowsChangedDates)

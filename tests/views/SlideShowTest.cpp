@@ -2,14 +2,20 @@
 // full-screen player over real JPEG files, with its timers fired as events and a tune made by FFmpeg.
 #include <gtest/gtest.h>
 
+#include <wx/app.h>
 #include <wx/choice.h>
 #include <wx/config.h>
+#include <wx/ffile.h>
 #include <wx/filename.h>
 #include <wx/frame.h>
+#include <wx/log.h>
+#include <wx/modalhook.h>
+#include <wx/msgdlg.h>
 #include <wx/mediactrl.h>
 #include <wx/textctrl.h>
 #include <wx/utils.h>
 
+#include "app/common/UnreadablePhotos.h"
 #include "library/ContentItem.h"
 #include "library/ContentItemList.h"
 #include "tests/support/MessageBoxRecorder.h"
@@ -62,6 +68,54 @@ wxString MakeTune(const wxString& folder, const wxString& name, double seconds)
         return wxString();
     return path;
 }
+
+// Keeps the first half of a file, as a copy that stopped part way does.
+void Truncate(const wxString& path)
+{
+    const std::string bytes = ReadAll(path);
+    wxFFile file(path, wxT("wb"));
+    file.Write(bytes.data(), bytes.size() / 2);
+}
+
+// Answers message boxes, noting the window each opened over.
+class BoxWatcher : public wxModalDialogHook
+{
+public:
+    struct Box
+    {
+        wxString message;
+        wxWindow* parent;
+    };
+    BoxWatcher() { Register(); }
+    ~BoxWatcher() override { Unregister(); }
+    int Enter(wxDialog* dialog) override
+    {
+        if (auto* box = dynamic_cast<wxMessageDialogBase*>(dialog))
+            boxes.push_back({box->GetMessage(), box->GetParent()});
+        return wxID_OK;
+    }
+    void Exit(wxDialog*) override {}
+    std::vector<Box> boxes;
+};
+
+// Collects what reaches the toolkit's log while it lives, instead of the boxes the log would open.
+class LogCollector : public wxLog
+{
+public:
+    LogCollector() : previous(wxLog::SetActiveTarget(this)) {}
+    ~LogCollector() override { wxLog::SetActiveTarget(previous); }
+    std::vector<wxString> errors;
+
+protected:
+    void DoLogRecord(wxLogLevel level, const wxString& msg, const wxLogRecordInfo&) override
+    {
+        if (level <= wxLOG_Warning)
+            errors.push_back(msg);
+    }
+
+private:
+    wxLog* previous;
+};
 
 }  // namespace
 
@@ -129,14 +183,14 @@ TEST_F(SlideShowTest, PlayerStepsSkipsBrokenPhotosReleasesImagesAndEnds)
     EXPECT_TRUE(player->IsFullScreen());
     EXPECT_EQ(1000, player->GetTimer().GetInterval());
     EXPECT_EQ(kSlideTimerId, player->GetTimer().GetId());
-    player->Update();
+    player->GetCanvas()->Update();
     Drain();
     EXPECT_EQ(0, player->GetIndex());
     EXPECT_EQ(1, player->CountLoadedImages());
     Screenshot(wxT("slideshow_player"));
 
     Fire(player);
-    player->Update();
+    player->GetCanvas()->Update();
     Drain();
     EXPECT_EQ(2, player->GetIndex()) << "the photo that cannot be loaded is skipped";
     EXPECT_EQ(1, player->CountLoadedImages()) << "the photo shown before is let go";
@@ -155,10 +209,14 @@ TEST_F(SlideShowTest, ClickAdvancesAndAnyKeyEnds)
     ASSERT_TRUE(show && show->Play());
     SlideShowPlayer* player = show->GetPlayer();
     wxMouseEvent click(wxEVT_LEFT_UP);
-    player->GetEventHandler()->ProcessEvent(click);
+    player->GetCanvas()->GetEventHandler()->ProcessEvent(click);
     EXPECT_EQ(1, player->GetIndex());
     EXPECT_TRUE(player->GetTimer().IsRunning()) << "the next photo gets its full time";
-    PressKey(player, 'x', false, false, true);
+    PressKey(player->GetCanvas(), 'x', false, false, true);
+    Drain();
+    EXPECT_TRUE(show->GetPlayer()) << "the release of a key pressed before the show leaves it running";
+    PressKey(player->GetCanvas(), 'x');
+    PressKey(player->GetCanvas(), 'x', false, false, true);
     Drain();
     EXPECT_EQ(nullptr, show->GetPlayer());
 }
@@ -219,8 +277,48 @@ TEST_F(SlideShowTest, WithoutTheSettingsWindowTheShowStartsAtOnce)
     ASSERT_TRUE(player);
     EXPECT_TRUE(player->IsStarted());
     EXPECT_EQ(4, player->GetInterval());
-    PressKey(player, 'q', false, false, true);
+    PressKey(player->GetCanvas(), 'q');
+    PressKey(player->GetCanvas(), 'q', false, false, true);
     Drain();
     for (wxWindow* window : wxTopLevelWindows)
         EXPECT_EQ(nullptr, dynamic_cast<SlideShowPlayer*>(window)) << "the show closes itself";
+}
+
+// A truncated photo in the show: named once, in a box over the main window that outlives the player,
+// never through the toolkit's deferred log box (whose parent, the player, was gone when it was closed).
+TEST_F(SlideShowTest, ADamagedPhotoIsNamedOnceOverTheMainWindow)
+{
+    source.Add({64, 48, ""});
+    CIPhoto* damaged = source.Add({640, 480, ""});
+    Truncate(damaged->path);
+    source.Add({64, 48, ""});
+    wxWindow* top = wxTheApp->GetTopWindow();
+    wxTheApp->SetTopWindow(frame);
+    LogCollector log;
+    BoxWatcher watcher;
+    const UnreadablePhotoShower quiet = SetUnreadablePhotoShower(nullptr);
+    for (int run = 0; run < 2; ++run) {
+        SlideShow* show = OpenSettings();
+        ASSERT_TRUE(show && show->Play());
+        SlideShowPlayer* player = show->GetPlayer();
+        for (int step = 0; step < 4 && show->GetPlayer(); ++step) {
+            player->GetCanvas()->Update();
+            Drain();
+            if (show->GetPlayer())
+                Fire(player);
+            Drain();
+        }
+        EXPECT_EQ(nullptr, show->GetPlayer()) << "run " << run << ": the show ran to its end";
+        if (run == 0) {
+            EXPECT_TRUE(PumpUntil([&] { return !watcher.boxes.empty(); }, "the box naming the photo"));
+        }
+        show->Destroy();
+        Drain();
+    }
+    wxTheApp->SetTopWindow(top);
+    SetUnreadablePhotoShower(quiet);
+    ASSERT_EQ(1u, watcher.boxes.size()) << "named once while the program runs";
+    EXPECT_NE(wxString::npos, watcher.boxes[0].message.Find(damaged->path));
+    EXPECT_EQ(frame, watcher.boxes[0].parent) << "over the main window";
+    EXPECT_TRUE(log.errors.empty()) << log.errors.front();
 }

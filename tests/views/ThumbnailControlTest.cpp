@@ -8,6 +8,7 @@
 #include <wx/image.h>
 
 #include "app/common/ProgramEvents.h"
+#include "app/common/UnreadablePhotos.h"
 #include "library/ContentItem.h"
 #include "library/ContentItemList.h"
 #include "library/NodeDisk.h"
@@ -133,6 +134,33 @@ TEST_F(GridTest, AThinPhotoDoesNotHideTheCellsAfterIt)
     thin->SetThumbnail(new wxImage(1, 320));
     const wxImage painted = paint();
     EXPECT_TRUE(SameImage(emptyFrame, painted)) << "the thin photo shows its empty frame and every other photo shows";
+}
+
+// A photo whose file is damaged is marked as unreadable in its tile, not left looking like one still
+// loading; a tile that merely has no picture yet stays plain.
+TEST_F(GridTest, ADamagedPhotoIsMarkedUnreadable)
+{
+    Show(3);
+    WriteBytes(source.list->GetItem(1)->path, 12000, 'x');
+    source.list->StartLoadThread(320, 320, fixture.page);
+    ASSERT_TRUE(PumpUntil([&] { return source.list->CountThumbnails() == 2 && source.list->GetItem(1)->thumbnailFailed; },
+                          "the loader to try every photo"));
+    const wxImage painted = Paint();
+    Screenshot(wxT("photo_grid_unreadable"));
+    const auto reddish = [](const wxImage& painted, const wxRect& cell) {
+        int count = 0;
+        for (int y = cell.y; y < cell.GetBottom(); ++y)
+            for (int x = cell.x; x < cell.GetRight(); ++x)
+                if (painted.GetRed(x, y) > 150 && painted.GetGreen(x, y) < 80 && painted.GetBlue(x, y) < 80)
+                    ++count;
+        return count;
+    };
+    EXPECT_GT(reddish(painted, grid->GetCellRect(1)), 100) << "the damaged photo's tile carries the mark";
+    EXPECT_TRUE(IsUnreadablePhoto(source.list->GetItem(1)->path));
+    source.list->StopLoadThread();
+    source.list->thumbnailsEnabled = false;
+    source.list->GetItem(2)->SetThumbnail(nullptr);
+    EXPECT_EQ(0, reddish(Paint(), grid->GetCellRect(2))) << "a tile without a picture yet has no mark";
 }
 
 TEST_F(GridTest, ClicksFollowTheSelectionRules)

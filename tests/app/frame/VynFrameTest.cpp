@@ -11,6 +11,7 @@
 
 #include "app/AppController.h"
 #include "app/HomePage.h"
+#include "app/common/MenuHandlerRegistry.h"
 #include "app/common/ThreadRegistry.h"
 #include "app/VynApp.h"
 #include "app/VynFrame.h"
@@ -209,6 +210,46 @@ TEST(MainFrame, ALanguageChangeRebuildsTheMenusInThatLanguage)
     frame->RefreshLanguage();
     frametest::Pump(5);
     EXPECT_EQ(MenuTitles(frame->GetMenuBar()), english);
+}
+
+// After a language change the menus of the old bar are gone for good: in video mode every item the
+// pages added reaches the video page, none the hidden photo page (which would trash selected photos).
+TEST(MainFrame, AfterALanguageChangeMenuCommandsReachTheShownPage)
+{
+    VynFrame* frame = Frame();
+    frame->SelectModeTool(VynFrame::ID_LIBRARY_TOOL);
+    AppController::Get()->SetMode(1);
+    frametest::Pump(5);
+    VynApp::Get()->SetLanguage(wxT("de_DE"));
+    frame->RefreshLanguage();
+    frametest::Pump(5);
+    AppController::Get()->SetMode(2);
+    frametest::Pump(5);
+    MenuHandlerRegistry& registry = VynApp::Get()->GetMenuHandlers();
+    wxWindow* videoPage = frame->GetVideoPage();
+    ASSERT_NE(videoPage, nullptr);
+    size_t routed = 0;
+    wxMenuBar* bar = frame->GetMenuBar();
+    for (size_t m = 0; bar && m < bar->GetMenuCount(); ++m) {
+        for (wxMenuItem* item : bar->GetMenu(m)->GetMenuItems()) {
+            wxWindow* handler = registry.FindHandler(item->GetId());
+            if (!handler)
+                continue;
+            ++routed;
+            bool underVideoPage = false;
+            for (wxWindow* w = handler; w; w = w->GetParent())
+                underVideoPage = underVideoPage || w == videoPage;
+            EXPECT_TRUE(underVideoPage) << bar->GetMenuLabel(m) << " > " << item->GetItemLabelText() << " ("
+                                        << item->GetId() << ") goes to " << handler->GetName();
+        }
+    }
+    EXPECT_GT(routed, 0u);
+    wxWindow* deleteHandler = registry.FindHandler(6141);
+    ASSERT_NE(deleteHandler, nullptr) << "the video page's Delete";
+    VynApp::Get()->SetLanguage(wxT("en_US"));
+    frame->RefreshLanguage();
+    AppController::Get()->SetMode(1);
+    frametest::Pump(5);
 }
 
 TEST(MainFrame, ScreenshotOfTheLibrary)

@@ -156,6 +156,37 @@ TEST_F(MenuRouting, RemovingAnUnknownTitleChangesNothing)
     EXPECT_EQ(registry.GetEntries().GetCount(), 1u);
 }
 
+// A language change builds a new menu bar and the shown page adds its menus to it again: the menus of the
+// old bar went with it, and so do their entries, or a page that was shown then keeps the commands.
+TEST_F(MenuRouting, ANewMenuBarForgetsTheEntriesOfTheOldOne)
+{
+    registry.AddMenu(MenuWith({7001, 7002}), wxT("Photos"), first);
+    registry.RemoveMenu(wxT("Photos"));
+    registry.AddMenu(MenuWith({7001}), wxT("Videos"), second);
+    registry.AddMenu(MenuWith({7002}), wxT("Photos"), first);
+
+    wxMenuBar* rebuilt = new wxMenuBar;
+    rebuilt->Append(new wxMenu, wxT("Datei"));
+    wxMenuBar* old = frame->bar;
+    frame->SetMenuBar(rebuilt);
+    frame->bar = rebuilt;
+    delete old;
+    registry.SetMenuBar(rebuilt, 1, frame, wxCommandEventHandler(RoutingFrame::OnRegisteredMenu));
+    EXPECT_TRUE(registry.GetEntries().IsEmpty());
+    EXPECT_EQ(registry.FindHandler(7002), nullptr) << "the photo menu is gone with the old bar";
+
+    registry.AddMenu(MenuWith({7001}), wxT("Video"), second);
+    frame->Choose(7001);
+    frame->Choose(7002);
+    EXPECT_EQ(second->received, (std::vector<int>{7001}));
+    EXPECT_TRUE(first->received.empty()) << "the hidden page gets no command of the new bar";
+    EXPECT_EQ(registry.GetInsertPosition(), 2);
+
+    // Attaching the same bar again keeps what it holds.
+    registry.SetMenuBar(rebuilt, 2, frame, wxCommandEventHandler(RoutingFrame::OnRegisteredMenu));
+    EXPECT_EQ(registry.FindHandler(7001), second);
+}
+
 TEST(MenuHandlerRegistryPointer, StartsDetachedAndIsPublished)
 {
     MenuHandlerRegistry registry;
