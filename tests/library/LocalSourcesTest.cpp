@@ -434,7 +434,7 @@ TEST_F(NodeDBTest, AnImportIntoALibraryThatRefusesWritesStopsWithOneMessage)
         }
         NodeDB db;
         db.LoadPhotos(nullptr);
-        WaitUntil([&] { return !db.IsDatabaseScanning(); });
+        WaitUntil([&] { return !db.IsDatabaseScanning(); }, "the database scan to end");
         wxSQLite3Database* connection = db.GetMediaDatabase()->GetConnection();
         const long long pages = connection->ExecuteScalar("PRAGMA page_count");
         wxString pragma = wxString::FromUTF8(c.pragma);

@@ -183,6 +183,8 @@ TEST_F(SlideShowTest, PlayerStepsSkipsBrokenPhotosReleasesImagesAndEnds)
     EXPECT_TRUE(player->IsFullScreen());
     EXPECT_EQ(1000, player->GetTimer().GetInterval());
     EXPECT_EQ(kSlideTimerId, player->GetTimer().GetId());
+    // The test steps the show itself: on a busy machine drawing a slide can outlast its second.
+    player->GetTimer().Stop();
     player->GetCanvas()->Update();
     Drain();
     EXPECT_EQ(0, player->GetIndex());
@@ -190,6 +192,7 @@ TEST_F(SlideShowTest, PlayerStepsSkipsBrokenPhotosReleasesImagesAndEnds)
     Screenshot(wxT("slideshow_player"));
 
     Fire(player);
+    player->GetTimer().Stop();
     player->GetCanvas()->Update();
     Drain();
     EXPECT_EQ(2, player->GetIndex()) << "the photo that cannot be loaded is skipped";
