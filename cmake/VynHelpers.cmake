@@ -29,7 +29,6 @@ function(vyn_use_wx target)
   get_target_property(type ${target} TYPE)
   if(NOT type STREQUAL "INTERFACE_LIBRARY")
     target_precompile_headers(${target} PRIVATE ${CMAKE_SOURCE_DIR}/cmake/wxprec_all.h)
-    vyn_checksum_pch(${target} ${target})
   endif()
 endfunction()
 
@@ -82,7 +81,6 @@ function(vyn_use_test_precompiled_header name)
     set_target_properties(vyn_test_pch PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests)
   endif()
   target_precompile_headers(${name} REUSE_FROM vyn_test_pch)
-  vyn_checksum_pch(vyn_test_pch ${name})
 endfunction()
 
 # What every test program is compiled with.
