@@ -150,6 +150,14 @@ TEST(WebSourceBaseTest, RepliesAreBoundedInBytesAndInDecodedSize)
         {"/bomb30000.png", false}, {"/bomb16000.png", false}, {"/bomb.gif", false},
         {"/endless.png", false}, {"/fine.png", true}};
     PlainSource source;
+    {
+        // The first fetch maps what every later one reuses (the TLS session, the server's and the
+        // fetch's threads and their heaps): it is not the reply's cost.
+        wxImage warm;
+        ASSERT_TRUE(NodeInternet::LoadImageFromUrl(warm, wxString::FromUTF8(server.Url("/fine.png")), wxString()));
+        CIPhoto item(wxString::FromUTF8(server.Url("/fine.png")));
+        ASSERT_TRUE(source.LoadThumbnail(warm, item.path, wxSize(160, 160), &item));
+    }
     for (const auto& p : pictures) {
         const long before = PeakMappedKilobytes();
         wxImage image;
