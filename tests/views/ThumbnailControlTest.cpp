@@ -140,8 +140,13 @@ TEST_F(GridTest, AThinPhotoDoesNotHideTheCellsAfterIt)
 // loading; a tile that merely has no picture yet stays plain.
 TEST_F(GridTest, ADamagedPhotoIsMarkedUnreadable)
 {
-    Show(3);
+    // Damaged before the page is shown: the page's own loader may otherwise read the good file first.
+    for (int i = 0; i < 3; ++i)
+        source.Add({64 + i, 48, "2009-02-03 10:00:00"});
     WriteBytes(source.list->GetItem(1)->path, 12000, 'x');
+    fixture.page->ShowNodeContent(source.list);
+    grid = fixture.page->GetThumbnailView();
+    Drain();
     source.list->StartLoadThread(320, 320, fixture.page);
     ASSERT_TRUE(PumpUntil([&] { return source.list->CountThumbnails() == 2 && source.list->GetItem(1)->thumbnailFailed; },
                           "the loader to try every photo"));
