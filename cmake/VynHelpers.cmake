@@ -28,7 +28,10 @@ function(vyn_use_wx target)
   set_property(GLOBAL APPEND PROPERTY VYN_WX_TARGETS ${target})
   get_target_property(type ${target} TYPE)
   if(NOT type STREQUAL "INTERFACE_LIBRARY")
-    target_precompile_headers(${target} PRIVATE ${CMAKE_SOURCE_DIR}/cmake/wxprec_all.h)
+    # Named by include path: an absolute path would be written into the precompiled header and make
+    # every file that uses it a compiler-cache miss in a clone in another folder.
+    target_include_directories(${target} PRIVATE ${CMAKE_SOURCE_DIR}/cmake)
+    target_precompile_headers(${target} PRIVATE <wxprec_all.h>)
   endif()
 endfunction()
 
@@ -75,21 +78,39 @@ function(vyn_use_test_precompiled_header name)
     vyn_use_wx(vyn_test_pch)
     target_link_libraries(vyn_test_pch PRIVATE GTest::gtest GTest::gmock)
     # The toolkit and the test framework: what nearly every file of these programs parses.
-    set_property(TARGET vyn_test_pch PROPERTY PRECOMPILE_HEADERS
-                 ${CMAKE_SOURCE_DIR}/cmake/wxprec_all.h <gtest/gtest.h> <gmock/gmock.h>)
+    target_include_directories(vyn_test_pch PRIVATE ${CMAKE_SOURCE_DIR}/cmake)
+    set_property(TARGET vyn_test_pch PROPERTY PRECOMPILE_HEADERS <wxprec_all.h> <gtest/gtest.h> <gmock/gmock.h>)
     vyn_test_compile_settings(vyn_test_pch)
     set_target_properties(vyn_test_pch PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests)
   endif()
+  target_include_directories(${name} PRIVATE ${CMAKE_SOURCE_DIR}/cmake)
   target_precompile_headers(${name} REUSE_FROM vyn_test_pch)
+endfunction()
+
+# vyn_test_path(<macro> <path>): a folder or file the tests name, defined in the generated
+# "VynTestPaths.h" rather than on the command line. A path on the command line would make every file of
+# the program a compiler-cache miss in a clone in another folder; in the header it costs only the files
+# that include it.
+function(vyn_test_path macro path)
+  set_property(GLOBAL APPEND PROPERTY VYN_TEST_PATHS "#define ${macro} \"${path}\"")
+endfunction()
+
+vyn_test_path(VYN_SOURCE_DIR ${CMAKE_SOURCE_DIR})
+vyn_test_path(VYN_TEST_DATA_DIR ${CMAKE_SOURCE_DIR}/tests/data)
+vyn_test_path(VYN_PROGRAM_DIR ${VYN_PROGRAM_DIR})
+vyn_test_path(VYN_BUILD_DIR ${CMAKE_BINARY_DIR})
+set(VYN_TEST_PATHS_DIR ${CMAKE_BINARY_DIR}/generated/test-paths)
+
+# Writes VynTestPaths.h once every folder has named its paths (file(GENERATE) keeps an unchanged file).
+function(vyn_write_test_paths)
+  get_property(lines GLOBAL PROPERTY VYN_TEST_PATHS)
+  list(JOIN lines "\n" text)
+  file(GENERATE OUTPUT ${VYN_TEST_PATHS_DIR}/VynTestPaths.h CONTENT "#pragma once\n${text}\n")
 endfunction()
 
 # What every test program is compiled with.
 function(vyn_test_compile_settings name)
-  target_include_directories(${name} PRIVATE ${CMAKE_SOURCE_DIR} ${CMAKE_SOURCE_DIR}/tests)
-  target_compile_definitions(${name} PRIVATE
-    VYN_TEST_DATA_DIR="${CMAKE_SOURCE_DIR}/tests/data"
-    VYN_PROGRAM_DIR="${VYN_PROGRAM_DIR}"
-    VYN_SOURCE_DIR="${CMAKE_SOURCE_DIR}")
+  target_include_directories(${name} PRIVATE ${CMAKE_SOURCE_DIR} ${CMAKE_SOURCE_DIR}/tests ${VYN_TEST_PATHS_DIR})
 endfunction()
 
 # vyn_test(<name> SOURCES <files...> LIBS <libs...> [GUI] [PURE] [KEYRING] [OWN_DISPLAY] [TIMEOUT <s>]

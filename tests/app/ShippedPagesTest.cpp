@@ -8,6 +8,7 @@
 #include <sstream>
 #include <string>
 #include <sys/stat.h>
+#include "VynTestPaths.h"
 
 namespace {
 

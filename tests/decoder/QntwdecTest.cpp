@@ -16,6 +16,7 @@
 #include "tests/driver/framedecoder/TileColumnEncoder.h"
 #include "platform/win/Dib.h"
 #include "platform/win/GlobalMemory.h"
+#include "VynTestPaths.h"
 
 namespace fs = std::filesystem;
 

@@ -17,6 +17,7 @@
 #include "app/common/UnreadablePhotos.h"
 #include "library/MediaDatabase.h"
 #include "sharing/SharingRegistration.h"
+#include "VynTestPaths.h"
 
 namespace {
 

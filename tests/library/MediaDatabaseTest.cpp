@@ -17,6 +17,7 @@
 #include "library/DBSystemTable.h"
 #include "library/DBTable.h"
 #include "library/MediaDatabase.h"
+#include "VynTestPaths.h"
 
 namespace {
 

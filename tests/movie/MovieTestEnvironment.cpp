@@ -7,6 +7,7 @@
 
 #include "library/MediaDatabase.h"
 #include "tests/support/GuiTestEnvironment.h"
+#include "VynTestPaths.h"
 
 namespace {
 

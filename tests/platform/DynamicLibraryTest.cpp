@@ -7,6 +7,7 @@
 
 #include "tests/platform/TempFolder.h"
 #include "platform/win/GlobalMemory.h"
+#include "VynTestPaths.h"
 
 namespace {
 

@@ -40,6 +40,7 @@
 #include "ui/wxImgListCtrl.h"
 #include "ui/wxTrnspStaticText.h"
 #include "views/ThumbnailStrip.h"
+#include "VynTestPaths.h"
 
 namespace {
 

@@ -10,6 +10,7 @@
 #include "tests/projects/GiftTestSupport.h"
 #include "tests/projects/ProjectsTestSupport.h"
 #include "tests/support/TestMedia.h"
+#include "VynTestPaths.h"
 
 namespace {
 

@@ -28,6 +28,7 @@
 #include "ui/ZKBitmapButton.h"
 #include "ui/wxTrnspStaticText.h"
 #include "views/ThumbnailControl.h"
+#include "VynTestPaths.h"
 
 namespace {
 

@@ -7,6 +7,7 @@
 #include "app/common/FileOperations.h"
 #include "projects/ScrapBookPage.h"
 #include "tests/support/GuiTestEnvironment.h"
+#include "VynTestPaths.h"
 
 namespace {
 

@@ -25,6 +25,7 @@
 #include "tests/support/TestMedia.h"
 #include "tests/views/PhotoViewsTestSupport.h"
 #include "ui/wxIntTextCtrl.h"
+#include "VynTestPaths.h"
 
 namespace {
 

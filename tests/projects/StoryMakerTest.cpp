@@ -41,6 +41,7 @@
 #include "ui/XMLBitmapButton.h"
 #include "ui/ZKImgTable.h"
 #include "ui/wxImgListCtrl.h"
+#include "VynTestPaths.h"
 
 namespace {
 

@@ -5,6 +5,7 @@
 #include "app/common/FileOperations.h"
 #include "tests/projects/StoryTestSupport.h"
 #include "tests/support/GuiTestEnvironment.h"
+#include "VynTestPaths.h"
 
 namespace
 {

@@ -8,6 +8,7 @@
 #include <string>
 #include <unistd.h>
 #include <wx/log.h>
+#include "VynTestPaths.h"
 
 namespace {
 

@@ -7,6 +7,7 @@
 
 #include "updater/InstallerSignature.h"
 #include "updater/ProgramStart.h"
+#include "VynTestPaths.h"
 
 int RunTool(const std::vector<std::string>& argv)
 {

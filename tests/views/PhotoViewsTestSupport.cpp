@@ -12,6 +12,7 @@
 #include "tests/support/GuiTestEnvironment.h"
 #include "tests/support/TestMedia.h"
 #include "views/PhotoEnvelope.h"
+#include "VynTestPaths.h"
 
 namespace {
 

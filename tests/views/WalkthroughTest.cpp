@@ -28,6 +28,7 @@
 #include "views/ThumbnailControl.h"
 #include "views/ThumbnailStrip.h"
 #include "views/TimeLineFilterControl.h"
+#include "VynTestPaths.h"
 
 namespace {
 

@@ -8,6 +8,7 @@
 #include <wx/image.h>
 #include <wx/menu.h>
 #include <wx/webview.h>
+#include "VynTestPaths.h"
 
 #include "app/AppController.h"
 #include "app/HomePage.h"

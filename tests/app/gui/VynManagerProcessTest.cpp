@@ -19,6 +19,7 @@
 #include <sqlite3.h>
 
 #include "tests/support/TestMedia.h"
+#include "VynTestPaths.h"
 
 extern char** environ;
 

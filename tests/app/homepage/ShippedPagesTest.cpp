@@ -19,6 +19,7 @@
 #include "app/common/ProgramEvents.h"
 #include "ui/WebBrowser.h"
 #include "tests/ui/controls/ControlsTestSupport.h"
+#include "VynTestPaths.h"
 
 namespace {
 

@@ -22,6 +22,7 @@
 #include "tests/decoder/endtoend/CameraScene.h"
 #include "platform/win/Dib.h"
 #include "platform/win/GlobalMemory.h"
+#include "VynTestPaths.h"
 
 namespace fs = std::filesystem;
 using namespace endtoend;

@@ -13,6 +13,7 @@
 #include "platform/registry/Registry.h"
 #include "platform/win/GlobalMemory.h"
 #include "tests/engine/ip/IpTestSupport.h"
+#include "VynTestPaths.h"
 
 using HDibFn = HGLOBAL (*)(IPImageInfo*, uint8_t*);
 using PRgbFn = int32_t (*)(IPImageInfo*, uint8_t*, uint8_t*);

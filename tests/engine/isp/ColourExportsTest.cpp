@@ -9,6 +9,7 @@
 
 #include "tests/engine/isp/IspTestSupport.h"
 #include "engine/isp/QNISP.h"
+#include "VynTestPaths.h"
 
 namespace {
 

@@ -13,6 +13,7 @@
 #include "engine/isp/QNISP.h"
 #include "tests/engine/isp/IspTestSupport.h"
 #include "platform/win/Dib.h"
+#include "VynTestPaths.h"
 
 namespace {
 

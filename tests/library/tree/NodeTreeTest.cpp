@@ -19,6 +19,7 @@
 #include "ui/ZKAnimateCtl.h"
 #include "ui/ZKBitmapButton.h"
 #include "ui/ZKTrnspStaticText.h"
+#include "VynTestPaths.h"
 
 namespace {
 

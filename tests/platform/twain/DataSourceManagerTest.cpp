@@ -10,6 +10,7 @@
 
 #include "platform/twain/WindowMessages.h"
 #include "platform/win/GlobalMemory.h"
+#include "VynTestPaths.h"
 
 using twain::DataSourceManager;
 

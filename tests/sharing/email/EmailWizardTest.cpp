@@ -31,6 +31,7 @@
 #include "ui/XMLBitmapButton.h"
 #include "ui/wxTrnspStaticText.h"
 #include "views/PhotoWizardOpeners.h"
+#include "VynTestPaths.h"
 
 namespace {
 

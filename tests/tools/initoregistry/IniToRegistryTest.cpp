@@ -14,6 +14,7 @@
 
 #include "platform/registry/Registry.h"
 #include "tools/initoregistry/IniItem.h"
+#include "VynTestPaths.h"
 
 using namespace initoregistry;
 extern char** environ;

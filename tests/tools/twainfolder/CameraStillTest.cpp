@@ -16,6 +16,7 @@
 #include "platform/registry/Registry.h"
 #include "platform/win/Dib.h"
 #include "tools/twainfolder/TwainFolderApp.h"
+#include "VynTestPaths.h"
 
 using namespace twainfolder;
 using namespace twainfolder_test;

@@ -20,6 +20,7 @@
 #include "tests/support/WaitUntil.h"
 #include "tools/twainfolder/JpegEncoder.h"
 #include "tools/twainfolder/SingleInstance.h"
+#include "VynTestPaths.h"
 
 using namespace twainfolder;
 using namespace twainfolder_test;

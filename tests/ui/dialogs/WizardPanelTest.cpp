@@ -10,6 +10,7 @@
 #include "ui/Toolbar.h"
 #include "ui/WizardPanel.h"
 #include "ui/WizardPanelSet.h"
+#include "VynTestPaths.h"
 
 namespace {
 

@@ -10,6 +10,7 @@
 #include "library/ContentItem.h"
 #include "library/ContentItemList.h"
 #include "ui/SkinDocument.h"
+#include "VynTestPaths.h"
 
 PagesFixture::PagesFixture()
 {

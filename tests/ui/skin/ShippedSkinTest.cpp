@@ -10,6 +10,7 @@
 #include <wx/xml/xml.h>
 
 #include "ui/SkinDocument.h"
+#include "VynTestPaths.h"
 
 namespace {
 

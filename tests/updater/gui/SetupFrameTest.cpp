@@ -36,6 +36,7 @@
 #include "updater/SetupEvents.h"
 #include "updater/SetupFrame.h"
 #include "updater/SetupSession.h"
+#include "VynTestPaths.h"
 
 namespace {
 

@@ -3,6 +3,7 @@
 #include <wx/config.h>
 
 #include "tests/support/GuiTestEnvironment.h"
+#include "VynTestPaths.h"
 
 namespace {
 const bool registered = AddGuiTestEnvironment([] {

@@ -9,6 +9,7 @@
 #include <wx/utils.h>
 
 #include "tests/support/GuiTestEnvironment.h"
+#include "VynTestPaths.h"
 
 wxString MakeClip(const wxString& name, const char* size, double seconds, const char* codecArguments)
 {
