@@ -113,11 +113,17 @@ uint8_t SimCamera::readRegister(uint8_t reg) {
     case 0x7D:
     case 0x7E: {
       if (faults_.neverAnnounceFrame || !streaming_) return 0;
-      if (frame_.empty() && frameRequested_ && now >= frameDue_) latchFrame();
+      bool lowByteLags = false;
+      if (frame_.empty() && frameRequested_ && now >= frameDue_) {
+        latchFrame();
+        lowByteLags = reg == 0x7E && faults_.lowByteLagFrames > 0;
+        if (lowByteLags) --faults_.lowByteLagFrames;
+      }
       if (frame_.empty()) return 0;
       size_t units = faults_.announceUnits > 0 ? size_t(faults_.announceUnits) : frame_.size() / 512;
       if (faults_.announceUnits > 0) frame_.resize(units * 512, 0);
       frameAnnounced_ = true;
+      if (lowByteLags) return 0;
       return static_cast<uint8_t>(reg == 0x7D ? units >> 8 : units & 0xFF);
     }
     case 0xFE:

@@ -22,6 +22,8 @@ struct CameraFaults {
   int overlongLengthFrames = 0;     // the next n compressed frames claim a payload past the frame
   int announceUnits = 0;            // announce this many 512-byte units instead of the frame's
   int markerFrames = 0;             // the next n compressed frames carry 0xFF 0x12 in their payload
+  int lowByteLagFrames = 0;         // for the next n frames the low-byte read that sees the frame
+                                    // come still reads 0, as when it updates after the high byte
 };
 
 class SimCamera : public UsbFunction {
