@@ -79,14 +79,30 @@ void MethodEight(const std::vector<uint16_t>& plane, int w, int h, int x, int y,
         return g[d2] < T ? P(x2, y2) : avg2(P(x1, y1), P(x2, y2));
       };
       switch (d) {
-        case N: sumA += P(0, -1), sumB += candidate(NW, -1, -1, NE, 1, -1); break;
-        case E: sumA += P(1, 0), sumB += candidate(NE, 1, -1, SE, 1, 1); break;
-        case S: sumA += P(0, 1), sumB += candidate(SW, -1, 1, SE, 1, 1); break;
-        case W: sumA += P(-1, 0), sumB += candidate(NW, -1, -1, SW, -1, 1); break;
-        case NE: sumA += (P(2, -1) + P(1, 0) + P(0, -1) + P(1, -2)) >> 2, sumB += P(1, -1); break;
-        case SE: sumA += (P(2, 1) + P(1, 2) + P(0, 1) + P(1, 0)) >> 2, sumB += P(1, 1); break;
-        case SW: sumA += (P(0, 1) + P(-1, 2) + P(-2, 1) + P(-1, 0)) >> 2, sumB += P(-1, 1); break;
-        case NW: sumA += (P(0, -1) + P(-1, 0) + P(-2, -1) + P(-1, -2)) >> 2, sumB += P(-1, -1); break;
+        case N:
+          sumA += P(0, -1), sumB += candidate(NW, -1, -1, NE, 1, -1);
+          break;
+        case E:
+          sumA += P(1, 0), sumB += candidate(NE, 1, -1, SE, 1, 1);
+          break;
+        case S:
+          sumA += P(0, 1), sumB += candidate(SW, -1, 1, SE, 1, 1);
+          break;
+        case W:
+          sumA += P(-1, 0), sumB += candidate(NW, -1, -1, SW, -1, 1);
+          break;
+        case NE:
+          sumA += (P(2, -1) + P(1, 0) + P(0, -1) + P(1, -2)) >> 2, sumB += P(1, -1);
+          break;
+        case SE:
+          sumA += (P(2, 1) + P(1, 2) + P(0, 1) + P(1, 0)) >> 2, sumB += P(1, 1);
+          break;
+        case SW:
+          sumA += (P(0, 1) + P(-1, 2) + P(-2, 1) + P(-1, 0)) >> 2, sumB += P(-1, 1);
+          break;
+        case NW:
+          sumA += (P(0, -1) + P(-1, 0) + P(-2, -1) + P(-1, -2)) >> 2, sumB += P(-1, -1);
+          break;
       }
     } else {
       switch (d) {
@@ -106,10 +122,18 @@ void MethodEight(const std::vector<uint16_t>& plane, int w, int h, int x, int y,
           sumA += P(-1, 0);
           sumB += g[NW] < g[SW] ? avg2(P(-2, -1), P(0, -1)) : avg2(P(-2, 1), P(0, 1));
           break;
-        case NE: sumA += avg2(P(1, -2), P(1, 0)), sumB += avg2(P(0, -1), P(2, -1)); break;
-        case SE: sumA += avg2(P(1, 0), P(1, 2)), sumB += avg2(P(0, 1), P(2, 1)); break;
-        case SW: sumA += avg2(P(-1, 0), P(-1, 2)), sumB += avg2(P(-2, 1), P(0, 1)); break;
-        case NW: sumA += avg2(P(-1, -2), P(-1, 0)), sumB += avg2(P(-2, -1), P(0, -1)); break;
+        case NE:
+          sumA += avg2(P(1, -2), P(1, 0)), sumB += avg2(P(0, -1), P(2, -1));
+          break;
+        case SE:
+          sumA += avg2(P(1, 0), P(1, 2)), sumB += avg2(P(0, 1), P(2, 1));
+          break;
+        case SW:
+          sumA += avg2(P(-1, 0), P(-1, 2)), sumB += avg2(P(-2, 1), P(0, 1));
+          break;
+        case NW:
+          sumA += avg2(P(-1, -2), P(-1, 0)), sumB += avg2(P(-2, -1), P(0, -1));
+          break;
       }
     }
   }
@@ -143,7 +167,8 @@ TEST(OppositeThresholdDemosaic, EveryByteFromTheGradientsAndTheOppositeThreshold
             int rgb[3];
             MethodEight(plane, w, h, x, y, kinds[phase][(y & 1) * 2 + (x & 1)], rgb);
             const uint8_t* px = PixelAt(out, w, y, x);
-            ASSERT_EQ((std::vector<int>{px[0], px[1], px[2]}), (std::vector<int>{rgb[2] >> 6, rgb[1] >> 6, rgb[0] >> 6}))
+            ASSERT_EQ((std::vector<int>{px[0], px[1], px[2]}),
+                      (std::vector<int>{rgb[2] >> 6, rgb[1] >> 6, rgb[0] >> 6}))
                 << "phase " << phase << " " << w << "x" << h << " seed " << seed << " at " << x << "," << y;
           }
       }
