@@ -55,7 +55,8 @@ TEST(CaptureProgram, AnUnofferedSizeListsTheSizesOnOffer) {
   } cases[] = {{"0", "it offers 640x480, 320x240, 160x120"}, {"2", "it offers 352x288, 176x144"}};
   const std::filesystem::path root = TempFolder();
   for (const auto& c : cases) {
-    const Result r = Capture(std::string("--frames 1 --size 800x600 --variant ") + c.variant + " --out " + root.string());
+    const Result r =
+        Capture(std::string("--frames 1 --size 800x600 --variant ") + c.variant + " --out " + root.string());
     EXPECT_EQ(r.status, 1);
     EXPECT_NE(r.output.find("offers no 800x600 format"), std::string::npos) << r.output;
     EXPECT_NE(r.output.find(c.offered), std::string::npos) << r.output;

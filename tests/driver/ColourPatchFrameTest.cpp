@@ -36,8 +36,8 @@ int CameraValueFor(int input, int gain) {
 }
 
 TEST(ColourPatchFrame, RawPatchesComeOutThroughTheirGainsAndTheTuningsGammaPoints) {
-  const PatchCase cases[] = {{0, 1, {128, 256, 128}}, {1, 7, {256, 128, 256}}, {2, 13, {128, 128, 256}},
-                             {3, 0, {300, 77, 999}}};
+  const PatchCase cases[] = {
+      {0, 1, {128, 256, 128}}, {1, 7, {256, 128, 256}}, {2, 13, {128, 128, 256}}, {3, 0, {300, 77, 999}}};
   for (const PatchCase& c : cases) {
     SCOPED_TRACE(testing::Message() << "phase " << c.phase << ", gamma " << c.gamma);
     int camera[12][3];
@@ -79,8 +79,8 @@ TEST(ColourPatchFrame, RawPatchesComeOutThroughTheirGainsAndTheTuningsGammaPoint
             const int want = c.gamma == 0 ? kInputs[point] : kOutputs[(c.gamma - 1) / 6][point];
             const int got = px[2 - ch];
             if (got != want && wrong++ == 0)
-              ADD_FAILURE() << "patch " << p << " channel " << "RGB"[ch] << " at (" << x << ", " << y << "): " << got
-                            << ", want " << want;
+              ADD_FAILURE() << "patch " << p << " channel "
+                            << "RGB"[ch] << " at (" << x << ", " << y << "): " << got << ", want " << want;
           }
         }
       EXPECT_EQ(wrong, 0) << "patch " << p;

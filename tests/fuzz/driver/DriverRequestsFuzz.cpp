@@ -12,6 +12,7 @@
 #include <cstdio>
 #include <cstring>
 #include <deque>
+#include <filesystem>
 #include <initializer_list>
 #include <memory>
 #include <string>
@@ -77,11 +78,16 @@ struct Read {
 
 const GUID* PropertySet(Input& in, GUID& scratch) {
   switch (in.ConsumeIntegralInRange(0, 5)) {
-    case 0: return &PROPSETID_VIDCAP_VIDEOPROCAMP;
-    case 1: return &PROPSETID_VIDCAP_CAMERACONTROL;
-    case 2: return &qn7310c::kPrivatePropertySet;
-    case 3: return &KSPROPSETID_Connection;
-    case 4: return &PROPSETID_VIDCAP_DROPPEDFRAMES;
+    case 0:
+      return &PROPSETID_VIDCAP_VIDEOPROCAMP;
+    case 1:
+      return &PROPSETID_VIDCAP_CAMERACONTROL;
+    case 2:
+      return &qn7310c::kPrivatePropertySet;
+    case 3:
+      return &KSPROPSETID_Connection;
+    case 4:
+      return &PROPSETID_VIDCAP_DROPPEDFRAMES;
     default: {
       std::vector<uint8_t> bytes = in.ConsumeBytes<uint8_t>(sizeof scratch);
       bytes.resize(sizeof scratch);
@@ -94,17 +100,20 @@ const GUID* PropertySet(Input& in, GUID& scratch) {
 ULONG PropertyId(Input& in) {
   // Mostly ids the sets use (0-24 standard, 200-305 private), sometimes anything.
   switch (in.ConsumeIntegralInRange(0, 2)) {
-    case 0: return in.ConsumeIntegralInRange<ULONG>(0, 24);
-    case 1: return in.ConsumeIntegralInRange<ULONG>(195, 310);
-    default: return in.ConsumeIntegral<ULONG>();
+    case 0:
+      return in.ConsumeIntegralInRange<ULONG>(0, 24);
+    case 1:
+      return in.ConsumeIntegralInRange<ULONG>(195, 310);
+    default:
+      return in.ConsumeIntegral<ULONG>();
   }
 }
 
 // A buffer of a random size filled with random bytes; its size is exactly what is asked for, so
 // that a read or write past it is seen.
 std::vector<uint8_t> Buffer(Input& in, size_t limit) {
-  const size_t size = in.ConsumeBool() ? in.ConsumeIntegralInRange<size_t>(0, 64)
-                                       : in.ConsumeIntegralInRange<size_t>(0, limit);
+  const size_t size =
+      in.ConsumeBool() ? in.ConsumeIntegralInRange<size_t>(0, 64) : in.ConsumeIntegralInRange<size_t>(0, limit);
   std::vector<uint8_t> out = in.ConsumeBytes<uint8_t>(size);
   out.resize(size, uint8_t(size));
   return out;
@@ -124,7 +133,8 @@ KS_DATAFORMAT_VIDEOINFOHEADER Format(Input& in, const HW_STREAM_DESCRIPTOR* d) {
   if (in.ConsumeBool()) {
     const int changes = in.ConsumeIntegralInRange(1, 4);
     for (int k = 0; k < changes; ++k)
-      reinterpret_cast<uint8_t*>(&f)[in.ConsumeIntegralInRange<size_t>(0, sizeof f - 1)] = in.ConsumeIntegral<uint8_t>();
+      reinterpret_cast<uint8_t*>(&f)[in.ConsumeIntegralInRange<size_t>(0, sizeof f - 1)] =
+          in.ConsumeIntegral<uint8_t>();
   }
   return f;
 }
@@ -132,27 +142,45 @@ KS_DATAFORMAT_VIDEOINFOHEADER Format(Input& in, const HW_STREAM_DESCRIPTOR* d) {
 CameraFaults Faults(Input& in) {
   CameraFaults f;
   switch (in.ConsumeIntegralInRange(0, 8)) {
-    case 0: f.stallFramePipe = in.ConsumeIntegralInRange(1, 3); break;
-    case 1: f.emptyTransfers = in.ConsumeIntegralInRange(1, 3); break;
-    case 2: f.shortTransfers = in.ConsumeIntegralInRange(1, 3); break;
-    case 3: f.badMagicFrames = 1; break;
-    case 4: f.oversizeHeaderFrames = 1; break;
-    case 5: f.overlongLengthFrames = 1; break;
-    case 6: f.announceUnits = in.ConsumeIntegralInRange(1, 3000); break;
-    case 7: f.markerFrames = 1; break;
-    default: f.lowByteLagFrames = 1; break;
+    case 0:
+      f.stallFramePipe = in.ConsumeIntegralInRange(1, 3);
+      break;
+    case 1:
+      f.emptyTransfers = in.ConsumeIntegralInRange(1, 3);
+      break;
+    case 2:
+      f.shortTransfers = in.ConsumeIntegralInRange(1, 3);
+      break;
+    case 3:
+      f.badMagicFrames = 1;
+      break;
+    case 4:
+      f.oversizeHeaderFrames = 1;
+      break;
+    case 5:
+      f.overlongLengthFrames = 1;
+      break;
+    case 6:
+      f.announceUnits = in.ConsumeIntegralInRange(1, 3000);
+      break;
+    case 7:
+      f.markerFrames = 1;
+      break;
+    default:
+      f.lowByteLagFrames = 1;
+      break;
   }
   return f;
 }
 
-void RunSteps(Input& in, SimCamera& camera, qnk::StreamClass& sc, std::deque<Read>& reads,
-              bool& initialised) {
+void RunSteps(Input& in, SimCamera& camera, qnk::StreamClass& sc, std::deque<Read>& reads, bool& initialised) {
   // Most inputs start where a client streams: an offered format open and running.
   if (in.ConsumeIntegralInRange(0, 3) != 0) {
     const HW_STREAM_DESCRIPTOR* d = sc.streamDescriptor();
     if (d && d->StreamInfo.NumberOfFormatArrayEntries) {
       const auto* range = reinterpret_cast<const KS_DATARANGE_VIDEO*>(
-          d->StreamInfo.StreamFormatsArray[in.ConsumeIntegralInRange<ULONG>(0, d->StreamInfo.NumberOfFormatArrayEntries - 1)]);
+          d->StreamInfo
+              .StreamFormatsArray[in.ConsumeIntegralInRange<ULONG>(0, d->StreamInfo.NumberOfFormatArrayEntries - 1)]);
       KS_DATAFORMAT_VIDEOINFOHEADER f;
       std::memset(&f, 0, sizeof f);
       f.DataFormat = range->DataRange;
@@ -205,8 +233,10 @@ void RunSteps(Input& in, SimCamera& camera, qnk::StreamClass& sc, std::deque<Rea
         if (op == 6) {
           sc.setDeviceProperty(*set, id, buffer.data(), size);
         } else {
-          if (op == 5) sc.getDeviceProperty(*set, id, buffer.data(), size, &returned);
-          else sc.getStreamProperty(*set, id, buffer.data(), size, &returned);
+          if (op == 5)
+            sc.getDeviceProperty(*set, id, buffer.data(), size, &returned);
+          else
+            sc.getStreamProperty(*set, id, buffer.data(), size, &returned);
           Check(returned <= size, "a property get reports more bytes than its buffer holds");
         }
         break;
@@ -271,12 +301,19 @@ void RunSteps(Input& in, SimCamera& camera, qnk::StreamClass& sc, std::deque<Rea
   }
 }
 
+char gRegistryRoot[] = "/tmp/qn7310c-fuzz-XXXXXX";
+
+void RemoveRegistry() {
+  std::error_code ignored;
+  std::filesystem::remove_all(gRegistryRoot, ignored);
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
-  static char root[] = "/tmp/qn7310c-fuzz-XXXXXX";
-  if (!mkdtemp(root)) return 0;
-  setenv("QN_REGISTRY_ROOT", root, 1);
+  if (!mkdtemp(gRegistryRoot)) return 0;
+  std::atexit(RemoveRegistry);  // the settings the driver saves live only for the run
+  setenv("QN_REGISTRY_ROOT", gRegistryRoot, 1);
   qnk::SleepMs(1);  // count this thread for the kernel clock before a bus thread starts
   return 0;
 }
