@@ -9,8 +9,8 @@
 #include <cstring>
 #include <deque>
 #include <filesystem>
-#include <system_error>
 #include <string>
+#include <system_error>
 #include <vector>
 
 #include "driver/CameraDevice.h"

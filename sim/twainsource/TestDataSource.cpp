@@ -71,8 +71,10 @@ void TestDataSource::ExplainNoImages() const {
                  "(a script lists lines such as \"image 640 480 gradient\" or \"folder /path/to/photos\")\n",
                  script_.productName.c_str(), modulePath_.c_str());
   else
-    std::fprintf(stderr, "%s: no images to serve: the script %s names no image (\"image W H\") and no folder of "
-                 "BMP, JPEG or QNI files (\"folder DIR\")\n", script_.productName.c_str(), scriptPath_.c_str());
+    std::fprintf(stderr,
+                 "%s: no images to serve: the script %s names no image (\"image W H\") and no folder of "
+                 "BMP, JPEG or QNI files (\"folder DIR\")\n",
+                 script_.productName.c_str(), scriptPath_.c_str());
 }
 
 TW_UINT16 TestDataSource::Remaining() const {

@@ -108,9 +108,8 @@ TEST(AdapterRequests, CameraStartSendsTheModeAndConfigurationOfTheStream) {
     });
     ASSERT_NE(mode, start);
     EXPECT_EQ(int(mode->first), int(c.mode));
-    const auto configuration = std::find_if(start, commands.end(), [](const std::pair<uint8_t, uint8_t>& x) {
-      return x.first == 0x7D;
-    });
+    const auto configuration =
+        std::find_if(start, commands.end(), [](const std::pair<uint8_t, uint8_t>& x) { return x.first == 0x7D; });
     ASSERT_NE(configuration, commands.end());
     EXPECT_EQ(int(configuration->second), int(c.configuration));
     d.shutdown();
@@ -127,7 +126,8 @@ TEST(AdapterRequests, CameraStartDetectsTheLightFrequencyWhenAskedTo) {
     bool asks;
     uint8_t command;
     LONG_K saved;
-  } cases[] = {{2, true, true, 0x02, 0}, {2, false, true, 0x03, 1}, {1, true, false, 0x03, 1}, {0, false, false, 0x02, 0}};
+  } cases[] = {
+      {2, true, true, 0x02, 0}, {2, false, true, 0x03, 1}, {1, true, false, 0x03, 1}, {0, false, false, 0x02, 0}};
   for (const auto& c : cases) {
     SCOPED_TRACE(testing::Message() << "LightFreq " << c.lightFreq << ", register 0x05 " << c.detects50Hz);
     const std::string key = rig::KeyFor(0, 8);
