@@ -44,6 +44,13 @@ void SimCamera::setDownloadData(std::vector<uint8_t> data) {
   downloadSent_ = 0;
 }
 
+void SimCamera::setStillPicture(int width, int height, std::vector<uint8_t> rgb) {
+  std::lock_guard<std::mutex> lock(mutex_);
+  stillWidth_ = width;
+  stillHeight_ = height;
+  still_ = std::move(rgb);
+}
+
 UsbResult SimCamera::bulkOut(uint8_t endpoint, const uint8_t* data, size_t length) {
   if (endpoint != kCommandEndpoint) return UsbResult::Stall;
   std::lock_guard<std::mutex> lock(mutex_);
@@ -113,11 +120,17 @@ uint8_t SimCamera::readRegister(uint8_t reg) {
     case 0x7D:
     case 0x7E: {
       if (faults_.neverAnnounceFrame || !streaming_) return 0;
-      if (frame_.empty() && frameRequested_ && now >= frameDue_) latchFrame();
+      bool lowByteLags = false;
+      if (frame_.empty() && frameRequested_ && now >= frameDue_) {
+        latchFrame();
+        lowByteLags = reg == 0x7E && faults_.lowByteLagFrames > 0;
+        if (lowByteLags) --faults_.lowByteLagFrames;
+      }
       if (frame_.empty()) return 0;
       size_t units = faults_.announceUnits > 0 ? size_t(faults_.announceUnits) : frame_.size() / 512;
       if (faults_.announceUnits > 0) frame_.resize(units * 512, 0);
       frameAnnounced_ = true;
+      if (lowByteLags) return 0;
       return static_cast<uint8_t>(reg == 0x7D ? units >> 8 : units & 0xFF);
     }
     case 0xFE:
@@ -136,7 +149,10 @@ void SimCamera::latchFrame() {
 
 std::vector<uint8_t> SimCamera::buildFrame() {
   int w = frameWidth(), h = frameHeight();
-  std::vector<uint8_t> plane = TestScene::mosaic(w, h, config_.bayerPhase, frameIndex_++);
+  const bool still = w == stillWidth_ && h == stillHeight_ && still_.size() == size_t(w) * h * 3;
+  std::vector<uint8_t> plane = still ? TestScene::mosaicOf(still_, w, h, config_.bayerPhase)
+                                     : TestScene::mosaic(w, h, config_.bayerPhase, frameIndex_);
+  ++frameIndex_;
   std::vector<uint8_t> payload;
   bool raw = compressed() == false;
   if (raw) {

@@ -22,6 +22,8 @@ struct CameraFaults {
   int overlongLengthFrames = 0;     // the next n compressed frames claim a payload past the frame
   int announceUnits = 0;            // announce this many 512-byte units instead of the frame's
   int markerFrames = 0;             // the next n compressed frames carry 0xFF 0x12 in their payload
+  int lowByteLagFrames = 0;         // for the next n frames the low-byte read that sees the frame
+                                    // come still reads 0, as when it updates after the high byte
 };
 
 class SimCamera : public UsbFunction {
@@ -48,6 +50,9 @@ class SimCamera : public UsbFunction {
 
   void setFaults(const CameraFaults& faults);
   void setDownloadData(std::vector<uint8_t> data);
+  // Films this still picture (R, G, B a pixel, top-down) instead of the moving scene while the
+  // frame size is its size.
+  void setStillPicture(int width, int height, std::vector<uint8_t> rgb);
 
   // What the camera was told and what it sent.
   std::vector<std::pair<uint8_t, uint8_t>> commands();
@@ -89,5 +94,7 @@ class SimCamera : public UsbFunction {
   int framesSent_ = 0;
   std::deque<std::vector<uint8_t>> planes_;
   std::vector<uint8_t> download_;
+  int stillWidth_ = 0, stillHeight_ = 0;
+  std::vector<uint8_t> still_;
   size_t downloadSent_ = 0;
 };

@@ -25,3 +25,13 @@ std::vector<uint8_t> TestScene::mosaic(int width, int height, int phase, uint32_
   }
   return plane;
 }
+
+std::vector<uint8_t> TestScene::mosaicOf(const std::vector<uint8_t>& rgb, int width, int height, int phase) {
+  std::vector<uint8_t> plane(static_cast<size_t>(width) * height);
+  for (int y = 0; y < height; ++y)
+    for (int x = 0; x < width; ++x) {
+      const size_t at = size_t(y) * width + x;
+      plane[at] = rgb[at * 3 + size_t(colourAt(phase, x, y))];
+    }
+  return plane;
+}

@@ -8,7 +8,9 @@
 #include <cstdlib>
 #include <cstring>
 #include <deque>
+#include <filesystem>
 #include <string>
+#include <system_error>
 #include <vector>
 
 #include "driver/CameraDevice.h"
@@ -68,6 +70,13 @@ int main(int argc, char** argv) {
     else return Usage();
   }
   if (frames < 1 || variant < 0 || variant > 2) return Usage();
+  std::error_code error;
+  std::filesystem::create_directories(out, error);
+  if (error || !std::filesystem::is_directory(out)) {
+    std::fprintf(stderr, "cannot make the folder %s: %s\n", out.c_str(),
+                 error ? error.message().c_str() : "a file of that name is in the way");
+    return 1;
+  }
   if (real) qnk::SetClockMode(qnk::ClockMode::Real);
   qnk::SleepMs(1);  // count this thread for the kernel clock before the bus starts
   int status = 1;
@@ -83,12 +92,16 @@ int main(int argc, char** argv) {
     }
     const HW_STREAM_DESCRIPTOR* desc = sc.streamDescriptor();
     const KS_DATARANGE_VIDEO* range = nullptr;
+    std::string offered;
     for (ULONG i = 0; desc && i < desc->StreamInfo.NumberOfFormatArrayEntries; ++i) {
       auto* r = reinterpret_cast<const KS_DATARANGE_VIDEO*>(desc->StreamInfo.StreamFormatsArray[i]);
-      if (r->VideoInfoHeader.bmiHeader.biWidth == width && r->VideoInfoHeader.bmiHeader.biHeight == height) range = r;
+      const auto& header = r->VideoInfoHeader.bmiHeader;
+      if (header.biWidth == width && header.biHeight == height) range = r;
+      offered += (offered.empty() ? "" : ", ") + std::to_string(header.biWidth) + "x" + std::to_string(header.biHeight);
     }
     if (!range) {
-      std::fprintf(stderr, "the camera offers no %dx%d format\n", width, height);
+      std::fprintf(stderr, "the camera offers no %dx%d format; it offers %s (--size WxH)\n", width, height,
+                   offered.c_str());
     } else {
       KS_DATAFORMAT_VIDEOINFOHEADER format{};
       format.DataFormat = range->DataRange;

@@ -2,6 +2,7 @@
 
 #include <sys/stat.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
@@ -38,6 +39,7 @@ void TestDataSource::ReloadScript() {
     const char* env = std::getenv("QN_TWAIN_TEST_SCRIPT");
     path = env ? env : "";
   }
+  scriptPath_ = path.empty() || stat(path.c_str(), &st) != 0 ? std::string() : path;
   script_ = SourceScript::Load(path);
   if (log_) std::fclose(log_);
   log_ = script_.logPath.empty() ? nullptr : std::fopen(script_.logPath.c_str(), "a");
@@ -58,6 +60,21 @@ void TestDataSource::FillIdentity(TW_IDENTITY& id) const {
   CopyName(id.Manufacturer, "Orvelle test");
   CopyName(id.ProductFamily, "Folder source");
   CopyName(id.ProductName, script_.productName);
+}
+
+// A camera's dialog would show its photos; this source has only what its script names, and says so
+// rather than closing at once without a word.
+void TestDataSource::ExplainNoImages() const {
+  if (scriptPath_.empty())
+    std::fprintf(stderr,
+                 "%s: no images to serve: no script at %s.script and QN_TWAIN_TEST_SCRIPT names none "
+                 "(a script lists lines such as \"image 640 480 gradient\" or \"folder /path/to/photos\")\n",
+                 script_.productName.c_str(), modulePath_.c_str());
+  else
+    std::fprintf(stderr,
+                 "%s: no images to serve: the script %s names no image (\"image W H\") and no folder of "
+                 "BMP, JPEG or QNI files (\"folder DIR\")\n",
+                 script_.productName.c_str(), scriptPath_.c_str());
 }
 
 TW_UINT16 TestDataSource::Remaining() const {
@@ -118,6 +135,7 @@ TW_UINT16 TestDataSource::Control(TW_UINT16 dat, TW_UINT16 msg, TW_MEMREF data) 
         else
           SendMessageA(parent_, WM_COMMAND, c.id, LPARAM(std::strtol(c.text.c_str(), nullptr, 0)));
       }
+      if (script_.images.empty() && !script_.closeRequest) ExplainNoImages();
       pendingEvent_ = script_.closeRequest || script_.images.empty() ? MSG_CLOSEDSREQ : MSG_XFERREADY;
       PostMessageA(parent_, kSourceEventMessage, reinterpret_cast<WPARAM>(this), 0);
       return TWRC_SUCCESS;

@@ -28,9 +28,11 @@ class TestDataSource {
   void ReloadScript();
   void FillIdentity(TW_IDENTITY& id) const;
   TW_UINT16 Remaining() const;
+  void ExplainNoImages() const;
 
   std::string modulePath_;
   SourceScript script_;
+  std::string scriptPath_;  // empty: no script found
   FILE* log_ = nullptr;
   HWND parent_ = nullptr;
   size_t next_ = 0;          // the next image to transfer

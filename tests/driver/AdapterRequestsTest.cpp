@@ -1,5 +1,5 @@
 // Device-level requests of the driver over the simulated bus and camera: opens with formats the
-// driver does not offer, power changes, and what the camera start sends.
+// driver does not offer, power changes, what the camera start sends, and the frame-size poll.
 #include <algorithm>
 #include <string>
 
@@ -108,13 +108,74 @@ TEST(AdapterRequests, CameraStartSendsTheModeAndConfigurationOfTheStream) {
     });
     ASSERT_NE(mode, start);
     EXPECT_EQ(int(mode->first), int(c.mode));
-    const auto configuration = std::find_if(start, commands.end(), [](const std::pair<uint8_t, uint8_t>& x) {
-      return x.first == 0x7D;
-    });
+    const auto configuration =
+        std::find_if(start, commands.end(), [](const std::pair<uint8_t, uint8_t>& x) { return x.first == 0x7D; });
     ASSERT_NE(configuration, commands.end());
     EXPECT_EQ(int(configuration->second), int(c.configuration));
     d.shutdown();
   }
+}
+
+// LightFreq above 1 asks the camera: register 0x05 reading 1 means 50 Hz (LightFreq 0, command
+// 0x02), anything else 60 Hz (LightFreq 1, command 0x03). 0 and 1 are sent as they stand, unasked;
+// the stop saves what the start settled on.
+TEST(AdapterRequests, CameraStartDetectsTheLightFrequencyWhenAskedTo) {
+  const struct {
+    LONG_K lightFreq;
+    bool detects50Hz;
+    bool asks;
+    uint8_t command;
+    LONG_K saved;
+  } cases[] = {
+      {2, true, true, 0x02, 0}, {2, false, true, 0x03, 1}, {1, true, false, 0x03, 1}, {0, false, false, 0x02, 0}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::Message() << "LightFreq " << c.lightFreq << ", register 0x05 " << c.detects50Hz);
+    const std::string key = rig::KeyFor(0, 8);
+    rig::WriteNeutralSettings(0, 8, false);
+    rig::WriteValue(key, "LightFreq", c.lightFreq);
+    Driver d({0, 8, 0x0208, 0, c.detects50Hz});
+    ASSERT_EQ(d.initialise(), STATUS_SUCCESS);
+    ASSERT_EQ(d.open(640, 480), STATUS_SUCCESS);
+    ASSERT_EQ(d.run(), STATUS_SUCCESS);
+    const auto commands = d.camera.commands();
+    const auto asked = std::count(commands.begin(), commands.end(), std::make_pair(uint8_t(0x95), uint8_t(0x05)));
+    EXPECT_EQ(asked, c.asks ? 1 : 0);
+    EXPECT_EQ(d.camera.countCommand(c.command), 1);
+    EXPECT_EQ(d.camera.countCommand(c.command == 0x02 ? 0x03 : 0x02), 0);
+    d.shutdown();
+    EXPECT_EQ(ReadValue(key, "LightFreq", -1), c.saved);
+  }
+}
+
+// A poll that sees the high byte before the low one (2 and 0) reads the low byte again: 0x258
+// units of 512 bytes, the whole 307200-byte frame, not the 0x200 units the first pair says.
+TEST(AdapterRequests, FrameSizePollReadsTheLowByteAgainAfterAHighByteAlone) {
+  rig::WriteNeutralSettings(0, 0, false);
+  Driver d({0, 0, 0x0208, 0, true});
+  CameraFaults faults;
+  faults.announceUnits = 0x258;
+  faults.lowByteLagFrames = 3;
+  d.camera.setFaults(faults);
+  ASSERT_EQ(d.initialise(), STATUS_SUCCESS);
+  ASSERT_EQ(d.open(640, 480), STATUS_SUCCESS);
+  ASSERT_EQ(d.run(), STATUS_SUCCESS);
+  const ULONG bytes = 640 * 480 * 3;
+  for (int frame = 0; frame < 4; ++frame) {
+    auto r = d.read(bytes);
+    ASSERT_TRUE(d.sc.wait(*r->request, 60000)) << "waited for frame " << frame;
+    EXPECT_EQ(r->request->status(), STATUS_SUCCESS);
+    EXPECT_EQ(r->request->streamHeader()->DataUsed, bytes) << "frame " << frame;
+  }
+  // Every frame the driver took went over the pipe whole.
+  EXPECT_GE(d.camera.framesSent(), 4);
+  // Each try reads the low byte, then the high one; a high byte alone adds a read (the three
+  // lagging frames, and any frame that comes between the two reads).
+  const auto commands = d.camera.commands();
+  const auto reads = [&](uint8_t reg) {
+    return std::count(commands.begin(), commands.end(), std::make_pair(uint8_t(0x95), reg));
+  };
+  EXPECT_GE(reads(0x7E) - reads(0x7D), 3);
+  d.shutdown();
 }
 
 }  // namespace

@@ -83,6 +83,31 @@ class TwainFolderRun : public ::testing::Test {
 
 }  // namespace
 
+// A source with nothing to serve closes at once; it says why on standard error instead of
+// leaving the user with a program that did nothing.
+TEST_F(TwainFolderRun, ASourceWithNothingToServeSaysWhy) {
+  SetRegistry("QN7310", {});
+  testing::internal::CaptureStderr();
+  EXPECT_EQ(Run(), 0);  // no script at the path the variable names
+  const std::string noScript = testing::internal::GetCapturedStderr();
+  EXPECT_EQ(saved_, 0);
+  EXPECT_NE(noScript.find("no images to serve"), std::string::npos) << noScript;
+  EXPECT_NE(noScript.find("QN_TWAIN_TEST_SCRIPT"), std::string::npos) << noScript;
+
+  Script("name QN7310 Test Source\n");
+  testing::internal::CaptureStderr();
+  EXPECT_EQ(Run(), 0);
+  const std::string empty = testing::internal::GetCapturedStderr();
+  EXPECT_EQ(saved_, 0);
+  EXPECT_NE(empty.find("the script " + script_ + " names no image"), std::string::npos) << empty;
+
+  // A source asked to close by its script is not taken for one that has nothing.
+  Script("closereq\n");
+  testing::internal::CaptureStderr();
+  EXPECT_EQ(Run(), 0);
+  EXPECT_EQ(testing::internal::GetCapturedStderr().find("no images to serve"), std::string::npos);
+}
+
 TEST_F(TwainFolderRun, SavesEveryImageAsNumberedJpegInTodaysFolder) {
   SetRegistry("QN7310", {});
   Script("image 640 480 gradient 1\nimage 320 240 gradient 2\nimage 64 48 noise 3\n");
