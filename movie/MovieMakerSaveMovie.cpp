@@ -74,7 +74,9 @@ bool MovieMaker::SaveMovieTo(const wxString& chosen)
     renderThread = thread;
     renderOutcome = outcome;
     moviePath = path;
-    renderProgress = new ProgressDialog(this, _("Save Movie to PC"), wxDefaultPosition, wxSize(400, 200));
+    // Above the window it belongs to, which it disables while it is up.
+    renderProgress = new ProgressDialog(this, _("Save Movie to PC"), wxDefaultPosition, wxSize(400, 200),
+                                        wxCAPTION | wxCLOSE_BOX | wxFRAME_FLOAT_ON_PARENT);
     renderProgress->SetMessage(RenderProgressText(0));
     // Closing the progress window is its Cancel.
     renderProgress->Bind(wxEVT_CLOSE_WINDOW, [this](wxCloseEvent& event) {
@@ -83,6 +85,7 @@ bool MovieMaker::SaveMovieTo(const wxString& chosen)
         CancelMovieRender();
     });
     renderProgress->Show();
+    renderProgress->Raise();
     renderDisabler = std::make_unique<wxWindowDisabler>(renderProgress);
     return true;
 }
