@@ -312,3 +312,22 @@ TEST_F(MovieSaveTest, TheClipPanelShowsWhatTheProjectHolds)
     for (const auto& box : boxes.boxes)
         ADD_FAILURE() << box.title.utf8_string() << ": " << box.message.utf8_string();
 }
+
+TEST_F(MovieSaveTest, ClosingTheWindowDuringARenderStopsItAndLeavesNoFile)
+{
+    StoreProject(1920, 1080,
+                 wxString::Format(wxT("(1, 0, 1, '<photo Duration=\"20\" Path=\"%s\"/>', 0), ")
+                                  wxT("(1, 1, 4, '<transition/>', 0)"),
+                                  folder + wxT("/red.jpg")));
+    MessageBoxRecorder boxes(wxID_OK);
+    MovieMaker* window = Open();
+    ASSERT_TRUE(window->GetProject());
+    const wxString movie = folder + wxT("/closed.avi");
+    ASSERT_TRUE(window->SaveMovieTo(movie));
+    ASSERT_TRUE(PumpUntil([&] { return wxFileName::FileExists(movie); }, "the movie file to be begun"));
+    Close(window);
+    EXPECT_FALSE(wxFileName::FileExists(movie)) << "the closed window's render left its file";
+    EXPECT_FALSE(library->HasVideoFile(movie));
+    for (const auto& box : boxes.boxes)
+        ADD_FAILURE() << box.title.utf8_string() << ": " << box.message.utf8_string();
+}
