@@ -2,6 +2,7 @@
 // whose Cancel leaves no file, and the finished movie added to the library.
 #include "movie/MovieMaker.h"
 
+#include <algorithm>
 #include <wx/filedlg.h>
 #include <wx/filename.h>
 #include <wx/intl.h>
@@ -18,6 +19,8 @@
 #include "ui/ProgressDialog.h"
 
 namespace {
+
+constexpr int kProgressWidth = 320;
 
 wxString RenderProgressText(int percent)
 {
@@ -74,9 +77,10 @@ bool MovieMaker::SaveMovieTo(const wxString& chosen)
     renderThread = thread;
     renderOutcome = outcome;
     moviePath = path;
-    // Above the window it belongs to, which it disables while it is up.
+    // Above the window it belongs to, which it disables while it is up: a window manager that keeps a new
+    // window under the active one would otherwise hide it behind a window that no longer answers.
     renderProgress = new ProgressDialog(this, _("Save Movie to PC"), wxDefaultPosition, wxSize(400, 200),
-                                        wxCAPTION | wxCLOSE_BOX | wxFRAME_FLOAT_ON_PARENT);
+                                        wxCAPTION | wxCLOSE_BOX | wxFRAME_FLOAT_ON_PARENT | wxSTAY_ON_TOP);
     renderProgress->SetMessage(RenderProgressText(0));
     // Closing the progress window is its Cancel.
     renderProgress->Bind(wxEVT_CLOSE_WINDOW, [this](wxCloseEvent& event) {
@@ -84,6 +88,9 @@ bool MovieMaker::SaveMovieTo(const wxString& chosen)
             event.Veto();
         CancelMovieRender();
     });
+    // Wide enough for its title, over the window whose movie it writes.
+    renderProgress->SetSize(wxSize(std::max(renderProgress->GetSize().x, kProgressWidth), -1));
+    renderProgress->CentreOnParent();
     renderProgress->Show();
     renderProgress->Raise();
     renderDisabler = std::make_unique<wxWindowDisabler>(renderProgress);
