@@ -95,6 +95,24 @@ VynNode* DatabaseNode()
     return registry ? registry->FindDatabaseNode() : nullptr;
 }
 
+// The "Path" a frame of a file from outside the library keeps: it has no id to be found again by.
+const wxChar* const kPathAttribute = wxT("Path");
+
+bool IsLibraryItem(const ContentItem* item) { return item && item->databaseId > 0; }
+
+void AddOutsidePath(wxXmlNode* root, const ContentItem* item)
+{
+    if (item && !IsLibraryItem(item) && !item->path.empty())
+        root->AddAttribute(kPathAttribute, item->path);
+}
+
+wxString ReadOutsidePath(const wxXmlNode* root)
+{
+    wxString path;
+    root->GetAttribute(kPathAttribute, &path);
+    return path;
+}
+
 // A copy of the library's item with that id, else one built from its row (empty when there is none).
 CIPhoto* ResolvePhoto(int32_t id)
 {
@@ -186,7 +204,10 @@ MMCIPhoto::MMCIPhoto(const wxString& xml, int32_t mediaItemId)
 {
     SetDefaults();
     FromXml(xml);
-    mediaItem = ResolvePhoto(mediaItemId);
+    if (mediaItemId <= 0 && !outsidePath.empty())
+        mediaItem = new CIPhoto(outsidePath);
+    else
+        mediaItem = ResolvePhoto(mediaItemId);
 }
 
 MMCIPhoto::~MMCIPhoto() { delete mediaItem; }
@@ -215,6 +236,7 @@ wxString MMCIPhoto::ToXml()
     AddNumber(root, wxT("Duration"), Duration);
     AddNumber(root, wxT("Scale"), Scale);
     AddNumber(root, wxT("ScaleToFit"), ScaleToFit ? 1 : 0);
+    AddOutsidePath(root, mediaItem);
     return WriteDocument(root);
 }
 
@@ -224,6 +246,7 @@ bool MMCIPhoto::FromXml(const wxString& xml)
     wxXmlNode* root = ParseRoot(document, xml);
     if (!root)
         return false;
+    outsidePath = ReadOutsidePath(root);
     ReadInt(root, wxT("Effect"), Effect);
     ReadInt(root, wxT("Duration"), Duration);
     ReadInt(root, wxT("Scale"), Scale);
@@ -245,7 +268,10 @@ MMCIVideo::MMCIVideo(const wxString& xml, int32_t mediaItemId)
 {
     SetDefaults();
     FromXml(xml);
-    mediaItem = ResolveVideo(mediaItemId);
+    if (mediaItemId <= 0 && !outsidePath.empty())
+        mediaItem = new CIVideo(outsidePath);
+    else
+        mediaItem = ResolveVideo(mediaItemId);
     FitToClip();
 }
 
@@ -317,6 +343,7 @@ wxString MMCIVideo::ToXml()
     AddNumber(root, wxT("ScaleToFit"), ScaleToFit ? 1 : 0);
     AddNumber(root, wxT("MVolume"), MVolume);
     AddNumber(root, wxT("MKeepOriginal"), MKeepOriginal ? 1 : 0);
+    AddOutsidePath(root, mediaItem);
     return WriteDocument(root);
 }
 
@@ -326,6 +353,7 @@ bool MMCIVideo::FromXml(const wxString& xml)
     wxXmlNode* root = ParseRoot(document, xml);
     if (!root)
         return false;
+    outsidePath = ReadOutsidePath(root);
     long value = 0;
     if (ReadNumber(root, wxT("In"), value) && value >= -kMaxClipSeconds && value <= kMaxClipSeconds)
         In = static_cast<int64_t>(value) * 1000;

@@ -54,6 +54,9 @@ public:
 
 private:
     void SetDefaults();
+
+    // The file of a frame that came from outside the library, as its XML keeps it.
+    wxString outsidePath;
 };
 
 class MMCIVideo : public MMContentItemBase
@@ -88,6 +91,9 @@ public:
 
 private:
     void SetDefaults();
+
+    // The file of a frame that came from outside the library, as its XML keeps it.
+    wxString outsidePath;
 };
 
 class MMCIText : public MMContentItemBase

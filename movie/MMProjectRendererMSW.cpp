@@ -2,9 +2,11 @@
 
 #include <wx/dcbuffer.h>
 #include <wx/frame.h>
+#include <wx/intl.h>
 #include <wx/weakref.h>
 #include <wx/window.h>
 
+#include "app/common/ExifOrientation.h"
 #include "library/ContentItem.h"
 #include "movie/MMContentItems.h"
 #include "movie/MMProject.h"
@@ -50,6 +52,46 @@ qntimeline::Compressor FindCompressor(MediaKind category, const char* name)
     }
 }
 
+qntimeline::Rgb TimelineColour(const wxColour& colour)
+{
+    qntimeline::Rgb rgb;
+    if (colour.IsOk()) {
+        rgb.red = colour.Red();
+        rgb.green = colour.Green();
+        rgb.blue = colour.Blue();
+    }
+    return rgb;
+}
+
+// A project's timeline and the output it is written to, made on the GUI thread; Run touches no item.
+class TimelineRenderJob : public MMRenderJob
+{
+public:
+    TimelineRenderJob(qntimeline::Timeline timeline, const qntimeline::OutputFormat& format,
+                      const qntimeline::Compressor& video, const qntimeline::Compressor& audio)
+        : timeline(std::move(timeline)), format(format), video(video), audio(audio)
+    {
+    }
+
+    bool Run(const wxString& path, const Progress& progress) override
+    {
+        try {
+            qntimeline::RenderToAvi(timeline, format, Utf8(path), video, audio, progress);
+            return true;
+        } catch (const TimelineError& error) {
+            if (error.failure == Failure::Cancelled)
+                return false;
+            throw RendererException(RenderFailureText(error.failure));
+        }
+    }
+
+private:
+    qntimeline::Timeline timeline;
+    qntimeline::OutputFormat format;
+    qntimeline::Compressor video;
+    qntimeline::Compressor audio;
+};
+
 }  // namespace
 
 // --- MMRenderItem ---
@@ -75,6 +117,33 @@ wxString MMRenderItem::GetFilePath()
     }
     pathKnown = true;
     return filePath;
+}
+
+std::shared_ptr<const qntimeline::StillPicture> MMRenderItem::GetDrawnPicture()
+{
+    MMCIText* text = AsText();
+    wxImage* drawn = text ? text->GetDisplayImage() : nullptr;
+    if (!drawn || !drawn->IsOk())
+        return nullptr;
+    auto picture = std::make_shared<qntimeline::StillPicture>();
+    picture->width = drawn->GetWidth();
+    picture->height = drawn->GetHeight();
+    const unsigned char* data = drawn->GetData();
+    picture->rgb.assign(data, data + static_cast<size_t>(picture->width) * picture->height * 3);
+    return picture;
+}
+
+wxString MMRenderItem::Describe()
+{
+    const wxString path = GetFilePath();
+    if (!path.empty())
+        return path;
+    if (position > 0) {
+        wxString text = _("Frame %d has no file: its photo or video is no longer in the library.");
+        text.Replace(wxT("%d"), wxString::Format(wxT("%d"), position));
+        return text;
+    }
+    return _("A frame has no file: its photo or video is no longer in the library.");
 }
 
 int64_t MMRenderItem::GetDuration()
@@ -153,14 +222,20 @@ MMProjectRendererMSW::~MMProjectRendererMSW()
 }
 
 void MMProjectRendererMSW::AddItemToTimeline(qntimeline::TimelineGroup& video, qntimeline::TimelineGroup& audio,
-                                             MMRenderItem& item, int64_t runningTime)
+                                             MMRenderItem& item, int64_t runningTime, bool drawnSlides)
 {
-    const wxString path = item.GetFilePath();
+    std::shared_ptr<const qntimeline::StillPicture> drawn;
+    if (drawnSlides && item.GetType() == MM_TEXT)
+        drawn = item.GetDrawnPicture();
+    const wxString path = drawn ? wxString() : item.GetFilePath();
     qntimeline::MediaInfo info;
-    try {
-        info = qntimeline::DetectMedia(Utf8(path));
-    } catch (const TimelineError&) {
-        throw RendererException(wxT("Could not get information about a media file"));
+    if (!drawn) {
+        try {
+            info = qntimeline::DetectMedia(Utf8(path));
+        } catch (const TimelineError&) {
+            throw RendererException(wxT("Could not get information about a media file") + wxString(wxT("\n")) +
+                                    item.Describe());
+        }
     }
     const int streams = item.GetType() == MM_VIDEO ? info.outputStreams : 1;
     // Whole seconds, as the clip's In and Out are edited.
@@ -181,25 +256,30 @@ void MMProjectRendererMSW::AddItemToTimeline(qntimeline::TimelineGroup& video, q
     source->timelineStop = timelineStart + (stop - start);
     source->mediaStart = start;
     source->mediaStop = stop;
+    source->still = drawn;
+    if (item.GetType() == MM_PHOTO)
+        source->orientation = static_cast<int>(ReadPhotoOrientation(path));
     if (streams >= 1)
         video.InsertTrack().sources.push_back(source);
     if (streams >= 2)
         audio.InsertTrack().sources.push_back(source);
 }
 
-void MMProjectRendererMSW::RenderToFile(MMProject* project, const wxString& path)
+std::unique_ptr<MMRenderJob> MMProjectRendererMSW::PrepareRender(MMProject* project)
 {
     if (!project)
-        return;
+        return nullptr;
     qntimeline::Timeline timeline;
     timeline.AddGroup(MediaKind::Video);
     timeline.AddGroup(MediaKind::Audio);
+    timeline.background = TimelineColour(project->BGColor);
     int64_t runningTime = 0;
+    int position = 0;
     for (int i = 0; i < project->frames->GetCount(); ++i) {
         MMContentItemBase* item = project->frames->Item(i);
         if (!item || item->type == MM_TRANSITION)
             continue;
-        MMRenderItem record(item);
+        MMRenderItem record(item, ++position);
         AddItemToTimeline(timeline.groups[0], timeline.groups[1], record, runningTime);
         runningTime += record.GetStop() - record.GetStart();
     }
@@ -211,11 +291,7 @@ void MMProjectRendererMSW::RenderToFile(MMProject* project, const wxString& path
     format.frameRate = MM_MOVIE_FRAME_RATE;
     format.sampleRate = MM_MOVIE_SAMPLE_RATE;
     format.channels = MM_MOVIE_CHANNELS;
-    try {
-        qntimeline::RenderToAvi(timeline, format, Utf8(path), video, audio);
-    } catch (const TimelineError& error) {
-        throw RendererException(RenderFailureText(error.failure));
-    }
+    return std::make_unique<TimelineRenderJob>(std::move(timeline), format, video, audio);
 }
 
 void MMProjectRendererMSW::Play()
@@ -353,7 +429,8 @@ void MMProjectRendererMSW::SetPreviewItem(MMContentItemBase* item)
     qntimeline::Timeline timeline;
     timeline.AddGroup(MediaKind::Video);
     timeline.AddGroup(MediaKind::Audio);
-    AddItemToTimeline(timeline.groups[0], timeline.groups[1], record, 0);
+    timeline.background = TimelineColour(GetBackground());
+    AddItemToTimeline(timeline.groups[0], timeline.groups[1], record, 0, true);
     clock.Stop();
     preview = std::make_unique<qntimeline::PreviewEngine>(std::move(timeline));
     AttachVideoWindow(GetOwner());

@@ -20,6 +20,7 @@ class wxPaintEvent;
 namespace qntimeline {
 class PreviewEngine;
 class Timeline;
+struct StillPicture;
 struct TimelineGroup;
 }
 
@@ -34,10 +35,15 @@ constexpr int MM_MOVIE_CHANNELS = 2;
 class MMRenderItem
 {
 public:
-    explicit MMRenderItem(MMContentItemBase* item) : item(item) {}
+    // position: the frame's number in the movie from 1, for messages (0 when not known).
+    explicit MMRenderItem(MMContentItemBase* item, int position = 0) : item(item), position(position) {}
 
     // Photo and video: the library file; text slide: its JPEG, written first when it changed.
     wxString GetFilePath();
+    // A text slide's picture as drawn, without a file; none for other kinds.
+    std::shared_ptr<const qntimeline::StillPicture> GetDrawnPicture();
+    // The frame as a message names it: its file, else its number.
+    wxString Describe();
     // Milliseconds.
     int64_t GetDuration();
     int64_t GetStart();
@@ -50,6 +56,7 @@ private:
     MMCIText* AsText();
 
     MMContentItemBase* item;
+    int position;
     wxString filePath;
     bool pathKnown = false;
 };
@@ -60,7 +67,7 @@ public:
     MMProjectRendererMSW();
     ~MMProjectRendererMSW() override;
 
-    void RenderToFile(MMProject* project, const wxString& path) override;
+    std::unique_ptr<MMRenderJob> PrepareRender(MMProject* project) override;
     void Play() override;
     void Stop() override;
     void Pause() override;
@@ -74,9 +81,11 @@ public:
     void SetFullScreen(bool on) override;
     void SetPreviewItem(MMContentItemBase* item) override;
 
-    // Places the item at the running time (milliseconds) in the two groups.
+    // Places the item at the running time (milliseconds) in the two groups; photos stand upright as their
+    // Exif Orientation says. drawnSlides: a text slide shows its picture as drawn instead of its file (the
+    // preview's way, which writes nothing).
     static void AddItemToTimeline(qntimeline::TimelineGroup& video, qntimeline::TimelineGroup& audio,
-                                  MMRenderItem& item, int64_t runningTime);
+                                  MMRenderItem& item, int64_t runningTime, bool drawnSlides = false);
 
 private:
     class VideoWindow;

@@ -1,7 +1,6 @@
 #include "movie/MovieMaker.h"
 
 #include <set>
-#include <wx/busyinfo.h>
 #include <wx/checkbox.h>
 #include <wx/choice.h>
 #include <wx/clrpicker.h>
@@ -26,6 +25,7 @@
 #include "movie/MMProjectRendererMSW.h"
 #include "movie/MMVideoPlayer.h"
 #include "movie/MovieMakerThumbnailStrip.h"
+#include "movie/MovieRenderThread.h"
 #include "ui/SkinDocument.h"
 #include "ui/ZKBitmapButton.h"
 #include "ui/ZKBitmapSizer.h"
@@ -56,6 +56,13 @@ wxString GraphicsPath(const wxString& file)
 }
 
 bool IsBlank(wxString text) { return text.Trim(true).empty(); }
+
+// A stored number the list has no entry for shows no entry rather than another one.
+void SelectEntry(wxChoice* choice, int value)
+{
+    if (choice)
+        choice->SetSelection(value >= 0 && value < static_cast<int>(choice->GetCount()) ? value : wxNOT_FOUND);
+}
 
 }  // namespace
 
@@ -92,11 +99,15 @@ MovieMaker::MovieMaker(wxWindow* parent) : renderer(new MMProjectRendererMSW())
         wxQueueEvent(player->GetEventHandler(), new wxCommandEvent(wxEVT_BUTTON, MM_PLAY_ID));
     });
     Bind(wxEVT_CONTEXT_MENU, [](wxContextMenuEvent&) {});
+    Bind(EVT_MOVIE_RENDER_PROGRESS, &MovieMaker::OnRenderProgress, this);
+    Bind(EVT_MOVIE_RENDER_DONE, &MovieMaker::OnRenderDone, this);
+    Bind(EVT_WIZARD_NOTIFY, [this](wxCommandEvent&) { CancelMovieRender(); });
     FillProjectList();
 }
 
 MovieMaker::~MovieMaker()
 {
+    StopMovieRender();
     renderer->Stop();
     if (table) {
         if (project)
@@ -104,6 +115,13 @@ MovieMaker::~MovieMaker()
         delete table;
         table = nullptr;
     }
+    // The player lets go of the frame it shows before the frame goes with the project.
+    if (player) {
+        ShowInPlayer(nullptr);
+        player->SetRenderer(nullptr);
+    }
+    if (strip)
+        strip->SetItems(nullptr);
     if (project)
         openProjects.erase(project->id);
     delete project;
@@ -112,10 +130,6 @@ MovieMaker::~MovieMaker()
         auto* closed = new wxCommandEvent(EVT_WIZARD_CLOSED, parent->GetId());
         closed->SetEventObject(this);
         wxQueueEvent(parent->GetEventHandler(), closed);
-    }
-    if (player) {
-        ShowInPlayer(nullptr);
-        player->SetRenderer(nullptr);
     }
     delete renderer;
 }
@@ -439,9 +453,12 @@ void MovieMaker::BuildLayout()
     AddLabel(panel, row, wxTRANSLATE("Volume:"), wxBOTTOM, 5);
     AddLabel(panel, row, wxString(), wxLEFT | wxBOTTOM, 5, MM_VIDEO_VOLUME_LABEL_ID)->SetLabel(wxT("50%"));
     sizer->AddSpacer(5);
-    AddSlider(panel, MM_VIDEO_VOLUME_ID, 0, 10);
+    // The clip's volume is kept in percent: the slider shows it as it is.
+    AddSlider(panel, MM_VIDEO_VOLUME_ID, 0, 100);
     AddSeparator(panel);
-    effectChoice(MM_VIDEO_EFFECT_ID, {wxT("Black & White"), wxT("Color & Sound")});
+    // A new clip has no effect (0), and the movie shows none: the list says so. 1 keeps its meaning, and
+    // black and white, which was 0 as well, has a number of its own.
+    effectChoice(MM_VIDEO_EFFECT_ID, {wxT("None"), wxT("Color & Sound"), wxT("Black & White")});
     rightColumn->Add(panel, 1, wxALIGN_CENTER_HORIZONTAL);
 
     // Text slide.
@@ -549,6 +566,7 @@ bool MovieMaker::OpenProject(MMProject* given)
     delete project;
     project = opened;
     openProjects.insert(project->id);
+    renderer->SetBackground(project->BGColor);
     loading = true;
     if (project->frames->GetCount() > 0)
         project->frames->current = 0;
@@ -682,36 +700,6 @@ void MovieMaker::OnDeleteProject()
     } else {
         UpdateCommandStates();
     }
-}
-
-bool MovieMaker::SaveMovieTo(const wxString& path)
-{
-    if (!project)
-        return false;
-    try {
-        wxBusyCursor busy;
-        renderer->RenderToFile(project, path);
-        return true;
-    } catch (const MMProjectRenderer::MMProjectRendererException& error) {
-        wxMessageBox(error.GetMessage(), wxT("Error"), wxOK | wxCENTRE, this);
-        return false;
-    }
-}
-
-void MovieMaker::OnSaveMovie()
-{
-    if (!project)
-        return;
-    if (project->frames->GetCount() == 0) {
-        wxMessageBox(wxT("The current project is empty"), wxT("Message"), wxOK | wxCENTRE, this);
-        return;
-    }
-    // An existing file is replaced only when the user says so.
-    wxFileDialog dialog(this, wxT("Choose a movie file to save"), wxEmptyString, wxEmptyString, wxT("All files | *.*"),
-                        wxFD_SAVE | wxFD_OVERWRITE_PROMPT);
-    if (dialog.ShowModal() != wxID_OK)
-        return;
-    SaveMovieTo(dialog.GetPath());
 }
 
 void MovieMaker::OnAddTextSlide()
@@ -862,7 +850,7 @@ void MovieMaker::LoadSelectedItem()
         Control<wxCheckBox>(MM_PHOTO_FIT_ID)->SetValue(photo->ScaleToFit);
         SetSlider(Control<ZKSlider>(MM_PHOTO_SCALE_ID), photo->Scale);
         SetSlider(Control<ZKSlider>(MM_PHOTO_DURATION_ID), photo->GetDuration());
-        Control<wxChoice>(MM_PHOTO_EFFECT_ID)->SetSelection(photo->Effect);
+        SelectEntry(Control<wxChoice>(MM_PHOTO_EFFECT_ID), photo->Effect);
         break;
     }
     case MM_VIDEO: {
@@ -875,7 +863,7 @@ void MovieMaker::LoadSelectedItem()
         SetSlider(Control<ZKSlider>(MM_VIDEO_SCALE_ID), video->Scale);
         Control<wxCheckBox>(MM_VIDEO_KEEP_SOUND_ID)->SetValue(video->MKeepOriginal);
         SetSlider(Control<ZKSlider>(MM_VIDEO_VOLUME_ID), video->MVolume);
-        Control<wxChoice>(MM_VIDEO_EFFECT_ID)->SetSelection(video->Effect);
+        SelectEntry(Control<wxChoice>(MM_VIDEO_EFFECT_ID), video->Effect);
         break;
     }
     case MM_TEXT: {
@@ -1309,6 +1297,7 @@ void MovieMaker::OnColour(wxColourPickerEvent& event)
     switch (event.GetId()) {
     case MM_BG_COLOUR_ID:
         project->SetBGColor(event.GetColour());
+        renderer->SetBackground(project->BGColor);
         ProjectChanged();
         break;
     case MM_TEXT_COLOUR_ID:
@@ -1353,6 +1342,8 @@ void MovieMaker::OnStripChanged(wxCommandEvent&)
 
 void MovieMaker::OnClose(wxCloseEvent& event)
 {
+    // Closing stops the movie being written; what was written of it goes.
+    StopMovieRender();
     if (project && !SaveProject()) {
         if (wxMessageBox(wxT("Can't save project, exit without saving?"), wxT("Error"), wxYES_NO | wxICON_QUESTION,
                          this) != wxYES) {

@@ -3,6 +3,7 @@
 // movie written as an AVI file.
 #pragma once
 #include <map>
+#include <memory>
 #include <wx/frame.h>
 #include "movie/DBProjectTable.h"
 
@@ -11,7 +12,11 @@ class MMProject;
 class MMProjectRenderer;
 class MMVideoPlayer;
 class MovieMakerThumbnailStrip;
+class MovieRenderOutcome;
+class MovieRenderThread;
+class ProgressDialog;
 class ZKBitmapButton;
+class wxWindowDisabler;
 class ZKSlider;
 class wxBoxSizer;
 class wxCheckBox;
@@ -111,9 +116,19 @@ public:
     MovieMakerThumbnailStrip* GetStrip() const { return strip; }
     MMVideoPlayer* GetPlayer() const { return player; }
     wxListBox* GetProjectList() const { return projectListBox(); }
-    // Writes the open project as a movie (the file chooser's answer is the path); false with a message
-    // on failure.
+    // Saves the project, then writes it as a movie on a worker behind a progress window with Cancel (the
+    // file chooser's answer is the path, given ".avi" as the file's true extension); false with a message
+    // when the render cannot start. The finished movie joins the library.
     bool SaveMovieTo(const wxString& path);
+    bool IsRenderingMovie() const { return renderThread != nullptr; }
+    ProgressDialog* GetRenderProgress() const { return renderProgress; }
+    // The file the last render wrote or was writing.
+    const wxString& GetMoviePath() const { return moviePath; }
+    // Stops a running render; its file is removed.
+    void CancelMovieRender();
+    // The movie's file name for the name chosen: the movies are AVI files, so a name without an extension
+    // gets ".avi" and another video format's extension becomes ".avi".
+    static wxString MovieFilePath(const wxString& chosen);
 
     struct ProjectListData;
     struct MovieSizeData;
@@ -150,6 +165,12 @@ private:
     void OnRenameProject();
     void OnDeleteProject();
     void OnSaveMovie();
+    void OnRenderProgress(wxCommandEvent& event);
+    void OnRenderDone(wxCommandEvent& event);
+    // Cancels a running render and waits until its worker has ended.
+    void StopMovieRender();
+    // Lets go of the render's worker, outcome and progress window, and enables the windows again.
+    void EndMovieRender();
     void OnAddTextSlide();
     void OnRemoveFrame();
     void ShowStub(const wxString& text);
@@ -167,6 +188,13 @@ private:
     bool footageMode = false;
     bool loading = false;
     wxBitmap separator;
+    // A running render: its worker (until it reports its end), what it leaves, and its progress window
+    // with the other windows disabled meanwhile.
+    MovieRenderThread* renderThread = nullptr;
+    std::shared_ptr<MovieRenderOutcome> renderOutcome;
+    ProgressDialog* renderProgress = nullptr;
+    std::unique_ptr<wxWindowDisabler> renderDisabler;
+    wxString moviePath;
 
     template <typename T>
     T* Control(int id) const

@@ -496,20 +496,21 @@ void ZKScrapBook::StoreCanvas()
         canvas->SavePage(currentPage);
 }
 
-void ZKScrapBook::Save()
+bool ZKScrapBook::Save()
 {
     // Samples are read-only, and a file that does not read is never replaced.
     if (projectName.IsEmpty() || !projectRoot || !currentPage || projectUnreadable || projectIsSample)
-        return;
+        return true;
     StoreCanvas();
     const wxString pageName = currentPage->GetName();
     if (!SaveScrapBookProject(projectFolder, imagesFolder, projectRoot)) {
         wxMessageBox(Fill(_("The Scrapbook %s could not be saved."), projectName), _("Error"),
             wxOK | wxICON_ERROR, this);
-        return;
+        return false;
     }
     currentPage = XmlFindChild(projectRoot.get(), pageName);
     canvas->SetModified(false);
+    return true;
 }
 
 void ZKScrapBook::OnSave(wxCommandEvent&) { Save(); }
@@ -522,9 +523,8 @@ bool ZKScrapBook::AskSave()
         = wxMessageBox(_("The Scrapbook was modified. Save?"), _("Save"), wxYES_NO | wxCANCEL | wxICON_QUESTION, this);
     if (answer == wxCANCEL)
         return false;
-    if (answer == wxYES)
-        Save();
-    return true;
+    // A failed save keeps the window and the work: the user may free space and save again.
+    return answer != wxYES || Save();
 }
 
 void ZKScrapBook::OnCloseButton(wxCommandEvent&) { Close(); }

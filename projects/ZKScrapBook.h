@@ -113,8 +113,10 @@ public:
 
     // Operations of the handlers, callable without an event.
     void OpenProject();
+    // False when the user cancels or a save the user asked for failed: then nothing may be dropped.
     bool AskSave();
-    void Save();
+    // False (after saying so) when the project could not be written; true also when there was nothing to write.
+    bool Save();
     void AddPage();
     void DeletePage();
     void NextPage();

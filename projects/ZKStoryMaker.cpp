@@ -815,7 +815,9 @@ void ZKStoryMaker::OnSave(wxCommandEvent&) { SaveIfNeeded(false, true); }
 
 void ZKStoryMaker::OnPrint(wxCommandEvent& event)
 {
-    SaveIfModified();
+    // The printout reads the saved project: after a failed save it would print the page without the edits.
+    if (!SaveIfModified())
+        return;
     const int paper = paperChoice->GetSelection();
     if (paper != wxNOT_FOUND && wxThePrintPaperDatabase) {
         if (wxPrintPaperType* type = wxThePrintPaperDatabase->Item(static_cast<size_t>(paper)))

@@ -3,10 +3,8 @@
 
 #include <vector>
 
+#include "app/common/ExifOrientation.h"
 #include "app/common/MarkedJpegImage.h"
-
-// The Exif Orientation value of pixels stored upright.
-constexpr unsigned int kExifOrientationUpright = 1;
 
 // Sets the Orientation tag of the first image's directory to upright, in place: the marker keeps its
 // length and every other byte. False when the marker is not Exif or has no such tag (nothing changes);

@@ -16,6 +16,8 @@ extern "C" {
 #include <libswscale/swscale.h>
 }
 
+#include "platform/image/PixelTurn.h"
+#include "platform/timeline/PictureFit.h"
 #include "platform/timeline/Timeline.h"
 
 namespace qntimeline {
@@ -24,6 +26,8 @@ namespace {
 
 // Half a millisecond: frame times within it count as reached.
 constexpr double kTimeSlack = 0.0005;
+
+bool SameColour(const Rgb& a, const Rgb& b) { return a.red == b.red && a.green == b.green && a.blue == b.blue; }
 
 struct Demuxed {
     AVFormatContext* format = nullptr;
@@ -124,7 +128,13 @@ struct VideoFrameReader::State {
     AVFrame* current = av_frame_alloc();
     AVFrame* next = av_frame_alloc();
     AVFrame* converted = av_frame_alloc();
+    // The picture scaled to its place before it is turned, and the frame it is placed on when the asked
+    // format is not packed RGB.
+    AVFrame* scaled = av_frame_alloc();
+    AVFrame* canvas = av_frame_alloc();
     SwsContext* scaler = nullptr;
+    SwsContext* converter = nullptr;
+    int orientation = qnimage::kOrientationUpright;
     double currentTime = 0;
     double nextTime = 0;
     bool hasCurrent = false;
@@ -135,14 +145,34 @@ struct VideoFrameReader::State {
     uint64_t pictureNumber = 0;
     uint64_t convertedNumber = 0;
     int convertedWidth = 0, convertedHeight = 0, convertedFormat = -1;
+    Rgb convertedBackground;
 
     ~State()
     {
         sws_freeContext(scaler);
+        sws_freeContext(converter);
         av_frame_free(&current);
         av_frame_free(&next);
         av_frame_free(&converted);
+        av_frame_free(&scaled);
+        av_frame_free(&canvas);
     }
+
+    // The frame at the size and format, its buffer kept while they stay the same.
+    static bool Shape(AVFrame* frame, int width, int height, int format)
+    {
+        if (frame->width == width && frame->height == height && frame->format == format && frame->data[0])
+            return true;
+        av_frame_unref(frame);
+        frame->width = width;
+        frame->height = height;
+        frame->format = format;
+        return av_frame_get_buffer(frame, 0) >= 0;
+    }
+
+    // The current picture turned upright and fitted into width x height with its shape kept, centred on
+    // the background, in pixelFormat, into `converted`.
+    bool Place(int width, int height, int pixelFormat, Rgb background);
 
     bool LoadNext()
     {
@@ -170,8 +200,30 @@ struct VideoFrameReader::State {
     }
 };
 
-VideoFrameReader::VideoFrameReader(const std::string& path) : state(std::make_unique<State>())
+VideoFrameReader::VideoFrameReader(const TimelineSource& source)
+    : VideoFrameReader(source.still ? std::string() : source.mediaName, source.orientation, source.still)
 {
+}
+
+VideoFrameReader::VideoFrameReader(const std::string& path, int orientation,
+                                   const std::shared_ptr<const StillPicture>& still)
+    : state(std::make_unique<State>())
+{
+    state->orientation = orientation;
+    if (still) {
+        AVFrame* picture = state->current;
+        if (still->width <= 0 || still->height <= 0 ||
+            still->rgb.size() < static_cast<size_t>(still->width) * still->height * 3 ||
+            !State::Shape(picture, still->width, still->height, AV_PIX_FMT_RGB24))
+            throw TimelineError(Failure::MediaUnreadable, "an empty picture");
+        for (int y = 0; y < still->height; ++y)
+            std::memcpy(picture->data[0] + static_cast<size_t>(y) * picture->linesize[0],
+                        still->rgb.data() + static_cast<size_t>(y) * still->width * 3, static_cast<size_t>(still->width) * 3);
+        state->hasCurrent = true;
+        state->ended = true;
+        state->pictureNumber = 1;
+        return;
+    }
     if (!state->input.Open(path, AVMEDIA_TYPE_VIDEO))
         throw TimelineError(Failure::MediaUnreadable, "no picture to decode in " + path);
     const AVRational rate = state->input.format->streams[state->input.stream]->avg_frame_rate;
@@ -181,7 +233,7 @@ VideoFrameReader::VideoFrameReader(const std::string& path) : state(std::make_un
 
 VideoFrameReader::~VideoFrameReader() = default;
 
-const AVFrame* VideoFrameReader::FrameAt(double mediaTime, int width, int height, int pixelFormat)
+const AVFrame* VideoFrameReader::FrameAt(double mediaTime, int width, int height, int pixelFormat, Rgb background)
 {
     State& s = *state;
     // Back in time: start again from the key picture before it.
@@ -210,28 +262,70 @@ const AVFrame* VideoFrameReader::FrameAt(double mediaTime, int width, int height
         ++s.pictureNumber;
     }
     if (s.convertedNumber == s.pictureNumber && s.convertedWidth == width && s.convertedHeight == height &&
-        s.convertedFormat == pixelFormat)
+        s.convertedFormat == pixelFormat && SameColour(s.convertedBackground, background))
         return s.converted;
-    const AVFrame* source = s.current;
-    s.scaler = sws_getCachedContext(s.scaler, source->width, source->height,
-                                    static_cast<AVPixelFormat>(source->format), width, height,
-                                    static_cast<AVPixelFormat>(pixelFormat), SWS_BILINEAR, nullptr, nullptr, nullptr);
-    if (!s.scaler)
+    if (!s.Place(width, height, pixelFormat, background))
         return nullptr;
-    if (s.convertedWidth != width || s.convertedHeight != height || s.convertedFormat != pixelFormat) {
-        av_frame_unref(s.converted);
-        s.converted->width = width;
-        s.converted->height = height;
-        s.converted->format = pixelFormat;
-        if (av_frame_get_buffer(s.converted, 0) < 0)
-            return nullptr;
-        s.convertedWidth = width;
-        s.convertedHeight = height;
-        s.convertedFormat = pixelFormat;
-    }
-    sws_scale(s.scaler, source->data, source->linesize, 0, source->height, s.converted->data, s.converted->linesize);
     s.convertedNumber = s.pictureNumber;
+    s.convertedWidth = width;
+    s.convertedHeight = height;
+    s.convertedFormat = pixelFormat;
+    s.convertedBackground = background;
     return s.converted;
+}
+
+bool VideoFrameReader::State::Place(int width, int height, int pixelFormat, Rgb background)
+{
+    const AVFrame* source = current;
+    const AVPixelFormat sourceFormat = static_cast<AVPixelFormat>(source->format);
+    const AVRational sar = source->sample_aspect_ratio;
+    const FittedPicture fit = FitPicture(source->width, source->height, sar.num > 0 && sar.den > 0 ? av_q2d(sar) : 1.0, orientation,
+                                         width, height);
+    const bool upright = orientation == qnimage::kOrientationUpright;
+    if (upright && fit.width == width && fit.height == height) {
+        // Fills the frame as it is: one pass straight into the asked format.
+        scaler = sws_getCachedContext(scaler, source->width, source->height, sourceFormat, width, height,
+                                      static_cast<AVPixelFormat>(pixelFormat), SWS_BILINEAR, nullptr, nullptr, nullptr);
+        if (!scaler || !Shape(converted, width, height, pixelFormat))
+            return false;
+        sws_scale(scaler, source->data, source->linesize, 0, source->height, converted->data, converted->linesize);
+        return true;
+    }
+    AVFrame* target = pixelFormat == AV_PIX_FMT_RGB24 ? converted : canvas;
+    if (!Shape(target, width, height, AV_PIX_FMT_RGB24))
+        return false;
+    for (int y = 0; y < height; ++y) {
+        uint8_t* row = target->data[0] + static_cast<size_t>(y) * target->linesize[0];
+        for (int x = 0; x < width; ++x) {
+            row[3 * x] = background.red;
+            row[3 * x + 1] = background.green;
+            row[3 * x + 2] = background.blue;
+        }
+    }
+    const size_t place = static_cast<size_t>(fit.top) * target->linesize[0] + static_cast<size_t>(fit.left) * 3;
+    scaler = sws_getCachedContext(scaler, source->width, source->height, sourceFormat, fit.storedWidth,
+                                  fit.storedHeight, AV_PIX_FMT_RGB24, SWS_BILINEAR, nullptr, nullptr, nullptr);
+    if (!scaler)
+        return false;
+    if (upright) {
+        uint8_t* planes[4] = {target->data[0] + place, nullptr, nullptr, nullptr};
+        int strides[4] = {target->linesize[0], 0, 0, 0};
+        sws_scale(scaler, source->data, source->linesize, 0, source->height, planes, strides);
+    } else {
+        if (!Shape(scaled, fit.storedWidth, fit.storedHeight, AV_PIX_FMT_RGB24))
+            return false;
+        sws_scale(scaler, source->data, source->linesize, 0, source->height, scaled->data, scaled->linesize);
+        qnimage::TurnPixels(scaled->data[0], fit.storedWidth, fit.storedHeight, static_cast<size_t>(scaled->linesize[0]),
+                            3, orientation, target->data[0] + place, static_cast<size_t>(target->linesize[0]));
+    }
+    if (target == converted)
+        return true;
+    converter = sws_getCachedContext(converter, width, height, AV_PIX_FMT_RGB24, width, height,
+                                     static_cast<AVPixelFormat>(pixelFormat), SWS_POINT, nullptr, nullptr, nullptr);
+    if (!converter || !Shape(converted, width, height, pixelFormat))
+        return false;
+    sws_scale(converter, canvas->data, canvas->linesize, 0, height, converted->data, converted->linesize);
+    return true;
 }
 
 // --- AudioSampleReader ---

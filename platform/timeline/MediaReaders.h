@@ -4,6 +4,7 @@
 #pragma once
 #include <memory>
 #include <string>
+#include "platform/timeline/Timeline.h"
 
 struct AVFrame;
 
@@ -12,15 +13,19 @@ namespace qntimeline {
 class VideoFrameReader
 {
 public:
-    // Throws TimelineError(MediaUnreadable) when the file has no picture stream to decode.
-    explicit VideoFrameReader(const std::string& path);
+    // The source's own picture, or its file's. Throws TimelineError(MediaUnreadable) when the file has no
+    // picture stream to decode or the picture is empty.
+    explicit VideoFrameReader(const TimelineSource& source);
+    explicit VideoFrameReader(const std::string& path, int orientation = 1,
+                              const std::shared_ptr<const StillPicture>& still = nullptr);
     ~VideoFrameReader();
     VideoFrameReader(const VideoFrameReader&) = delete;
     VideoFrameReader& operator=(const VideoFrameReader&) = delete;
 
-    // The picture at mediaTime seconds (a still image at any time), in pixelFormat (an AVPixelFormat) at
-    // width x height; none when not a single picture decodes. Valid until the next call.
-    const AVFrame* FrameAt(double mediaTime, int width, int height, int pixelFormat);
+    // The picture at mediaTime seconds (a still image at any time), turned upright and fitted into width x
+    // height on the background, in pixelFormat (an AVPixelFormat); none when not a single picture decodes.
+    // Valid until the next call.
+    const AVFrame* FrameAt(double mediaTime, int width, int height, int pixelFormat, Rgb background = Rgb());
 
 private:
     struct State;

@@ -84,13 +84,13 @@ bool PreviewEngine::Picture(int width, int height, std::vector<uint8_t>& rgb)
     auto found = readers.find(source);
     if (found == readers.end()) {
         try {
-            found = readers.emplace(source, std::make_unique<VideoFrameReader>(source->mediaName)).first;
+            found = readers.emplace(source, std::make_unique<VideoFrameReader>(*source)).first;
         } catch (const TimelineError&) {
             return false;
         }
     }
     const double mediaTime = std::min(source->mediaStart + (t - source->timelineStart), source->mediaStop);
-    const AVFrame* frame = found->second->FrameAt(mediaTime, width, height, AV_PIX_FMT_RGB24);
+    const AVFrame* frame = found->second->FrameAt(mediaTime, width, height, AV_PIX_FMT_RGB24, timeline.background);
     if (!frame)
         return false;
     rgb.resize(static_cast<size_t>(width) * height * 3);

@@ -186,7 +186,7 @@ const TimelineSource* SourceAt(const TimelineGroup* group, double t)
 }
 
 void RenderToAvi(const Timeline& timeline, const OutputFormat& format, const std::string& path,
-                 const Compressor& videoCompressor, const Compressor& audioCompressor)
+                 const Compressor& videoCompressor, const Compressor& audioCompressor, const RenderProgress& progress)
 {
     AviWriter writer(format, path, videoCompressor, audioCompressor);
     const TimelineGroup* videoGroup = timeline.FindGroup(MediaKind::Video);
@@ -235,9 +235,9 @@ void RenderToAvi(const Timeline& timeline, const OutputFormat& format, const std
         const AVFrame* shown = nullptr;
         if (const TimelineSource* source = SourceAt(videoGroup, t)) {
             VideoFrameReader& reader =
-                pictures.Get(source, [&] { return std::make_unique<VideoFrameReader>(source->mediaName); });
+                pictures.Get(source, [&] { return std::make_unique<VideoFrameReader>(*source); });
             const double mediaTime = std::min(source->mediaStart + (t - source->timelineStart), source->mediaStop);
-            shown = reader.FrameAt(mediaTime, format.width, format.height, kVideoPixels);
+            shown = reader.FrameAt(mediaTime, format.width, format.height, kVideoPixels, timeline.background);
         }
         if (shown) {
             writer.Check(av_frame_copy(picture.get(), shown), "picture");
@@ -250,6 +250,9 @@ void RenderToAvi(const Timeline& timeline, const OutputFormat& format, const std
         pictures.DropBefore(t);
         writeSoundUntil(static_cast<int64_t>(std::llround(static_cast<double>(n + 1) / format.frameRate *
                                                           format.sampleRate)));
+        // The writer removes what it wrote when the caller stops the render.
+        if (progress && !progress(static_cast<double>(n + 1) / static_cast<double>(frames)))
+            throw TimelineError(Failure::Cancelled, "cancelled");
     }
     writeSoundUntil(totalSamples);
     writer.Finish();

@@ -2,6 +2,7 @@
 // each holding sources placed at a timeline span and showing a span of their media file. It is only a
 // description; the render engine and the preview engine read it.
 #pragma once
+#include <cstdint>
 #include <memory>
 #include <stdexcept>
 #include <string>
@@ -18,6 +19,7 @@ enum class Failure {
     OutputFile,         // the output file cannot be made
     CompressorMissing,  // no compressor of that friendly name in its category
     Encoding,           // decoding, encoding or writing failed while running
+    Cancelled,          // the caller asked the render to stop
 };
 
 class TimelineError : public std::runtime_error
@@ -27,6 +29,13 @@ public:
     Failure failure;
 };
 
+// A picture the caller drew itself, shown in place of a file: packed RGB, width x height.
+struct StillPicture {
+    int width = 0;
+    int height = 0;
+    std::vector<uint8_t> rgb;
+};
+
 // Times in seconds.
 struct TimelineSource {
     std::string mediaName;
@@ -34,6 +43,16 @@ struct TimelineSource {
     double timelineStop = 0;
     double mediaStart = 0;
     double mediaStop = 0;
+    // How the file's pixels turn to stand upright (an Exif Orientation value, 1 for as stored).
+    int orientation = 1;
+    // When set, the source shows this picture and its file is never opened.
+    std::shared_ptr<const StillPicture> still;
+};
+
+struct Rgb {
+    uint8_t red = 0;
+    uint8_t green = 0;
+    uint8_t blue = 0;
 };
 
 struct TimelineTrack {
@@ -61,6 +80,8 @@ public:
 
     // A deque: groups handed out stay where they are when more are added.
     std::deque<TimelineGroup> groups;
+    // What shows around a picture whose shape differs from the frame's.
+    Rgb background;
 };
 
 // What the media detector reports of a file: the length of stream 0 and the number of audio and video

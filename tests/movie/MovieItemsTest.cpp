@@ -32,9 +32,16 @@ CIVideo* ClipOfSeconds(int seconds)
 
 TEST(MovieItems, NewItemsWriteTheirDefaultsInOrder)
 {
-    MMCIPhoto photo(new CIPhoto(wxT("/nowhere/a.jpg")));
+    auto* libraryPhoto = new CIPhoto(wxT("/nowhere/a.jpg"));
+    libraryPhoto->databaseId = 5;
+    MMCIPhoto photo(libraryPhoto);
     EXPECT_EQ(Attributes(photo.ToXml()), wxT("photo: Effect=0 Duration=5 Scale=100 ScaleToFit=1"));
     EXPECT_TRUE(photo.ToXml().StartsWith(wxT("<?xml version=\"1.0\" encoding=\"UTF-8\"?>")));
+    // A file from outside the library has no id to be found by: its path goes last.
+    MMCIPhoto outside(new CIPhoto(wxT("/nowhere/b.jpg")));
+    EXPECT_NE(outside.ToXml().Find(wxT("Effect=\"0\" Duration=\"5\" Scale=\"100\" ScaleToFit=\"1\" Path=\"/nowhere/b.jpg\"")),
+              wxNOT_FOUND)
+        << outside.ToXml().utf8_string();
 
     MMCIVideo video(ClipOfSeconds(12));
     EXPECT_EQ(video.In, 0);

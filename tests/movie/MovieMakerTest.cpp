@@ -51,29 +51,12 @@ protected:
     }
     void TearDown() override
     {
-        for (MovieMaker* window : windows)
-            window->Destroy();
-        windows.clear();
-        DrainGuiEvents();
-        wxTheApp->ProcessIdle();
+        windows.reset();
         database.reset();
     }
 
-    MovieMaker* Open()
-    {
-        auto* window = new MovieMaker(nullptr);
-        windows.push_back(window);
-        window->Show();
-        DrainGuiEvents();
-        return window;
-    }
-    void Close(MovieMaker* window)
-    {
-        window->Close(true);
-        windows.erase(std::find(windows.begin(), windows.end(), window));
-        DrainGuiEvents();
-        wxTheApp->ProcessIdle();
-    }
+    MovieMaker* Open() { return windows->Open(); }
+    void Close(MovieMaker* window) { windows->Close(window); }
     static void Key(wxWindow* target, int key)
     {
         wxKeyEvent event(wxEVT_KEY_DOWN);
@@ -155,7 +138,7 @@ protected:
     }
 
     std::unique_ptr<MediaDatabase> database;
-    std::vector<MovieMaker*> windows;
+    std::unique_ptr<MovieMakerWindows> windows = std::make_unique<MovieMakerWindows>();
     static wxString folder;
 };
 
@@ -245,6 +228,7 @@ TEST_F(MovieMakerTest, ANewProjectCollectsFramesAndComesBackAsLeft)
 
     const wxString movie = folder + wxT("/made.avi");
     ASSERT_TRUE(window->SaveMovieTo(movie));
+    ASSERT_TRUE(PumpUntil([&] { return !window->IsRenderingMovie(); }, "the movie render to end"));
     const std::string probe = ProbeMovie(movie);
     EXPECT_NE(probe.find("codec_name=msvideo1"), std::string::npos) << probe;
     EXPECT_NE(probe.find("codec_name=wmav2"), std::string::npos) << probe;
@@ -276,7 +260,8 @@ TEST_F(MovieMakerTest, EditsOfPanelsReachTheFrameOnlyWhenTheUserMakesThem)
     EXPECT_NE(boxes.boxes[0].message.Find(wxT("640 x 480")), wxNOT_FOUND);
     // Its photo's row is gone: the preview says so instead of failing.
     ASSERT_EQ(boxes.boxes.size(), 2u);
-    EXPECT_EQ(boxes.boxes[1].message, wxT("Could not get information about a media file"));
+    EXPECT_EQ(boxes.boxes[1].message, wxT("Could not get information about a media file\n")
+                                      wxT("A frame has no file: its photo or video is no longer in the library."));
     EXPECT_EQ(window->GetProject()->DimensionX, 640);
     EXPECT_TRUE(window->IsModified());
     // Showing the photo in its panel clamps the slider, not the photo.

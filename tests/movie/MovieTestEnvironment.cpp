@@ -5,7 +5,11 @@
 #include <mutex>
 #include <wx/config.h>
 
+#include <algorithm>
+#include <wx/app.h>
+
 #include "library/MediaDatabase.h"
+#include "movie/MovieMaker.h"
 #include "tests/support/GuiTestEnvironment.h"
 #include "VynTestPaths.h"
 
@@ -46,3 +50,29 @@ std::vector<wxString> TakeMovieDatabaseMessages()
 }
 
 wxString MovieMediaFolder() { return GuiTestRoot() + wxT("/media"); }
+
+MovieMakerWindows::~MovieMakerWindows()
+{
+    for (MovieMaker* window : windows)
+        window->Destroy();
+    windows.clear();
+    DrainGuiEvents();
+    wxTheApp->ProcessIdle();
+}
+
+MovieMaker* MovieMakerWindows::Open()
+{
+    auto* window = new MovieMaker(nullptr);
+    windows.push_back(window);
+    window->Show();
+    DrainGuiEvents();
+    return window;
+}
+
+void MovieMakerWindows::Close(MovieMaker* window)
+{
+    window->Close(true);
+    windows.erase(std::find(windows.begin(), windows.end(), window));
+    DrainGuiEvents();
+    wxTheApp->ProcessIdle();
+}

@@ -162,11 +162,16 @@ TEST_F(RenderTest, MovieSizeFollowsTheProject)
     EXPECT_NE(probe.find("codec_name=wmav2"), std::string::npos) << probe;
     EXPECT_EQ(ProbePictureCount(movie), 2 * 25);
     EXPECT_NEAR(ProbeDuration(movie), 2.0, 0.1);
-    // The photo is stretched over the whole frame.
+    // The 200 x 300 photo keeps its shape: 320 / 300 of it is 213 x 320 at x 133, on the project's
+    // background (a new project's is green, 0 255 0).
     const wxImage first = MovieFrameAt(movie, 0.5);
     ASSERT_TRUE(first.IsOk());
-    EXPECT_TRUE(Near(wxColour(first.GetRed(2, 160), first.GetGreen(2, 160), first.GetBlue(2, 160)),
+    EXPECT_TRUE(Near(wxColour(first.GetRed(240, 160), first.GetGreen(240, 160), first.GetBlue(240, 160)),
                      wxColour(30, 200, 60), 16));
+    for (const int x : {2, 120, 360, 477})
+        EXPECT_TRUE(Near(wxColour(first.GetRed(x, 160), first.GetGreen(x, 160), first.GetBlue(x, 160)),
+                         wxColour(0, 255, 0), 16))
+            << x;
 }
 
 TEST_F(RenderTest, FailuresLeaveNoFileAndSayWhy)
@@ -193,9 +198,9 @@ TEST_F(RenderTest, FailuresLeaveNoFileAndSayWhy)
              clip->duration = 4;
              Add(p, new MMCIVideo(clip));
          },
-         Output(wxT("bad-clip.avi")), wxT("Could not get information about a media file")},
+         Output(wxT("bad-clip.avi")), wxT("Could not get information about a media file\n") + garbage},
         {"photo file gone", [&](MMProject& p) { Add(p, Photo(wxT("gone.jpg"), 1)); }, Output(wxT("gone.avi")),
-         wxT("Could not get information about a media file")},
+         wxT("Could not get information about a media file\n") + folder + wxT("/gone.jpg")},
         {"folder not writable", [&](MMProject& p) { Add(p, Photo(wxT("red.jpg"), 1)); }, locked + wxT("/movie.avi"),
          wxT("Could not create output filter")},
         {"no such folder", [&](MMProject& p) { Add(p, Photo(wxT("red.jpg"), 1)); },

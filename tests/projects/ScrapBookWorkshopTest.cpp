@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <sys/stat.h>
 #include <wx/app.h>
 #include <wx/dir.h>
 #include <wx/ffile.h>
@@ -365,6 +366,36 @@ TEST(ScrapBookWorkshop, ClosingWithUnsavedChangesAsksFirst)
     EXPECT_FALSE(workshop->GetCanvas()->IsModified());
     EXPECT_NE(
         std::string::npos, Bytes(ScrapBookFilePath(workshop->GetProjectFolder())).find("Red=\"255\" Green=\"0\""));
+}
+
+// "Save" answered to the question, and the write refused (a read-only file fails as a full disk would): the
+// window stays with the work, both for the question before another project and for closing.
+TEST(ScrapBookWorkshop, AFailedSaveAtTheQuestionKeepsTheWindowAndTheWork)
+{
+    Workshop workshop;
+    ASSERT_TRUE(workshop->CreateProject(wxT("Full"), wxSize(1200, 1600)));
+    const wxString file = ScrapBookFilePath(workshop->GetProjectFolder());
+    const std::string before = Bytes(file);
+    ASSERT_FALSE(before.empty());
+    ASSERT_EQ(0, chmod(file.fn_str(), 0444));
+    workshop->GetCanvas()->SetPageColour(*wxRED);
+    {
+        DialogAnswers yes(wxID_YES);
+        ASSERT_FALSE(workshop->AskSave()) << "a failed save counted as done";
+        ASSERT_EQ(2u, yes.messages.size()) << "the question, then the failure";
+        EXPECT_EQ(wxT("The Scrapbook Full could not be saved."), yes.messages[1]);
+    }
+    {
+        DialogAnswers yes(wxID_YES);
+        EXPECT_FALSE(workshop->Close());
+        EXPECT_EQ(2u, yes.messages.size());
+    }
+    wxTheApp->ProcessIdle();
+    EXPECT_TRUE(workshop->IsShown());
+    EXPECT_TRUE(workshop->GetCanvas()->IsModified()) << "the work went";
+    EXPECT_EQ(*wxRED, workshop->GetCanvas()->GetPageColour());
+    EXPECT_EQ(before, Bytes(file));
+    chmod(file.fn_str(), 0600);
 }
 
 TEST(ScrapBookWorkshop, ACancelledColourDialogChangesNothing)

@@ -57,6 +57,8 @@ public:
     wxDateTime date;
     std::vector<wxString> messages;
     std::vector<wxString> titles;
+    // Dialogs of other kinds (the print dialog), cancelled unseen.
+    int otherDialogs = 0;
 
 protected:
     int Enter(wxDialog* dialog) override
@@ -79,6 +81,7 @@ protected:
             picker->GetCalendar()->SetDate(date);
             return 5100;
         }
+        ++otherDialogs;
         return wxID_CANCEL;
     }
     void Exit(wxDialog*) override {}
@@ -627,6 +630,15 @@ TEST(StoryMaker, AFailedSaveSaysSoAndTheWindowKeepsTheWork)
         ASSERT_EQ(1u, said.size());
         EXPECT_TRUE(said[0].EndsWith(wxString::FromUTF8(c.message))) << said[0];
         EXPECT_TRUE(maker->IsPageModified()) << "the edits are still the window's";
+        {
+            // The printout reads the saved project: without the edits nothing is printed, and the user hears why.
+            StoryAnswers answers(wxID_OK);
+            Click(maker.window, ZKStoryMaker::ID_PRINT);
+            EXPECT_EQ(0, answers.otherDialogs) << "a print dialog came up for a page that could not be saved";
+            ASSERT_EQ(1u, answers.messages.size());
+            EXPECT_TRUE(answers.messages[0].EndsWith(wxString::FromUTF8(c.message))) << answers.messages[0];
+        }
+        EXPECT_TRUE(maker->IsPageModified());
         {
             StoryAnswers yes(wxID_YES);
             maker->Close(false);
