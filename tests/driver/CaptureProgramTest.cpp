@@ -8,6 +8,8 @@
 #include <filesystem>
 #include <string>
 
+#include "VynTestPaths.h"
+
 namespace {
 
 struct Result {
