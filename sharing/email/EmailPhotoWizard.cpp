@@ -4,7 +4,6 @@
 #include <wx/config.h>
 #include <wx/intl.h>
 #include <wx/msgdlg.h>
-#include <wx/sizer.h>
 
 #include "app/common/ProgramEvents.h"
 #include "library/ContentItemList.h"
@@ -115,6 +114,7 @@ void EmailPhotoWizard::ShowSendingProgress(const wxString& message)
         progress->Show();
     }
     progress->SetMessage(message);
+    progress->WidenToMessage();  // the address may be long
 }
 
 void EmailPhotoWizard::CloseProgress()

@@ -103,6 +103,8 @@ void TurnOnWorker(ContentItemList& list, const std::vector<CIPhoto*>& photos, bo
     }
     auto* progress = new ProgressDialog(wxTheApp ? wxTheApp->GetTopWindow() : nullptr, _("Please wait..."),
                                         wxDefaultPosition, wxSize(400, 300));
+    progress->SetMessage(ProgressText(static_cast<int>(photos.size()) - 1, photos.size()));
+    progress->WidenToMessage();  // room for the longest count
     progress->SetMessage(ProgressText(0, photos.size()));
     progress->Show();
     wxGUIEventLoop loop;
