@@ -6,7 +6,9 @@
 #include <wx/filename.h>
 #include <wx/textctrl.h>
 
+#include <chrono>
 #include <cstdio>
+#include <thread>
 
 #include "app/AppController.h"
 #include "app/VynFrame.h"
@@ -15,6 +17,7 @@
 #include "library/ContentItemList.h"
 #include "library/MediaImportJob.h"
 #include "sharing/email/EmailPhotoWizard.h"
+#include "sharing/email/MailSenders.h"
 #include "sharing/email/EmailWizardPages.h"
 #include "tests/app/frame/FrameTestSupport.h"
 #include "tests/peers/LoopbackSmtpServer.h"
@@ -144,4 +147,25 @@ TEST(GuiStallProbe, ImportOpenSlideShowAndSlowMail)
     Report("sending mail through a slow server", meter);
     EXPECT_EQ(server.Messages().size(), 1u);
     CloseOthers();
+
+    // For comparison, the send as it was made before it had a worker: on the GUI thread, through a server
+    // that answers a second after the client has come.
+    LoopbackSmtpServer slow(LoopbackSmtpServer::Security::StartTls);
+    slow.HoldGreeting(true);
+    std::thread answerLater([&] {
+        while (slow.WaitingSessions() == 0)
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        std::this_thread::sleep_for(std::chrono::seconds(1));
+        slow.HoldGreeting(false);
+    });
+    MailProvider provider;
+    provider.server = wxT("127.0.0.1");
+    provider.port = slow.Port();
+    provider.login = wxT("ann@example.com");
+    meter.Begin();
+    wxString error;
+    EXPECT_TRUE(SendWithSmtp(wxT("bob@example.org"), wxString(), {}, wxString(), provider, &error)) << error;
+    meter.End();
+    answerLater.join();
+    Report("the same send on the GUI thread", meter);
 }
