@@ -25,6 +25,7 @@
 #include "movie/MovieRegistration.h"
 #include "photo/PhotoWizards.h"
 #include "projects/ProjectMakers.h"
+#include "sharing/NodeInternet.h"
 #include "sharing/SharingRegistration.h"
 #include "ui/ZKBitmapButton.h"
 #include "ui/content/EnvelopeBase.h"
@@ -346,11 +347,10 @@ void AppController::OnNodeSelected(VynTreeItem* item)
             if (sourceItem)
                 ctl->SetItemLoggedIn(sourceItem, true);
         } else {
-            wxString text = WithName(_("Unable to Connect to %s"), node->GetName());
-            if (node->GetTypeFlags() & kWebFlag)
-                text += _(",\n\nPlease verify that you have a valid internet connection.\n\nIf you are connected to "
-                          "the internet, click the desired social network button to try again.\nRemember, you "
-                          "must wait until you have logged in successfully before closing the login window");
+            auto* web = dynamic_cast<NodeInternet*>(node);
+            const wxString text = web && (node->GetTypeFlags() & kWebFlag)
+                                      ? web->SignInFailureText()
+                                      : WithName(_("Unable to Connect to %s"), node->GetName());
             ShowBox(text, _("Connection Error"));
         }
     }

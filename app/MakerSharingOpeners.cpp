@@ -1,8 +1,12 @@
 #include "app/MakerSharingOpeners.h"
 
+#include <wx/intl.h>
+#include <wx/msgdlg.h>
+
 #include "photo/PrintPhotos.h"
 #include "projects/MakerSharing.h"
 #include "sharing/DlgUploadMedia.h"
+#include "sharing/NodeInternet.h"
 #include "sharing/email/EmailPhotoWizard.h"
 
 void RegisterMakerSharing()
@@ -21,6 +25,9 @@ void RegisterMakerSharing()
             return dialog;
         // Never made as a window: nothing waits for it.
         delete dialog;
+        auto* web = dynamic_cast<NodeInternet*>(target);
+        if (web && !web->IsLoggedIn())
+            wxMessageBox(web->SignInFailureText(), _("Connection Error"), wxOK | wxCENTRE, parent);
         return nullptr;
     };
     sharing.refreshUploadLabels = [](wxWindow* upload) {

@@ -401,7 +401,12 @@ bool VynFrame::OpenUploadDialog(unsigned flags, const wxString& logo, const wxSt
     auto* web = dynamic_cast<NodeInternet*>(node);
     auto* dialog = new DlgUploadMedia(this, GetCurrentList(), node, logo, _("Upload to ") + serviceName, wxString(),
                                       web ? web->GetUploadTerms() : wxString());
-    return ShowUploadDialog(dialog);
+    if (ShowUploadDialog(dialog))
+        return true;
+    // The sign-in the dialog asked for did not happen: say why rather than nothing.
+    if (web && !web->IsLoggedIn())
+        wxMessageBox(web->SignInFailureText(), _("Connection Error"), wxOK | wxCENTRE, this);
+    return false;
 }
 
 bool VynFrame::OpenOrderPrints()

@@ -8,6 +8,8 @@ extern "C" {
 #include <libavcodec/avcodec.h>
 #include <libavformat/avformat.h>
 #include <libavutil/imgutils.h>
+#include <libavutil/macros.h>
+#include <libavutil/mem.h>
 #include <libavutil/log.h>
 #include <libswscale/swscale.h>
 }
@@ -161,9 +163,14 @@ bool CopyPicture(const AVFrame* picture, wxImage& image)
                                         AV_PIX_FMT_RGB24, SWS_BILINEAR, nullptr, nullptr, nullptr);
     if (!scaler)
         return false;
-    uint8_t* rgb[4] = {nullptr};
-    int lineSize[4] = {0};
-    bool ok = av_image_alloc(rgb, lineSize, width, height, AV_PIX_FMT_RGB24, 1) >= 0;
+    // The scaler's vector code writes whole blocks of pixels: past the end of a row whose width is not a
+    // multiple of the block (24 bytes past the picture for 200 pixels). Rows of a vector-aligned stride and
+    // a spare row take what it writes beyond the picture.
+    const int stride = FFALIGN(width * 3, 64);
+    uint8_t* rgb[4] = {static_cast<uint8_t*>(av_malloc(static_cast<size_t>(stride) * (height + 1))), nullptr,
+                       nullptr, nullptr};
+    int lineSize[4] = {stride, 0, 0, 0};
+    bool ok = rgb[0] != nullptr;
     if (ok)
         ok = sws_scale(scaler, picture->data, picture->linesize, 0, height, rgb, lineSize) == height;
     if (ok) {

@@ -136,6 +136,22 @@ bool NodeInternet::BeginLogin()
     return false;
 }
 
+wxString NodeInternet::SignInFailureText()
+{
+    wxString text;
+    if (web.LastRequestReachedServer()) {
+        text = _("Unable to sign in to %s: the service answered with an error.\n\nPlease try again later. If "
+                 "you closed the login window before signing in, try again and sign in there.");
+    } else {
+        text = _("Unable to Connect to %s");
+        text += _(",\n\nPlease verify that you have a valid internet connection.\n\nIf you are connected to "
+                  "the internet, click the desired social network button to try again.\nRemember, you "
+                  "must wait until you have logged in successfully before closing the login window");
+    }
+    text.Replace(wxT("%s"), GetName(), false);
+    return text;
+}
+
 void NodeInternet::NotifyItemsChanged()
 {
     PostNotice(EVT_WEB_LOADING, true);

@@ -60,6 +60,9 @@ public:
     virtual void NotifyItemsChanged();
     virtual void NotifyLoginFinished();
     virtual wxString GetUploadTerms() { return wxString(); }
+    // Why the source is not signed in after a sign-in, for the person: the service could not be reached,
+    // or it was and answered with an error.
+    wxString SignInFailureText();
 
     // Sorted (byte order of the whole strings, stable) when asked; "&" between the strings when asked.
     static std::string JoinRequestParameters(std::vector<std::string> parameters, bool separate, bool sort);

@@ -161,6 +161,7 @@ WebReply WebSession::Perform(const std::string& url, Prepare prepare)
     prepare(handle);
     reply.result = curl_easy_perform(handle);
     curl_easy_getinfo(handle, CURLINFO_RESPONSE_CODE, &reply.status);
+    lastReached = reply.status > 0;
     return reply;
 }
 

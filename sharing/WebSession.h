@@ -5,6 +5,7 @@
 #pragma once
 #include <curl/curl.h>
 
+#include <atomic>
 #include <cstdio>
 #include <mutex>
 #include <string>
@@ -59,10 +60,15 @@ public:
     WebReply PostBody(const std::string& url, const std::vector<std::string>& headers,
                       const std::vector<WebBodyPiece>& body);
 
+    // Whether the last request got an HTTP answer, whatever it said: false when the server could not be
+    // reached (no name, no connection, a time-out, a failed TLS handshake).
+    bool LastRequestReachedServer() const { return lastReached; }
+
 private:
     template <typename Prepare>
     WebReply Perform(const std::string& url, Prepare prepare);
 
+    std::atomic<bool> lastReached{false};
     std::mutex lock;
     CURL* handle = nullptr;
 };

@@ -3,6 +3,7 @@
 #include <wx/image.h>
 #include <wx/intl.h>
 #include <wx/log.h>
+#include <wx/sizer.h>
 
 #include "ui/DialogLayout.h"
 #include "app/common/ProgramEvents.h"
@@ -78,6 +79,21 @@ ProgressDialog::ProgressDialog(wxWindow* parent, const wxString& title, const wx
 void ProgressDialog::SetMessage(const wxString& text)
 {
     message->SetLabel(text);
+}
+
+void ProgressDialog::WidenToMessage()
+{
+    wxSizer* sizer = GetSizer();
+    if (!sizer)
+        return;
+    message->InvalidateBestSize();
+    const wxSize fitting = sizer->ComputeFittingWindowSize(this);
+    if (fitting.x > GetSize().x) {
+        SetMinSize(wxSize(fitting.x, GetMinSize().y));
+        SetSize(wxSize(fitting.x, GetSize().y));
+        Centre(wxBOTH);
+    }
+    Layout();
 }
 
 void ProgressDialog::OnCancel(wxCommandEvent&)

@@ -16,6 +16,8 @@ public:
                    const wxSize& size = wxDefaultSize, long style = wxDEFAULT_FRAME_STYLE);
 
     void SetMessage(const wxString& text);
+    // Widens the window, centred again, so that the message shows whole (a message set keeps the width).
+    void WidenToMessage();
 
     wxTrnspStaticText* GetMessageText() const { return message; }
     ZKAnimateCtl* GetAnimation() const { return animation; }

@@ -7,6 +7,7 @@
 
 #include "ui/BrowserEvents.h"
 #include "ui/WebBrowserFrame.h"
+#include "ui/WebCertificateCheck.h"
 
 namespace {
 
@@ -46,6 +47,8 @@ WebBrowser::WebBrowser(wxWindow* parent, wxWindowID id, BrowserEvents* eventSink
     browser->Bind(wxEVT_WEBVIEW_TITLE_CHANGED, &WebBrowser::OnTitleChanged, this);
     browser->Bind(wxEVT_WEBVIEW_NEWWINDOW, &WebBrowser::OnNewWindow, this);
     ConnectStatusText();
+    if (nativeView)
+        WatchServerCertificates(nativeView, this);
 }
 
 WebBrowser::~WebBrowser()

@@ -235,6 +235,20 @@ struct ListFree {
 
 size_t DiscardOutput(char*, size_t size, size_t count, void*) { return size * count; }
 
+int AskCancelled(void* cancelled, curl_off_t, curl_off_t, curl_off_t, curl_off_t)
+{
+    const auto* ask = static_cast<const std::function<bool()>*>(cancelled);
+    return (*ask)() ? 1 : 0;
+}
+
+bool HasControlCharacter(const std::string& text)
+{
+    for (char c : text)
+        if (static_cast<unsigned char>(c) < 0x20 || c == 0x7f)
+            return true;
+    return false;
+}
+
 bool Fail(std::string* error, const std::string& reason)
 {
     if (error)
@@ -318,12 +332,21 @@ std::string EncodeHeaderText(const std::string& utf8)
 
 bool SendSmtpMail(const SmtpAccount& account, const MailMessage& message, std::string* error)
 {
+    return SendSmtpMail(account, message, error, [] { return false; });
+}
+
+bool SendSmtpMail(const SmtpAccount& account, const MailMessage& message, std::string* error,
+                  const std::function<bool()>& cancelled)
+{
+    const std::string& sender = account.sender.empty() ? account.login : account.sender;
     if (!IsPlainHostName(account.server))
         return Fail(error, "The mail server name \"" + account.server + "\" is not valid.");
     if (account.port < 1 || account.port > 65535)
         return Fail(error, "The mail server port " + std::to_string(account.port) + " is not valid.");
-    if (!account.login.empty() && !IsPlainMailAddress(account.login))
-        return Fail(error, "The sender address \"" + account.login + "\" is not valid.");
+    if (!sender.empty() && !IsPlainMailAddress(sender))
+        return Fail(error, "The sender address \"" + sender + "\" is not valid.");
+    if (HasControlCharacter(account.login))
+        return Fail(error, "The login must not contain control characters.");
     if (account.authenticate && (account.login.empty() || account.password.empty()))
         return Fail(error, "This mail server needs a login and a password.");
     if (HasLineBreak(message.subject))
@@ -359,13 +382,18 @@ bool SendSmtpMail(const SmtpAccount& account, const MailMessage& message, std::s
     curl_easy_setopt(c, CURLOPT_CONNECTTIMEOUT, account.connectTimeoutSeconds);
     curl_easy_setopt(c, CURLOPT_LOW_SPEED_LIMIT, 1L);
     curl_easy_setopt(c, CURLOPT_LOW_SPEED_TIME, account.stallTimeoutSeconds);
+    if (account.totalTimeoutSeconds > 0)
+        curl_easy_setopt(c, CURLOPT_TIMEOUT, account.totalTimeoutSeconds);
     curl_easy_setopt(c, CURLOPT_NOSIGNAL, 1L);
+    curl_easy_setopt(c, CURLOPT_XFERINFOFUNCTION, AskCancelled);
+    curl_easy_setopt(c, CURLOPT_XFERINFODATA, const_cast<void*>(static_cast<const void*>(&cancelled)));
+    curl_easy_setopt(c, CURLOPT_NOPROGRESS, 0L);
     curl_easy_setopt(c, CURLOPT_WRITEFUNCTION, DiscardOutput);
     if (account.authenticate) {
         curl_easy_setopt(c, CURLOPT_USERNAME, account.login.c_str());
         curl_easy_setopt(c, CURLOPT_PASSWORD, account.password.c_str());
     }
-    const std::string from = "<" + account.login + ">";
+    const std::string from = "<" + sender + ">";
     curl_easy_setopt(c, CURLOPT_MAIL_FROM, from.c_str());
     std::unique_ptr<curl_slist, ListFree> envelope;
     for (const std::string& to : recipients)
@@ -377,7 +405,7 @@ bool SendSmtpMail(const SmtpAccount& account, const MailMessage& message, std::s
         toHeader += (i ? ", " : "") + recipients[i];
     MimeMessageStream stream;
     const std::string boundary = NewBoundary();
-    std::string head = MailDate() + "\r\nFrom: " + account.login + "\r\nReply-To: " + account.login + "\r\n" +
+    std::string head = MailDate() + "\r\nFrom: " + sender + "\r\nReply-To: " + sender + "\r\n" +
                        toHeader + "\r\nSubject: " + EncodeHeaderText(message.subject) +
                        "\r\nMIME-Version: 1.0\r\nContent-Type: multipart/mixed; boundary=\"" + boundary +
                        "\"\r\n\r\n--" + boundary +
@@ -405,6 +433,8 @@ bool SendSmtpMail(const SmtpAccount& account, const MailMessage& message, std::s
         return true;
     if (!stream.FailedFile().empty())
         return Fail(error, "The attached file \"" + BaseName(stream.FailedFile()) + "\" cannot be read.");
+    if (result == CURLE_ABORTED_BY_CALLBACK)
+        return Fail(error, "The sending was cancelled.");
     long response = 0;
     curl_easy_getinfo(c, CURLINFO_RESPONSE_CODE, &response);
     return Fail(error, ReasonOf(result, detail, response));

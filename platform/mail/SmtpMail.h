@@ -3,6 +3,7 @@
 // The message is built here (multipart/mixed, a text part and one base64 part per file), so every address
 // and the subject are checked first: nothing typed by the user can add a header or an SMTP command.
 #pragma once
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -14,11 +15,13 @@ struct SmtpAccount {
     // None is raised to StartTls when there is a login: a password never crosses the wire in clear.
     SmtpSecurity security = SmtpSecurity::None;
     bool authenticate = false;
-    std::string login;  // the sender address too
+    std::string login;   // the name the server knows the account by
+    std::string sender;  // the From address; empty: the login, which is then an address
     std::string password;
     std::string caBundle;  // PEM file to trust instead of the system's; empty for the system's
     long connectTimeoutSeconds = 60;
     long stallTimeoutSeconds = 60;
+    long totalTimeoutSeconds = 0;  // the whole exchange, attachments included; 0 for no limit
 };
 
 struct MailMessage {
@@ -39,3 +42,6 @@ std::string EncodeHeaderText(const std::string& utf8);
 // True once the server has taken the message; otherwise false with a readable reason in *error. The
 // password goes only to the server, after TLS.
 bool SendSmtpMail(const SmtpAccount& account, const MailMessage& message, std::string* error);
+// The same, asking `cancelled` about once a second and while data flows; a true answer ends the attempt.
+bool SendSmtpMail(const SmtpAccount& account, const MailMessage& message, std::string* error,
+                  const std::function<bool()>& cancelled);

@@ -4,7 +4,6 @@
 #include <wx/config.h>
 #include <wx/intl.h>
 #include <wx/msgdlg.h>
-#include <wx/sizer.h>
 
 #include "app/common/ProgramEvents.h"
 #include "library/ContentItemList.h"
@@ -108,6 +107,16 @@ void EmailPhotoWizard::UpdateProgress()
     progress->SetMessage(wxString::Format(_("Resizing picture (%d/%d)..."), shown, progressTotal));
 }
 
+void EmailPhotoWizard::ShowSendingProgress(const wxString& message)
+{
+    if (!progress) {
+        progress = new ProgressDialog(this, _("Please wait..."), wxDefaultPosition, wxSize(400, 300), kWizardStyle);
+        progress->Show();
+    }
+    progress->SetMessage(message);
+    progress->WidenToMessage();  // the address may be long
+}
+
 void EmailPhotoWizard::CloseProgress()
 {
     if (!progress)
@@ -178,8 +187,10 @@ void EmailPhotoWizard::CancelWork()
         photosPanel->CancelResize();
     if (methodPanel)
         methodPanel->CancelResize();
-    if (composePanel)
+    if (composePanel) {
         composePanel->CancelResize();
+        composePanel->CancelSend();
+    }
 }
 
 void EmailPhotoWizard::OnProgressCancel()

@@ -39,6 +39,8 @@ public:
 
     void ShowProgress(int photoCount);
     void UpdateProgress();
+    // The progress window (opened if need be) with one message, while the message goes out.
+    void ShowSendingProgress(const wxString& message);
     void CloseProgress();
     ProgressDialog* GetProgress() const { return progress; }
 

@@ -332,8 +332,9 @@ void SelectSendingMethodPanel::FillLogin(bool providerChanged)
     if (selected == wxNOT_FOUND || static_cast<size_t>(selected) >= list.GetCount())
         return;
     const MailProvider& provider = list.Item(static_cast<size_t>(selected));
-    if (!provider.login.empty())
-        address->SetValue(provider.login);
+    const wxString& sender = provider.address.empty() ? provider.login : provider.address;
+    if (!sender.empty())
+        address->SetValue(sender);
     if (!provider.password.empty())
         password->SetValue(provider.password);
     else if (providerChanged)
@@ -381,13 +382,16 @@ void SelectSendingMethodPanel::OnAction(wxCommandEvent&)
         preferences.UseWebmailProvider(provider.name);
         const wxString typedAddress = address->GetValue();
         const wxString typedPassword = password->GetValue();
-        if (remember->GetValue() && !MailPreferences::SaveProviderLogin(provider.name, typedAddress, typedPassword) &&
-            !typedPassword.empty())
-            wxMessageBox(_("Your password could not be remembered: no keyring is available on this computer."),
-                         _("Email Error"), wxOK | wxICON_WARNING, wizard);
+        // The address is the sender; the server is logged in to with the provider's own login, if it has one.
         wizard->GetProviders().SetLogin(static_cast<size_t>(selected), typedAddress, typedPassword);
-        provider.login = typedAddress;
-        provider.password = typedPassword;
+        provider = wizard->GetProviders().Item(static_cast<size_t>(selected));
+        if (remember->GetValue()) {
+            MailPreferences::SaveProviderAddress(provider.name, typedAddress);
+            if (!MailPreferences::SaveProviderLogin(provider.name, provider.login, typedPassword) &&
+                !typedPassword.empty())
+                wxMessageBox(_("Your password could not be remembered: no keyring is available on this computer."),
+                             _("Email Error"), wxOK | wxICON_WARNING, wizard);
+        }
         wizard->SetComposeProvider(provider);
     }
     if (settingsMode) {
@@ -543,6 +547,7 @@ ComoposeEmailPanel::ComoposeEmailPanel(EmailPhotoWizard* wizard)
 
     Bind(wxEVT_BUTTON, [this](wxCommandEvent&) { this->wizard->SetPage(this->wizard->GetPreviousPage()); }, 10033);
     Bind(wxEVT_BUTTON, &ComoposeEmailPanel::OnSend, this, 10034);
+    Bind(EVT_MAIL_DONE, &ComoposeEmailPanel::OnMailDone, this);
 }
 
 void ComoposeEmailPanel::SetProvider(const MailProvider& chosen)
@@ -554,7 +559,8 @@ void ComoposeEmailPanel::SetProvider(const MailProvider& chosen)
 void ComoposeEmailPanel::UpdateTitle()
 {
     wxString text = _("Compose email from %s");
-    text.Replace(wxT("%s"), provider.login.empty() ? provider.server : provider.login);
+    const wxString& sender = provider.address.empty() ? provider.login : provider.address;
+    text.Replace(wxT("%s"), sender.empty() ? provider.server : sender);
     title->SetLabel(text);
     Layout();
 }
@@ -571,7 +577,7 @@ void ComoposeEmailPanel::RefreshTexts()
 
 void ComoposeEmailPanel::OnSend(wxCommandEvent&)
 {
-    if (run.IsRunning())
+    if (run.IsRunning() || sending.IsRunning())
         return;
     const wxString to = recipient->GetValue();
     if (wizard->CheckNoPhotos() || wizard->CheckMaxPhotos())
@@ -595,29 +601,51 @@ void ComoposeEmailPanel::OnResizeDone(wxCommandEvent& event)
     ResizeOutput output;
     if (!run.Finish(event, output) || output.cancelled)
         return;
-    wizard->CloseProgress();
-    if (ReportFailedPhoto(output, wizard))
+    if (ReportFailedPhoto(output, wizard)) {
+        wizard->CloseProgress();
         return;
+    }
     wxWindow* top = wxTheApp->GetTopWindow();
     const wxString to = recipient->GetValue();
-    if (top && top != wizard) {
-        auto* sending = new wxCommandEvent(EVT_MAIL_SENDING, 0);
-        sending->SetString(to);
-        wxQueueEvent(top, sending);
+    attachments = output.attachments;
+    // The progress window stays up with its Cancel while the worker talks to the server.
+    if (!sending.Start(this, top && top != wizard ? top->GetEventHandler() : nullptr, SmtpAccountFor(provider),
+                       MailMessageFor(to, subject->GetValue(), attachments, body->GetValue()))) {
+        wizard->CloseProgress();
+        DeleteResizedCopies(attachments);
+        attachments.clear();
+        return;
     }
-    wizard->Hide();
+    wxString text = _("Sending email to %s.");
+    text.Replace(wxT("%s"), to);
+    wizard->ShowSendingProgress(text);
+}
+
+void ComoposeEmailPanel::CancelSend()
+{
+    if (!sending.IsRunning())
+        return;
+    sending.Cancel();
+    DeleteResizedCopies(attachments);
+    attachments.clear();
+}
+
+void ComoposeEmailPanel::OnMailDone(wxCommandEvent& event)
+{
+    bool sent = false;
     wxString error;
-    const bool sent = SendWithSmtp(to, subject->GetValue(), output.attachments, body->GetValue(), provider, &error);
-    DeleteResizedCopies(output.attachments);
-    if (top && top != wizard)
-        wxQueueEvent(top, new wxCommandEvent(EVT_MAIL_DONE, 0));
+    if (!sending.Finish(event, sent, &error))
+        return;
+    DeleteResizedCopies(attachments);
+    attachments.clear();
+    wizard->CloseProgress();
+    wxWindow* top = wxTheApp->GetTopWindow();
     if (sent) {
         wizard->Destroy();
         wxMessageBox(_("Email sent successfuly."), _("Done"), wxOK | wxICON_INFORMATION, top != wizard ? top : nullptr);
         return;
     }
-    // The wizard comes back with the message as typed, so nothing is lost.
-    wizard->Show();
+    // The wizard stays with the message as typed, so nothing is lost.
     wxString text = _("Sending message failed. Check your account settings and your internet connection.");
     if (!error.empty())
         text += wxT("\n\n") + error;

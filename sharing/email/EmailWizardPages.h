@@ -6,6 +6,7 @@
 
 #include "sharing/email/MailSettings.h"
 #include "sharing/email/ResizePicturesThread.h"
+#include "sharing/email/SmtpSendThread.h"
 
 class EmailPhotoWizard;
 class wxBoxSizer;
@@ -147,9 +148,13 @@ public:
     wxTrnspStaticText* GetTitle() const { return title; }
 
     void OnSend(wxCommandEvent& event);
+    // Ends a send under way; the page stays with the message as typed.
+    void CancelSend();
+    bool IsSending() const { return sending.IsRunning(); }
 
 private:
     void OnResizeDone(wxCommandEvent& event) override;
+    void OnMailDone(wxCommandEvent& event);
 
     wxTrnspStaticText* toLabel;
     wxTrnspStaticText* subjectLabel;
@@ -159,4 +164,6 @@ private:
     XMLBitmapButton* backButton;
     XMLBitmapButton* sendButton;
     MailProvider provider;
+    MailSendRun sending;
+    std::vector<wxString> attachments;  // the copies the running send carries
 };

@@ -30,15 +30,17 @@ SmtpAccount SmtpAccountFor(const MailProvider& provider)
                                                 : SmtpSecurity::StartTls;
     account.authenticate = provider.authentication;
     account.login = ToNarrowString(provider.login);
+    account.sender = ToNarrowString(provider.address);
     account.password = ToNarrowString(provider.password);
     account.caBundle = ToNarrowString(GetNetworkSettings().caBundle);
     account.connectTimeoutSeconds = 60;
     account.stallTimeoutSeconds = 60;
+    account.totalTimeoutSeconds = 600;
     return account;
 }
 
-bool SendWithSmtp(const wxString& recipient, const wxString& subject, const std::vector<wxString>& attachments,
-                  const wxString& body, const MailProvider& provider, wxString* error)
+MailMessage MailMessageFor(const wxString& recipient, const wxString& subject,
+                           const std::vector<wxString>& attachments, const wxString& body)
 {
     MailMessage message;
     message.recipients = ToNarrowString(recipient);
@@ -46,8 +48,14 @@ bool SendWithSmtp(const wxString& recipient, const wxString& subject, const std:
     message.body = ToNarrowString(body);
     for (const wxString& path : attachments)
         message.attachments.push_back(std::string(path.fn_str()));
+    return message;
+}
+
+bool SendWithSmtp(const wxString& recipient, const wxString& subject, const std::vector<wxString>& attachments,
+                  const wxString& body, const MailProvider& provider, wxString* error)
+{
     std::string reason;
-    if (SendSmtpMail(SmtpAccountFor(provider), message, &reason))
+    if (SendSmtpMail(SmtpAccountFor(provider), MailMessageFor(recipient, subject, attachments, body), &reason))
         return true;
     if (error)
         *error = FromNarrowString(reason);

@@ -46,6 +46,7 @@ bool MailProviderList::Load()
         config->Read(path + wxT("/SSL"), &provider.ssl, false);
         config->Read(path + wxT("/authentication"), &provider.authentication, false);
         LoadProviderLogin(group, provider.login, provider.password);
+        config->Read(path + wxT("/address"), &provider.address);
         providers.push_back(provider);
     }
     return true;
@@ -63,16 +64,23 @@ bool MailProviderList::SaveProvider(const MailProvider& provider)
     config->Write(path + wxT("/authentication"), provider.authentication);
     if (!provider.login.empty() && !provider.password.empty())
         MailPreferences::SaveProviderLogin(provider.name, provider.login, provider.password);
+    else if (!provider.login.empty())
+        // A login without its password still names the account; the password is asked for when sending.
+        config->Write(path + wxT("/login"), provider.login);
     config->Flush();
     return true;
 }
 
-void MailProviderList::SetLogin(size_t index, const wxString& login, const wxString& password)
+void MailProviderList::SetLogin(size_t index, const wxString& address, const wxString& password)
 {
     if (index >= providers.size())
         return;
-    providers[index].login = login;
-    providers[index].password = password;
+    MailProvider& provider = providers[index];
+    // A login equal to the stored address was that address, remembered; any other is the account's own.
+    if (provider.login.empty() || provider.login == provider.address)
+        provider.login = address;
+    provider.address = address;
+    provider.password = password;
 }
 
 void MailPreferences::Load()
@@ -127,6 +135,15 @@ bool MailPreferences::SaveProviderLogin(const wxString& providerName, const wxSt
     if (!IsValidProviderName(providerName))
         return false;
     return StoreProviderLogin(providerName, login, password);
+}
+
+void MailPreferences::SaveProviderAddress(const wxString& providerName, const wxString& address)
+{
+    wxConfigBase* config = wxConfigBase::Get();
+    if (!config || !IsValidProviderName(providerName))
+        return;
+    config->Write(ProviderGroup(providerName) + wxT("/address"), address);
+    config->Flush();
 }
 
 bool HasCompleteLogin(const MailPreferences& preferences)

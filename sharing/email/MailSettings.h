@@ -10,7 +10,8 @@ struct MailProvider {
     wxString name;
     int port = 25;
     bool authentication = false;
-    wxString login;
+    wxString login;     // the account name the server knows (the SMTP settings page's "Login:")
+    wxString address;   // the sender ("Your email address:"); empty: the login is the address
     wxString password;  // in memory only
     bool ssl = false;
 };
@@ -24,11 +25,12 @@ public:
 
     // Rebuilds the list from "/EmailProviders"; false when a group lacks "SMTP" (the groups before it stay).
     bool Load();
-    // Writes one provider group (login and password only when both are given). False for a name the
+    // Writes one provider group (the login, and the password when one is given). False for a name the
     // configuration cannot hold as one group (empty, or with "/").
     static bool SaveProvider(const MailProvider& provider);
-    // Memory only.
-    void SetLogin(size_t index, const wxString& login, const wxString& password);
+    // Memory only: the typed sender address and password; the address is the login too where the
+    // provider has none of its own.
+    void SetLogin(size_t index, const wxString& address, const wxString& password);
 
 private:
     std::vector<MailProvider> providers;
@@ -50,6 +52,8 @@ struct MailPreferences {
     // Stores the login in the provider's group and the password in the keyring; false when the keyring
     // did not take the password (the login is stored all the same).
     static bool SaveProviderLogin(const wxString& providerName, const wxString& login, const wxString& password);
+    // The sender address in the provider's group.
+    static void SaveProviderAddress(const wxString& providerName, const wxString& address);
 };
 
 // The chosen provider needs no login, or has both its login and its password.

@@ -1,7 +1,12 @@
 #include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
 #include <wx/image.h>
 
 #include "LibraryTestEnvironment.h"
+#include "tests/support/CommandOutput.h"
 #include "tests/support/TestMedia.h"
 #include "library/ContentItem.h"
 #include "library/GrabVideoFrame.h"
@@ -31,6 +36,38 @@ TEST(GrabVideoFrame, MiddleAndFirstPictureOfRealClips)
             EXPECT_EQ(320, image.GetWidth());
             EXPECT_DOUBLE_EQ(25.0, rate);
             EXPECT_EQ(1, streams);
+        }
+    }
+}
+
+// Frame widths whose RGB rows are no multiple of the scaler's vector width, in clips FFmpeg's own
+// program makes: the picture must equal FFmpeg's own decode of it (the same conversion, so within a
+// rounding step), and nothing may be written past the picture (run under valgrind or the sanitizer build).
+TEST(GrabVideoFrame, OddFrameWidthsComeOutWhole)
+{
+    const wxString folder = MakeTempFolder(wxT("oddgrab"));
+    for (const char* size : {"240x320", "200x100", "90x60"}) {
+        const std::string clip = std::string(folder.utf8_str()) + "/clip" + size + ".avi";
+        CommandOutput("ffmpeg -loglevel error -y -f lavfi -i testsrc=size=" + std::string(size) +
+                      ":rate=25 -t 2 -pix_fmt yuv420p -c:v mpeg4 -q:v 2 '" + clip + "'");
+        const std::string reference = CommandOutput("ffmpeg -loglevel error -i '" + clip +
+                                                    "' -frames:v 1 -sws_flags bilinear -f rawvideo -pix_fmt rgb24 -");
+        int width = 0, height = 0;
+        ASSERT_EQ(2, sscanf(size, "%dx%d", &width, &height));
+        ASSERT_EQ(static_cast<size_t>(width) * height * 3, reference.size()) << size;
+        for (int round = 0; round < 5; ++round) {
+            wxImage image;
+            int duration = 0;
+            wxSize got;
+            double rate = 0;
+            int streams = 0;
+            ASSERT_TRUE(GrabVideoFrame(wxString::FromUTF8(clip), image, duration, got, rate, streams, 0)) << size;
+            ASSERT_EQ(wxSize(width, height), got) << size;
+            const unsigned char* pixels = image.GetData();
+            long worst = 0;
+            for (size_t i = 0; i < reference.size(); ++i)
+                worst = std::max<long>(worst, std::labs(long(pixels[i]) - static_cast<unsigned char>(reference[i])));
+            EXPECT_LE(worst, 2) << size;
         }
     }
 }

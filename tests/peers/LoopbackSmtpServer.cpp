@@ -169,6 +169,19 @@ void LoopbackSmtpServer::SetAccount(const std::string& login, const std::string&
     accountPassword = password;
 }
 
+void LoopbackSmtpServer::HoldGreeting(bool hold)
+{
+    std::lock_guard<std::mutex> guard(lock);
+    greetingHeld = hold;
+    changed.notify_all();
+}
+
+size_t LoopbackSmtpServer::WaitingSessions() const
+{
+    std::lock_guard<std::mutex> guard(lock);
+    return waitingSessions;
+}
+
 std::vector<SmtpPeerMessage> LoopbackSmtpServer::Messages() const
 {
     return Copy(lock, messages);
@@ -229,6 +242,14 @@ void LoopbackSmtpServer::ServeSession(int socket)
         while (!stopping && connection.ReadLine(line)) {
         }
         ok = false;
+    }
+    if (ok) {
+        std::unique_lock<std::mutex> guard(lock);
+        ++waitingSessions;
+        // Polled, so that the server's end is noticed too.
+        while (greetingHeld && !stopping)
+            changed.wait_for(guard, std::chrono::milliseconds(50));
+        --waitingSessions;
     }
     if (ok && security == Security::ImplicitTls)
         ok = connection.StartTls(static_cast<SSL_CTX*>(tls));

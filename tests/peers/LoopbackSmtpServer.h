@@ -1,6 +1,7 @@
 // An SMTP server on 127.0.0.1 (port chosen by the system) for the mail tests: plain, STARTTLS or implicit
 // TLS with one of the test certificates, AUTH PLAIN and LOGIN for one account, and on demand a refused
-// login, a refused recipient, a connection dropped inside DATA or a server that never says a word. It
+// login, a refused recipient, a connection dropped inside DATA or a server that never says a word, and a
+// greeting held back until the test lets it go (a slow server whose pace the test sets). It
 // keeps every message it took with its envelope and whether TLS and a login were used, and every command
 // line it saw (the AUTH lines reduced to their mechanism).
 #pragma once
@@ -38,6 +39,10 @@ public:
     // required before MAIL once an account is set.
     void SetAccount(const std::string& login, const std::string& password);
     void SetFault(Fault fault) { this->fault = fault; }
+    // While held, every new session waits before its greeting; releasing lets the waiting ones go on.
+    void HoldGreeting(bool hold);
+    // Sessions that have connected and wait for a held greeting.
+    size_t WaitingSessions() const;
 
     std::vector<SmtpPeerMessage> Messages() const;
     std::vector<std::string> Commands() const;
@@ -61,6 +66,8 @@ private:
     std::string accountLogin, accountPassword;
     std::vector<SmtpPeerMessage> messages;
     std::vector<std::string> commands;
+    bool greetingHeld = false;
+    size_t waitingSessions = 0;
     std::list<int> openSockets;
     std::list<std::thread> connections;
     std::thread acceptor;

@@ -15,3 +15,15 @@ inline long PeakMappedKilobytes()
             return std::stol(line.substr(7));
     return -1;
 }
+
+// VmHWM in kB, the most memory ever resident: what work really held, without the address space a thread
+// reserves for its stack and heap. -1 when unreadable.
+inline long PeakResidentKilobytes()
+{
+    std::ifstream status("/proc/self/status");
+    std::string line;
+    while (std::getline(status, line))
+        if (line.rfind("VmHWM:", 0) == 0)
+            return std::stol(line.substr(6));
+    return -1;
+}

@@ -1,34 +1,151 @@
 #include "ui/content/RotateSelectedPhotos.h"
 
+#include <algorithm>
+#include <map>
+#include <memory>
+#include <vector>
+
+#include <wx/app.h>
+#include <wx/evtloop.h>
+#include <wx/intl.h>
 #include <wx/utils.h>
 
-#include "app/common/JpegOrientation.h"
 #include "library/ContentItem.h"
 #include "library/ContentItemList.h"
+#include "app/common/ThreadRegistry.h"
+#include "ui/ProgressDialog.h"
+#include "ui/content/PhotoRotationThread.h"
 
-bool RotateSelectedPhotos(ContentItemList& list, bool clockwise)
+namespace {
+
+// So few are turned at once sooner than a progress window would show.
+constexpr size_t kTurnedWithoutWorker = 3;
+
+std::vector<CIPhoto*> SelectedPhotos(ContentItemList& list)
 {
-    wxBusyCursor busy;
+    std::vector<CIPhoto*> photos;
     for (size_t i = 0; i < list.GetCount(); ++i) {
         ContentItem* item = list.GetItem(static_cast<long>(i));
-        if (!item || !item->selected || item->MediaType() != MEDIA_PHOTO)
-            continue;
-        CIPhoto* photo = static_cast<CIPhoto*>(item);
+        if (item && item->selected && item->MediaType() == MEDIA_PHOTO)
+            photos.push_back(static_cast<CIPhoto*>(item));
+    }
+    return photos;
+}
+
+void RefreshThumbnail(CIPhoto& photo)
+{
+    if (!photo.thumbnail)
+        return;
+    photo.UnloadThumbnail();
+    photo.LoadThumbnail(LIBRARY_THUMBNAIL_SIZE);
+}
+
+void TurnHere(const std::vector<CIPhoto*>& photos, bool clockwise)
+{
+    wxBusyCursor busy;
+    for (CIPhoto* photo : photos) {
         const bool shownWhole = photo->fullImage != nullptr;
-        if (!photo->LoadFullImage())
+        if (!TurnAndSavePhoto(*photo, clockwise))
             continue;
-        photo->fullImage->KeepSourceQuality(true);
-        const bool saved = TurnQuarter(*photo->fullImage, clockwise) && photo->SaveFullImage();
-        if (!saved) {
-            photo->UnloadFullImage();
-            continue;
-        }
-        photo->fullImage->KeepSourceQuality(false);
-        photo->width = photo->fullImage->GetImage()->GetWidth();
-        photo->height = photo->fullImage->GetImage()->GetHeight();
+        RefreshThumbnail(*photo);
         // Tens of megabytes a photo: only a full image a view was already showing stays.
         if (!shownWhole)
             photo->UnloadFullImage();
     }
+}
+
+wxString ProgressText(int done, size_t total)
+{
+    wxString text = _("Rotating photo %d of %d...");
+    text.Replace(wxT("%d"), wxString::Format(wxT("%d"), std::min<int>(done + 1, static_cast<int>(total))), false);
+    text.Replace(wxT("%d"), wxString::Format(wxT("%zu"), total), false);
+    return text;
+}
+
+// The turns the worker saved, onto the items of the list that show those files (looked up again by path:
+// the list is the windows', not the worker's).
+void TakeTurns(ContentItemList& list, const std::vector<PhotoTurn>& turns)
+{
+    std::map<wxString, const PhotoTurn*> saved;
+    for (const PhotoTurn& turn : turns)
+        if (turn.saved)
+            saved[turn.path] = &turn;
+    for (size_t i = 0; i < list.GetCount(); ++i) {
+        ContentItem* item = list.GetItem(static_cast<long>(i));
+        if (!item || item->MediaType() != MEDIA_PHOTO)
+            continue;
+        const auto found = saved.find(item->path);
+        if (found == saved.end())
+            continue;
+        auto* photo = static_cast<CIPhoto*>(item);
+        photo->width = found->second->width;
+        photo->height = found->second->height;
+        RefreshThumbnail(*photo);
+        if (photo->fullImage) {
+            // A view shows this one whole: it gets the turned picture.
+            photo->UnloadFullImage();
+            photo->LoadFullImage();
+        }
+    }
+}
+
+void TurnOnWorker(ContentItemList& list, const std::vector<CIPhoto*>& photos, bool clockwise)
+{
+    std::vector<std::unique_ptr<CIPhoto>> copies;
+    for (CIPhoto* photo : photos)
+        copies.emplace_back(static_cast<CIPhoto*>(photo->Clone()));
+    auto results = std::make_shared<std::vector<PhotoTurn>>();
+    wxEvtHandler sink;
+    auto* worker = new PhotoRotationThread(std::move(copies), clockwise, &sink, results);
+    if (!worker->Start()) {
+        delete worker;
+        return;
+    }
+    auto* progress = new ProgressDialog(wxTheApp ? wxTheApp->GetTopWindow() : nullptr, _("Please wait..."),
+                                        wxDefaultPosition, wxSize(400, 300));
+    progress->SetMessage(ProgressText(static_cast<int>(photos.size()) - 1, photos.size()));
+    progress->WidenToMessage();  // room for the longest count
+    progress->SetMessage(ProgressText(0, photos.size()));
+    progress->Show();
+    wxGUIEventLoop loop;
+    bool stopAsked = false;
+    // Cancel lets the photo being turned finish, so every file on disk is either turned or not.
+    progress->Bind(wxEVT_BUTTON, [&](wxCommandEvent&) {
+        if (stopAsked)
+            return;
+        stopAsked = true;
+        progress->SetMessage(_("Stopping..."));
+        if (ThreadRegistry* registry = ThreadRegistry::Current())
+            registry->RequestStop(worker);
+    }, wxID_CANCEL);
+    bool finished = false;
+    sink.Bind(wxEVT_THREAD, [&](wxThreadEvent& event) {
+        if (event.GetId() == PhotoRotationThread::kDoneId) {
+            finished = true;
+            loop.Exit();
+        } else if (!stopAsked) {
+            progress->SetMessage(ProgressText(event.GetInt(), photos.size()));
+        }
+    });
+    {
+        // The windows repaint meanwhile, but take no input but the progress window's.
+        wxWindowDisabler others(progress);
+        while (!finished)
+            loop.Run();
+    }
+    progress->Hide();
+    progress->Destroy();
+    TakeTurns(list, *results);
+}
+
+}  // namespace
+
+bool RotateSelectedPhotos(ContentItemList& list, bool clockwise)
+{
+    const std::vector<CIPhoto*> photos = SelectedPhotos(list);
+    if (photos.size() <= kTurnedWithoutWorker)
+        TurnHere(photos, clockwise);
+    else
+        TurnOnWorker(list, photos, clockwise);
     return true;
 }

@@ -4,11 +4,14 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <fstream>
+#include <thread>
 
 #include "tests/peers/LoopbackSmtpServer.h"
 #include "tests/peers/MailMessageReader.h"
 #include "tests/platform/TempFolder.h"
+#include "tests/support/WaitUntil.h"
 
 namespace {
 
@@ -108,6 +111,60 @@ TEST(SmtpMailTest, ImplicitTlsAndPlainServersTakeTheMessage)
         const ReadMail mail = ReadMailMessage(server.Messages()[0].data);
         EXPECT_EQ(mail.subject, "");
         EXPECT_EQ(mail.body, "");
+    }
+}
+
+// A server account whose name is not the sender's address: the login goes to AUTH, the address to
+// MAIL FROM and the headers.
+TEST(SmtpMailTest, TheLoginAndTheSenderAddressAreKeptApart)
+{
+    LoopbackSmtpServer server(Security::StartTls);
+    server.SetAccount("ann-smtp-7", kPassword);
+    SmtpAccount account = AccountFor(server, SmtpSecurity::StartTls, true);
+    account.login = "ann-smtp-7";
+    account.sender = "ann@example.com";
+    MailMessage message;
+    message.recipients = "bob@example.org";
+    std::string error;
+    ASSERT_TRUE(SendSmtpMail(account, message, &error)) << error;
+    ASSERT_TRUE(server.WaitForMessages(1));
+    const SmtpPeerMessage got = server.Messages()[0];
+    EXPECT_EQ(got.login, "ann-smtp-7");
+    EXPECT_EQ(got.mailFrom, "ann@example.com");
+    const ReadMail mail = ReadMailMessage(got.data);
+    EXPECT_EQ(mail.from, "ann@example.com");
+    EXPECT_EQ(mail.replyTo, "ann@example.com");
+
+    account.login = "ann\r\nRSET";
+    EXPECT_FALSE(SendSmtpMail(account, message, &error));
+    EXPECT_NE(error.find("control characters"), std::string::npos) << error;
+}
+
+// A server that keeps the client waiting: asked to stop, the send ends at once and says why; the
+// overall limit ends it too.
+TEST(SmtpMailTest, ASendThatWaitsEndsOnCancelOrAtItsTimeLimit)
+{
+    for (const bool byLimit : {false, true}) {
+        LoopbackSmtpServer server(Security::StartTls);
+        server.HoldGreeting(true);
+        SmtpAccount account = AccountFor(server, SmtpSecurity::StartTls, false);
+        account.stallTimeoutSeconds = 120;
+        if (byLimit)
+            account.totalTimeoutSeconds = 1;
+        MailMessage message;
+        message.recipients = "bob@example.org";
+        std::atomic<bool> stop{false};
+        std::string error;
+        bool sent = true;
+        std::thread sender([&] { sent = SendSmtpMail(account, message, &error, [&] { return stop.load(); }); });
+        if (!byLimit) {
+            ASSERT_TRUE(WaitUntil([&] { return server.WaitingSessions() == 1; }, "the client to wait for the greeting"));
+            stop = true;
+        }
+        sender.join();
+        EXPECT_FALSE(sent);
+        EXPECT_NE(error.find(byLimit ? "did not answer in time" : "cancelled"), std::string::npos) << error;
+        EXPECT_TRUE(server.Messages().empty());
     }
 }
 

@@ -9,6 +9,7 @@
 #include <wx/frame.h>
 #include <wx/radiobut.h>
 #include <wx/textctrl.h>
+#include <wx/timer.h>
 #include <wx/utils.h>
 
 #include <fstream>
@@ -366,6 +367,141 @@ TEST_F(EmailWizardTest, AFailedSendBringsTheWizardBackWithTheMessage)
     EXPECT_TRUE(server.Messages().empty());
 }
 
+// The wizard on its compose page for the provider "Loopback" of the server, the message typed.
+ComoposeEmailPanel* ComposeThrough(EmailPhotoWizard* wizard, const wxString& address, const wxString& password)
+{
+    Click(wizard->GetPhotosPanel(), 10012);
+    SelectSendingMethodPanel* method = wizard->GetMethodPanel();
+    method->GetAddressField()->SetValue(address);
+    method->GetPasswordField()->SetValue(password);
+    Click(method, 10040);
+    if (wizard->GetCurrentPage() != EmailPhotoWizard::ComposePage)
+        return nullptr;
+    ComoposeEmailPanel* compose = wizard->GetComposePanel();
+    compose->GetRecipientField()->SetValue(wxT("bob@example.org"));
+    compose->GetBodyField()->SetValue(wxT("kept text"));
+    return compose;
+}
+
+void WriteLoopbackProvider(const LoopbackSmtpServer& server, bool authentication)
+{
+    wxConfigBase* config = wxConfigBase::Get();
+    config->Write(wxT("/EmailProviders/Loopback/SMTP"), wxT("127.0.0.1"));
+    config->Write(wxT("/EmailProviders/Loopback/port"), static_cast<long>(server.Port()));
+    config->Write(wxT("/EmailProviders/Loopback/authentication"), authentication);
+}
+
+// Counts the turns of a quick timer: it only fires while the event loop runs.
+struct TimerTurns : wxTimer {
+    TimerTurns() { Start(10); }
+    void Notify() override { ++turns; }
+    int turns = 0;
+};
+
+// While a slow server keeps the send waiting, the windows keep working, the progress window says what
+// goes on, and the message goes once the server answers.
+TEST_F(EmailWizardTest, TheWindowsKeepWorkingWhileASlowServerIsReached)
+{
+    AddPhotos(1);
+    LoopbackSmtpServer server(LoopbackSmtpServer::Security::StartTls);
+    server.SetAccount("ann@example.com", "letmein");
+    server.HoldGreeting(true);
+    WriteLoopbackProvider(server, true);
+    MessageBoxRecorder boxes;
+    EmailPhotoWizard* wizard = Open();
+    ASSERT_NE(wizard, nullptr);
+    ComoposeEmailPanel* compose = ComposeThrough(wizard, wxT("ann@example.com"), wxT("letmein"));
+    ASSERT_NE(compose, nullptr);
+    TimerTurns timer;
+    Click(compose, 10034);
+    ASSERT_TRUE(PumpUntil([&] { return server.WaitingSessions() == 1; }, "the send to wait for the server"));
+    const int turnsBefore = timer.turns;
+    ASSERT_TRUE(PumpUntil([&] { return timer.turns >= turnsBefore + 20; }, "the timer to keep firing"));
+    EXPECT_EQ(server.WaitingSessions(), 1u);  // all the while the server held the send
+    ASSERT_NE(wizard->GetProgress(), nullptr);
+    EXPECT_EQ(wizard->GetProgress()->GetMessageText()->GetLabel(), wxT("Sending email to bob@example.org."));
+    Screenshot("email-sending-progress", 5);
+    server.HoldGreeting(false);
+    ASSERT_TRUE(PumpUntil([&] { return !WizardOpen(); }, "the wizard to close after the send"));
+    ASSERT_EQ(server.Messages().size(), 1u);
+    ASSERT_FALSE(boxes.boxes.empty());
+    EXPECT_EQ(boxes.boxes.back().message, wxT("Email sent successfuly."));
+}
+
+// Cancel in the progress window ends the send at once; the message stays typed and goes on the next Send.
+TEST_F(EmailWizardTest, CancelEndsASendThatWaitsForTheServer)
+{
+    AddPhotos(1);
+    LoopbackSmtpServer server(LoopbackSmtpServer::Security::StartTls);
+    server.HoldGreeting(true);
+    WriteLoopbackProvider(server, false);
+    MessageBoxRecorder boxes;
+    EmailPhotoWizard* wizard = Open();
+    ASSERT_NE(wizard, nullptr);
+    ComoposeEmailPanel* compose = ComposeThrough(wizard, wxT("ann@example.com"), wxString());
+    ASSERT_NE(compose, nullptr);
+    Click(compose, 10034);
+    ASSERT_TRUE(PumpUntil([&] { return server.WaitingSessions() == 1 && compose->IsSending(); },
+                          "the send to wait for the server"));
+    ASSERT_NE(wizard->GetProgress(), nullptr);
+    wxCommandEvent cancel(wxEVT_BUTTON, wxID_CANCEL);
+    wizard->GetProgress()->GetEventHandler()->ProcessEvent(cancel);
+    ASSERT_TRUE(PumpUntil([&] { return !compose->IsSending() && !wizard->GetProgress(); }, "the send to end"));
+    for (int i = 0; i < 20; ++i)
+        Drain();
+    EXPECT_TRUE(boxes.boxes.empty());
+    ASSERT_TRUE(WizardOpen());
+    EXPECT_TRUE(wizard->IsShown());
+    EXPECT_EQ(compose->GetBodyField()->GetValue(), wxT("kept text"));
+    server.HoldGreeting(false);
+    EXPECT_TRUE(server.Messages().empty());
+
+    Click(compose, 10034);
+    ASSERT_TRUE(PumpUntil([&] { return !WizardOpen(); }, "the wizard to close after the second send"));
+    ASSERT_EQ(server.Messages().size(), 1u);
+    EXPECT_EQ(boxes.boxes.back().message, wxT("Email sent successfuly."));
+}
+
+// The server is logged in to with the login of the SMTP settings page; the typed address is the sender.
+TEST_F(EmailWizardTest, TheLoginOfTheSettingsPageSignsInAndTheAddressSends)
+{
+    AddPhotos(1);
+    LoopbackSmtpServer server(LoopbackSmtpServer::Security::StartTls);
+    server.SetAccount("ann-smtp-7", "letmein");
+    MessageBoxRecorder boxes;
+    EmailPhotoWizard* wizard = Open();
+    ASSERT_NE(wizard, nullptr);
+    Click(wizard->GetPhotosPanel(), 10012);
+    Click(wizard->GetMethodPanel(), 10016);
+    ASSERT_EQ(wizard->GetCurrentPage(), EmailPhotoWizard::SmtpPage);
+    AdvancedSettingsPanel* smtp = wizard->GetSmtpPanel();
+    smtp->GetDescriptionField()->SetValue(wxT("Loopback"));
+    smtp->GetServerField()->SetValue(wxT("127.0.0.1"));
+    wxCommandEvent toggle(wxEVT_CHECKBOX, 10024);
+    smtp->GetEventHandler()->ProcessEvent(toggle);
+    smtp->GetPortField()->SetValue(wxString::Format(wxT("%d"), server.Port()));
+    smtp->GetLoginField()->SetValue(wxT("ann-smtp-7"));
+    Click(smtp, 10031);
+    ASSERT_EQ(wizard->GetCurrentPage(), EmailPhotoWizard::SendPage);
+    wizard->GetMethodPanel()->GetRememberBox()->SetValue(true);
+    ComoposeEmailPanel* compose = ComposeThrough(wizard, wxT("ann@example.com"), wxT("letmein"));
+    ASSERT_NE(compose, nullptr);
+    EXPECT_EQ(compose->GetTitle()->GetLabel(), wxT("Compose email from ann@example.com"));
+    Click(compose, 10034);
+    ASSERT_TRUE(PumpUntil([&] { return !boxes.boxes.empty(); }, "the send's result"));
+    EXPECT_EQ(boxes.boxes.back().message, wxT("Email sent successfuly."));
+    ASSERT_EQ(server.Messages().size(), 1u);
+    const SmtpPeerMessage got = server.Messages()[0];
+    EXPECT_EQ(got.login, "ann-smtp-7");
+    EXPECT_EQ(got.mailFrom, "ann@example.com");
+    EXPECT_EQ(ReadMailMessage(got.data).from, "ann@example.com");
+    // Remembered: the login stays the account's, the address is kept beside it.
+    const std::string stored = GroupValues(wxT("/EmailProviders/Loopback"));
+    EXPECT_NE(stored.find("login=ann-smtp-7"), std::string::npos) << stored;
+    EXPECT_NE(stored.find("address=ann@example.com"), std::string::npos) << stored;
+    EXPECT_EQ(KeyringLookup("EmailProviders/Loopback", "ann-smtp-7"), "letmein");
+}
+
 TEST_F(EmailWizardTest, SmtpSettingsPageStoresWhatTheUserGave)
 {
     MessageBoxRecorder boxes;
@@ -422,7 +558,9 @@ TEST_F(EmailWizardTest, SmtpSettingsPageStoresWhatTheUserGave)
         EXPECT_EQ(wizard->GetCurrentPage(), EmailPhotoWizard::SendPage);
         EXPECT_EQ(wxConfigBase::Get()->ReadLong(group + wxT("/port"), -1), c.port) << c.name;
         EXPECT_EQ(wxConfigBase::Get()->ReadBool(group + wxT("/authentication"), false), c.authentication);
-        EXPECT_FALSE(wxConfigBase::Get()->HasEntry(group + wxT("/login")));  // no password, no login stored
+        // A login is kept without its password too; the password never goes into the configuration.
+        EXPECT_EQ(wxConfigBase::Get()->Read(group + wxT("/login"), wxString()), wxString::FromUTF8(c.login)) << c.name;
+        EXPECT_FALSE(wxConfigBase::Get()->HasEntry(group + wxT("/password")));
     }
     EXPECT_NE(wizard->GetMethodPanel()->GetProviderChoice()->FindString(wxT("Custom")), wxNOT_FOUND);
 }

@@ -7,11 +7,23 @@
 #include "library/ContentItem.h"
 #include "library/ContentItemList.h"
 #include "library/NodeDisk.h"
+#include <wx/timer.h>
+
 #include "tests/support/CommandOutput.h"
+#include "tests/support/GuiTestEnvironment.h"
 #include "tests/support/ProcessMemory.h"
 #include "tests/support/TestMedia.h"
+#include "ui/ProgressDialog.h"
+#include "ui/wxTrnspStaticText.h"
 
 namespace {
+
+const bool registered = AddGuiTestEnvironment([] {
+    GuiTestSetup setup;
+    setup.programName = "rotate_photos_tests";
+    setup.threadRegistry = true;
+    return setup;
+}());
 
 wxString NewFolder(const char* name)
 {
@@ -72,16 +84,69 @@ TEST(RotateSelectedPhotos, FullImagesAreReleasedPhotoByPhoto)
     CIPhoto* shown = set.photos[7];
     ASSERT_TRUE(shown->LoadFullImage());  // a view showing this one keeps it
 
-    const long before = PeakMappedKilobytes();
+    // Resident memory: the turns run on a worker, whose thread reserves address space it never fills.
+    const long before = PeakResidentKilobytes();
     ASSERT_GT(before, 0);
     RotateSelectedPhotos(set.list, false);
-    const long grown = PeakMappedKilobytes() - before;
+    const long grown = PeakResidentKilobytes() - before;
     EXPECT_LT(grown, 100 * 1024) << "peak grew by kB";
-    std::printf("peak grew by %ld kB rotating 50 portraits\n", grown);
+    std::printf("resident peak grew by %ld kB rotating 50 portraits\n", grown);
 
     for (CIPhoto* photo : set.photos) {
         EXPECT_EQ(photo == shown, photo->fullImage != nullptr) << photo->path;
         EXPECT_EQ("1600x1200", Identify(photo->path, "%wx%h")) << photo->path;
     }
+    RemoveTree(folder);
+}
+
+// Many photos turn on a worker under a progress window: the event loop keeps running (a quick timer keeps
+// firing), and Cancel stops after the photo being turned, so each file is turned whole or not at all and
+// every item tells the size its file has.
+TEST(RotateSelectedPhotos, ManyTurnOnAWorkerThatCancelStops)
+{
+    const wxString folder = NewFolder("rotate-cancel");
+    Photos set;
+    for (int i = 0; i < 40; ++i) {
+        const wxString path = wxString::Format(wxT("%s/p%02d.jpg"), folder, i);
+        WriteJpeg(path, 1200, 1600, i, 80);
+        set.Add(path);
+    }
+    struct Watcher : wxTimer {
+        int turns = 0;
+        int turnsWithProgress = 0;
+        bool cancelled = false;
+        void Notify() override
+        {
+            ++turns;
+            auto* progress = dynamic_cast<ProgressDialog*>(wxWindow::FindWindowById(ProgressDialog::kWindowId));
+            if (!progress || cancelled)
+                return;
+            // Cancel once the loop has visibly run with the window up and a few photos are done.
+            if (++turnsWithProgress >= 20 && progress->GetMessageText()->GetLabel().StartsWith(wxT("Rotating photo 4 "))) {
+                cancelled = true;
+                wxCommandEvent cancel(wxEVT_BUTTON, wxID_CANCEL);
+                progress->GetEventHandler()->ProcessEvent(cancel);
+            }
+        }
+    } watcher;
+    watcher.Start(5);
+    RotateSelectedPhotos(set.list, true);
+    watcher.Stop();
+    EXPECT_TRUE(watcher.cancelled);
+    EXPECT_GE(watcher.turnsWithProgress, 20);
+    wxWindow* progress = wxWindow::FindWindowById(ProgressDialog::kWindowId);
+    EXPECT_TRUE(!progress || !progress->IsShown());  // destroyed when the loop is next idle
+    int turned = 0;
+    for (CIPhoto* photo : set.photos) {
+        const std::string size = Identify(photo->path, "%wx%h");
+        EXPECT_TRUE(size == "1600x1200" || size == "1200x1600") << photo->path;
+        if (size == "1600x1200") {
+            ++turned;
+            EXPECT_EQ(1600, photo->width) << photo->path;
+            EXPECT_EQ(1200, photo->height) << photo->path;
+        }
+    }
+    EXPECT_GE(turned, 3);
+    EXPECT_LT(turned, 40);
     RemoveTree(folder);
 }

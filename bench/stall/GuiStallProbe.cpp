@@ -1,0 +1,171 @@
+// The longest time the running program's event loop is kept from running while a person imports 200
+// photos, opens a 4000 x 3000 photo, starts a slide show and sends an e-mail through a slow server. The
+// figures are printed; the aim is no stall over 100 ms outside a modal progress window.
+#include <gtest/gtest.h>
+#include <wx/config.h>
+#include <wx/filename.h>
+#include <wx/textctrl.h>
+
+#include <chrono>
+#include <cstdio>
+#include <thread>
+
+#include "app/AppController.h"
+#include "app/VynFrame.h"
+#include "app/common/NetworkUtils.h"
+#include "library/ContentItem.h"
+#include "library/ContentItemList.h"
+#include "library/MediaImportJob.h"
+#include "sharing/email/EmailPhotoWizard.h"
+#include "sharing/email/MailSenders.h"
+#include "sharing/email/EmailWizardPages.h"
+#include "tests/app/frame/FrameTestSupport.h"
+#include "tests/peers/LoopbackSmtpServer.h"
+#include "tests/support/GuiStallMeter.h"
+#include "tests/support/TestMedia.h"
+#include "views/PhotoEnvelope.h"
+
+using frametest::Frame;
+
+namespace {
+
+void Report(const char* what, const GuiStallMeter& meter)
+{
+    std::printf("longest stall %-36s %8.1f ms (%d turns)\n", what, meter.LongestStall(), meter.Turns());
+}
+
+void ImportFolder(const std::string& folder)
+{
+    AppController* controller = AppController::Get();
+    MediaImportJob job;
+    job.mediaKinds = MediaImportJob::KIND_PHOTOS;
+    job.searchMode = MediaImportJob::SEARCH_CUSTOM;
+    job.searchFolder = wxString::FromUTF8(folder);
+    controller->StartFolderImport(job);
+    ASSERT_TRUE(PumpUntil([&] { return !controller->IsImportRunning(); }, "the import to end"));
+}
+
+void CloseOthers()
+{
+    for (wxWindow* window : wxTopLevelWindows)
+        if (window != Frame())
+            window->Close(true);
+    frametest::Pump(10);
+}
+
+}  // namespace
+
+TEST(GuiStallProbe, ImportOpenSlideShowAndSlowMail)
+{
+    AppController* controller = AppController::Get();
+    ASSERT_TRUE(PumpUntil([&] { return !controller->IsImportRunning(); }, "the first-run import to end"));
+    frametest::ModalRecorder boxes;
+    Frame()->SelectModeTool(VynFrame::ID_LIBRARY_TOOL);
+    controller->SetMode(1);
+    frametest::Pump(10);
+    GuiStallMeter meter;
+
+    const std::string many = frametest::Home() + "/probe200";
+    for (int d = 0; d < 10; ++d) {
+        const std::string sub = many + "/f" + std::to_string(d);
+        wxFileName::Mkdir(wxString::FromUTF8(sub), 0700, wxPATH_MKDIR_FULL);
+        for (int i = 0; i < 20; ++i)
+            WriteJpeg(wxString::FromUTF8(sub + "/p" + std::to_string(i) + ".jpg"), 640, 480, d * 20 + i + 1);
+    }
+    meter.Begin();
+    ImportFolder(many);
+    meter.End();
+    Report("importing 200 photos", meter);
+
+    const std::string big = frametest::Home() + "/probebig";
+    wxFileName::Mkdir(wxString::FromUTF8(big), 0700, wxPATH_MKDIR_FULL);
+    WriteJpeg(wxString::FromUTF8(big + "/big.jpg"), 4000, 3000, 7);
+    ImportFolder(big);
+    auto* page = dynamic_cast<PhotoEnvelope*>(Frame()->GetPhotoPage());
+    ASSERT_NE(page, nullptr);
+    controller->SelectNodeItem(controller->GetDatabaseNode());
+    ContentItemList* shown = nullptr;
+    ASSERT_TRUE(PumpUntil([&] { return (shown = page->GetShownList()) && shown->GetCount() >= 203; }, "the library"));
+    long bigIndex = -1;
+    for (size_t i = 0; i < shown->GetCount(); ++i)
+        if (shown->GetItem(static_cast<long>(i))->path.EndsWith(wxT("big.jpg")))
+            bigIndex = static_cast<long>(i);
+    ASSERT_GE(bigIndex, 0);
+    shown->SetCurrentIndex(bigIndex);
+    auto* bigPhoto = static_cast<CIPhoto*>(shown->GetItem(bigIndex));
+    meter.Begin();
+    page->ShowView(6100);
+    ASSERT_TRUE(PumpUntil([&] { return bigPhoto->fullImage != nullptr; }, "the photo to be shown whole"));
+    frametest::Pump(20);
+    meter.End();
+    Report("opening a 4000 x 3000 photo", meter);
+    page->ShowView(6101);
+    frametest::Pump(10);
+
+    meter.Begin();
+    wxCommandEvent slides(wxEVT_MENU, 6114);
+    slides.SetEventObject(Frame());
+    Frame()->GetEventHandler()->ProcessEvent(slides);
+    ASSERT_TRUE(PumpUntil([] { return wxWindow::FindWindowByName(wxT("SlideShow")) != nullptr; }, "the slide show"));
+    frametest::Pump(40);
+    meter.End();
+    Report("starting a slide show", meter);
+    CloseOthers();
+
+    // The server holds its greeting until the event loop has turned 100 times meanwhile.
+    LoopbackSmtpServer server(LoopbackSmtpServer::Security::StartTls);
+    server.HoldGreeting(true);
+    NetworkSettings settings = GetNetworkSettings();
+    settings.caBundle = wxString::FromUTF8(LoopbackHttpsServer::CaFile());
+    SetNetworkSettings(settings);
+    wxConfigBase* config = wxConfigBase::Get();
+    config->Write(wxT("/EmailProviders/Loopback/SMTP"), wxT("127.0.0.1"));
+    config->Write(wxT("/EmailProviders/Loopback/port"), static_cast<long>(server.Port()));
+    config->Write(wxT("/EmailProviders/Loopback/login"), wxT("ann@example.com"));
+    config->Write(wxT("/EmailPreferences/EmailDefaultsSet"), true);
+    config->Write(wxT("/EmailPreferences/IsWebmail"), true);
+    config->Write(wxT("/EmailPreferences/WebmailProvider"), wxT("Loopback"));
+    ContentItemList one(nullptr);
+    one.AddUnique(shown->GetItem(0)->Clone(), true);
+    EmailPhotoWizard* wizard = EmailPhotoWizard::Open(Frame(), &one);
+    ASSERT_NE(wizard, nullptr);
+    frametest::Pump(5);
+    wizard->SetPage(EmailPhotoWizard::ComposePage);
+    ComoposeEmailPanel* compose = wizard->GetComposePanel();
+    compose->GetRecipientField()->SetValue(wxT("bob@example.org"));
+    const size_t before = boxes.boxes.size();
+    meter.Begin();
+    wxCommandEvent send(wxEVT_BUTTON, 10034);
+    send.SetEventObject(compose);
+    compose->GetEventHandler()->ProcessEvent(send);
+    ASSERT_TRUE(PumpUntil([&] { return server.WaitingSessions() == 1; }, "the send to reach the server"));
+    const int turns = meter.Turns();
+    ASSERT_TRUE(PumpUntil([&] { return meter.Turns() >= turns + 100; }, "the loop to turn while the server waits"));
+    server.HoldGreeting(false);
+    ASSERT_TRUE(PumpUntil([&] { return boxes.boxes.size() > before; }, "the send's result"));
+    meter.End();
+    Report("sending mail through a slow server", meter);
+    EXPECT_EQ(server.Messages().size(), 1u);
+    CloseOthers();
+
+    // For comparison, the send as it was made before it had a worker: on the GUI thread, through a server
+    // that answers a second after the client has come.
+    LoopbackSmtpServer slow(LoopbackSmtpServer::Security::StartTls);
+    slow.HoldGreeting(true);
+    std::thread answerLater([&] {
+        while (slow.WaitingSessions() == 0)
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        std::this_thread::sleep_for(std::chrono::seconds(1));
+        slow.HoldGreeting(false);
+    });
+    MailProvider provider;
+    provider.server = wxT("127.0.0.1");
+    provider.port = slow.Port();
+    provider.login = wxT("ann@example.com");
+    meter.Begin();
+    wxString error;
+    EXPECT_TRUE(SendWithSmtp(wxT("bob@example.org"), wxString(), {}, wxString(), provider, &error)) << error;
+    meter.End();
+    answerLater.join();
+    Report("the same send on the GUI thread", meter);
+}
