@@ -6,10 +6,10 @@
 #include <immintrin.h>
 
 #include <cmath>
-#include <cstring>
 #include <cstdlib>
 #include <vector>
 
+#include "engine/common/Load4Bytes.h"
 #include "engine/ip/Numeric.h"
 #include "engine/ip/filters/FilterPlanes.h"
 #include "engine/ip/filters/NoiseFilters.h"
@@ -109,12 +109,6 @@ std::vector<double> RangeFactors(double g, double hband) {
 #ifdef __clang__  // clang takes the target per function only
 #pragma clang attribute push(__attribute__((target("avx2"))), apply_to = function)
 #endif
-
-inline __m128i Load4Bytes(const uint8_t* p) {
-  int32_t v;
-  std::memcpy(&v, p, 4);
-  return _mm_cvtepu8_epi32(_mm_cvtsi32_si128(v));
-}
 
 // Four pixels x .. x + 3 of one plane's row, each lane's sums in the reference's order.
 inline __m128i Bilateral4(const uint8_t* p, int32_t stride, int32_t r, const double* K, const double* F) {
