@@ -1,12 +1,14 @@
 // Averages each pixel along every direction whose change, a median of 13 differences of the
 // intensity B + G + R, is within 5 of the flattest one. Five of the 13 are one difference m, so
 // the median is m held between the second lowest and second highest of the other eight: the fast
-// form takes it so, row by row on an intensity plane with a reflected border of two.
+// form takes it so, row by row on bands of rows with a reflected border of two.
 #include <immintrin.h>
 
 #include <algorithm>
 #include <climits>
 #include <cstdlib>
+#include <cstring>
+#include <memory>
 #include <new>
 #include <vector>
 
@@ -117,21 +119,62 @@ void SmoothDirectionalReference(IPContext& ctx) {
 
 namespace {
 
-// The intensity with two reflected rows and columns on every side (frames of at least 3 x 3).
-class BorderedIntensity {
+// Rows y0 - 2 .. y0 + kBandRows + 1 of the frame as it was before the band before wrote its rows:
+// the pixels with a reflected column on each side, and their intensities with two (rows and
+// columns outside the frame reflected). The next band takes its first two rows from the last two
+// of this one, as the frame below them is still unwritten.
+constexpr int32_t kBandRows = 32;
+
+class SourceBand {
  public:
-  BorderedIntensity(const uint8_t* rgb, int32_t w, int32_t h) : stride(w + 4), plane(static_cast<size_t>(stride) * (h + 4)) {
-    for (int32_t y = -2; y < h + 2; ++y) {
-      const uint8_t* src = rgb + 3 * static_cast<size_t>(Reflect(y, h)) * w;
-      int32_t* dst = Row(y);
-      for (int32_t x = 0; x < w; ++x) dst[x] = src[3 * x] + src[3 * x + 1] + src[3 * x + 2];
-      for (int32_t x : {-2, -1, w, w + 1}) dst[x] = dst[Reflect(x, w)];
+  SourceBand(int32_t w, int32_t h)
+      : intensityStride(w + 4), w_(w), h_(h), pixelStride_(3 * (static_cast<size_t>(w) + 2)),
+        pixels_(pixelStride_ * (kBandRows + 4)), intensity_(static_cast<size_t>(intensityStride) * (kBandRows + 4)) {}
+
+  // Fills the band from row y0 (a multiple of kBandRows; the one before it filled first).
+  void Fill(const uint8_t* rgb, int32_t y0) {
+    if (y0 > 0) {
+      std::memmove(pixels_.data(), Pixels(y0 - 2) - 3, 2 * pixelStride_);
+      std::memmove(intensity_.data(), Intensity(y0 - 2) - 2, 2 * intensityStride * sizeof(int32_t));
     }
+    y0_ = y0;
+    // Rows past h + 1 are never read.
+    const int32_t first = y0 > 0 ? y0 : -2, last = std::min(y0 + kBandRows + 1, h_ + 1);
+    // Rows of the frame first, then rows outside it, which copy the rows they reflect.
+    for (int pass = 0; pass < 2; ++pass)
+      for (int32_t y = first; y <= last; ++y) {
+        const bool inside = y >= 0 && y < h_;
+        if (inside != (pass == 0)) continue;
+        uint8_t* dst = Pixels(y);
+        if (inside) {
+          std::memcpy(dst, rgb + 3 * static_cast<size_t>(y) * w_, 3 * static_cast<size_t>(w_));
+          std::memcpy(dst - 3, dst + 3 * Reflect(-1, w_), 3);
+          std::memcpy(dst + 3 * w_, dst + 3 * Reflect(w_, w_), 3);
+          int32_t* v = Intensity(y);
+          for (int32_t x = 0; x < w_; ++x) v[x] = dst[3 * x] + dst[3 * x + 1] + dst[3 * x + 2];
+          for (int32_t x : {-2, -1, w_, w_ + 1}) v[x] = v[Reflect(x, w_)];
+        } else {
+          const int32_t from = Reflect(y, h_);
+          std::memcpy(dst - 3, Pixels(from) - 3, pixelStride_);
+          std::memcpy(Intensity(y) - 2, Intensity(from) - 2, intensityStride * sizeof(int32_t));
+        }
+      }
   }
-  const int32_t* Row(int32_t y) const { return plane.data() + static_cast<size_t>(y + 2) * stride + 2; }
-  int32_t* Row(int32_t y) { return plane.data() + static_cast<size_t>(y + 2) * stride + 2; }
-  int32_t stride;
-  std::vector<int32_t> plane;
+  // Row y of the band, y0 - 2 <= y <= y0 + kBandRows + 1 (a reflected one outside the frame);
+  // pixel -1 and w are the reflected columns.
+  const uint8_t* Pixels(int32_t y) const { return pixels_.data() + Slot(y) * pixelStride_ + 3; }
+  const int32_t* Intensity(int32_t y) const { return intensity_.data() + Slot(y) * intensityStride + 2; }
+  ptrdiff_t intensityStride;
+
+ private:
+  uint8_t* Pixels(int32_t y) { return pixels_.data() + Slot(y) * pixelStride_ + 3; }
+  int32_t* Intensity(int32_t y) { return intensity_.data() + Slot(y) * intensityStride + 2; }
+  size_t Slot(int32_t y) const { return static_cast<size_t>(y - (y0_ - 2)); }
+  int32_t w_, h_;
+  size_t pixelStride_;
+  int32_t y0_ = 0;
+  std::vector<uint8_t> pixels_;
+  std::vector<int32_t> intensity_;
 };
 
 #if defined(__x86_64__) || defined(__i386__)
@@ -209,27 +252,26 @@ constexpr uint32_t kReciprocals[11] = {0, 0, Reciprocal(2), 0, Reciprocal(4), 0,
 void SmoothDirectional(IPContext& ctx) {
   const int32_t w = ctx.Info->Width, h = ctx.Info->Height;
   if (w < 3 || h < 3 || !ctx.Rgb) return;
-  const size_t n = static_cast<size_t>(w) * h;
-  std::vector<uint8_t> copy;
   std::vector<int32_t> strengths;
+  std::unique_ptr<SourceBand> band;
   try {
-    copy.assign(ctx.Rgb, ctx.Rgb + 3 * n);
     strengths.resize(4 * static_cast<size_t>(w));
+    band = std::make_unique<SourceBand>(w, h);
   } catch (const std::bad_alloc&) {
     return;
   }
-  const BorderedIntensity intensity(copy.data(), w, h);
+  const SourceBand& source = *band;
   for (int32_t y = 0; y < h; ++y) {
+    if (y % kBandRows == 0) band->Fill(ctx.Rgb, y);
     int32_t* strength[4];
     for (int d = 0; d < 4; ++d) {
       strength[d] = strengths.data() + d * static_cast<size_t>(w);
-      DirectionStrengths(intensity.Row(y), intensity.stride, d, w, strength[d]);
+      DirectionStrengths(source.Intensity(y), source.intensityStride, d, w, strength[d]);
     }
-    const uint8_t* rows[3] = {&copy[3 * static_cast<size_t>(Reflect(y - 1, h)) * w], &copy[3 * static_cast<size_t>(y) * w],
-                              &copy[3 * static_cast<size_t>(Reflect(y + 1, h)) * w]};
+    const uint8_t* rows[3] = {source.Pixels(y - 1), source.Pixels(y), source.Pixels(y + 1)};
     uint8_t* out = ctx.Rgb + 3 * static_cast<size_t>(y) * w;
     for (int32_t x = 0; x < w; ++x) {
-      const int32_t left = 3 * Reflect(x - 1, w), mid = 3 * x, right = 3 * Reflect(x + 1, w);
+      const int32_t left = 3 * x - 3, mid = 3 * x, right = 3 * x + 3;
       // The two neighbours of each direction, as kNeighbours lists them.
       const uint8_t* pairs[4][2] = {{rows[0] + mid, rows[2] + mid}, {rows[1] + left, rows[1] + right},
                                     {rows[0] + left, rows[2] + right}, {rows[0] + right, rows[2] + left}};

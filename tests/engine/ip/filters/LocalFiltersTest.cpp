@@ -119,7 +119,8 @@ TEST(LocalFilters, DirectionalSmoothingMatchesItsReference) {
   // Noise, fine stripes (medians at the ends of the range) and smooth ramps, down to 3 x 3.
   const struct {
     int32_t w, h;
-  } sizes[] = {{3, 3}, {4, 3}, {3, 5}, {5, 5}, {7, 4}, {8, 6}, {17, 9}, {33, 5}, {64, 3}};
+  } sizes[] = {{3, 3}, {4, 3}, {3, 5}, {5, 5}, {7, 4}, {8, 6}, {17, 9}, {33, 5}, {64, 3},
+               {12, 32}, {9, 33}, {20, 34}, {5, 65}, {19, 97}};
   for (const auto& size : sizes)
     for (int pattern = 0; pattern < 3; ++pattern) {
       FilterImage fast(size.w, size.h), reference(size.w, size.h);
