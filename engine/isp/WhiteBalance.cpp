@@ -67,27 +67,6 @@ void SumPreservingPixels(uint8_t* p, size_t i, size_t n, const GainTables& t) {
 #if defined(__x86_64__) || defined(__i386__)
 #define SUM_AVX2 __attribute__((target("avx2"), always_inline)) inline
 
-// Byte j of channel c of 16 interleaved pixels is byte 3 j + c of the 48, in chunk k at 3 j + c - 16 k.
-struct ChannelMasks {
-  int8_t at[3][3][16];
-  constexpr ChannelMasks() : at() {
-    for (int c = 0; c < 3; ++c)
-      for (int k = 0; k < 3; ++k)
-        for (int j = 0; j < 16; ++j) {
-          const int i = 3 * j + c - 16 * k;
-          at[c][k][j] = static_cast<int8_t>(i >= 0 && i < 16 ? i : -1);
-        }
-  }
-};
-alignas(16) constexpr ChannelMasks kChannelMasks;
-
-SUM_AVX2 __m128i Channel16(const __m128i chunk[3], int c) {
-  __m128i v = _mm_setzero_si128();
-  for (int k = 0; k < 3; ++k)
-    v = _mm_or_si128(v, _mm_shuffle_epi8(chunk[k], _mm_load_si128(reinterpret_cast<const __m128i*>(kChannelMasks.at[c][k]))));
-  return v;
-}
-
 // table[v] * s / total for eight lanes, limited to 255 and 0 where the total is 0. The products
 // are below 2^18 and the totals below 2^10, so the float quotient truncates as the integer one
 // does wherever it is a byte: it is never within 1 / total of the next integer, and its error
@@ -109,10 +88,8 @@ __attribute__((target("avx2"))) size_t SumPreservingAvx2(uint8_t* p, size_t n, c
   size_t i = 0;
   for (; i + 16 <= n; i += 16) {
     uint8_t* q = p + 3 * i;
-    const __m128i chunk[3] = {_mm_loadu_si128(reinterpret_cast<const __m128i*>(q)),
-                              _mm_loadu_si128(reinterpret_cast<const __m128i*>(q + 16)),
-                              _mm_loadu_si128(reinterpret_cast<const __m128i*>(q + 32))};
-    const __m128i bytes[3] = {Channel16(chunk, 0), Channel16(chunk, 1), Channel16(chunk, 2)};
+    __m128i bytes[3];
+    LoadBgr16(q, bytes[0], bytes[1], bytes[2]);
     __m256i out[3][2];
     for (int half = 0; half < 2; ++half) {
       __m256i v[3], share[3];
