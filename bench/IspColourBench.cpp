@@ -22,6 +22,7 @@
 #include "engine/isp/IspImage.h"
 #include "engine/isp/IspSettings.h"
 #include "engine/isp/StageScript.h"
+#include "platform/profile/ProfileCache.h"
 
 #ifdef VYN_HAVE_OPENCV
 #include <opencv2/core.hpp>
@@ -121,7 +122,11 @@ void BM_Stage(benchmark::State& state, StageCase stage) {
     else
       rgb = scene;
   };
-  const auto ours = [&] { RunStage(ctx, stage.code, 0, 0); };
+  // One read of the settings files per call, as the image call reads them for all its stages.
+  const auto ours = [&] {
+    const qn::ProfileReadScope settingsRead;
+    RunStage(ctx, stage.code, 0, 0);
+  };
 #ifdef VYN_HAVE_OPENCV
   cv::setNumThreads(1);
   cv::Mat image(height, width, CV_8UC3, rgb.data()), plane(height, width, CV_8UC1, raw.data());
