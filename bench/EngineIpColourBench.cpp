@@ -1,7 +1,8 @@
 // Throughput of the first engine's raw corrections and colour steps in MP/s at two frame sizes,
 // with ratios beside OpenCV on the same frame (alternating runs): the white balance beside a
 // histogram and a table look-up, saturation beside an HLS round trip, the matrix beside
-// cv::transform, the raw filters beside a 3 x 3 median and Gaussian.
+// cv::transform, the raw filters beside a 3 x 3 median, the pair-weighted smoothing beside a 5 x 5
+// bilateral filter of the raw plane (12 neighbours each weighed by a difference, as its 12).
 #include <benchmark/benchmark.h>
 #include <unistd.h>
 
@@ -166,9 +167,9 @@ void BM_SmoothAllSitesBesideMedian3(benchmark::State& s) {
   RunBeside(s, "", SmoothAllSites, [](cv::Mat&, cv::Mat& raw, cv::Mat& out) { cv::medianBlur(raw, out, 3); });
 }
 
-void BM_PairWeightedSmoothBesideGaussian3(benchmark::State& s) {
+void BM_PairWeightedSmoothBesideBilateral5(benchmark::State& s) {
   RunBeside(s, "", PairWeightedSmoothRaw,
-            [](cv::Mat&, cv::Mat& raw, cv::Mat& out) { cv::GaussianBlur(raw, out, cv::Size(3, 3), 0); });
+            [](cv::Mat&, cv::Mat& raw, cv::Mat& out) { cv::bilateralFilter(raw, out, 5, 10, 1.4); });
 }
 
 void BM_MedianOnGreenImbalanceBesideMedian3(benchmark::State& s) {
@@ -180,7 +181,7 @@ BENCHMARK(BM_SaturationHslBesideHlsRoundTrip)->Arg(640)->Arg(2048)->UseRealTime(
 BENCHMARK(BM_SaturationHsvBesideHsvRoundTrip)->Arg(640)->Arg(2048)->UseRealTime();
 BENCHMARK(BM_MatrixBesideTransform)->Arg(640)->Arg(2048)->UseRealTime();
 BENCHMARK(BM_SmoothAllSitesBesideMedian3)->Arg(640)->Arg(2048)->UseRealTime();
-BENCHMARK(BM_PairWeightedSmoothBesideGaussian3)->Arg(640)->Arg(2048)->UseRealTime();
+BENCHMARK(BM_PairWeightedSmoothBesideBilateral5)->Arg(640)->Arg(2048)->UseRealTime();
 BENCHMARK(BM_MedianOnGreenImbalanceBesideMedian3)->Arg(640)->Arg(2048)->UseRealTime();
 #endif
 

@@ -3,14 +3,15 @@
 // medianBlur, fixed kernels beside GaussianBlur / blur, the range, ring, Wiener, selective and
 // sigma filters beside bilateralFilter over the same window, block non-local means beside
 // fastNlMeansDenoising, false colour beside a YCrCb round trip with a 5 x 5 box, the edge types
-// beside filter2D + medianBlur. The wavelet filter reports its peak memory, the pipeline its MP/s
-// with NR_Type 8, 31 and 45.
+// beside filter2D + medianBlur (type 5 beside its own square's Laplacian and a median). The
+// wavelet filter reports its working memory, the pipeline its MP/s with NR_Type 8, 31 and 45.
 #include <benchmark/benchmark.h>
 #include <unistd.h>
 
 #include <cstdlib>
 #include <fstream>
 #include <functional>
+#include <memory>
 #include <random>
 #include <string>
 #include <vector>
@@ -119,6 +120,31 @@ Anchor EdgeAnchor() {
   };
 }
 
+// Edge type 5's work: per channel the Laplacian over a square of side 2 r + 1 (cells x P minus
+// the square's sum, mirrored borders), scaled about 128, through the curve, a 3 x 3 median and
+// added back about 128. Its planes are kept from run to run.
+Anchor EdgeSquareAnchor(int radius, double edge) {
+  struct Planes {
+    cv::Mat curve = cv::Mat(1, 256, CV_8U);
+    cv::Mat sum, scaled, lap, map, median, wide;
+  };
+  const auto planes = std::make_shared<Planes>();
+  BuildEdgeCurve(1.5, false, planes->curve.ptr<uint8_t>());
+  return [radius, edge, planes](const cv::Mat& in, cv::Mat& out) {
+    Planes& p = *planes;
+    const int side = 2 * radius + 1, cells = side * side;
+    cv::boxFilter(in, p.sum, CV_32S, cv::Size(side, side), cv::Point(-1, -1), false, cv::BORDER_REFLECT_101);
+    in.convertTo(p.scaled, CV_32S, cells);
+    cv::subtract(p.scaled, p.sum, p.lap);
+    p.lap.convertTo(p.map, CV_8U, edge / ((20.0 * radius + 10) * side), 128);
+    cv::LUT(p.map, p.curve, p.map);
+    cv::medianBlur(p.map, p.median, 3);
+    cv::add(in, p.median, p.wide, cv::noArray(), CV_16S);
+    cv::subtract(p.wide, cv::Scalar::all(128), p.wide);
+    p.wide.convertTo(out, CV_8U);
+  };
+}
+
 struct Case {
   std::string name;
   std::function<void(IPContext&)> ours;
@@ -184,22 +210,23 @@ std::vector<Case> Cases() {
       {"WaveletFilterLuma", WaveletFilterLuma, Bilateral(9)},
       {"SuppressFalseColour", [](IPContext& c) { SuppressFalseColour(c); }, FalseColourAnchor()},
   };
-  for (int type : {1, 3, 5, 9, 12, 15, 16, 20, 21})
+  for (int type : {1, 3, 9, 12, 15, 16, 20, 21})
     cases.push_back({"EnhanceEdges_type" + std::to_string(type),
                      [type](IPContext& c) {
                        c.PH_EdgeEnhanceType = type;
                        EnhanceEdges(c);
                      },
                      EdgeAnchor()});
-  // Type 5's square at radii a 640 x 480 frame allows beyond the default of 2.
-  for (int radius : {8, 24})
-    cases.push_back({"EnhanceEdges_type5_r" + std::to_string(radius),
+  // Type 5's square at the default radius of 2 and at radii a 640 x 480 frame allows beyond it,
+  // each beside the same square.
+  for (int radius : {2, 8, 24})
+    cases.push_back({radius == 2 ? std::string("EnhanceEdges_type5") : "EnhanceEdges_type5_r" + std::to_string(radius),
                      [radius](IPContext& c) {
                        c.PH_EdgeEnhanceType = 5;
                        c.PH_SmoothRadius = radius;
                        EnhanceEdges(c);
                      },
-                     EdgeAnchor()});
+                     EdgeSquareAnchor(radius, 10)});
   return cases;
 }
 
@@ -217,9 +244,9 @@ const bool registered = [] {
 }();
 #endif
 
-// The wavelet filter alone, with the working memory it holds at its peak: the real planes X, S
-// and the sum (3 n doubles), the coefficients (4 n) and one band's squares and window sums (at
-// most 2 n), n being the frame rounded up to multiples of 16.
+// The wavelet filter alone, with the working memory it keeps between calls: the input then the
+// sum, the shifted plane (2 n doubles) and the coefficients (4 n), n being the frame rounded up
+// to multiples of 16; the shrink's window sums take a few rows of one band besides.
 void WaveletMemory(benchmark::State& state) {
   const int32_t w = int32_t(state.range(0)), h = int32_t(state.range(1));
   FilterFrameBench frame(w, h);
@@ -230,7 +257,7 @@ void WaveletMemory(benchmark::State& state) {
     WaveletFilterLuma(frame.ctx);
   }
   const double n = double((w + 15) / 16 * 16) * ((h + 15) / 16 * 16);
-  state.counters["work_MB"] = 9 * n * sizeof(double) / 1e6;
+  state.counters["work_MB"] = 6 * n * sizeof(double) / 1e6;
   state.counters["MPps"] = benchmark::Counter(double(w) * h * state.iterations() / 1e6, benchmark::Counter::kIsRate);
 }
 BENCHMARK(WaveletMemory)->Args({640, 480})->Args({2048, 1536})->Unit(benchmark::kMillisecond)->Iterations(2);

@@ -18,6 +18,7 @@
 #include "engine/isp/DemosaicStage.h"
 #include "engine/isp/IspSettings.h"
 #include "engine/isp/StageScript.h"
+#include "platform/profile/ProfileCache.h"
 
 #ifdef VYN_HAVE_OPENCV
 #include <opencv2/core.hpp>
@@ -89,7 +90,11 @@ void RunCode(benchmark::State& state, int code, const std::string& settings, boo
     state.PauseTiming();
     if (rawStage) raw = raw0; else rgb = rgb0;
     state.ResumeTiming();
-    RunStage(ctx, code, 80, 0);
+    {
+      // One read of the settings files per call, as the image call reads them for all its stages.
+      const qn::ProfileReadScope settingsRead;
+      RunStage(ctx, code, 80, 0);
+    }
     benchmark::DoNotOptimize(rgb.data());
     benchmark::DoNotOptimize(raw.data());
   }

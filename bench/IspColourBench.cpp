@@ -2,7 +2,9 @@
 // and, alternating in the same iterations, beside OpenCV doing the same kind of work on the same
 // image: a histogram and a table pass (cv::calcHist + cv::LUT) for the tone, levels, black-level
 // and white-balance stages, cv::transform for the matrices, cv::boxFilter for the chroma
-// smoothing. Then the shipped script and a colour script through the whole image call, with the
+// smoothing; the automatic finish (49) beside its six steps: three histogram and table passes
+// (white balance, black level, tone), two 5 x 5 bilateral filters (its two 3 x 3 range filters,
+// which weigh 16 neighbour terms a pixel) and a transform. Then the shipped script and a colour script through the whole image call, with the
 // parsed-INI cache cold (the files touched before every call) and warm.
 #include <benchmark/benchmark.h>
 #include <stdlib.h>
@@ -20,6 +22,7 @@
 #include "engine/isp/IspImage.h"
 #include "engine/isp/IspSettings.h"
 #include "engine/isp/StageScript.h"
+#include "platform/profile/ProfileCache.h"
 
 #ifdef VYN_HAVE_OPENCV
 #include <opencv2/core.hpp>
@@ -84,13 +87,14 @@ struct StageCase {
 };
 
 // Which OpenCV work stands beside a stage.
-enum class Anchor { HistogramAndTable, Transform, BoxFilter, RawHistogramAndTable };
+enum class Anchor { HistogramAndTable, Transform, BoxFilter, RawHistogramAndTable, AutoAdjustSteps };
 
 Anchor AnchorOf(int code, bool raw) {
   if (raw) return Anchor::RawHistogramAndTable;
   switch (code) {
     case 8: case 14: case 56: case 67: case 7: return Anchor::Transform;
     case 12: return Anchor::BoxFilter;
+    case 49: return Anchor::AutoAdjustSteps;
     default: return Anchor::HistogramAndTable;
   }
 }
@@ -118,11 +122,15 @@ void BM_Stage(benchmark::State& state, StageCase stage) {
     else
       rgb = scene;
   };
-  const auto ours = [&] { RunStage(ctx, stage.code, 0, 0); };
+  // One read of the settings files per call, as the image call reads them for all its stages.
+  const auto ours = [&] {
+    const qn::ProfileReadScope settingsRead;
+    RunStage(ctx, stage.code, 0, 0);
+  };
 #ifdef VYN_HAVE_OPENCV
   cv::setNumThreads(1);
   cv::Mat image(height, width, CV_8UC3, rgb.data()), plane(height, width, CV_8UC1, raw.data());
-  cv::Mat out, hist, lut(1, 256, CV_8U);
+  cv::Mat out, filtered, hist, lut(1, 256, CV_8U);
   for (int i = 0; i < 256; ++i) lut.at<uint8_t>(i) = static_cast<uint8_t>(255 - i);
   const cv::Matx33f matrix(1.2f, -0.1f, -0.1f, -0.1f, 1.2f, -0.1f, -0.1f, -0.1f, 1.2f);
   cv::Mat diff(height, width, CV_16SC2), sums;
@@ -146,6 +154,17 @@ void BM_Stage(benchmark::State& state, StageCase stage) {
         break;
       case Anchor::BoxFilter:
         cv::boxFilter(diff, sums, CV_32S, cv::Size(5, 5), cv::Point(-1, -1), false);
+        break;
+      case Anchor::AutoAdjustSteps:
+        for (int pass = 0; pass < 2; ++pass) {
+          cv::calcHist(&image, 1, channels, cv::Mat(), hist, 1, size, ranges);
+          cv::LUT(image, lut, out);
+        }
+        cv::bilateralFilter(out, filtered, 5, 10, 1.4);
+        cv::bilateralFilter(filtered, out, 5, 10, 1.4);
+        cv::transform(out, filtered, matrix);
+        cv::calcHist(&filtered, 1, channels, cv::Mat(), hist, 1, size, ranges);
+        cv::LUT(filtered, lut, out);
         break;
     }
     benchmark::DoNotOptimize(out.data);

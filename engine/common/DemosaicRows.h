@@ -80,7 +80,38 @@ __attribute__((target("ssse3"))) inline __m128i Gather(__m128i b, __m128i g, __m
   const __m128i mr = _mm_load_si128(reinterpret_cast<const __m128i*>(Mask<Vector, 2>()));
   return _mm_or_si128(_mm_or_si128(_mm_shuffle_epi8(b, mb), _mm_shuffle_epi8(g, mg)), _mm_shuffle_epi8(r, mr));
 }
+// pshufb masks that pick channel `channel` of 16 interleaved pixels out of input vector `inputVector`.
+constexpr std::array<uint8_t, 16> DeinterleaveMask(int inputVector, int channel) {
+  std::array<uint8_t, 16> mask{};
+  for (int t = 0; t < 16; ++t) {
+    const int j = 3 * t + channel - 16 * inputVector;
+    mask[t] = j >= 0 && j < 16 ? static_cast<uint8_t>(j) : 0x80;
+  }
+  return mask;
+}
+template <int Vector, int Channel>
+inline const uint8_t* PickMask() {
+  alignas(16) static constexpr std::array<uint8_t, 16> mask = DeinterleaveMask(Vector, Channel);
+  return mask.data();
+}
+template <int Channel>
+__attribute__((target("ssse3"))) inline __m128i Pick(__m128i v0, __m128i v1, __m128i v2) {
+  const __m128i m0 = _mm_load_si128(reinterpret_cast<const __m128i*>(PickMask<0, Channel>()));
+  const __m128i m1 = _mm_load_si128(reinterpret_cast<const __m128i*>(PickMask<1, Channel>()));
+  const __m128i m2 = _mm_load_si128(reinterpret_cast<const __m128i*>(PickMask<2, Channel>()));
+  return _mm_or_si128(_mm_or_si128(_mm_shuffle_epi8(v0, m0), _mm_shuffle_epi8(v1, m1)), _mm_shuffle_epi8(v2, m2));
+}
 }  // namespace demosaic_detail
+
+// Loads 16 interleaved pixels (48 bytes) as their B, G and R byte lanes, StoreBgr16's inverse.
+__attribute__((target("ssse3"))) inline void LoadBgr16(const uint8_t* in, __m128i& b, __m128i& g, __m128i& r) {
+  const __m128i v0 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(in));
+  const __m128i v1 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(in + 16));
+  const __m128i v2 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(in + 32));
+  b = demosaic_detail::Pick<0>(v0, v1, v2);
+  g = demosaic_detail::Pick<1>(v0, v1, v2);
+  r = demosaic_detail::Pick<2>(v0, v1, v2);
+}
 
 // Stores 16 pixels B, G, R (one byte lane per pixel in each vector) as 48 interleaved bytes.
 __attribute__((target("ssse3"))) inline void StoreBgr16(uint8_t* out, __m128i b, __m128i g, __m128i r) {

@@ -1,12 +1,16 @@
 #include "engine/isp/RangeFilters.h"
 
+#include <immintrin.h>
+
 #include <cstdlib>
 #include <string>
 #include <vector>
 
+#include "engine/common/DemosaicRows.h"
 #include "engine/isp/IspSettings.h"
 #include "engine/isp/IspStages.h"
 #include "engine/isp/NoiseFilterFrame.h"
+#include "platform/cpu/CpuLimit.h"
 
 namespace {
 
@@ -54,8 +58,160 @@ bool FitsInt32(const RangeKernel& k) {
   return bound <= (int64_t(0x7FFFFFFF) / 255);
 }
 
+// Weights that are bytes, a centre weight of 1..255 and sums below 2^24 let a row go 16 pixels at a
+// time in 16-bit weights and 32-bit sums: integer sums in any order are the reference's, and a
+// float quotient of such sums truncates to the integer one (it is never within 1 / total of the
+// next integer, far more than its rounding).
+bool FitsByteWeights(const RangeKernel& k) {
+  auto bytes = [](const std::vector<int64_t>& v) {
+    for (int64_t x : v)
+      if (x < 0 || x > 255) return false;
+    return true;
+  };
+  if (k.centreWeight < 1 || k.centreWeight > 255) return false;
+  if (!bytes(k.singleWeight) || !bytes(k.ring1Weight) || !bytes(k.ring2Weight)) return false;
+  // Only the first kRangeTableSize differences may weigh: the byte table lookup holds no more.
+  auto tail = [](const std::vector<int64_t>& v) {
+    for (size_t d = kRangeTableSize; d < v.size(); ++d)
+      if (v[d] != 0) return false;
+    return true;
+  };
+  if (!tail(k.singleWeight) || !tail(k.ring1Weight) || !tail(k.ring2Weight)) return false;
+  const int64_t total = 255 * (1 + int64_t(k.singles.size()) + 2 * int64_t(k.ring1.size() + k.ring2.size()));
+  return total <= 32767 && total * 255 < (int64_t(1) << 24);
+}
+
+#if defined(__x86_64__) || defined(__i386__)
+#define RANGE_AVX2 __attribute__((target("avx2"), always_inline)) inline
+
+// 32-bit sums of 16 pixels in the order of _mm256_unpack{lo,hi}_epi16 (pixels 0-3 and 8-11, then
+// 4-7 and 12-15), which _mm256_packus_epi32 undoes.
+struct Sums16 {
+  RANGE_AVX2 Sums16() : lo(_mm256_setzero_si256()), hi(_mm256_setzero_si256()) {}
+  __m256i lo, hi;
+  // w1 v1 + w2 v2 per pixel, each of the four a word 0..32767 (sums of two bytes included).
+  RANGE_AVX2 void Add(__m256i w1, __m256i v1, __m256i w2, __m256i v2) {
+    lo = _mm256_add_epi32(lo, _mm256_madd_epi16(_mm256_unpacklo_epi16(w1, w2), _mm256_unpacklo_epi16(v1, v2)));
+    hi = _mm256_add_epi32(hi, _mm256_madd_epi16(_mm256_unpackhi_epi16(w1, w2), _mm256_unpackhi_epi16(v1, v2)));
+  }
+};
+
+RANGE_AVX2 __m256i Words16(const uint8_t* p) {
+  return _mm256_cvtepu8_epi16(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p)));
+}
+
+// The weights of differences 0..510 (words): the table's byte below 16, 0 from there on.
+RANGE_AVX2 __m256i TableWeights(__m128i table, __m256i d) {
+  const __m256i index = _mm256_or_si256(d, _mm256_and_si256(_mm256_cmpgt_epi16(d, _mm256_set1_epi16(15)),
+                                                             _mm256_set1_epi16(0x80)));
+  const __m128i bytes = _mm_packus_epi16(_mm256_castsi256_si128(index), _mm256_extracti128_si256(index, 1));
+  return _mm256_cvtepu8_epi16(_mm_shuffle_epi8(table, bytes));
+}
+
+RANGE_AVX2 __m128i QuotientBytes(const Sums16& s, __m256i totalLo, __m256i totalHi) {
+  const __m256i lo = _mm256_cvttps_epi32(_mm256_div_ps(_mm256_cvtepi32_ps(s.lo), _mm256_cvtepi32_ps(totalLo)));
+  const __m256i hi = _mm256_cvttps_epi32(_mm256_div_ps(_mm256_cvtepi32_ps(s.hi), _mm256_cvtepi32_ps(totalHi)));
+  const __m256i words = _mm256_packus_epi32(lo, hi);
+  const __m256i bytes = _mm256_permute4x64_epi64(_mm256_packus_epi16(words, words), 0x08);
+  return _mm256_castsi256_si128(bytes);
+}
+
+#endif
+
+// The copy as three planes and the kernel's offsets and byte tables, for the AVX2 row form.
+class ByteKernelAvx2 {
+ public:
+  void Prepare(const RangeKernel& k, const FilterPlanes& planes, int w, int h) {
+    const size_t n = static_cast<size_t>(w) * h;
+    for (auto& p : plane_) p.resize(n);
+    const uint8_t* copy = planes.copy.data();
+    for (size_t i = 0; i < n; ++i) {
+      plane_[0][i] = copy[3 * i];
+      plane_[1][i] = copy[3 * i + 1];
+      plane_[2][i] = copy[3 * i + 2];
+    }
+    luma_ = planes.luma.data();
+    stride_ = w;
+    centreWeight_ = static_cast<int16_t>(k.centreWeight);
+    auto offsets = [&](const std::vector<Offset>& v) {
+      std::vector<ptrdiff_t> o;
+      for (const Offset& x : v) o.push_back(static_cast<ptrdiff_t>(x.dy) * w + x.dx);
+      return o;
+    };
+    singles_ = offsets(k.singles);
+    pairs_ = offsets(k.ring1);
+    pairTable_.assign(pairs_.size(), 0);
+    for (ptrdiff_t o : offsets(k.ring2)) {
+      pairs_.push_back(o);
+      pairTable_.push_back(1);
+    }
+    auto table = [](const std::vector<int64_t>& v, uint8_t t[16]) {
+      for (int d = 0; d < 16; ++d) t[d] = static_cast<uint8_t>(d < static_cast<int>(v.size()) ? v[d] : 0);
+    };
+    table(k.singleWeight, singleTable_);
+    table(k.ring1Weight, ringTables_[0]);
+    table(k.ring2Weight, ringTables_[1]);
+  }
+
+#if defined(__x86_64__) || defined(__i386__)
+  // Pixels from column c of row r while 16 fit before c1; returns the first column left.
+  __attribute__((target("avx2"))) int Row(int r, int c, int c1, uint8_t* out) const {
+    const __m128i singleTable = _mm_loadu_si128(reinterpret_cast<const __m128i*>(singleTable_));
+    const __m128i ringTables[2] = {_mm_loadu_si128(reinterpret_cast<const __m128i*>(ringTables_[0])),
+                                   _mm_loadu_si128(reinterpret_cast<const __m128i*>(ringTables_[1]))};
+    const __m256i zero = _mm256_setzero_si256();
+    for (; c + 16 <= c1; c += 16) {
+      const ptrdiff_t i = static_cast<ptrdiff_t>(r) * stride_ + c;
+      const __m128i yc8 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(luma_ + i));
+      const __m256i twice = _mm256_slli_epi16(_mm256_cvtepu8_epi16(yc8), 1);
+      const __m256i centreWeight = _mm256_set1_epi16(centreWeight_);
+      __m256i total = centreWeight;
+      Sums16 s[3];
+      for (int ch = 0; ch < 3; ++ch) s[ch].Add(centreWeight, Words16(&plane_[ch][i]), zero, zero);
+      // Singles two at a time (the last alone with a zero weight).
+      for (size_t t = 0; t < singles_.size(); t += 2) {
+        __m256i wt[2] = {zero, zero};
+        for (size_t u = 0; u < 2 && t + u < singles_.size(); ++u) {
+          const __m128i yn = _mm_loadu_si128(reinterpret_cast<const __m128i*>(luma_ + i + singles_[t + u]));
+          const __m128i d = _mm_or_si128(_mm_subs_epu8(yc8, yn), _mm_subs_epu8(yn, yc8));
+          const __m128i high = _mm_andnot_si128(_mm_cmpeq_epi8(_mm_subs_epu8(d, _mm_set1_epi8(15)), _mm_setzero_si128()),
+                                                _mm_set1_epi8(static_cast<char>(0x80)));
+          wt[u] = _mm256_cvtepu8_epi16(_mm_shuffle_epi8(singleTable, _mm_or_si128(d, high)));
+          total = _mm256_add_epi16(total, wt[u]);
+        }
+        const ptrdiff_t o0 = singles_[t], o1 = t + 1 < singles_.size() ? singles_[t + 1] : 0;
+        for (int ch = 0; ch < 3; ++ch)
+          s[ch].Add(wt[0], Words16(&plane_[ch][i + o0]), wt[1], Words16(&plane_[ch][i + o1]));
+      }
+      for (size_t t = 0; t < pairs_.size(); ++t) {
+        const ptrdiff_t o = pairs_[t];
+        const __m256i a = Words16(luma_ + i + o), z = Words16(luma_ + i - o);
+        const __m256i d = _mm256_abs_epi16(_mm256_sub_epi16(twice, _mm256_add_epi16(a, z)));
+        const __m256i wt = TableWeights(ringTables[pairTable_[t]], d);
+        total = _mm256_add_epi16(total, _mm256_add_epi16(wt, wt));
+        for (int ch = 0; ch < 3; ++ch)
+          s[ch].Add(wt, Words16(&plane_[ch][i + o]), wt, Words16(&plane_[ch][i - o]));
+      }
+      const __m256i totalLo = _mm256_unpacklo_epi16(total, zero), totalHi = _mm256_unpackhi_epi16(total, zero);
+      StoreBgr16(out + static_cast<size_t>(c) * 3, QuotientBytes(s[0], totalLo, totalHi),
+                 QuotientBytes(s[1], totalLo, totalHi), QuotientBytes(s[2], totalLo, totalHi));
+    }
+    return c;
+  }
+#endif
+
+ private:
+  std::vector<uint8_t> plane_[3];
+  const uint8_t* luma_ = nullptr;
+  ptrdiff_t stride_ = 0;
+  int16_t centreWeight_ = 1;
+  std::vector<ptrdiff_t> singles_, pairs_;
+  std::vector<int> pairTable_;  // 0: ring 1's table, 1: ring 2's
+  uint8_t singleTable_[16] = {}, ringTables_[2][16] = {};
+};
+
 template <typename Acc>
-void RunKernel(ISPContext& ctx, const RangeKernel& k, const FilterPlanes& planes) {
+void RunKernel(ISPContext& ctx, const RangeKernel& k, const FilterPlanes& planes, bool fast) {
   const int w = ctx.Width, h = ctx.Height, b = k.border;
   const ptrdiff_t stride = w;
   auto linear = [&](const std::vector<Offset>& offsets) {
@@ -84,9 +240,15 @@ void RunKernel(ISPContext& ctx, const RangeKernel& k, const FilterPlanes& planes
     }
   };
 
+  ByteKernelAvx2 avx2;
+  if (fast) avx2.Prepare(k, planes, w, h);
   for (int r = b; r < h - b; ++r) {
     uint8_t* out = ctx.Rgb + static_cast<size_t>(r) * w * 3;
-    for (int c = b; c < w - b; ++c) {
+    int c = b;
+#if defined(__x86_64__) || defined(__i386__)
+    if (fast) c = avx2.Row(r, c, w - b, out);
+#endif
+    for (; c < w - b; ++c) {
       const ptrdiff_t i = static_cast<ptrdiff_t>(r) * w + c;
       const int yc = Y[i];
       const uint8_t* centre = P + i * 3;
@@ -115,9 +277,9 @@ void Run(ISPContext& ctx, const RangeKernel& k, LumaForm luma, const LumaKeys& k
   FilterPlanes planes;
   PrepareFilterPlanes(ctx, luma, keys, planes);
   if (FitsInt32(k))
-    RunKernel<int32_t>(ctx, k, planes);
+    RunKernel<int32_t>(ctx, k, planes, HasAvx2() && FitsByteWeights(k));
   else
-    RunKernel<int64_t>(ctx, k, planes);
+    RunKernel<int64_t>(ctx, k, planes, false);
 }
 
 std::vector<Offset> WindowNeighbours(int window) {

@@ -1,6 +1,10 @@
 #include "engine/isp/WhiteBalance.h"
 
+#include <immintrin.h>
+
+#include "engine/common/DemosaicRows.h"
 #include "engine/isp/PixelOps.h"
+#include "platform/cpu/CpuLimit.h"
 
 void BuildClassTables(const LightClass* classes, int count, double rounding, ClassTables& tables) {
   tables.classes = count;
@@ -41,11 +45,11 @@ void BuildGainTables(const ChannelGains& gains, GainTables& tables) {
   FinalGainTable(gains.red, tables.red);
 }
 
-void ApplySumPreserving(ISPContext& ctx, const GainTables& t) {
-  if (ctx.Rgb == nullptr) return;
-  uint8_t* p = ctx.Rgb;
-  const size_t n = PixelCount(ctx);
-  for (size_t i = 0; i < n; ++i, p += 3) {
+namespace {
+
+// Pixels from i to n - 1: each channel its table's share of the pixel's sum.
+void SumPreservingPixels(uint8_t* p, size_t i, size_t n, const GainTables& t) {
+  for (p += 3 * i; i < n; ++i, p += 3) {
     const int b = t.blue[p[0]], g = t.green[p[1]], r = t.red[p[2]];
     const int total = b + g + r;
     if (total <= 0) {
@@ -58,6 +62,68 @@ void ApplySumPreserving(ISPContext& ctx, const GainTables& t) {
     p[1] = ClampByte64(g * s / total);
     p[2] = ClampByte64(r * s / total);
   }
+}
+
+#if defined(__x86_64__) || defined(__i386__)
+#define SUM_AVX2 __attribute__((target("avx2"), always_inline)) inline
+
+// table[v] * s / total for eight lanes, limited to 255 and 0 where the total is 0. The products
+// are below 2^18 and the totals below 2^10, so the float quotient truncates as the integer one
+// does wherever it is a byte: it is never within 1 / total of the next integer, and its error
+// there is below 2^-16.
+SUM_AVX2 __m256i Shares8(__m256i share, __m256i s, __m256 total, __m256i none) {
+  const __m256 q = _mm256_div_ps(_mm256_cvtepi32_ps(_mm256_mullo_epi32(share, s)), total);
+  const __m256i v = _mm256_cvttps_epi32(_mm256_min_ps(q, _mm256_set1_ps(255)));
+  return _mm256_andnot_si256(none, v);
+}
+
+// Sixteen pixels at a time while they fit; returns the first pixel left.
+__attribute__((target("avx2"))) size_t SumPreservingAvx2(uint8_t* p, size_t n, const GainTables& t) {
+  alignas(32) int32_t tables[3][256];
+  for (int v = 0; v < 256; ++v) {
+    tables[0][v] = t.blue[v];
+    tables[1][v] = t.green[v];
+    tables[2][v] = t.red[v];
+  }
+  size_t i = 0;
+  for (; i + 16 <= n; i += 16) {
+    uint8_t* q = p + 3 * i;
+    __m128i bytes[3];
+    LoadBgr16(q, bytes[0], bytes[1], bytes[2]);
+    __m256i out[3][2];
+    for (int half = 0; half < 2; ++half) {
+      __m256i v[3], share[3];
+      for (int c = 0; c < 3; ++c) {
+        v[c] = _mm256_cvtepu8_epi32(half ? _mm_unpackhi_epi64(bytes[c], bytes[c]) : bytes[c]);
+        share[c] = _mm256_i32gather_epi32(tables[c], v[c], 4);
+      }
+      const __m256i s = _mm256_add_epi32(_mm256_add_epi32(v[0], v[1]), v[2]);
+      const __m256i total = _mm256_add_epi32(_mm256_add_epi32(share[0], share[1]), share[2]);
+      const __m256i none = _mm256_cmpeq_epi32(total, _mm256_setzero_si256());
+      const __m256 totalF = _mm256_cvtepi32_ps(total);
+      for (int c = 0; c < 3; ++c) out[c][half] = Shares8(share[c], s, totalF, none);
+    }
+    __m128i result[3];
+    for (int c = 0; c < 3; ++c) {
+      const __m256i words = _mm256_permute4x64_epi64(_mm256_packus_epi32(out[c][0], out[c][1]), 0xD8);
+      result[c] = _mm_packus_epi16(_mm256_castsi256_si128(words), _mm256_extracti128_si256(words, 1));
+    }
+    StoreBgr16(q, result[0], result[1], result[2]);
+  }
+  return i;
+}
+#endif
+
+}  // namespace
+
+void ApplySumPreserving(ISPContext& ctx, const GainTables& t) {
+  if (ctx.Rgb == nullptr) return;
+  const size_t n = PixelCount(ctx);
+  size_t i = 0;
+#if defined(__x86_64__) || defined(__i386__)
+  if (HasAvx2()) i = SumPreservingAvx2(ctx.Rgb, n, t);
+#endif
+  SumPreservingPixels(ctx.Rgb, i, n, t);
 }
 
 void PaintGrayDiagnostics(ISPContext& ctx, const PaintRule& rule) {

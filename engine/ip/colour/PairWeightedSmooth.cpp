@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "engine/common/BayerSites.h"
+#include "engine/common/Load4Bytes.h"
 #include "engine/ip/NoiseFilterFrame.h"
 #include "engine/ip/Numeric.h"
 #include "engine/ip/colour/RawFilters.h"
@@ -90,22 +91,16 @@ void RowScalar(const uint8_t* row, const PairTaps& p, const double* t, const dou
 #pragma clang attribute push(__attribute__((target("avx2"))), apply_to = function)
 #endif
 
-inline __m128i Load4(const uint8_t* p) {
-  int32_t v;
-  std::memcpy(&v, p, 4);
-  return _mm_cvtepu8_epi32(_mm_cvtsi32_si128(v));
-}
-
 // Four pixels from an even x: the diagonal tables alternate with x, so they are offsets per lane.
 inline __m128i Row4(const uint8_t* q, const PairTaps& p, const double* t, __m128i diagonalBase) {
-  const __m128i c = Load4(q);
+  const __m128i c = Load4Bytes(q);
   const __m128i shift = _mm_sub_epi32(_mm_set1_epi32(511), _mm_add_epi32(c, c));
   __m256d num = _mm256_mul_pd(_mm256_set1_pd(4.0), _mm256_cvtepi32_pd(c));
   __m256d den = _mm256_set1_pd(4.0);
   const __m256d two = _mm256_set1_pd(2.0);
   const __m256d all = _mm256_castsi256_pd(_mm256_set1_epi64x(-1));
   for (int k = 0; k < 6; ++k) {
-    const __m128i ab = _mm_add_epi32(Load4(q + p.a[k]), Load4(q + p.b[k]));
+    const __m128i ab = _mm_add_epi32(Load4Bytes(q + p.a[k]), Load4Bytes(q + p.b[k]));
     const __m128i base = k >= 4 ? diagonalBase : _mm_set1_epi32((k & 1 ? kT1Twice : kT1) * kTable);
     const __m128i index = _mm_add_epi32(_mm_add_epi32(ab, shift), base);
     const __m256d w = _mm256_mask_i32gather_pd(_mm256_setzero_pd(), t, index, all, 8);

@@ -179,12 +179,22 @@ void ChannelMapType(IPContext& ctx, int type) {
     const int64_t side = 2 * int64_t(rho) + 1, cells = side * side;
     const double gain = ctx.PH_Edge / ((20.0 * rho + 10) * side);
     // The square's sum slides: a running sum down each column of reflected rows, then one along
-    // the row over those column sums at reflected columns.
-    std::vector<int64_t> columns(f.w);
+    // the row over those column sums, kept with the reflected columns on both sides.
+    std::vector<int64_t> padded(static_cast<size_t>(f.w) + 2 * rho);
+    int64_t* const columns = padded.data() + rho;
+    // The mapped value of every Laplacian a window can give, |lap| <= (cells - 1) 255, while the
+    // table stays small; larger squares map each pixel.
+    const int64_t maxLap = (cells - 1) * 255;
+    std::vector<uint8_t> mapped;
+    if (cells <= 289) {
+      mapped.resize(static_cast<size_t>(2 * maxLap + 1));
+      for (int64_t lap = -maxLap; lap <= maxLap; ++lap)
+        mapped[static_cast<size_t>(lap + maxLap)] = t[EdgeValue(gain, static_cast<double>(lap))];
+    }
     for (int c = 0; c < 3; ++c) {
       const uint8_t* plane = planes[c];
       const auto row = [&](int32_t y) { return plane + static_cast<size_t>(Reflect(y, f.h)) * f.w; };
-      std::fill(columns.begin(), columns.end(), 0);
+      std::fill(columns, columns + f.w, 0);
       for (int32_t dy = -rho; dy <= rho; ++dy) {
         const uint8_t* p = row(dy);
         for (int32_t x = 0; x < f.w; ++x) columns[x] += p[x];
@@ -194,12 +204,25 @@ void ChannelMapType(IPContext& ctx, int type) {
           const uint8_t *in = row(y + rho), *out = row(y - 1 - rho);
           for (int32_t x = 0; x < f.w; ++x) columns[x] += in[x] - out[x];
         }
+        for (int32_t d = 1; d <= rho; ++d) {
+          columns[-d] = columns[d];
+          columns[f.w - 1 + d] = columns[f.w - 1 - d];
+        }
         int64_t sum = 0;
-        for (int32_t dx = -rho; dx <= rho; ++dx) sum += columns[Reflect(dx, f.w)];
+        for (int32_t dx = -rho; dx <= rho; ++dx) sum += columns[dx];
         const uint8_t* centre = plane + static_cast<size_t>(y) * f.w;
         uint8_t* out = f.rgb + 3 * static_cast<size_t>(y) * f.w + c;
+        if (!mapped.empty()) {
+          const uint8_t* const m = mapped.data() + maxLap;
+          out[0] = m[cells * centre[0] - sum];
+          for (int32_t x = 1; x < f.w; ++x) {
+            sum += columns[x + rho] - columns[x - 1 - rho];
+            out[3 * static_cast<size_t>(x)] = m[cells * centre[x] - sum];
+          }
+          continue;
+        }
         for (int32_t x = 0; x < f.w; ++x) {
-          if (x > 0) sum += columns[Reflect(x + rho, f.w)] - columns[Reflect(x - 1 - rho, f.w)];
+          if (x > 0) sum += columns[x + rho] - columns[x - 1 - rho];
           const int64_t lap = cells * centre[x] - sum;  // (n - 1) P minus the others
           out[3 * static_cast<size_t>(x)] = t[EdgeValue(gain, static_cast<double>(lap))];
         }

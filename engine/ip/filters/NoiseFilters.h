@@ -89,3 +89,5 @@ void RingPairFilter5x5Gamma(IPContext& ctx);
 // Translation-averaged wavelet shrinkage of the luma.
 void WaveletFilterLuma(IPContext& ctx);
 void WaveletDenoise(int32_t w, int32_t h, int32_t levels, const uint8_t* in, uint8_t* out);
+// The same bytes by the plain column-at-a-time passes the fast form is held to.
+void WaveletDenoiseReference(int32_t w, int32_t h, int32_t levels, const uint8_t* in, uint8_t* out);

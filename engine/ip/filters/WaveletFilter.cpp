@@ -3,6 +3,7 @@
 // by the local Wiener factor o / (o + 100), o = max(0, mean square - 100); the four inverses are
 // moved back and averaged.
 #include <algorithm>
+#include <memory>
 #include <new>
 #include <vector>
 
@@ -82,27 +83,90 @@ void Synthesise(double* a, double* b, int m, double* out) {
   }
 }
 
+// Line buffers with room for the extensions: one for each column of a block, so that a column
+// pass reads and writes whole cache lines of the plane instead of one value per row.
+constexpr int kColumnBlock = 8;
+
 class Lines {
  public:
-  explicit Lines(int longest) : x_(longest + 2 * kSynthesisExtension + 2), y_(x_.size()), out_(2 * x_.size()) {}
-  double* X() { return x_.data() + kSynthesisExtension; }
-  double* Y() { return y_.data() + kSynthesisExtension; }
-  double* Out() { return out_.data(); }
+  explicit Lines(int longest)
+      : span_(static_cast<size_t>(longest) + 2 * kSynthesisExtension + 2),
+        x_(kColumnBlock * span_), y_(kColumnBlock * span_), out_(kColumnBlock * 2 * span_) {}
+  double* X(int j = 0) { return x_.data() + j * span_ + kSynthesisExtension; }
+  double* Y(int j = 0) { return y_.data() + j * span_ + kSynthesisExtension; }
+  double* Out(int j = 0) { return out_.data() + j * 2 * span_; }
 
  private:
+  size_t span_;
   std::vector<double> x_, y_, out_;
 };
 
-void Forward(double* p, int w, int h, int levels, Lines& lines) {
+// The first m columns' n values, each into its low and high halves, a block of columns at a time.
+void AnalyseColumns(double* p, int w, int n, int m, Lines& lines) {
+  for (int c0 = 0; c0 < m; c0 += kColumnBlock) {
+    const int cols = std::min(kColumnBlock, m - c0);
+    for (int r = 0; r < n; ++r) {
+      const double* row = p + static_cast<size_t>(r) * w + c0;
+      for (int j = 0; j < cols; ++j) lines.X(j)[r] = row[j];
+    }
+    for (int j = 0; j < cols; ++j) Analyse(lines.X(j), n, lines.Out(j), lines.Out(j) + n / 2);
+    for (int r = 0; r < 2 * (n / 2); ++r) {
+      double* row = p + static_cast<size_t>(r) * w + c0;
+      for (int j = 0; j < cols; ++j) row[j] = lines.Out(j)[r];
+    }
+  }
+}
+
+void AnalyseColumnsReference(double* p, int w, int n, int m, Lines& lines) {
+  double* x = lines.X();
+  double* out = lines.Out();
+  for (int c = 0; c < m; ++c) {
+    for (int r = 0; r < n; ++r) x[r] = p[static_cast<size_t>(r) * w + c];
+    Analyse(x, n, out, out + n / 2);
+    for (int r = 0; r < 2 * (n / 2); ++r) p[static_cast<size_t>(r) * w + c] = out[r];
+  }
+}
+
+// The first 2m columns' n low and n high values (rows 0.. and n..) into 2n, a block at a time.
+void SynthesiseColumns(double* p, int w, int n, int m, Lines& lines) {
+  for (int c0 = 0; c0 < 2 * m; c0 += kColumnBlock) {
+    const int cols = std::min(kColumnBlock, 2 * m - c0);
+    for (int r = 0; r < n; ++r) {
+      const double* low = p + static_cast<size_t>(r) * w + c0;
+      const double* high = p + static_cast<size_t>(r + n) * w + c0;
+      for (int j = 0; j < cols; ++j) {
+        lines.X(j)[r] = low[j];
+        lines.Y(j)[r] = high[j];
+      }
+    }
+    for (int j = 0; j < cols; ++j) Synthesise(lines.X(j), lines.Y(j), n, lines.Out(j));
+    for (int r = 0; r < 2 * n; ++r) {
+      double* row = p + static_cast<size_t>(r) * w + c0;
+      for (int j = 0; j < cols; ++j) row[j] = lines.Out(j)[r];
+    }
+  }
+}
+
+void SynthesiseColumnsReference(double* p, int w, int n, int m, Lines& lines) {
+  double* a = lines.X();
+  double* b = lines.Y();
+  double* out = lines.Out();
+  for (int c = 0; c < 2 * m; ++c) {
+    for (int r = 0; r < n; ++r) {
+      a[r] = p[static_cast<size_t>(r) * w + c];
+      b[r] = p[static_cast<size_t>(r + n) * w + c];
+    }
+    Synthesise(a, b, n, out);
+    for (int r = 0; r < 2 * n; ++r) p[static_cast<size_t>(r) * w + c] = out[r];
+  }
+}
+
+// The reference form passes the columns one at a time.
+void Forward(double* p, int w, int h, int levels, Lines& lines, bool reference) {
   int n = h, m = w;
   for (int level = 0; level < levels; ++level) {
+    (reference ? AnalyseColumnsReference : AnalyseColumns)(p, w, n, m, lines);
     double* x = lines.X();
-    double* out = lines.Out();
-    for (int c = 0; c < m; ++c) {
-      for (int r = 0; r < n; ++r) x[r] = p[static_cast<size_t>(r) * w + c];
-      Analyse(x, n, out, out + n / 2);
-      for (int r = 0; r < 2 * (n / 2); ++r) p[static_cast<size_t>(r) * w + c] = out[r];
-    }
     for (int r = 0; r < n; ++r) {
       double* row = p + static_cast<size_t>(r) * w;
       std::copy(row, row + m, x);
@@ -113,33 +177,26 @@ void Forward(double* p, int w, int h, int levels, Lines& lines) {
   }
 }
 
-void Inverse(double* p, int w, int h, int levels, Lines& lines) {
+void Inverse(double* p, int w, int h, int levels, Lines& lines, bool reference) {
   int n = h >> levels, m = w >> levels;
   for (int level = 0; level < levels; ++level) {
     double* a = lines.X();
     double* b = lines.Y();
-    double* out = lines.Out();
     for (int r = 0; r < 2 * n; ++r) {
       double* row = p + static_cast<size_t>(r) * w;
       std::copy(row, row + m, a);
       std::copy(row + m, row + 2 * m, b);
       Synthesise(a, b, m, row);
     }
-    for (int c = 0; c < 2 * m; ++c) {
-      for (int r = 0; r < n; ++r) {
-        a[r] = p[static_cast<size_t>(r) * w + c];
-        b[r] = p[static_cast<size_t>(r + n) * w + c];
-      }
-      Synthesise(a, b, n, out);
-      for (int r = 0; r < 2 * n; ++r) p[static_cast<size_t>(r) * w + c] = out[r];
-    }
+    (reference ? SynthesiseColumnsReference : SynthesiseColumns)(p, w, n, m, lines);
     n *= 2;
     m *= 2;
   }
 }
 
-// The local Wiener factor on every detail coefficient of the interleaved array (C x R).
-void Shrink(double* K, int C, int R, int levels) {
+// The local Wiener factor on every detail coefficient of the interleaved array (C x R), the band's
+// squares and row sums held whole, columns summed one at a time.
+void ShrinkReference(double* K, int C, int R, int levels) {
   static constexpr int kCaps[4] = {1, 3, 5, 7};
   int a = R >> (levels + 1), b = C >> (levels + 1);
   std::vector<double> squares, rowSums;
@@ -181,6 +238,53 @@ void Shrink(double* K, int C, int R, int levels) {
   }
 }
 
+// The local Wiener factor on every detail coefficient of the interleaved array (C x R). The
+// window sums of squares along each row are kept for the rows a window down the columns can
+// reach (at most 2 cap + 1), each formed before the rows it reads are scaled.
+void Shrink(double* K, int C, int R, int levels) {
+  static constexpr int kCaps[4] = {1, 3, 5, 7};
+  int a = R >> (levels + 1), b = C >> (levels + 1);
+  std::vector<double> rowSums, columnSums;
+  for (int i = 0; i < levels; ++i) {
+    a *= 2;
+    b *= 2;
+    const int cap = kCaps[i];
+    const int ring = 2 * cap + 1;
+    rowSums.resize(static_cast<size_t>(ring) * b);
+    columnSums.resize(static_cast<size_t>(b));
+    const int bands[3][2] = {{0, 1}, {1, 0}, {1, 1}};
+    for (const auto& band : bands) {
+      const int r0 = band[0] * a, c0 = band[1] * b;
+      int ready = 0;  // rows whose sums are in the ring
+      for (int j = 0; j < a; ++j) {
+        const int e = std::min(std::min(j, a - 1 - j), cap);
+        for (; ready <= std::min(j + cap, a - 1); ++ready) {
+          const double* band_row = K + static_cast<size_t>(r0 + ready) * C + c0;
+          double* sums = &rowSums[static_cast<size_t>(ready % ring) * b];
+          for (int k = 0; k < b; ++k) {
+            const int l = std::min(std::min(k, b - 1 - k), cap);
+            double s = 0;
+            for (int q = k - l; q <= k + l; ++q) s += band_row[q] * band_row[q];
+            sums[k] = s;
+          }
+        }
+        std::fill(columnSums.begin(), columnSums.end(), 0.0);
+        for (int q = j - e; q <= j + e; ++q) {
+          const double* sums = &rowSums[static_cast<size_t>(q % ring) * b];
+          for (int k = 0; k < b; ++k) columnSums[k] += sums[k];
+        }
+        double* coefficients = K + static_cast<size_t>(r0 + j) * C + c0;
+        for (int k = 0; k < b; ++k) {
+          const int l = std::min(std::min(k, b - 1 - k), cap);
+          const double v = columnSums[k] / ((2 * e + 1) * (2 * l + 1));
+          const double o = v > 100 ? v - 100 : 0;
+          coefficients[k] = coefficients[k] * o / (o + 100);
+        }
+      }
+    }
+  }
+}
+
 // Half-sample reflection for any distance outside 0..n-1.
 inline int Mirror(int c, int n) {
   const int period = 2 * n;
@@ -189,9 +293,42 @@ inline int Mirror(int c, int n) {
   return c < n ? c : period - 1 - c;
 }
 
-}  // namespace
+// The planes of one call, kept by each thread for its next call: every value is written before
+// it is read, so nothing is cleared, and a frame no larger than the last needs no new pages.
+class WaveletWork {
+ public:
+  // False when the memory cannot be had.
+  bool Reserve(size_t n) {
+    if (n > capacity_) {
+      coefficients_.reset();
+      plane_.reset();
+      sum_.reset();
+      capacity_ = 0;
+      try {
+        coefficients_.reset(new double[4 * n]);
+        plane_.reset(new double[n]);
+        sum_.reset(new double[n]);
+      } catch (const std::bad_alloc&) {
+        coefficients_.reset();
+        plane_.reset();
+        sum_.reset();
+        return false;
+      }
+      capacity_ = n;
+    }
+    return true;
+  }
+  double* Coefficients() { return coefficients_.get(); }  // 4 n
+  double* Plane() { return plane_.get(); }
+  double* Sum() { return sum_.get(); }  // the extended input, then the sum of the inverses
 
-void WaveletDenoise(int32_t w, int32_t h, int32_t levels, const uint8_t* in, uint8_t* out) {
+ private:
+  size_t capacity_ = 0;
+  std::unique_ptr<double[]> coefficients_, plane_, sum_;
+};
+
+// The reference form differs only in its column passes and its shrink.
+void Denoise(int32_t w, int32_t h, int32_t levels, const uint8_t* in, uint8_t* out, bool reference) {
   if (w <= 0 || h <= 0 || !in || !out) return;
   levels = std::max(1, std::min(levels, 4));
   // The inverse rebuilds sizes that halve evenly: other frames are filtered on a mirrored
@@ -199,16 +336,15 @@ void WaveletDenoise(int32_t w, int32_t h, int32_t levels, const uint8_t* in, uin
   const int unit = 1 << levels;
   const int W = (w + unit - 1) / unit * unit, H = (h + unit - 1) / unit * unit;
   const size_t n = static_cast<size_t>(W) * H;
-  std::vector<double> X, K, S, acc;
-  try {
-    X.resize(n);
-    K.assign(4 * n, 0.0);
-    S.resize(n);
-    acc.assign(n, 0.0);
-  } catch (const std::bad_alloc&) {
+  thread_local WaveletWork work;
+  if (!work.Reserve(n)) {
     for (size_t i = 0; i < static_cast<size_t>(w) * h; ++i) out[i] = in[i];
     return;
   }
+  double* const X = work.Sum();
+  double* const K = work.Coefficients();
+  double* const S = work.Plane();
+  double* const acc = work.Sum();
   for (int y = 0; y < H; ++y)
     for (int x = 0; x < W; ++x)
       X[static_cast<size_t>(y) * W + x] = in[static_cast<size_t>(Mirror(y, h)) * w + Mirror(x, w)];
@@ -224,28 +360,41 @@ void WaveletDenoise(int32_t w, int32_t h, int32_t levels, const uint8_t* in, uin
         S[static_cast<size_t>(y) * W + x] = X[static_cast<size_t>(std::max(sy, 0)) * W + std::max(sx, 0)];
       }
     }
-    Forward(S.data(), W, H, levels, lines);
+    Forward(S, W, H, levels, lines, reference);
     for (int y = 0; y < H; ++y)
       for (int x = 0; x < W; ++x)
         K[static_cast<size_t>(2 * y + dy) * 2 * W + 2 * x + dx] = S[static_cast<size_t>(y) * W + x];
   }
-  Shrink(K.data(), 2 * W, 2 * H, levels);
+  (reference ? ShrinkReference : Shrink)(K, 2 * W, 2 * H, levels);
   for (const auto& s : shifts) {
     const int dx = s[0], dy = s[1];
     for (int y = 0; y < H; ++y)
       for (int x = 0; x < W; ++x)
         S[static_cast<size_t>(y) * W + x] = K[static_cast<size_t>(2 * y + dy) * 2 * W + 2 * x + dx];
-    Inverse(S.data(), W, H, levels, lines);
+    Inverse(S, W, H, levels, lines, reference);
+    // The first inverse starts the sum from zero as the others add to it (the input is no
+    // longer needed).
+    const bool first = dx == 0 && dy == 0;
     for (int y = 0; y < H; ++y) {
       const int sy = dy ? (y >= 1 ? y - 1 : std::min(1, H - 1)) : y;
       for (int x = 0; x < W; ++x) {
         const int sx = dx ? (x >= 1 ? x - 1 : std::min(1, W - 1)) : x;
-        acc[static_cast<size_t>(y) * W + x] += 0.25 * S[static_cast<size_t>(sy) * W + sx];
+        double& a = acc[static_cast<size_t>(y) * W + x];
+        a = (first ? 0.0 : a) + 0.25 * S[static_cast<size_t>(sy) * W + sx];
       }
     }
   }
   for (int y = 0; y < h; ++y)
     for (int x = 0; x < w; ++x) out[static_cast<size_t>(y) * w + x] = ClampToByte(acc[static_cast<size_t>(y) * W + x]);
+}
+}  // namespace
+
+void WaveletDenoise(int32_t w, int32_t h, int32_t levels, const uint8_t* in, uint8_t* out) {
+  Denoise(w, h, levels, in, out, false);
+}
+
+void WaveletDenoiseReference(int32_t w, int32_t h, int32_t levels, const uint8_t* in, uint8_t* out) {
+  Denoise(w, h, levels, in, out, true);
 }
 
 void WaveletFilterLuma(IPContext& ctx) {

@@ -1,15 +1,16 @@
 // Weighted means with Gaussian or binomial kernels; SmoothBilateral adds a range weight that
 // rises toward twice the spatial weight just below 1.8 x the maximum difference and then drops.
 // Means are formed as the centre plus the weighted mean difference, so a flat window keeps its
-// value exactly whatever the rounding of the weights. The fast bilateral looks the range factor up
-// by |difference| instead of testing the bands, in the reference's order of sums.
+// value exactly whatever the rounding of the weights. The fast bilateral sums eight pixels in
+// float and keeps each byte the float sums settle under their error bound; the rest go by the
+// double form, which looks the range factor up by |difference| in the reference's order of sums.
 #include <immintrin.h>
 
 #include <cmath>
-#include <cstring>
 #include <cstdlib>
 #include <vector>
 
+#include "engine/common/Load4Bytes.h"
 #include "engine/ip/Numeric.h"
 #include "engine/ip/filters/FilterPlanes.h"
 #include "engine/ip/filters/NoiseFilters.h"
@@ -110,12 +111,6 @@ std::vector<double> RangeFactors(double g, double hband) {
 #pragma clang attribute push(__attribute__((target("avx2"))), apply_to = function)
 #endif
 
-inline __m128i Load4Bytes(const uint8_t* p) {
-  int32_t v;
-  std::memcpy(&v, p, 4);
-  return _mm_cvtepu8_epi32(_mm_cvtsi32_si128(v));
-}
-
 // Four pixels x .. x + 3 of one plane's row, each lane's sums in the reference's order.
 inline __m128i Bilateral4(const uint8_t* p, int32_t stride, int32_t r, const double* K, const double* F) {
   const int32_t n = 2 * r + 1;
@@ -137,9 +132,81 @@ inline __m128i Bilateral4(const uint8_t* p, int32_t stride, int32_t r, const dou
   return _mm256_cvttpd_epi32(_mm256_min_pd(_mm256_max_pd(v, _mm256_setzero_pd()), _mm256_set1_pd(255)));
 }
 
-// Pixels from x while four fit before x1; returns the first pixel left.
+// The float kernel, the range factor's bands (differences below `oneEnd` weigh 1, those below
+// `rampEnd` 1 + (|d| - g) slope, the rest 0) and the bound of the float sums; usable where every
+// kernel weight is 0 or a normal float with room to spare (then no product or sum leaves the
+// range the bound holds in).
+struct FloatBilateral {
+  bool usable = false;
+  std::vector<float> K;
+  int32_t oneEnd = 0, rampEnd = 0;
+  float g = 0, slope = 0, slack = 0;
+};
+
+// The float sums of eight pixels x .. x + 7 of one plane's row, and the lanes whose byte they
+// settle: each float sum is within `slack` of the reference's double one (weights >= 0, so the
+// error is relative to the sum of |w d|, at most 255 times the weight sum), and a lane is settled
+// when the bytes at both ends of that interval agree, or when every difference is 0 (both then
+// give the centre exactly).
+inline __m256i BilateralFloat8(const uint8_t* p, int32_t stride, int32_t r, const FloatBilateral& fast,
+                               __m256i& settled) {
+  const float* K = fast.K.data();
+  const float slack = fast.slack;
+  // The range factor by the differences' integer bands; the ramp's value in float.
+  const __m256i oneBelow = _mm256_set1_epi32(fast.oneEnd), rampBelow = _mm256_set1_epi32(fast.rampEnd);
+  const __m256 g = _mm256_set1_ps(fast.g), slope = _mm256_set1_ps(fast.slope), one = _mm256_set1_ps(1);
+  const int32_t n = 2 * r + 1;
+  const __m256i centre = _mm256_cvtepu8_epi32(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(p)));
+  __m256 ws = _mm256_setzero_ps(), vs = _mm256_setzero_ps();
+  __m256i any = _mm256_setzero_si256();
+  for (int32_t i = -r; i <= r; ++i) {
+    const uint8_t* row = p + static_cast<ptrdiff_t>(i) * stride;
+    const float* k = K + static_cast<size_t>(i + r) * n + r;
+    for (int32_t j = -r; j <= r; ++j) {
+      const __m256i nb = _mm256_cvtepu8_epi32(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(row + j)));
+      const __m256i d = _mm256_sub_epi32(centre, nb);
+      any = _mm256_or_si256(any, d);
+      const __m256i a = _mm256_abs_epi32(d);
+      const __m256 ramp = _mm256_add_ps(_mm256_mul_ps(_mm256_sub_ps(_mm256_cvtepi32_ps(a), g), slope), one);
+      const __m256 inOne = _mm256_castsi256_ps(_mm256_cmpgt_epi32(oneBelow, a));
+      const __m256 inRamp = _mm256_castsi256_ps(_mm256_cmpgt_epi32(rampBelow, a));
+      const __m256 factor = _mm256_and_ps(_mm256_blendv_ps(ramp, one, inOne), inRamp);
+      const __m256 w = _mm256_mul_ps(factor, _mm256_set1_ps(k[j]));
+      ws = _mm256_add_ps(ws, w);
+      vs = _mm256_add_ps(vs, _mm256_mul_ps(w, _mm256_cvtepi32_ps(d)));
+    }
+  }
+  const __m256 v = _mm256_sub_ps(_mm256_cvtepi32_ps(centre), _mm256_div_ps(vs, ws));
+  const __m256 zero = _mm256_setzero_ps(), top = _mm256_set1_ps(255);
+  const __m256 lo = _mm256_min_ps(_mm256_max_ps(_mm256_sub_ps(v, _mm256_set1_ps(slack)), zero), top);
+  const __m256 hi = _mm256_min_ps(_mm256_max_ps(_mm256_add_ps(v, _mm256_set1_ps(slack)), zero), top);
+  const __m256i byte = _mm256_cvttps_epi32(lo);
+  const __m256i flat = _mm256_cmpeq_epi32(any, _mm256_setzero_si256());
+  settled = _mm256_or_si256(_mm256_cmpeq_epi32(byte, _mm256_cvttps_epi32(hi)), flat);
+  return _mm256_blendv_epi8(byte, centre, flat);
+}
+
+// Pixels from x while eight (or, by the double form, four) fit before x1; returns the first
+// pixel left. Eight the float sums do not settle go by the double form.
 int32_t BilateralRowAvx2(const uint8_t* const planes[3], size_t rowStart, int32_t stride, int32_t r, int32_t x,
-                         int32_t x1, const double* K, const double* F, uint8_t* rgb) {
+                         int32_t x1, const double* K, const double* F, const FloatBilateral& fast, uint8_t* rgb) {
+  if (fast.usable) {
+    for (; x + 8 <= x1; x += 8) {
+      const size_t c = rowStart + static_cast<size_t>(x);
+      alignas(32) int32_t v[3][8];
+      for (int ch = 0; ch < 3; ++ch) {
+        __m256i settled;
+        const __m256i bytes = BilateralFloat8(planes[ch] + c, stride, r, fast, settled);
+        _mm256_store_si256(reinterpret_cast<__m256i*>(v[ch]), bytes);
+        if (_mm256_movemask_epi8(settled) != -1) {
+          _mm_store_si128(reinterpret_cast<__m128i*>(v[ch]), Bilateral4(planes[ch] + c, stride, r, K, F));
+          _mm_store_si128(reinterpret_cast<__m128i*>(v[ch] + 4), Bilateral4(planes[ch] + c + 4, stride, r, K, F));
+        }
+      }
+      for (int k = 0; k < 8; ++k)
+        for (int ch = 0; ch < 3; ++ch) rgb[3 * (c + k) + ch] = static_cast<uint8_t>(v[ch][k]);
+    }
+  }
   for (; x + 4 <= x1; x += 4) {
     const size_t c = rowStart + static_cast<size_t>(x);
     alignas(16) int32_t v[3][4];
@@ -155,6 +222,23 @@ int32_t BilateralRowAvx2(const uint8_t* const planes[3], size_t rowStart, int32_
 #pragma clang attribute pop
 #endif
 #pragma GCC pop_options
+
+FloatBilateral FloatForm(const std::vector<double>& K, double g, double hband) {
+  FloatBilateral fast;
+  for (double k : K)
+    if (k != 0 && !(k >= 1e-30)) return fast;
+  fast.K.assign(K.begin(), K.end());
+  // The bands by the reference's own tests of each whole difference.
+  while (fast.oneEnd < 256 && fast.oneEnd < g) ++fast.oneEnd;
+  while (fast.rampEnd < 256 && fast.rampEnd < hband) ++fast.rampEnd;
+  fast.g = static_cast<float>(g);
+  fast.slope = static_cast<float>(1 / (hband - g));
+  // A weight within 8 roundings of its double, 255 (2 N + 17) float roundings in all over N taps,
+  // doubled; the double sums' own error is far less.
+  fast.slack = static_cast<float>(2 * 255.0 * (2.0 * K.size() + 20) * 0x1p-24);
+  fast.usable = true;
+  return fast;
+}
 #endif
 
 }  // namespace
@@ -168,11 +252,15 @@ void SmoothBilateral(IPContext& ctx) {
   const std::vector<double> F = RangeFactors(g, hband);
   const int32_t n = 2 * r + 1;
   const uint8_t* const planes[3] = {f.blue, f.green, f.red};
+#if defined(__x86_64__) || defined(__i386__)
+  const bool avx2 = HasAvx2();
+  const FloatBilateral fast = avx2 ? FloatForm(K, g, hband) : FloatBilateral{};
+#endif
   for (int32_t y = r; y < f.h - r; ++y) {
     const size_t rowStart = static_cast<size_t>(y) * f.w;
     int32_t x = r;
 #if defined(__x86_64__) || defined(__i386__)
-    if (HasAvx2()) x = BilateralRowAvx2(planes, rowStart, f.w, r, x, f.w - r, K.data(), F.data(), f.rgb);
+    if (avx2) x = BilateralRowAvx2(planes, rowStart, f.w, r, x, f.w - r, K.data(), F.data(), fast, f.rgb);
 #endif
     for (; x < f.w - r; ++x) {
       const size_t c = rowStart + static_cast<size_t>(x);

@@ -306,22 +306,35 @@ TEST(RawFilters, WorkedWindows) {
 }
 
 TEST(RawFilters, PairWeightedSmoothMatchesItsReference) {
-  // Noise, and bars of 0 and 255 for the curvatures at the ends of the tables.
+  // Noise, bars of 0 and 255 for the curvatures at the ends of the tables, and gentle slopes with
+  // a little noise, whose weighted means often fall on or next to whole numbers (where the float
+  // sums leave the byte to the double ones).
   const auto bars = [](int32_t w, int32_t h) {
     std::vector<uint8_t> f(size_t(w) * h);
     for (size_t i = 0; i < f.size(); ++i) f[i] = ((i / 3) % 2) ? 255 : 0;
     return f;
   };
+  const auto slopes = [](int32_t w, int32_t h) {
+    std::vector<uint8_t> f(size_t(w) * h);
+    uint32_t s = 777;
+    for (int32_t y = 0; y < h; ++y)
+      for (int32_t x = 0; x < w; ++x) {
+        s = s * 1103515245u + 12345u;
+        f[size_t(y) * w + x] = uint8_t(60 + x / 7 + y + ((s >> 28) == 0 ? int(s >> 24 & 3) : 0));
+      }
+    return f;
+  };
   struct Size {
     int32_t w, h;
   };
-  const Size sizes[] = {{1, 1}, {1, 3}, {3, 1}, {2, 2}, {3, 3}, {5, 4}, {4, 5}, {7, 3}, {8, 2}, {9, 9}, {15, 6}, {17, 7}, {33, 5}, {64, 4}};
+  const Size sizes[] = {{1, 1}, {1, 3}, {3, 1},  {2, 2},  {3, 3},  {5, 4},  {4, 5},   {7, 3},
+                       {8, 2}, {9, 9}, {15, 6}, {17, 7}, {33, 5}, {64, 4}, {200, 24}};
   const double sigmas[] = {3.0, 0.7, 40.0, 0.0};
   for (const Size& size : sizes)
     for (int32_t phase : {0, 1, 2, 3, 9}) {
       IpStepContext s(size.w, size.h, Flat(size.w, size.h, 0), "", phase);
       for (double sigma : sigmas)
-        for (const auto& frame : {Noise(size.w, size.h), bars(size.w, size.h)}) {
+        for (const auto& frame : {Noise(size.w, size.h), bars(size.w, size.h), slopes(size.w, size.h)}) {
           s.ctx.PH_SmoothSigma = sigma;
           s.raw = frame;
           s.ctx.Raw = s.raw.data();

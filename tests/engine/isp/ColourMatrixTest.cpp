@@ -3,6 +3,7 @@
 #include <cmath>
 #include <random>
 
+#include "tests/engine/CpuLevels.h"
 #include "tests/engine/isp/ColourStageFixture.h"
 
 #ifdef VYN_HAVE_OPENCV
@@ -85,48 +86,52 @@ TEST_F(ColourMatrixTest, MatricesEqualOpenCvTransformInDouble) {
       {67, "C0_A=1.35\n", matrix.substr(10)},
   };
   const RgbImage input = isptest::Noise(97, 31, 5);
-  for (const Case& c : cases) {
-    UseSettings(c.stage, c.common);
-    // The same matrix in OpenCV's terms: rows and columns red, green, blue.
-    const double s = 1.35, f = (1 - s) / 2;
-    cv::Matx33d sat(s, f, f, f, s, f, f, f, s);
-    cv::Matx33d col = cv::Matx33d::eye();
-    if (c.code != 8) col = cv::Matx33d(1.52, -0.31, -0.21, -0.18, 1.41, -0.23, 0.05, -0.62, 1.57);
-    const cv::Matx33d p = sat * col;
-    cv::Mat bgr(input.height, input.width, CV_8UC3, const_cast<uint8_t*>(input.bytes.data()));
-    cv::Mat rgb, rgbD, outD;
-    cv::cvtColor(bgr, rgb, cv::COLOR_BGR2RGB);
-    rgb.convertTo(rgbD, CV_64FC3);
-    RgbImage img = input;
-    Run(c.code, img);
-    if (c.code == 8) {
-      // Stage 8 sums its own channel first, so each output row gets the channels in its order:
-      // row red: c r + f g + f b; row green: c g + f r + f b; row blue: c b + f r + f g.
-      const int order[3][3] = {{0, 1, 2}, {1, 0, 2}, {2, 0, 1}};
-      for (int out = 0; out < 3; ++out) {
-        std::vector<int> from(order[out], order[out] + 3);
-        cv::Mat permuted;
-        cv::Mat channels[3];
-        cv::split(rgbD, channels);
-        cv::Mat ordered[3] = {channels[from[0]], channels[from[1]], channels[from[2]]};
-        cv::merge(ordered, 3, permuted);
-        cv::Mat one;
-        cv::transform(permuted, one, cv::Mat(sat));  // its first row: c, f, f
-        for (int r = 0; r < input.height; ++r)
-          for (int x = 0; x < input.width; ++x) {
-            ASSERT_TRUE(SameByte(one.at<cv::Vec3d>(r, x)[0], img.Px(r, x)[2 - out]))
-                << "stage 8 channel " << out << " at " << r << "," << x;
-          }
+  // Every form this processor runs; rows of 97 leave a tail after the blocks of 16.
+  for (CpuLevel level : CpuLevelsThisProcessorRuns())
+    for (const Case& c : cases) {
+      const ScopedCpuLimit limit(level);
+      UseSettings(c.stage, c.common);
+      // The same matrix in OpenCV's terms: rows and columns red, green, blue.
+      const double s = 1.35, f = (1 - s) / 2;
+      cv::Matx33d sat(s, f, f, f, s, f, f, f, s);
+      cv::Matx33d col = cv::Matx33d::eye();
+      if (c.code != 8) col = cv::Matx33d(1.52, -0.31, -0.21, -0.18, 1.41, -0.23, 0.05, -0.62, 1.57);
+      const cv::Matx33d p = sat * col;
+      cv::Mat bgr(input.height, input.width, CV_8UC3, const_cast<uint8_t*>(input.bytes.data()));
+      cv::Mat rgb, rgbD, outD;
+      cv::cvtColor(bgr, rgb, cv::COLOR_BGR2RGB);
+      rgb.convertTo(rgbD, CV_64FC3);
+      RgbImage img = input;
+      Run(c.code, img);
+      if (c.code == 8) {
+        // Stage 8 sums its own channel first, so each output row gets the channels in its order:
+        // row red: c r + f g + f b; row green: c g + f r + f b; row blue: c b + f r + f g.
+        const int order[3][3] = {{0, 1, 2}, {1, 0, 2}, {2, 0, 1}};
+        for (int out = 0; out < 3; ++out) {
+          std::vector<int> from(order[out], order[out] + 3);
+          cv::Mat permuted;
+          cv::Mat channels[3];
+          cv::split(rgbD, channels);
+          cv::Mat ordered[3] = {channels[from[0]], channels[from[1]], channels[from[2]]};
+          cv::merge(ordered, 3, permuted);
+          cv::Mat one;
+          cv::transform(permuted, one, cv::Mat(sat));  // its first row: c, f, f
+          for (int r = 0; r < input.height; ++r)
+            for (int x = 0; x < input.width; ++x) {
+              ASSERT_TRUE(SameByte(one.at<cv::Vec3d>(r, x)[0], img.Px(r, x)[2 - out]))
+                  << "stage 8 channel " << out << " at " << r << "," << x;
+            }
+        }
+        continue;
       }
-      continue;
+      cv::transform(rgbD, outD, cv::Mat(p));
+      for (int r = 0; r < input.height; ++r)
+        for (int x = 0; x < input.width; ++x) {
+          const cv::Vec3d v = outD.at<cv::Vec3d>(r, x);
+          for (int k = 0; k < 3; ++k)
+            ASSERT_TRUE(SameByte(v[k], img.Px(r, x)[2 - k]))
+                << "stage " << c.code << " channel " << k << " at " << r << "," << x << " " << CpuLevelName(level);
+        }
     }
-    cv::transform(rgbD, outD, cv::Mat(p));
-    for (int r = 0; r < input.height; ++r)
-      for (int x = 0; x < input.width; ++x) {
-        const cv::Vec3d v = outD.at<cv::Vec3d>(r, x);
-        for (int k = 0; k < 3; ++k)
-          ASSERT_TRUE(SameByte(v[k], img.Px(r, x)[2 - k])) << "stage " << c.code << " channel " << k << " at " << r << "," << x;
-      }
-  }
 }
 #endif

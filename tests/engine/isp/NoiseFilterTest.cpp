@@ -4,11 +4,13 @@
 #include <cstdlib>
 #include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "engine/isp/NoiseFilterFrame.h"
 #include "engine/isp/RangeFilters.h"
 #include "StageRunner.h"
+#include "tests/engine/CpuLevels.h"
 
 using isptest::RgbImage;
 
@@ -226,12 +228,18 @@ TEST_F(NoiseFilterTest, EveryRunMatchesThePlainDefinition) {
        F{Family::D1D2, 3, 1, 1, 1, 4.0, LumaForm::RedWeighted, 1, 2, 1, 4}, "first fixed pass"},
       {fn(NoiseFilterRgb2Fixed, "ND1D2_3V_2th=6\n"), F{Family::D1D2, 3, 1, 1, 1, 6.0, LumaForm::RedWeighted, 1, 2, 1, 4}, "second fixed pass"},
   };
-  for (unsigned seed : {1u, 2u}) {
-    const RgbImage img = isptest::NoisyScene(23, 17, seed, seed == 1 ? 6 : 14);
-    for (const Case& c : cases) {
-      const RgbImage expected = Reference(img, c.params);
-      EXPECT_EQ(expected.bytes, c.run(img).bytes) << c.what << " seed " << seed;
-    }
+  // Every form this processor runs, on rows of one block of 16 and of several with a remainder.
+  for (CpuLevel level : CpuLevelsThisProcessorRuns()) {
+    const ScopedCpuLimit limit(level);
+    for (unsigned seed : {1u, 2u})
+      for (const auto& size : {std::pair<int, int>{23, 17}, {61, 9}}) {
+        const RgbImage img = isptest::NoisyScene(size.first, size.second, seed, seed == 1 ? 6 : 14);
+        for (const Case& c : cases) {
+          const RgbImage expected = Reference(img, c.params);
+          EXPECT_EQ(expected.bytes, c.run(img).bytes)
+              << c.what << " seed " << seed << " width " << size.first << " " << CpuLevelName(level);
+        }
+      }
   }
 }
 

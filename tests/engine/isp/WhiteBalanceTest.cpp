@@ -1,7 +1,13 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <random>
+#include <utility>
+#include <vector>
 
+#include "engine/isp/WhiteBalance.h"
+#include "tests/engine/CpuLevels.h"
 #include "tests/engine/isp/ColourStageFixture.h"
 
 using isptest::RgbImage;
@@ -166,4 +172,39 @@ TEST_F(WhiteBalanceTest, RawGammaIsTheRec709Table) {
   EXPECT_EQ(0, raw[0]);
   EXPECT_EQ(18, raw[4]);
   EXPECT_EQ(255, raw[255]);
+}
+
+TEST(SumPreservingTest, EveryFormGivesEachChannelItsTablesShareOfTheSum) {
+  // Tables with zeros (a pixel whose shares sum to 0 goes black), gains above and below 1, and
+  // frames whose pixel count leaves a tail after the blocks of 16.
+  std::mt19937 gen(11);
+  GainTables tables;
+  for (int v = 0; v < 256; ++v) {
+    tables.blue[v] = static_cast<uint8_t>(v % 7 == 0 ? 0 : std::min(255, v * 3 / 2));
+    tables.green[v] = static_cast<uint8_t>(v % 5 == 0 ? 0 : v / 3);
+    tables.red[v] = static_cast<uint8_t>(gen() % 256);
+  }
+  for (const auto& size : {std::pair<int, int>{16, 1}, {37, 5}, {64, 3}, {5, 3}}) {
+    const int w = size.first, h = size.second;
+    std::vector<uint8_t> in(static_cast<size_t>(w) * h * 3);
+    for (uint8_t& b : in) b = static_cast<uint8_t>(gen() % 4 == 0 ? (gen() % 2) * 255 : gen() % 256);
+    in[0] = in[1] = in[2] = 0;  // shares 0 + 0 + red[0]
+    std::vector<uint8_t> want = in;
+    for (size_t i = 0; i < want.size(); i += 3) {
+      const int b = tables.blue[in[i]], g = tables.green[in[i + 1]], r = tables.red[in[i + 2]];
+      const int total = b + g + r, s = in[i] + in[i + 1] + in[i + 2];
+      const int shares[3] = {b, g, r};
+      for (int c = 0; c < 3; ++c) want[i + c] = static_cast<uint8_t>(total == 0 ? 0 : std::min(255, shares[c] * s / total));
+    }
+    for (CpuLevel level : CpuLevelsThisProcessorRuns()) {
+      const ScopedCpuLimit limit(level);
+      std::vector<uint8_t> out = in;
+      IPImageInfo info{};
+      info.Width = w;
+      info.Height = h;
+      ISPContext ctx = MakeIspContext(&info, nullptr, out.data());
+      ApplySumPreserving(ctx, tables);
+      EXPECT_EQ(out, want) << w << "x" << h << " " << CpuLevelName(level);
+    }
+  }
 }

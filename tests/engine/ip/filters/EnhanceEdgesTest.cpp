@@ -107,9 +107,10 @@ TEST(EnhanceEdges, DirectSharpeningSteepensAStep) {
   EXPECT_EQ(img.Rgb(3, 2), (std::vector<int>{150, 165, 150}));
 }
 
-TEST(EnhanceEdges, TypeFiveTakesRadiiBeyondEight) {
+TEST(EnhanceEdges, TypeFiveIsTheSquaresLaplacianAtEveryRadius) {
   // The square's Laplacian at reflected positions, curve A with gamma 1.5, the median of each
-  // channel's map, then the plain add-back: each written out here.
+  // channel's map, then the plain add-back: each written out here. Radii up to 8 and beyond,
+  // squares that reach past both sides of the frame.
   int t[256];
   for (int i = 128; i < 256; ++i) {
     const double v = 127 * std::pow((i - 128) * 0.007874015748031496, 1.5) + 128;
@@ -120,7 +121,8 @@ TEST(EnhanceEdges, TypeFiveTakesRadiiBeyondEight) {
   const struct {
     const char* radius;
     int32_t rho, w, h;
-  } cases[] = {{"9", 9, 24, 22}, {"12.5", 12, 17, 30}, {"1e9", 21, 24, 22}};
+  } cases[] = {{"0", 0, 9, 7},       {"1", 1, 3, 3},         {"2", 2, 24, 22},     {"3", 3, 5, 40},
+               {"8", 8, 24, 22},      {"9", 9, 24, 22},       {"12.5", 12, 17, 30}, {"1e9", 21, 24, 22}};
   for (const auto& z : cases) {
     const std::vector<uint8_t> in = Original(z.w, z.h, 8);
     const double gain = 400.0 / ((20.0 * z.rho + 10) * (2 * z.rho + 1));

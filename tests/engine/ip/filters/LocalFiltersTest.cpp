@@ -119,7 +119,8 @@ TEST(LocalFilters, DirectionalSmoothingMatchesItsReference) {
   // Noise, fine stripes (medians at the ends of the range) and smooth ramps, down to 3 x 3.
   const struct {
     int32_t w, h;
-  } sizes[] = {{3, 3}, {4, 3}, {3, 5}, {5, 5}, {7, 4}, {8, 6}, {17, 9}, {33, 5}, {64, 3}};
+  } sizes[] = {{3, 3}, {4, 3}, {3, 5}, {5, 5}, {7, 4}, {8, 6}, {17, 9}, {33, 5}, {64, 3},
+               {12, 32}, {9, 33}, {20, 34}, {5, 65}, {19, 97}};
   for (const auto& size : sizes)
     for (int pattern = 0; pattern < 3; ++pattern) {
       FilterImage fast(size.w, size.h), reference(size.w, size.h);
@@ -285,27 +286,39 @@ TEST(LocalFilters, BilateralMatchesItsReference) {
   } settings[] = {{10, 2, 1}, {40, 2, 0}, {3, 1, 0.5}, {100, 5, 2}, {1e300, 2, 1}, {25, 0, 1}, {0.5, 3, 1e-200}};
   const struct {
     int32_t w, h;
-  } sizes[] = {{1, 1}, {3, 3}, {5, 5}, {6, 5}, {7, 7}, {9, 6}, {12, 11}, {13, 7}, {40, 6}};
+  } sizes[] = {{1, 1}, {3, 3}, {5, 5}, {6, 5}, {7, 7}, {9, 6}, {12, 11}, {13, 7}, {40, 6}, {75, 9}};
+  // Noise, whose sums fall anywhere; a flat frame with a few steps, whose sums are often whole
+  // numbers (the float sums then leave the byte to the double ones); wholly random bytes.
+  enum class Scene { kNoisy, kSteps, kRandom };
   for (const auto& size : sizes)
-    for (const auto& setting : settings) {
-      FilterImage fast(size.w, size.h), reference(size.w, size.h);
-      fast.Noisy(uint32_t(size.w + 3 * size.h));
-      const std::vector<uint8_t> input = fast.Bytes();
-      reference.Bytes() = input;
-      for (FilterImage* img : {&fast, &reference}) {
-        img->ctx.PH_SmoothMaxDiff = setting.maxDiff;
-        img->ctx.PH_SmoothRadius = setting.radius;
-        img->ctx.PH_SmoothSigma = setting.sigma;
+    for (const auto& setting : settings)
+      for (Scene scene : {Scene::kNoisy, Scene::kSteps, Scene::kRandom}) {
+        FilterImage fast(size.w, size.h), reference(size.w, size.h);
+        if (scene == Scene::kNoisy) fast.Noisy(uint32_t(size.w + 3 * size.h));
+        if (scene == Scene::kRandom) fast.Random(uint32_t(size.w * 7 + size.h));
+        if (scene == Scene::kSteps)
+          for (int32_t y = 0; y < size.h; ++y)
+            for (int32_t x = 0; x < size.w; ++x) {
+              const uint8_t v = uint8_t(100 + 7 * (x / 5) + 3 * (y / 4));
+              fast.Set(x, y, v, uint8_t(v + 1), uint8_t(v - 2));
+            }
+        const std::vector<uint8_t> input = fast.Bytes();
+        reference.Bytes() = input;
+        for (FilterImage* img : {&fast, &reference}) {
+          img->ctx.PH_SmoothMaxDiff = setting.maxDiff;
+          img->ctx.PH_SmoothRadius = setting.radius;
+          img->ctx.PH_SmoothSigma = setting.sigma;
+        }
+        SmoothBilateralReference(reference.ctx);
+        for (CpuLevel level : CpuLevelsThisProcessorRuns()) {
+          ScopedCpuLimit limit(level);
+          fast.Bytes() = input;
+          SmoothBilateral(fast.ctx);
+          ASSERT_EQ(fast.Bytes(), reference.Bytes()) << CpuLevelName(level) << " " << size.w << "x" << size.h
+                                                     << " band " << setting.maxDiff << " radius " << setting.radius
+                                                     << " scene " << int(scene);
+        }
       }
-      SmoothBilateralReference(reference.ctx);
-      for (CpuLevel level : CpuLevelsThisProcessorRuns()) {
-        ScopedCpuLimit limit(level);
-        fast.Bytes() = input;
-        SmoothBilateral(fast.ctx);
-        ASSERT_EQ(fast.Bytes(), reference.Bytes()) << CpuLevelName(level) << " " << size.w << "x" << size.h
-                                                   << " band " << setting.maxDiff << " radius " << setting.radius;
-      }
-    }
 }
 
 TEST(LocalFilters, WeightedKernels) {

@@ -3,6 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <random>
+#include <utility>
+#include <vector>
 
 #include "engine/ip/filters/NoiseFilters.h"
 #include "tests/engine/ip/filters/FilterImage.h"
@@ -65,4 +68,27 @@ TEST(WaveletFilter, SmallAndOddFramesStayDefined) {
     WaveletFilterLuma(img.ctx);
     EXPECT_NEAR(img.Px(0, 0)[0], 50, 1) << size.first << "x" << size.second;
   }
+}
+
+// The block-column passes and the banded shrink give the reference's bytes at every level count,
+// on frames whose sides are and are not multiples of the column block and of 2^levels, noisy and
+// wholly random, called again on a smaller frame after a larger one.
+TEST(WaveletFilter, FastFormGivesTheReferenceBytes) {
+  const std::pair<int, int> sizes[] = {{1, 1}, {3, 10}, {17, 5}, {64, 48}, {101, 67}, {200, 136}, {33, 190}};
+  for (const auto& size : sizes)
+    for (int levels = 1; levels <= 4; ++levels)
+      for (int amplitude : {12, 0}) {
+        const int w = size.first, h = size.second;
+        std::mt19937 gen(uint32_t(w * 31 + h + levels));
+        std::vector<uint8_t> in(size_t(w) * h), fast(in.size(), 0xA5), reference(in.size(), 0x5A);
+        for (int y = 0; y < h; ++y)
+          for (int x = 0; x < w; ++x) {
+            const int v = amplitude ? 90 + (3 * x + 2 * y) % 80 + int(gen() % (2 * amplitude + 1)) - amplitude
+                                    : int(gen() % 256);
+            in[size_t(y) * w + x] = uint8_t(v);
+          }
+        WaveletDenoise(w, h, levels, in.data(), fast.data());
+        WaveletDenoiseReference(w, h, levels, in.data(), reference.data());
+        ASSERT_EQ(fast, reference) << w << "x" << h << " levels " << levels << " amplitude " << amplitude;
+      }
 }
