@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <map>
+#include <string>
 #include <wx/confbase.h>
 #include <wx/log.h>
 #include <wx/wxcrt.h>
@@ -92,9 +93,10 @@ ConfigLine ParseLine(const wchar_t* s, size_t begin, size_t end, int& depth)
 ConfigTextReview ReviewConfigText(const wxString& text)
 {
     ConfigTextReview review;
-    const wxWCharBuffer buffer = text.wc_str();
-    const wchar_t* s = buffer.data();
-    const size_t length = text.length();
+    // Whole, with its length: a C string copy would end at a NUL byte the text may hold.
+    const std::wstring wide = text.ToStdWstring();
+    const wchar_t* s = wide.c_str();
+    const size_t length = wide.size();
 
     // Blocks of lines, each a header (or the start of the text) with the lines under it.
     struct Block {

@@ -2,9 +2,6 @@
 // section reader, then written to and read again. No read may pass the caller's buffer or its
 // terminator, a cut read is the start of the whole one, the two readers agree, and a key that was
 // written reads back as written while the file's other keys stay as they were.
-#include <stdlib.h>
-#include <unistd.h>
-
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
@@ -17,25 +14,10 @@
 #include "platform/profile/ProfileCache.h"
 #include "platform/profile/ProfileSectionReader.h"
 #include "platform/profile/ProfileText.h"
+#include "tests/fuzz/FuzzScratch.h"
 #include "tests/fuzz/textreaders/FuzzChecks.h"
 
 namespace {
-
-// In memory where the machine has it: every write of the profile functions syncs the disk.
-const std::string& FilePath() {
-  static const std::string path = [] {
-    std::string folder = access("/dev/shm", W_OK) == 0 ? "/dev/shm/profile-fuzz-XXXXXX" : "/tmp/profile-fuzz-XXXXXX";
-    if (!mkdtemp(&folder[0])) Fail("no scratch folder");
-    return std::string(folder) + "/fuzz.ini";
-  }();
-  return path;
-}
-
-void WriteFile(const std::string& path, const std::string& bytes) {
-  FILE* file = std::fopen(path.c_str(), "wb");
-  if (!file || std::fwrite(bytes.data(), 1, bytes.size(), file) != bytes.size() || std::fclose(file) != 0)
-    Fail("cannot write the scratch file");
-}
 
 // A double-null-terminated list as the functions give it; `length` is their return value.
 std::vector<std::string> ListOf(const std::vector<char>& buffer, DWORD length) {
@@ -95,10 +77,9 @@ std::string FileBytes(const uint8_t* data, size_t size) {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  const std::string& path = FilePath();
   const std::string bytes = FileBytes(data, size);
   g_bufferSize = bytes.size() + 64;
-  WriteFile(path, bytes);
+  const std::string path = WriteFuzzFile("fuzz.ini", bytes.data(), bytes.size());
 
   struct Entry {
     std::string section, key, value;
