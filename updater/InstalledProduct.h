@@ -21,5 +21,5 @@ wxString InstallLogPath(const wxString& appDataFolder);
 bool IsInstallLogKey(const wxString& key);
 
 // Adds the entries to the file (created when missing; other entries stay, entries of the same key are
-// replaced). Entries whose key fails IsInstallLogKey are skipped. False when the file could not be written.
+// replaced). Entries whose key fails IsInstallLogKey, or whose value holds a NUL, are skipped. False when the file could not be written.
 bool WriteInstallLog(const wxString& path, const std::vector<InstallLogEntry>& entries);

@@ -83,6 +83,18 @@ TEST_F(InstallLogWrite, OnlyKeysThatReadBackAsWrittenAreRecorded)
     EXPECT_EQ(RootEntries(), expected);
 }
 
+// A value holding a NUL byte would make VynManager take the whole file for no text and drop every entry:
+// such an item is not recorded, and the others load.
+TEST_F(InstallLogWrite, ValuesTheFileCannotHoldAreNotRecorded)
+{
+    const wxString withNul = wxString(wxT("en")) + wxUniChar(0) + wxString(wxT("_US"));
+    ASSERT_TRUE(WriteInstallLog(path, {{wxT("Locale"), withNul}, {wxT("CameraModel"), wxT("QN-1")},
+                                       {wxT("Note"), wxT("a\tb\nc \\ \"d\"")}}));
+    EXPECT_EQ(Read().find('\0'), std::string::npos);
+    EXPECT_EQ(RootEntries(),
+              (std::map<std::string, std::string>{{"CameraModel", "QN-1"}, {"Note", "a\tb\nc \\ \"d\""}}));
+}
+
 TEST_F(InstallLogWrite, AnEarlierFileIsMendedOrStartedAfresh)
 {
     Write("Locale=fr_FR\n=stray\n[g]\na=1\n[g]\nb=2\n");
