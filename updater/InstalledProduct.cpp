@@ -51,7 +51,9 @@ wxString InstallLogPath(const wxString& appDataFolder)
 
 bool IsInstallLogKey(const wxString& key)
 {
-    if (key.empty() || key == wxT(".") || key == wxT("..") || wxIsspace(key[0]) || wxIsspace(key.Last()))
+    // A leading '!' marks an entry the toolkit's reader keeps immutable; its writer refuses such a name.
+    if (key.empty() || key == wxT(".") || key == wxT("..") || key[0] == wxT('!') || wxIsspace(key[0]) ||
+        wxIsspace(key.Last()))
         return false;
     for (wxUniChar c : key) {
         if (c == wxT('/') || c < 0x20 || c == 0x7f)

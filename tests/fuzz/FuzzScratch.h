@@ -1,6 +1,9 @@
 // Scratch files for the fuzz targets whose readers take a path: in memory where the machine has it
-// (the writers under test sync what they write), in one folder per program run.
+// (the writers under test sync what they write), in one folder per program run, removed when the run
+// ends (a crash leaves it for a look).
 #pragma once
+#include <ftw.h>
+#include <stdio.h>
 #include <stdlib.h>
 #include <unistd.h>
 
@@ -16,6 +19,13 @@ inline const std::string& FuzzScratchFolder() {
     if (!mkdtemp(&pattern[0])) Fail("no scratch folder");
     return pattern;
   }();
+  static const bool removedAtExit = [] {
+    return std::atexit([] {
+      nftw(folder.c_str(), [](const char* path, const struct stat*, int, FTW*) { return ::remove(path); }, 16,
+           FTW_DEPTH | FTW_PHYS);
+    }) == 0;
+  }();
+  (void)removedAtExit;
   return folder;
 }
 

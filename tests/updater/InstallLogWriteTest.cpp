@@ -68,6 +68,7 @@ TEST_F(InstallLogWrite, OnlyKeysThatReadBackAsWrittenAreRecorded)
         {"...", true}, {"k\xc3\xa9", true}, {"mid space", true},
         {"", false}, {" ", false}, {"\t", false}, {"\v", false}, {"k ", false}, {" k", false},
         {"a/", false}, {"..", false}, {".", false}, {"/", false}, {"a/b", false}, {"a\nb", false}, {"a\rb", false}, {"x\x7f", false},
+        {"!", false}, {"!Locale", false}, {"a!", true},
     };
     std::vector<InstallLogEntry> entries;
     std::map<std::string, std::string> expected;

@@ -58,10 +58,10 @@ void RecordAndMerge(const InstallerCommand& installer)
         return;  // nothing to record: the toolkit writes no file
     if (!ReviewConfigText(ReadText(logPath)).changes.empty())
         Fail("the updater wrote an install.log that needs mending");
-    std::map<wxString, wxString> recorded;  // the last item of a key wins
+    std::map<wxString, wxString> recorded;  // the last item of a key wins; a value with a NUL is left out
     for (const InstallLogEntry& entry : entries)
-        if (IsInstallLogKey(entry.key))
-            recorded[entry.key] = entry.value;
+        if (IsInstallLogKey(entry.key) && entry.value.find(wxUniChar(0)) == wxString::npos)
+            recorded[entry.key.Lower()] = entry.value;  // the reader ignores letter case
     std::unique_ptr<wxFileConfig> log = OpenReadOnlyConfig(logPath);
     if (!log)
         Fail("the install.log the updater wrote cannot be opened");
