@@ -124,8 +124,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       GetPrivateProfileIntA(first.section.c_str(), "FuzzAdded", 0, path.c_str()) != 1)
     Fail("an added key reads otherwise");
   for (const Entry& entry : entries) {
-    if (qn::SameProfileName(entry.section, first.section) &&
-        (qn::SameProfileName(entry.key, first.key) || qn::SameProfileName(entry.key, "FuzzAdded")))
+    // Names as the functions take them: trimmed (a name cut at a NUL may end in a blank).
+    const auto same = [](const std::string& a, const std::string& b) {
+      return qn::SameProfileName(qn::TrimProfileBlanks(a), qn::TrimProfileBlanks(b));
+    };
+    if (same(entry.section, first.section) && (same(entry.key, first.key) || same(entry.key, "FuzzAdded")))
       continue;
     if (Value(entry.section, entry.key, path) != entry.value) Fail("a write changed another key");
   }
