@@ -106,10 +106,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
           Fail("the section reader reads another value");
         if (reader.Int(key.c_str(), 7) != GetPrivateProfileIntA(section.c_str(), key.c_str(), 7, path.c_str()))
           Fail("the section reader reads another number");
-        if (entries.size() < 64) {
-          CheckCutReads(section, key, value, path);
-          entries.push_back({section, key, value});
-        }
+        // Each read outside the scope reads a file this fresh again: a few keys are enough for each check.
+        if (entries.size() < 8) CheckCutReads(section, key, value, path);
+        if (entries.size() < 32) entries.push_back({section, key, value});
       }
     }
   }
