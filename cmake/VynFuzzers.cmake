@@ -55,9 +55,10 @@ if(NOT VYN_FUZZ_SKIPPED)
   set(VYN_FUZZ_PROGRAMS ${CMAKE_BINARY_DIR}/fuzzers/bin)
 endif()
 
-# vyn_fuzz_test(<test> SECONDS <per program> MAX_LEN <bytes> [SEEDS <folder>] [NEEDS wx lld]
+# vyn_fuzz_test(<test> SECONDS <per program> MAX_LEN <bytes> [SEEDS <folder or script>] [NEEDS wx lld]
 #               [OPTIONS <libFuzzer options>...] PROGRAMS <program>...)
-# Runs each program for the given time over a corpus of its own, seeded from the folder.
+# Runs each program for the given time over a corpus of its own, kept from run to run and seeded from
+# the folder, or by the script (tests/fuzz/run-fuzzers.sh), which makes its seeds at every run.
 function(vyn_fuzz_test name)
   cmake_parse_arguments(ARG "" "SECONDS;MAX_LEN;SEEDS" "NEEDS;OPTIONS;PROGRAMS" ${ARGN})
   set(skipped "${VYN_FUZZ_SKIPPED}")

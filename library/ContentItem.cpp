@@ -296,41 +296,6 @@ bool VideoProbe::Grab()
     return grabbed;
 }
 
-// --- keyword text ---
-
-void SplitKeywords(wxArrayString& keywords, const wxString& text, const wxString& delimiters)
-{
-    keywords.Clear();
-    wxString piece;
-    bool pending = false;
-    for (wxChar c : text) {
-        if (delimiters.Find(c) != wxNOT_FOUND) {
-            keywords.Add(piece.Trim(false));
-            piece.clear();
-            pending = false;
-        } else {
-            piece += c;
-            pending = true;
-        }
-    }
-    if (pending)
-        keywords.Add(piece.Trim(false));
-}
-
-wxString JoinKeywords(const wxArrayString& keywords, wxChar separator)
-{
-    wxString joined;
-    for (size_t i = 0; i < keywords.size(); ++i) {
-        if (i > 0) {
-            joined += separator;
-            if (!keywords[i].StartsWith(wxT(" ")))
-                joined += wxT(' ');
-        }
-        joined += keywords[i];
-    }
-    return joined;
-}
-
 ContentItem* NewItemForFile(const wxString& path)
 {
     if (GetVideoTypeFromExtension(path) >= 0)

@@ -8,6 +8,8 @@
 #include <wx/image.h>
 #include <wx/string.h>
 
+#include "library/KeywordText.h"
+
 class VynNode;
 class MarkedJpegImage;
 
@@ -161,8 +163,3 @@ public:
     wxString videoCodec;
 };
 
-// Splits at every character of delimiters; leading blanks of each piece are dropped; nothing after a
-// final delimiter.
-void SplitKeywords(wxArrayString& keywords, const wxString& text, const wxString& delimiters);
-// separator + blank between keywords (no blank when the next keyword already begins with one).
-wxString JoinKeywords(const wxArrayString& keywords, wxChar separator);

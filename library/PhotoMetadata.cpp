@@ -17,6 +17,7 @@
 #include "app/common/FileTypes.h"
 #include "app/common/SafeFileReplace.h"
 #include "library/ContentItem.h"
+#include "library/KeywordText.h"
 #include "library/PhotoFileImage.h"
 
 // Exiv2 0.27 declares its smart pointers as std::auto_ptr.
@@ -127,6 +128,15 @@ std::string GpsRationals(double value)
     snprintf(text, sizeof text, "%lld/1 %lld/1 %lld/%lld", units / (3600 * secondParts),
              units / (60 * secondParts) % 60, units % (60 * secondParts), secondParts);
     return text;
+}
+
+// A tag set from text keeps the type it has in the file, and a text that type cannot hold is dropped with
+// only a warning: a tag another program stored with another type is replaced by one of this type.
+void SetExifValue(Exiv2::ExifData& exif, const char* key, Exiv2::TypeId type, const std::string& text)
+{
+    Exiv2::Value::AutoPtr value = Exiv2::Value::create(type);
+    value->read(text);
+    exif[key] = *value;
 }
 
 // A place: 361 means none, and what is not a number is none either.
@@ -459,10 +469,10 @@ bool PhotoMetadata::Write()
         const auto near = [](double a, double b) { return std::fabs(a - b) <= 1e-6; };
         if (IsPosition(latitude, longitude) &&
             !(near(latitude, held.latitude) && near(longitude, held.longitude))) {
-            exif["Exif.GPSInfo.GPSLatitude"] = GpsRationals(latitude);
-            exif["Exif.GPSInfo.GPSLatitudeRef"] = latitude < 0 ? "S" : "N";
-            exif["Exif.GPSInfo.GPSLongitude"] = GpsRationals(longitude);
-            exif["Exif.GPSInfo.GPSLongitudeRef"] = longitude < 0 ? "W" : "E";
+            SetExifValue(exif, "Exif.GPSInfo.GPSLatitude", Exiv2::unsignedRational, GpsRationals(latitude));
+            SetExifValue(exif, "Exif.GPSInfo.GPSLatitudeRef", Exiv2::asciiString, latitude < 0 ? "S" : "N");
+            SetExifValue(exif, "Exif.GPSInfo.GPSLongitude", Exiv2::unsignedRational, GpsRationals(longitude));
+            SetExifValue(exif, "Exif.GPSInfo.GPSLongitudeRef", Exiv2::asciiString, longitude < 0 ? "W" : "E");
             changed = true;
         }
 

@@ -369,7 +369,9 @@ bool SkinDocument::GetFont(const wxString& section, const wxString& key, const w
 
 wxString SkinDocument::GetFontMapSystemName()
 {
-    return wxPlatformInfo::GetOperatingSystemFamilyName(wxGetOsVersion());
+    // The toolkit's platform record asks the system once; wxGetOsVersion runs "uname" at every call, and
+    // every font of the skin asks for this name.
+    return wxPlatformInfo::Get().GetOperatingSystemFamilyName();
 }
 
 wxString SkinDocument::MapFontFace(const wxString& face, int& size) const

@@ -51,7 +51,9 @@ wxString InstallLogPath(const wxString& appDataFolder)
 
 bool IsInstallLogKey(const wxString& key)
 {
-    if (key.empty() || key == wxT(".") || key == wxT("..") || wxIsspace(key[0]) || wxIsspace(key.Last()))
+    // A leading '!' marks an entry the toolkit's reader keeps immutable; its writer refuses such a name.
+    if (key.empty() || key == wxT(".") || key == wxT("..") || key[0] == wxT('!') || wxIsspace(key[0]) ||
+        wxIsspace(key.Last()))
         return false;
     for (wxUniChar c : key) {
         if (c == wxT('/') || c < 0x20 || c == 0x7f)
@@ -75,11 +77,17 @@ bool WriteInstallLog(const wxString& path, const std::vector<InstallLogEntry>& e
     auto log = std::make_unique<wxFileConfig>(wxEmptyString, wxEmptyString, path, wxEmptyString,
                                               wxCONFIG_USE_LOCAL_FILE);
     for (const InstallLogEntry& entry : entries) {
-        if (IsInstallLogKey(entry.key))
+        if (!IsInstallLogKey(entry.key)) {
+            if (!entry.key.empty())
+                LogDiagnostic(wxString::Format(wxT("Installer item key '%s' is no key of install.log; not recorded."),
+                                               wxString(entry.key).Left(64)));
+        } else if (entry.value.find(wxUniChar(0)) != wxString::npos) {
+            // VynManager takes a file holding a NUL byte for no text and reads none of its entries.
+            LogDiagnostic(wxString::Format(wxT("Installer item '%s' has a value install.log cannot hold; not recorded."),
+                                           entry.key.Left(64)));
+        } else {
             log->Write(wxT("/") + entry.key, entry.value);
-        else if (!entry.key.empty())
-            LogDiagnostic(wxString::Format(wxT("Installer item key '%s' is no key of install.log; not recorded."),
-                                           wxString(entry.key).Left(64)));
+        }
     }
     return log->Flush();
 }

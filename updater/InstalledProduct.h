@@ -16,10 +16,12 @@ bool GetInstalledProgram(const wxString& subKey, wxString& program);
 wxString InstallLogPath(const wxString& appDataFolder);
 
 // Whether the text can be an entry at the root of install.log that reads back as written: not empty, no
-// group separator '/' and no path step ("." or ".."), no control character (a line end would start a line of its own) and no white space
-// at either end (the reader trims it, and a key of white space only reads back without a name).
+// group separator '/', no path step ("." or ".."), no leading '!' (the reader's mark of an immutable
+// entry), no control character (a line end would start a line of its own) and no white space at either
+// end (the reader trims it, and a key of white space only reads back without a name).
 bool IsInstallLogKey(const wxString& key);
 
 // Adds the entries to the file (created when missing; other entries stay, entries of the same key are
-// replaced). Entries whose key fails IsInstallLogKey are skipped. False when the file could not be written.
+// replaced). Entries whose key fails IsInstallLogKey, or whose value holds a NUL, are skipped. False when
+// the file could not be written.
 bool WriteInstallLog(const wxString& path, const std::vector<InstallLogEntry>& entries);

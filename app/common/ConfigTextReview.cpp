@@ -1,7 +1,9 @@
 #include "app/common/ConfigTextReview.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <map>
+#include <string>
 #include <wx/confbase.h>
 #include <wx/log.h>
 #include <wx/wxcrt.h>
@@ -11,6 +13,14 @@ namespace {
 bool IsLineEnd(wchar_t c)
 {
     return c == '\n' || c == '\r';
+}
+
+// A UTF-32 file may hold any value; the toolkit asserts on one that is no character (a surrogate half or
+// past U+10FFFF) when it encodes the text for its reader.
+bool IsCharacter(wchar_t c)
+{
+    const uint32_t value = static_cast<uint32_t>(c);
+    return value < 0xD800 || (value > 0xDFFF && value <= 0x10FFFF);
 }
 
 // The reader's unescaping of names: a backslash keeps the character after it, a last one is dropped.
@@ -92,9 +102,10 @@ ConfigLine ParseLine(const wchar_t* s, size_t begin, size_t end, int& depth)
 ConfigTextReview ReviewConfigText(const wxString& text)
 {
     ConfigTextReview review;
-    const wxWCharBuffer buffer = text.wc_str();
-    const wchar_t* s = buffer.data();
-    const size_t length = text.length();
+    // Whole, with its length: a C string copy would end at a NUL byte the text may hold.
+    std::wstring wide = text.ToStdWstring();
+    const wchar_t* s = wide.c_str();
+    const size_t length = wide.size();
 
     // Blocks of lines, each a header (or the start of the text) with the lines under it.
     struct Block {
@@ -112,6 +123,16 @@ ConfigTextReview ReviewConfigText(const wxString& text)
         size_t next = end;
         if (next < length)
             next += (s[next] == '\r' && next + 1 < length && s[next + 1] == '\n') ? 2 : 1;
+        size_t replaced = 0;
+        for (size_t i = at; i < end; ++i) {
+            if (!IsCharacter(s[i])) {
+                wide[i] = 0xFFFD;
+                ++replaced;
+            }
+        }
+        if (replaced != 0)
+            review.changes.push_back(wxString::Format(wxT("line %zu: %zu values that are no character replaced"),
+                                                      lines.size() + 1, replaced));
         size_t content = at;
         while (content < end && s[content] != '\0')
             ++content;

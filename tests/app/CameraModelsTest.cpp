@@ -10,6 +10,8 @@
 #include <wx/log.h>
 #include "VynTestPaths.h"
 
+#include "tests/support/ToolkitAssertionsFail.h"
+
 namespace {
 
 class CameraTable : public ::testing::Test
@@ -87,6 +89,29 @@ TEST_F(CameraTable, ByteOrderSignatureChoosesTheEncoding)
         ASSERT_EQ(names.size(), 1u);
         EXPECT_EQ(names[0], wxString::FromUTF8("Orvelle Caf\xC3\xA9"));
     }
+}
+
+// A UTF-32 table may hold values that are no character (past U+10FFFF, or a UTF-16 surrogate half): they
+// read as U+FFFD, and the toolkit, which asserts on them, never sees them.
+TEST_F(CameraTable, CodePointsThatAreNoCharacterReadAsReplacements)
+{
+    ToolkitAssertionsFail assertionsFail;
+    const auto utf32le = [](const std::u32string& text) {
+        std::string bytes = "\xFF\xFE";
+        bytes.append(2, '\0');
+        for (const char32_t c : text)
+            for (int shift = 0; shift < 32; shift += 8)
+                bytes += static_cast<char>((c >> shift) & 0xFF);
+        return bytes;
+    };
+    Write(utf32le(U"[Model1]\nCameraDisplayName=A") + utf32le(U"\x4ED30000").substr(4) +
+          utf32le(U"B\n[Model2]\nCameraDisplayName=C").substr(4) + utf32le(U"\xD800").substr(4) +
+          utf32le(U"\n").substr(4));
+    wxLogNull quiet;
+    const wxArrayString names = Names();
+    ASSERT_EQ(names.size(), 2u);
+    EXPECT_EQ(names[0], wxString(L"A\uFFFDB"));
+    EXPECT_EQ(names[1], wxString(L"C\uFFFD"));
 }
 
 TEST_F(CameraTable, MissingTableGivesFalseAndNothing)

@@ -293,6 +293,20 @@ TEST(ConfigReview, RepeatedSectionsMergeAndNamelessKeysAreDropped)
     EXPECT_EQ(ReviewConfigText("[a]\nx=1\n").mended, "[a]\nx=1\n");
 }
 
+// camera.txt is decoded with its length, so a NUL byte in a value stays in the text: the lines after it
+// are still reviewed.
+TEST(ConfigReview, TextPastANulIsReviewedToItsEnd)
+{
+    const wxString first = wxString::FromUTF8("[a]\nnote=one") + wxUniChar(0) + wxString("two\n");
+    wxString sections;
+    for (int i = 0; i < 200; ++i)
+        sections += wxString::Format("[s%d]\nk=%d\n", i, i);
+    const ConfigTextReview review = ReviewConfigText(first + sections + "[a]\nlast=1\n");
+    ASSERT_EQ(review.changes.size(), 1u);
+    EXPECT_EQ(review.changes[0], "line 403: section repeated from line 1; merged");
+    EXPECT_EQ(review.mended, first + "last=1\n" + sections);
+}
+
 TEST_F(ConfigBootstrap, HandEditedUserFileLoadsAndIsMendedOnDisk)
 {
     ToolkitAssertionsFail assertionsFail;

@@ -1,7 +1,8 @@
 #!/bin/sh
 # Runs libFuzzer programs of the fuzz build, each for a bounded time over a corpus of its own seeded
-# from a folder ("-": none). Usage:
-#   run-fuzzers.sh <program folder> <work folder> <seconds> <seed folder> <libFuzzer options>... -- <program>...
+# from a folder, or by a script that writes the seeds into the folder it is given ("-": none). Usage:
+#   run-fuzzers.sh <program folder> <work folder> <seconds> <seed folder or script> <libFuzzer options>... -- <program>...
+# A seed script is run as `sh <script> <corpus folder> <program>`.
 set -eu
 programs=$1 work=$2 seconds=$3 seeds=$4
 shift 4
@@ -18,8 +19,10 @@ for program in "$@"; do
   fi
   corpus="$work/corpus-$program"
   mkdir -p "$corpus"
-  if [ "$seeds" != "-" ]; then
+  if [ -d "$seeds" ]; then
     cp "$seeds/"* "$corpus/"
+  elif [ "$seeds" != "-" ]; then
+    sh "$seeds" "$corpus" "$program"
   fi
   # shellcheck disable=SC2086
   "$programs/$program" -max_total_time="$seconds" -rss_limit_mb=1024 $options "$corpus"

@@ -398,6 +398,33 @@ TEST(PhotoMetadata, ExifVersionsOfOtherTypesReadAsDigitsOrNone)
     }
 }
 
+// GPS tags another program stored with other types (whole numbers here) are replaced by tags of their own
+// types: the position is written, not dropped behind a write that reports success.
+TEST(PhotoMetadata, PositionReplacesGpsTagsOfOtherTypes)
+{
+    const wxString path = FreshJpeg(wxT("gps-types.jpg"));
+    WriteMetadata(path, {{"Exif.Image.Make", "Orvelle"}});
+    WriteTypedExif(path, {{"Exif.GPSInfo.GPSLatitude", "10 20 30"}, {"Exif.GPSInfo.GPSLongitude", "1 2 3"}},
+                   Exiv2::signedLong);
+    WriteTypedExif(path, {{"Exif.GPSInfo.GPSLatitudeRef", "78"}, {"Exif.GPSInfo.GPSLongitudeRef", "69"}},
+                   Exiv2::unsignedShort);
+    PhotoMetadata out(path);
+    out.latitude = 48.5;
+    out.longitude = -11.25;
+    ASSERT_TRUE(out.Write());
+    PhotoMetadata in(path);
+    ASSERT_TRUE(in.Read());
+    EXPECT_DOUBLE_EQ(48.5, in.latitude);
+    EXPECT_DOUBLE_EQ(-11.25, in.longitude);
+    if (!HasExivTool())
+        GTEST_SKIP() << "exiv2 command-line tool not installed";
+    using Values = std::vector<std::string>;
+    EXPECT_EQ(Values{"48/1 30/1 0/10000"}, ExivToolValues(path, "Exif.GPSInfo.GPSLatitude"));
+    EXPECT_EQ(Values{"11/1 15/1 0/10000"}, ExivToolValues(path, "Exif.GPSInfo.GPSLongitude"));
+    EXPECT_EQ(Values{"N"}, ExivToolValues(path, "Exif.GPSInfo.GPSLatitudeRef"));
+    EXPECT_EQ(Values{"W"}, ExivToolValues(path, "Exif.GPSInfo.GPSLongitudeRef"));
+}
+
 // The EXIF rating tags hold 16 bits: a rating from elsewhere is clamped into them, never wrapped.
 TEST(PhotoMetadata, RatingTagsAreClampedToSixteenBits)
 {

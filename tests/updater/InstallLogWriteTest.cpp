@@ -68,6 +68,7 @@ TEST_F(InstallLogWrite, OnlyKeysThatReadBackAsWrittenAreRecorded)
         {"...", true}, {"k\xc3\xa9", true}, {"mid space", true},
         {"", false}, {" ", false}, {"\t", false}, {"\v", false}, {"k ", false}, {" k", false},
         {"a/", false}, {"..", false}, {".", false}, {"/", false}, {"a/b", false}, {"a\nb", false}, {"a\rb", false}, {"x\x7f", false},
+        {"!", false}, {"!Locale", false}, {"a!", true},
     };
     std::vector<InstallLogEntry> entries;
     std::map<std::string, std::string> expected;
@@ -81,6 +82,18 @@ TEST_F(InstallLogWrite, OnlyKeysThatReadBackAsWrittenAreRecorded)
     ASSERT_TRUE(WriteInstallLog(path, entries));
     EXPECT_TRUE(ReviewConfigText(wxString::FromUTF8(Read())).changes.empty()) << Read();
     EXPECT_EQ(RootEntries(), expected);
+}
+
+// A value holding a NUL byte would make VynManager take the whole file for no text and drop every entry:
+// such an item is not recorded, and the others load.
+TEST_F(InstallLogWrite, ValuesTheFileCannotHoldAreNotRecorded)
+{
+    const wxString withNul = wxString(wxT("en")) + wxUniChar(0) + wxString(wxT("_US"));
+    ASSERT_TRUE(WriteInstallLog(path, {{wxT("Locale"), withNul}, {wxT("CameraModel"), wxT("QN-1")},
+                                       {wxT("Note"), wxT("a\tb\nc \\ \"d\"")}}));
+    EXPECT_EQ(Read().find('\0'), std::string::npos);
+    EXPECT_EQ(RootEntries(),
+              (std::map<std::string, std::string>{{"CameraModel", "QN-1"}, {"Note", "a\tb\nc \\ \"d\""}}));
 }
 
 TEST_F(InstallLogWrite, AnEarlierFileIsMendedOrStartedAfresh)

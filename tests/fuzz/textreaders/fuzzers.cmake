@@ -8,13 +8,7 @@ target_link_libraries(fuzz_text_encoders INTERFACE crypto)
 target_link_libraries(fuzz_xml_reply INTERFACE ${wx_xml} expat)
 
 # The signer's request joining lives with the whole web-source base; the reply lookup needs none of
-# it, so unreferenced code is dropped at link time (lld honours the coverage tables' section links;
-# GNU ld keeps every instrumented function alive).
-function(fuzz_drop_unused target)
-  target_compile_options(${target} PRIVATE -ffunction-sections -fdata-sections)
-  target_link_options(${target} PRIVATE -fuse-ld=lld -Wl,--gc-sections)
-endfunction()
-
+# it (fuzz_drop_unused).
 add_executable(ReplyParameterFuzz ${CMAKE_CURRENT_LIST_DIR}/ReplyParameterFuzz.cpp ${root}/sharing/OAuthSigner.cpp)
 target_link_libraries(ReplyParameterFuzz fuzz_text_encoders ${wx_base})
 fuzz_drop_unused(ReplyParameterFuzz)

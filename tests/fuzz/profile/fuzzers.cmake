@@ -1,0 +1,2 @@
+add_executable(PrivateProfileFuzz ${CMAKE_CURRENT_LIST_DIR}/PrivateProfileFuzz.cpp)
+target_link_libraries(PrivateProfileFuzz fuzz_engine_base)
