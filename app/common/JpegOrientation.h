@@ -2,6 +2,7 @@
 #pragma once
 
 #include <vector>
+#include <wx/string.h>
 
 #include "app/common/MarkedJpegImage.h"
 
@@ -12,6 +13,15 @@ constexpr unsigned int kExifOrientationUpright = 1;
 // length and every other byte. False when the marker is not Exif or has no such tag (nothing changes);
 // a damaged directory is never read or written past its end.
 bool ResetExifOrientation(std::vector<unsigned char>& app1);
+
+// The Orientation (1-8) of the first image's directory; 0 when the marker is not Exif or says none.
+unsigned int ReadExifOrientation(const std::vector<unsigned char>& app1);
+// The same for a JPEG file, read from its markers before the picture without decoding anything; 0 for
+// anything else.
+unsigned int ReadJpegFileOrientation(const wxString& path);
+// Turns the pixels as their Exif Orientation says they are seen, and every Exif marker then says they are
+// upright, so that a later save stays true. False when they are upright already (nothing changes).
+bool TurnUpright(MarkedJpegImage& photo);
 
 // Turns the pixels a quarter turn; every Exif marker then says they are upright. False without pixels.
 bool TurnQuarter(MarkedJpegImage& photo, bool clockwise);
