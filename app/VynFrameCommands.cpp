@@ -33,6 +33,7 @@
 #include "sharing/shutterfly/DlgOrderPrints.h"
 #include "sharing/shutterfly/NodeShutterFly.h"
 #include "ui/content/EnvelopeBase.h"
+#include "movie/MovieMaker.h"
 #include "projects/ProjectMakers.h"
 #include "ui/NotAvailable.h"
 #include "ui/WebBrowserFrame.h"
@@ -58,6 +59,7 @@ enum class Action {
     Html,
     CheckUpdate,
     Maker,
+    MovieMaker,
 };
 
 struct CommandWord {
@@ -77,7 +79,7 @@ const CommandWord kCommandWords[] = {
     {"ZKGO:PRINT", Action::Print, false, 0, nullptr, nullptr},
     {"ZKGO:GETPHOTOS", Action::GetPhotos, false, 0, nullptr, nullptr},
     {"ZKGO:GIFTGENERATOR", Action::GiftGenerator, false, 0, nullptr, nullptr},
-    {"ZKGO:MOVIEMAKER", Action::Nothing, false, 0, nullptr, nullptr},
+    {"ZKGO:MOVIEMAKER", Action::MovieMaker, false, 0, nullptr, nullptr},
     {"ZKGO:CAMERAMANUALS", Action::CameraManuals, false, 0, nullptr, nullptr},
     {"ZKGO:FRAMEMAKER", Action::FrameMaker, false, 0, nullptr, nullptr},
     {"ZKGO:SLIDESHOW", Action::SlideShow, false, 0, nullptr, nullptr},
@@ -201,6 +203,14 @@ void VynFrame::OpenMaker(const wxString& name)
     ShowNotAvailable(this, translated);
 }
 
+void VynFrame::OpenMovieMaker()
+{
+    // The video page's own maker, as its tool opens it; one window at a time.
+    OpenLibrary(2);
+    wxWindow* existing = wxWindow::FindWindowByName(wxT("MovieMaker"));
+    ShowWindowFor(existing ? existing : new MovieMaker(GetVideoPage() ? static_cast<wxWindow*>(GetVideoPage()) : this));
+}
+
 void VynFrame::OnCommand(wxCommandEvent& event)
 {
     const wxString text = event.GetString();
@@ -269,6 +279,9 @@ void VynFrame::OnCommand(wxCommandEvent& event)
         break;
     case Action::Maker:
         OpenMaker(wxString(command.logo));
+        break;
+    case Action::MovieMaker:
+        OpenMovieMaker();
         break;
     }
 }
