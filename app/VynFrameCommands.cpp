@@ -37,6 +37,7 @@
 #include "projects/ProjectMakers.h"
 #include "ui/NotAvailable.h"
 #include "ui/WebBrowserFrame.h"
+#include "ui/WindowInFront.h"
 #include "views/SlideShow.h"
 
 namespace {
@@ -166,11 +167,7 @@ void VynFrame::OpenLibrary(int mode)
 void VynFrame::ShowWindowFor(wxWindow* window)
 {
     lastOpened = window;
-    if (!window)
-        return;
-    window->Show();
-    window->Raise();
-    window->SetFocus();
+    ShowInFront(window);
 }
 
 // The photo wizards, makers and upload windows belong to subsystems that this build does not have yet:
@@ -592,6 +589,7 @@ void VynFrame::ChooseCameraManual()
     wxSingleChoiceDialog dialog(nullptr, _("Camera manuals"), _("Camera manuals"), names);
     dialog.SetSize(wxSize(200, 150));
     dialog.Centre();
+    TranslateStockButtons(dialog);
     if (dialog.ShowModal() == wxID_OK)
         OpenCameraManual(dialog.GetSelection() + 1);
 }

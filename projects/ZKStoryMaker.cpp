@@ -31,6 +31,7 @@
 #include "ui/ZKImgTable.h"
 #include "ui/wxImgListCtrl.h"
 #include "ui/wxTrnspStaticText.h"
+#include "ui/WindowInFront.h"
 
 namespace {
 
@@ -99,16 +100,12 @@ ZKStoryMaker* ZKStoryMaker::Open(wxWindow* parent, ContentItemList* photos, int 
     if (!existing)
         existing = wxWindow::FindWindowByLabel(name);
     if (auto* open = dynamic_cast<ZKStoryMaker*>(existing)) {
-        open->Show();
-        open->Raise();
-        open->SetFocus();
+        ShowInFront(open);
         return open;
     }
     auto* maker = new ZKStoryMaker(mode, parent, photos, 10000, name, wxDefaultPosition, wxSize(900, 680),
         wxDEFAULT_FRAME_STYLE | wxFRAME_TOOL_WINDOW | wxFRAME_FLOAT_ON_PARENT, name);
-    maker->Show();
-    maker->Raise();
-    maker->SetFocus();
+    ShowInFront(maker);
     return maker;
 }
 
