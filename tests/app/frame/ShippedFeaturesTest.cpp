@@ -2,7 +2,10 @@
 // a page for every help item, the web-site view and the workshop's movie maker tile.
 #include <gtest/gtest.h>
 
+#include <utility>
 #include <vector>
+#include <wx/dialog.h>
+#include <wx/modalhook.h>
 #include <wx/choicdlg.h>
 #include <wx/filename.h>
 #include <wx/listbox.h>
@@ -12,6 +15,7 @@
 
 #include "app/AppController.h"
 #include "app/HomePage.h"
+#include "app/VynApp.h"
 #include "app/VynFrame.h"
 #include "app/common/CameraModels.h"
 #include "movie/MovieMaker.h"
@@ -22,17 +26,6 @@
 namespace {
 
 using frametest::Frame;
-
-void CloseOthers()
-{
-    std::vector<wxWindow*> others;
-    for (wxWindow* window : wxTopLevelWindows)
-        if (window != Frame())
-            others.push_back(window);
-    for (wxWindow* window : others)
-        window->Close(true);
-    PumpUntil([] { return wxTopLevelWindows.GetCount() == 1; }, "the opened windows to close");
-}
 
 wxString LoadedTitle(wxWebView* view)
 {
@@ -114,7 +107,7 @@ TEST(ShippedFeatures, EveryHelpItemOpensAPageThatSaysWhatItIs)
                               "the page to load with its own title"))
             << LoadedTitle(view).utf8_string();
         frametest::Screenshot(c.shot);
-        CloseOthers();
+        frametest::CloseOtherWindows();
     }
     EXPECT_TRUE(boxes.boxes.empty());
 }
@@ -150,8 +143,52 @@ TEST(ShippedFeatures, TheWorkshopsMovieMakerTileOpensTheMovieMaker)
     for (wxWindow* window : wxTopLevelWindows)
         makers += dynamic_cast<MovieMaker*>(window) != nullptr;
     EXPECT_EQ(1, makers);
-    CloseOthers();
+    frametest::CloseOtherWindows();
     EXPECT_TRUE(boxes.boxes.empty());
+}
+
+// Records the labels of the OK and Cancel buttons of the dialogs shown, and cancels them.
+class ButtonLabels : public wxModalDialogHook
+{
+public:
+    ButtonLabels() { Register(); }
+    ~ButtonLabels() override { Unregister(); }
+    std::vector<std::pair<wxString, wxString>> shown;
+
+protected:
+    int Enter(wxDialog* dialog) override
+    {
+        wxWindow* ok = dialog->FindWindow(wxID_OK);
+        wxWindow* cancel = dialog->FindWindow(wxID_CANCEL);
+        shown.push_back({ok ? ok->GetLabel() : wxString(), cancel ? cancel->GetLabel() : wxString()});
+        return wxID_CANCEL;
+    }
+    void Exit(wxDialog*) override {}
+};
+
+TEST(ShippedFeatures, GermanChoiceDialogsHaveGermanButtons)
+{
+    VynFrame* frame = Frame();
+    frame->SelectModeTool(VynFrame::ID_LIBRARY_TOOL);
+    AppController::Get()->SetMode(1);
+    VynApp::Get()->SetLanguage(wxT("de_DE"));
+    frame->RefreshLanguage();
+    frametest::Pump(5);
+    {
+        ButtonLabels labels;
+        wxCommandEvent command(wxEVT_MENU, VynFrame::ID_LANGUAGE);
+        command.SetEventObject(frame);
+        frame->GetEventHandler()->ProcessEvent(command);
+        frametest::SendWord(wxT("ZKGO:CAMERAMANUALS"));
+        ASSERT_EQ(2u, labels.shown.size()) << "the language and the camera manual choices";
+        for (const auto& [ok, cancel] : labels.shown) {
+            EXPECT_EQ(wxT("OK"), ok);
+            EXPECT_EQ(wxT("Abbrechen"), cancel);
+        }
+    }
+    VynApp::Get()->SetLanguage(wxT("en_US"));
+    frame->RefreshLanguage();
+    frametest::Pump(5);
 }
 
 }  // namespace
