@@ -111,7 +111,11 @@ void HomePage::ShowPage(int modeId)
 
 void HomePage::ShowSitePage()
 {
-    if (browser)
+    // A bare page name is one of the program's pages, found as the menu pages are.
+    const AppResources* resources = GetAppResources();
+    if (!siteAddress.Contains(wxT(":")) && IsPlainPageName(siteAddress) && resources)
+        LoadFile(resources->FindGraphicsFile(siteAddress, wxT("html"), true));
+    else if (browser)
         browser->Navigate(siteAddress);
     if (hasTools) {
         toolbar->Show();

@@ -9,6 +9,7 @@
 #include <wx/translation.h>
 #include <wx/utils.h>
 
+#include "app/common/CameraModels.h"
 #include "app/common/ConfigBootstrap.h"
 #include "app/common/FileOperations.h"
 #include "app/common/NetworkUtils.h"
@@ -157,6 +158,8 @@ wxConfigBase* VynApp::LoadConfiguration()
     std::unique_ptr<wxFileConfig> config =
         BootstrapUserConfiguration(defaultPath, userPath, GetProgramVersion(), appName);
     delete wxConfigBase::Set(config.release());
+    // The camera manuals and the device import read the user's table; an install log only adds to it.
+    SeedCameraModelTable(GetProgramFilePath(wxT("camera.txt")), GetCameraModelTablePath());
     return wxConfigBase::Get(false);
 }
 

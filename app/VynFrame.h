@@ -133,6 +133,7 @@ private:
     ContentItemList* GetCurrentList() const;
     void OpenWizard(const wxString& feature);
     void OpenMaker(const wxString& name);
+    void OpenMovieMaker();
     void ShowWindowFor(wxWindow* window);
 
     PhotoEnvelope* photoPage = nullptr;

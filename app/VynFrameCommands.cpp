@@ -33,9 +33,11 @@
 #include "sharing/shutterfly/DlgOrderPrints.h"
 #include "sharing/shutterfly/NodeShutterFly.h"
 #include "ui/content/EnvelopeBase.h"
+#include "movie/MovieMaker.h"
 #include "projects/ProjectMakers.h"
 #include "ui/NotAvailable.h"
 #include "ui/WebBrowserFrame.h"
+#include "ui/WindowInFront.h"
 #include "views/SlideShow.h"
 
 namespace {
@@ -58,6 +60,7 @@ enum class Action {
     Html,
     CheckUpdate,
     Maker,
+    MovieMaker,
 };
 
 struct CommandWord {
@@ -77,7 +80,7 @@ const CommandWord kCommandWords[] = {
     {"ZKGO:PRINT", Action::Print, false, 0, nullptr, nullptr},
     {"ZKGO:GETPHOTOS", Action::GetPhotos, false, 0, nullptr, nullptr},
     {"ZKGO:GIFTGENERATOR", Action::GiftGenerator, false, 0, nullptr, nullptr},
-    {"ZKGO:MOVIEMAKER", Action::Nothing, false, 0, nullptr, nullptr},
+    {"ZKGO:MOVIEMAKER", Action::MovieMaker, false, 0, nullptr, nullptr},
     {"ZKGO:CAMERAMANUALS", Action::CameraManuals, false, 0, nullptr, nullptr},
     {"ZKGO:FRAMEMAKER", Action::FrameMaker, false, 0, nullptr, nullptr},
     {"ZKGO:SLIDESHOW", Action::SlideShow, false, 0, nullptr, nullptr},
@@ -164,11 +167,7 @@ void VynFrame::OpenLibrary(int mode)
 void VynFrame::ShowWindowFor(wxWindow* window)
 {
     lastOpened = window;
-    if (!window)
-        return;
-    window->Show();
-    window->Raise();
-    window->SetFocus();
+    ShowInFront(window);
 }
 
 // The photo wizards, makers and upload windows belong to subsystems that this build does not have yet:
@@ -199,6 +198,14 @@ void VynFrame::OpenMaker(const wxString& name)
         return;
     }
     ShowNotAvailable(this, translated);
+}
+
+void VynFrame::OpenMovieMaker()
+{
+    // The video page's own maker, as its tool opens it; one window at a time.
+    OpenLibrary(2);
+    wxWindow* existing = wxWindow::FindWindowByName(wxT("MovieMaker"));
+    ShowWindowFor(existing ? existing : new MovieMaker(GetVideoPage() ? static_cast<wxWindow*>(GetVideoPage()) : this));
 }
 
 void VynFrame::OnCommand(wxCommandEvent& event)
@@ -269,6 +276,9 @@ void VynFrame::OnCommand(wxCommandEvent& event)
         break;
     case Action::Maker:
         OpenMaker(wxString(command.logo));
+        break;
+    case Action::MovieMaker:
+        OpenMovieMaker();
         break;
     }
 }
@@ -584,6 +594,7 @@ void VynFrame::ChooseCameraManual()
     wxSingleChoiceDialog dialog(nullptr, _("Camera manuals"), _("Camera manuals"), names);
     dialog.SetSize(wxSize(200, 150));
     dialog.Centre();
+    TranslateStockButtons(dialog);
     if (dialog.ShowModal() == wxID_OK)
         OpenCameraManual(dialog.GetSelection() + 1);
 }

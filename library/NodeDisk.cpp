@@ -10,6 +10,7 @@
 
 #include "app/common/FileOperations.h"
 #include "app/common/FileTypes.h"
+#include "app/common/JpegOrientation.h"
 #include "app/common/ImageUtils.h"
 #include "app/common/MarkedJpegImage.h"
 #include "app/common/ThreadRegistry.h"
@@ -156,6 +157,8 @@ bool NodeDisk::LoadImage(MarkedJpegImage& holder, const wxString& path, const wx
     }
     if (!loaded)
         ReportDamaged(path);
+    else
+        TurnUpright(holder);  // every view, edit and turn starts from the photo as it is seen
     return loaded;
 }
 
@@ -237,8 +240,9 @@ bool NodeDisk::ReadPhotoInfo(CIPhoto* photo)
     photo->title = metadata.title;
     photo->description = metadata.description;
     photo->rating = metadata.rating;
-    photo->width = metadata.width;
-    photo->height = metadata.height;
+    const bool turned = OrientationSwapsSides(static_cast<unsigned int>(metadata.orientation));
+    photo->width = turned ? metadata.height : metadata.width;
+    photo->height = turned ? metadata.width : metadata.height;
     SplitKeywords(photo->keywords, metadata.keywords, wxT(",;"));
     return true;
 }

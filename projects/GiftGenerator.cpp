@@ -13,6 +13,7 @@
 #include "ui/Toolbar.h"
 #include "ui/WizardPanelSet.h"
 #include "views/ThumbnailStrip.h"
+#include "ui/WindowInFront.h"
 
 namespace {
 
@@ -75,9 +76,7 @@ GiftGenerator::~GiftGenerator()
 GiftGenerator* GiftGenerator::Open(wxWindow* parent, ContentItemList* items)
 {
     if (auto* open = dynamic_cast<GiftGenerator*>(wxWindow::FindWindowByName(wxT("GiftGenerator")))) {
-        open->Show();
-        open->Raise();
-        open->SetFocus();
+        ShowInFront(open);
         return open;
     }
     auto* wizard = new GiftGenerator(parent, items, kWindowId, wxTRANSLATE("Gift Generator"), wxDefaultPosition,
@@ -86,7 +85,7 @@ GiftGenerator* GiftGenerator::Open(wxWindow* parent, ContentItemList* items)
         delete wizard;
         return nullptr;
     }
-    wizard->Show();
+    ShowInFront(wizard);
     return wizard;
 }
 

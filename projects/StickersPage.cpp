@@ -480,7 +480,26 @@ wxBitmap StickersPage::RenderSticker(const wxSize& size, float scale, bool print
         DrawFrameRect(dc, r.x, r.y, r.width, r.height, selection->GetType() != SBTYPE_TEXT);
     }
     dc.SelectObject(wxNullBitmap);
+    if (printing && overlay.IsOk() && overlay.HasAlpha())
+        return PaperOutsideTheLabel(bitmap);
     return bitmap;
+}
+
+wxBitmap StickersPage::PaperOutsideTheLabel(const wxBitmap& sticker) const
+{
+    // Where the sheet's picture covers the label (beyond a round or rounded label's edge) the printer leaves
+    // the paper blank, as the window shows it.
+    wxImage image = sticker.ConvertToImage();
+    const wxImage shape = overlay.Scale(image.GetWidth(), image.GetHeight(), wxIMAGE_QUALITY_NORMAL);
+    if (!image.IsOk() || !shape.IsOk() || !shape.HasAlpha())
+        return sticker;
+    const unsigned char* alpha = shape.GetAlpha();
+    unsigned char* rgb = image.GetData();
+    const size_t pixels = static_cast<size_t>(image.GetWidth()) * image.GetHeight();
+    for (size_t i = 0; i < pixels; ++i)
+        if (alpha[i] >= 128)
+            rgb[i * 3] = rgb[i * 3 + 1] = rgb[i * 3 + 2] = 255;
+    return wxBitmap(image, 24);
 }
 
 void StickersPage::OnPaint(wxPaintEvent&)

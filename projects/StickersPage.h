@@ -66,7 +66,8 @@ public:
     int GetPrintFrom() const { return printFrom; }
     int GetPrintTo() const { return printTo; }
 
-    // The sticker at size x scale (0: the view scale); printing leaves out the overlay and the selection.
+    // The sticker at size x scale (0: the view scale); printing leaves out the overlay and the selection, and
+    // leaves the paper white wherever the overlay hides the label (outside a round label).
     // An invalid bitmap for a size that is not positive.
     wxBitmap RenderSticker(const wxSize& size, float scale, bool printing);
     StickerTemplate GetTemplate() const { return stock; }
@@ -85,6 +86,7 @@ public:
     void DrawPreview(wxDC& dc, const wxSize& area);
 
 private:
+    wxBitmap PaperOutsideTheLabel(const wxBitmap& sticker) const;
     void ApplyTemplate(const StickerTemplate& newStock);
     void FitViewScale(const wxSize& area, bool reduceOnly);
     void Changed();

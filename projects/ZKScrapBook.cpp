@@ -31,6 +31,7 @@
 #include "ui/XMLBitmapButton.h"
 #include "ui/ZKBitmapSizer.h"
 #include "ui/ZKImgTable.h"
+#include "ui/WindowInFront.h"
 
 namespace {
 
@@ -91,16 +92,12 @@ ZKScrapBook* ZKScrapBook::Open(wxWindow* parent, ContentItemList* list)
     if (!existing)
         existing = wxWindow::FindWindowByLabel(name);
     if (auto* open = dynamic_cast<ZKScrapBook*>(existing)) {
-        open->Show();
-        open->Raise();
-        open->SetFocus();
+        ShowInFront(open);
         return open;
     }
     auto* workshop = new ZKScrapBook(parent, list, 10000, name, wxDefaultPosition, wxSize(800, 600),
         wxDEFAULT_FRAME_STYLE | wxFRAME_TOOL_WINDOW | wxFRAME_FLOAT_ON_PARENT, name);
-    workshop->Show();
-    workshop->Raise();
-    workshop->SetFocus();
+    ShowInFront(workshop);
     return workshop;
 }
 

@@ -22,6 +22,7 @@
 #include "ui/XMLBitmapButton.h"
 #include "ui/ZKBitmapSizer.h"
 #include "ui/ZKImgTable.h"
+#include "ui/PanelBackground.h"
 #include "ui/ZKRadioButton.h"
 #include "ui/wxTrnspStaticText.h"
 
@@ -336,7 +337,7 @@ wxPanel* ZKScrapBook::BuildSharePanel()
         = new ZKRadioButton(panel, ID_PRINT_SELECTED, wxTRANSLATE("Print selected page"), _("Print selected page"));
     printAll->SetValue(true);
     for (wxWindow* radio : {static_cast<wxWindow*>(printAll), static_cast<wxWindow*>(printSelected)}) {
-        radio->SetBackgroundColour(background);
+        PaintOverPanel(radio, background);
         sizer->Add(radio, 0, wxALL, 2);
     }
     AddButton(sizer, CaptionButton(panel, ID_PRINT, wxT("act_btn_body_half.png"), wxTRANSLATE("Print"), wxString()));
@@ -354,7 +355,7 @@ wxPanel* ZKScrapBook::BuildSharePanel()
         = new ZKRadioButton(panel, ID_EXPORT_SELECTED, wxTRANSLATE("Export selected page"), _("Export selected page"));
     exportAll->SetValue(true);
     for (wxWindow* radio : {static_cast<wxWindow*>(exportAll), static_cast<wxWindow*>(exportSelected)}) {
-        radio->SetBackgroundColour(background);
+        PaintOverPanel(radio, background);
         sizer->Add(radio, 0, wxALL, 2);
     }
     AddButton(sizer, CaptionButton(panel, ID_EXPORT, wxT("act_btn_body_half.png"), wxTRANSLATE("Export"), wxString()));

@@ -32,6 +32,8 @@
 #include "ui/ZKBitmapSizer.h"
 #include "ui/ZKImgTable.h"
 #include "ui/ZKRadioButton.h"
+#include "ui/WindowInFront.h"
+#include "ui/PanelBackground.h"
 #include "ui/ZKSlider.h"
 #include "ui/wxIntTextCtrl.h"
 #include "ui/wxTrnspStaticText.h"
@@ -166,16 +168,14 @@ ZKStickers* ZKStickers::Open(wxWindow* parent, ContentItemList* photos)
     if (!open)
         open = wxWindow::FindWindowByLabel(title);
     if (auto* existing = dynamic_cast<ZKStickers*>(open)) {
-        existing->Show();
-        existing->Raise();
-        existing->SetFocus();
+        ShowInFront(existing);
         return existing;
     }
     auto* window = new ZKStickers(parent, photos, kWindowId, title, wxDefaultPosition, wxSize(800, 620),
                                   (wxDEFAULT_FRAME_STYLE & ~wxCLIP_CHILDREN) | wxFRAME_TOOL_WINDOW
                                       | wxFRAME_FLOAT_ON_PARENT,
                                   title);
-    window->Show();
+    ShowInFront(window);
     return window;
 }
 
@@ -398,8 +398,7 @@ wxSizer* ZKStickers::BuildPrintPanel()
             dialogFont = spec.MakeFont();
     }
     auto styled = [&](wxWindow* window) {
-        if (background.IsOk())
-            window->SetBackgroundColour(background);
+        PaintOverPanel(window, background);
         if (dialogFont.IsOk())
             window->SetFont(dialogFont);
         return window;

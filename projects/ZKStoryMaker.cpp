@@ -31,6 +31,7 @@
 #include "ui/ZKImgTable.h"
 #include "ui/wxImgListCtrl.h"
 #include "ui/wxTrnspStaticText.h"
+#include "ui/WindowInFront.h"
 
 namespace {
 
@@ -99,16 +100,12 @@ ZKStoryMaker* ZKStoryMaker::Open(wxWindow* parent, ContentItemList* photos, int 
     if (!existing)
         existing = wxWindow::FindWindowByLabel(name);
     if (auto* open = dynamic_cast<ZKStoryMaker*>(existing)) {
-        open->Show();
-        open->Raise();
-        open->SetFocus();
+        ShowInFront(open);
         return open;
     }
     auto* maker = new ZKStoryMaker(mode, parent, photos, 10000, name, wxDefaultPosition, wxSize(900, 680),
         wxDEFAULT_FRAME_STYLE | wxFRAME_TOOL_WINDOW | wxFRAME_FLOAT_ON_PARENT, name);
-    maker->Show();
-    maker->Raise();
-    maker->SetFocus();
+    ShowInFront(maker);
     return maker;
 }
 
@@ -146,8 +143,9 @@ ZKStoryMaker::ZKStoryMaker(int startMode, wxWindow* parent, ContentItemList* pho
 
     wxCommandEvent projects(wxEVT_BUTTON, ID_TAB_PROJECTS);
     GetEventHandler()->ProcessEvent(projects);
-    wxCommandEvent diaries(wxEVT_BUTTON, ID_MY_DIARY);
-    GetEventHandler()->ProcessEvent(diaries);
+    // The list of what the window was opened for: "Story Book..." shows the books.
+    wxCommandEvent lists(wxEVT_BUTTON, mode == MODE_DIARY ? ID_MY_DIARY : ID_MY_BOOKS);
+    GetEventHandler()->ProcessEvent(lists);
     SetFocus();
 
     ResetProject();
@@ -439,8 +437,9 @@ void ZKStoryMaker::OnProjectSelected(wxCommandEvent& event)
 bool ZKStoryMaker::OpenProject(bool openFirst)
 {
     RefreshPageList();
+    // Today's page is only prepared on the way: it is stored once the user writes something on it.
     if (openFirst && !OpenFirstPage(wxString())) {
-        if (mode != MODE_DIARY || !NewDiaryEntry(wxDateTime::Today()))
+        if (mode != MODE_DIARY || !NewDiaryEntry(wxDateTime::Today(), false))
             return false;
     }
     if (!OpenCover(wxString()))
@@ -667,7 +666,7 @@ bool ZKStoryMaker::NewChapter(const wxString& id)
     return true;
 }
 
-bool ZKStoryMaker::NewDiaryEntry(const wxDateTime& date)
+bool ZKStoryMaker::NewDiaryEntry(const wxDateTime& date, bool storeAtOnce)
 {
     if (projectName.IsEmpty()) {
         wxMessageBox(_("Oops. No active project."), wxT("Message"), wxOK, this);
@@ -683,7 +682,10 @@ bool ZKStoryMaker::NewDiaryEntry(const wxDateTime& date)
     ApplyDefaultTemplate();
     fields->ApplyTemplate(false, true);
     fields->ShowEntryDate();
-    SaveIfModified();
+    if (storeAtOnce)
+        SaveIfModified();
+    else
+        fields->ClearModified();  // the template's own texts are no edit of the user's
     return true;
 }
 

@@ -136,7 +136,8 @@ public:
     bool OpenChapter(const wxString& id, const wxString& templateOverride);
     bool OpenFirstPage(const wxString& templateOverride);
     bool NewChapter(const wxString& id);
-    bool NewDiaryEntry(const wxDateTime& date);
+    // storeAtOnce: the new page is saved when it counts as modified; otherwise it stays unsaved until edited.
+    bool NewDiaryEntry(const wxDateTime& date, bool storeAtOnce = true);
     void SetPageColour(const wxColour& colour);
 
 private:

@@ -11,6 +11,7 @@
 #include "sharing/CredentialStore.h"
 #include "ui/DialogLayout.h"
 #include "ui/XMLBitmapButton.h"
+#include "ui/PanelBackground.h"
 #include "ui/ZKBitmapSizer.h"
 #include "ui/wxTrnspStaticText.h"
 
@@ -66,7 +67,7 @@ void LoginDialog::Build()
     panel->Add(grid, 0, wxEXPAND);
 
     saveCheck = new wxCheckBox(this, kSaveCheckId, _("Save Login and Password"));
-    saveCheck->SetBackgroundColour(panel->GetBackgroundColour());
+    PaintOverPanel(saveCheck, panel->GetBackgroundColour());
     panel->Add(saveCheck, 0, wxALL, 5);
 
     if (!hint.empty()) {

@@ -21,6 +21,7 @@
 #include "ui/ZKProgressSlider.h"
 #include "ui/ZKSlider.h"
 #include "ui/wxTrnspStaticText.h"
+#include "ui/WindowInFront.h"
 
 namespace {
 
@@ -266,7 +267,7 @@ void DisposeWizardFrame(wxTopLevelWindow* frame)
     if (!frame)
         return;
     if (frame->GetHandle())
-        frame->Show();
+        ShowInFront(frame);
     else
         delete frame;
 }

@@ -78,6 +78,7 @@ private:
     void CloseOutsideYield();
     void RunUpdateCheck();
     void FailDownload();
+    void FailDownload(const wxString& message);
     void CloseDownloadFile();
     wxString LocalPage(const wxString& setting, const wxString& languageCode) const;
     // Starts the program; false (after telling the user) when it could not be started.

@@ -140,12 +140,14 @@ void SetupFrame::CloseDownloadFile()
     downloadFile = -1;
 }
 
-void SetupFrame::FailDownload()
+void SetupFrame::FailDownload() { FailDownload(_("Could not download installer.  Please try again later.")); }
+
+void SetupFrame::FailDownload(const wxString& message)
 {
     CloseDownloadFile();
     if (!installerPath.empty())
         unlink(ToNarrowString(installerPath).c_str());
-    ShowMessage(_("Could not download installer.  Please try again later."), installer.location);
+    ShowMessage(message, installer.location);
     // The box shows first (its step is queued); the window closes a moment after.
     CallAfter([this] { wxMilliSleep(kFailedDownloadPauseMs); Cancel(); });
 }
@@ -191,12 +193,17 @@ void SetupFrame::OnDownloadStep(wxCommandEvent&)
     const bool closed = close(downloadFile) == 0;
     downloadFile = -1;
     const int check = open(ToNarrowString(installerPath).c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
-    const bool valid = closed && check >= 0 &&
-                       VerifyInstallerSignature(check, ToNarrowString(publicKeyPath)) == SignatureCheck::Valid;
+    const SignatureCheck signature =
+        closed && check >= 0 ? VerifyInstallerSignature(check, ToNarrowString(publicKeyPath)) : SignatureCheck::Unreadable;
     if (check >= 0)
         close(check);
-    if (!valid) {
-        FailDownload();
+    if (signature != SignatureCheck::Valid) {
+        // The download itself went well: what failed is the check of what arrived.
+        FailDownload(signature == SignatureCheck::NoKey
+                         ? _("The update cannot be verified: the product key is missing beside the program.")
+                     : signature == SignatureCheck::Unreadable
+                         ? _("Could not download installer.  Please try again later.")
+                         : _("The update cannot be verified, so it was not installed."));
         return;
     }
     if (session.Options().updateMode) {
@@ -271,8 +278,11 @@ void SetupFrame::OnLaunchStep(wxCommandEvent& event)
     if (program.empty()) {
         waitForProgram = false;
         verified = false;  // the product as its installer registered it
-        if (!GetInstalledProgram(registrySubKey, program))
+        if (!GetInstalledProgram(registrySubKey, program)) {
+            ShowMessage(_("VynManager cannot be started: no installation of it is registered on this computer."),
+                        GetTitle());
             return;
+        }
     } else if (!program.StartsWith(wxT("/"))) {
         program = session.ProgramFolder() + program;
     }

@@ -275,7 +275,7 @@ void ThumbnailControl::PublishStatus()
         }
     }
     if (const ContentItem* current = contentList->GetItem(contentList->GetCurrentIndex()))
-        text += wxT(" Current: ") + current->path;
+        text += wxT(" ") + _("Current:") + wxT(" ") + current->path;
     PostStatusText(text);
 }
 

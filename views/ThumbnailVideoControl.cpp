@@ -734,6 +734,6 @@ wxString ThumbnailVideoControl::StatusLine() const
                                      source ? wxString(wxGetTranslation(source->GetName())) : wxString(),
                                      static_cast<int>(contentList->GetCount()), wxString(_("videos")));
     if (ContentItem* current = contentList->GetItem(contentList->GetCurrentIndex()))
-        text += wxString::Format(wxT(" Current: %s"), current->path);
+        text += wxT(" ") + _("Current:") + wxT(" ") + current->path;
     return text;
 }

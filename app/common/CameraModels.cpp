@@ -112,6 +112,15 @@ wxString GetCameraModelTablePath()
     return JoinPath(GetSharedDataFolder(), wxT("camera.txt"));
 }
 
+bool SeedCameraModelTable(const wxString& shippedPath, const wxString& userPath)
+{
+    if (wxFileName::FileExists(userPath))
+        return true;
+    if (!wxFileName::FileExists(shippedPath))
+        return false;
+    return wxCopyFile(shippedPath, userPath, false);
+}
+
 bool AppendCameraModelsToMenu(wxMenu* menu, const wxString& tablePath)
 {
     return WalkModels(tablePath, [&](int n, const wxString& name) {

@@ -24,6 +24,10 @@ bool MendCameraModelTable(const wxString& path);
 // Location of camera.txt: the shared data folder joined with "camera.txt".
 wxString GetCameraModelTablePath();
 
+// On a first start the table shipped beside the program becomes the user's, as the default Config.txt
+// does; an existing user table is never replaced. False when there is none afterwards.
+bool SeedCameraModelTable(const wxString& shippedPath, const wxString& userPath);
+
 // Both return false and add nothing when camera.txt does not exist (or cannot be read).
 bool AppendCameraModelsToMenu(wxMenu* menu);
 bool GetCameraModelNames(wxArrayString& names);

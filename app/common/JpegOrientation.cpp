@@ -20,6 +20,24 @@ bool ResetExifOrientation(std::vector<unsigned char>& app1)
     return true;
 }
 
+bool TurnUpright(MarkedJpegImage& photo)
+{
+    wxImage* image = photo.GetImage();
+    if (!image || !image->IsOk())
+        return false;
+    unsigned int orientation = kExifOrientationUpright;
+    for (JpegMarker* marker : photo.GetMarkers())
+        if (marker->code == kApp1 && (orientation = ReadExifOrientation(marker->data)) != kExifOrientationUpright)
+            break;
+    if (orientation == kExifOrientationUpright)
+        return false;
+    photo.SetImage(new wxImage(TurnUpright(*image, orientation)));
+    for (JpegMarker* marker : photo.GetMarkers())
+        if (marker->code == kApp1)
+            ResetExifOrientation(marker->data);
+    return true;
+}
+
 bool TurnQuarter(MarkedJpegImage& photo, bool clockwise)
 {
     wxImage* image = photo.GetImage();

@@ -1,5 +1,6 @@
 #include "app/common/LanguageChoice.h"
 
+#include <utility>
 #include <wx/choicdlg.h>
 #include <wx/config.h>
 #include <wx/intl.h>
@@ -36,6 +37,13 @@ int CurrentLanguageIndex(const wxArrayString& canonicalNames, const wxString& cu
     return 0;
 }
 
+void TranslateStockButtons(wxDialog& dialog)
+{
+    for (const auto& [id, label] : {std::pair<int, const char*>{wxID_OK, wxTRANSLATE("OK")}, {wxID_CANCEL, wxTRANSLATE("Cancel")}})
+        if (wxWindow* button = dialog.FindWindow(id))
+            button->SetLabel(wxGetTranslation(wxString::FromUTF8(label)));
+}
+
 wxString ChooseLanguage(const wxString& current)
 {
     wxArrayString canonicalNames;
@@ -43,9 +51,12 @@ wxString ChooseLanguage(const wxString& current)
     ReadOfferedLanguages(wxConfigBase::Get(false), canonicalNames, descriptions);
     if (canonicalNames.empty())
         return wxString();
-    const int index = wxGetSingleChoiceIndex(_("Select your preferred language"), _("Language selection"),
-                                             descriptions, nullptr, wxDefaultCoord, wxDefaultCoord, true, 200, 150,
-                                             CurrentLanguageIndex(canonicalNames, current));
+    wxSingleChoiceDialog dialog(nullptr, _("Select your preferred language"), _("Language selection"), descriptions);
+    dialog.SetSelection(CurrentLanguageIndex(canonicalNames, current));
+    dialog.SetSize(wxSize(200, 150));
+    dialog.Centre();
+    TranslateStockButtons(dialog);
+    const int index = dialog.ShowModal() == wxID_OK ? dialog.GetSelection() : -1;
     if (index < 0 || static_cast<size_t>(index) >= canonicalNames.size())
         return wxString();
     return canonicalNames[static_cast<size_t>(index)];

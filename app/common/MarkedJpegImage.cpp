@@ -22,6 +22,7 @@ extern "C" {
 #include "app/common/FileOperations.h"
 #include "app/common/FileTypes.h"
 #include "app/common/ImageUtils.h"
+#include "app/common/JpegOrientation.h"
 #include "app/common/SafeFileReplace.h"
 
 WX_DEFINE_LIST(JPEGMarkerList);
@@ -583,9 +584,15 @@ bool LoadJpegScaled(wxImage& image, const wxString& path, wxSize& size, wxSize& 
 
 bool LoadImageScaled(wxImage& image, const wxString& path, wxSize& size, wxSize& fullSize)
 {
+    // Fitted as it is seen: the box is turned with the picture and turned back after.
+    unsigned int orientation = kExifOrientationUpright;
     if (IsJpegPath(path)) {
         if (!wxFileName::FileExists(path))
             return false;
+        orientation = ReadPhotoOrientation(path);
+        const bool swaps = OrientationSwapsSides(orientation);
+        if (swaps)
+            size = wxSize(size.GetHeight(), size.GetWidth());
         if (!LoadJpegScaled(image, path, size, fullSize))
             return false;
     } else {
@@ -600,6 +607,12 @@ bool LoadImageScaled(wxImage& image, const wxString& path, wxSize& size, wxSize&
     if (size.GetWidth() <= 0 || size.GetHeight() <= 0)
         return false;
     image.Rescale(size.GetWidth(), size.GetHeight(), wxIMAGE_QUALITY_NORMAL);
+    if (orientation > kExifOrientationUpright) {
+        image = TurnUpright(image, orientation);
+        size = image.GetSize();
+        if (OrientationSwapsSides(orientation))
+            fullSize = wxSize(fullSize.GetHeight(), fullSize.GetWidth());
+    }
     return true;
 }
 

@@ -63,6 +63,8 @@ private:
 
 // size: the box in, the fitted size out; fullSize: the file's own size.
 bool LoadJpegScaled(wxImage& image, const wxString& path, wxSize& size, wxSize& fullSize);
+// The same for any picture, turned as a JPEG's Exif Orientation says it is seen; both sizes are then
+// the turned ones.
 bool LoadImageScaled(wxImage& image, const wxString& path, wxSize& size, wxSize& fullSize);
 
 // A reduced copy in a private temporary folder (unique per copy, file name kept), or

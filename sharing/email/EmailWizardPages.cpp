@@ -17,6 +17,7 @@
 #include "ui/DialogLayout.h"
 #include "ui/XMLBitmapButton.h"
 #include "ui/ZKBitmapSizer.h"
+#include "ui/PanelBackground.h"
 #include "ui/wxTrnspStaticText.h"
 
 namespace {
@@ -66,11 +67,7 @@ void Relabel(wxTrnspStaticText* label, const char* text)
         label->SetLabel(Tr(text));
 }
 
-void PaintLike(wxWindow* control, const ZKBitmapSizer* sizer)
-{
-    if (sizer->GetBackgroundColour().IsOk())
-        control->SetBackgroundColour(sizer->GetBackgroundColour());
-}
+void PaintLike(wxWindow* control, const ZKBitmapSizer* sizer) { PaintOverPanel(control, sizer->GetBackgroundColour()); }
 
 // A run that ended with a photo it could not copy says which one; nothing is sent then.
 bool ReportFailedPhoto(const ResizeOutput& output, wxWindow* parent)

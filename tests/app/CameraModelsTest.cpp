@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #include <random>
@@ -186,6 +187,24 @@ TEST_F(CameraTable, TruncatedOrBinaryTablesNeverCrash)
         GetCameraModelNames(names, wxString::FromUTF8(path));
         EXPECT_LE(names.size(), 2u);
     }
+}
+
+TEST_F(CameraTable, AFirstStartTakesTheShippedTableAndALaterOneKeepsTheUsers)
+{
+    const std::string shipped = folder + "/shipped.txt";
+    std::ofstream(shipped) << "[Model1]\nCameraModel=A\nCameraDisplayName=Alpha\n";
+    ASSERT_TRUE(SeedCameraModelTable(wxString::FromUTF8(shipped), wxString::FromUTF8(path)));
+    ASSERT_EQ(1u, Names().size());
+    EXPECT_EQ(wxT("Alpha"), Names()[0]);
+
+    // A table the user (or an install log) has changed stays as it is.
+    Write("[Model1]\nCameraModel=B\nCameraDisplayName=Beta\n");
+    ASSERT_TRUE(SeedCameraModelTable(wxString::FromUTF8(shipped), wxString::FromUTF8(path)));
+    ASSERT_EQ(1u, Names().size());
+    EXPECT_EQ(wxT("Beta"), Names()[0]);
+
+    std::remove(path.c_str());
+    EXPECT_FALSE(SeedCameraModelTable(wxString::FromUTF8(folder + "/none.txt"), wxString::FromUTF8(path)));
 }
 
 TEST(CameraModelsShipped, ShippedTableListsItsModels)

@@ -2,6 +2,7 @@
 // plus the adjustments (62 thousandths at 600 ppi = 37 pixels), the label range, the printer's two
 // resolutions, one page only; and the sheet composed at printer size against composing at 1000 ppi first.
 #include <gtest/gtest.h>
+#include <string>
 #include <wx/dcmemory.h>
 #include <wx/frame.h>
 #include <wx/dcgraph.h>
@@ -286,3 +287,68 @@ TEST_F(StickersPrintTest, PrintsToAPdfFileWithTheLabelsInPlace)
     EXPECT_TRUE(red(100, 1048));
     EXPECT_FALSE(red(100, 1052));
 }
+
+// Round labels, 2.5 inch, 3 by 4, margins 0.25 and 0.2 inch, gaps 0.25 and 0.2 inch, over the shipped
+// round sheet: the printer leaves the paper white outside each circle, as the window shows it.
+TEST(StickersPrintRound, RoundLabelsPrintAsCirclesInAPdf)
+{
+    wxFrame* frame = new wxFrame(nullptr, wxID_ANY, wxT("Stickers"), wxPoint(0, 0), wxSize(400, 300));
+    StickersPage* page = new StickersPage(frame, 10001, wxString(), wxT(VYN_SOURCE_DIR "/resources/StickerTemplates"),
+                                          wxPoint(0, 0), wxSize(300, 200));
+    frame->Show();
+    Drain();
+    StickerTemplate round = Stock(2500, 2500, 3, 4, 250, 200, 250, 200);
+    round.Template = wxT("label_round.png");
+    page->NewProject(round);
+    page->SetStickerColour(wxColour(255, 0, 0));
+    StickersPrintout printout(page, wxT("Printout"));
+    printout.From = 1;
+    printout.To = 12;
+    const wxString folder = MakeTempFolder(wxT("roundpdf"));
+    const wxString pdf = folder + wxT("/round.pdf");
+    {
+        cairo_surface_t* surface = cairo_pdf_surface_create(pdf.utf8_str(), 612, 792);
+        cairo_t* cairo = cairo_create(surface);
+        cairo_scale(cairo, 72.0 / 600.0, 72.0 / 600.0);
+        {
+            wxGCDC dc(wxGraphicsRenderer::GetCairoRenderer()->CreateContextFromNativeContext(cairo));
+            printout.SetDC(&dc);
+            printout.SetPPIPrinter(600, 600);
+            printout.SetPaperRectPixels(wxRect(0, 0, 5100, 6600));
+            ASSERT_TRUE(printout.OnPrintPage(1));
+            printout.SetDC(nullptr);
+        }
+        cairo_destroy(cairo);
+        cairo_surface_finish(surface);
+        cairo_surface_destroy(surface);
+    }
+    frame->Destroy();
+    Drain();
+    wxArrayString output;
+    wxArrayString errors;
+    ASSERT_EQ(0, wxExecute(wxT("pdftoppm -r 100 -png -singlefile ") + pdf + wxT(" ") + folder + wxT("/round"), output,
+                           errors, wxEXEC_SYNC));
+    wxImage sheet;
+    ASSERT_TRUE(sheet.LoadFile(folder + wxT("/round.png"), wxBITMAP_TYPE_PNG));
+    auto red = [&](int x, int y) { return sheet.GetRed(x, y) > 200 && sheet.GetGreen(x, y) < 60; };
+    auto white = [&](int x, int y) { return sheet.GetRed(x, y) > 240 && sheet.GetGreen(x, y) > 240; };
+    // At 100 ppi each label is a 250 pixel square at 25 + 275 c, 20 + 270 r; its circle has a radius of 125.
+    for (int r = 0; r < 4; ++r)
+        for (int c = 0; c < 3; ++c) {
+            SCOPED_TRACE("label " + std::to_string(r * 3 + c + 1));
+            const int x0 = 25 + 275 * c;
+            const int y0 = 20 + 270 * r;
+            const int cx = x0 + 125;
+            const int cy = y0 + 125;
+            EXPECT_TRUE(red(cx, cy));
+            // Inside the circle, 100 pixels from the centre along each axis and a diagonal.
+            EXPECT_TRUE(red(cx - 100, cy));
+            EXPECT_TRUE(red(cx, cy + 100));
+            EXPECT_TRUE(red(cx + 70, cy - 70));
+            // The square's corners lie 177 pixels from the centre: outside the circle, on blank paper.
+            for (const wxPoint& corner : {wxPoint(x0 + 5, y0 + 5), wxPoint(x0 + 244, y0 + 5),
+                                          wxPoint(x0 + 5, y0 + 244), wxPoint(x0 + 244, y0 + 244)})
+                EXPECT_TRUE(white(corner.x, corner.y)) << corner.x << "," << corner.y;
+        }
+}
+

@@ -217,15 +217,16 @@ void WriteTrip(ZKStoryMaker* maker)
     Click(maker, ZKStoryMaker::ID_SAVE);
 }
 
-TEST(StoryMaker, OpensOnTheDiaryListWithNoProjectOpen)
+TEST(StoryMaker, OpensOnTheListOfItsModeWithNoProjectOpen)
 {
     for (int mode : {ZKStoryMaker::MODE_DIARY, ZKStoryMaker::MODE_BOOK}) {
         Maker maker(mode);
-        EXPECT_EQ(mode == ZKStoryMaker::MODE_DIARY ? wxT("My Diary") : wxT("My Books"), maker->GetTitle());
+        const bool diary = mode == ZKStoryMaker::MODE_DIARY;
+        EXPECT_EQ(diary ? wxT("My Diary") : wxT("My Books"), maker->GetTitle());
         EXPECT_TRUE(maker->GetProjectName().IsEmpty());
         EXPECT_EQ(ZKStoryMaker::ID_TAB_PROJECTS, maker->GetSelectedTab());
-        EXPECT_TRUE(maker->GetDiaryList()->IsShownOnScreen());
-        EXPECT_FALSE(maker->GetBookList()->IsShownOnScreen());
+        EXPECT_EQ(diary, maker->GetDiaryList()->IsShownOnScreen());
+        EXPECT_EQ(!diary, maker->GetBookList()->IsShownOnScreen());
         for (int tab : {ZKStoryMaker::ID_TAB_DESIGN, ZKStoryMaker::ID_TAB_LAYOUT, ZKStoryMaker::ID_TAB_FRAMES,
                  ZKStoryMaker::ID_TAB_PRINT, ZKStoryMaker::ID_NEXT, ZKStoryMaker::ID_PREVIOUS})
             EXPECT_TRUE(maker->IsDrawnDisabled(tab)) << tab;
@@ -234,6 +235,40 @@ TEST(StoryMaker, OpensOnTheDiaryListWithNoProjectOpen)
         Click(maker.window, ZKStoryMaker::ID_SAVE);
         EXPECT_EQ(std::string::npos, Bytes(StoriesFile()).find("<project "));
     }
+}
+
+TEST(StoryMaker, AStoryBookOpensOnTheBooksAndOpeningADiaryWritesNothing)
+{
+    {
+        Maker maker;
+        StoryAnswers answers;
+        answers.name = wxT("Days");
+        Click(maker.window, ZKStoryMaker::ID_NEW_DIARY);
+        Type(maker.window, STORY_FIELD_TITLE, wxT("My diary"));
+        Click(maker.window, ZKStoryMaker::ID_SAVE);
+    }
+    const std::string written = Bytes(StoriesFile());
+    ASSERT_NE(std::string::npos, written.find("name=\"Days\""));
+
+    {
+        // "Story Book..." with a diary on disk: the books are shown, the diary stays closed.
+        Maker book(ZKStoryMaker::MODE_BOOK, false);
+        EXPECT_EQ(wxT("My Books"), book->GetTitle());
+        EXPECT_TRUE(book->GetBookList()->IsShownOnScreen());
+        EXPECT_FALSE(book->GetDiaryList()->IsShownOnScreen());
+        EXPECT_TRUE(book->GetProjectName().IsEmpty());
+        Screenshot(wxT("story_book_opened"));
+    }
+
+    // A double click opens the diary; today has no entry, and none is written for it.
+    Maker diary(ZKStoryMaker::MODE_DIARY, false);
+    ChooseProject(diary.window, true, wxT("Days"), true);
+    EXPECT_EQ(wxT("Days"), diary->GetProjectName());
+    EXPECT_FALSE(diary->IsPageModified());
+    diary.Close();
+    EXPECT_EQ(written, Bytes(StoriesFile())) << "opening a diary changed it on disk";
+    const wxString folder = JoinPath(JoinPath(GetUserDataFolder(), wxT("StoryMaker")), wxT("Days"));
+    EXPECT_FALSE(wxFileExists(JoinPath(folder, FormatDiaryId(wxDateTime::Today()) + wxT("_body.xml"))));
 }
 
 TEST(StoryMaker, ATwoChapterBookIsWrittenClosedAndReopenedAsLeft)

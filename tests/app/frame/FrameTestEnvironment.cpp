@@ -2,6 +2,7 @@
 // the main frame and its controller, exactly as the program does, but with HOME and the XDG folders in a
 // fresh temporary folder so that each run is a first start.
 #include <cstdlib>
+#include <vector>
 #include <gtest/gtest.h>
 #include <wx/app.h>
 #include <wx/config.h>
@@ -66,6 +67,17 @@ void SendWord(const wxString& word)
     event.SetString(word);
     Frame()->GetEventHandler()->ProcessEvent(event);
     Pump(3);
+}
+
+void CloseOtherWindows()
+{
+    std::vector<wxWindow*> others;
+    for (wxWindow* window : wxTopLevelWindows)
+        if (window != Frame())
+            others.push_back(window);
+    for (wxWindow* window : others)
+        window->Close(true);
+    PumpUntil([] { return wxTopLevelWindows.GetCount() == 1; }, "the opened windows to close");
 }
 
 void Screenshot(const char* name)

@@ -30,6 +30,8 @@ ContentItemList* WaitForShownList(size_t count);
 // A look at the whole display for a person, once the windows have drawn: only when VYN_SCREENSHOT_DIR
 // names a folder (name.png goes there).
 void Screenshot(const char* name);
+// Closes every top-level window but the frame, as the user closes them, and waits until they are gone.
+void CloseOtherWindows();
 // A page's command word (EVT_ZKGO_COMMAND) sent to the frame, as a click on the page sends it.
 void SendWord(const wxString& word);
 

@@ -6,6 +6,7 @@
 #include <wx/checkbox.h>
 #include <wx/choice.h>
 #include <wx/config.h>
+#include <wx/filename.h>
 #include <wx/frame.h>
 #include <wx/radiobut.h>
 #include <wx/textctrl.h>
@@ -132,6 +133,73 @@ protected:
     ContentItemList* photos;
     wxString folder;
 };
+
+// The pixels of a control as the display shows them, read back from the screen.
+wxImage OnScreen(wxWindow* control)
+{
+    control->Refresh();
+    control->Update();
+    for (int i = 0; i < 20; ++i) {
+        Drain();
+        wxYield();
+        wxMilliSleep(10);
+    }
+    const wxRect r = control->GetScreenRect();
+    const wxString file = wxFileName::CreateTempFileName(wxT("control")) + wxT(".png");
+    wxArrayString output;
+    wxExecute(wxString::Format(wxT("import -window root -crop %dx%d+%d+%d +repage %s"), r.width, r.height, r.x, r.y,
+                               file),
+              output, wxEXEC_SYNC);
+    wxImage image;
+    image.LoadFile(file, wxBITMAP_TYPE_PNG);
+    wxRemoveFile(file);
+    return image;
+}
+
+// Pixels of the theme's selection colour (a strong blue): the fill of a chosen button or a ticked box, of
+// which an unchosen one shows at most a thin outline.
+int MarkPixels(const wxImage& image)
+{
+    int count = 0;
+    for (int y = 0; y < image.GetHeight(); ++y)
+        for (int x = 0; x < image.GetWidth(); ++x)
+            count += image.GetBlue(x, y) > image.GetRed(x, y) + 80 && image.GetGreen(x, y) < 180;
+    return count;
+}
+
+// A chosen radio button and a ticked box look chosen: the display shows them otherwise than unchosen ones.
+TEST_F(EmailWizardTest, ChosenButtonsAndTickedBoxesShowTheirMarks)
+{
+    AddPhotos(1, 800, 600);
+    MessageBoxRecorder boxes;
+    EmailPhotoWizard* wizard = Open();
+    ASSERT_NE(wizard, nullptr);
+    wizard->Raise();
+    wxRadioButton* small = wizard->GetPhotosPanel()->GetSizeButton(0);
+    wxRadioButton* medium = wizard->GetPhotosPanel()->GetSizeButton(1);
+    ASSERT_TRUE(small->GetValue());
+    EXPECT_GE(MarkPixels(OnScreen(small)), 80) << "the size button's dot";
+    medium->SetValue(true);
+    ASSERT_FALSE(small->GetValue());
+    EXPECT_LT(MarkPixels(OnScreen(small)), 40);
+
+    Click(wizard->GetPhotosPanel(), 10012);
+    ASSERT_EQ(wizard->GetCurrentPage(), EmailPhotoWizard::SendPage);
+    SelectSendingMethodPanel* method = wizard->GetMethodPanel();
+    ASSERT_TRUE(method->GetClientButton()->GetValue());
+    EXPECT_GE(MarkPixels(OnScreen(method->GetClientButton())), 80) << "the sending method's dot";
+    method->GetWebmailButton()->SetValue(true);
+    EXPECT_LT(MarkPixels(OnScreen(method->GetClientButton())), 40);
+    wxCheckBox* remember = method->GetRememberBox();
+    remember->Enable();
+    remember->SetValue(false);
+    EXPECT_LT(MarkPixels(OnScreen(remember)), 40);
+    remember->SetValue(true);
+    EXPECT_GE(MarkPixels(OnScreen(remember)), 80) << "the remember box's tick";
+    Screenshot("email-method-marks");
+    wizard->Close(true);
+    Drain();
+}
 
 TEST_F(EmailWizardTest, ThreePhotosGoToTheDefaultMailClient)
 {

@@ -301,10 +301,33 @@ TEST_F(SetupFrameTest, InstallersThatDoNotVerifyNeverStart)
         ASSERT_TRUE(PumpUntil([this] { return Closed(); }, "the setup window to close")) << c.name;
         EXPECT_FALSE(InstallerRan()) << c.name;
         ASSERT_EQ(answers.boxes.size(), 1u) << c.name;
-        EXPECT_EQ(answers.boxes[0].text, "Could not download installer.  Please try again later.");
+        EXPECT_EQ(answers.boxes[0].text, "The update cannot be verified, so it was not installed.");
         EXPECT_EQ(answers.boxes[0].title, wxString::FromUTF8(server->Url("/dl/Setup.run")));
         EXPECT_FALSE(wxFileName::FileExists(InstallLogPath(wxT("/Setup"))));
     }
+}
+
+TEST_F(SetupFrameTest, WithoutTheProductKeyTheUpdateCannotBeVerified)
+{
+    replies["/dl/Setup.run"] = SignedInstaller(productKey);
+    replies["/check"] = "do:inst:" + server->Url("/dl/Setup.run");
+    ASSERT_EQ(0, unlink((program + "product-key.pem").c_str()));
+    BoxAnswers answers(true);
+    Open(UpdateMode());
+    ASSERT_TRUE(PumpUntil([this] { return Closed(); }, "the setup window to close"));
+    EXPECT_FALSE(InstallerRan());
+    ASSERT_EQ(answers.boxes.size(), 1u);
+    EXPECT_EQ(answers.boxes[0].text, "The update cannot be verified: the product key is missing beside the program.");
+}
+
+TEST_F(SetupFrameTest, StartingAProgramThatIsNotInstalledSaysSo)
+{
+    BoxAnswers answers(true);
+    Open(SetupOptions());
+    frame->PostStep(EVT_SETUP_COMMAND_LIST, wxT("exec:"));
+    ASSERT_TRUE(PumpUntil([&] { return !answers.boxes.empty(); }, "the start button's answer"));
+    EXPECT_EQ(answers.boxes[0].text,
+              "VynManager cannot be started: no installation of it is registered on this computer.");
 }
 
 TEST_F(SetupFrameTest, NoToTheQuestionInstallsNothing)
