@@ -3,6 +3,6 @@
 # use of them.
 add_executable(PhotoFilesFuzz ${CMAKE_CURRENT_LIST_DIR}/PhotoFilesFuzz.cpp ${root}/library/PhotoMetadata.cpp
                ${root}/library/FileTimes.cpp ${root}/library/PhotoFileImage.cpp ${common}/MarkedJpegImage.cpp
-               ${common}/FileTypes.cpp ${common}/ImageUtils.cpp ${root}/library/KeywordText.cpp)
+               ${common}/FileTypes.cpp ${common}/ImageUtils.cpp ${common}/ExifOrientation.cpp ${root}/library/KeywordText.cpp)
 target_compile_options(PhotoFilesFuzz PRIVATE -Wno-deprecated-declarations)
 target_link_libraries(PhotoFilesFuzz fuzz_app_common exiv2 jpeg)
