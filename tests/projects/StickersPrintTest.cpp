@@ -17,6 +17,7 @@
 #include "projects/StickersPrintout.h"
 #include "tests/projects/ProjectsTestSupport.h"
 #include "tests/views/PhotoViewsTestSupport.h"
+#include "VynTestPaths.h"
 
 namespace {
 
