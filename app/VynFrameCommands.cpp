@@ -399,7 +399,7 @@ bool VynFrame::OpenUploadDialog(unsigned flags, const wxString& logo, const wxSt
         return false;
     }
     auto* web = dynamic_cast<NodeInternet*>(node);
-    auto* dialog = new DlgUploadMedia(this, GetCurrentList(), node, logo, _("Upload to ") + serviceName, wxString(),
+    auto* dialog = new DlgUploadMedia(this, selectedItems.get(), node, logo, _("Upload to ") + serviceName, wxString(),
                                       web ? web->GetUploadTerms() : wxString());
     return ShowUploadDialog(dialog);
 }
@@ -423,7 +423,7 @@ bool VynFrame::OpenOrderPrints()
     if (currentTool != ID_LIBRARY_TOOL)
         SelectModeTool(ID_LIBRARY_TOOL);
     controller->SetMode(1);
-    auto* dialog = new DlgOrderPrints(this, GetCurrentList(), service, wxT("wiz_logo_ordershtfly.png"));
+    auto* dialog = new DlgOrderPrints(this, selectedItems.get(), service, wxT("wiz_logo_ordershtfly.png"));
     return ShowUploadDialog(dialog);
 }
 
