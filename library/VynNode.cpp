@@ -76,7 +76,7 @@ void VynNode::Retire()
 wxString VynNode::GoneMessage() const
 {
     const wxString label = name.empty() ? rootFolder : name;
-    return wxString::Format(wxGetTranslation(wxT("The drive %s was removed.")), label);
+    return wxString::Format(_("The drive %s was removed."), label);
 }
 
 void VynNode::ReleaseToHolders() { anchor->Retire(); }
