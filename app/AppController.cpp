@@ -29,6 +29,7 @@
 #include "sharing/SharingRegistration.h"
 #include "ui/ZKBitmapButton.h"
 #include "ui/content/EnvelopeBase.h"
+#include "views/PhotoWizardBase.h"
 
 namespace {
 
@@ -500,6 +501,10 @@ void AppController::RemoveDriveNode(const std::string& rootText)
         if (belongs(mode->page->GetShownList()) || belongs(mode->page->GetUnfilteredList()))
             mode->page->ShowNodeContent(nullptr);
     }
+    // The wizards over nothing but the card's photos close; the others keep showing what they have.
+    for (wxWindow* window : wxTopLevelWindows)
+        if (auto* wizard = dynamic_cast<PhotoWizardBase*>(window))
+            wizard->CloseIfAllItemsOf(node);
     // The worker may have ended already; the registry knows, and stopping an ended worker does nothing.
     if (deviceThread && deviceSource == node)
         StopRegisteredThread(deviceThread);

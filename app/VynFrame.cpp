@@ -396,9 +396,15 @@ void VynFrame::CollectSelectedItems(ContentItemList* list)
     selectedItems->Clear();
     if (!list)
         return;
+    // With nothing selected the dialogs take the whole page, as every wizard does.
+    bool all = true;
+    list->VisitItems([&all](ContentItem* const* items, size_t count) {
+        for (size_t i = 0; i < count && all; ++i)
+            all = !items[i]->selected;
+    });
     for (size_t i = 0; i < list->GetCount(); ++i) {
         ContentItem* item = list->GetItem(static_cast<long>(i));
-        if (item && item->selected)
+        if (item && (all || item->selected))
             selectedItems->AddUnique(item->Clone(), false);
     }
 }

@@ -409,7 +409,7 @@ bool VynFrame::OpenUploadDialog(unsigned flags, const wxString& logo, const wxSt
         return false;
     }
     auto* web = dynamic_cast<NodeInternet*>(node);
-    auto* dialog = new DlgUploadMedia(this, GetCurrentList(), node, logo, _("Upload to ") + serviceName, wxString(),
+    auto* dialog = new DlgUploadMedia(this, selectedItems.get(), node, logo, _("Upload to ") + serviceName, wxString(),
                                       web ? web->GetUploadTerms() : wxString());
     if (ShowUploadDialog(dialog))
         return true;
@@ -438,7 +438,7 @@ bool VynFrame::OpenOrderPrints()
     if (currentTool != ID_LIBRARY_TOOL)
         SelectModeTool(ID_LIBRARY_TOOL);
     controller->SetMode(1);
-    auto* dialog = new DlgOrderPrints(this, GetCurrentList(), service, wxT("wiz_logo_ordershtfly.png"));
+    auto* dialog = new DlgOrderPrints(this, selectedItems.get(), service, wxT("wiz_logo_ordershtfly.png"));
     return ShowUploadDialog(dialog);
 }
 

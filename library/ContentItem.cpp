@@ -1,6 +1,7 @@
 #include "library/ContentItem.h"
 
 #include <atomic>
+#include <cstdio>
 #include <cstdlib>
 #include <wx/utils.h>
 
@@ -12,19 +13,43 @@
 namespace {
 std::atomic<uint64_t> itemUseCounter{0};
 std::atomic<uint64_t> photoDateGeneration{0};
+std::atomic<long> liveItems{0};
 }  // namespace
+
+long ContentItem::LiveCount() { return liveItems.load(std::memory_order_acquire); }
+
+void ContentItem::Release() const
+{
+    if (references.fetch_sub(1, std::memory_order_acq_rel) == 1)
+        delete this;
+}
 
 uint64_t PhotoDateGeneration() { return photoDateGeneration.load(std::memory_order_acquire); }
 
-ContentItem::ContentItem() { Reset(); }
+ContentItem::ContentItem()
+{
+    ++liveItems;
+    Reset();
+}
 
 ContentItem::ContentItem(const wxString& itemPath)
 {
+    ++liveItems;
     Reset();
     path = itemPath;
 }
 
-ContentItem::~ContentItem() { UnloadThumbnail(); }
+ContentItem::~ContentItem()
+{
+    // A delete of an item that a list or window still holds would leave them reading freed memory.
+    if (references.load(std::memory_order_acquire) != 0) {
+        fprintf(stderr, "media item %s deleted while %d holders have it\n",
+                static_cast<const char*>(path.utf8_str()), references.load());
+        std::abort();
+    }
+    UnloadThumbnail();
+    --liveItems;
+}
 
 void ContentItem::Reset()
 {

@@ -1,6 +1,9 @@
 // Media items: one photo or video as the library knows it. Every file operation goes through the item's
 // owner source, so one item class serves local files, the media database and web services alike.
+// An item is shared by every list, window and worker that holds it (AddRef/Release, or an ItemRef) and
+// freed when the last of them lets go.
 #pragma once
+#include <atomic>
 #include <cstdint>
 #include <wx/arrstr.h>
 #include <wx/datetime.h>
@@ -9,6 +12,7 @@
 #include <wx/string.h>
 
 #include "library/KeywordText.h"
+#include "library/NodeLink.h"
 
 class VynNode;
 class MarkedJpegImage;
@@ -27,6 +31,19 @@ public:
     virtual ~ContentItem();
     ContentItem(const ContentItem&) = delete;
     ContentItem& operator=(const ContentItem&) = delete;
+
+    // A new item has no holder: the first AddRef (a list's add) makes it shared; whoever made it and
+    // never handed it on deletes it.
+    void AddRef() const { references.fetch_add(1, std::memory_order_relaxed); }
+    void Release() const;
+    int32_t HolderCount() const { return references.load(std::memory_order_acquire); }
+    // Items alive in the process.
+    static long LiveCount();
+
+    // One loader at a time: a loader claims an item before it reads the thumbnail.
+    bool ClaimLoad() { return !loading.exchange(true, std::memory_order_acq_rel); }
+    void EndLoad() { loading.store(false, std::memory_order_release); }
+    bool IsLoading() const { return loading.load(std::memory_order_acquire); }
 
     virtual ContentItem* Clone() const = 0;
     // The text must already be upper case; an empty text matches every item.
@@ -72,13 +89,17 @@ public:
     bool fullImageLoaded = false;
     bool thumbnailFailed = false;
     bool selected = false;
-    VynNode* ownerNode = nullptr;
+    NodeLink ownerNode;
     wxString targetAlbum;
     bool externalFile = false;
     wxString mimeType;
     // The transfer run in which sending this queued item failed (0: not failed); it then waits behind
     // the untried items, shown as "Failed".
     uint64_t failedTransferRun = 0;
+
+private:
+    mutable std::atomic<int32_t> references{0};
+    std::atomic<bool> loading{false};
 };
 
 class CIPhoto : public ContentItem {

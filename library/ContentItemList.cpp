@@ -114,6 +114,7 @@ bool ContentItemList::AddUnique(ContentItem* item, bool setOwner)
     // reads again.
     if (items.empty())
         datesTakenGeneration = PhotoDateGeneration();
+    item->AddRef();
     items.push_back(item);
     datesTaken.push_back(DateTakenOf(item));
     byPath[item->path] = item;
@@ -134,8 +135,7 @@ void ContentItemList::DeleteAt(size_t index)
             break;
         }
     }
-    if (ownsItems)
-        delete item;
+    item->Release();
 }
 
 // Removing deletes items the loader may be working on, so a running loader is stopped first; the next
@@ -175,30 +175,23 @@ void ContentItemList::Clear()
     datesTaken.clear();
     byPath.clear();
     raised.clear();
-    if (ownsItems)
-        for (ContentItem* item : removed)
-            delete item;
+    for (ContentItem* item : removed)
+        item->Release();
     currentIndex = -1;
 }
 
-bool ContentItemList::IsOnlyHolderOf(const ContentItem* item) const
-{
-    return item && item->externalFile && !ownsItems;
-}
-
-void ContentItemList::ClearFreeingFileItems()
+void ContentItemList::Refill(const std::vector<ContentItem*>& replacement)
 {
     StopLoadThread();
-    std::vector<ContentItem*> files;
-    {
-        ItemsGuard guard(itemsLock);
-        for (ContentItem* item : items)
-            if (IsOnlyHolderOf(item))
-                files.push_back(item);
-    }
+    ItemsGuard guard(itemsLock);
+    // Taken first: an item may be in both the old and the new contents.
+    for (ContentItem* item : replacement)
+        item->AddRef();
     Clear();
-    for (ContentItem* item : files)
-        delete item;
+    for (ContentItem* item : replacement) {
+        AddUnique(item, false);
+        item->Release();
+    }
 }
 
 void ContentItemList::SelectAll(bool flag)
@@ -376,18 +369,25 @@ void ContentItemList::ResumeLoading()
         StartLoadThread(thumbnailWidth, thumbnailHeight, notifyWindow);
 }
 
-// The mutex belongs to the list rather than to the thread, so that a loader ending between a view's
-// lock and unlock cannot leave it holding a freed mutex.
-void ContentItemList::LockLoader() { loaderLock.lock(); }
+// One lock for every list rather than one per list or loader: albums, search results and wizards list
+// the same items as their source, so a loader of one list must not evict a thumbnail that a view of
+// another is painting; and a loader ending between a view's lock and unlock cannot free it.
+std::mutex& ContentItemList::ThumbnailLock()
+{
+    static std::mutex lock;
+    return lock;
+}
 
-void ContentItemList::UnlockLoader() { loaderLock.unlock(); }
+void ContentItemList::LockLoader() { ThumbnailLock().lock(); }
+
+void ContentItemList::UnlockLoader() { ThumbnailLock().unlock(); }
 
 ContentItem* ContentItemList::NextToLoad() const
 {
     ItemsGuard guard(itemsLock);
     ContentItem* best[3] = {nullptr, nullptr, nullptr};
     for (ContentItem* item : items) {
-        if (item->thumbnail || item->thumbnailFailed)
+        if (item->thumbnail || item->thumbnailFailed || item->IsLoading())
             continue;
         const int priority = item->thumbnailPriority;
         if (priority == 2) {

@@ -1,5 +1,6 @@
-// The ordered media items of one source and kind (or an album, a selection, a search result), owning
-// them or not, with a background thumbnail loader.
+// The ordered media items of one source and kind (or an album, a selection, a search result), with a
+// background thumbnail loader. A list holds a reference to each item it lists; whether the items belong
+// to the list's source (what deleting and saving go by) is OwnsItems, never who frees them.
 #pragma once
 #include <cstdint>
 #include <mutex>
@@ -60,11 +61,9 @@ public:
     void RemoveAt(long index);
     bool Remove(ContentItem* item);
     void Clear();
-    // Items made from file names in a list that does not own its items belong to no source: the
-    // list is their only holder and frees them when they leave it.
-    bool IsOnlyHolderOf(const ContentItem* item) const;
-    // Clear, freeing those items too.
-    void ClearFreeingFileItems();
+    // Clear and AddUnique of each, under one hold of the lock: a view walking the list sees the old
+    // items or the new, never a half-filled list.
+    void Refill(const std::vector<ContentItem*>& replacement);
     void SelectAll(bool flag);
     void SetTargetAlbum(const wxString& name);
     void UnloadFullImages();
@@ -81,9 +80,11 @@ public:
     void StartLoadThread(int width, int height, wxEvtHandler* window);
     void StopLoadThread();
     void ResumeLoading();
-    // Held by the GUI thread while it reads thumbnails for painting, by the loader while it evicts.
+    // Held by the GUI thread while it reads thumbnails for painting, by a loader while it evicts: one
+    // lock for all lists, since lists share items.
     void LockLoader();
     void UnlockLoader();
+    static std::mutex& ThumbnailLock();
     ContentItem* NextToLoad() const;
     bool EvictOldestThumbnail();
     // Down to TRIMMED_LIST_THUMBNAILS, the least recently used first, once more than MAX_LIST_THUMBNAILS are
@@ -130,5 +131,4 @@ private:
     wxEvtHandler* notifyWindow = nullptr;
     // Scan threads append while the GUI thread reads: every access to the array goes through this lock.
     mutable std::recursive_mutex itemsLock;
-    std::mutex loaderLock;
 };

@@ -17,7 +17,7 @@ wxThread::ExitCode ContentTransferThread::Entry()
 {
     static std::atomic<uint64_t> runs{0};
     const uint64_t run = ++runs;
-    while (ContentItem* item = node->PeekTransfer()) {
+    while (ItemRef item = node->HoldNextTransfer()) {
         // Every item has been tried once in this run: the failed ones wait for the next.
         if (item->failedTransferRun == run || TestDestroy())
             break;
@@ -31,10 +31,10 @@ wxThread::ExitCode ContentTransferThread::Entry()
                 });
             break;
         }
-        if (node->TransferItem(item)) {
-            node->PopTransfer();
+        if (node->TransferItem(item.get())) {
+            node->PopTransfer(item.get());
         } else {
-            node->DeferFailedTransfer(run);
+            node->DeferFailedTransfer(run, item.get());
         }
     }
     return nullptr;

@@ -78,7 +78,7 @@ void DlgSelectAlbum::OnOk(wxCommandEvent& event)
         database ? database->GetAlbumItems(kPhotoAlbums, listBox->GetString(static_cast<unsigned int>(selection)))
                  : nullptr;
     if (targetList) {
-        targetList->ClearFreeingFileItems();
+        targetList->Clear();
         if (items)
             for (size_t i = 0; i < items->GetCount(); ++i)
                 targetList->AddUnique(items->GetItem(static_cast<long>(i)), false);

@@ -6,6 +6,7 @@
 #include "app/common/ThreadRegistry.h"
 #include "library/ContentItem.h"
 #include "library/ContentItemList.h"
+#include "library/ItemRef.h"
 
 LoadItemThread::LoadItemThread(ContentItemList* itemList, wxEvtHandler* notifyWindow, int thumbWidth,
                                int thumbHeight)
@@ -28,11 +29,15 @@ wxThread::ExitCode LoadItemThread::Entry()
     size_t thumbnails = list->TrimThumbnails();
 
     int picked = 1;
-    while (ContentItem* item = list->NextToLoad()) {
+    while (ItemRef item = list->NextToLoad()) {
         if (TestDestroy())
             break;
+        // Another list's loader may be reading this item already: one image per item, and it finishes.
+        if (!item->ClaimLoad())
+            continue;
         if (!item->thumbnail && item->LoadThumbnail(LIBRARY_THUMBNAIL_SIZE))
             ++thumbnails;
+        item->EndLoad();
         if (thumbnails > MAX_LIST_THUMBNAILS && item->thumbnailPriority < 1)
             break;
         if (picked % 5 == 0)

@@ -58,15 +58,24 @@ NodeDisk::NodeDisk()
 
 NodeDisk::~NodeDisk()
 {
-    ScanDiskThread* running = scanThread;
-    if (running) {
-        if (ThreadRegistry* registry = ThreadRegistry::Current())
-            registry->DeleteThread(running);
-    }
+    StopScan();
     // The lists go with the base; their loaders are stopped there.
 }
 
 bool NodeDisk::IsScanning() const { return scanThread != nullptr; }
+
+void NodeDisk::StopScan()
+{
+    if (ScanDiskThread* running = scanThread)
+        if (ThreadRegistry* registry = ThreadRegistry::Current())
+            registry->DeleteThread(running);
+}
+
+void NodeDisk::Retire()
+{
+    StopScan();
+    VynNode::Retire();
+}
 
 void NodeDisk::ScanEnded(ScanDiskThread* thread)
 {
@@ -76,6 +85,8 @@ void NodeDisk::ScanEnded(ScanDiskThread* thread)
 
 bool NodeDisk::StartScan(wxEvtHandler*)
 {
+    if (IsGone())
+        return false;
     if (rootFolder.empty())
         return false;
     if (!PrepareItemList(photoList))
@@ -119,6 +130,8 @@ ContentItemList* NodeDisk::LoadVideos(wxEvtHandler* window)
 
 NodeFileHandle NodeDisk::OpenFile(const wxString& path)
 {
+    if (IsGone())
+        return nullptr;
     wxFile* file = new wxFile();
     if (!wxFileName::FileExists(path) || !file->Open(path, wxFile::read)) {
         delete file;
@@ -137,6 +150,8 @@ void NodeDisk::CloseFile(NodeFileHandle handle)
 
 long NodeDisk::ReadFile(NodeFileHandle handle, void* buffer, long size)
 {
+    if (IsGone())
+        return -1;
     wxFile* file = static_cast<wxFile*>(handle);
     if (!file)
         return -1;
@@ -144,10 +159,12 @@ long NodeDisk::ReadFile(NodeFileHandle handle, void* buffer, long size)
     return count == wxInvalidOffset ? -1 : static_cast<long>(count);
 }
 
-int64_t NodeDisk::FileSize(const wxString& path) { return GetFileLength(path); }
+int64_t NodeDisk::FileSize(const wxString& path) { return IsGone() ? -1 : GetFileLength(path); }
 
 bool NodeDisk::LoadImage(MarkedJpegImage& holder, const wxString& path, const wxString&)
 {
+    if (IsGone())
+        return false;
     bool loaded;
     {
         // Said once, by the report below: the toolkit's own log would pop up a box later, over
@@ -162,11 +179,11 @@ bool NodeDisk::LoadImage(MarkedJpegImage& holder, const wxString& path, const wx
     return loaded;
 }
 
-bool NodeDisk::SaveImage(MarkedJpegImage& holder, const wxString& path) { return holder.SaveFile(path); }
+bool NodeDisk::SaveImage(MarkedJpegImage& holder, const wxString& path) { return !IsGone() && holder.SaveFile(path); }
 
-bool NodeDisk::DeletePhoto(const wxString& path) { return RemoveFile(path); }
+bool NodeDisk::DeletePhoto(const wxString& path) { return !IsGone() && RemoveFile(path); }
 
-bool NodeDisk::DeleteVideo(const wxString& path) { return RemoveFile(path); }
+bool NodeDisk::DeleteVideo(const wxString& path) { return !IsGone() && RemoveFile(path); }
 
 bool NodeDisk::PhotoFolder(wxString& folder)
 {
@@ -186,6 +203,8 @@ bool NodeDisk::VideoFolder(wxString& folder)
 
 bool NodeDisk::LoadThumbnail(wxImage& image, const wxString& path, const wxSize& size, ContentItem* item)
 {
+    if (IsGone())
+        return false;
     if (item && item->MediaType() == MEDIA_VIDEO) {
         if (GetVideoTypeFromExtension(path) < 0)
             return false;
@@ -226,6 +245,8 @@ bool NodeDisk::LoadThumbnail(wxImage& image, const wxString& path, const wxSize&
 
 bool NodeDisk::ReadPhotoInfo(CIPhoto* photo)
 {
+    if (IsGone())
+        return false;
     if (!photo || !HasJpegExtension(photo->path) || !wxFileName::FileExists(photo->path))
         return false;
     PhotoMetadata metadata(photo->path);
@@ -249,6 +270,8 @@ bool NodeDisk::ReadPhotoInfo(CIPhoto* photo)
 
 bool NodeDisk::WritePhotoInfo(CIPhoto* photo)
 {
+    if (IsGone())
+        return false;
     if (!photo || !HasJpegExtension(photo->path))
         return false;
     PhotoMetadata metadata(photo->path);
@@ -301,6 +324,8 @@ bool NodeDisk::AddItemToTargetAlbum(ContentItem* item)
 
 bool NodeDisk::TransferItem(ContentItem* item)
 {
+    if (IsGone())
+        return false;
     if (item->ownerNode == this) {
         if (item->externalFile) {
             ContentItem* added = AddItemCopy(item, wxString());
@@ -311,12 +336,13 @@ bool NodeDisk::TransferItem(ContentItem* item)
         return true;
     }
     wxString target = MakeTargetPath(item);
-    // A file of the same name already in the folder is kept: the copy gets the next free name.
-    if (CopyFile(item->ownerNode, item->path, item->GetFileSize(), target, true)) {
-        ContentItem* added = AddItemCopy(item, target);
-        if (added)
-            AddItemToTargetAlbum(added);
-    }
+    // A file of the same name already in the folder is kept: the copy gets the next free name. A copy
+    // that fails (its drive pulled out) is a failed transfer.
+    if (!CopyFile(item->ownerNode, item->path, item->GetFileSize(), target, true))
+        return false;
+    ContentItem* added = AddItemCopy(item, target);
+    if (added)
+        AddItemToTargetAlbum(added);
     return true;
 }
 

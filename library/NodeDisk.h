@@ -33,10 +33,12 @@ public:
     wxString MakeTargetPath(ContentItem* item);
     bool AddItemToTargetAlbum(ContentItem* item);
     bool IsScanning() const;
+    void Retire() override;
 
 protected:
     friend class ScanDiskThread;
     void ScanEnded(ScanDiskThread* thread);
+    void StopScan();
 
     std::atomic<ScanDiskThread*> scanThread{nullptr};
 };

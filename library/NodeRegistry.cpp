@@ -63,7 +63,9 @@ void NodeRegistry::RemoveNode(VynNode* node)
     for (auto& label : labels)
         if (label->node == node)
             label->node = nullptr;
-    delete node;
+    // Windows, albums and transfer queues may still hold its items: it stays, refusing, until they let go.
+    node->Retire();
+    node->ReleaseToHolders();
 }
 
 bool NodeRegistry::Contains(const VynNode* node) const

@@ -29,6 +29,7 @@ public:
     void CreateNodes();
     // Takes ownership; returns the index the source got.
     int AddNode(VynNode* node);
+    // The source is retired and freed once nothing holds its items; the caller must not use it after.
     void RemoveNode(VynNode* node);
     bool Contains(const VynNode* node) const;
     size_t GetCount() const { return nodes.size(); }

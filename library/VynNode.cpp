@@ -8,6 +8,7 @@
 #include <wx/app.h>
 #include <wx/event.h>
 #include <wx/filename.h>
+#include <wx/intl.h>
 #include <wx/thread.h>
 
 #include "app/common/ProgramEvents.h"
@@ -15,12 +16,20 @@
 #include "library/ContentItem.h"
 #include "library/ContentItemList.h"
 #include "library/ContentTransferThread.h"
+#include "library/NodeLink.h"
 #include "library/TransferStatusWindow.h"
 
 using TransferGuard = std::lock_guard<std::recursive_mutex>;
 
-VynNode::VynNode()
+namespace {
+std::atomic<long> liveNodes{0};
+}
+
+long VynNode::LiveCount() { return liveNodes.load(std::memory_order_acquire); }
+
+VynNode::VynNode() : anchor(new NodeAnchor(this))
 {
+    ++liveNodes;
     photoList = new ContentItemList(this);
     otherList = new ContentItemList(this);
     videoList = new ContentItemList(this);
@@ -43,7 +52,34 @@ VynNode::~VynNode()
     delete photoList;
     delete otherList;
     delete videoList;
+    anchor->Detach();
+    --liveNodes;
 }
+
+void VynNode::Retire()
+{
+    gone.store(true, std::memory_order_release);
+    StopTransfer();
+    {
+        TransferGuard guard(transferLock);
+        if (transferQueue)
+            transferQueue->Clear();
+    }
+    // The album list holds items of the other lists: it lets go first.
+    for (ContentItemList* list : {albumList, photoList, videoList, otherList})
+        if (list) {
+            list->Clear();
+            list->loaded = false;
+        }
+}
+
+wxString VynNode::GoneMessage() const
+{
+    const wxString label = name.empty() ? rootFolder : name;
+    return wxString::Format(_("The drive %s was removed."), label);
+}
+
+void VynNode::ReleaseToHolders() { anchor->Retire(); }
 
 ContentItemList* VynNode::LoadPhotos(wxEvtHandler*) { return nullptr; }
 ContentItemList* VynNode::LoadOther(wxEvtHandler*) { return nullptr; }
@@ -243,6 +279,12 @@ bool VynNode::AddItem(ContentItem* item)
 
 ContentItem* VynNode::AddItemCopy(ContentItem* item, const wxString& targetPath)
 {
+    return AddPreparedCopy(item, targetPath, {});
+}
+
+ContentItem* VynNode::AddPreparedCopy(ContentItem* item, const wxString& targetPath,
+                                      const std::function<void(ContentItem&)>& prepare)
+{
     if (!item || (item->MediaType() != MEDIA_PHOTO && item->MediaType() != MEDIA_VIDEO))
         return nullptr;
     ContentItem* copy = item->Clone();
@@ -251,6 +293,8 @@ ContentItem* VynNode::AddItemCopy(ContentItem* item, const wxString& targetPath)
     // the same photo sent a second time would match the first copy and never be listed.
     if (!IsLocal())
         copy->databaseId = -1;
+    if (prepare)
+        prepare(*copy);
     if (!AddItem(copy)) {
         delete copy;
         return nullptr;
@@ -408,20 +452,25 @@ bool VynNode::HasPendingTransfers()
     return transferQueue && transferThread && transferQueue->GetCount() > 0;
 }
 
-ContentItem* VynNode::PeekTransfer()
+ContentItem* VynNode::PeekTransfer() { return HoldNextTransfer().get(); }
+
+ItemRef VynNode::HoldNextTransfer()
 {
     TransferGuard guard(transferLock);
     if (!transferQueue)
-        return nullptr;
-    return transferQueue->GetItem(0);
+        return ItemRef();
+    return ItemRef(transferQueue->GetItem(0));
 }
 
-void VynNode::PopTransfer()
+void VynNode::PopTransfer(const ContentItem* sent)
 {
     TransferGuard guard(transferLock);
     if (!transferQueue || transferQueue->GetCount() == 0)
         return;
-    transferQueue->RemoveAt(0);
+    const long index = sent ? transferQueue->IndexOf(sent) : 0;
+    if (index < 0)
+        return;
+    transferQueue->RemoveAt(index);
     NotifyQueueChanged();
 }
 
@@ -437,18 +486,18 @@ void VynNode::NotifyQueueChanged()
         window->CallAfter([window] { window->OnItemTransferred(); });
 }
 
-void VynNode::DeferFailedTransfer(uint64_t run)
+void VynNode::DeferFailedTransfer(uint64_t run, ContentItem* failed)
 {
     TransferGuard guard(transferLock);
     if (!transferQueue || transferQueue->GetCount() == 0)
         return;
-    ContentItem* item = transferQueue->GetItem(0);
-    const bool owns = transferQueue->OwnsItems();
-    transferQueue->SetOwnsItems(false);
-    transferQueue->RemoveAt(0);
-    transferQueue->SetOwnsItems(owns);
+    ItemRef item(failed ? failed : transferQueue->GetItem(0));
+    const long index = transferQueue->IndexOf(item.get());
+    if (index < 0)
+        return;
+    transferQueue->RemoveAt(index);
     item->failedTransferRun = run;
-    transferQueue->AddUnique(item, false);
+    transferQueue->AddUnique(item.get(), false);
     NotifyQueueChanged();
 }
 

@@ -2,16 +2,21 @@
 // operations and the queue of items waiting to be transferred onto it. Every operation has a neutral
 // default, so a source overrides only what it supports.
 #pragma once
+#include <atomic>
 #include <cstdint>
+#include <functional>
 #include <mutex>
 #include <wx/gdicmn.h>
 #include <wx/string.h>
+
+#include "library/ItemRef.h"
 
 class CIPhoto;
 class ContentItem;
 class ContentItemList;
 class ContentTransferThread;
 class MarkedJpegImage;
+class NodeAnchor;
 class TransferStatusWindow;
 class wxEvtHandler;
 class wxImage;
@@ -90,6 +95,10 @@ public:
     virtual bool VideoFolder(wxString& folder);
     virtual bool IsLocal() { return true; }
     virtual ContentItem* AddItemCopy(ContentItem* item, const wxString& targetPath);
+    // The same, with the copy finished by prepare before any list shows it (a worker must not change
+    // an item that the GUI thread may already be reading).
+    ContentItem* AddPreparedCopy(ContentItem* item, const wxString& targetPath,
+                                 const std::function<void(ContentItem&)>& prepare);
     virtual bool AddItem(ContentItem* item);
 
     // By media type: 1 photo, 2 video, 3 other.
@@ -122,9 +131,14 @@ public:
     void StartTransferThread();
     bool HasPendingTransfers();
     ContentItem* PeekTransfer();
-    void PopTransfer();
-    // The first queued item could not be sent in that run: it moves behind the others, marked failed.
-    void DeferFailedTransfer(uint64_t run);
+    // The first queued item, held for the worker sending it (the row may be deleted meanwhile).
+    ItemRef HoldNextTransfer();
+    // Takes the sent item off the queue (the first one when none is named); an item deleted from the
+    // queue while it was sent is gone already, and the others stay.
+    void PopTransfer(const ContentItem* sent = nullptr);
+    // The item (the first queued one when none is named) could not be sent in that run: it moves
+    // behind the others, marked failed.
+    void DeferFailedTransfer(uint64_t run, ContentItem* failed = nullptr);
     // Signs the source in on the GUI thread before a transfer; true when signed in.
     virtual bool SignInForTransfer() { return IsLoggedIn(); }
     void ShowTransferStatus();
@@ -153,6 +167,20 @@ public:
     void SetNotifyWindow(wxEvtHandler* window) { notifyWindow = window; }
     ContentItemList* GetAlbumList() { return albumList; }
 
+    // Items keep their source through a link to this anchor (see NodeLink).
+    NodeAnchor* Anchor() const { return anchor; }
+    // Taken out of the program (a drive pulled out): its workers are stopped, its own lists let go of
+    // their items, and it refuses every file operation from then on. The caller hands it to its links
+    // with ReleaseToHolders.
+    virtual void Retire();
+    bool IsGone() const { return gone.load(std::memory_order_acquire); }
+    // Why a gone source refused: "The drive ... was removed".
+    wxString GoneMessage() const;
+    // A retired source is freed when nothing holds an item of it any more (now when nothing does).
+    void ReleaseToHolders();
+    // Sources alive in the process.
+    static long LiveCount();
+
 protected:
     uint32_t typeFlags = 0;
     ContentItemList* photoList = nullptr;
@@ -170,4 +198,8 @@ protected:
     wxString rootFolder;
     int32_t nodeId = 0;
     bool loggedIn = true;
+
+private:
+    NodeAnchor* anchor = nullptr;
+    std::atomic<bool> gone{false};
 };

@@ -50,7 +50,7 @@ wxBEGIN_EVENT_TABLE(StoryPanel, wxPanel)
     EVT_COMMAND(wxID_ANY, EVT_CROP_DONE, StoryPanel::OnCropDone)
 wxEND_EVENT_TABLE()
 
-StoryPanel::StoryPanel(wxWindow* parent, ContentItemList* photoList, wxWindowID id) : photos(photoList)
+StoryPanel::StoryPanel(wxWindow* parent, ContentItemList* photoList, wxWindowID id) : photos(photoList ? photoList->Clone(false) : nullptr)
 {
     // The whole page is painted by the paint handler, fields included behind their own windows.
     SetBackgroundStyle(wxBG_STYLE_PAINT);
@@ -116,7 +116,7 @@ void StoryPanel::ClearImage()
 void StoryPanel::ChooseImage()
 {
     if (!cropDialog)
-        ZKOpenCropDlg::OpenInPlaceOf(this, cropDialog, imagesFolder, false, photos, wxT("Diary SelectImage"));
+        ZKOpenCropDlg::OpenInPlaceOf(this, cropDialog, imagesFolder, false, photos.get(), wxT("Diary SelectImage"));
 }
 
 void StoryPanel::OnCropDone(wxCommandEvent& event)

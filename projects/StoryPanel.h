@@ -2,6 +2,7 @@
 // colour and one picture area, carrying the page's rich-text fields as child windows. The user replaces
 // the picture by double-clicking (through the select-and-crop dialog) or by dropping a library photo on it.
 #pragma once
+#include <memory>
 
 #include <wx/bitmap.h>
 #include <wx/dnd.h>
@@ -78,7 +79,7 @@ public:
     void SetChanged(bool flag) { changed = flag; }
     const wxString& GetImagesFolder() const { return imagesFolder; }
     ZKOpenCropDlg* GetCropDialog() const { return cropDialog; }
-    ContentItemList* GetPhotoList() const { return photos; }
+    ContentItemList* GetPhotoList() const { return photos.get(); }
 
 private:
     void OnPaint(wxPaintEvent& event);
@@ -93,7 +94,8 @@ private:
     bool templateImage = false;
     bool changed = false;
     ZKOpenCropDlg* cropDialog = nullptr;
-    ContentItemList* photos;
+    // A copy of the opening view's list: that list may go (a card pulled out) while this window is open.
+    std::unique_ptr<ContentItemList> photos;
     wxImage frameImage;
     wxString framePath;
     wxString imagesFolder;

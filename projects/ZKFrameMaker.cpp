@@ -635,7 +635,7 @@ bool ZKFrameMaker::PrepareShareList()
         return false;
     }
     shareList.Clear();
-    shareList.AddUnique(savedItem, false);
+    shareList.AddUnique(savedItem.get(), false);
     shareList.SetCurrentIndex(0);
     return true;
 }
@@ -670,7 +670,7 @@ void ZKFrameMaker::UploadImage(unsigned typeFlag, const wxString& logo, const wx
         return;
     }
     shareList.Clear();
-    shareList.AddUnique(savedItem, false);
+    shareList.AddUnique(savedItem.get(), false);
     shareList.SetCurrentIndex(0);
     VynNode* node = NodeRegistry::Current() ? NodeRegistry::Current()->FindNodeByType(typeFlag) : nullptr;
     if (!node)

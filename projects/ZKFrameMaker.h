@@ -9,6 +9,7 @@
 #include <wx/listctrl.h>
 
 #include "library/ContentItemList.h"
+#include "library/ItemRef.h"
 #include "views/PhotoWizardBase.h"
 
 class ContentItem;
@@ -103,7 +104,7 @@ public:
     int GetShownTab() const { return shownTab; }
     int GetShownIndex() const { return shownIndex; }
     const wxString& GetFramesRoot() const { return framesRoot; }
-    ContentItem* GetSavedItem() const { return savedItem; }
+    ContentItem* GetSavedItem() const { return savedItem.get(); }
     wxWindow* GetLastShareWindow() const { return lastShareWindow; }
     wxWindow* GetUploadDialog() const { return uploadDialog; }
     const wxColourData& GetTextColour() const { return textColour; }
@@ -157,6 +158,7 @@ private:
     wxWindow* uploadDialog = nullptr;
     wxString framesRoot;
     ContentItemList shareList;
-    ContentItem* savedItem = nullptr;
+    // Held: the library may drop its entry (the photo deleted on the photo page) while this window is open.
+    ItemRef savedItem;
     wxWindow* lastShareWindow = nullptr;
 };

@@ -16,6 +16,7 @@
 #include <wx/textctrl.h>
 #include <wx/xml/xml.h>
 
+#include "library/ContentItemList.h"
 #include "app/common/AppResources.h"
 #include "app/common/FileOperations.h"
 #include "app/common/ProgramEvents.h"
@@ -103,7 +104,7 @@ ZKScrapBook* ZKScrapBook::Open(wxWindow* parent, ContentItemList* list)
 
 ZKScrapBook::ZKScrapBook(wxWindow* parent, ContentItemList* list, wxWindowID id, const wxString& title,
     const wxPoint& pos, const wxSize& size, long style, const wxString& name)
-    : photos(list)
+    : photos(list ? list->Clone(false) : nullptr)
 {
     InitFolders();
     Create(parent, id, title, pos, size, style, name);

@@ -208,7 +208,8 @@ private:
     void OnPrint(wxCommandEvent& event);
     void OnExport(wxCommandEvent& event);
 
-    ContentItemList* photos;
+    // A copy of the opening view's list: that list may go (a card pulled out) while this window is open.
+    std::unique_ptr<ContentItemList> photos;
     wxString graphicsFolder;
     wxString clipartFolder;
     wxString framesFolder;

@@ -229,7 +229,7 @@ void ZKScrapBook::OnAlign(wxCommandEvent& event)
 
 void ZKScrapBook::OnAddImage(wxCommandEvent&)
 {
-    ZKOpenCropDlg::OpenInPlaceOf(this, cropDialog, projectName.IsEmpty() ? wxString() : imagesFolder, true, photos,
+    ZKOpenCropDlg::OpenInPlaceOf(this, cropDialog, projectName.IsEmpty() ? wxString() : imagesFolder, true, photos.get(),
                                  wxT("Scrapbook SelectImage"));
 }
 

@@ -15,6 +15,7 @@
 #include <wx/statbmp.h>
 #include <wx/textctrl.h>
 
+#include "library/ContentItemList.h"
 #include "app/common/AppResources.h"
 #include "app/common/FileOperations.h"
 #include "app/common/ProgramEvents.h"
@@ -116,7 +117,7 @@ long ParseDecimal(const wxString& text)
 
 ZKStickers::ZKStickers(wxWindow* parent, ContentItemList* photos, wxWindowID id, const wxString& title,
                        const wxPoint& position, const wxSize& size, long style, const wxString& name)
-    : chooseColour(DefaultColourChooser), runPrint(DefaultPrint), photos(photos)
+    : chooseColour(DefaultColourChooser), runPrint(DefaultPrint), photos(photos ? photos->Clone(false) : nullptr)
 {
     if (!Create(parent, id, title, position, size, style, name))
         return;
@@ -731,7 +732,7 @@ void ZKStickers::OnButton(wxCommandEvent& event)
         break;
     }
     case kSetImageId:
-        ZKOpenCropDlg::OpenInPlaceOf(this, cropDialog, imagesFolder, false, photos, wxT("Stickers SelectImage"));
+        ZKOpenCropDlg::OpenInPlaceOf(this, cropDialog, imagesFolder, false, photos.get(), wxT("Stickers SelectImage"));
         break;
     case kRemoveImageId:
         page->RemoveImage();

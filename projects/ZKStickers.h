@@ -2,6 +2,7 @@
 // deletes them, edits the design on the sticker canvas (colour, photo, texts, clip art) and prints the
 // sheet. One window of its name at a time.
 #pragma once
+#include <memory>
 
 #include <functional>
 
@@ -170,7 +171,8 @@ private:
     wxString graphicsFolder;
     wxString clipartRoot;
     wxString templateFolder;
-    ContentItemList* photos;
+    // A copy of the opening view's list: that list may go (a card pulled out) while this window is open.
+    std::unique_ptr<ContentItemList> photos;
     ZKOpenCropDlg* cropDialog = nullptr;
 
     wxBoxSizer* workRow = nullptr;

@@ -1,5 +1,7 @@
 #include "sharing/AlbumItemsView.h"
 
+#include <vector>
+
 #include "library/ContentItem.h"
 #include "library/ContentItemList.h"
 #include "library/VynNode.h"
@@ -10,13 +12,16 @@ ContentItemList* FillAlbumItemsView(VynNode& node, ContentItemList*& view, Conte
     if (!source)
         return nullptr;
     node.PrepareItemList(view);
-    view->Clear();
     view->SetOwnsItems(false);
-    for (size_t i = 0; i < source->GetCount(); ++i) {
-        ContentItem* item = source->GetItem(static_cast<long>(i));
-        if (item->GetTargetAlbum() == targetAlbum)
-            view->AddUnique(item, false);
-    }
+    // A scan worker may be adding to the source meanwhile: one pass under its lock, one refill under the
+    // view's.
+    std::vector<ContentItem*> members;
+    source->VisitItems([&](ContentItem* const* items, size_t count) {
+        for (size_t i = 0; i < count; ++i)
+            if (items[i]->GetTargetAlbum() == targetAlbum)
+                members.push_back(items[i]);
+    });
+    view->Refill(members);
     view->name = albumName;
     return view;
 }

@@ -68,6 +68,10 @@ bool NodeTransferStatusDlg::Create(wxWindow* parent)
     auto* sizer = new ZKBitmapSizer(wxVERTICAL, frame, wxT("TransferGrid"));
     grid = new XferGrid(frame, kGridId, node->HasPendingTransfers());
     grid->PaintUnder(&node->TransferLock());
+    grid->SetDeleteKeyAction([this] {
+        wxCommandEvent press(wxEVT_BUTTON, kDeleteId);
+        OnDelete(press);
+    });
     ContentItemList* queue = node->GetTransferQueue();
     {
         QueueGuard guard(node->TransferLock());

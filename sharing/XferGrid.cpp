@@ -73,6 +73,7 @@ void XferGrid::UnlockPainting()
 void XferGrid::ForgetQueue()
 {
     UnlockPainting();
+    deleteKeyAction = nullptr;
     running = false;
     queue = nullptr;
     if (table) {
@@ -119,6 +120,14 @@ void XferGrid::SetAnimation(bool play)
         return;
     table->SetBusy(play, play);
     ForceRefresh();
+}
+
+void XferGrid::OnDeleteKey()
+{
+    if (deleteKeyAction)
+        deleteKeyAction();
+    else
+        DeleteSelectedItems();
 }
 
 bool XferGrid::DeleteSelectedItems()

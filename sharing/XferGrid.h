@@ -2,6 +2,7 @@
 // name, size and status ("Waiting", "Failed", or the transfer animation on the first row while the
 // transfer runs). The grid reads the queue; the queue and its items stay the source's.
 #pragma once
+#include <functional>
 #include <mutex>
 
 #include "ui/content/ContentListTable.h"
@@ -43,6 +44,10 @@ public:
     // Refuses (false) while the transfer runs and the item being sent is among the selected; when the
     // last row goes, the parent window gets EVT_TRANSFER_STATUS.
     bool DeleteSelectedItems() override;
+    // The status window's Delete button checks the running transfer and takes the queue's lock: the
+    // Delete key does what the button does.
+    void OnDeleteKey() override;
+    void SetDeleteKeyAction(std::function<void()> action) { deleteKeyAction = std::move(action); }
     virtual void SetQueue(ContentItemList* queue);
 
     void StartAnimation();
@@ -59,4 +64,5 @@ private:
     bool running;
     XferTable* table = nullptr;
     bool paintLocked = false;
+    std::function<void()> deleteKeyAction;
 };

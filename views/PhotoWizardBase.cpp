@@ -37,8 +37,6 @@ PhotoWizardBase::~PhotoWizardBase()
 {
     if (created)
         Announce(GetParent(), EVT_WIZARD_CLOSED, this);
-    if (itemList)
-        itemList->ClearFreeingFileItems();
     delete itemList;
 }
 
@@ -154,6 +152,21 @@ void PhotoWizardBase::OnLanguageChangedEvent(wxCommandEvent&)
 {
     RefreshTitle();
     OnLanguageChanged();
+}
+
+bool PhotoWizardBase::CloseIfAllItemsOf(const VynNode* source)
+{
+    if (!itemList || itemList->GetCount() == 0 || !source)
+        return false;
+    bool all = true;
+    itemList->VisitItems([&](ContentItem* const* items, size_t count) {
+        for (size_t i = 0; i < count && all; ++i)
+            all = items[i]->ownerNode.get() == source;
+    });
+    if (!all)
+        return false;
+    Close(true);
+    return true;
 }
 
 void PhotoWizardBase::OnWizardNotify(wxCommandEvent&)

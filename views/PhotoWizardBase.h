@@ -7,6 +7,7 @@
 
 class ContentItemList;
 class ThumbnailStrip;
+class VynNode;
 class wxBoxSizer;
 
 class PhotoWizardBase : public wxFrame
@@ -31,6 +32,10 @@ public:
                 long style = wxDEFAULT_FRAME_STYLE, const wxString& name = wxT("PhotoWizard"));
     void RefreshTitle();
     void LockThumbnailStrip();
+    // A source was taken out of the program (a card pulled out). A wizard over nothing but its items
+    // closes; one over others too keeps them, and they refuse to be read ("The drive ... was removed").
+    // True when the wizard closes.
+    bool CloseIfAllItemsOf(const VynNode* source);
 
     ContentItemList* GetItemList() const { return itemList; }
     ThumbnailStrip* GetThumbnailStrip() const { return strip; }

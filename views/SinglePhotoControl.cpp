@@ -204,6 +204,21 @@ void SinglePhotoControl::ScaleShown()
         shown = scaled;
 }
 
+// The photo's full image may be unloaded while it is shown (a print preview over the same list frees
+// what it does not print): the view keeps its own reference to the pixels it paints from.
+wxImage* SinglePhotoControl::KeepShown(const wxImage* image)
+{
+    if (!image) {
+        keptSource = wxImage();
+        return nullptr;
+    }
+    if (!keptSource.IsSameAs(*image)) {
+        keptSource = *image;
+        scaledSource = nullptr;
+    }
+    return &keptSource;
+}
+
 void SinglePhotoControl::ClearShown()
 {
     shown = wxImage();
@@ -222,7 +237,7 @@ wxImage SinglePhotoControl::RenderPart(const wxRect& part) const
 void SinglePhotoControl::UpdateScrollState(bool force)
 {
     SetCursor(defaultCursor);
-    shownSource = CurrentImage();
+    shownSource = KeepShown(CurrentImage());
     if (!shownSource) {
         scrollRange = wxSize(0, 0);
         SetScrollbars(0, 0, 0, 0);
@@ -263,7 +278,7 @@ void SinglePhotoControl::InstallContextMenus()
 
 void SinglePhotoControl::RefreshView()
 {
-    shownSource = CurrentImage();
+    shownSource = KeepShown(CurrentImage());
     if (!shownSource)
         return;
     ScaleShown();
@@ -425,7 +440,7 @@ void SinglePhotoControl::Step(int direction)
     contentList->SelectAll(false);
     if (ContentItem* item = contentList->GetItem(index))
         item->selected = true;
-    shownSource = nullptr;
+    shownSource = KeepShown(nullptr);
     ClearShown();
     contentList->UnloadFullImages();
     ZoomToFit();
@@ -468,7 +483,7 @@ void SinglePhotoControl::ZoomToFit()
 {
     SelectLook(kZoomToFitId, false);
     SelectLook(kActualSizeId, false);
-    shownSource = CurrentImage();
+    shownSource = KeepShown(CurrentImage());
     const int fit = FitPercentage();
     SetSliderValue(fit);
     ApplyZoom(fit, false);
@@ -480,7 +495,7 @@ void SinglePhotoControl::ActualSize()
 {
     SelectLook(kZoomToFitId, false);
     SelectLook(kActualSizeId, false);
-    shownSource = CurrentImage();
+    shownSource = KeepShown(CurrentImage());
     const int percentage = static_cast<int>(100.0f / ScaleFactor());
     SetSliderValue(percentage);
     ApplyZoom(percentage, false);
@@ -500,7 +515,7 @@ void SinglePhotoControl::Rotate(bool clockwise)
         photo->width = photo->fullImage->GetImage()->GetWidth();
         photo->height = photo->fullImage->GetImage()->GetHeight();
     }
-    shownSource = nullptr;
+    shownSource = KeepShown(nullptr);
     ClearShown();
     OnContentNodeChanged();
 }

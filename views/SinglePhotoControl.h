@@ -77,6 +77,7 @@ private:
     void PublishStatus();
 
     void OnPaint(wxPaintEvent& event);
+    wxImage* KeepShown(const wxImage* image);
     void OnSize(wxSizeEvent& event);
     void OnKeyUp(wxKeyEvent& event);
     void OnMouse(wxMouseEvent& event);
@@ -87,7 +88,9 @@ private:
     int margin;
     wxSize scaledSize;
     wxImage shown;
+    // Points at keptSource, or null.
     wxImage* shownSource;
+    wxImage keptSource;
     // The source `shown` and `scaledSize` were made for.
     const wxImage* scaledSource;
     wxSize scrollRange;

@@ -331,11 +331,7 @@ void ThumbnailStrip::AddFile(const wxString& path)
 
 void ThumbnailStrip::RemoveItemAt(long index)
 {
-    ContentItem* item = list->GetItem(index);
-    const bool dropCopy = list->IsOnlyHolderOf(item);
     list->RemoveAt(index);
-    if (dropCopy)
-        delete item;
 }
 
 void ThumbnailStrip::RemoveSelectedItems()

@@ -162,7 +162,7 @@ bool NodePicasa::TransferItem(ContentItem* item)
     PrepareItemList(photoList);
     PrepareItemList(videoList);
     PrepareItemList(albumList);
-    if (ContentItem* copy = AddItemCopy(item, image))
-        copy->targetAlbum = FindAlbumId(item->GetTargetAlbum());
+    const wxString albumId = FindAlbumId(item->GetTargetAlbum());
+    AddPreparedCopy(item, image, [&albumId](ContentItem& copy) { copy.targetAlbum = albumId; });
     return true;
 }

@@ -247,9 +247,7 @@ CIPhoto* PhotoTakenOn(const wxString& path, int day)
 TEST(ContentItemList, DateColumnFollowsAddsDateChangesRemovalsAndEveryListHoldingThePhoto)
 {
     ContentItemList list;
-    // The clone shares the items: they are freed at the end, also the one removed on the way.
-    list.SetOwnsItems(false);
-    std::vector<std::unique_ptr<ContentItem>> removed;
+    // The clone shares the items: each goes with the last list that holds it.
     for (int day = 1; day <= 4; ++day)
         list.AddUnique(PhotoTakenOn(wxString::Format(wxT("/p/%d.jpg"), day), day), false);
     list.AddUnique(new CIVideo(wxT("/p/clip.avi")), false);
@@ -267,10 +265,7 @@ TEST(ContentItemList, DateColumnFollowsAddsDateChangesRemovalsAndEveryListHoldin
         [&] { undated->SetDateTaken(wxDateTime(29, wxDateTime::Feb, 2012, 23, 59, 59)); },
         [&] { static_cast<CIPhoto*>(list.GetItem(0))->SetDateTaken(wxInvalidDateTime); },
         [&] { list.AddUnique(PhotoTakenOn(wxT("/p/late.jpg"), 30), false); },
-        [&] {
-            removed.emplace_back(list.GetItem(2));
-            list.RemoveAt(2);
-        },
+        [&] { list.RemoveAt(2); },
         [&] { clone->Remove(clone->GetItem(0)); },
         [&] { static_cast<CIPhoto*>(clone->GetItem(0))->SetDateTaken(wxDateTime(5, wxDateTime::May, 1960)); },
     };
@@ -283,7 +278,6 @@ TEST(ContentItemList, DateColumnFollowsAddsDateChangesRemovalsAndEveryListHoldin
     EXPECT_TRUE(DateColumn(*clone).empty());
     clone->AddUnique(list.GetItem(3), false);
     EXPECT_EQ(DatesOfItems(*clone), DateColumn(*clone));
-    list.SetOwnsItems(true);
     clone.reset();
 }
 

@@ -14,6 +14,9 @@
 #include "app/common/FileOperations.h"
 #include "app/common/ProgramEvents.h"
 #include "app/common/SpecialFolders.h"
+#include "library/ContentItem.h"
+#include "library/ContentItemList.h"
+#include "library/NodeDisk.h"
 #include "projects/StickersPage.h"
 #include "projects/StickersPrintout.h"
 #include "projects/ZKOpenCropDlg.h"
@@ -412,4 +415,26 @@ TEST_F(StickersWindowTest, SetImageTakesThePhotoPreparedInTheCropWindow)
     EXPECT_TRUE(window->IsShown());
     ASSERT_TRUE(window->GetPage()->HasPhoto());
     EXPECT_TRUE(window->GetPage()->GetPhotoPath().StartsWith(window->GetImagesFolder() + wxT("/SBImage")));
+}
+
+// The list the maker was opened over goes away while it is open (its card was pulled out): "Set Image"
+// still offers the photos the maker was opened with.
+TEST_F(StickersWindowTest, SetImageAfterTheOpeningListWentOffersTheSamePhotos)
+{
+    source.Add({640, 480, ""});
+    source.Add({320, 240, ""});
+    const wxString first = source.list->GetItem(0)->path;
+    Open();
+    window->NewProjectWith(wxT("Photo"), ShippedStock(1));
+    source.list->StopLoadThread();
+    delete source.list;
+    source.list = new ContentItemList(source.node);
+    ClickButton(window, ZKStickers::kSetImageId);
+    Drain();
+    ZKOpenCropDlg* crop = window->GetCropDialog();
+    ASSERT_NE(nullptr, crop);
+    ASSERT_EQ(2u, crop->GetItemList()->GetCount());
+    EXPECT_EQ(first, crop->GetItemList()->GetItem(0)->path);
+    crop->Close(true);
+    Drain();
 }

@@ -88,6 +88,18 @@ protected:
         return items;
     }
 
+    // Three photos queued and started in the window, the first one's upload held at the peer.
+    void StartHeldRun(NodeTransferStatusDlg*& window, std::unique_ptr<ContentItemList>& items)
+    {
+        peer.HoldUploads(true);
+        window = Window();
+        ASSERT_NE(window, nullptr);
+        items = Photos(3);
+        ASSERT_TRUE(flickr.QueueTransfer(items.get(), true));
+        ASSERT_TRUE(peer.WaitForHeldUpload());
+        Pump();
+    }
+
     NodeTransferStatusDlg* Window()
     {
         flickr.ShowTransferStatus();
@@ -151,16 +163,41 @@ TEST_F(TransferWindowTest, IdleQueueWaitsForStartAndAFailedItemStaysMarked)
     EXPECT_FALSE(Animated(grid, 0));
 }
 
+// The Delete key goes the way of the Delete button, whatever the grid last heard of the run (a sign-in
+// starts a new run without telling it): the row being sent is not taken away under the worker; the
+// transfer stops after it, and no other item is dropped for it.
+TEST_F(TransferWindowTest, DeleteKeyOnTheRowBeingSentStopsLikeTheButton)
+{
+    NodeTransferStatusDlg* window = nullptr;
+    std::unique_ptr<ContentItemList> items;
+    ASSERT_NO_FATAL_FAILURE(StartHeldRun(window, items));
+    XferGrid* grid = window->GetGrid();
+    grid->SetRunning(false);
+    grid->ClearSelection();
+    grid->SelectRow(0);
+    wxKeyEvent key(wxEVT_KEY_DOWN);
+    key.m_keyCode = WXK_DELETE;
+    key.SetEventObject(grid);
+    grid->GetEventHandler()->ProcessEvent(key);
+    EXPECT_TRUE(window->IsStopping());
+    EXPECT_EQ(flickr.GetTransferQueue()->GetCount(), 3u) << "nothing is taken from under the worker";
+
+    peer.HoldUploads(false);
+    ASSERT_TRUE(PumpUntil([&] { return !window->IsStopping(); }, "the window to stop its transfer"));
+    ASSERT_EQ(peer.Uploads().size(), 1u);
+    EXPECT_EQ(peer.Uploads()[0].title, "send1.jpg");
+    ContentItemList* queue = flickr.GetTransferQueue();
+    for (size_t i = 0; i < queue->GetCount(); ++i)
+        EXPECT_NE(queue->GetItem(static_cast<long>(i))->path.AfterLast('/'), wxT("send1.jpg"));
+    EXPECT_GE(queue->GetCount(), 1u);
+}
+
 TEST_F(TransferWindowTest, StopDuringAnUploadKeepsTheWindowAnsweringAndTheRestQueued)
 {
-    peer.HoldUploads(true);
-    NodeTransferStatusDlg* window = Window();
-    ASSERT_NE(window, nullptr);
+    NodeTransferStatusDlg* window = nullptr;
+    std::unique_ptr<ContentItemList> items;
+    ASSERT_NO_FATAL_FAILURE(StartHeldRun(window, items));
     XferGrid* grid = window->GetGrid();
-    auto items = Photos(3);
-    ASSERT_TRUE(flickr.QueueTransfer(items.get(), true));
-    ASSERT_TRUE(peer.WaitForHeldUpload());
-    Pump();
     grid->StartAnimation();
 
     // Only the row being sent animates; it cannot be deleted while it is sent, the others can.

@@ -2,6 +2,9 @@
 // selection by mouse and keys, the status text, the drag payload, the size slider and rotation.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdlib>
+
 #include <cstring>
 #include <memory>
 #include <wx/dcmemory.h>
@@ -288,4 +291,37 @@ TEST_F(GridTest, RotationTurnsTheSelectedFilesOnDisk)
     EXPECT_EQ(wxSize(48, 65), turned.GetSize());
     wxImage untouched(source.list->GetItem(0)->path);
     EXPECT_EQ(wxSize(64, 48), untouched.GetSize());
+}
+
+// A print preview over the same list unloads the full images of the photos it does not print; a zoomed
+// single view of one of them keeps painting the photo's pixels, not freed memory.
+TEST_F(GridTest, ZoomedSinglePhotoKeepsItsPixelsWhenItsFullImageIsUnloaded)
+{
+    CIPhoto* photo = source.Add({1600, 1200, "2009-02-03 10:00:00"});
+    fixture.page->ShowNodeContent(source.list);
+    grid = fixture.page->GetThumbnailView();
+    Drain();
+    DoubleClick(grid, Centre(0));
+    SinglePhotoControl* single = fixture.page->GetSingleView();
+    ASSERT_EQ(single, fixture.page->GetCurrentView());
+    single->ActualSize();
+    Drain();
+    ASSERT_TRUE(single->HasPicture());
+    const wxRect part(700, 500, 64, 48);
+    const wxImage before = single->RenderPart(part);
+    ASSERT_TRUE(before.IsOk());
+
+    photo->UnloadFullImage();
+    ASSERT_EQ(nullptr, photo->fullImage);
+    const wxImage after = single->RenderPart(part);
+    EXPECT_TRUE(SameImage(before, after));
+    // Against libjpeg's own decode of the file, as the toolkit reads it.
+    const wxImage file = wxImage(photo->path).GetSubImage(part);
+    ASSERT_TRUE(file.IsOk());
+    int worst = 0;
+    for (size_t i = 0; i < static_cast<size_t>(part.width) * part.height * 3; ++i)
+        worst = std::max(worst, std::abs(int(file.GetData()[i]) - int(after.GetData()[i])));
+    EXPECT_LE(worst, 2);
+    single->Refresh();
+    single->Update();
 }

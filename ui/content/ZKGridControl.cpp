@@ -412,7 +412,7 @@ void ZKGridControl::OnKeyDown(wxKeyEvent& event)
     }
     case WXK_DELETE:
     case WXK_NUMPAD_DELETE:
-        DeleteSelectedItems();
+        OnDeleteKey();
         return;
     case WXK_LEFT:
         if (row >= 0)

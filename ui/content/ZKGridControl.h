@@ -23,6 +23,8 @@ public:
     ContentListTable* GetContentTable() const;
 
     virtual bool DeleteSelectedItems();
+    // The Delete key; a grid whose window has a Delete button of its own goes that way instead.
+    virtual void OnDeleteKey() { DeleteSelectedItems(); }
     virtual void ApplySkin();
     virtual void SortByColumn(int col, bool toggle);
     virtual void OnItemActivated(long itemIndex);

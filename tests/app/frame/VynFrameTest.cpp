@@ -16,6 +16,7 @@
 #include "app/common/ThreadRegistry.h"
 #include "app/VynApp.h"
 #include "app/VynFrame.h"
+#include "library/ContentItem.h"
 #include "library/ContentItemList.h"
 #include "library/MediaImportJob.h"
 #include "ui/content/EnvelopeBase.h"
@@ -27,6 +28,7 @@
 #include "tests/app/frame/FrameTestSupport.h"
 #include "ui/WebBrowser.h"
 #include "ui/ZKBitmapButton.h"
+#include "views/PhotoWizardBase.h"
 
 namespace {
 
@@ -68,6 +70,68 @@ TEST(MainFrame, TreeShowsTheLibraryFirstAndADriveWhileItIsMounted)
     ASSERT_NE(Tree()->GetSelectedItem(), nullptr);
     EXPECT_EQ(Tree()->GetItemNode(Tree()->GetSelectedItem()), controller->GetDatabaseNode());
     EXPECT_NE(Frame()->GetPhotoPage()->GetShownList(), cardList);
+}
+
+// Windows open over a card's photos when the card is pulled out: one over nothing else closes, one that
+// also shows a library photo stays and its card photos refuse to be read; the card's source goes once
+// the windows let go of its photos.
+TEST(MainFrame, PullingACardClosesTheWindowsOverItsPhotosAndFreesItsSourceAfterThem)
+{
+    class Wizard : public PhotoWizardBase {
+    public:
+        Wizard(ContentItemList* list, const wxString& name)
+        {
+            ResetState();
+            SetItems(list, 1, false);
+            Create(nullptr, wxID_ANY, wxT("Wizard"), wxDefaultPosition, wxSize(300, 200), wxDEFAULT_FRAME_STYLE, name);
+        }
+    };
+    AppController* controller = AppController::Get();
+    ASSERT_TRUE(PumpUntil([&] { return !controller->IsImportRunning(); }, "the first-run import to end"));
+    Frame()->SelectModeTool(VynFrame::ID_LIBRARY_TOOL);
+    controller->SetMode(1);
+    const long sourcesBefore = VynNode::LiveCount();
+    const std::string root = frametest::Home() + "/pulledcard";
+    wxFileName::Mkdir(wxString::FromUTF8(root + "/DCIM"), 0700, wxPATH_MKDIR_FULL);
+    WritePhoto(root + "/DCIM/IMG_0001.JPG");
+    WritePhoto(root + "/DCIM/IMG_0002.JPG");
+    AddTestDrive(root, DriveKind::Removable, "PULLED");
+    controller->GetListener().GetMonitor()->OnMountAdded(root);
+    ASSERT_TRUE(PumpUntil([] { return RowNamed(wxT("PULLED")) != nullptr; }, "the card's row in the tree"));
+    EXPECT_EQ(sourcesBefore + 1, VynNode::LiveCount());
+    Tree()->SelectItem(RowNamed(wxT("PULLED")));
+    ContentItemList* cardPhotos = frametest::WaitForShownList(2);
+    ASSERT_NE(cardPhotos, nullptr);
+
+    Wizard* cardOnly = new Wizard(cardPhotos, wxT("CardOnlyWizard"));
+    ContentItemList mixed;
+    mixed.AddUnique(cardPhotos->GetItem(0), false);
+    const wxString libraryPhoto = wxString::FromUTF8(frametest::Home() + "/kept.jpg");
+    WriteJpeg(libraryPhoto, 64, 48);
+    auto* kept = new CIPhoto(libraryPhoto);
+    kept->ownerNode = controller->GetDatabaseNode();
+    mixed.AddUnique(kept, false);
+    Wizard* mixedWizard = new Wizard(&mixed, wxT("MixedWizard"));
+    ASSERT_TRUE(cardOnly->IsCreated());
+    ASSERT_TRUE(mixedWizard->IsCreated());
+
+    RemoveTestDrive(root);
+    controller->GetListener().GetMonitor()->OnMountRemoved(root);
+    ASSERT_TRUE(PumpUntil([] { return RowNamed(wxT("PULLED")) == nullptr; }, "the card's row to leave the tree"));
+    ASSERT_TRUE(PumpUntil([] { return !wxWindow::FindWindowByName(wxT("CardOnlyWizard")); }, "the card's wizard to close"));
+    ASSERT_EQ(mixedWizard, wxWindow::FindWindowByName(wxT("MixedWizard")));
+    ContentItemList* shown = mixedWizard->GetItemList();
+    ASSERT_EQ(2u, shown->GetCount());
+    auto* cardPhoto = static_cast<CIPhoto*>(shown->GetItem(0));
+    EXPECT_TRUE(cardPhoto->ownerNode->IsGone());
+    EXPECT_FALSE(cardPhoto->LoadFullImage()) << cardPhoto->ownerNode->GoneMessage();
+    EXPECT_EQ(wxT("The drive PULLED was removed."), cardPhoto->ownerNode->GoneMessage());
+    EXPECT_TRUE(static_cast<CIPhoto*>(shown->GetItem(1))->LoadFullImage());
+    EXPECT_EQ(sourcesBefore + 1, VynNode::LiveCount()) << "the open window still holds a photo of the card";
+
+    mixedWizard->Destroy();
+    mixed.Clear();
+    ASSERT_TRUE(PumpUntil([&] { return VynNode::LiveCount() == sourcesBefore; }, "the card's source to be freed"));
 }
 
 TEST(MainFrame, FirstStartImportsThePicturesFolderWithAnAlbumPerFolder)

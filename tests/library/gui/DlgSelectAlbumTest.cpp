@@ -131,3 +131,24 @@ TEST_F(DlgSelectAlbumTest, OkFreesTheFileItemsItReplaces)
     EXPECT_EQ(0u, target.GetCount());
     EXPECT_EQ(paths[1], stale->path);
 }
+
+// A photo dropped from a file manager that the library lists as well (its own list keeps file-name
+// items): OK takes it out of the target only.
+TEST_F(DlgSelectAlbumTest, OkKeepsAFileItemThatTheLibraryListsToo)
+{
+    bool freed = false;
+    auto* dropped = new FilePhoto(folder + wxT("/dropped.jpg"), freed);
+    ContentItemList library;
+    ASSERT_TRUE(library.AddUnique(dropped, false));
+    ASSERT_TRUE(target.AddUnique(dropped, false));
+    DlgSelectAlbum dialog(nullptr);
+    dialog.SetTargetList(&target);
+    dialog.GetListBox()->SetSelection(dialog.GetListBox()->FindString(wxT("Alps"), true));
+    Confirm(dialog);
+    EXPECT_EQ(0u, target.GetCount());
+    EXPECT_FALSE(freed);
+    ASSERT_EQ(1u, library.GetCount());
+    EXPECT_EQ(folder + wxT("/dropped.jpg"), library.GetItem(0)->path);
+    library.Clear();
+    EXPECT_TRUE(freed);
+}
