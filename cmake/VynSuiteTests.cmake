@@ -79,7 +79,8 @@ set(VYN_SUITE_TESTS_SCRIPT ${CMAKE_CURRENT_LIST_FILE})
 
 function(vyn_add_suite_tests target)
   cmake_parse_arguments(ARG "" "WORKING_DIRECTORY;TIMEOUT" "LABELS;ISOLATED" ${ARGN})
-  get_property(emulator TARGET ${target} PROPERTY CROSSCOMPILING_EMULATOR)
+  # Read when the build is generated: a caller may set the program's emulator after this call.
+  set(emulator "$<TARGET_PROPERTY:${target},CROSSCOMPILING_EMULATOR>")
   set(tests_file "${CMAKE_CURRENT_BINARY_DIR}/${target}_suites.cmake")
   set(include_file "${CMAKE_CURRENT_BINARY_DIR}/${target}_suites_include.cmake")
   # Lists cross the command line joined by commas.

@@ -187,9 +187,11 @@ TEST_F(EditorTest, SaveReplacesThePhotoKeepingItsMarkersAndMarksTurnedPixelsUpri
     editor->ReleaseSlider(kEditBrightnessId, 10);
     ASSERT_TRUE(editor->SaveToPhoto());
     EXPECT_FALSE(editor->GetFullAdjuster().IsChanged());
+    // Stored 400x300 with Orientation 6, the photo opens as the 300x400 portrait it is seen as; a quarter
+    // turn right of that is 400x300.
     const wxImage saved = Pixels(photo->path);
-    EXPECT_EQ(saved.GetWidth(), 300);
-    EXPECT_EQ(saved.GetHeight(), 400);
+    EXPECT_EQ(saved.GetWidth(), 400);
+    EXPECT_EQ(saved.GetHeight(), 300);
     if (HasExivTool()) {
         EXPECT_EQ(ExivToolValues(photo->path, "Exif.Image.Orientation"), std::vector<std::string>{"1"});
         EXPECT_EQ(ExivToolValues(photo->path, "Exif.Image.Make"), std::vector<std::string>{"Vyn"});
