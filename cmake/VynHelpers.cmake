@@ -121,7 +121,8 @@ endfunction()
 #   GUI tests need a display (label "gui"); PURE tests are pure computation and also run
 #   in the sanitizer build (label "pure"). KEYRING tests run each on a private session bus with an
 #   unlocked keyring of their own (scripts/with-keyring). OWN_DISPLAY GUI tests, which move the pointer
-#   and press its buttons, run each on an X display of their own (scripts/with-own-display).
+#   and press its buttons or read the screen back, run each on an X display of their own
+#   (scripts/with-own-display).
 function(vyn_test name)
   cmake_parse_arguments(ARG "GUI;PURE;KEYRING;OWN_DISPLAY" "TIMEOUT" "SOURCES;LIBS;ISOLATED" ${ARGN})
   if(NOT ARG_SOURCES)
@@ -143,10 +144,11 @@ function(vyn_test name)
     cmake_language(EVAL CODE "cmake_language(DEFER CALL vyn_use_test_precompiled_header [[${name}]])")
   endif()
   set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests)
-  if(ARG_KEYRING)
+  if(ARG_KEYRING AND ARG_OWN_DISPLAY)
+    set_target_properties(${name} PROPERTIES CROSSCOMPILING_EMULATOR ${CMAKE_SOURCE_DIR}/scripts/with-own-display-and-keyring)
+  elseif(ARG_KEYRING)
     set_target_properties(${name} PROPERTIES CROSSCOMPILING_EMULATOR ${CMAKE_SOURCE_DIR}/scripts/with-keyring)
-  endif()
-  if(ARG_OWN_DISPLAY)
+  elseif(ARG_OWN_DISPLAY)
     set_target_properties(${name} PROPERTIES CROSSCOMPILING_EMULATOR ${CMAKE_SOURCE_DIR}/scripts/with-own-display)
   endif()
   set(labels "")
