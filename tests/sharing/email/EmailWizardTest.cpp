@@ -167,6 +167,16 @@ int MarkPixels(const wxImage& image)
     return count;
 }
 
+// Whether the display comes to show the control with its mark (at least 80 pixels of the selection colour)
+// or without it (under 40): a repaint reaches the screen in its own time on a busy machine.
+bool ShowsMark(wxWindow* control, bool marked, const char* what)
+{
+    return PumpUntil([&] {
+        const int pixels = MarkPixels(OnScreen(control));
+        return marked ? pixels >= 80 : pixels < 40;
+    }, what);
+}
+
 // A chosen radio button and a ticked box look chosen: the display shows them otherwise than unchosen ones.
 TEST_F(EmailWizardTest, ChosenButtonsAndTickedBoxesShowTheirMarks)
 {
@@ -178,24 +188,24 @@ TEST_F(EmailWizardTest, ChosenButtonsAndTickedBoxesShowTheirMarks)
     wxRadioButton* small = wizard->GetPhotosPanel()->GetSizeButton(0);
     wxRadioButton* medium = wizard->GetPhotosPanel()->GetSizeButton(1);
     ASSERT_TRUE(small->GetValue());
-    EXPECT_GE(MarkPixels(OnScreen(small)), 80) << "the size button's dot";
+    EXPECT_TRUE(ShowsMark(small, true, "the size button's dot"));
     medium->SetValue(true);
     ASSERT_FALSE(small->GetValue());
-    EXPECT_LT(MarkPixels(OnScreen(small)), 40);
+    EXPECT_TRUE(ShowsMark(small, false, "the size button without its dot"));
 
     Click(wizard->GetPhotosPanel(), 10012);
     ASSERT_EQ(wizard->GetCurrentPage(), EmailPhotoWizard::SendPage);
     SelectSendingMethodPanel* method = wizard->GetMethodPanel();
     ASSERT_TRUE(method->GetClientButton()->GetValue());
-    EXPECT_GE(MarkPixels(OnScreen(method->GetClientButton())), 80) << "the sending method's dot";
+    EXPECT_TRUE(ShowsMark(method->GetClientButton(), true, "the sending method's dot"));
     method->GetWebmailButton()->SetValue(true);
-    EXPECT_LT(MarkPixels(OnScreen(method->GetClientButton())), 40);
+    EXPECT_TRUE(ShowsMark(method->GetClientButton(), false, "the sending method without its dot"));
     wxCheckBox* remember = method->GetRememberBox();
     remember->Enable();
     remember->SetValue(false);
-    EXPECT_LT(MarkPixels(OnScreen(remember)), 40);
+    EXPECT_TRUE(ShowsMark(remember, false, "the remember box without its tick"));
     remember->SetValue(true);
-    EXPECT_GE(MarkPixels(OnScreen(remember)), 80) << "the remember box's tick";
+    EXPECT_TRUE(ShowsMark(remember, true, "the remember box's tick"));
     Screenshot("email-method-marks");
     wizard->Close(true);
     Drain();
