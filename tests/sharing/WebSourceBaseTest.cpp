@@ -1,6 +1,7 @@
 // What every web source shares: parameter joining, remote files and pictures fetched by address with
 // the safety rules (HTTPS checked, HTTP and HTTPS only), and the reply collectors.
 #include <gtest/gtest.h>
+#include <malloc.h>
 #include <wx/image.h>
 #include <wx/mstream.h>
 
@@ -127,6 +128,9 @@ TEST(WebSourceBaseTest, PicturesByAddress)
 TEST(WebSourceBaseTest, RepliesAreBoundedInBytesAndInDecodedSize)
 {
     using namespace picture_bombs;
+    // No new malloc arena per contended thread: each maps 64 MB of address space, which on a busy machine
+    // would count as the reply's cost.
+    mallopt(M_ARENA_MAX, 1);
     const NetworkSettings saved = GetNetworkSettings();
     NetworkSettings bounded = saved;
     bounded.maxPictureBytes = 1L << 20;
