@@ -47,6 +47,40 @@ wxImage Pattern(int width, int height)
     return image;
 }
 
+// Prints page 1 into a Letter PDF in 600 ppi printer pixels, as the toolkit's cairo printing does, and
+// reads it back through poppler at 100 ppi; an empty image when either step fails.
+wxImage PrintFirstPageThroughPdf(StickersPrintout& printout, const wxString& folder, const wxString& name)
+{
+    const wxString pdf = folder + wxT("/") + name + wxT(".pdf");
+    bool printed = false;
+    {
+        cairo_surface_t* surface = cairo_pdf_surface_create(pdf.utf8_str(), 612, 792);
+        cairo_t* cairo = cairo_create(surface);
+        cairo_scale(cairo, 72.0 / 600.0, 72.0 / 600.0);
+        {
+            wxGCDC dc(wxGraphicsRenderer::GetCairoRenderer()->CreateContextFromNativeContext(cairo));
+            printout.SetDC(&dc);
+            printout.SetPPIPrinter(600, 600);
+            printout.SetPaperRectPixels(wxRect(0, 0, 5100, 6600));
+            printed = printout.OnPrintPage(1);
+            printout.SetDC(nullptr);
+        }
+        cairo_destroy(cairo);
+        cairo_surface_finish(surface);
+        cairo_surface_destroy(surface);
+    }
+    EXPECT_TRUE(printed);
+    wxArrayString output;
+    wxArrayString errors;
+    const long status = wxExecute(wxT("pdftoppm -r 100 -png -singlefile ") + pdf + wxT(" ") + folder + wxT("/") + name,
+                                  output, errors, wxEXEC_SYNC);
+    EXPECT_EQ(0, status) << "pdftoppm (poppler-utils) is needed";
+    wxImage sheet;
+    if (printed && status == 0)
+        sheet.LoadFile(folder + wxT("/") + name + wxT(".png"), wxBITMAP_TYPE_PNG);
+    return sheet;
+}
+
 class StickersPrintTest : public testing::Test
 {
 protected:
@@ -246,31 +280,8 @@ TEST_F(StickersPrintTest, PrintsToAPdfFileWithTheLabelsInPlace)
     printout.To = 30;
     printout.LeftAdjust = 62;
     const wxString folder = MakeTempFolder(wxT("pdf"));
-    const wxString pdf = folder + wxT("/sheet.pdf");
-    {
-        // A Letter page in points, drawn in 600 ppi printer pixels, as the toolkit's cairo printing does.
-        cairo_surface_t* surface = cairo_pdf_surface_create(pdf.utf8_str(), 612, 792);
-        cairo_t* cairo = cairo_create(surface);
-        cairo_scale(cairo, 72.0 / 600.0, 72.0 / 600.0);
-        {
-            wxGCDC dc(wxGraphicsRenderer::GetCairoRenderer()->CreateContextFromNativeContext(cairo));
-            printout.SetDC(&dc);
-            printout.SetPPIPrinter(600, 600);
-            printout.SetPaperRectPixels(wxRect(0, 0, 5100, 6600));
-            ASSERT_TRUE(printout.OnPrintPage(1));
-            printout.SetDC(nullptr);
-        }
-        cairo_destroy(cairo);
-        cairo_surface_finish(surface);
-        cairo_surface_destroy(surface);
-    }
-    wxArrayString output;
-    wxArrayString errors;
-    ASSERT_EQ(0, wxExecute(wxT("pdftoppm -r 100 -png -singlefile ") + pdf + wxT(" ") + folder + wxT("/sheet"), output,
-                           errors, wxEXEC_SYNC))
-        << "pdftoppm (poppler-utils) is needed";
-    wxImage sheet;
-    ASSERT_TRUE(sheet.LoadFile(folder + wxT("/sheet.png"), wxBITMAP_TYPE_PNG));
+    const wxImage sheet = PrintFirstPageThroughPdf(printout, folder, wxT("sheet"));
+    ASSERT_TRUE(sheet.IsOk());
     ASSERT_EQ(wxSize(850, 1100), sheet.GetSize());
     auto red = [&](int x, int y) { return sheet.GetRed(x, y) > 200 && sheet.GetGreen(x, y) < 60; };
     // At 100 ppi: left 18.7 + 6.2 (the 1/16 inch adjustment), top 50, label 262.5 by 100, pitch 275 by 100.
@@ -306,31 +317,10 @@ TEST(StickersPrintRound, RoundLabelsPrintAsCirclesInAPdf)
     printout.From = 1;
     printout.To = 12;
     const wxString folder = MakeTempFolder(wxT("roundpdf"));
-    const wxString pdf = folder + wxT("/round.pdf");
-    {
-        cairo_surface_t* surface = cairo_pdf_surface_create(pdf.utf8_str(), 612, 792);
-        cairo_t* cairo = cairo_create(surface);
-        cairo_scale(cairo, 72.0 / 600.0, 72.0 / 600.0);
-        {
-            wxGCDC dc(wxGraphicsRenderer::GetCairoRenderer()->CreateContextFromNativeContext(cairo));
-            printout.SetDC(&dc);
-            printout.SetPPIPrinter(600, 600);
-            printout.SetPaperRectPixels(wxRect(0, 0, 5100, 6600));
-            ASSERT_TRUE(printout.OnPrintPage(1));
-            printout.SetDC(nullptr);
-        }
-        cairo_destroy(cairo);
-        cairo_surface_finish(surface);
-        cairo_surface_destroy(surface);
-    }
+    const wxImage sheet = PrintFirstPageThroughPdf(printout, folder, wxT("round"));
     frame->Destroy();
     Drain();
-    wxArrayString output;
-    wxArrayString errors;
-    ASSERT_EQ(0, wxExecute(wxT("pdftoppm -r 100 -png -singlefile ") + pdf + wxT(" ") + folder + wxT("/round"), output,
-                           errors, wxEXEC_SYNC));
-    wxImage sheet;
-    ASSERT_TRUE(sheet.LoadFile(folder + wxT("/round.png"), wxBITMAP_TYPE_PNG));
+    ASSERT_TRUE(sheet.IsOk());
     auto red = [&](int x, int y) { return sheet.GetRed(x, y) > 200 && sheet.GetGreen(x, y) < 60; };
     auto white = [&](int x, int y) { return sheet.GetRed(x, y) > 240 && sheet.GetGreen(x, y) > 240; };
     // At 100 ppi each label is a 250 pixel square at 25 + 275 c, 20 + 270 r; its circle has a radius of 125.
