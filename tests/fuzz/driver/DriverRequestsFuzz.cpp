@@ -131,6 +131,23 @@ std::vector<uint8_t> Buffer(Input& in, size_t limit) {
   return out;
 }
 
+// A download (private id 303) reads as many bytes as its F1 asks for from the frame pipe, and the
+// driver waits for each of its transfers without a time limit: the camera has them ready, and a
+// download from a camera that is streaming (a stream closed while running leaves it so), whose
+// frame pipe then has nothing to send, is not asked for. False where the request is left out.
+bool OfferDownload(SimCamera& camera, const std::vector<uint8_t>& property) {
+  constexpr size_t kF1 = 28;  // after the KSPROPERTY head and F0
+  if (property.size() < kF1 + 4) return true;
+  uint32_t bytes = 0;
+  std::memcpy(&bytes, property.data() + kF1, 4);
+  if (int32_t(bytes) <= 0 || bytes > qn7310c::kMaxDownloadBytes) return true;
+  if (camera.streaming()) return false;
+  std::vector<uint8_t> data(bytes);
+  for (size_t i = 0; i < data.size(); ++i) data[i] = uint8_t(i * 7 + 1);
+  camera.setDownloadData(std::move(data));
+  return true;
+}
+
 KS_DATAFORMAT_VIDEOINFOHEADER Format(Input& in, const HW_STREAM_DESCRIPTOR* d) {
   KS_DATAFORMAT_VIDEOINFOHEADER f;
   std::memset(&f, 0, sizeof f);
@@ -243,6 +260,9 @@ void RunSteps(Input& in, SimCamera& camera, qnk::StreamClass& sc, std::deque<Rea
         const ULONG size = ULONG(buffer.size());
         ULONG returned = 0;
         if (op == 6) {
+          if (id == 303 && std::memcmp(set, &qn7310c::kPrivatePropertySet, sizeof(GUID)) == 0 &&
+              !OfferDownload(camera, buffer))
+            break;
           sc.setDeviceProperty(*set, id, buffer.data(), size);
         } else {
           if (op == 5)
@@ -319,6 +339,15 @@ char gRegistryRoot[] = "/dev/shm/qn7310c-fuzz-XXXXXX";
 char gRegistryRootOnDisk[] = "/tmp/qn7310c-fuzz-XXXXXX";
 const char* gRegistry = nullptr;
 
+// Pool blocks held, apart from the buffer of the last download (its tag "QnDl"), which the device
+// keeps from one download request to the next.
+size_t PoolHeldBetweenRequests() {
+  constexpr ULONG kDownloadTag = 0x6C446E51;
+  size_t held = 0;
+  for (const qnk::PoolBlockInfo& block : qnk::PoolTracker::liveBlocks()) held += block.tag != kDownloadTag;
+  return held;
+}
+
 // The camera on its port and the driver's device on it, with what the kernel layer held before.
 struct DeviceLife {
   DeviceLife(const SimCamera::Config& config, UsbSpeed speed, size_t pool, int irps)
@@ -388,7 +417,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (!gLife) {
     gLife = std::make_unique<DeviceLife>(config, speed, qnk::PoolTracker::outstanding(), qnk::IrpsOutstanding());
     gLife->initialised = NT_SUCCESS(sc.initializeDevice(gLife->port.deviceObject()));
-    gLife->poolBetween = qnk::PoolTracker::outstanding();
+    gLife->poolBetween = PoolHeldBetweenRequests();
     gLife->irpsBetween = qnk::IrpsOutstanding();
   }
   std::deque<Read> reads;
@@ -410,7 +439,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     sc.changePowerState(PowerDeviceD0);
     Check(qnk::WorkItemsInFlight() == 0, "work items are left in flight");
     Check(qnk::IrpsOutstanding() == gLife->irpsBetween, "IRPs are left outstanding");
-    Check(qnk::PoolTracker::outstanding() == gLife->poolBetween, "pool memory is left allocated");
+    Check(PoolHeldBetweenRequests() == gLife->poolBetween, "pool memory is left allocated");
   }
   static const bool freshLives = std::getenv("DRIVER_FUZZ_FRESH_LIFE") != nullptr;
   if (!gLife->initialised || ++gLife->inputs >= kInputsPerLife || freshLives) EndLife();
