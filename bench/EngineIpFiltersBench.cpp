@@ -2,8 +2,8 @@
 // each beside the OpenCV filter of its class on the same frame (alternating runs): medians beside
 // medianBlur, fixed kernels beside GaussianBlur / blur, the range, ring, Wiener, selective and
 // sigma filters beside bilateralFilter over the same window, block non-local means beside
-// fastNlMeansDenoising, false colour beside a YCrCb round trip with a 5 x 5 box, the edge types
-// beside filter2D + medianBlur (type 5 beside its own square's Laplacian and a median). The
+// fastNlMeansDenoising (also at wider radii, and its running-sum form beside its reference),
+// false colour beside a YCrCb round trip with a 5 x 5 box, the edge types beside filter2D + medianBlur (type 5 beside its own square's Laplacian and a median). The
 // wavelet filter reports its working memory, the pipeline its MP/s with NR_Type 8, 31 and 45.
 #include <benchmark/benchmark.h>
 #include <unistd.h>
@@ -201,7 +201,7 @@ std::vector<Case> Cases() {
       {"RingDualFilter5x5", RingDualFilter5x5, Bilateral(5)},
       {"RingPairFilter5x5", RingPairFilter5x5, Bilateral(5)},
       {"RingPairFilter7x7", RingPairFilter7x7, Bilateral(7)},
-      {"BlockNonLocalMeansLuma", BlockNonLocalMeansLuma,
+      {"BlockNonLocalMeansLuma", [](IPContext& c) { BlockNonLocalMeansLuma(c); },
        [](const cv::Mat& in, cv::Mat& out) {
          cv::Mat grey;
          cv::cvtColor(in, grey, cv::COLOR_BGR2GRAY);
@@ -230,7 +230,56 @@ std::vector<Case> Cases() {
   return cases;
 }
 
+// Block non-local means at radii beyond the defaults, beside fastNlMeansDenoising with the same
+// patch and search windows: the filter as the noise table calls it, and its running-sum form
+// beside its reference (ratio = running sums / reference).
+struct NonLocalMeansRadii {
+  int32_t ar, sr, br;
+};
+const NonLocalMeansRadii kWideRadii[] = {{4, 8, 1}, {10, 8, 1}, {10, 16, 2}, {20, 4, 1}};
+
+void SetRadii(IPContext& c, const NonLocalMeansRadii& r) {
+  c.PH_Ar = r.ar;
+  c.PH_Sr = r.sr;
+  c.PH_Br = r.br;
+}
+
+void WideNonLocalMeans(benchmark::State& state, NonLocalMeansRadii r) {
+  RunCase(state, {"", [r](IPContext& c) {
+                    SetRadii(c, r);
+                    BlockNonLocalMeansLuma(c);
+                  },
+                  [r](const cv::Mat& in, cv::Mat& out) {
+                    cv::Mat grey;
+                    cv::cvtColor(in, grey, cv::COLOR_BGR2GRAY);
+                    cv::fastNlMeansDenoising(grey, out, 10, 2 * r.sr + 1, 2 * r.ar + 1);
+                  }});
+}
+
+void NonLocalMeansForms(benchmark::State& state, NonLocalMeansRadii r) {
+  FilterFrameBench running(640, 480), reference(640, 480);
+  SetRadii(running.ctx, r);
+  SetRadii(reference.ctx, r);
+  RunAlternating(
+      state, [&] { running.Reset(), reference.Reset(); },
+      [&] { BlockNonLocalMeansLuma(running.ctx, FilterForm::kBaseline); },
+      [&] { BlockNonLocalMeansLuma(reference.ctx, FilterForm::kReference); });
+  state.counters["same"] = running.Image() == reference.Image();
+}
+
 const bool registered = [] {
+  for (const NonLocalMeansRadii& r : kWideRadii) {
+    const std::string radii =
+        "_Ar" + std::to_string(r.ar) + "_Sr" + std::to_string(r.sr) + "_Br" + std::to_string(r.br);
+    benchmark::RegisterBenchmark(("Filter/BlockNonLocalMeansLuma" + radii).c_str(), WideNonLocalMeans, r)
+        ->Args({640, 480})
+        ->Unit(benchmark::kMillisecond)
+        ->Iterations(2);
+    benchmark::RegisterBenchmark(("NonLocalMeansForms/RunningSumsBesideReference" + radii).c_str(),
+                                 NonLocalMeansForms, r)
+        ->Unit(benchmark::kMillisecond)
+        ->Iterations(2);
+  }
   static const std::vector<Case> cases = Cases();
   for (const Case& c : cases) {
     const std::string name = "Filter/" + c.name;

@@ -27,8 +27,12 @@ void MedianPlaneCentre5(uint8_t* plane, int32_t width, int32_t height);
 
 // Colour differences G - R, G - B by a median of medians over the 5 x 5 window.
 void ColourDiffPseudoMedian(IPContext& ctx);
-// Luma by non-local means over blocks, applied to the colours as a gain.
+// Luma by non-local means over blocks, applied to the colours as a gain; the running-sum form
+// where it pays.
 void BlockNonLocalMeansLuma(IPContext& ctx);
+// The same by the reference (per candidate and patch sample) or always by running sums (the
+// baseline and AVX2 forms: there is no AVX2 form of its own); both agree byte for byte.
+void BlockNonLocalMeansLuma(IPContext& ctx, FilterForm form);
 // A fixed 16-tap kernel, a frame of 3 cut off, and bilinear enlargement back to full size.
 void SmoothCropEnlarge(IPContext& ctx);
 // Smoothing along the flattest of four directions.

@@ -5,6 +5,17 @@
 // camera faults. Every request must complete exactly once, nothing may be left at the end, and
 // the sanitizers must stay quiet. A request the driver never completes hangs the input, which
 // libFuzzer's time-out reports.
+//
+// Making a camera and initialising the device on it costs far more than most inputs' requests, so
+// one device life serves many inputs in a row: between two inputs the stream is stopped and
+// closed, every read is awaited and checked, the camera's faults are cleared and the power goes
+// back to D0, and nothing may be left pending or in flight, nor pool memory or IRPs beyond what the
+// device held when it was initialised. A life ends when an input uninitialises the device, or
+// after kInputsPerLife inputs, and is then checked for anything left behind; the next input's
+// leading bytes choose the camera of the next life. An
+// input may thus meet settings that an earlier input of its life changed: a finding that does not
+// reproduce alone reproduces with DRIVER_FUZZ_FRESH_LIFE=1 set, which gives every input a life of
+// its own, over the inputs that led to it.
 #include <stdlib.h>
 
 #include <algorithm>
@@ -63,6 +74,7 @@ class Input {
 };
 
 constexpr int kMaxSteps = 24;
+constexpr int kInputsPerLife = 64;
 constexpr ULONG kMaxBuffer = 640 * 480 * 3 + 64;
 
 void Check(bool ok, const char* what) {
@@ -117,6 +129,23 @@ std::vector<uint8_t> Buffer(Input& in, size_t limit) {
   std::vector<uint8_t> out = in.ConsumeBytes<uint8_t>(size);
   out.resize(size, uint8_t(size));
   return out;
+}
+
+// A download (private id 303) reads as many bytes as its F1 asks for from the frame pipe, and the
+// driver waits for each of its transfers without a time limit: the camera has them ready, and a
+// download from a camera that is streaming (a stream closed while running leaves it so), whose
+// frame pipe then has nothing to send, is not asked for. False where the request is left out.
+bool OfferDownload(SimCamera& camera, const std::vector<uint8_t>& property) {
+  constexpr size_t kF1 = 28;  // after the KSPROPERTY head and F0
+  if (property.size() < kF1 + 4) return true;
+  uint32_t bytes = 0;
+  std::memcpy(&bytes, property.data() + kF1, 4);
+  if (int32_t(bytes) <= 0 || bytes > qn7310c::kMaxDownloadBytes) return true;
+  if (camera.streaming()) return false;
+  std::vector<uint8_t> data(bytes);
+  for (size_t i = 0; i < data.size(); ++i) data[i] = uint8_t(i * 7 + 1);
+  camera.setDownloadData(std::move(data));
+  return true;
 }
 
 KS_DATAFORMAT_VIDEOINFOHEADER Format(Input& in, const HW_STREAM_DESCRIPTOR* d) {
@@ -231,6 +260,9 @@ void RunSteps(Input& in, SimCamera& camera, qnk::StreamClass& sc, std::deque<Rea
         const ULONG size = ULONG(buffer.size());
         ULONG returned = 0;
         if (op == 6) {
+          if (id == 303 && std::memcmp(set, &qn7310c::kPrivatePropertySet, sizeof(GUID)) == 0 &&
+              !OfferDownload(camera, buffer))
+            break;
           sc.setDeviceProperty(*set, id, buffer.data(), size);
         } else {
           if (op == 5)
@@ -301,63 +333,116 @@ void RunSteps(Input& in, SimCamera& camera, qnk::StreamClass& sc, std::deque<Rea
   }
 }
 
-char gRegistryRoot[] = "/tmp/qn7310c-fuzz-XXXXXX";
+// On a memory file system where there is one: the driver saves its settings at every power-down
+// and uninitialise, and a disk's flushes would cost more than the requests.
+char gRegistryRoot[] = "/dev/shm/qn7310c-fuzz-XXXXXX";
+char gRegistryRootOnDisk[] = "/tmp/qn7310c-fuzz-XXXXXX";
+const char* gRegistry = nullptr;
 
-void RemoveRegistry() {
+// Pool blocks held, apart from the buffer of the last download (its tag "QnDl"), which the device
+// keeps from one download request to the next.
+size_t PoolHeldBetweenRequests() {
+  constexpr ULONG kDownloadTag = 0x6C446E51;
+  size_t held = 0;
+  for (const qnk::PoolBlockInfo& block : qnk::PoolTracker::liveBlocks()) held += block.tag != kDownloadTag;
+  return held;
+}
+
+// The camera on its port and the driver's device on it, with what the kernel layer held before.
+struct DeviceLife {
+  DeviceLife(const SimCamera::Config& config, UsbSpeed speed, size_t pool, int irps)
+      : poolBefore(pool), irpsBefore(irps), camera(config), port(&camera, speed) {}
+  size_t poolBefore;
+  int irpsBefore;
+  SimCamera camera;
+  UsbPort port;
+  bool initialised = false;
+  int inputs = 0;
+  // What the initialised device holds between inputs.
+  size_t poolBetween = 0;
+  int irpsBetween = 0;
+};
+std::unique_ptr<DeviceLife> gLife;
+
+void EndLife() {
+  qnk::StreamClass& sc = qnk::StreamClass::get();
+  if (gLife->initialised) sc.uninitializeDevice();
+  const size_t poolBefore = gLife->poolBefore;
+  const int irpsBefore = gLife->irpsBefore;
+  gLife.reset();
+  Check(qnk::WorkItemsInFlight() == 0, "work items are left in flight after the device's life");
+  Check(qnk::IrpsOutstanding() == irpsBefore, "IRPs are left outstanding after the device's life");
+  Check(qnk::PoolTracker::outstanding() == poolBefore, "pool memory is left allocated after the device's life");
+}
+
+// At the end of the run: the last life ends as the others do, before the settings it saved go.
+void EndRun() {
+  if (gLife) EndLife();
   std::error_code ignored;
-  std::filesystem::remove_all(gRegistryRoot, ignored);
+  if (gRegistry) std::filesystem::remove_all(gRegistry, ignored);
 }
 
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
-  if (!mkdtemp(gRegistryRoot)) return 0;
-  std::atexit(RemoveRegistry);  // the settings the driver saves live only for the run
-  setenv("QN_REGISTRY_ROOT", gRegistryRoot, 1);
+  gRegistry = mkdtemp(gRegistryRoot);
+  if (!gRegistry) gRegistry = mkdtemp(gRegistryRootOnDisk);
+  if (!gRegistry) return 0;
+  std::atexit(EndRun);  // the settings the driver saves live only for the run
+  setenv("QN_REGISTRY_ROOT", gRegistry, 1);
   qnk::SleepMs(1);  // count this thread for the kernel clock before a bus thread starts
   return 0;
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   Input in(data, size);
+  // The camera is read from every input, so that its steps start at the same byte, and used where
+  // the input starts a life.
   SimCamera::Config config;
   config.variant = in.ConsumeIntegralInRange(0, 2);
   config.sensorIndex = in.ConsumeIntegralInRange(0, 2);
   config.firmware = in.PickValueInArray<uint16_t>({0x0208, 0x0403, 0x080A, 0x0C1D});
   config.bayerPhase = in.ConsumeIntegralInRange(0, 3);
   config.detects50Hz = in.ConsumeBool();
+  const UsbSpeed speed = in.ConsumeBool() ? UsbSpeed::High : UsbSpeed::Full;
   qnk::StreamClass& sc = qnk::StreamClass::get();
+  static bool entered = false;
+  if (!entered) {
+    static DRIVER_OBJECT driverObject{};
+    Check(qn7310c::DriverEntry(&driverObject, nullptr) == STATUS_SUCCESS, "the driver entry failed");
+    entered = true;
+  }
   qnk::ClearViolations();
   sc.forgetCompletedRequests();
-  const size_t poolBefore = qnk::PoolTracker::outstanding();
-  const int irpsBefore = qnk::IrpsOutstanding();
-  std::deque<Read> reads;
-  {
-    SimCamera camera(config);
-    UsbPort port(&camera, in.ConsumeBool() ? UsbSpeed::High : UsbSpeed::Full);
-    static bool entered = false;
-    if (!entered) {
-      static DRIVER_OBJECT driverObject{};
-      Check(qn7310c::DriverEntry(&driverObject, nullptr) == STATUS_SUCCESS, "the driver entry failed");
-      entered = true;
-    }
-    bool initialised = NT_SUCCESS(sc.initializeDevice(port.deviceObject()));
-    if (initialised) RunSteps(in, camera, sc, reads, initialised);
-    if (sc.streamObject()) {
-      sc.setState(KSSTATE_STOP);
-      sc.closeStream();
-    }
-    if (initialised) sc.uninitializeDevice();
-    // The stop and the close give back every read; what is still queued completes now at the latest.
-    for (Read& r : reads) {
-      Check(sc.wait(*r.request, 60000), "a read was never completed");
-      Check(r.request->completions == 1, "a read was completed more than once");
-    }
+  if (!gLife) {
+    gLife = std::make_unique<DeviceLife>(config, speed, qnk::PoolTracker::outstanding(), qnk::IrpsOutstanding());
+    gLife->initialised = NT_SUCCESS(sc.initializeDevice(gLife->port.deviceObject()));
+    gLife->poolBetween = PoolHeldBetweenRequests();
+    gLife->irpsBetween = qnk::IrpsOutstanding();
   }
+  std::deque<Read> reads;
+  if (gLife->initialised) RunSteps(in, gLife->camera, sc, reads, gLife->initialised);
+  if (sc.streamObject()) {
+    sc.setState(KSSTATE_STOP);
+    sc.closeStream();
+  }
+  // The stop and the close give back every read; what is still queued completes now at the latest.
+  for (Read& r : reads) {
+    Check(sc.wait(*r.request, 60000), "a read was never completed");
+    Check(r.request->completions == 1, "a read was completed more than once");
+  }
+  reads.clear();
   Check(sc.pendingRequests() == 0, "requests are left pending");
-  Check(qnk::WorkItemsInFlight() == 0, "work items are left in flight");
-  Check(qnk::IrpsOutstanding() == irpsBefore, "IRPs are left outstanding");
-  Check(qnk::PoolTracker::outstanding() == poolBefore, "pool memory is left allocated");
+  if (gLife->initialised) {
+    // The next input meets a working camera at full power.
+    gLife->camera.setFaults(CameraFaults{});
+    sc.changePowerState(PowerDeviceD0);
+    Check(qnk::WorkItemsInFlight() == 0, "work items are left in flight");
+    Check(qnk::IrpsOutstanding() == gLife->irpsBetween, "IRPs are left outstanding");
+    Check(PoolHeldBetweenRequests() == gLife->poolBetween, "pool memory is left allocated");
+  }
+  static const bool freshLives = std::getenv("DRIVER_FUZZ_FRESH_LIFE") != nullptr;
+  if (!gLife->initialised || ++gLife->inputs >= kInputsPerLife || freshLives) EndLife();
   Check(qnk::ViolationCount() == 0, "the kernel layer saw a violation (a request completed twice, a lock misused)");
   sc.forgetCompletedRequests();
   return 0;

@@ -5,6 +5,7 @@
 // measures, costs and sides common.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 
 #include "tests/engine/ip/demosaic/DemosaicFamilies.h"
@@ -173,5 +174,72 @@ TEST(MultiDirectionDemosaic, TwoProposalsAByteStepApartAverageDown) {
     const std::vector<uint8_t> got = RunDemosaic(Routine(3, phase), plane, w, h);
     EXPECT_EQ(PixelAt(got, w, sy, sx)[1], MethodThree(plane, w, h, phase)[(size_t(sy) * w + sx) * 3 + 1]);
     EXPECT_EQ(PixelAt(got, w, sy, sx)[1], (6399 + 6400) / 2 >> 6) << "phase " << phase;
+  }
+}
+
+// Three or four directions at the smallest measure drop their proposals: green is the mean of the
+// axis pair whose greens differ less, or of all four greens when both pairs differ alike. Each
+// case sets the centre's neighbourhood by hand in a flat plane of 8000 (the centre too), at an R
+// and at a B site of every phase; its measures are worked out here to prove the tie, and its green
+// byte is worked out by hand beside the byte the proposals' mean would give.
+TEST(MultiDirectionDemosaic, ThreeOrFourDirectionsAtTheSmallestMeasureTakeTheSmootherPairsMean) {
+  struct Case {
+    const char* what;
+    int gU, gD, gL, gR, U2, D2, L2, R2, UL2, DR2, UR2, DL2;
+    int ties;         // directions at the smallest measure
+    int green;        // the byte by the rule
+    int proposalMean; // the byte the proposals' mean would give
+  };
+  const Case cases[] = {
+      // Measures 5, 5, 5, 1500; Dv 10 < Dh 11: (7000 + 7010) >> 1 = 7005, byte 109. Proposals 7010,
+      // 7111, 7010 would give 7043, byte 110.
+      {"vertical, horizontal, falling", 7000, 7010, 7100, 7111, 8000, 8000, 8000, 8000, 8010, 7990, 9000, 9000, 3,
+       109, 110},
+      // Measures 6, 6, 1500, 6; Dh 12 < Dv 13: (7100 + 7112) >> 1 = 7106, byte 111. Proposals 7013,
+      // 7112, 7112 would give 7079, byte 110.
+      {"vertical, horizontal, rising", 7000, 7013, 7100, 7112, 8000, 8000, 8000, 8000, 9000, 9000, 8012, 7988, 3,
+       111, 110},
+      // Measures 10, 45, 10, 10; the horizontal is not among them, yet Dh 10 < Dv 20 takes its pair:
+      // (7100 + 7110) >> 1 = 7105, byte 111. Proposals 7020, 7110, 7110 would give 7080, byte 110.
+      {"vertical and both diagonals", 7000, 7020, 7100, 7110, 8000, 8000, 8040, 8040, 8020, 7980, 8020, 7980, 3,
+       111, 110},
+      // Measures all 5; Dv = Dh = 10: (7000 + 7010 + 5000 + 5010) >> 2 = 6005, byte 93. Proposals
+      // 7010, 5010, 7010, 7010 would give 6510, byte 101.
+      {"all four", 7000, 7010, 5000, 5010, 8000, 8000, 8000, 8000, 8010, 7990, 8010, 7990, 4, 93, 101},
+  };
+  static const int kCell[4][2][2] = {{{0, 1}, {1, 2}}, {{1, 0}, {2, 1}}, {{2, 1}, {1, 0}}, {{1, 2}, {0, 1}}};
+  const int w = 8, h = 8, c = 8000;
+  for (const Case& k : cases) {
+    // The tie and the pair, from the measures of the method written out for these numbers.
+    const int Dv = std::abs(k.gU - k.gD), Dh = std::abs(k.gL - k.gR);
+    const int measures[4] = {
+        (std::abs(c - k.U2) + std::abs(c - k.D2)) / 4 + (std::abs(c - ((k.U2 + k.D2) >> 1)) + Dv) / 2,
+        (std::abs(c - k.R2) + std::abs(c - k.L2)) / 4 + (std::abs(c - ((k.L2 + k.R2) >> 1)) + Dh) / 2,
+        std::abs(c - ((k.UL2 + k.DR2) >> 1)) + (std::abs(c - k.UL2) + std::abs(c - k.DR2)) / 4,
+        std::abs(c - ((k.UR2 + k.DL2) >> 1)) + (std::abs(c - k.UR2) + std::abs(c - k.DL2)) / 4};
+    const int smallest = std::min(std::min(measures[0], measures[1]), std::min(measures[2], measures[3]));
+    const int ties = int(std::count(measures, measures + 4, smallest));
+    ASSERT_EQ(ties, k.ties) << k.what;
+    const int pairMean =
+        Dv < Dh ? (k.gU + k.gD) >> 1 : Dh < Dv ? (k.gL + k.gR) >> 1 : (k.gU + k.gD + k.gL + k.gR) >> 2;
+    ASSERT_EQ(pairMean >> 6, k.green) << k.what;
+
+    for (int phase = 0; phase < 4; ++phase)
+      for (int site : {0, 2}) {
+        int sy = 3, sx = 3;
+        while (kCell[phase][sy & 1][sx & 1] != site) sx == 3 ? ++sx : (++sy, sx = 3);
+        std::vector<uint16_t> plane(size_t(w) * h, uint16_t(c));
+        auto at = [&](int y, int x) -> uint16_t& { return plane[size_t(y) * w + x]; };
+        at(sy - 1, sx) = uint16_t(k.gU), at(sy + 1, sx) = uint16_t(k.gD);
+        at(sy, sx - 1) = uint16_t(k.gL), at(sy, sx + 1) = uint16_t(k.gR);
+        at(sy - 2, sx) = uint16_t(k.U2), at(sy + 2, sx) = uint16_t(k.D2);
+        at(sy, sx - 2) = uint16_t(k.L2), at(sy, sx + 2) = uint16_t(k.R2);
+        at(sy - 2, sx - 2) = uint16_t(k.UL2), at(sy + 2, sx + 2) = uint16_t(k.DR2);
+        at(sy - 2, sx + 2) = uint16_t(k.UR2), at(sy + 2, sx - 2) = uint16_t(k.DL2);
+        const std::vector<uint8_t> got = RunDemosaic(Routine(3, phase), plane, w, h);
+        const int green = PixelAt(got, w, sy, sx)[1];
+        EXPECT_EQ(green, k.green) << k.what << ", phase " << phase << (site == 0 ? ", R site" : ", B site")
+                                  << (green == k.proposalMean ? " (the proposals' mean)" : "");
+      }
   }
 }

@@ -3,6 +3,7 @@
 // filter's description, on their own, under a few search, patch and block radii.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 
 #include "engine/ip/filters/NoiseFilters.h"
@@ -14,6 +15,14 @@ struct Radii {
   int ar, sr, br;
   double sigma, sog;
 };
+
+void SetRadii(IPContext& ctx, const Radii& s) {
+  ctx.PH_Ar = s.ar;
+  ctx.PH_Sr = s.sr;
+  ctx.PH_Br = s.br;
+  ctx.PH_SmoothSigma = s.sigma;
+  ctx.PH_SOG = s.sog;
+}
 
 // The filtered B, G, R bytes of an image of w x h pixels (rows in memory order).
 std::vector<uint8_t> BlockNonLocalMeans(std::vector<uint8_t> rgb, int w, int h, const Radii& s) {
@@ -100,11 +109,7 @@ TEST(BlockNonLocalMeans, EveryByteFromThePatchWeightsAndTheGain) {
         FilterImage img(w, h);
         img.Noisy(seed * 7 + uint32_t(w), seed == 3 ? 60 : 12);
         if (seed == 2) img.Set(w / 2, h / 2, 0, 0, 0);  // a black pixel keeps its value
-        img.ctx.PH_Ar = s.ar;
-        img.ctx.PH_Sr = s.sr;
-        img.ctx.PH_Br = s.br;
-        img.ctx.PH_SmoothSigma = s.sigma;
-        img.ctx.PH_SOG = s.sog;
+        SetRadii(img.ctx, s);
         const std::vector<uint8_t> before = img.Bytes();
         const std::vector<uint8_t> want = BlockNonLocalMeans(before, w, h, s);
         BlockNonLocalMeansLuma(img.ctx);
@@ -117,4 +122,58 @@ TEST(BlockNonLocalMeans, EveryByteFromThePatchWeightsAndTheGain) {
           }
         EXPECT_NE(want, before) << "the case filters nothing";
       }
+}
+
+// Radii beyond 16 (search, patch) and 8 (block) count in full: a 35 x 35 search window, a 35 x 35
+// patch, a 19 x 19 block and per-pixel means with a search radius of 18, each against the
+// description written out above.
+TEST(BlockNonLocalMeans, EveryByteUnderRadiiBeyondSixteenAndEight) {
+  const struct {
+    Radii radii;
+    int w, h;
+  } cases[] = {
+      {{17, 1, 9, 3.0, 8.0}, 20, 20}, {{17, 1, 9, 3.0, 8.0}, 21, 23}, {{1, 17, 2, 3.0, 12.0}, 20, 21},
+      {{1, 17, 9, 2.0, 12.0}, 22, 20}, {{18, 2, 0, 3.0, 6.0}, 22, 22},
+  };
+  for (const auto& c : cases)
+    for (uint32_t seed = 1; seed <= 2; ++seed) {
+      const Radii& s = c.radii;
+      FilterImage img(c.w, c.h);
+      img.Noisy(seed * 5 + uint32_t(c.w), seed == 2 ? 40 : 12);
+      SetRadii(img.ctx, s);
+      const std::vector<uint8_t> before = img.Bytes();
+      const std::vector<uint8_t> want = BlockNonLocalMeans(before, c.w, c.h, s);
+      BlockNonLocalMeansLuma(img.ctx);
+      EXPECT_EQ(img.Bytes(), want) << "Ar " << s.ar << " Sr " << s.sr << " Br " << s.br << " " << c.w << "x" << c.h
+                                   << " seed " << seed;
+      EXPECT_NE(want, before) << "the case filters nothing";
+    }
+}
+
+// The running-sum form against the per-candidate reference, byte for byte, with every remainder
+// of the width and height over the block size (the unfiltered edge strips), patches narrower and
+// wider than blocks, flat kernels (Sr <= Br) and a kernel cut to its core (sigma 0.05).
+TEST(BlockNonLocalMeans, RunningSumsMatchTheReferenceAtEveryEdgeWidth) {
+  const Radii radii[] = {{4, 2, 1, 3.0, 10.0}, {3, 5, 1, 3.0, 10.0}, {2, 6, 2, 1.5, 20.0}, {5, 3, 0, 3.0, 8.0},
+                         {1, 4, 3, 3.0, 10.0}, {2, 2, 4, 3.0, 10.0}, {2, 3, 1, 0.05, 6.0}, {0, 3, 1, 3.0, 10.0}};
+  for (const Radii& s : radii) {
+    const int v = 2 * s.br + 1, base = std::max(s.ar + s.sr + 1, 2 * v);
+    for (int dw = 0; dw < v; ++dw)
+      for (int dh : {0, v - 1}) {
+        const int w = base + dw, h = base + 1 + dh;
+        FilterImage reference(w, h), running(w, h);
+        for (FilterImage* img : {&reference, &running}) {
+          img->Noisy(uint32_t(w * 31 + h), 30);
+          SetRadii(img->ctx, s);
+        }
+        const std::vector<uint8_t> before = reference.Bytes();
+        BlockNonLocalMeansLuma(reference.ctx, FilterForm::kReference);
+        BlockNonLocalMeansLuma(running.ctx, FilterForm::kBaseline);
+        ASSERT_EQ(running.Bytes(), reference.Bytes())
+            << "Ar " << s.ar << " Sr " << s.sr << " Br " << s.br << " sigma " << s.sigma << " " << w << "x" << h;
+        if (s.ar > 0) {
+          EXPECT_NE(reference.Bytes(), before) << "the case filters nothing";
+        }
+      }
+  }
 }
