@@ -145,21 +145,3 @@ void PaintGrayDiagnostics(ISPContext& ctx, const PaintRule& rule) {
     }
   }
 }
-
-GrayMeasure MeasureGrayBytes(const ISPContext& ctx, const ClassTables& t, int64_t gateLow, int64_t gateHigh,
-                             const int64_t* limits, bool squared) {
-  GrayMeasure m;
-  if (ctx.Rgb == nullptr) return m;
-  const uint8_t* p = ctx.Rgb;
-  const size_t n = PixelCount(ctx);
-  for (size_t i = 0; i < n; ++i, p += 3) {
-    const int b = p[0], g = p[1], r = p[2];
-    const int sum = b + g + r;
-    m.greenTotal += g;
-    m.total += sum;
-    if (!(gateLow < sum && sum < gateHigh)) continue;
-    for (int k = 0; k < t.classes; ++k)
-      if (GrayDistance(t.red[k][r], t.blue[k][b], g, squared) < limits[k]) m.stats.Add(k, g, r, b);
-  }
-  return m;
-}

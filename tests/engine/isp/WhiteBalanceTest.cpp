@@ -208,3 +208,69 @@ TEST(SumPreservingTest, EveryFormGivesEachChannelItsTablesShareOfTheSum) {
     }
   }
 }
+
+TEST(GrayMeasureTest, EveryFormFindsTheGrayPixelsOfEveryClass) {
+  // Pixels near gray under one of six classes, some far off; limits that take nothing, everything
+  // or a single level, gates past both ends of the byte sums, and pixel counts around the blocks.
+  std::mt19937 gen(5);
+  const LightClass classes[kMaxLightClasses] = {{1.0, 1.0}, {1.2, 0.9}, {0.8, 1.3}, {1.5, 1.5}, {0.95, 1.1}, {2.0, 0.5}};
+  ClassTables tables;
+  BuildClassTables(classes, kMaxLightClasses, 0.5, tables);
+  struct Rule {
+    int64_t gateLow, gateHigh;
+    int64_t limits[kMaxLightClasses];
+    bool squared;
+  };
+  const Rule rules[] = {
+      {210, 600, {30, 30, 30, 30, 30, 30}, false},
+      {-10, 900, {0, -5, 1, 2, 600, 11}, false},
+      {150, 400, {2, 0, 8, 195075, 195076, 6}, true},
+      {765, 766, {30, 30, 30, 30, 30, 30}, false},
+  };
+  for (size_t pixels : {size_t{1}, size_t{63}, size_t{64}, size_t{65}, size_t{1000}, size_t{64 * 7 + 33}}) {
+    std::vector<uint8_t> in(pixels * 3);
+    for (size_t i = 0; i < pixels; ++i) {
+      const LightClass& under = classes[gen() % kMaxLightClasses];
+      const int g = static_cast<int>(gen() % 256), spread = gen() % 3 == 0 ? 60 : 4;
+      const auto near = [&](double v) {
+        return static_cast<uint8_t>(std::clamp(static_cast<int>(v) + static_cast<int>(gen() % (2 * spread + 1)) - spread, 0, 255));
+      };
+      in[3 * i] = near(g / under.blue);
+      in[3 * i + 1] = static_cast<uint8_t>(g);
+      in[3 * i + 2] = near(g / under.red);
+    }
+    for (const Rule& rule : rules) {
+      GrayMeasure want;
+      for (size_t i = 0; i < pixels; ++i) {
+        const int b = in[3 * i], g = in[3 * i + 1], r = in[3 * i + 2];
+        want.greenTotal += g;
+        want.total += b + g + r;
+        if (!(rule.gateLow < b + g + r && b + g + r < rule.gateHigh)) continue;
+        for (int k = 0; k < kMaxLightClasses; ++k) {
+          const int64_t a = tables.red[k][r], c = tables.blue[k][b];
+          const int64_t d = rule.squared ? (a - c) * (a - c) + (c - g) * (c - g) + (a - g) * (a - g)
+                                         : std::abs(a - c) + std::abs(a - g) + std::abs(c - g);
+          if (d < rule.limits[k]) want.stats.Add(k, g, r, b);
+        }
+      }
+      for (CpuLevel level : CpuLevelsThisProcessorRuns()) {
+        const ScopedCpuLimit limit(level);
+        IPImageInfo info{};
+        info.Width = static_cast<int32_t>(pixels);
+        info.Height = 1;
+        ISPContext ctx = MakeIspContext(&info, nullptr, in.data());
+        const GrayMeasure got = MeasureGrayBytes(ctx, tables, rule.gateLow, rule.gateHigh, rule.limits, rule.squared);
+        const std::string where = std::to_string(pixels) + " pixels, gate " + std::to_string(rule.gateLow) + " " +
+                                  CpuLevelName(level);
+        EXPECT_EQ(got.greenTotal, want.greenTotal) << where;
+        EXPECT_EQ(got.total, want.total) << where;
+        for (int k = 0; k < kMaxLightClasses; ++k) {
+          EXPECT_EQ(got.stats.count[k], want.stats.count[k]) << where << " class " << k;
+          EXPECT_EQ(got.stats.green[k], want.stats.green[k]) << where << " class " << k;
+          EXPECT_EQ(got.stats.red[k], want.stats.red[k]) << where << " class " << k;
+          EXPECT_EQ(got.stats.blue[k], want.stats.blue[k]) << where << " class " << k;
+        }
+      }
+    }
+  }
+}

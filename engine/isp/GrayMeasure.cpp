@@ -1,0 +1,161 @@
+// Gray statistics of the RGB image's bytes under each illuminant class: the per-pixel reference
+// and a form that tests 64 pixels at a time under every class with AVX-512 byte permutes.
+#include <immintrin.h>
+
+#include "engine/isp/BgrBytesAvx512.h"
+#include "engine/isp/PixelOps.h"
+#include "engine/isp/WhiteBalance.h"
+#include "platform/cpu/CpuLimit.h"
+
+namespace {
+
+struct GrayRule {
+  const ClassTables& tables;
+  int64_t gateLow, gateHigh;
+  const int64_t* limits;
+  bool squared;
+};
+
+// Pixels i .. n - 1 into `m`.
+void MeasureGrayPixels(const uint8_t* p, size_t i, size_t n, const GrayRule& rule, GrayMeasure& m) {
+  const ClassTables& t = rule.tables;
+  for (p += 3 * i; i < n; ++i, p += 3) {
+    const int b = p[0], g = p[1], r = p[2];
+    const int sum = b + g + r;
+    m.greenTotal += g;
+    m.total += sum;
+    if (!(rule.gateLow < sum && sum < rule.gateHigh)) continue;
+    for (int k = 0; k < t.classes; ++k)
+      if (GrayDistance(t.red[k][r], t.blue[k][b], g, rule.squared) < rule.limits[k]) m.stats.Add(k, g, r, b);
+  }
+}
+
+#if defined(__x86_64__) || defined(__i386__)
+#define GRAY_AVX512 __attribute__((target("avx512f,avx512bw,avx512vbmi,popcnt")))
+#define GRAY_AVX512_INLINE __attribute__((target("avx512f,avx512bw,avx512vbmi,popcnt"), always_inline)) inline
+#define GRAY_AVX512_INLINE_LAMBDA __attribute__((target("avx512f,avx512bw,avx512vbmi,popcnt"), always_inline))
+
+constexpr int64_t kMostSquares = 3 * 255 * 255;
+
+int64_t Clamp(int64_t v, int64_t lo, int64_t hi) { return v < lo ? lo : (v > hi ? hi : v); }
+
+GRAY_AVX512_INLINE int64_t LaneSum(__m512i v) {
+  alignas(64) int64_t lanes[8];
+  _mm512_store_si512(lanes, v);
+  int64_t sum = 0;
+  for (int64_t lane : lanes) sum += lane;
+  return sum;
+}
+
+// Lanes whose byte sum lies strictly between the gate's bounds, compared as words. The words of
+// each 128-bit lane's low and high bytes pack back into byte order.
+GRAY_AVX512_INLINE __mmask64 InGate(__m512i b, __m512i g, __m512i r, __m512i low, __m512i high) {
+  const __m512i zero = _mm512_setzero_si512();
+  const __m512i sumLow = _mm512_add_epi16(_mm512_add_epi16(_mm512_unpacklo_epi8(b, zero), _mm512_unpacklo_epi8(g, zero)),
+                                          _mm512_unpacklo_epi8(r, zero));
+  const __m512i sumHigh = _mm512_add_epi16(_mm512_add_epi16(_mm512_unpackhi_epi8(b, zero), _mm512_unpackhi_epi8(g, zero)),
+                                           _mm512_unpackhi_epi8(r, zero));
+  const __m512i inLow = _mm512_movm_epi16(_mm512_cmpgt_epi16_mask(sumLow, low) & _mm512_cmplt_epi16_mask(sumLow, high));
+  const __m512i inHigh = _mm512_movm_epi16(_mm512_cmpgt_epi16_mask(sumHigh, low) & _mm512_cmplt_epi16_mask(sumHigh, high));
+  return _mm512_movepi8_mask(_mm512_packs_epi16(inLow, inHigh));
+}
+
+// (a - c)^2 + (c - g)^2 + (a - g)^2 < limit as all-ones 32-bit lanes, for the four bytes of each
+// 128-bit lane that `Take` widens.
+template <typename Take>
+GRAY_AVX512_INLINE __m512i SquaresBelowLanes(__m512i a, __m512i c, __m512i g, __m512i limit, Take take) {
+  const __m512i a32 = take(a), c32 = take(c), g32 = take(g);
+  const __m512i ac = _mm512_sub_epi32(a32, c32), cg = _mm512_sub_epi32(c32, g32), ag = _mm512_sub_epi32(a32, g32);
+  const __m512i sum = _mm512_add_epi32(_mm512_add_epi32(_mm512_mullo_epi32(ac, ac), _mm512_mullo_epi32(cg, cg)),
+                                       _mm512_mullo_epi32(ag, ag));
+  return _mm512_maskz_set1_epi32(_mm512_cmplt_epi32_mask(sum, limit), -1);
+}
+
+GRAY_AVX512_INLINE __mmask64 SquaresBelow(__m512i a, __m512i c, __m512i g, __m512i limit) {
+  const __m512i zero = _mm512_setzero_si512();
+  const auto q0 = [zero](__m512i v) GRAY_AVX512_INLINE_LAMBDA { return _mm512_unpacklo_epi16(_mm512_unpacklo_epi8(v, zero), zero); };
+  const auto q1 = [zero](__m512i v) GRAY_AVX512_INLINE_LAMBDA { return _mm512_unpackhi_epi16(_mm512_unpacklo_epi8(v, zero), zero); };
+  const auto q2 = [zero](__m512i v) GRAY_AVX512_INLINE_LAMBDA { return _mm512_unpacklo_epi16(_mm512_unpackhi_epi8(v, zero), zero); };
+  const auto q3 = [zero](__m512i v) GRAY_AVX512_INLINE_LAMBDA { return _mm512_unpackhi_epi16(_mm512_unpackhi_epi8(v, zero), zero); };
+  const __m512i low = _mm512_packs_epi32(SquaresBelowLanes(a, c, g, limit, q0), SquaresBelowLanes(a, c, g, limit, q1));
+  const __m512i high = _mm512_packs_epi32(SquaresBelowLanes(a, c, g, limit, q2), SquaresBelowLanes(a, c, g, limit, q3));
+  return _mm512_movepi8_mask(_mm512_packs_epi16(low, high));
+}
+
+// Whole blocks of 64 pixels; returns the first pixel left. The absolute distance is twice the
+// spread max - min of the three values, so `< limit` is `spread <= (limit - 1) / 2`.
+GRAY_AVX512 size_t MeasureGrayAvx512(const uint8_t* p, size_t n, const GrayRule& rule, GrayMeasure& m) {
+  const ClassTables& t = rule.tables;
+  const int classes = t.classes;
+  ByteTable512 red[kMaxLightClasses], blue[kMaxLightClasses];
+  __m512i limit[kMaxLightClasses];
+  bool never[kMaxLightClasses];
+  for (int k = 0; k < classes; ++k) {
+    red[k] = LoadByteTable512(t.red[k]);
+    blue[k] = LoadByteTable512(t.blue[k]);
+    const int64_t l = rule.limits[k];
+    never[k] = l <= 0;
+    limit[k] = rule.squared ? _mm512_set1_epi32(static_cast<int32_t>(Clamp(l, 0, kMostSquares + 1)))
+                            : _mm512_set1_epi8(static_cast<char>(Clamp((l - 1) / 2, 0, 255)));
+  }
+  const __m512i low = _mm512_set1_epi16(static_cast<int16_t>(Clamp(rule.gateLow, -1, 765)));
+  const __m512i high = _mm512_set1_epi16(static_cast<int16_t>(Clamp(rule.gateHigh, 0, 766)));
+  const __m512i zero = _mm512_setzero_si512();
+  __m512i greenTotal = zero, total = zero;
+  __m512i sums[kMaxLightClasses][3];  // green, red, blue
+  for (auto& s : sums) s[0] = s[1] = s[2] = zero;
+  int64_t counts[kMaxLightClasses] = {};
+  size_t i = 0;
+  for (; i + 64 <= n; i += 64) {
+    __m512i b, g, r;
+    LoadBgr64(p + 3 * i, b, g, r);
+    const __m512i greens = _mm512_sad_epu8(g, zero);
+    greenTotal = _mm512_add_epi64(greenTotal, greens);
+    total = _mm512_add_epi64(total, _mm512_add_epi64(greens, _mm512_add_epi64(_mm512_sad_epu8(b, zero),
+                                                                              _mm512_sad_epu8(r, zero))));
+    const __mmask64 gate = InGate(b, g, r, low, high);
+    if (gate == 0) continue;
+    for (int k = 0; k < classes; ++k) {
+      if (never[k]) continue;
+      const __m512i a = LookUp512(red[k], r), c = LookUp512(blue[k], b);
+      __mmask64 gray;
+      if (rule.squared) {
+        gray = gate & SquaresBelow(a, c, g, limit[k]);
+      } else {
+        const __m512i spread = _mm512_sub_epi8(_mm512_max_epu8(_mm512_max_epu8(a, c), g),
+                                               _mm512_min_epu8(_mm512_min_epu8(a, c), g));
+        gray = gate & _mm512_cmple_epu8_mask(spread, limit[k]);
+      }
+      counts[k] += __builtin_popcountll(gray);
+      sums[k][0] = _mm512_add_epi64(sums[k][0], _mm512_sad_epu8(_mm512_maskz_mov_epi8(gray, g), zero));
+      sums[k][1] = _mm512_add_epi64(sums[k][1], _mm512_sad_epu8(_mm512_maskz_mov_epi8(gray, r), zero));
+      sums[k][2] = _mm512_add_epi64(sums[k][2], _mm512_sad_epu8(_mm512_maskz_mov_epi8(gray, b), zero));
+    }
+  }
+  m.greenTotal += static_cast<uint64_t>(LaneSum(greenTotal));
+  m.total += static_cast<uint64_t>(LaneSum(total));
+  for (int k = 0; k < classes; ++k) {
+    m.stats.count[k] += counts[k];
+    m.stats.green[k] += LaneSum(sums[k][0]);
+    m.stats.red[k] += LaneSum(sums[k][1]);
+    m.stats.blue[k] += LaneSum(sums[k][2]);
+  }
+  return i;
+}
+#endif
+
+}  // namespace
+
+GrayMeasure MeasureGrayBytes(const ISPContext& ctx, const ClassTables& t, int64_t gateLow, int64_t gateHigh,
+                             const int64_t* limits, bool squared) {
+  GrayMeasure m;
+  if (ctx.Rgb == nullptr) return m;
+  const GrayRule rule{t, gateLow, gateHigh, limits, squared};
+  const size_t n = PixelCount(ctx);
+  size_t i = 0;
+#if defined(__x86_64__) || defined(__i386__)
+  if (HasAvx512Vbmi()) i = MeasureGrayAvx512(ctx.Rgb, n, rule, m);
+#endif
+  MeasureGrayPixels(ctx.Rgb, i, n, rule, m);
+  return m;
+}
