@@ -31,6 +31,9 @@ void MeasureGrayPixels(const uint8_t* p, size_t i, size_t n, const GrayRule& rul
 }
 
 #if defined(__x86_64__) || defined(__i386__)
+// GCC 12 takes the undefined start values inside the AVX-512 intrinsics for uninitialised reads.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
 #define GRAY_AVX512 __attribute__((target("avx512f,avx512bw,avx512vbmi,popcnt")))
 #define GRAY_AVX512_INLINE __attribute__((target("avx512f,avx512bw,avx512vbmi,popcnt"), always_inline)) inline
 #define GRAY_AVX512_INLINE_LAMBDA __attribute__((target("avx512f,avx512bw,avx512vbmi,popcnt"), always_inline))
@@ -142,6 +145,7 @@ GRAY_AVX512 size_t MeasureGrayAvx512(const uint8_t* p, size_t n, const GrayRule&
   }
   return i;
 }
+#pragma GCC diagnostic pop
 #endif
 
 }  // namespace

@@ -3,6 +3,7 @@
 #include <immintrin.h>
 
 #include "engine/common/DemosaicRows.h"
+#include "engine/isp/BgrBytesAvx512.h"
 #include "engine/isp/PixelOps.h"
 #include "platform/cpu/CpuLimit.h"
 
@@ -112,6 +113,62 @@ __attribute__((target("avx2"))) size_t SumPreservingAvx2(uint8_t* p, size_t n, c
   }
   return i;
 }
+
+// GCC 12 takes the undefined start values inside the AVX-512 intrinsics for uninitialised reads.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
+#define SUM_AVX512 __attribute__((target("avx512f,avx512bw,avx512vbmi")))
+#define SUM_AVX512_INLINE __attribute__((target("avx512f,avx512bw,avx512vbmi"), always_inline)) inline
+
+// The quotients of sixteen lanes: table values `share`, byte sums `s`, 1 / total in `inverse`. With
+// products below 2^18 and quotients below 256 the float product is within 2^-15 of the quotient,
+// whose fraction, unless it is 0, lies at least 1 / 765 from the next whole number: adding 2^-11
+// before truncating gives the integer quotient.
+SUM_AVX512_INLINE __m512i SharesOf16(__m512i share, __m512 s, __m512 inverse, __mmask16 some) {
+  const __m512 q = _mm512_fmadd_ps(_mm512_mul_ps(_mm512_cvtepi32_ps(share), s), inverse, _mm512_set1_ps(1.0f / 2048));
+  return _mm512_maskz_cvttps_epi32(some, _mm512_min_ps(q, _mm512_set1_ps(255)));
+}
+
+// The four quarters of each 128-bit lane's bytes as 32-bit lanes, and back.
+SUM_AVX512_INLINE void Widen(__m512i v, __m512i out[4]) {
+  const __m512i zero = _mm512_setzero_si512();
+  const __m512i low = _mm512_unpacklo_epi8(v, zero), high = _mm512_unpackhi_epi8(v, zero);
+  out[0] = _mm512_unpacklo_epi16(low, zero);
+  out[1] = _mm512_unpackhi_epi16(low, zero);
+  out[2] = _mm512_unpacklo_epi16(high, zero);
+  out[3] = _mm512_unpackhi_epi16(high, zero);
+}
+
+SUM_AVX512_INLINE __m512i Narrow(const __m512i in[4]) {
+  return _mm512_packus_epi16(_mm512_packus_epi32(in[0], in[1]), _mm512_packus_epi32(in[2], in[3]));
+}
+
+// 64 pixels at a time while they fit, the tables by byte permutes; returns the first pixel left.
+SUM_AVX512 size_t SumPreservingAvx512(uint8_t* p, size_t n, const GainTables& t) {
+  const ByteTable512 tables[3] = {LoadByteTable512(t.blue), LoadByteTable512(t.green), LoadByteTable512(t.red)};
+  size_t i = 0;
+  for (; i + 64 <= n; i += 64) {
+    uint8_t* q = p + 3 * i;
+    __m512i bytes[3];
+    LoadBgr64(q, bytes[0], bytes[1], bytes[2]);
+    __m512i v[3][4], share[3][4], out[3][4];
+    for (int c = 0; c < 3; ++c) {
+      Widen(bytes[c], v[c]);
+      Widen(LookUp512(tables[c], bytes[c]), share[c]);
+    }
+    for (int k = 0; k < 4; ++k) {
+      const __m512i total = _mm512_add_epi32(_mm512_add_epi32(share[0][k], share[1][k]), share[2][k]);
+      const __mmask16 some = _mm512_test_epi32_mask(total, total);
+      const __m512 s = _mm512_cvtepi32_ps(_mm512_add_epi32(_mm512_add_epi32(v[0][k], v[1][k]), v[2][k]));
+      // A total of 0 divides by 1 here; its lanes are masked to 0.
+      const __m512 inverse = _mm512_div_ps(_mm512_set1_ps(1), _mm512_cvtepi32_ps(_mm512_max_epi32(total, _mm512_set1_epi32(1))));
+      for (int c = 0; c < 3; ++c) out[c][k] = SharesOf16(share[c][k], s, inverse, some);
+    }
+    StoreBgr64(q, Narrow(out[0]), Narrow(out[1]), Narrow(out[2]));
+  }
+  return i;
+}
+#pragma GCC diagnostic pop
 #endif
 
 }  // namespace
@@ -121,7 +178,10 @@ void ApplySumPreserving(ISPContext& ctx, const GainTables& t) {
   const size_t n = PixelCount(ctx);
   size_t i = 0;
 #if defined(__x86_64__) || defined(__i386__)
-  if (HasAvx2()) i = SumPreservingAvx2(ctx.Rgb, n, t);
+  if (HasAvx512Vbmi())
+    i = SumPreservingAvx512(ctx.Rgb, n, t);
+  else if (HasAvx2())
+    i = SumPreservingAvx2(ctx.Rgb, n, t);
 #endif
   SumPreservingPixels(ctx.Rgb, i, n, t);
 }

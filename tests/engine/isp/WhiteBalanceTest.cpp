@@ -209,6 +209,34 @@ TEST(SumPreservingTest, EveryFormGivesEachChannelItsTablesShareOfTheSum) {
   }
 }
 
+TEST(SumPreservingTest, WholeQuotientsStayWhole) {
+  // Tables proportional to the bytes make every share of the sum a whole number: a quotient that
+  // comes out a hair low would lose a level.
+  std::mt19937 gen(3);
+  for (int gain : {1, 2, 3}) {
+    GainTables tables;
+    for (int v = 0; v < 256; ++v) tables.red[v] = tables.blue[v] = tables.green[v] = static_cast<uint8_t>(std::min(255, v * gain));
+    const int w = 64 * 40 + 7;
+    std::vector<uint8_t> in(static_cast<size_t>(w) * 3);
+    for (uint8_t& b : in) b = static_cast<uint8_t>(gen() % (256 / gain));
+    std::vector<uint8_t> want = in;
+    for (size_t i = 0; i < want.size(); i += 3) {
+      const int s = in[i] + in[i + 1] + in[i + 2];
+      for (int c = 0; c < 3; ++c) want[i + c] = static_cast<uint8_t>(s == 0 ? 0 : in[i + c] * gain * s / (gain * s));
+    }
+    for (CpuLevel level : CpuLevelsThisProcessorRuns()) {
+      const ScopedCpuLimit limit(level);
+      std::vector<uint8_t> out = in;
+      IPImageInfo info{};
+      info.Width = w;
+      info.Height = 1;
+      ISPContext ctx = MakeIspContext(&info, nullptr, out.data());
+      ApplySumPreserving(ctx, tables);
+      EXPECT_EQ(out, want) << "gain " << gain << " " << CpuLevelName(level);
+    }
+  }
+}
+
 TEST(GrayMeasureTest, EveryFormFindsTheGrayPixelsOfEveryClass) {
   // Pixels near gray under one of six classes, some far off; limits that take nothing, everything
   // or a single level, gates past both ends of the byte sums, and pixel counts around the blocks.
