@@ -85,5 +85,21 @@ BGR512_INLINE __m512i LookUp512(const ByteTable512& t, __m512i v) {
   return _mm512_mask_mov_epi8(low, _mm512_movepi8_mask(v), high);
 }
 
+// The four quarters of each 128-bit lane's bytes as 32-bit lanes: quarter k, lane l holds byte
+// 16 (l / 4) + 4 k + l % 4.
+BGR512_INLINE void WidenQuarters512(__m512i v, __m512i out[4]) {
+  const __m512i zero = _mm512_setzero_si512();
+  const __m512i low = _mm512_unpacklo_epi8(v, zero), high = _mm512_unpackhi_epi8(v, zero);
+  out[0] = _mm512_unpacklo_epi16(low, zero);
+  out[1] = _mm512_unpackhi_epi16(low, zero);
+  out[2] = _mm512_unpacklo_epi16(high, zero);
+  out[3] = _mm512_unpackhi_epi16(high, zero);
+}
+
+// WidenQuarters512's inverse, each lane limited to 0-255 (from anywhere in the 16-bit range).
+BGR512_INLINE __m512i NarrowQuarters512(const __m512i in[4]) {
+  return _mm512_packus_epi16(_mm512_packs_epi32(in[0], in[1]), _mm512_packs_epi32(in[2], in[3]));
+}
+
 #undef BGR512_INLINE
 #endif

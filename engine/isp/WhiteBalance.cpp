@@ -129,20 +129,6 @@ SUM_AVX512_INLINE __m512i SharesOf16(__m512i share, __m512 s, __m512 inverse, __
   return _mm512_maskz_cvttps_epi32(some, _mm512_min_ps(q, _mm512_set1_ps(255)));
 }
 
-// The four quarters of each 128-bit lane's bytes as 32-bit lanes, and back.
-SUM_AVX512_INLINE void Widen(__m512i v, __m512i out[4]) {
-  const __m512i zero = _mm512_setzero_si512();
-  const __m512i low = _mm512_unpacklo_epi8(v, zero), high = _mm512_unpackhi_epi8(v, zero);
-  out[0] = _mm512_unpacklo_epi16(low, zero);
-  out[1] = _mm512_unpackhi_epi16(low, zero);
-  out[2] = _mm512_unpacklo_epi16(high, zero);
-  out[3] = _mm512_unpackhi_epi16(high, zero);
-}
-
-SUM_AVX512_INLINE __m512i Narrow(const __m512i in[4]) {
-  return _mm512_packus_epi16(_mm512_packus_epi32(in[0], in[1]), _mm512_packus_epi32(in[2], in[3]));
-}
-
 // 64 pixels at a time while they fit, the tables by byte permutes; returns the first pixel left.
 SUM_AVX512 size_t SumPreservingAvx512(uint8_t* p, size_t n, const GainTables& t) {
   const ByteTable512 tables[3] = {LoadByteTable512(t.blue), LoadByteTable512(t.green), LoadByteTable512(t.red)};
@@ -153,8 +139,8 @@ SUM_AVX512 size_t SumPreservingAvx512(uint8_t* p, size_t n, const GainTables& t)
     LoadBgr64(q, bytes[0], bytes[1], bytes[2]);
     __m512i v[3][4], share[3][4], out[3][4];
     for (int c = 0; c < 3; ++c) {
-      Widen(bytes[c], v[c]);
-      Widen(LookUp512(tables[c], bytes[c]), share[c]);
+      WidenQuarters512(bytes[c], v[c]);
+      WidenQuarters512(LookUp512(tables[c], bytes[c]), share[c]);
     }
     for (int k = 0; k < 4; ++k) {
       const __m512i total = _mm512_add_epi32(_mm512_add_epi32(share[0][k], share[1][k]), share[2][k]);
@@ -164,7 +150,7 @@ SUM_AVX512 size_t SumPreservingAvx512(uint8_t* p, size_t n, const GainTables& t)
       const __m512 inverse = _mm512_div_ps(_mm512_set1_ps(1), _mm512_cvtepi32_ps(_mm512_max_epi32(total, _mm512_set1_epi32(1))));
       for (int c = 0; c < 3; ++c) out[c][k] = SharesOf16(share[c][k], s, inverse, some);
     }
-    StoreBgr64(q, Narrow(out[0]), Narrow(out[1]), Narrow(out[2]));
+    StoreBgr64(q, NarrowQuarters512(out[0]), NarrowQuarters512(out[1]), NarrowQuarters512(out[2]));
   }
   return i;
 }
