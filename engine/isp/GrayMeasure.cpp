@@ -1,5 +1,6 @@
-// Gray statistics of the RGB image's bytes under each illuminant class: the per-pixel reference
-// and a form that tests 64 pixels at a time under every class with AVX-512 byte permutes.
+// Gray statistics of the RGB image under each illuminant class, of its bytes or of a linear domain:
+// the per-pixel references and a form that tests 64 pixels at a time under every class with
+// AVX-512 byte permutes.
 #include <immintrin.h>
 
 #include "engine/isp/BgrBytesAvx512.h"
@@ -14,7 +15,21 @@ struct GrayRule {
   int64_t gateLow, gateHigh;
   const int64_t* limits;
   bool squared;
+  const LinearTerms* linear;  // null: the byte domain
 };
+
+// Pixels i .. n - 1 of a linear domain into `stats`.
+void MeasureLinearPixels(const uint8_t* p, size_t i, size_t n, const GrayRule& rule, ClassStats& stats) {
+  const ClassTables& t = rule.tables;
+  const LinearTerms& d = *rule.linear;
+  for (p += 3 * i; i < n; ++i, p += 3) {
+    const int b = p[0], r = p[2], g = d.lin[p[1]];
+    const int gate = 3 * g;
+    if (!(rule.gateLow < gate && gate < rule.gateHigh)) continue;
+    for (int k = 0; k < t.classes; ++k)
+      if (GrayDistance(t.red[k][r], t.blue[k][b], g, false) < rule.limits[k]) stats.Add(k, g, d.backRed[k][r], d.backBlue[k][b]);
+  }
+}
 
 // Pixels i .. n - 1 into `m`.
 void MeasureGrayPixels(const uint8_t* p, size_t i, size_t n, const GrayRule& rule, GrayMeasure& m) {
@@ -85,11 +100,48 @@ GRAY_AVX512_INLINE __mmask64 SquaresBelow(__m512i a, __m512i c, __m512i g, __m51
   return _mm512_movepi8_mask(_mm512_packs_epi16(low, high));
 }
 
+// The linear values taken back as a low and a high byte table each, when they all fit 16 bits.
+struct BackBytes {
+  uint8_t redLow[kMaxLightClasses][256], redHigh[kMaxLightClasses][256];
+  uint8_t blueLow[kMaxLightClasses][256], blueHigh[kMaxLightClasses][256];
+  bool Split(const LinearTerms& d, int classes) {
+    for (int k = 0; k < classes; ++k)
+      for (int v = 0; v < 256; ++v) {
+        const int64_t red = d.backRed[k][v], blue = d.backBlue[k][v];
+        if (red < 0 || red > 0xFFFF || blue < 0 || blue > 0xFFFF) return false;
+        redLow[k][v] = static_cast<uint8_t>(red);
+        redHigh[k][v] = static_cast<uint8_t>(red >> 8);
+        blueLow[k][v] = static_cast<uint8_t>(blue);
+        blueHigh[k][v] = static_cast<uint8_t>(blue >> 8);
+      }
+    return true;
+  }
+};
+
+GRAY_AVX512_INLINE __m512i SumOf(__mmask64 lanes, __m512i bytes) {
+  return _mm512_sad_epu8(_mm512_maskz_mov_epi8(lanes, bytes), _mm512_setzero_si512());
+}
+
 // Whole blocks of 64 pixels; returns the first pixel left. The absolute distance is twice the
-// spread max - min of the three values, so `< limit` is `spread <= (limit - 1) / 2`.
-GRAY_AVX512 size_t MeasureGrayAvx512(const uint8_t* p, size_t n, const GrayRule& rule, GrayMeasure& m) {
+// spread max - min of the three values, so `< limit` is `spread <= (limit - 1) / 2`. In a linear
+// domain the test's green is lin[g], the gate 3 lin[g], and the sums the linear green and the
+// values taken back (`back`).
+template <bool Linear>
+GRAY_AVX512 size_t MeasureGrayAvx512(const uint8_t* p, size_t n, const GrayRule& rule, const BackBytes* back,
+                                     GrayMeasure& m) {
   const ClassTables& t = rule.tables;
   const int classes = t.classes;
+  ByteTable512 lin{}, redLow[kMaxLightClasses], redHigh[kMaxLightClasses], blueLow[kMaxLightClasses],
+      blueHigh[kMaxLightClasses];
+  if (Linear) {
+    lin = LoadByteTable512(rule.linear->lin);
+    for (int k = 0; k < classes; ++k) {
+      redLow[k] = LoadByteTable512(back->redLow[k]);
+      redHigh[k] = LoadByteTable512(back->redHigh[k]);
+      blueLow[k] = LoadByteTable512(back->blueLow[k]);
+      blueHigh[k] = LoadByteTable512(back->blueHigh[k]);
+    }
+  }
   ByteTable512 red[kMaxLightClasses], blue[kMaxLightClasses];
   __m512i limit[kMaxLightClasses];
   bool never[kMaxLightClasses];
@@ -105,18 +157,25 @@ GRAY_AVX512 size_t MeasureGrayAvx512(const uint8_t* p, size_t n, const GrayRule&
   const __m512i high = _mm512_set1_epi16(static_cast<int16_t>(Clamp(rule.gateHigh, 0, 766)));
   const __m512i zero = _mm512_setzero_si512();
   __m512i greenTotal = zero, total = zero;
-  __m512i sums[kMaxLightClasses][3];  // green, red, blue
-  for (auto& s : sums) s[0] = s[1] = s[2] = zero;
+  __m512i sums[kMaxLightClasses][5];  // green, red, blue, then the high bytes of red and blue
+  for (auto& s : sums)
+    for (__m512i& v : s) v = zero;
   int64_t counts[kMaxLightClasses] = {};
   size_t i = 0;
   for (; i + 64 <= n; i += 64) {
     __m512i b, g, r;
     LoadBgr64(p + 3 * i, b, g, r);
-    const __m512i greens = _mm512_sad_epu8(g, zero);
-    greenTotal = _mm512_add_epi64(greenTotal, greens);
-    total = _mm512_add_epi64(total, _mm512_add_epi64(greens, _mm512_add_epi64(_mm512_sad_epu8(b, zero),
-                                                                              _mm512_sad_epu8(r, zero))));
-    const __mmask64 gate = InGate(b, g, r, low, high);
+    __mmask64 gate;
+    if (Linear) {
+      g = LookUp512(lin, g);
+      gate = InGate(g, g, g, low, high);
+    } else {
+      const __m512i greens = _mm512_sad_epu8(g, zero);
+      greenTotal = _mm512_add_epi64(greenTotal, greens);
+      total = _mm512_add_epi64(total, _mm512_add_epi64(greens, _mm512_add_epi64(_mm512_sad_epu8(b, zero),
+                                                                                _mm512_sad_epu8(r, zero))));
+      gate = InGate(b, g, r, low, high);
+    }
     if (gate == 0) continue;
     for (int k = 0; k < classes; ++k) {
       if (never[k]) continue;
@@ -130,9 +189,16 @@ GRAY_AVX512 size_t MeasureGrayAvx512(const uint8_t* p, size_t n, const GrayRule&
         gray = gate & _mm512_cmple_epu8_mask(spread, limit[k]);
       }
       counts[k] += __builtin_popcountll(gray);
-      sums[k][0] = _mm512_add_epi64(sums[k][0], _mm512_sad_epu8(_mm512_maskz_mov_epi8(gray, g), zero));
-      sums[k][1] = _mm512_add_epi64(sums[k][1], _mm512_sad_epu8(_mm512_maskz_mov_epi8(gray, r), zero));
-      sums[k][2] = _mm512_add_epi64(sums[k][2], _mm512_sad_epu8(_mm512_maskz_mov_epi8(gray, b), zero));
+      sums[k][0] = _mm512_add_epi64(sums[k][0], SumOf(gray, g));
+      if (Linear) {
+        sums[k][1] = _mm512_add_epi64(sums[k][1], SumOf(gray, LookUp512(redLow[k], r)));
+        sums[k][2] = _mm512_add_epi64(sums[k][2], SumOf(gray, LookUp512(blueLow[k], b)));
+        sums[k][3] = _mm512_add_epi64(sums[k][3], SumOf(gray, LookUp512(redHigh[k], r)));
+        sums[k][4] = _mm512_add_epi64(sums[k][4], SumOf(gray, LookUp512(blueHigh[k], b)));
+      } else {
+        sums[k][1] = _mm512_add_epi64(sums[k][1], SumOf(gray, r));
+        sums[k][2] = _mm512_add_epi64(sums[k][2], SumOf(gray, b));
+      }
     }
   }
   m.greenTotal += static_cast<uint64_t>(LaneSum(greenTotal));
@@ -140,8 +206,8 @@ GRAY_AVX512 size_t MeasureGrayAvx512(const uint8_t* p, size_t n, const GrayRule&
   for (int k = 0; k < classes; ++k) {
     m.stats.count[k] += counts[k];
     m.stats.green[k] += LaneSum(sums[k][0]);
-    m.stats.red[k] += LaneSum(sums[k][1]);
-    m.stats.blue[k] += LaneSum(sums[k][2]);
+    m.stats.red[k] += LaneSum(sums[k][1]) + 256 * LaneSum(sums[k][3]);
+    m.stats.blue[k] += LaneSum(sums[k][2]) + 256 * LaneSum(sums[k][4]);
   }
   return i;
 }
@@ -154,12 +220,27 @@ GrayMeasure MeasureGrayBytes(const ISPContext& ctx, const ClassTables& t, int64_
                              const int64_t* limits, bool squared) {
   GrayMeasure m;
   if (ctx.Rgb == nullptr) return m;
-  const GrayRule rule{t, gateLow, gateHigh, limits, squared};
+  const GrayRule rule{t, gateLow, gateHigh, limits, squared, nullptr};
   const size_t n = PixelCount(ctx);
   size_t i = 0;
 #if defined(__x86_64__) || defined(__i386__)
-  if (HasAvx512Vbmi()) i = MeasureGrayAvx512(ctx.Rgb, n, rule, m);
+  if (HasAvx512Vbmi()) i = MeasureGrayAvx512<false>(ctx.Rgb, n, rule, nullptr, m);
 #endif
   MeasureGrayPixels(ctx.Rgb, i, n, rule, m);
   return m;
+}
+
+ClassStats MeasureGrayLinear(const ISPContext& ctx, const ClassTables& t, const LinearTerms& terms, int64_t gateLow,
+                             int64_t gateHigh, const int64_t* limits) {
+  GrayMeasure m;
+  if (ctx.Rgb == nullptr) return m.stats;
+  const GrayRule rule{t, gateLow, gateHigh, limits, false, &terms};
+  const size_t n = PixelCount(ctx);
+  size_t i = 0;
+#if defined(__x86_64__) || defined(__i386__)
+  BackBytes back;
+  if (HasAvx512Vbmi() && back.Split(terms, t.classes)) i = MeasureGrayAvx512<true>(ctx.Rgb, n, rule, &back, m);
+#endif
+  MeasureLinearPixels(ctx.Rgb, i, n, rule, m.stats);
+  return m.stats;
 }

@@ -82,18 +82,8 @@ struct LinearDomain {
 };
 
 ClassStats MeasureLinear(const ISPContext& ctx, const TrackingKeys& keys, const LinearDomain& d) {
-  ClassStats stats;
-  const uint8_t* p = ctx.Rgb;
-  const size_t n = PixelCount(ctx);
-  for (size_t i = 0; i < n; ++i, p += 3) {
-    const int b = p[0], r = p[2], g = d.lin[p[1]];
-    const int gate = 3 * g;
-    if (!(keys.gateLow < gate && gate < keys.gateHigh)) continue;
-    for (int k = 0; k < keys.classes; ++k)
-      if (GrayDistance(d.tables.red[k][r], d.tables.blue[k][b], g, false) < keys.limit[k])
-        stats.Add(k, g, d.backRed[k][r], d.backBlue[k][b]);
-  }
-  return stats;
+  return MeasureGrayLinear(ctx, d.tables, LinearTerms{d.lin, d.backRed, d.backBlue}, keys.gateLow, keys.gateHigh,
+                           keys.limit);
 }
 
 struct Sums {

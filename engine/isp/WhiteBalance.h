@@ -78,6 +78,17 @@ struct GrayMeasure {
 GrayMeasure MeasureGrayBytes(const ISPContext& ctx, const ClassTables& tables, int64_t gateLow, int64_t gateHigh,
                              const int64_t* limits, bool squared);
 
+// The same in a linear domain: the test's green is lin[g], the gate (exclusive) on 3 x lin[g], the
+// absolute distance, and a gray pixel adds lin[g] and the linear values taken back from its
+// class's table entries, backRed[k][r] and backBlue[k][b].
+struct LinearTerms {
+  const uint8_t* lin;
+  const int64_t (*backRed)[256];
+  const int64_t (*backBlue)[256];
+};
+ClassStats MeasureGrayLinear(const ISPContext& ctx, const ClassTables& tables, const LinearTerms& terms,
+                             int64_t gateLow, int64_t gateHigh, const int64_t* limits);
+
 // Diagnostic painting of the RGB image: outside the gate black, inside it and farther than the
 // limit from gray under the winning class pure red, the rest unchanged.
 struct PaintRule {

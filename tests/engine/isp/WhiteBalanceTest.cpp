@@ -237,6 +237,27 @@ TEST(SumPreservingTest, WholeQuotientsStayWhole) {
   }
 }
 
+namespace {
+
+// The RGB pixels `bytes` as a frame of one row.
+ISPContext OneRow(IPImageInfo& info, size_t pixels, uint8_t* bytes) {
+  info = IPImageInfo{};
+  info.Width = static_cast<int32_t>(pixels);
+  info.Height = 1;
+  return MakeIspContext(&info, nullptr, bytes);
+}
+
+void ExpectSameStats(const ClassStats& got, const ClassStats& want, const std::string& where) {
+  for (int k = 0; k < kMaxLightClasses; ++k) {
+    EXPECT_EQ(got.count[k], want.count[k]) << where << " class " << k;
+    EXPECT_EQ(got.green[k], want.green[k]) << where << " class " << k;
+    EXPECT_EQ(got.red[k], want.red[k]) << where << " class " << k;
+    EXPECT_EQ(got.blue[k], want.blue[k]) << where << " class " << k;
+  }
+}
+
+}  // namespace
+
 TEST(GrayMeasureTest, EveryFormFindsTheGrayPixelsOfEveryClass) {
   // Pixels near gray under one of six classes, some far off; limits that take nothing, everything
   // or a single level, gates past both ends of the byte sums, and pixel counts around the blocks.
@@ -283,20 +304,69 @@ TEST(GrayMeasureTest, EveryFormFindsTheGrayPixelsOfEveryClass) {
       }
       for (CpuLevel level : CpuLevelsThisProcessorRuns()) {
         const ScopedCpuLimit limit(level);
-        IPImageInfo info{};
-        info.Width = static_cast<int32_t>(pixels);
-        info.Height = 1;
-        ISPContext ctx = MakeIspContext(&info, nullptr, in.data());
-        const GrayMeasure got = MeasureGrayBytes(ctx, tables, rule.gateLow, rule.gateHigh, rule.limits, rule.squared);
+        IPImageInfo info;
+        const GrayMeasure got = MeasureGrayBytes(OneRow(info, pixels, in.data()), tables, rule.gateLow, rule.gateHigh, rule.limits, rule.squared);
         const std::string where = std::to_string(pixels) + " pixels, gate " + std::to_string(rule.gateLow) + " " +
                                   CpuLevelName(level);
         EXPECT_EQ(got.greenTotal, want.greenTotal) << where;
         EXPECT_EQ(got.total, want.total) << where;
-        for (int k = 0; k < kMaxLightClasses; ++k) {
-          EXPECT_EQ(got.stats.count[k], want.stats.count[k]) << where << " class " << k;
-          EXPECT_EQ(got.stats.green[k], want.stats.green[k]) << where << " class " << k;
-          EXPECT_EQ(got.stats.red[k], want.stats.red[k]) << where << " class " << k;
-          EXPECT_EQ(got.stats.blue[k], want.stats.blue[k]) << where << " class " << k;
+        ExpectSameStats(got.stats, want.stats, where);
+      }
+    }
+  }
+}
+
+TEST(GrayMeasureTest, EveryFormFindsTheGrayPixelsOfALinearDomain) {
+  // A square-law green, values taken back from one byte up to sixteen bits and, in the last
+  // round, one out of that range and one below zero; gates and limits as in the byte domain.
+  std::mt19937 gen(9);
+  const LightClass classes[kMaxLightClasses] = {{1.0, 1.0}, {1.2, 0.9}, {0.8, 1.3}, {1.5, 1.5}, {0.95, 1.1}, {2.0, 0.5}};
+  ClassTables tables;
+  BuildClassTables(classes, kMaxLightClasses, 0.5, tables);
+  uint8_t lin[256];
+  for (int v = 0; v < 256; ++v) lin[v] = static_cast<uint8_t>(v * v / 255);
+  static int64_t backRed[kMaxLightClasses][256], backBlue[kMaxLightClasses][256];
+  const int64_t limits[kMaxLightClasses] = {30, 0, 1, 2, 600, 11};
+  for (int round = 0; round < 2; ++round) {
+    for (int k = 0; k < kMaxLightClasses; ++k)
+      for (int v = 0; v < 256; ++v) {
+        backRed[k][v] = v * (k + 1);
+        backBlue[k][v] = v * 256 + k;
+      }
+    if (round == 1) {
+      backRed[2][200] = 70000;
+      backBlue[3][10] = -4;
+    }
+    const LinearTerms terms{lin, backRed, backBlue};
+    for (size_t pixels : {size_t{63}, size_t{64}, size_t{64 * 9 + 5}}) {
+      std::vector<uint8_t> in(pixels * 3);
+      for (size_t i = 0; i < pixels; ++i) {
+        const int g = static_cast<int>(gen() % 256), spread = gen() % 3 == 0 ? 60 : 4;
+        const int lg = lin[g];
+        const auto near = [&](int v) {
+          return static_cast<uint8_t>(std::clamp(v + static_cast<int>(gen() % (2 * spread + 1)) - spread, 0, 255));
+        };
+        in[3 * i] = near(lg);
+        in[3 * i + 1] = static_cast<uint8_t>(g);
+        in[3 * i + 2] = near(lg);
+      }
+      for (const std::pair<int64_t, int64_t>& gate : {std::pair<int64_t, int64_t>{30, 600}, {-5, 800}, {400, 500}}) {
+        ClassStats want;
+        for (size_t i = 0; i < pixels; ++i) {
+          const int b = in[3 * i], g = lin[in[3 * i + 1]], r = in[3 * i + 2];
+          if (!(gate.first < 3 * g && 3 * g < gate.second)) continue;
+          for (int k = 0; k < kMaxLightClasses; ++k) {
+            const int64_t a = tables.red[k][r], c = tables.blue[k][b];
+            if (std::abs(a - c) + std::abs(a - g) + std::abs(c - g) < limits[k]) want.Add(k, g, backRed[k][r], backBlue[k][b]);
+          }
+        }
+        for (CpuLevel level : CpuLevelsThisProcessorRuns()) {
+          const ScopedCpuLimit limit(level);
+          IPImageInfo info;
+          const ClassStats got = MeasureGrayLinear(OneRow(info, pixels, in.data()), tables, terms, gate.first, gate.second, limits);
+          const std::string where = "round " + std::to_string(round) + ", " + std::to_string(pixels) + " pixels, gate " +
+                                    std::to_string(gate.first) + " " + CpuLevelName(level);
+          ExpectSameStats(got, want, where);
         }
       }
     }
