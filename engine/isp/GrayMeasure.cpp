@@ -3,7 +3,10 @@
 // AVX-512 byte permutes.
 #include <immintrin.h>
 
+#include <cstdlib>
+
 #include "engine/isp/BgrBytesAvx512.h"
+#include "engine/isp/RawCells.h"
 #include "engine/isp/PixelOps.h"
 #include "engine/isp/WhiteBalance.h"
 #include "platform/cpu/CpuLimit.h"
@@ -122,12 +125,53 @@ GRAY_AVX512_INLINE __m512i SumOf(__mmask64 lanes, __m512i bytes) {
   return _mm512_sad_epu8(_mm512_maskz_mov_epi8(lanes, bytes), _mm512_setzero_si512());
 }
 
+// 64 pixels B, G, R of the RGB image from pixel i on; every lane counts.
+struct PixelLoader {
+  const uint8_t* p;
+  GRAY_AVX512_INLINE __mmask64 operator()(size_t i, __m512i& b, __m512i& g, __m512i& r) const {
+    LoadBgr64(p + 3 * i, b, g, r);
+    return ~__mmask64{0};
+  }
+};
+
+// Cells i to i + 63 of a pair of raw rows, green the mean of the two rounded down; the cells
+// whose greens differ by `mismatch` or more do not count.
+struct CellLoader {
+  const uint8_t* top;
+  const uint8_t* bottom;
+  const CellSites& sites;
+  int mismatch;  // 1 to 255
+  GRAY_AVX512_INLINE __mmask64 operator()(size_t i, __m512i& b, __m512i& g, __m512i& r) const {
+    alignas(64) static constexpr struct Halves {
+      uint8_t even[64], odd[64];
+      constexpr Halves() : even(), odd() {
+        for (int k = 0; k < 64; ++k) even[k] = static_cast<uint8_t>(2 * k), odd[k] = static_cast<uint8_t>(2 * k + 1);
+      }
+    } kHalves{};
+    const __m512i even = _mm512_load_si512(kHalves.even), odd = _mm512_load_si512(kHalves.odd);
+    __m512i site[4];
+    for (int row = 0; row < 2; ++row) {
+      const uint8_t* at = (row ? bottom : top) + 2 * i;
+      const __m512i v0 = _mm512_loadu_si512(at), v1 = _mm512_loadu_si512(at + 64);
+      site[2 * row] = _mm512_permutex2var_epi8(v0, even, v1);
+      site[2 * row + 1] = _mm512_permutex2var_epi8(v0, odd, v1);
+    }
+    const __m512i g1 = site[sites.green1], g2 = site[sites.green2];
+    r = site[sites.red];
+    b = site[sites.blue];
+    g = _mm512_add_epi8(_mm512_and_si512(g1, g2), _mm512_and_si512(_mm512_srli_epi16(_mm512_xor_si512(g1, g2), 1),
+                                                                   _mm512_set1_epi8(0x7F)));
+    const __m512i apart = _mm512_sub_epi8(_mm512_max_epu8(g1, g2), _mm512_min_epu8(g1, g2));
+    return _mm512_cmplt_epu8_mask(apart, _mm512_set1_epi8(static_cast<char>(mismatch)));
+  }
+};
+
 // Whole blocks of 64 pixels; returns the first pixel left. The absolute distance is twice the
 // spread max - min of the three values, so `< limit` is `spread <= (limit - 1) / 2`. In a linear
 // domain the test's green is lin[g], the gate 3 lin[g], and the sums the linear green and the
 // values taken back (`back`).
-template <bool Linear>
-GRAY_AVX512 size_t MeasureGrayAvx512(const uint8_t* p, size_t n, const GrayRule& rule, const BackBytes* back,
+template <bool Linear, typename Loader>
+GRAY_AVX512 size_t MeasureGrayAvx512(const Loader& load, size_t n, const GrayRule& rule, const BackBytes* back,
                                      GrayMeasure& m) {
   const ClassTables& t = rule.tables;
   const int classes = t.classes;
@@ -164,7 +208,7 @@ GRAY_AVX512 size_t MeasureGrayAvx512(const uint8_t* p, size_t n, const GrayRule&
   size_t i = 0;
   for (; i + 64 <= n; i += 64) {
     __m512i b, g, r;
-    LoadBgr64(p + 3 * i, b, g, r);
+    const __mmask64 valid = load(i, b, g, r);
     __mmask64 gate;
     if (Linear) {
       g = LookUp512(lin, g);
@@ -176,6 +220,7 @@ GRAY_AVX512 size_t MeasureGrayAvx512(const uint8_t* p, size_t n, const GrayRule&
                                                                                 _mm512_sad_epu8(r, zero))));
       gate = InGate(b, g, r, low, high);
     }
+    gate &= valid;
     if (gate == 0) continue;
     for (int k = 0; k < classes; ++k) {
       if (never[k]) continue;
@@ -224,7 +269,7 @@ GrayMeasure MeasureGrayBytes(const ISPContext& ctx, const ClassTables& t, int64_
   const size_t n = PixelCount(ctx);
   size_t i = 0;
 #if defined(__x86_64__) || defined(__i386__)
-  if (HasAvx512Vbmi()) i = MeasureGrayAvx512<false>(ctx.Rgb, n, rule, nullptr, m);
+  if (HasAvx512Vbmi()) i = MeasureGrayAvx512<false>(PixelLoader{ctx.Rgb}, n, rule, nullptr, m);
 #endif
   MeasureGrayPixels(ctx.Rgb, i, n, rule, m);
   return m;
@@ -239,8 +284,40 @@ ClassStats MeasureGrayLinear(const ISPContext& ctx, const ClassTables& t, const 
   size_t i = 0;
 #if defined(__x86_64__) || defined(__i386__)
   BackBytes back;
-  if (HasAvx512Vbmi() && back.Split(terms, t.classes)) i = MeasureGrayAvx512<true>(ctx.Rgb, n, rule, &back, m);
+  if (HasAvx512Vbmi() && back.Split(terms, t.classes)) i = MeasureGrayAvx512<true>(PixelLoader{ctx.Rgb}, n, rule, &back, m);
 #endif
   MeasureLinearPixels(ctx.Rgb, i, n, rule, m.stats);
+  return m.stats;
+}
+
+ClassStats MeasureRawCells(const uint8_t* raw, int width, int height, const CellSites& cell, const ClassTables& t,
+                           int64_t gateLow, int64_t gateHigh, int64_t limit, int mismatch) {
+  int64_t limits[kMaxLightClasses];
+  for (int64_t& l : limits) l = limit;
+  const GrayRule rule{t, gateLow, gateHigh, limits, false, nullptr};
+  const size_t w = static_cast<size_t>(width);
+  const auto at = [&](const uint8_t* top, int offset) { return top[(offset >> 1) * w + (offset & 1)]; };
+  GrayMeasure m;
+  const size_t cells = static_cast<size_t>(width / 2);
+  for (int row = 0; row + 1 < height; row += 2) {
+    const uint8_t* line = raw + row * w;
+    size_t i = 0;
+#if defined(__x86_64__) || defined(__i386__)
+    if (HasAvx512Vbmi() && mismatch >= 1 && mismatch <= 255)
+      i = MeasureGrayAvx512<false>(CellLoader{line, line + w, cell, mismatch}, cells,
+                                   rule, nullptr, m);
+#endif
+    // Whole cells only: an odd last row or column takes part in no statistics.
+    for (; i < cells; ++i) {
+      const uint8_t* top = line + 2 * i;
+      const int g1 = at(top, cell.green1), g2 = at(top, cell.green2);
+      if (std::abs(g1 - g2) >= mismatch) continue;
+      const int r = at(top, cell.red), b = at(top, cell.blue), g = (g1 + g2) / 2;
+      const int sum = r + b + g;
+      if (!(gateLow < sum && sum < gateHigh)) continue;
+      for (int k = 0; k < t.classes; ++k)
+        if (GrayDistance(t.red[k][r], t.blue[k][b], g, false) < limit) m.stats.Add(k, g, r, b);
+    }
+  }
   return m.stats;
 }

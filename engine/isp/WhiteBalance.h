@@ -89,6 +89,13 @@ struct LinearTerms {
 ClassStats MeasureGrayLinear(const ISPContext& ctx, const ClassTables& tables, const LinearTerms& terms,
                              int64_t gateLow, int64_t gateHigh, const int64_t* limits);
 
+// The same on the whole 2 x 2 cells of a raw plane: the cells whose greens differ by `mismatch` or
+// more are left out, green is the mean of the two rounded down, the gate on r + b + g, the
+// absolute distance against one limit for all classes.
+struct CellSites;
+ClassStats MeasureRawCells(const uint8_t* raw, int width, int height, const CellSites& cell, const ClassTables& tables,
+                           int64_t gateLow, int64_t gateHigh, int64_t limit, int mismatch);
+
 // Diagnostic painting of the RGB image: outside the gate black, inside it and farther than the
 // limit from gray under the winning class pure red, the rest unchanged.
 struct PaintRule {

@@ -6,6 +6,7 @@
 #include <utility>
 #include <vector>
 
+#include "engine/isp/RawCells.h"
 #include "engine/isp/WhiteBalance.h"
 #include "tests/engine/CpuLevels.h"
 #include "tests/engine/isp/ColourStageFixture.h"
@@ -369,6 +370,61 @@ TEST(GrayMeasureTest, EveryFormFindsTheGrayPixelsOfALinearDomain) {
           ExpectSameStats(got, want, where);
         }
       }
+    }
+  }
+}
+
+TEST(GrayMeasureTest, EveryFormFindsTheGrayCellsOfTheRawPlaneInEveryPhase) {
+  // Cells near gray under one of five classes, their greens a little or far apart; odd widths
+  // and heights leave a column and a row out of every cell; all four layouts.
+  std::mt19937 gen(13);
+  const LightClass classes[5] = {{1.0, 1.0}, {1.2, 0.9}, {0.8, 1.3}, {1.5, 1.5}, {0.95, 1.1}};
+  ClassTables tables;
+  BuildClassTables(classes, 5, 0.0, tables);
+  for (int phase = 0; phase < 4; ++phase) {
+    CellSites sites;
+    ASSERT_TRUE(CellSitesOf(phase, sites));
+    for (const std::pair<int, int>& size : {std::pair<int, int>{129, 5}, {259, 4}, {256 + 2 * 64, 7}, {3, 3}}) {
+      const int w = size.first, h = size.second;
+      std::vector<uint8_t> raw(static_cast<size_t>(w) * h);
+      for (uint8_t& v : raw) v = static_cast<uint8_t>(gen() % 256);
+      for (int row = 0; row + 1 < h; row += 2)
+        for (int col = 0; col + 1 < w; col += 2) {
+          const LightClass& under = classes[gen() % 5];
+          const int g = 20 + static_cast<int>(gen() % 200), apart = gen() % 4 == 0 ? 9 : static_cast<int>(gen() % 6);
+          const auto put = [&](int site, int v) {
+            raw[static_cast<size_t>(row + (site >> 1)) * w + col + (site & 1)] = static_cast<uint8_t>(std::clamp(v, 0, 255));
+          };
+          put(sites.green1, g);
+          put(sites.green2, g + apart);
+          put(sites.red, static_cast<int>(g / under.red) + static_cast<int>(gen() % 7) - 3);
+          put(sites.blue, static_cast<int>(g / under.blue) + static_cast<int>(gen() % 7) - 3);
+        }
+      for (const int64_t limit : {int64_t{30}, int64_t{0}, int64_t{1}, int64_t{600}})
+        for (const int mismatch : {5, 1, 255}) {
+          ClassStats want;
+          const auto at = [&](int row, int col, int site) {
+            return static_cast<int>(raw[static_cast<size_t>(row + (site >> 1)) * w + col + (site & 1)]);
+          };
+          for (int row = 0; row + 1 < h; row += 2)
+            for (int col = 0; col + 1 < w; col += 2) {
+              const int g1 = at(row, col, sites.green1), g2 = at(row, col, sites.green2);
+              if (std::abs(g1 - g2) >= mismatch) continue;
+              const int r = at(row, col, sites.red), b = at(row, col, sites.blue), g = (g1 + g2) / 2;
+              if (!(150 < r + b + g && r + b + g < 600)) continue;
+              for (int k = 0; k < 5; ++k) {
+                const int a = tables.red[k][r], c = tables.blue[k][b];
+                if (std::abs(a - c) + std::abs(a - g) + std::abs(c - g) < limit) want.Add(k, g, r, b);
+              }
+            }
+          for (CpuLevel level : CpuLevelsThisProcessorRuns()) {
+            const ScopedCpuLimit cpu(level);
+            const ClassStats got = MeasureRawCells(raw.data(), w, h, sites, tables, 150, 600, limit, mismatch);
+            ExpectSameStats(got, want, "phase " + std::to_string(phase) + ", " + std::to_string(w) + " x " +
+                                           std::to_string(h) + ", limit " + std::to_string(limit) + ", mismatch " +
+                                           std::to_string(mismatch) + " " + CpuLevelName(level));
+          }
+        }
     }
   }
 }
