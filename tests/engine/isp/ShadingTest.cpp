@@ -3,8 +3,11 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <random>
 
+#include "engine/isp/RawCells.h"
+#include "tests/engine/CpuLevels.h"
 #include "tests/engine/isp/ColourStageFixture.h"
 
 #ifdef VYN_HAVE_OPENCV
@@ -99,6 +102,69 @@ TEST_F(ShadingTest, GridOnFramesThatAreNoMultipleOfTheBlocks) {
     const int w = size.first, h = size.second;
     const int lastRed = (h / 2 - 1) * 2 * w + (w / 2 - 1) * 2;  // top-left of the last whole cell
     EXPECT_EQ(Root(Clamp(2 * Square(100))), raw[lastRed]) << w << "x" << h;
+  }
+}
+
+TEST_F(ShadingTest, ColourGridsBlendEveryCellInEveryPhase) {
+  // Random node gains with one below 0 and one above 255, two grid spacings, an odd height, all
+  // four layouts; the blend written out per sample, on the samples (80) and their squares (77).
+  std::mt19937 gen(29);
+  double grid[3][256];
+  std::string settings;
+  const char* names[3] = {"NCS0", "NCS1", "NCS2"};
+  for (int g = 0; g < 3; ++g)
+    for (int n = 0; n < 256; ++n) {
+      grid[g][n] = 0.3 + (gen() % 1000) / 450.0;
+      if (g == 0 && n == 3) grid[g][n] = -1;
+      if (g == 2 && n == 14) grid[g][n] = 300;
+      char line[64];
+      std::snprintf(line, sizeof line, "%s_%d=%.17g\n", names[g], n, grid[g][n]);
+      settings += line;
+    }
+  UseSettings("", settings);
+  const auto limit = [](double v) { return v <= 0 ? 0.0 : (v >= 255 ? 255.0 : v); };
+  for (const std::pair<int, int>& size : {std::pair<int, int>{320, 37}, {640, 70}}) {
+    const int w = size.first, h = size.second, xs = w == 320 ? 5 : 6, ys = w == 320 ? 4 : 5;
+    const int npr = (w >> xs) + 1;
+    const auto node = [&](int g, int r, int c) {
+      const int column = c < npr ? c : npr - 1;
+      return grid[g][std::min(r, (255 - column) / npr) * npr + column];
+    };
+    std::vector<uint8_t> input(static_cast<size_t>(w) * h);
+    for (uint8_t& v : input) v = static_cast<uint8_t>(gen() % 256);
+    for (int phase = 0; phase < 4; ++phase)
+      for (int code : {80, 77}) {
+        info_.BayerPhase = phase;
+        CellSites sites;
+        ASSERT_TRUE(CellSitesOf(phase, sites));
+        std::vector<uint8_t> want = input;
+        for (int i = 0; i < h; ++i)
+          for (int j = 0; j < w; ++j) {
+            const int r = (i & ~1) >> ys, c = (j & ~1) >> xs;
+            const int dy = (i & ~1) - (r << ys), dx = (j & ~1) - (c << xs);
+            const int site = (i & 1) * 2 + (j & 1);
+            const int g = site == sites.red ? 0 : (site == sites.blue ? 2 : 1);
+            const int rx = (1 << xs) - dx, ry = (1 << ys) - dy;
+            const double sum = rx * ry * node(g, r, c) + dx * ry * node(g, r, c + 1) + rx * dy * node(g, r + 1, c) +
+                               dx * dy * node(g, r + 1, c + 1);
+            const double gain = limit(sum / (1 << (xs + ys)));
+            uint8_t& out = want[static_cast<size_t>(i) * w + j];
+            const double e = out / 255.0;
+            if (code == 80) {
+              out = static_cast<uint8_t>(Clamp(out * gain + 0.5));
+            } else {
+              const double q = Clamp(limit(e * e * 255) * gain + 0.5) / 255.0;
+              out = static_cast<uint8_t>(Clamp(limit(std::sqrt(q) * 255)));
+            }
+          }
+        for (CpuLevel level : CpuLevelsThisProcessorRuns()) {
+          const ScopedCpuLimit cpu(level);
+          std::vector<uint8_t> raw = input;
+          RunRaw(code, raw, w, h);
+          EXPECT_EQ(raw, want) << "stage " << code << " phase " << phase << " " << w << " x " << h << " "
+                               << CpuLevelName(level);
+        }
+      }
   }
 }
 
