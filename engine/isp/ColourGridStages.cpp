@@ -51,7 +51,8 @@ struct CellBlend {
 __attribute__((target(RGB_LANES_TARGET))) int BlendCellsAvx512(const CellBlend& b, int cells, double* out) {
   const __m256i step = _mm256_setr_epi32(0, 2, 4, 6, 8, 10, 12, 14);
   const __m256i dy = _mm256_set1_epi32(b.dy), ry = _mm256_set1_epi32(b.ry), full = _mm256_set1_epi32(1 << b.xs);
-  const __m512d scale = _mm512_set1_pd(b.scale), zero = _mm512_setzero_pd(), top = _mm512_set1_pd(255);
+  // The scale is a power of two: multiplying by its inverse rounds the same real as dividing.
+  const __m512d inverse = _mm512_set1_pd(1 / b.scale), zero = _mm512_setzero_pd(), top = _mm512_set1_pd(255);
   const __m128i shift = _mm_cvtsi32_si128(b.xs);
   int k = 0;
   for (; k + 8 <= cells; k += 8) {
@@ -71,7 +72,7 @@ __attribute__((target(RGB_LANES_TARGET))) int BlendCellsAvx512(const CellBlend& 
         _mm512_add_pd(_mm512_add_pd(_mm512_mul_pd(weight(rx, ry), node(b.n0, c0)), _mm512_mul_pd(weight(dx, ry), node(b.n0, c0 + 1))),
                       _mm512_mul_pd(weight(rx, dy), node(b.n1, c0))),
         _mm512_mul_pd(weight(dx, dy), node(b.n1, c0 + 1)));
-    const __m512d g = _mm512_div_pd(sum, scale);
+    const __m512d g = _mm512_mul_pd(sum, inverse);
     // g <= 0 gives 0 and g >= 255 gives 255; anything else, NaN too, stays.
     const __m512d low = _mm512_mask_mov_pd(g, _mm512_cmp_pd_mask(g, zero, _CMP_LE_OQ), zero);
     _mm512_storeu_pd(out + k, _mm512_mask_mov_pd(low, _mm512_cmp_pd_mask(g, top, _CMP_GE_OQ), top));

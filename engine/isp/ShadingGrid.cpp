@@ -1,13 +1,17 @@
 #include "engine/isp/ShadingGrid.h"
 
-#include <cstdio>
+#include <string>
 
 #include "engine/isp/IspSettings.h"
 
 void ReadCommonGrid(const char* prefix, int count, double defaultValue, double* grid) {
-  char name[32];
+  // The names are built by hand: a formatted print for each of hundreds of keys costs more than
+  // reading them.
+  std::string name = std::string(prefix) + "_";
+  const size_t stem = name.size();
   for (int n = 0; n < count; ++n) {
-    std::snprintf(name, sizeof name, "%s_%d", prefix, n);
-    grid[n] = ReadCommonReal(name, defaultValue);
+    name.resize(stem);
+    name += std::to_string(n);
+    grid[n] = ReadCommonReal(name.c_str(), defaultValue);
   }
 }
