@@ -1,10 +1,14 @@
 // Lens shading, colour-shading grids and raw levels on the raw plane.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <random>
 #include <string>
+#include <vector>
 
+#include "tests/engine/CpuLevels.h"
 #include "tests/engine/isp/ColourStageFixture.h"
 
 namespace {
@@ -83,6 +87,50 @@ TEST_F(RawShadingTest, LensGridGainIsLimited) {
   std::vector<uint8_t> raw(64 * 48, 100);
   RunRaw(74, raw, 64, 48);  // acts as 2.0: Root[trunc(2 x Sq-real[100])]
   EXPECT_EQ(static_cast<int>(255 * std::sqrt(static_cast<int>(2 * (100 / 255.0) * (100 / 255.0) * 255) / 255.0)), raw[0]);
+}
+
+TEST_F(RawShadingTest, LensGridBlendsEveryWholeCellAtEverySize) {
+  // Random nodes, some past the limit; frames that are and are not multiples of the blocks, odd
+  // sizes leaving their last column and row alone. The blend written out per sample.
+  std::mt19937 gen(31);
+  double node[192];
+  std::string settings = "NLS_G=2.2\n";
+  for (int k = 0; k < 192; ++k) {
+    node[k] = 0.5 + (gen() % 1000) / 500.0;
+    char line[48];
+    std::snprintf(line, sizeof line, "NLS_%d=%.17g\n", k, node[k]);
+    settings += line;
+  }
+  UseSettings("", settings);
+  for (const std::pair<int, int>& size : {std::pair<int, int>{640, 480}, {333, 125}, {101, 37}}) {
+    const int w = size.first, h = size.second, cw = w / 16, ch = h / 12;
+    std::vector<uint8_t> input(static_cast<size_t>(w) * h);
+    for (uint8_t& v : input) v = static_cast<uint8_t>(gen() % 256);
+    std::vector<uint8_t> want = input;
+    for (int i = 0; i + 1 < h; i += 2)
+      for (int j = 0; j + 1 < w; j += 2) {
+        const int r = std::min(i / ch, 11), c = std::min(j / cw, 15);
+        const int below = std::min(r + 1, 11), right = std::min(c + 1, 15);
+        const int dy = r == 11 ? 0 : i - r * ch, dx = c == 15 ? 0 : j - c * cw;
+        double gain = (((cw - dx) * node[16 * r + c] + dx * node[16 * r + right]) * (ch - dy) +
+                       ((cw - dx) * node[16 * below + c] + dx * node[16 * below + right]) * dy) /
+                      (static_cast<double>(cw) * ch);
+        gain = std::min(gain, 2.2);
+        for (int k = 0; k < 4; ++k) {
+          uint8_t& out = want[static_cast<size_t>(i + k / 2) * w + j + k % 2];
+          const double square = (out / 255.0) * (out / 255.0) * 255;
+          const double v = square * gain;
+          const int q = v <= 0 ? 0 : (v >= 255 ? 255 : static_cast<int>(v));
+          out = static_cast<uint8_t>(255 * std::sqrt(q / 255.0));
+        }
+      }
+    for (CpuLevel level : CpuLevelsThisProcessorRuns()) {
+      const ScopedCpuLimit cpu(level);
+      std::vector<uint8_t> raw = input;
+      RunRaw(74, raw, w, h);
+      EXPECT_EQ(raw, want) << w << " x " << h << " " << CpuLevelName(level);
+    }
+  }
 }
 
 TEST_F(RawShadingTest, ColourGridAppliesEachColoursGainByPhase) {
