@@ -72,6 +72,47 @@ TEST_F(RawShadingTest, LensSurfaceDarkensAwayFromItsVertex) {
   EXPECT_GT(raw[0], 50);
 }
 
+TEST_F(RawShadingTest, LensSurfaceShadesEveryCellAtEverySize) {
+  // A surface highest in the middle whose corners drop to 0 and below (gains without bound there),
+  // with and without the square root, on the samples (68) and their squares (72); odd sizes end
+  // in half cells. The surface written out per sample.
+  UseSettings("", "LS_A=220\nLS_B=1.5\nLS_C=2.25\nLS_D=-0.1\nLS_E=-0.125\n");
+  const double a = 220, b = 1.5, c = 2.25, d = -0.1, e = -0.125;
+  const auto q = [](double v) { return v <= 0 ? 0 : (v >= 255 ? 255 : static_cast<int>(v)); };
+  const auto surface = [&](double u, double v) { return a + b * u + c * v + d * (u * u) + e * (v * v); };
+  const double vertex = q(surface(7, 9));  // trunc(-B / 2D), trunc(-C / 2E)
+  std::mt19937 gen(37);
+  for (const std::pair<int, int>& size : {std::pair<int, int>{101, 37}, {160, 48}})
+    for (int code : {68, 72})
+      for (int exposure : {0, 100}) {
+        info_.ExposureIndex = exposure;
+        const bool root = exposure > (code == 68 ? 0 : 62);
+        const int w = size.first, h = size.second;
+        std::vector<uint8_t> input(static_cast<size_t>(w) * h);
+        for (uint8_t& v : input) v = static_cast<uint8_t>(gen() % 256);
+        std::vector<uint8_t> want = input;
+        for (int i = 0; i < h; ++i)
+          for (int j = 0; j < w; ++j) {
+            double gain = vertex / q(surface(j / 2, i / 2));
+            if (root) gain = std::sqrt(gain);
+            uint8_t& out = want[static_cast<size_t>(i) * w + j];
+            if (code == 68) {
+              out = static_cast<uint8_t>(q(out * gain));
+            } else {
+              const int square = q(255 * (out / 255.0) * (out / 255.0));
+              out = static_cast<uint8_t>(q(std::sqrt(q(square * gain) / 255.0) * 255));
+            }
+          }
+        for (CpuLevel level : CpuLevelsThisProcessorRuns()) {
+          const ScopedCpuLimit cpu(level);
+          std::vector<uint8_t> raw = input;
+          RunRaw(code, raw, w, h);
+          EXPECT_EQ(raw, want) << "stage " << code << " exposure " << exposure << " " << w << " x " << h << " "
+                               << CpuLevelName(level);
+        }
+      }
+}
+
 TEST_F(RawShadingTest, FlatSurfaceTermsHaveNoVertex) {
   // D = 0 and E = 0 would put the vertex at infinity: it is taken at 0.
   UseSettings("", "LS_A=10\nLS_B=-1\nLS_C=-1\nLS_D=0\nLS_E=0\n");
