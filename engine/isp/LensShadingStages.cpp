@@ -89,54 +89,6 @@ void ShadeQuadratic(ISPContext& ctx, bool linear) {
   }
 }
 
-// The grid's gains along a row of whole cells: the block column and offset of each cell, fixed
-// for the frame, and the two node rows of the cell row.
-struct GridRowGains {
-  std::vector<int32_t> column, offset;  // c and dx of each cell
-  int cw, ch;
-  double area, limit;
-  void Cells(const double* top, const double* below, int dy, int from, int to, double* out) const {
-    for (int k = from; k < to; ++k) {
-      const int c = column[k], right = c < kShadingGridColumns - 1 ? c + 1 : c, dx = offset[k];
-      double gain = (((cw - dx) * top[c] + dx * top[right]) * (ch - dy) + ((cw - dx) * below[c] + dx * below[right]) * dy) / area;
-      if (gain > limit) gain = limit;
-      out[k] = gain;
-    }
-  }
-};
-
-#if defined(__x86_64__) || defined(__i386__)
-// GCC 12 takes the undefined start values inside the AVX-512 intrinsics for uninitialised reads.
-#pragma GCC diagnostic push
-#pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
-#pragma GCC diagnostic ignored "-Wuninitialized"
-// Eight cells a step, the sixteen nodes of each row by permute; returns the first cell left.
-__attribute__((target(RGB_LANES_TARGET))) int GridCellsAvx512(const GridRowGains& g, const double* top,
-                                                              const double* below, int dy, int cells, double* out) {
-  const __m512d topLow = _mm512_loadu_pd(top), topHigh = _mm512_loadu_pd(top + 8);
-  const __m512d belowLow = _mm512_loadu_pd(below), belowHigh = _mm512_loadu_pd(below + 8);
-  const __m256i cw = _mm256_set1_epi32(g.cw), last = _mm256_set1_epi32(kShadingGridColumns - 1);
-  const __m512d rowsAbove = _mm512_set1_pd(g.ch - dy), rowsBelow = _mm512_set1_pd(dy);
-  const __m512d area = _mm512_set1_pd(g.area), limit = _mm512_set1_pd(g.limit);
-  int k = 0;
-  for (; k + 8 <= cells; k += 8) {
-    const __m256i c = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(g.column.data() + k));
-    const __m256i dx = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(g.offset.data() + k));
-    const __m512i here = _mm512_cvtepi32_epi64(c);
-    const __m512i right = _mm512_cvtepi32_epi64(_mm256_min_epi32(_mm256_add_epi32(c, _mm256_set1_epi32(1)), last));
-    const __m512d near = _mm512_cvtepi32_pd(_mm256_sub_epi32(cw, dx)), far = _mm512_cvtepi32_pd(dx);
-    const __m512d upper = _mm512_add_pd(_mm512_mul_pd(near, _mm512_permutex2var_pd(topLow, here, topHigh)),
-                                        _mm512_mul_pd(far, _mm512_permutex2var_pd(topLow, right, topHigh)));
-    const __m512d lower = _mm512_add_pd(_mm512_mul_pd(near, _mm512_permutex2var_pd(belowLow, here, belowHigh)),
-                                        _mm512_mul_pd(far, _mm512_permutex2var_pd(belowLow, right, belowHigh)));
-    const __m512d gain = _mm512_div_pd(_mm512_add_pd(_mm512_mul_pd(upper, rowsAbove), _mm512_mul_pd(lower, rowsBelow)), area);
-    _mm512_storeu_pd(out + k, _mm512_mask_mov_pd(gain, _mm512_cmp_pd_mask(gain, limit, _CMP_GT_OQ), limit));
-  }
-  return k;
-}
-#pragma GCC diagnostic pop
-#endif
-
 }  // namespace
 
 void ShadeLensQuadratic(ISPContext& ctx) { ShadeQuadratic(ctx, false); }
@@ -158,27 +110,13 @@ void ShadeLensGrid(ISPContext& ctx) {
   }
   const int cw = ctx.Width / kShadingGridColumns, ch = ctx.Height / kShadingGridRows;
   if (cw <= 0 || ch <= 0) return;  // no blocks: nothing to shade
-  // Whole cells only, each taking the block it starts in (see ForEachShadingCell).
+  // Whole cells only: an odd last column or row keeps its samples.
   const int cells = ctx.Width / 2;
-  GridRowGains grid{std::vector<int32_t>(cells), std::vector<int32_t>(cells), cw, ch, static_cast<double>(cw) * ch, limit};
-  for (int k = 0; k < cells; ++k) {
-    const int col = 2 * k, c = col / cw < kShadingGridColumns ? col / cw : kShadingGridColumns - 1;
-    grid.column[k] = c;
-    grid.offset[k] = c == kShadingGridColumns - 1 ? 0 : col - c * cw;
-  }
+  const GridRowGains grid(ctx.Width, cw, ch, limit);
   std::vector<double> gains(cells);
   const size_t width = static_cast<size_t>(ctx.Width);
   for (int row = 0; row + 1 < ctx.Height; row += 2) {
-    const int r = row / ch < kShadingGridRows ? row / ch : kShadingGridRows - 1;
-    const bool lastRow = r == kShadingGridRows - 1;
-    const double* top = n + r * kShadingGridColumns;
-    const double* below = n + (lastRow ? r : r + 1) * kShadingGridColumns;
-    const int dy = lastRow ? 0 : row - r * ch;
-    int done = 0;
-#if defined(__x86_64__) || defined(__i386__)
-    if (HasRgbLanesAvx512()) done = GridCellsAvx512(grid, top, below, dy, cells, gains.data());
-#endif
-    grid.Cells(top, below, dy, done, cells, gains.data());
+    grid.Row(n, row, cells, gains.data());
     RowGains rowGains{gains.data(), gains.data()};
     rowGains.squares = sq;
     rowGains.roots = rt;

@@ -11,6 +11,7 @@ namespace {
 void RowGainsPixels(uint8_t* row, int x, int to, const RowGains& g) {
   const double half = g.rounded ? 0.5 : 0.0;
   for (; x < to; ++x) {
+    if (g.onlyParity >= 0 && (x & 1) != g.onlyParity) continue;
     const double gain = (x & 1) ? g.odd[x >> 1] : g.even[x >> 1];
     const double v = g.squares ? g.squares[row[x]] : static_cast<double>(row[x]);
     const uint8_t q = QuantiseByte(g.rounded ? v * gain + half : v * gain);
@@ -30,6 +31,7 @@ __attribute__((target(RGB_LANES_TARGET))) int RowGainsAvx512(uint8_t* row, int x
   const __m512d half = _mm512_set1_pd(0.5);
   ByteTable512 roots{};
   if (g.roots) roots = LoadByteTable512(g.roots);
+  const __mmask16 changed = g.onlyParity == 1 ? 0xAAAA : 0x5555;
   for (; x + 16 <= to; x += 16) {
     const __m512i samples = _mm512_cvtepu8_epi32(_mm_loadu_si128(reinterpret_cast<const __m128i*>(row + x)));
     const __m256i low = _mm512_castsi512_si256(samples), high = _mm512_extracti64x4_epi64(samples, 1);
@@ -44,6 +46,7 @@ __attribute__((target(RGB_LANES_TARGET))) int RowGainsAvx512(uint8_t* row, int x
     }
     __m128i bytes = _mm512_cvtepi32_epi8(_mm512_inserti64x4(_mm512_castsi256_si512(out[0]), out[1], 1));
     if (g.roots) bytes = _mm512_castsi512_si128(LookUp512(roots, _mm512_castsi128_si512(bytes)));
+    if (g.onlyParity >= 0) bytes = _mm_mask_mov_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(row + x)), changed, bytes);
     _mm_storeu_si128(reinterpret_cast<__m128i*>(row + x), bytes);
   }
   return x;

@@ -168,6 +168,54 @@ TEST_F(ShadingTest, ColourGridsBlendEveryCellInEveryPhase) {
   }
 }
 
+TEST_F(ShadingTest, BlockGridShadesRedAndBlueOfEveryWholeCellInEveryPhase) {
+  // Random red and blue nodes; frames that are and are not multiples of the blocks, odd sizes
+  // leaving their last column and row alone; all four layouts. The blend written out per sample.
+  std::mt19937 gen(41);
+  double node[2][192];
+  std::string settings;
+  for (int g = 0; g < 2; ++g)
+    for (int k = 0; k < 192; ++k) {
+      node[g][k] = 0.5 + (gen() % 1000) / 400.0;
+      char line[48];
+      std::snprintf(line, sizeof line, "NCS%d_%d=%.17g\n", g, k, node[g][k]);
+      settings += line;
+    }
+  UseSettings("", settings);
+  for (const std::pair<int, int>& size : {std::pair<int, int>{640, 480}, {333, 125}, {101, 37}}) {
+    const int w = size.first, h = size.second, bw = w / 16, bh = h / 12;
+    std::vector<uint8_t> input(static_cast<size_t>(w) * h);
+    for (uint8_t& v : input) v = static_cast<uint8_t>(gen() % 256);
+    for (int phase = 0; phase < 4; ++phase) {
+      info_.BayerPhase = phase;
+      CellSites sites;
+      ASSERT_TRUE(CellSitesOf(phase, sites));
+      std::vector<uint8_t> want = input;
+      for (int i = 0; i + 1 < h; i += 2)
+        for (int j = 0; j + 1 < w; j += 2) {
+          const int r = std::min(i / bh, 11), c = std::min(j / bw, 15);
+          const int below = std::min(r + 1, 11), right = std::min(c + 1, 15);
+          const int y = r == 11 ? 0 : i - r * bh, x = c == 15 ? 0 : j - c * bw;
+          for (int g = 0; g < 2; ++g) {
+            const double* n = node[g];
+            const double gain = ((bh - y) * ((bw - x) * n[16 * r + c] + x * n[16 * r + right]) +
+                                 y * ((bw - x) * n[16 * below + c] + x * n[16 * below + right])) /
+                                (static_cast<double>(bw) * bh);
+            const int site = g == 0 ? sites.red : sites.blue;
+            uint8_t& out = want[static_cast<size_t>(i + site / 2) * w + j + site % 2];
+            out = static_cast<uint8_t>(Root(Clamp(gain * Square(out))));
+          }
+        }
+      for (CpuLevel level : CpuLevelsThisProcessorRuns()) {
+        const ScopedCpuLimit cpu(level);
+        std::vector<uint8_t> raw = input;
+        RunRaw(73, raw, w, h);
+        EXPECT_EQ(raw, want) << "phase " << phase << " " << w << " x " << h << " " << CpuLevelName(level);
+      }
+    }
+  }
+}
+
 TEST_F(ShadingTest, SaturationCurve) {
   struct Case { const char* settings; uint8_t in[3], out[3]; };
   const Case cases[] = {
