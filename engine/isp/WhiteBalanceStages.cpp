@@ -133,8 +133,7 @@ void ApplyRec709GammaRaw(ISPContext& ctx) {
   if (ctx.Raw == nullptr) return;
   uint8_t table[256];
   Rec709Table(table);
-  const size_t n = PixelCount(ctx);
-  for (size_t i = 0; i < n; ++i) ctx.Raw[i] = table[ctx.Raw[i]];
+  MapBytes(ctx.Raw, PixelCount(ctx), table);
 }
 
 void WhiteBalanceClasses(ISPContext& ctx) {
