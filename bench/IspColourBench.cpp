@@ -1,7 +1,8 @@
 // The second engine's colour stages at 640 x 480 and 2048 x 1536, each in megapixels per second
 // and, alternating in the same iterations, beside OpenCV doing the same kind of work on the same
 // image: a histogram and a table pass (cv::calcHist + cv::LUT) for the tone, levels, black-level
-// and white-balance stages, cv::transform for the matrices, cv::boxFilter for the chroma
+// and white-balance stages, a table pass alone (cv::LUT) for the fixed tone curves that count
+// nothing (5, 10), cv::transform for the matrices, cv::boxFilter for the chroma
 // smoothing; the automatic finish (49) beside its six steps: three histogram and table passes
 // (white balance, black level, tone), two 5 x 5 bilateral filters (its two 3 x 3 range filters,
 // which weigh 16 neighbour terms a pixel) and a transform. Then the shipped script and a colour script through the whole image call, with the
@@ -87,11 +88,12 @@ struct StageCase {
 };
 
 // Which OpenCV work stands beside a stage.
-enum class Anchor { HistogramAndTable, Transform, BoxFilter, RawHistogramAndTable, AutoAdjustSteps };
+enum class Anchor { HistogramAndTable, Table, Transform, BoxFilter, RawHistogramAndTable, RawTable, AutoAdjustSteps };
 
 Anchor AnchorOf(int code, bool raw) {
-  if (raw) return Anchor::RawHistogramAndTable;
+  if (raw) return code == 5 ? Anchor::RawTable : Anchor::RawHistogramAndTable;
   switch (code) {
+    case 10: return Anchor::Table;
     case 8: case 14: case 56: case 67: case 7: return Anchor::Transform;
     case 12: return Anchor::BoxFilter;
     case 49: return Anchor::AutoAdjustSteps;
@@ -145,8 +147,14 @@ void BM_Stage(benchmark::State& state, StageCase stage) {
         cv::calcHist(&image, 1, channels, cv::Mat(), hist, 1, size, ranges);
         cv::LUT(image, lut, out);
         break;
+      case Anchor::Table:
+        cv::LUT(image, lut, out);
+        break;
       case Anchor::RawHistogramAndTable:
         cv::calcHist(&plane, 1, channels, cv::Mat(), hist, 1, size, ranges);
+        cv::LUT(plane, lut, out);
+        break;
+      case Anchor::RawTable:
         cv::LUT(plane, lut, out);
         break;
       case Anchor::Transform:
