@@ -7,6 +7,7 @@
 
 #include "engine/isp/IspSettings.h"
 #include "engine/isp/IspStages.h"
+#include "engine/isp/LumaHistograms.h"
 #include "engine/isp/PixelOps.h"
 #include "engine/isp/RgbLanesAvx512.h"
 #include "engine/isp/ToneTables.h"
@@ -340,10 +341,11 @@ void WhiteBalanceSquareLaw(ISPContext& ctx) {
   domain.Build(keys, d);
 
   const size_t n = PixelCount(ctx);
+  // The sum of the lumas (lin[b] + 2 lin[g] + lin[r]) / 4, from their histogram.
+  LumaCounts lumas;
+  MappedLumaHistogram(ctx, domain.lin, lumas);
   uint64_t lumaSum = 0;
-  const uint8_t* p = ctx.Rgb;
-  for (size_t i = 0; i < n; ++i, p += 3)
-    lumaSum += (domain.lin[p[0]] + 2 * domain.lin[p[1]] + domain.lin[p[2]]) / 4;
+  for (int level = 0; level < 256; ++level) lumaSum += static_cast<uint64_t>(level) * lumas[level];
   const int64_t meanY = n == 0 ? 0 : static_cast<int64_t>(lumaSum / n);
   const ClassStats stats = MeasureLinear(ctx, keys, domain);
 
