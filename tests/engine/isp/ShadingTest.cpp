@@ -25,6 +25,26 @@ int Root(int v) { return static_cast<int>(255 * std::sqrt(v / 255.0)); }
 int Square(int v) { return static_cast<int>(255 * (v / 255.0) * (v / 255.0)); }
 int Clamp(double r) { return r <= 0 ? 0 : (r >= 255 ? 255 : static_cast<int>(r)); }
 
+// The chroma smoothing by direct 25-term window sums: inside the two-pixel border each pixel's
+// blue and red become G plus the mean of the window's B - G and R - G, truncated toward zero.
+RgbImage DirectChromaSmoothing(const RgbImage& input) {
+  RgbImage want = input;
+  for (int y = 2; y < input.height - 2; ++y)
+    for (int x = 2; x < input.width - 2; ++x) {
+      int db = 0, dr = 0;
+      for (int dy = -2; dy <= 2; ++dy)
+        for (int dx = -2; dx <= 2; ++dx) {
+          const uint8_t* p = input.Px(y + dy, x + dx);
+          db += p[0] - p[1];
+          dr += p[2] - p[1];
+        }
+      const int g = input.Px(y, x)[1];
+      want.Px(y, x)[0] = static_cast<uint8_t>(std::clamp(g + db / 25, 0, 255));
+      want.Px(y, x)[2] = static_cast<uint8_t>(std::clamp(g + dr / 25, 0, 255));
+    }
+  return want;
+}
+
 }  // namespace
 
 TEST_F(ShadingTest, PolynomialDefaultsDarkenTheTopLeftAndLiftTheLastCell) {
@@ -238,31 +258,33 @@ TEST_F(ShadingTest, ChromaSmoothingMatchesADirectWindowSum) {
     const RgbImage input = isptest::Noise(size.first, size.second, 9);
     RgbImage img = input;
     Run(12, img);
-    for (int y = 0; y < input.height; ++y)
-      for (int x = 0; x < input.width; ++x) {
-        const bool inner = x >= 2 && y >= 2 && x <= input.width - 3 && y <= input.height - 3;
-        if (!inner) {
-          for (int k = 0; k < 3; ++k) ASSERT_EQ(input.Px(y, x)[k], img.Px(y, x)[k]);
-          continue;
-        }
-        int db = 0, dr = 0;
-        for (int dy = -2; dy <= 2; ++dy)
-          for (int dx = -2; dx <= 2; ++dx) {
-            const uint8_t* p = input.Px(y + dy, x + dx);
-            db += p[0] - p[1];
-            dr += p[2] - p[1];
-          }
-        const int g = input.Px(y, x)[1];
-        ASSERT_EQ(std::clamp(g + db / 25, 0, 255), img.Px(y, x)[0]) << x << "," << y;
-        ASSERT_EQ(g, img.Px(y, x)[1]);
-        ASSERT_EQ(std::clamp(g + dr / 25, 0, 255), img.Px(y, x)[2]) << x << "," << y;
-      }
+    EXPECT_EQ(img.bytes, DirectChromaSmoothing(input).bytes) << size.first << " x " << size.second;
   }
   // A window sum of -26 truncates toward zero: G - 1.
   RgbImage img = isptest::Flat(5, 5, 100, 100, 100);
   img.Px(0, 0)[0] = 74;
   Run(12, img);
   EXPECT_EQ(99, img.Px(2, 2)[0]);
+}
+
+TEST_F(ShadingTest, ChromaSmoothingEveryFormMatchesADirectWindowSum) {
+  // Rows long enough for the blocks of 64 with a tail; noise whose window sums take both signs
+  // and many multiples of 25, and a saturated patch that pushes the bytes past both ends.
+  for (const auto& size : {std::make_pair(68, 6), std::make_pair(64 * 3 + 9, 7)}) {
+    RgbImage input = isptest::Noise(size.first, size.second, 21);
+    for (int y = 1; y < 4; ++y)
+      for (int x = 30; x < 40; ++x) {
+        uint8_t* p = input.Px(y, x);
+        p[0] = 255, p[1] = 10, p[2] = 0;
+      }
+    const RgbImage want = DirectChromaSmoothing(input);
+    for (CpuLevel level : CpuLevelsThisProcessorRuns()) {
+      const ScopedCpuLimit cpu(level);
+      RgbImage img = input;
+      Run(12, img);
+      EXPECT_EQ(img.bytes, want.bytes) << size.first << " x " << size.second << " " << CpuLevelName(level);
+    }
+  }
 }
 
 #ifdef VYN_HAVE_OPENCV
