@@ -135,7 +135,13 @@ void BM_Stage(benchmark::State& state, StageCase stage) {
   cv::Mat out, filtered, hist, lut(1, 256, CV_8U);
   for (int i = 0; i < 256; ++i) lut.at<uint8_t>(i) = static_cast<uint8_t>(255 - i);
   const cv::Matx33f matrix(1.2f, -0.1f, -0.1f, -0.1f, 1.2f, -0.1f, -0.1f, -0.1f, 1.2f);
+  // The box filter sums the scene's own colour differences, B - G and R - G, as the stage does.
   cv::Mat diff(height, width, CV_16SC2), sums;
+  for (int r = 0; r < height; ++r)
+    for (int c = 0; c < width; ++c) {
+      const uint8_t* p = &scene[(static_cast<size_t>(r) * width + c) * 3];
+      diff.at<cv::Vec2s>(r, c) = cv::Vec2s(static_cast<short>(p[0] - p[1]), static_cast<short>(p[2] - p[1]));
+    }
   const Anchor which = AnchorOf(stage.code, stage.raw);
   const auto anchor = [&] {
     const int channels[] = {0};
