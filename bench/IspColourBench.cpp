@@ -1,7 +1,8 @@
 // The second engine's colour stages at 640 x 480 and 2048 x 1536, each in megapixels per second
 // and, alternating in the same iterations, beside OpenCV doing the same kind of work on the same
 // image: a histogram and a table pass (cv::calcHist + cv::LUT) for the tone, levels, black-level
-// and white-balance stages, cv::transform for the matrices, cv::boxFilter for the chroma
+// and white-balance stages, a table pass alone (cv::LUT) for the fixed tone curves that count
+// nothing (5, 10), cv::transform for the matrices, cv::boxFilter for the chroma
 // smoothing; the automatic finish (49) beside its six steps: three histogram and table passes
 // (white balance, black level, tone), two 5 x 5 bilateral filters (its two 3 x 3 range filters,
 // which weigh 16 neighbour terms a pixel) and a transform. Then the shipped script and a colour script through the whole image call, with the
@@ -87,11 +88,12 @@ struct StageCase {
 };
 
 // Which OpenCV work stands beside a stage.
-enum class Anchor { HistogramAndTable, Transform, BoxFilter, RawHistogramAndTable, AutoAdjustSteps };
+enum class Anchor { HistogramAndTable, Table, Transform, BoxFilter, RawHistogramAndTable, RawTable, AutoAdjustSteps };
 
 Anchor AnchorOf(int code, bool raw) {
-  if (raw) return Anchor::RawHistogramAndTable;
+  if (raw) return code == 5 ? Anchor::RawTable : Anchor::RawHistogramAndTable;
   switch (code) {
+    case 10: return Anchor::Table;
     case 8: case 14: case 56: case 67: case 7: return Anchor::Transform;
     case 12: return Anchor::BoxFilter;
     case 49: return Anchor::AutoAdjustSteps;
@@ -133,7 +135,13 @@ void BM_Stage(benchmark::State& state, StageCase stage) {
   cv::Mat out, filtered, hist, lut(1, 256, CV_8U);
   for (int i = 0; i < 256; ++i) lut.at<uint8_t>(i) = static_cast<uint8_t>(255 - i);
   const cv::Matx33f matrix(1.2f, -0.1f, -0.1f, -0.1f, 1.2f, -0.1f, -0.1f, -0.1f, 1.2f);
+  // The box filter sums the scene's own colour differences, B - G and R - G, as the stage does.
   cv::Mat diff(height, width, CV_16SC2), sums;
+  for (int r = 0; r < height; ++r)
+    for (int c = 0; c < width; ++c) {
+      const uint8_t* p = &scene[(static_cast<size_t>(r) * width + c) * 3];
+      diff.at<cv::Vec2s>(r, c) = cv::Vec2s(static_cast<short>(p[0] - p[1]), static_cast<short>(p[2] - p[1]));
+    }
   const Anchor which = AnchorOf(stage.code, stage.raw);
   const auto anchor = [&] {
     const int channels[] = {0};
@@ -145,8 +153,14 @@ void BM_Stage(benchmark::State& state, StageCase stage) {
         cv::calcHist(&image, 1, channels, cv::Mat(), hist, 1, size, ranges);
         cv::LUT(image, lut, out);
         break;
+      case Anchor::Table:
+        cv::LUT(image, lut, out);
+        break;
       case Anchor::RawHistogramAndTable:
         cv::calcHist(&plane, 1, channels, cv::Mat(), hist, 1, size, ranges);
+        cv::LUT(plane, lut, out);
+        break;
+      case Anchor::RawTable:
         cv::LUT(plane, lut, out);
         break;
       case Anchor::Transform:

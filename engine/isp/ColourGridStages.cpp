@@ -9,6 +9,8 @@
 #include "engine/isp/IspStages.h"
 #include "engine/isp/PixelOps.h"
 #include "engine/isp/RawCells.h"
+#include "engine/isp/RawGainRows.h"
+#include "engine/isp/RgbLanesAvx512.h"
 #include "engine/isp/ShadingGrid.h"
 
 namespace {
@@ -22,6 +24,63 @@ const Spacing kSpacings[] = {{320, 5, 4},  {640, 6, 5},  {800, 6, 5},  {1024, 6,
                              {1600, 7, 6}, {2048, 7, 7}, {2592, 8, 7}, {3264, 8, 8}};
 
 double LimitGain(double g) { return g <= 0 ? 0.0 : (g >= 255 ? 255.0 : g); }
+
+// The blend of one grid for the cells of a cell row: node rows `n0` (the row's) and `n1` (the
+// next), npr + 1 nodes each; cell k starts at column 2 k.
+struct CellBlend {
+  const double *n0, *n1;
+  int npr, xs;
+  int32_t dy, ry;
+  double scale;
+  void Cells(int from, int to, double* out) const {
+    for (int k = from; k < to; ++k) {
+      const int j = 2 * k, c = j >> xs;
+      const int32_t dx = j - (c << xs), rx = (1 << xs) - dx;
+      const double *a = n0 + c, *b = n1 + c;
+      out[k] = LimitGain((rx * ry * a[0] + dx * ry * a[1] + rx * dy * b[0] + dx * dy * b[1]) / scale);
+    }
+  }
+};
+
+#if defined(__x86_64__) || defined(__i386__)
+// GCC 12 takes the undefined start values inside the AVX-512 intrinsics for uninitialised reads.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
+// Eight cells a step while they fit; returns the first cell left. Eight cells span 16 columns, so
+// with nodes 32 or more columns apart they fall on at most two node columns, c0 and c0 + 1.
+__attribute__((target(RGB_LANES_TARGET))) int BlendCellsAvx512(const CellBlend& b, int cells, double* out) {
+  const __m256i step = _mm256_setr_epi32(0, 2, 4, 6, 8, 10, 12, 14);
+  const __m256i dy = _mm256_set1_epi32(b.dy), ry = _mm256_set1_epi32(b.ry), full = _mm256_set1_epi32(1 << b.xs);
+  // The scale is a power of two: multiplying by its inverse rounds the same real as dividing.
+  const __m512d inverse = _mm512_set1_pd(1 / b.scale), zero = _mm512_setzero_pd(), top = _mm512_set1_pd(255);
+  const __m128i shift = _mm_cvtsi32_si128(b.xs);
+  int k = 0;
+  for (; k + 8 <= cells; k += 8) {
+    const __m256i j = _mm256_add_epi32(_mm256_set1_epi32(2 * k), step);
+    const __m256i c = _mm256_srl_epi32(j, shift);
+    const __m256i dx = _mm256_sub_epi32(j, _mm256_sll_epi32(c, shift)), rx = _mm256_sub_epi32(full, dx);
+    const int c0 = (2 * k) >> b.xs;
+    const __mmask8 next = _mm256_cmpgt_epi32_mask(c, _mm256_set1_epi32(c0));
+    const int far = c0 + 2 <= b.npr ? c0 + 2 : b.npr;
+    const auto node = [&](const double* n, int first) __attribute__((target(RGB_LANES_TARGET), always_inline)) {
+      return _mm512_mask_blend_pd(next, _mm512_set1_pd(n[first]), _mm512_set1_pd(n[first + 1 <= far ? first + 1 : far]));
+    };
+    const auto weight = [&](__m256i x, __m256i y) __attribute__((target(RGB_LANES_TARGET), always_inline)) {
+      return _mm512_cvtepi32_pd(_mm256_mullo_epi32(x, y));
+    };
+    const __m512d sum = _mm512_add_pd(
+        _mm512_add_pd(_mm512_add_pd(_mm512_mul_pd(weight(rx, ry), node(b.n0, c0)), _mm512_mul_pd(weight(dx, ry), node(b.n0, c0 + 1))),
+                      _mm512_mul_pd(weight(rx, dy), node(b.n1, c0))),
+        _mm512_mul_pd(weight(dx, dy), node(b.n1, c0 + 1)));
+    const __m512d g = _mm512_mul_pd(sum, inverse);
+    // g <= 0 gives 0 and g >= 255 gives 255; anything else, NaN too, stays.
+    const __m512d low = _mm512_mask_mov_pd(g, _mm512_cmp_pd_mask(g, zero, _CMP_LE_OQ), zero);
+    _mm512_storeu_pd(out + k, _mm512_mask_mov_pd(low, _mm512_cmp_pd_mask(g, top, _CMP_GE_OQ), top));
+  }
+  return k;
+}
+#pragma GCC diagnostic pop
+#endif
 
 void ShadeColourGrids(ISPContext& ctx, bool linear) {
   double red[kGridNodesEach], green[kGridNodesEach], blue[kGridNodesEach];
@@ -59,7 +118,14 @@ void ShadeColourGrids(ISPContext& ctx, bool linear) {
   int rowsOf = -1;
   const double scale = static_cast<double>(1 << (xs + ys));
   const size_t width = static_cast<size_t>(ctx.Width);
-  const long offsets[4] = {0, 1, static_cast<long>(width), static_cast<long>(width) + 1};
+  // Per cell of the row: the blend of each grid; the samples then go a row at a time, each site
+  // with its grid's gains.
+  const int cells = (ctx.Width + 1) / 2;
+  std::vector<double> gains(3 * static_cast<size_t>(cells));
+  int gridOfSite[4];
+  for (int k = 0; k < 4; ++k) gridOfSite[k] = k == sites.red ? 0 : (k == sites.blue ? 2 : 1);
+  uint8_t roots[256];
+  for (int i = 0; i < 256; ++i) roots[i] = QuantiseByte(rt[i]);
   for (int i = 0; i < ctx.Height; i += 2) {
     const int r = i >> ys;
     if (r != rowsOf) {
@@ -70,23 +136,24 @@ void ShadeColourGrids(ISPContext& ctx, bool linear) {
       rowsOf = r;
     }
     const int32_t dy = i - (r << ys), ry = (1 << ys) - dy;
-    for (int j = 0; j < ctx.Width; j += 2) {
-      const int c = j >> xs;
-      const int32_t dx = j - (c << xs), rx = (1 << xs) - dx;
-      const auto blend = [&](int g) {
-        const double *n0 = top(g) + c, *n1 = below(g) + c;
-        return LimitGain((rx * ry * n0[0] + dx * ry * n0[1] + rx * dy * n1[0] + dx * dy * n1[1]) / scale);
-      };
-      double gain[4];
-      gain[sites.red] = blend(0);
-      gain[sites.blue] = blend(2);
-      gain[sites.green1] = gain[sites.green2] = blend(1);
-      uint8_t* cell = ctx.Raw + static_cast<size_t>(i) * width + j;
-      for (int k = 0; k < 4; ++k) {
-        if (i + (k >> 1) >= ctx.Height || j + (k & 1) >= ctx.Width) continue;
-        uint8_t& s = cell[offsets[k]];
-        s = linear ? QuantiseByte(rt[QuantiseByte(sq[s] * gain[k] + 0.5)]) : QuantiseByte(s * gain[k] + 0.5);
+    double* ofGrid[3];
+    for (int g = 0; g < 3; ++g) {
+      ofGrid[g] = gains.data() + g * static_cast<size_t>(cells);
+      const CellBlend blend{top(g), below(g), npr, xs, dy, ry, scale};
+      int done = 0;
+#if defined(__x86_64__) || defined(__i386__)
+      if (HasRgbLanesAvx512()) done = BlendCellsAvx512(blend, cells, ofGrid[g]);
+#endif
+      blend.Cells(done, cells, ofGrid[g]);
+    }
+    for (int half = 0; half < 2 && i + half < ctx.Height; ++half) {
+      RowGains row{ofGrid[gridOfSite[2 * half]], ofGrid[gridOfSite[2 * half + 1]]};
+      row.rounded = true;
+      if (linear) {
+        row.squares = sq;
+        row.roots = roots;
       }
+      ApplyRowGains(ctx.Raw + static_cast<size_t>(i + half) * width, 0, ctx.Width, row);
     }
   }
 }

@@ -3,9 +3,11 @@
 #include <immintrin.h>
 
 #include <cmath>
+#include <cstring>
 
 #include "engine/common/DemosaicRows.h"
 #include "engine/common/Load4Bytes.h"
+#include "engine/isp/BgrBytesAvx512.h"
 #include "engine/isp/ColourMatrixAuto.h"
 #include "engine/isp/IspSettings.h"
 #include "engine/isp/IspStages.h"
@@ -91,12 +93,203 @@ __attribute__((target("avx2"))) size_t MatrixAvx2(uint8_t* px, size_t n, const d
 }
 #endif
 
+// The exact byte of output row `row` (0 red, 1 green, 2 blue) of a pixel, as each stage's pixel
+// loop makes it: the fast form below falls back on these wherever its float sum cannot decide.
+#define MATRIX_AVX512_INLINE __attribute__((target("avx512f,avx512bw,avx512dq,avx512vbmi"), always_inline)) inline
+#define MATRIX_AVX512_MEMBER __attribute__((target("avx512f,avx512bw,avx512dq,avx512vbmi"), always_inline))
+
+// Each has the same sum in eight double lanes (`Sum8`) for the fast form; `Input8` makes the
+// lanes' inputs from their bytes.
+struct MatrixRows {
+  const double (*m)[3];
+  uint8_t operator()(int row, double r, double g, double b) const {
+    return QuantiseByte(m[row][0] * r + m[row][1] * g + m[row][2] * b);
+  }
+#if defined(__x86_64__) || defined(__i386__)
+  MATRIX_AVX512_MEMBER __m512d Input8(__m512d v) const { return v; }
+  MATRIX_AVX512_MEMBER __m512d Sum8(int row, __m512d r, __m512d g, __m512d b) const {
+    return _mm512_add_pd(_mm512_add_pd(_mm512_mul_pd(_mm512_set1_pd(m[row][0]), r), _mm512_mul_pd(_mm512_set1_pd(m[row][1]), g)),
+                         _mm512_mul_pd(_mm512_set1_pd(m[row][2]), b));
+  }
+#endif
+};
+
+// Stage 8 sums the pixel's own channel first.
+struct SaturationRows {
+  double c, f;
+  uint8_t operator()(int row, double r, double g, double b) const {
+    if (row == 0) return QuantiseByte(c * r + f * g + f * b);
+    if (row == 1) return QuantiseByte(c * g + f * r + f * b);
+    return QuantiseByte(c * b + f * r + f * g);
+  }
+#if defined(__x86_64__) || defined(__i386__)
+  MATRIX_AVX512_MEMBER __m512d Input8(__m512d v) const { return v; }
+  MATRIX_AVX512_MEMBER __m512d Sum8(int row, __m512d r, __m512d g, __m512d b) const {
+    const __m512d own = row == 0 ? r : (row == 1 ? g : b);
+    const __m512d first = row == 0 ? g : r, second = row == 2 ? g : b;
+    const __m512d cv = _mm512_set1_pd(c), fv = _mm512_set1_pd(f);
+    return _mm512_add_pd(_mm512_add_pd(_mm512_mul_pd(cv, own), _mm512_mul_pd(fv, first)), _mm512_mul_pd(fv, second));
+  }
+#endif
+};
+
+// The square law and its root on whole codes, once per code.
+struct SquareLawTables {
+  double linear[256];
+  uint8_t root[256];
+  SquareLawTables() {
+    for (int v = 0; v < 256; ++v) {
+      const double x = v / 255.0;
+      const double l = 255 * (x * x);
+      linear[v] = l <= 0 ? 0.0 : (l >= 255 ? 255.0 : l);
+      root[v] = QuantiseByte(255 * std::pow(v / 255.0, 0.5));
+    }
+  }
+};
+
+// Its byte is the root's; the fast form looks the root up itself and takes QuantiseByte's value.
+struct SquareLawRows {
+  const double (*m)[3];
+  const SquareLawTables& t;
+  uint8_t operator()(int row, double r, double g, double b) const {
+    const double lr = t.linear[static_cast<int>(r)], lg = t.linear[static_cast<int>(g)], lb = t.linear[static_cast<int>(b)];
+    return t.root[QuantiseByte(m[row][0] * lr + m[row][1] * lg + m[row][2] * lb)];
+  }
+#if defined(__x86_64__) || defined(__i386__)
+  // The table's value: 255 (v / 255)^2, already within 0-255.
+  MATRIX_AVX512_MEMBER __m512d Input8(__m512d v) const {
+    const __m512d x = _mm512_div_pd(v, _mm512_set1_pd(255.0));
+    return _mm512_mul_pd(_mm512_set1_pd(255.0), _mm512_mul_pd(x, x));
+  }
+  MATRIX_AVX512_MEMBER __m512d Sum8(int row, __m512d r, __m512d g, __m512d b) const {
+    return MatrixRows{m}.Sum8(row, r, g, b);
+  }
+#endif
+};
+
+// How far the float sums of the fast form may lie from the exact ones: a few float roundings of
+// the largest row's absolute sum at full scale, with room to spare; 0 when a matrix is out of its
+// reach (not finite, or so large that little could be decided).
+double FloatSumReach(const double (*m)[3]) {
+  double most = 0;
+  for (int row = 0; row < 3; ++row) {
+    const double sum = (std::fabs(m[row][0]) + std::fabs(m[row][1]) + std::fabs(m[row][2])) * 255;
+    if (!(sum < 1e4)) return 0;
+    most = sum > most ? sum : most;
+  }
+  return std::ldexp(most, -19) + 1e-6;
+}
+
+#if defined(__x86_64__) || defined(__i386__)
+// GCC 12 takes the undefined start values inside the AVX-512 intrinsics for uninitialised reads.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
+
+// The doubtful lanes of `out` from the exact sums, eight double lanes at a time.
+MATRIX_AVX512_INLINE __m256i ExactBytes8(__m512d sum) {
+  return _mm512_cvttpd_epi32(_mm512_min_pd(_mm512_max_pd(sum, _mm512_setzero_pd()), _mm512_set1_pd(255)));
+}
+
+template <typename Exact>
+MATRIX_AVX512_INLINE void ExactLanes(const __m512i wide[3][4], const __mmask16 doubt[3][4], const Exact& exact,
+                                     __m512i out[3][4]) {
+  for (int k = 0; k < 4; ++k) {
+    if ((doubt[0][k] | doubt[1][k] | doubt[2][k]) == 0) continue;
+    __m512d v[3][2];  // b, g, r; lanes 0-7 and 8-15
+    for (int c = 0; c < 3; ++c) {
+      v[c][0] = exact.Input8(_mm512_cvtepi32_pd(_mm512_castsi512_si256(wide[c][k])));
+      v[c][1] = exact.Input8(_mm512_cvtepi32_pd(_mm512_extracti64x4_epi64(wide[c][k], 1)));
+    }
+    for (int row = 0; row < 3; ++row) {
+      if (doubt[row][k] == 0) continue;
+      const __m256i low = ExactBytes8(exact.Sum8(row, v[2][0], v[1][0], v[0][0]));
+      const __m256i high = ExactBytes8(exact.Sum8(row, v[2][1], v[1][1], v[0][1]));
+      out[row][k] = _mm512_mask_mov_epi32(out[row][k], doubt[row][k], _mm512_inserti64x4(_mm512_castsi256_si512(low), high, 1));
+    }
+  }
+}
+
+// 64 pixels at a time while they fit; returns the first pixel left. The rows are summed in float
+// (from the square law's values in float when `SquareLaw`); a sum within `reach` of a whole
+// number could truncate either way, and its lane is summed again as `exact` sums. Truncation to 32 bits and the
+// saturating packs give QuantiseByte's limits (the sums stay far inside the 32-bit range). Lane l
+// of quarter k holds byte 16 (l / 4) + 4 k + l % 4 of the 64 (the unpacks' order).
+template <bool SquareLaw, typename Exact>
+__attribute__((target("avx512f,avx512bw,avx512dq,avx512vbmi"))) size_t MatrixAvx512(uint8_t* px, size_t n,
+                                                                                    const double (*m)[3],
+                                                                                    double reach, const uint8_t* root,
+                                                                                    const Exact& exact) {
+  __m512 coef[3][3];
+  for (int row = 0; row < 3; ++row)
+    for (int c = 0; c < 3; ++c) coef[row][c] = _mm512_set1_ps(static_cast<float>(m[row][c]));
+  const __m512 near = _mm512_set1_ps(static_cast<float>(reach)), toLinear = _mm512_set1_ps(1.0f / 255);
+  ByteTable512 roots{};
+  if (SquareLaw) roots = LoadByteTable512(root);
+  size_t i = 0;
+  for (; i + 64 <= n; i += 64) {
+    uint8_t* q = px + 3 * i;
+    __m512i bytes[3];  // b, g, r
+    LoadBgr64(q, bytes[0], bytes[1], bytes[2]);
+    __m512i wide[3][4];
+    for (int c = 0; c < 3; ++c) WidenQuarters512(bytes[c], wide[c]);
+    __m512i out[3][4];
+    __mmask16 doubt[3][4];
+    unsigned any = 0;
+    for (int k = 0; k < 4; ++k) {
+      __m512 v[3];
+      for (int c = 0; c < 3; ++c) {
+        v[c] = _mm512_cvtepi32_ps(wide[c][k]);
+        if (SquareLaw) v[c] = _mm512_mul_ps(_mm512_mul_ps(v[c], v[c]), toLinear);
+      }
+      for (int row = 0; row < 3; ++row) {
+        const __m512 sum = _mm512_fmadd_ps(coef[row][2], v[0], _mm512_fmadd_ps(coef[row][1], v[1], _mm512_mul_ps(coef[row][0], v[2])));
+        const __m512 off = _mm512_abs_ps(_mm512_reduce_ps(sum, _MM_FROUND_TO_NEAREST_INT | _MM_FROUND_NO_EXC));
+        doubt[row][k] = _mm512_cmp_ps_mask(off, near, _CMP_LT_OQ);
+        any |= doubt[row][k];
+        out[row][k] = _mm512_cvttps_epi32(sum);
+      }
+    }
+    if (any) ExactLanes(wide, doubt, exact, out);
+    __m512i result[3];
+    for (int row = 0; row < 3; ++row) {
+      result[row] = NarrowQuarters512(out[row]);
+      if (SquareLaw) result[row] = LookUp512(roots, result[row]);
+    }
+    StoreBgr64(q, result[2], result[1], result[0]);
+  }
+  return i;
+}
+#pragma GCC diagnostic pop
+#endif
+
+// The rows' exact bytes for pixels i .. n - 1.
+template <typename Exact>
+void ExactPixels(uint8_t* px, size_t i, size_t n, const Exact& exact) {
+  for (px += 3 * i; i < n; ++i, px += 3) {
+    const double r = px[2], g = px[1], b = px[0];
+    px[2] = exact(0, r, g, b);
+    px[1] = exact(1, r, g, b);
+    px[0] = exact(2, r, g, b);
+  }
+}
+
+// The first pixel the fast form leaves, 0 where it does not run.
+template <bool SquareLaw, typename Exact>
+size_t MatrixFast(uint8_t* px, size_t n, const double (*m)[3], const uint8_t* root, const Exact& exact) {
+#if defined(__x86_64__) || defined(__i386__)
+  const double reach = FloatSumReach(m);
+  if (reach > 0 && HasAvx512Vbmi() && __builtin_cpu_supports("avx512dq")) return MatrixAvx512<SquareLaw>(px, n, m, reach, root, exact);
+#endif
+  (void)px, (void)n, (void)m, (void)root, (void)exact;
+  return 0;
+}
+
 void ApplyMatrix(ISPContext& ctx, const Matrix3& p) {
   if (ctx.Rgb == nullptr) return;
   const size_t n = PixelCount(ctx);
-  size_t i = 0;
+  size_t i = MatrixFast<false>(ctx.Rgb, n, p.m, nullptr, MatrixRows{p.m});
 #if defined(__x86_64__) || defined(__i386__)
-  if (HasAvx2()) i = MatrixAvx2(ctx.Rgb, n, p.m);
+  if (i == 0 && HasAvx2()) i = MatrixAvx2(ctx.Rgb, n, p.m);
 #endif
   MatrixPixels(ctx.Rgb, i, n, p.m);
 }
@@ -107,14 +300,10 @@ void SaturationMatrix(ISPContext& ctx) {
   const double c = ReadStageReal("C0_A", 1.0);
   const double f = (1 - c) / 2;
   if (ctx.Rgb == nullptr) return;
-  uint8_t* px = ctx.Rgb;
+  const Matrix3 s = SaturationOf(c);
+  const SaturationRows exact{c, f};
   const size_t n = PixelCount(ctx);
-  for (size_t i = 0; i < n; ++i, px += 3) {
-    const double r = px[2], g = px[1], b = px[0];
-    px[2] = QuantiseByte(c * r + f * g + f * b);
-    px[1] = QuantiseByte(c * g + f * r + f * b);
-    px[0] = QuantiseByte(c * b + f * r + f * g);
-  }
+  ExactPixels(ctx.Rgb, MatrixFast<false>(ctx.Rgb, n, s.m, nullptr, exact), n, exact);
 }
 
 void ColourMatrix(ISPContext& ctx) { ApplyMatrix(ctx, CombinedMatrix(false)); }
@@ -126,22 +315,8 @@ void ColourMatrixAuto(ISPContext& ctx) { ColourMatrix(ctx); }
 void ColourMatrixSquareLaw(ISPContext& ctx) {
   const Matrix3 p = CombinedMatrix(false);
   if (ctx.Rgb == nullptr) return;
-  // The square law and its root on whole codes, once per code.
-  double linear[256];
-  uint8_t root[256];
-  for (int v = 0; v < 256; ++v) {
-    const double x = v / 255.0;
-    const double l = 255 * (x * x);
-    linear[v] = l <= 0 ? 0.0 : (l >= 255 ? 255.0 : l);
-    root[v] = QuantiseByte(255 * std::pow(v / 255.0, 0.5));
-  }
-  const double (*m)[3] = p.m;
-  uint8_t* px = ctx.Rgb;
+  const SquareLawTables tables;
+  const SquareLawRows exact{p.m, tables};
   const size_t n = PixelCount(ctx);
-  for (size_t i = 0; i < n; ++i, px += 3) {
-    const double r = linear[px[2]], g = linear[px[1]], b = linear[px[0]];
-    px[2] = root[QuantiseByte(m[0][0] * r + m[0][1] * g + m[0][2] * b)];
-    px[1] = root[QuantiseByte(m[1][0] * r + m[1][1] * g + m[1][2] * b)];
-    px[0] = root[QuantiseByte(m[2][0] * r + m[2][1] * g + m[2][2] * b)];
-  }
+  ExactPixels(ctx.Rgb, MatrixFast<true>(ctx.Rgb, n, p.m, tables.root, exact), n, exact);
 }

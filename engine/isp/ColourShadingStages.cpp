@@ -9,6 +9,7 @@
 #include "engine/isp/IspStages.h"
 #include "engine/isp/PixelOps.h"
 #include "engine/isp/RawCells.h"
+#include "engine/isp/RawGainRows.h"
 #include "engine/isp/ShadingGrid.h"
 #include "engine/isp/ToneTables.h"
 
@@ -84,19 +85,22 @@ void ColourShadingGrid(ISPContext& ctx) {
   if (ctx.Raw == nullptr || !CellSitesOf(ctx.Info ? ctx.Info->BayerPhase : 0, s)) return;
   uint8_t sq[256], root[256];
   RootAndSquare(sq, root);
-  const size_t width = static_cast<size_t>(ctx.Width);
-  const size_t redOffset = (s.red >> 1) * width + (s.red & 1), blueOffset = (s.blue >> 1) * width + (s.blue & 1);
+  double squares[256];
+  for (int v = 0; v < 256; ++v) squares[v] = sq[v];
   const int bw = ctx.Width >> 4, bh = ctx.Height / kShadingGridRows;
-  const double area = static_cast<double>(bw) * bh;
-  ForEachShadingCell(ctx.Width, ctx.Height, [&](int row, int col, const ShadingGridCell& g) {
-    const int x = g.x, y = g.y;
-    const double gr =
-        ((bh - y) * ((bw - x) * red[g.n00] + x * red[g.n01]) + y * ((bw - x) * red[g.n10] + x * red[g.n11])) / area;
-    const double gb =
-        ((bh - y) * ((bw - x) * blue[g.n00] + x * blue[g.n01]) + y * ((bw - x) * blue[g.n10] + x * blue[g.n11])) /
-        area;
-    uint8_t* cell = ctx.Raw + static_cast<size_t>(row) * width + col;
-    cell[redOffset] = root[QuantiseByte(gr * sq[cell[redOffset]])];
-    cell[blueOffset] = root[QuantiseByte(gb * sq[cell[blueOffset]])];
-  });
+  if (bw <= 0 || bh <= 0) return;  // no blocks: nothing to shade
+  // Red and blue sit on the cell's two rows; each row's site of them takes its grid's gains, the
+  // greens beside them keep their values.
+  const int cells = ctx.Width / 2;
+  const GridRowGains grid(ctx.Width, bw, bh, HUGE_VAL);
+  std::vector<double> gains(cells);
+  const size_t width = static_cast<size_t>(ctx.Width);
+  for (int row = 0; row + 1 < ctx.Height; row += 2) {
+    for (const int site : {s.red, s.blue}) {
+      grid.Row(site == s.red ? red : blue, row, cells, gains.data());
+      RowGains rowGains{gains.data(), gains.data(), squares, root};
+      rowGains.onlyParity = site & 1;
+      ApplyRowGains(ctx.Raw + (row + (site >> 1)) * width, 0, 2 * cells, rowGains);
+    }
+  }
 }

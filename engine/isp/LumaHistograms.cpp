@@ -1,19 +1,66 @@
 #include "engine/isp/LumaHistograms.h"
 
+#include <immintrin.h>
+
 #include <cmath>
 #include <cstring>
 
+#include "engine/isp/BgrBytesAvx512.h"
 #include "engine/isp/PixelOps.h"
 #include "engine/isp/ToneTables.h"
+#include "platform/cpu/CpuLimit.h"
+
+namespace {
+
+#if defined(__x86_64__) || defined(__i386__)
+// The lumas (map[b] + 2 map[g] + map[r]) / 4 of 64 pixels a step while they fit, counted from a
+// row of 64 into four sets of counters in turn; returns the first pixel left.
+__attribute__((target("avx512f,avx512bw,avx512vbmi"))) size_t LumaCountsAvx512(const uint8_t* p, size_t n,
+                                                                                const uint8_t map[256],
+                                                                                uint32_t (*sets)[256]) {
+  const ByteTable512 t = LoadByteTable512(map);
+  const __m512i zero = _mm512_setzero_si512();
+  alignas(64) uint8_t luma[64];
+  size_t i = 0;
+  for (; i + 64 <= n; i += 64) {
+    __m512i b, g, r;
+    LoadBgr64(p + 3 * i, b, g, r);
+    b = LookUp512(t, b);
+    g = LookUp512(t, g);
+    r = LookUp512(t, r);
+    const auto quarter = [&](__m512i (*unpack)(__m512i, __m512i)) __attribute__((target("avx512f,avx512bw"), always_inline)) {
+      const __m512i gw = unpack(g, zero);
+      return _mm512_srli_epi16(_mm512_add_epi16(_mm512_add_epi16(unpack(b, zero), _mm512_add_epi16(gw, gw)), unpack(r, zero)), 2);
+    };
+    _mm512_store_si512(luma, _mm512_packus_epi16(quarter(_mm512_unpacklo_epi8), quarter(_mm512_unpackhi_epi8)));
+    for (int k = 0; k < 64; k += 4) {
+      ++sets[0][luma[k]];
+      ++sets[1][luma[k + 1]];
+      ++sets[2][luma[k + 2]];
+      ++sets[3][luma[k + 3]];
+    }
+  }
+  return i;
+}
+#endif
+
+}  // namespace
 
 void MappedLumaHistogram(const ISPContext& ctx, const uint8_t map[256], LumaCounts counts) {
   std::memset(counts, 0, sizeof(LumaCounts));
   if (ctx.Rgb == nullptr) return;
-  // Two sets of counters halve the stalls when neighbouring pixels share a level.
+  // Several sets of counters cut the stalls when neighbouring pixels share a level.
   uint32_t second[256] = {};
-  const uint8_t* p = ctx.Rgb;
   const size_t n = PixelCount(ctx);
   size_t i = 0;
+#if defined(__x86_64__) || defined(__i386__)
+  if (HasAvx512Vbmi()) {
+    uint32_t sets[4][256] = {};
+    i = LumaCountsAvx512(ctx.Rgb, n, map, sets);
+    for (int level = 0; level < 256; ++level) counts[level] = sets[0][level] + sets[1][level] + sets[2][level] + sets[3][level];
+  }
+#endif
+  const uint8_t* p = ctx.Rgb + 3 * i;
   for (; i + 1 < n; i += 2, p += 6) {
     ++counts[(map[p[0]] + 2 * map[p[1]] + map[p[2]]) >> 2];
     ++second[(map[p[3]] + 2 * map[p[4]] + map[p[5]]) >> 2];

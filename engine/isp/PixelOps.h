@@ -29,6 +29,8 @@ inline int64_t TruncToInt64(double x) {
 
 inline uint8_t ClampByte64(int64_t v) { return static_cast<uint8_t>(v < 0 ? 0 : (v > 255 ? 255 : v)); }
 
+// Bytes 0 .. n - 1 through `table`.
+void MapBytes(uint8_t* p, size_t n, const uint8_t table[256]);
 // Every byte of every pixel through `table`.
 void MapImageBytes(ISPContext& ctx, const uint8_t table[256]);
 // Byte 0 through `blue`, byte 1 through `green`, byte 2 through `red`.

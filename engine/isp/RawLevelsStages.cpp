@@ -93,6 +93,5 @@ void SubtractRawBlack(ISPContext& ctx) {
   const int64_t black = lo >= 0 && lo > darkLimit && hi < brightLimit ? 0 : level;
   uint8_t table[256];
   SubtractionTable(black, table);
-  const size_t n = PixelCount(ctx);
-  for (size_t i = 0; i < n; ++i) ctx.Raw[i] = table[ctx.Raw[i]];
+  MapBytes(ctx.Raw, PixelCount(ctx), table);
 }

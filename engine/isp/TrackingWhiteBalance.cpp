@@ -7,8 +7,11 @@
 
 #include "engine/isp/IspSettings.h"
 #include "engine/isp/IspStages.h"
+#include "engine/isp/LumaHistograms.h"
 #include "engine/isp/PixelOps.h"
+#include "engine/isp/RgbLanesAvx512.h"
 #include "engine/isp/ToneTables.h"
+#include "platform/cpu/CpuLimit.h"
 
 namespace {
 
@@ -82,18 +85,8 @@ struct LinearDomain {
 };
 
 ClassStats MeasureLinear(const ISPContext& ctx, const TrackingKeys& keys, const LinearDomain& d) {
-  ClassStats stats;
-  const uint8_t* p = ctx.Rgb;
-  const size_t n = PixelCount(ctx);
-  for (size_t i = 0; i < n; ++i, p += 3) {
-    const int b = p[0], r = p[2], g = d.lin[p[1]];
-    const int gate = 3 * g;
-    if (!(keys.gateLow < gate && gate < keys.gateHigh)) continue;
-    for (int k = 0; k < keys.classes; ++k)
-      if (GrayDistance(d.tables.red[k][r], d.tables.blue[k][b], g, false) < keys.limit[k])
-        stats.Add(k, g, d.backRed[k][r], d.backBlue[k][b]);
-  }
-  return stats;
+  return MeasureGrayLinear(ctx, d.tables, LinearTerms{d.lin, d.backRed, d.backBlue}, keys.gateLow, keys.gateHigh,
+                           keys.limit);
 }
 
 struct Sums {
@@ -154,6 +147,120 @@ void SquareLaw(double d[256]) {
   }
 }
 
+// Stage 51's gains kept to the weighted sum of the pixel: each channel its table value times the
+// pixel's weighted sum over the tables' weighted sum.
+struct WeightedShares {
+  const GainTables& f;
+  int64_t red, green, blue;  // the weights
+  alignas(32) int32_t tables[3][256];  // blue, green, red
+  WeightedShares(const GainTables& gains, int64_t weightRed, int64_t weightGreen, int64_t weightBlue)
+      : f(gains), red(weightRed), green(weightGreen), blue(weightBlue) {
+    for (int v = 0; v < 256; ++v) {
+      tables[0][v] = f.blue[v];
+      tables[1][v] = f.green[v];
+      tables[2][v] = f.red[v];
+    }
+  }
+  void Pixel(uint8_t* p) const {
+    const int b = p[0], g = p[1], r = p[2];
+    const int64_t w = red * f.red[r] + green * f.green[g] + blue * f.blue[b];
+    if (w <= 0) {
+      p[0] = p[1] = p[2] = 0;
+      return;
+    }
+    const double factor = static_cast<double>(red * r + green * g + blue * b) / static_cast<double>(w);
+    p[2] = QuantiseByte(factor * f.red[r]);
+    p[1] = QuantiseByte(factor * f.green[g]);
+    p[0] = QuantiseByte(factor * f.blue[b]);
+  }
+#if defined(__x86_64__) || defined(__i386__)
+  // Weights from 0 to 2^20 keep both weighted sums exact in 32-bit lanes.
+  bool FitLanes() const {
+    const auto fits = [](int64_t w) { return w >= 0 && w <= (int64_t{1} << 20); };
+    return fits(red) && fits(green) && fits(blue);
+  }
+  __attribute__((target(RGB_LANES_TARGET), always_inline)) void operator()(__m256i b, __m256i g,
+                                                                                                 __m256i r,
+                                                                                                 __m256i out[3]) const {
+    const __m256i wr = _mm256_set1_epi32(static_cast<int32_t>(red)), wg = _mm256_set1_epi32(static_cast<int32_t>(green)),
+                  wb = _mm256_set1_epi32(static_cast<int32_t>(blue));
+    const __m256i fb = _mm256_i32gather_epi32(tables[0], b, 4), fg = _mm256_i32gather_epi32(tables[1], g, 4),
+                  fr = _mm256_i32gather_epi32(tables[2], r, 4);
+    const auto weighted = [&](__m256i x, __m256i y, __m256i z) __attribute__((target(RGB_LANES_TARGET), always_inline)) {
+      return _mm256_add_epi32(_mm256_add_epi32(_mm256_mullo_epi32(wr, x), _mm256_mullo_epi32(wg, y)), _mm256_mullo_epi32(wb, z));
+    };
+    const __m256i w = weighted(fr, fg, fb);
+    const __mmask8 some = _mm256_cmpgt_epi32_mask(w, _mm256_setzero_si256());
+    // Lanes without weight divide by 1 and are cleared.
+    const __m512d factor = _mm512_div_pd(_mm512_cvtepi32_pd(weighted(r, g, b)),
+                                         _mm512_cvtepi32_pd(_mm256_max_epi32(w, _mm256_set1_epi32(1))));
+    const __m256i shares[3] = {fb, fg, fr};
+    for (int c = 0; c < 3; ++c)
+      out[c] = _mm256_maskz_mov_epi32(some, QuantiseBytes8(_mm512_mul_pd(factor, _mm512_cvtepi32_pd(shares[c]))));
+  }
+#endif
+};
+
+#if defined(__x86_64__) || defined(__i386__)
+#define TRACKING_LANES __attribute__((target(RGB_LANES_TARGET), always_inline))
+
+// Stage 53's weighted form, eight pixels a step: the pixel loop's sums and quotient in double
+// lanes, its table values by gather.
+struct SquareLawShares {
+  const double *red, *green, *blue;  // lr, lg, lb
+  int64_t weightRed, weightGreen, weightBlue;
+  // Weights within 2^20 either way keep the byte sum exact in 32-bit lanes.
+  bool FitLanes() const {
+    const auto fits = [](int64_t w) { return w >= -(int64_t{1} << 20) && w <= (int64_t{1} << 20); };
+    return fits(weightRed) && fits(weightGreen) && fits(weightBlue);
+  }
+  TRACKING_LANES void operator()(__m256i b, __m256i g, __m256i r, __m256i out[3]) const {
+    const __m256i v = _mm256_add_epi32(
+        _mm256_add_epi32(_mm256_mullo_epi32(_mm256_set1_epi32(static_cast<int32_t>(weightRed)), r),
+                         _mm256_mullo_epi32(_mm256_set1_epi32(static_cast<int32_t>(weightGreen)), g)),
+        _mm256_mullo_epi32(_mm256_set1_epi32(static_cast<int32_t>(weightBlue)), b));
+    const __m512d lr = Gather8(red, r), lg = Gather8(green, g), lb = Gather8(blue, b);
+    const __m512d w = _mm512_add_pd(_mm512_add_pd(_mm512_mul_pd(_mm512_set1_pd(static_cast<double>(weightRed)), lr),
+                                                  _mm512_mul_pd(_mm512_set1_pd(static_cast<double>(weightGreen)), lg)),
+                                    _mm512_mul_pd(_mm512_set1_pd(static_cast<double>(weightBlue)), lb));
+    const __m512d factor = _mm512_div_pd(_mm512_cvtepi32_pd(v), w);
+    const __m512d size = _mm512_castsi512_pd(_mm512_and_si512(_mm512_castpd_si512(factor), _mm512_set1_epi64(INT64_MAX)));
+    const __mmask8 keep = _mm256_cmpgt_epi32_mask(v, _mm256_setzero_si256()) &
+                          _mm512_cmp_pd_mask(size, _mm512_set1_pd(HUGE_VAL), _CMP_LT_OQ) &
+                          _mm512_cmp_pd_mask(factor, _mm512_setzero_pd(), _CMP_GE_OQ);
+    out[0] = _mm256_maskz_mov_epi32(keep, QuantiseBytes8(_mm512_mul_pd(factor, lb)));
+    out[1] = _mm256_maskz_mov_epi32(keep, QuantiseBytes8(_mm512_mul_pd(factor, lg)));
+    out[2] = _mm256_maskz_mov_epi32(keep, QuantiseBytes8(_mm512_mul_pd(factor, lr)));
+  }
+};
+
+// Stage 60, eight pixels a step: the curve of the byte sum from a table of its 1021 values, the
+// gained sum's index computed as the pixel loop does and its curve value by gather.
+struct CurveShares {
+  static constexpr int kSums = 3 * 255 + 255 + 1;  // r + 2 g + b
+  const double *red, *green, *blue;
+  alignas(64) int32_t ofByteSum[kSums];
+  alignas(64) int32_t curve[kCurveSize];
+  TRACKING_LANES void operator()(__m256i b, __m256i g, __m256i r, __m256i out[3]) const {
+    const __m256i byteSum = _mm256_add_epi32(_mm256_add_epi32(r, _mm256_add_epi32(g, g)), b);
+    const __m256i y1 = _mm256_i32gather_epi32(ofByteSum, byteSum, 4);
+    const __m512d lr = Gather8(red, r), lg = Gather8(green, g), lb = Gather8(blue, b);
+    const __m512d sum = _mm512_add_pd(_mm512_add_pd(lr, _mm512_add_pd(lg, lg)), lb);
+    const __m512d at = _mm512_add_pd(_mm512_mul_pd(sum, _mm512_set1_pd(kLumaSumToCurve)), _mm512_set1_pd(0.5));
+    const __m256i j = _mm256_min_epi32(_mm256_max_epi32(_mm512_cvttpd_epi32(at), _mm256_setzero_si256()),
+                                       _mm256_set1_epi32(kCurveSize - 1));
+    const __m256i y2 = _mm256_i32gather_epi32(curve, j, 4);
+    const __mmask8 keep = _mm256_cmpgt_epi32_mask(y1, _mm256_setzero_si256()) &
+                          _mm256_cmpgt_epi32_mask(y2, _mm256_setzero_si256());
+    const __m512d f = _mm512_div_pd(_mm512_cvtepi32_pd(y1), _mm512_cvtepi32_pd(_mm256_max_epi32(y2, _mm256_set1_epi32(1))));
+    const __m512d half = _mm512_set1_pd(0.5);
+    out[0] = _mm256_maskz_mov_epi32(keep, QuantiseBytes8(_mm512_add_pd(_mm512_mul_pd(f, lb), half)));
+    out[1] = _mm256_maskz_mov_epi32(keep, QuantiseBytes8(_mm512_add_pd(_mm512_mul_pd(f, lg), half)));
+    out[2] = _mm256_maskz_mov_epi32(keep, QuantiseBytes8(_mm512_add_pd(_mm512_mul_pd(f, lr), half)));
+  }
+};
+#endif
+
 }  // namespace
 
 void TrackGains(const ISPContext& ctx, const LightClass& pair, double& red, double& blue) {
@@ -210,20 +317,13 @@ void WhiteBalanceWeighted(ISPContext& ctx) {
 
   GainTables f;
   BuildGainTables(Normalise(red, blue), f);
-  uint8_t* p = ctx.Rgb;
+  const WeightedShares shares(f, weightRed, weightGreen, weightBlue);
   const size_t n = PixelCount(ctx);
-  for (size_t i = 0; i < n; ++i, p += 3) {
-    const int b = p[0], g = p[1], r = p[2];
-    const int64_t w = weightRed * f.red[r] + weightGreen * f.green[g] + weightBlue * f.blue[b];
-    if (w <= 0) {
-      p[0] = p[1] = p[2] = 0;
-      continue;
-    }
-    const double factor = static_cast<double>(weightRed * r + weightGreen * g + weightBlue * b) / static_cast<double>(w);
-    p[2] = QuantiseByte(factor * f.red[r]);
-    p[1] = QuantiseByte(factor * f.green[g]);
-    p[0] = QuantiseByte(factor * f.blue[b]);
-  }
+  size_t i = 0;
+#if defined(__x86_64__) || defined(__i386__)
+  if (shares.FitLanes() && HasRgbLanesAvx512()) i = RgbLanesAvx512(ctx.Rgb, n, shares);
+#endif
+  for (uint8_t* p = ctx.Rgb + 3 * i; i < n; ++i, p += 3) shares.Pixel(p);
 }
 
 void WhiteBalanceSquareLaw(ISPContext& ctx) {
@@ -241,10 +341,11 @@ void WhiteBalanceSquareLaw(ISPContext& ctx) {
   domain.Build(keys, d);
 
   const size_t n = PixelCount(ctx);
+  // The sum of the lumas (lin[b] + 2 lin[g] + lin[r]) / 4, from their histogram.
+  LumaCounts lumas;
+  MappedLumaHistogram(ctx, domain.lin, lumas);
   uint64_t lumaSum = 0;
-  const uint8_t* p = ctx.Rgb;
-  for (size_t i = 0; i < n; ++i, p += 3)
-    lumaSum += (domain.lin[p[0]] + 2 * domain.lin[p[1]] + domain.lin[p[2]]) / 4;
+  for (int level = 0; level < 256; ++level) lumaSum += static_cast<uint64_t>(level) * lumas[level];
   const int64_t meanY = n == 0 ? 0 : static_cast<int64_t>(lumaSum / n);
   const ClassStats stats = MeasureLinear(ctx, keys, domain);
 
@@ -277,8 +378,12 @@ void WhiteBalanceSquareLaw(ISPContext& ctx) {
   }
   const bool weighted = alternative != 1;
   const bool redClass = winner >= 1 && winner <= 3 && exposure > keys.exposureLimit;
-  uint8_t* q = ctx.Rgb;
-  for (size_t i = 0; i < n; ++i, q += 3) {
+  size_t i = 0;
+#if defined(__x86_64__) || defined(__i386__)
+  const SquareLawShares shares{lr, lg, lb, weightRed, weightGreen, weightBlue};
+  if (weighted && shares.FitLanes() && HasRgbLanesAvx512()) i = RgbLanesAvx512(ctx.Rgb, n, shares);
+#endif
+  for (uint8_t* q = ctx.Rgb + 3 * i; i < n; ++i, q += 3) {
     const int b = q[0], g = q[1], r = q[2];
     double factor = 1.0, test;
     if (weighted) {
@@ -353,9 +458,17 @@ void WhiteBalanceCurve(ISPContext& ctx) {
     j = j < 0 ? 0 : (j > kCurveSize - 1 ? kCurveSize - 1 : j);
     return CurveBAt(bLow, bHigh, static_cast<int>(j));
   };
-  uint8_t* p = ctx.Rgb;
   const size_t n = PixelCount(ctx);
-  for (size_t i = 0; i < n; ++i, p += 3) {
+  size_t i = 0;
+#if defined(__x86_64__) || defined(__i386__)
+  if (HasRgbLanesAvx512()) {
+    CurveShares shares{lr, lg, lb, {}, {}};
+    for (int sum = 0; sum < CurveShares::kSums; ++sum) shares.ofByteSum[sum] = curveOfSum(sum);
+    for (int j = 0; j < kCurveSize; ++j) shares.curve[j] = CurveBAt(bLow, bHigh, j);
+    i = RgbLanesAvx512(ctx.Rgb, n, shares);
+  }
+#endif
+  for (uint8_t* p = ctx.Rgb + 3 * i; i < n; ++i, p += 3) {
     const int b = p[0], g = p[1], r = p[2];
     const int32_t y1 = curveOfSum(r + 2 * g + b);
     const int32_t y2 = curveOfSum(lr[r] + 2 * lg[g] + lb[b]);

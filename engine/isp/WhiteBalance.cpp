@@ -3,6 +3,7 @@
 #include <immintrin.h>
 
 #include "engine/common/DemosaicRows.h"
+#include "engine/isp/BgrBytesAvx512.h"
 #include "engine/isp/PixelOps.h"
 #include "platform/cpu/CpuLimit.h"
 
@@ -112,6 +113,48 @@ __attribute__((target("avx2"))) size_t SumPreservingAvx2(uint8_t* p, size_t n, c
   }
   return i;
 }
+
+// GCC 12 takes the undefined start values inside the AVX-512 intrinsics for uninitialised reads.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
+#define SUM_AVX512 __attribute__((target("avx512f,avx512bw,avx512vbmi")))
+#define SUM_AVX512_INLINE __attribute__((target("avx512f,avx512bw,avx512vbmi"), always_inline)) inline
+
+// The quotients of sixteen lanes: table values `share`, byte sums `s`, 1 / total in `inverse`. With
+// products below 2^18 and quotients below 256 the float product is within 2^-15 of the quotient,
+// whose fraction, unless it is 0, lies at least 1 / 765 from the next whole number: adding 2^-11
+// before truncating gives the integer quotient.
+SUM_AVX512_INLINE __m512i SharesOf16(__m512i share, __m512 s, __m512 inverse, __mmask16 some) {
+  const __m512 q = _mm512_fmadd_ps(_mm512_mul_ps(_mm512_cvtepi32_ps(share), s), inverse, _mm512_set1_ps(1.0f / 2048));
+  return _mm512_maskz_cvttps_epi32(some, _mm512_min_ps(q, _mm512_set1_ps(255)));
+}
+
+// 64 pixels at a time while they fit, the tables by byte permutes; returns the first pixel left.
+SUM_AVX512 size_t SumPreservingAvx512(uint8_t* p, size_t n, const GainTables& t) {
+  const ByteTable512 tables[3] = {LoadByteTable512(t.blue), LoadByteTable512(t.green), LoadByteTable512(t.red)};
+  size_t i = 0;
+  for (; i + 64 <= n; i += 64) {
+    uint8_t* q = p + 3 * i;
+    __m512i bytes[3];
+    LoadBgr64(q, bytes[0], bytes[1], bytes[2]);
+    __m512i v[3][4], share[3][4], out[3][4];
+    for (int c = 0; c < 3; ++c) {
+      WidenQuarters512(bytes[c], v[c]);
+      WidenQuarters512(LookUp512(tables[c], bytes[c]), share[c]);
+    }
+    for (int k = 0; k < 4; ++k) {
+      const __m512i total = _mm512_add_epi32(_mm512_add_epi32(share[0][k], share[1][k]), share[2][k]);
+      const __mmask16 some = _mm512_test_epi32_mask(total, total);
+      const __m512 s = _mm512_cvtepi32_ps(_mm512_add_epi32(_mm512_add_epi32(v[0][k], v[1][k]), v[2][k]));
+      // A total of 0 divides by 1 here; its lanes are masked to 0.
+      const __m512 inverse = _mm512_div_ps(_mm512_set1_ps(1), _mm512_cvtepi32_ps(_mm512_max_epi32(total, _mm512_set1_epi32(1))));
+      for (int c = 0; c < 3; ++c) out[c][k] = SharesOf16(share[c][k], s, inverse, some);
+    }
+    StoreBgr64(q, NarrowQuarters512(out[0]), NarrowQuarters512(out[1]), NarrowQuarters512(out[2]));
+  }
+  return i;
+}
+#pragma GCC diagnostic pop
 #endif
 
 }  // namespace
@@ -121,7 +164,10 @@ void ApplySumPreserving(ISPContext& ctx, const GainTables& t) {
   const size_t n = PixelCount(ctx);
   size_t i = 0;
 #if defined(__x86_64__) || defined(__i386__)
-  if (HasAvx2()) i = SumPreservingAvx2(ctx.Rgb, n, t);
+  if (HasAvx512Vbmi())
+    i = SumPreservingAvx512(ctx.Rgb, n, t);
+  else if (HasAvx2())
+    i = SumPreservingAvx2(ctx.Rgb, n, t);
 #endif
   SumPreservingPixels(ctx.Rgb, i, n, t);
 }
@@ -144,22 +190,4 @@ void PaintGrayDiagnostics(ISPContext& ctx, const PaintRule& rule) {
       p[2] = 255;
     }
   }
-}
-
-GrayMeasure MeasureGrayBytes(const ISPContext& ctx, const ClassTables& t, int64_t gateLow, int64_t gateHigh,
-                             const int64_t* limits, bool squared) {
-  GrayMeasure m;
-  if (ctx.Rgb == nullptr) return m;
-  const uint8_t* p = ctx.Rgb;
-  const size_t n = PixelCount(ctx);
-  for (size_t i = 0; i < n; ++i, p += 3) {
-    const int b = p[0], g = p[1], r = p[2];
-    const int sum = b + g + r;
-    m.greenTotal += g;
-    m.total += sum;
-    if (!(gateLow < sum && sum < gateHigh)) continue;
-    for (int k = 0; k < t.classes; ++k)
-      if (GrayDistance(t.red[k][r], t.blue[k][b], g, squared) < limits[k]) m.stats.Add(k, g, r, b);
-  }
-  return m;
 }

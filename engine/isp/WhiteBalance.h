@@ -78,6 +78,24 @@ struct GrayMeasure {
 GrayMeasure MeasureGrayBytes(const ISPContext& ctx, const ClassTables& tables, int64_t gateLow, int64_t gateHigh,
                              const int64_t* limits, bool squared);
 
+// The same in a linear domain: the test's green is lin[g], the gate (exclusive) on 3 x lin[g], the
+// absolute distance, and a gray pixel adds lin[g] and the linear values taken back from its
+// class's table entries, backRed[k][r] and backBlue[k][b].
+struct LinearTerms {
+  const uint8_t* lin;
+  const int64_t (*backRed)[256];
+  const int64_t (*backBlue)[256];
+};
+ClassStats MeasureGrayLinear(const ISPContext& ctx, const ClassTables& tables, const LinearTerms& terms,
+                             int64_t gateLow, int64_t gateHigh, const int64_t* limits);
+
+// The same on the whole 2 x 2 cells of a raw plane: the cells whose greens differ by `mismatch` or
+// more are left out, green is the mean of the two rounded down, the gate on r + b + g, the
+// absolute distance against one limit for all classes.
+struct CellSites;
+ClassStats MeasureRawCells(const uint8_t* raw, int width, int height, const CellSites& cell, const ClassTables& tables,
+                           int64_t gateLow, int64_t gateHigh, int64_t limit, int mismatch);
+
 // Diagnostic painting of the RGB image: outside the gate black, inside it and farther than the
 // limit from gray under the winning class pure red, the rest unchanged.
 struct PaintRule {

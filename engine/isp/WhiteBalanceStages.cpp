@@ -90,19 +90,8 @@ void WhiteBalanceRaw(ISPContext& ctx) {
   const size_t width = static_cast<size_t>(ctx.Width);
   const auto at = [&](uint8_t* top, int offset) -> uint8_t& { return top[(offset >> 1) * width + (offset & 1)]; };
 
-  // Whole cells only: an odd last row or column takes part in no statistics.
-  ClassStats stats;
-  for (int row = 0; row + 1 < ctx.Height; row += 2)
-    for (int col = 0; col + 1 < ctx.Width; col += 2) {
-      uint8_t* top = ctx.Raw + row * width + col;
-      const int g1 = at(top, cell.green1), g2 = at(top, cell.green2);
-      if (std::abs(g1 - g2) >= kGreenMismatch) continue;
-      const int r = at(top, cell.red), b = at(top, cell.blue), g = (g1 + g2) / 2;
-      const int sum = r + b + g;
-      if (!(gateLow < sum && sum < gateHigh)) continue;
-      for (int k = 0; k < kFirstSchemeClasses; ++k)
-        if (GrayDistance(t.red[k][r], t.blue[k][b], g, false) < limit) stats.Add(k, g, r, b);
-    }
+  const ClassStats stats =
+      MeasureRawCells(ctx.Raw, ctx.Width, ctx.Height, cell, t, gateLow, gateHigh, limit, kGreenMismatch);
 
   const int winner = WinningClass(stats, kFirstSchemeClasses);
   int64_t most = stats.green[winner];
@@ -144,8 +133,7 @@ void ApplyRec709GammaRaw(ISPContext& ctx) {
   if (ctx.Raw == nullptr) return;
   uint8_t table[256];
   Rec709Table(table);
-  const size_t n = PixelCount(ctx);
-  for (size_t i = 0; i < n; ++i) ctx.Raw[i] = table[ctx.Raw[i]];
+  MapBytes(ctx.Raw, PixelCount(ctx), table);
 }
 
 void WhiteBalanceClasses(ISPContext& ctx) {

@@ -135,3 +135,46 @@ TEST_F(ColourMatrixTest, MatricesEqualOpenCvTransformInDouble) {
     }
 }
 #endif
+
+TEST_F(ColourMatrixTest, EveryFormTruncatesAsTheDoubleSums) {
+  // Matrices of few decimals put many exact sums on whole numbers, where the last bit of the
+  // double sum decides the byte. Rows of 64 x 5 + 13 pixels leave a tail after the blocks.
+  const double s = 1.3, f = (1 - s) / 2;
+  const double col[3][3] = {{1.2, -0.1, -0.1}, {-0.2, 1.5, -0.3}, {0.05, -0.25, 1.2}};
+  double p[3][3];
+  for (int i = 0; i < 3; ++i)
+    for (int j = 0; j < 3; ++j) {
+      const double si[3] = {i == 0 ? s : f, i == 1 ? s : f, i == 2 ? s : f};
+      p[i][j] = si[0] * col[0][j] + si[1] * col[1][j] + si[2] * col[2][j];
+    }
+  const std::string matrix = "C0_A=1.3\nC1_A=1.2\nC1_B=-0.1\nC1_C=-0.1\nC1_D=-0.2\nC1_E=1.5\nC1_F=-0.3\n"
+                             "C1_G=0.05\nC1_H=-0.25\nC1_I=1.2\n";
+  const auto q = [](double x) { return static_cast<uint8_t>(!(x > 0) ? 0 : (x >= 255 ? 255 : static_cast<int>(x))); };
+  const auto linear = [](int v) { return 255 * ((v / 255.0) * (v / 255.0)); };
+  const auto root = [&](double x) { return q(255 * std::pow(q(x) / 255.0, 0.5)); };
+  for (int code : {8, 14, 56}) {
+    UseSettings(code == 8 ? "C0_A=1.3\n" : matrix);
+    const RgbImage input = isptest::Noise(64 * 5 + 13, 3, 17);
+    RgbImage want = input;
+    for (size_t i = 0; i < want.bytes.size(); i += 3) {
+      const int b = input.bytes[i], g = input.bytes[i + 1], r = input.bytes[i + 2];
+      uint8_t* out = &want.bytes[i];
+      if (code == 8) {
+        out[2] = q(s * r + f * g + f * b);
+        out[1] = q(s * g + f * r + f * b);
+        out[0] = q(s * b + f * r + f * g);
+      } else if (code == 14) {
+        for (int row = 0; row < 3; ++row) out[2 - row] = q(p[row][0] * r + p[row][1] * g + p[row][2] * b);
+      } else {
+        for (int row = 0; row < 3; ++row)
+          out[2 - row] = root(p[row][0] * linear(r) + p[row][1] * linear(g) + p[row][2] * linear(b));
+      }
+    }
+    for (CpuLevel level : CpuLevelsThisProcessorRuns()) {
+      const ScopedCpuLimit limit(level);
+      RgbImage img = input;
+      Run(code, img);
+      EXPECT_EQ(img.bytes, want.bytes) << "stage " << code << " " << CpuLevelName(level);
+    }
+  }
+}

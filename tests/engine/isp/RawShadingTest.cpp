@@ -1,10 +1,14 @@
 // Lens shading, colour-shading grids and raw levels on the raw plane.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <random>
 #include <string>
+#include <vector>
 
+#include "tests/engine/CpuLevels.h"
 #include "tests/engine/isp/ColourStageFixture.h"
 
 namespace {
@@ -68,6 +72,47 @@ TEST_F(RawShadingTest, LensSurfaceDarkensAwayFromItsVertex) {
   EXPECT_GT(raw[0], 50);
 }
 
+TEST_F(RawShadingTest, LensSurfaceShadesEveryCellAtEverySize) {
+  // A surface highest in the middle whose corners drop to 0 and below (gains without bound there),
+  // with and without the square root, on the samples (68) and their squares (72); odd sizes end
+  // in half cells. The surface written out per sample.
+  UseSettings("", "LS_A=220\nLS_B=1.5\nLS_C=2.25\nLS_D=-0.1\nLS_E=-0.125\n");
+  const double a = 220, b = 1.5, c = 2.25, d = -0.1, e = -0.125;
+  const auto q = [](double v) { return v <= 0 ? 0 : (v >= 255 ? 255 : static_cast<int>(v)); };
+  const auto surface = [&](double u, double v) { return a + b * u + c * v + d * (u * u) + e * (v * v); };
+  const double vertex = q(surface(7, 9));  // trunc(-B / 2D), trunc(-C / 2E)
+  std::mt19937 gen(37);
+  for (const std::pair<int, int>& size : {std::pair<int, int>{101, 37}, {160, 48}})
+    for (int code : {68, 72})
+      for (int exposure : {0, 100}) {
+        info_.ExposureIndex = exposure;
+        const bool root = exposure > (code == 68 ? 0 : 62);
+        const int w = size.first, h = size.second;
+        std::vector<uint8_t> input(static_cast<size_t>(w) * h);
+        for (uint8_t& v : input) v = static_cast<uint8_t>(gen() % 256);
+        std::vector<uint8_t> want = input;
+        for (int i = 0; i < h; ++i)
+          for (int j = 0; j < w; ++j) {
+            double gain = vertex / q(surface(j / 2, i / 2));
+            if (root) gain = std::sqrt(gain);
+            uint8_t& out = want[static_cast<size_t>(i) * w + j];
+            if (code == 68) {
+              out = static_cast<uint8_t>(q(out * gain));
+            } else {
+              const int square = q(255 * (out / 255.0) * (out / 255.0));
+              out = static_cast<uint8_t>(q(std::sqrt(q(square * gain) / 255.0) * 255));
+            }
+          }
+        for (CpuLevel level : CpuLevelsThisProcessorRuns()) {
+          const ScopedCpuLimit cpu(level);
+          std::vector<uint8_t> raw = input;
+          RunRaw(code, raw, w, h);
+          EXPECT_EQ(raw, want) << "stage " << code << " exposure " << exposure << " " << w << " x " << h << " "
+                               << CpuLevelName(level);
+        }
+      }
+}
+
 TEST_F(RawShadingTest, FlatSurfaceTermsHaveNoVertex) {
   // D = 0 and E = 0 would put the vertex at infinity: it is taken at 0.
   UseSettings("", "LS_A=10\nLS_B=-1\nLS_C=-1\nLS_D=0\nLS_E=0\n");
@@ -83,6 +128,50 @@ TEST_F(RawShadingTest, LensGridGainIsLimited) {
   std::vector<uint8_t> raw(64 * 48, 100);
   RunRaw(74, raw, 64, 48);  // acts as 2.0: Root[trunc(2 x Sq-real[100])]
   EXPECT_EQ(static_cast<int>(255 * std::sqrt(static_cast<int>(2 * (100 / 255.0) * (100 / 255.0) * 255) / 255.0)), raw[0]);
+}
+
+TEST_F(RawShadingTest, LensGridBlendsEveryWholeCellAtEverySize) {
+  // Random nodes, some past the limit; frames that are and are not multiples of the blocks, odd
+  // sizes leaving their last column and row alone. The blend written out per sample.
+  std::mt19937 gen(31);
+  double node[192];
+  std::string settings = "NLS_G=2.2\n";
+  for (int k = 0; k < 192; ++k) {
+    node[k] = 0.5 + (gen() % 1000) / 500.0;
+    char line[48];
+    std::snprintf(line, sizeof line, "NLS_%d=%.17g\n", k, node[k]);
+    settings += line;
+  }
+  UseSettings("", settings);
+  for (const std::pair<int, int>& size : {std::pair<int, int>{640, 480}, {333, 125}, {101, 37}}) {
+    const int w = size.first, h = size.second, cw = w / 16, ch = h / 12;
+    std::vector<uint8_t> input(static_cast<size_t>(w) * h);
+    for (uint8_t& v : input) v = static_cast<uint8_t>(gen() % 256);
+    std::vector<uint8_t> want = input;
+    for (int i = 0; i + 1 < h; i += 2)
+      for (int j = 0; j + 1 < w; j += 2) {
+        const int r = std::min(i / ch, 11), c = std::min(j / cw, 15);
+        const int below = std::min(r + 1, 11), right = std::min(c + 1, 15);
+        const int dy = r == 11 ? 0 : i - r * ch, dx = c == 15 ? 0 : j - c * cw;
+        double gain = (((cw - dx) * node[16 * r + c] + dx * node[16 * r + right]) * (ch - dy) +
+                       ((cw - dx) * node[16 * below + c] + dx * node[16 * below + right]) * dy) /
+                      (static_cast<double>(cw) * ch);
+        gain = std::min(gain, 2.2);
+        for (int k = 0; k < 4; ++k) {
+          uint8_t& out = want[static_cast<size_t>(i + k / 2) * w + j + k % 2];
+          const double square = (out / 255.0) * (out / 255.0) * 255;
+          const double v = square * gain;
+          const int q = v <= 0 ? 0 : (v >= 255 ? 255 : static_cast<int>(v));
+          out = static_cast<uint8_t>(255 * std::sqrt(q / 255.0));
+        }
+      }
+    for (CpuLevel level : CpuLevelsThisProcessorRuns()) {
+      const ScopedCpuLimit cpu(level);
+      std::vector<uint8_t> raw = input;
+      RunRaw(74, raw, w, h);
+      EXPECT_EQ(raw, want) << w << " x " << h << " " << CpuLevelName(level);
+    }
+  }
 }
 
 TEST_F(RawShadingTest, ColourGridAppliesEachColoursGainByPhase) {

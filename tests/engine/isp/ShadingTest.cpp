@@ -3,8 +3,11 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <random>
 
+#include "engine/isp/RawCells.h"
+#include "tests/engine/CpuLevels.h"
 #include "tests/engine/isp/ColourStageFixture.h"
 
 #ifdef VYN_HAVE_OPENCV
@@ -21,6 +24,26 @@ class ShadingTest : public isptest::ColourStageTest {};
 int Root(int v) { return static_cast<int>(255 * std::sqrt(v / 255.0)); }
 int Square(int v) { return static_cast<int>(255 * (v / 255.0) * (v / 255.0)); }
 int Clamp(double r) { return r <= 0 ? 0 : (r >= 255 ? 255 : static_cast<int>(r)); }
+
+// The chroma smoothing by direct 25-term window sums: inside the two-pixel border each pixel's
+// blue and red become G plus the mean of the window's B - G and R - G, truncated toward zero.
+RgbImage DirectChromaSmoothing(const RgbImage& input) {
+  RgbImage want = input;
+  for (int y = 2; y < input.height - 2; ++y)
+    for (int x = 2; x < input.width - 2; ++x) {
+      int db = 0, dr = 0;
+      for (int dy = -2; dy <= 2; ++dy)
+        for (int dx = -2; dx <= 2; ++dx) {
+          const uint8_t* p = input.Px(y + dy, x + dx);
+          db += p[0] - p[1];
+          dr += p[2] - p[1];
+        }
+      const int g = input.Px(y, x)[1];
+      want.Px(y, x)[0] = static_cast<uint8_t>(std::clamp(g + db / 25, 0, 255));
+      want.Px(y, x)[2] = static_cast<uint8_t>(std::clamp(g + dr / 25, 0, 255));
+    }
+  return want;
+}
 
 }  // namespace
 
@@ -102,6 +125,117 @@ TEST_F(ShadingTest, GridOnFramesThatAreNoMultipleOfTheBlocks) {
   }
 }
 
+TEST_F(ShadingTest, ColourGridsBlendEveryCellInEveryPhase) {
+  // Random node gains with one below 0 and one above 255, two grid spacings, an odd height, all
+  // four layouts; the blend written out per sample, on the samples (80) and their squares (77).
+  std::mt19937 gen(29);
+  double grid[3][256];
+  std::string settings;
+  const char* names[3] = {"NCS0", "NCS1", "NCS2"};
+  for (int g = 0; g < 3; ++g)
+    for (int n = 0; n < 256; ++n) {
+      grid[g][n] = 0.3 + (gen() % 1000) / 450.0;
+      if (g == 0 && n == 3) grid[g][n] = -1;
+      if (g == 2 && n == 14) grid[g][n] = 300;
+      char line[64];
+      std::snprintf(line, sizeof line, "%s_%d=%.17g\n", names[g], n, grid[g][n]);
+      settings += line;
+    }
+  UseSettings("", settings);
+  const auto limit = [](double v) { return v <= 0 ? 0.0 : (v >= 255 ? 255.0 : v); };
+  for (const std::pair<int, int>& size : {std::pair<int, int>{320, 37}, {640, 70}}) {
+    const int w = size.first, h = size.second, xs = w == 320 ? 5 : 6, ys = w == 320 ? 4 : 5;
+    const int npr = (w >> xs) + 1;
+    const auto node = [&](int g, int r, int c) {
+      const int column = c < npr ? c : npr - 1;
+      return grid[g][std::min(r, (255 - column) / npr) * npr + column];
+    };
+    std::vector<uint8_t> input(static_cast<size_t>(w) * h);
+    for (uint8_t& v : input) v = static_cast<uint8_t>(gen() % 256);
+    for (int phase = 0; phase < 4; ++phase)
+      for (int code : {80, 77}) {
+        info_.BayerPhase = phase;
+        CellSites sites;
+        ASSERT_TRUE(CellSitesOf(phase, sites));
+        std::vector<uint8_t> want = input;
+        for (int i = 0; i < h; ++i)
+          for (int j = 0; j < w; ++j) {
+            const int r = (i & ~1) >> ys, c = (j & ~1) >> xs;
+            const int dy = (i & ~1) - (r << ys), dx = (j & ~1) - (c << xs);
+            const int site = (i & 1) * 2 + (j & 1);
+            const int g = site == sites.red ? 0 : (site == sites.blue ? 2 : 1);
+            const int rx = (1 << xs) - dx, ry = (1 << ys) - dy;
+            const double sum = rx * ry * node(g, r, c) + dx * ry * node(g, r, c + 1) + rx * dy * node(g, r + 1, c) +
+                               dx * dy * node(g, r + 1, c + 1);
+            const double gain = limit(sum / (1 << (xs + ys)));
+            uint8_t& out = want[static_cast<size_t>(i) * w + j];
+            const double e = out / 255.0;
+            if (code == 80) {
+              out = static_cast<uint8_t>(Clamp(out * gain + 0.5));
+            } else {
+              const double q = Clamp(limit(e * e * 255) * gain + 0.5) / 255.0;
+              out = static_cast<uint8_t>(Clamp(limit(std::sqrt(q) * 255)));
+            }
+          }
+        for (CpuLevel level : CpuLevelsThisProcessorRuns()) {
+          const ScopedCpuLimit cpu(level);
+          std::vector<uint8_t> raw = input;
+          RunRaw(code, raw, w, h);
+          EXPECT_EQ(raw, want) << "stage " << code << " phase " << phase << " " << w << " x " << h << " "
+                               << CpuLevelName(level);
+        }
+      }
+  }
+}
+
+TEST_F(ShadingTest, BlockGridShadesRedAndBlueOfEveryWholeCellInEveryPhase) {
+  // Random red and blue nodes; frames that are and are not multiples of the blocks, odd sizes
+  // leaving their last column and row alone; all four layouts. The blend written out per sample.
+  std::mt19937 gen(41);
+  double node[2][192];
+  std::string settings;
+  for (int g = 0; g < 2; ++g)
+    for (int k = 0; k < 192; ++k) {
+      node[g][k] = 0.5 + (gen() % 1000) / 400.0;
+      char line[48];
+      std::snprintf(line, sizeof line, "NCS%d_%d=%.17g\n", g, k, node[g][k]);
+      settings += line;
+    }
+  UseSettings("", settings);
+  for (const std::pair<int, int>& size : {std::pair<int, int>{640, 480}, {333, 125}, {101, 37}}) {
+    const int w = size.first, h = size.second, bw = w / 16, bh = h / 12;
+    std::vector<uint8_t> input(static_cast<size_t>(w) * h);
+    for (uint8_t& v : input) v = static_cast<uint8_t>(gen() % 256);
+    for (int phase = 0; phase < 4; ++phase) {
+      info_.BayerPhase = phase;
+      CellSites sites;
+      ASSERT_TRUE(CellSitesOf(phase, sites));
+      std::vector<uint8_t> want = input;
+      for (int i = 0; i + 1 < h; i += 2)
+        for (int j = 0; j + 1 < w; j += 2) {
+          const int r = std::min(i / bh, 11), c = std::min(j / bw, 15);
+          const int below = std::min(r + 1, 11), right = std::min(c + 1, 15);
+          const int y = r == 11 ? 0 : i - r * bh, x = c == 15 ? 0 : j - c * bw;
+          for (int g = 0; g < 2; ++g) {
+            const double* n = node[g];
+            const double gain = ((bh - y) * ((bw - x) * n[16 * r + c] + x * n[16 * r + right]) +
+                                 y * ((bw - x) * n[16 * below + c] + x * n[16 * below + right])) /
+                                (static_cast<double>(bw) * bh);
+            const int site = g == 0 ? sites.red : sites.blue;
+            uint8_t& out = want[static_cast<size_t>(i + site / 2) * w + j + site % 2];
+            out = static_cast<uint8_t>(Root(Clamp(gain * Square(out))));
+          }
+        }
+      for (CpuLevel level : CpuLevelsThisProcessorRuns()) {
+        const ScopedCpuLimit cpu(level);
+        std::vector<uint8_t> raw = input;
+        RunRaw(73, raw, w, h);
+        EXPECT_EQ(raw, want) << "phase " << phase << " " << w << " x " << h << " " << CpuLevelName(level);
+      }
+    }
+  }
+}
+
 TEST_F(ShadingTest, SaturationCurve) {
   struct Case { const char* settings; uint8_t in[3], out[3]; };
   const Case cases[] = {
@@ -124,31 +258,33 @@ TEST_F(ShadingTest, ChromaSmoothingMatchesADirectWindowSum) {
     const RgbImage input = isptest::Noise(size.first, size.second, 9);
     RgbImage img = input;
     Run(12, img);
-    for (int y = 0; y < input.height; ++y)
-      for (int x = 0; x < input.width; ++x) {
-        const bool inner = x >= 2 && y >= 2 && x <= input.width - 3 && y <= input.height - 3;
-        if (!inner) {
-          for (int k = 0; k < 3; ++k) ASSERT_EQ(input.Px(y, x)[k], img.Px(y, x)[k]);
-          continue;
-        }
-        int db = 0, dr = 0;
-        for (int dy = -2; dy <= 2; ++dy)
-          for (int dx = -2; dx <= 2; ++dx) {
-            const uint8_t* p = input.Px(y + dy, x + dx);
-            db += p[0] - p[1];
-            dr += p[2] - p[1];
-          }
-        const int g = input.Px(y, x)[1];
-        ASSERT_EQ(std::clamp(g + db / 25, 0, 255), img.Px(y, x)[0]) << x << "," << y;
-        ASSERT_EQ(g, img.Px(y, x)[1]);
-        ASSERT_EQ(std::clamp(g + dr / 25, 0, 255), img.Px(y, x)[2]) << x << "," << y;
-      }
+    EXPECT_EQ(img.bytes, DirectChromaSmoothing(input).bytes) << size.first << " x " << size.second;
   }
   // A window sum of -26 truncates toward zero: G - 1.
   RgbImage img = isptest::Flat(5, 5, 100, 100, 100);
   img.Px(0, 0)[0] = 74;
   Run(12, img);
   EXPECT_EQ(99, img.Px(2, 2)[0]);
+}
+
+TEST_F(ShadingTest, ChromaSmoothingEveryFormMatchesADirectWindowSum) {
+  // Rows long enough for the blocks of 64 with a tail; noise whose window sums take both signs
+  // and many multiples of 25, and a saturated patch that pushes the bytes past both ends.
+  for (const auto& size : {std::make_pair(68, 6), std::make_pair(64 * 3 + 9, 7)}) {
+    RgbImage input = isptest::Noise(size.first, size.second, 21);
+    for (int y = 1; y < 4; ++y)
+      for (int x = 30; x < 40; ++x) {
+        uint8_t* p = input.Px(y, x);
+        p[0] = 255, p[1] = 10, p[2] = 0;
+      }
+    const RgbImage want = DirectChromaSmoothing(input);
+    for (CpuLevel level : CpuLevelsThisProcessorRuns()) {
+      const ScopedCpuLimit cpu(level);
+      RgbImage img = input;
+      Run(12, img);
+      EXPECT_EQ(img.bytes, want.bytes) << size.first << " x " << size.second << " " << CpuLevelName(level);
+    }
+  }
 }
 
 #ifdef VYN_HAVE_OPENCV

@@ -1,10 +1,13 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <random>
 #include <vector>
 
+#include "tests/engine/CpuLevels.h"
 #include "tests/engine/isp/ColourStageFixture.h"
 #include "engine/isp/LumaHistograms.h"
+#include "engine/isp/PixelOps.h"
 #include "engine/isp/ToneTables.h"
 
 using isptest::RgbImage;
@@ -132,4 +135,41 @@ TEST(LumaHistograms, MeanOfALargeBrightImageDoesNotOverflow) {
   ctx.Rgb = img.bytes.data();
   EXPECT_EQ(255, LumaMean(ctx));
   EXPECT_EQ(255, SquaredLumaMean(ctx));
+}
+
+TEST(PixelTables, EveryFormMapsEveryByteAndCountsEveryLuma) {
+  // Random tables and pixels; pixel counts around the blocks of 64. The lumas and the mapped
+  // bytes written out per pixel.
+  std::mt19937 gen(43);
+  uint8_t table[3][256];
+  for (auto& t : table)
+    for (uint8_t& v : t) v = static_cast<uint8_t>(gen() % 256);
+  for (int w : {1, 63, 64, 65, 64 * 9 + 31}) {
+    std::vector<uint8_t> in(static_cast<size_t>(w) * 2 * 3);
+    for (uint8_t& v : in) v = static_cast<uint8_t>(gen() % 256);
+    std::vector<uint8_t> sameTable = in, perChannel = in;
+    uint32_t lumas[256] = {};
+    for (size_t i = 0; i < in.size(); ++i) {
+      sameTable[i] = table[0][in[i]];
+      perChannel[i] = table[i % 3][in[i]];
+    }
+    for (size_t i = 0; i < in.size(); i += 3)
+      ++lumas[(table[0][in[i]] + 2 * table[0][in[i + 1]] + table[0][in[i + 2]]) / 4];
+    for (CpuLevel level : CpuLevelsThisProcessorRuns()) {
+      const ScopedCpuLimit limit(level);
+      IPImageInfo info{};
+      info.Width = w;
+      info.Height = 2;
+      std::vector<uint8_t> a = in, b = in;
+      ISPContext ca = MakeIspContext(&info, nullptr, a.data()), cb = MakeIspContext(&info, nullptr, b.data());
+      LumaCounts counts;
+      MappedLumaHistogram(ca, table[0], counts);
+      EXPECT_EQ(std::vector<uint32_t>(counts, counts + 256), std::vector<uint32_t>(lumas, lumas + 256))
+          << w << " " << CpuLevelName(level);
+      MapImageBytes(ca, table[0]);
+      MapImageChannels(cb, table[0], table[1], table[2]);
+      EXPECT_EQ(a, sameTable) << w << " " << CpuLevelName(level);
+      EXPECT_EQ(b, perChannel) << w << " " << CpuLevelName(level);
+    }
+  }
 }

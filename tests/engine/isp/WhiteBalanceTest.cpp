@@ -6,6 +6,7 @@
 #include <utility>
 #include <vector>
 
+#include "engine/isp/RawCells.h"
 #include "engine/isp/WhiteBalance.h"
 #include "tests/engine/CpuLevels.h"
 #include "tests/engine/isp/ColourStageFixture.h"
@@ -205,6 +206,225 @@ TEST(SumPreservingTest, EveryFormGivesEachChannelItsTablesShareOfTheSum) {
       ISPContext ctx = MakeIspContext(&info, nullptr, out.data());
       ApplySumPreserving(ctx, tables);
       EXPECT_EQ(out, want) << w << "x" << h << " " << CpuLevelName(level);
+    }
+  }
+}
+
+TEST(SumPreservingTest, WholeQuotientsStayWhole) {
+  // Tables proportional to the bytes make every share of the sum a whole number: a quotient that
+  // comes out a hair low would lose a level.
+  std::mt19937 gen(3);
+  for (int gain : {1, 2, 3}) {
+    GainTables tables;
+    for (int v = 0; v < 256; ++v) tables.red[v] = tables.blue[v] = tables.green[v] = static_cast<uint8_t>(std::min(255, v * gain));
+    const int w = 64 * 40 + 7;
+    std::vector<uint8_t> in(static_cast<size_t>(w) * 3);
+    for (uint8_t& b : in) b = static_cast<uint8_t>(gen() % (256 / gain));
+    std::vector<uint8_t> want = in;
+    for (size_t i = 0; i < want.size(); i += 3) {
+      const int s = in[i] + in[i + 1] + in[i + 2];
+      for (int c = 0; c < 3; ++c) want[i + c] = static_cast<uint8_t>(s == 0 ? 0 : in[i + c] * gain * s / (gain * s));
+    }
+    for (CpuLevel level : CpuLevelsThisProcessorRuns()) {
+      const ScopedCpuLimit limit(level);
+      std::vector<uint8_t> out = in;
+      IPImageInfo info{};
+      info.Width = w;
+      info.Height = 1;
+      ISPContext ctx = MakeIspContext(&info, nullptr, out.data());
+      ApplySumPreserving(ctx, tables);
+      EXPECT_EQ(out, want) << "gain " << gain << " " << CpuLevelName(level);
+    }
+  }
+}
+
+namespace {
+
+// The RGB pixels `bytes` as a frame of one row.
+ISPContext OneRow(IPImageInfo& info, size_t pixels, uint8_t* bytes) {
+  info = IPImageInfo{};
+  info.Width = static_cast<int32_t>(pixels);
+  info.Height = 1;
+  return MakeIspContext(&info, nullptr, bytes);
+}
+
+void ExpectSameStats(const ClassStats& got, const ClassStats& want, const std::string& where) {
+  for (int k = 0; k < kMaxLightClasses; ++k) {
+    EXPECT_EQ(got.count[k], want.count[k]) << where << " class " << k;
+    EXPECT_EQ(got.green[k], want.green[k]) << where << " class " << k;
+    EXPECT_EQ(got.red[k], want.red[k]) << where << " class " << k;
+    EXPECT_EQ(got.blue[k], want.blue[k]) << where << " class " << k;
+  }
+}
+
+}  // namespace
+
+TEST(GrayMeasureTest, EveryFormFindsTheGrayPixelsOfEveryClass) {
+  // Pixels near gray under one of six classes, some far off; limits that take nothing, everything
+  // or a single level, gates past both ends of the byte sums, and pixel counts around the blocks.
+  std::mt19937 gen(5);
+  const LightClass classes[kMaxLightClasses] = {{1.0, 1.0}, {1.2, 0.9}, {0.8, 1.3}, {1.5, 1.5}, {0.95, 1.1}, {2.0, 0.5}};
+  ClassTables tables;
+  BuildClassTables(classes, kMaxLightClasses, 0.5, tables);
+  struct Rule {
+    int64_t gateLow, gateHigh;
+    int64_t limits[kMaxLightClasses];
+    bool squared;
+  };
+  const Rule rules[] = {
+      {210, 600, {30, 30, 30, 30, 30, 30}, false},
+      {-10, 900, {0, -5, 1, 2, 600, 11}, false},
+      {150, 400, {2, 0, 8, 195075, 195076, 6}, true},
+      {765, 766, {30, 30, 30, 30, 30, 30}, false},
+  };
+  for (size_t pixels : {size_t{1}, size_t{63}, size_t{64}, size_t{65}, size_t{1000}, size_t{64 * 7 + 33}}) {
+    std::vector<uint8_t> in(pixels * 3);
+    for (size_t i = 0; i < pixels; ++i) {
+      const LightClass& under = classes[gen() % kMaxLightClasses];
+      const int g = static_cast<int>(gen() % 256), spread = gen() % 3 == 0 ? 60 : 4;
+      const auto near = [&](double v) {
+        return static_cast<uint8_t>(std::clamp(static_cast<int>(v) + static_cast<int>(gen() % (2 * spread + 1)) - spread, 0, 255));
+      };
+      in[3 * i] = near(g / under.blue);
+      in[3 * i + 1] = static_cast<uint8_t>(g);
+      in[3 * i + 2] = near(g / under.red);
+    }
+    for (const Rule& rule : rules) {
+      GrayMeasure want;
+      for (size_t i = 0; i < pixels; ++i) {
+        const int b = in[3 * i], g = in[3 * i + 1], r = in[3 * i + 2];
+        want.greenTotal += g;
+        want.total += b + g + r;
+        if (!(rule.gateLow < b + g + r && b + g + r < rule.gateHigh)) continue;
+        for (int k = 0; k < kMaxLightClasses; ++k) {
+          const int64_t a = tables.red[k][r], c = tables.blue[k][b];
+          const int64_t d = rule.squared ? (a - c) * (a - c) + (c - g) * (c - g) + (a - g) * (a - g)
+                                         : std::abs(a - c) + std::abs(a - g) + std::abs(c - g);
+          if (d < rule.limits[k]) want.stats.Add(k, g, r, b);
+        }
+      }
+      for (CpuLevel level : CpuLevelsThisProcessorRuns()) {
+        const ScopedCpuLimit limit(level);
+        IPImageInfo info;
+        const GrayMeasure got = MeasureGrayBytes(OneRow(info, pixels, in.data()), tables, rule.gateLow, rule.gateHigh, rule.limits, rule.squared);
+        const std::string where = std::to_string(pixels) + " pixels, gate " + std::to_string(rule.gateLow) + " " +
+                                  CpuLevelName(level);
+        EXPECT_EQ(got.greenTotal, want.greenTotal) << where;
+        EXPECT_EQ(got.total, want.total) << where;
+        ExpectSameStats(got.stats, want.stats, where);
+      }
+    }
+  }
+}
+
+TEST(GrayMeasureTest, EveryFormFindsTheGrayPixelsOfALinearDomain) {
+  // A square-law green, values taken back from one byte up to sixteen bits and, in the last
+  // round, one out of that range and one below zero; gates and limits as in the byte domain.
+  std::mt19937 gen(9);
+  const LightClass classes[kMaxLightClasses] = {{1.0, 1.0}, {1.2, 0.9}, {0.8, 1.3}, {1.5, 1.5}, {0.95, 1.1}, {2.0, 0.5}};
+  ClassTables tables;
+  BuildClassTables(classes, kMaxLightClasses, 0.5, tables);
+  uint8_t lin[256];
+  for (int v = 0; v < 256; ++v) lin[v] = static_cast<uint8_t>(v * v / 255);
+  static int64_t backRed[kMaxLightClasses][256], backBlue[kMaxLightClasses][256];
+  const int64_t limits[kMaxLightClasses] = {30, 0, 1, 2, 600, 11};
+  for (int round = 0; round < 2; ++round) {
+    for (int k = 0; k < kMaxLightClasses; ++k)
+      for (int v = 0; v < 256; ++v) {
+        backRed[k][v] = v * (k + 1);
+        backBlue[k][v] = v * 256 + k;
+      }
+    if (round == 1) {
+      backRed[2][200] = 70000;
+      backBlue[3][10] = -4;
+    }
+    const LinearTerms terms{lin, backRed, backBlue};
+    for (size_t pixels : {size_t{63}, size_t{64}, size_t{64 * 9 + 5}}) {
+      std::vector<uint8_t> in(pixels * 3);
+      for (size_t i = 0; i < pixels; ++i) {
+        const int g = static_cast<int>(gen() % 256), spread = gen() % 3 == 0 ? 60 : 4;
+        const int lg = lin[g];
+        const auto near = [&](int v) {
+          return static_cast<uint8_t>(std::clamp(v + static_cast<int>(gen() % (2 * spread + 1)) - spread, 0, 255));
+        };
+        in[3 * i] = near(lg);
+        in[3 * i + 1] = static_cast<uint8_t>(g);
+        in[3 * i + 2] = near(lg);
+      }
+      for (const std::pair<int64_t, int64_t>& gate : {std::pair<int64_t, int64_t>{30, 600}, {-5, 800}, {400, 500}}) {
+        ClassStats want;
+        for (size_t i = 0; i < pixels; ++i) {
+          const int b = in[3 * i], g = lin[in[3 * i + 1]], r = in[3 * i + 2];
+          if (!(gate.first < 3 * g && 3 * g < gate.second)) continue;
+          for (int k = 0; k < kMaxLightClasses; ++k) {
+            const int64_t a = tables.red[k][r], c = tables.blue[k][b];
+            if (std::abs(a - c) + std::abs(a - g) + std::abs(c - g) < limits[k]) want.Add(k, g, backRed[k][r], backBlue[k][b]);
+          }
+        }
+        for (CpuLevel level : CpuLevelsThisProcessorRuns()) {
+          const ScopedCpuLimit limit(level);
+          IPImageInfo info;
+          const ClassStats got = MeasureGrayLinear(OneRow(info, pixels, in.data()), tables, terms, gate.first, gate.second, limits);
+          const std::string where = "round " + std::to_string(round) + ", " + std::to_string(pixels) + " pixels, gate " +
+                                    std::to_string(gate.first) + " " + CpuLevelName(level);
+          ExpectSameStats(got, want, where);
+        }
+      }
+    }
+  }
+}
+
+TEST(GrayMeasureTest, EveryFormFindsTheGrayCellsOfTheRawPlaneInEveryPhase) {
+  // Cells near gray under one of five classes, their greens a little or far apart; odd widths
+  // and heights leave a column and a row out of every cell; all four layouts.
+  std::mt19937 gen(13);
+  const LightClass classes[5] = {{1.0, 1.0}, {1.2, 0.9}, {0.8, 1.3}, {1.5, 1.5}, {0.95, 1.1}};
+  ClassTables tables;
+  BuildClassTables(classes, 5, 0.0, tables);
+  for (int phase = 0; phase < 4; ++phase) {
+    CellSites sites;
+    ASSERT_TRUE(CellSitesOf(phase, sites));
+    for (const std::pair<int, int>& size : {std::pair<int, int>{129, 5}, {259, 4}, {256 + 2 * 64, 7}, {3, 3}}) {
+      const int w = size.first, h = size.second;
+      std::vector<uint8_t> raw(static_cast<size_t>(w) * h);
+      for (uint8_t& v : raw) v = static_cast<uint8_t>(gen() % 256);
+      for (int row = 0; row + 1 < h; row += 2)
+        for (int col = 0; col + 1 < w; col += 2) {
+          const LightClass& under = classes[gen() % 5];
+          const int g = 20 + static_cast<int>(gen() % 200), apart = gen() % 4 == 0 ? 9 : static_cast<int>(gen() % 6);
+          const auto put = [&](int site, int v) {
+            raw[static_cast<size_t>(row + (site >> 1)) * w + col + (site & 1)] = static_cast<uint8_t>(std::clamp(v, 0, 255));
+          };
+          put(sites.green1, g);
+          put(sites.green2, g + apart);
+          put(sites.red, static_cast<int>(g / under.red) + static_cast<int>(gen() % 7) - 3);
+          put(sites.blue, static_cast<int>(g / under.blue) + static_cast<int>(gen() % 7) - 3);
+        }
+      for (const int64_t limit : {int64_t{30}, int64_t{0}, int64_t{1}, int64_t{600}})
+        for (const int mismatch : {5, 1, 255}) {
+          ClassStats want;
+          const auto at = [&](int row, int col, int site) {
+            return static_cast<int>(raw[static_cast<size_t>(row + (site >> 1)) * w + col + (site & 1)]);
+          };
+          for (int row = 0; row + 1 < h; row += 2)
+            for (int col = 0; col + 1 < w; col += 2) {
+              const int g1 = at(row, col, sites.green1), g2 = at(row, col, sites.green2);
+              if (std::abs(g1 - g2) >= mismatch) continue;
+              const int r = at(row, col, sites.red), b = at(row, col, sites.blue), g = (g1 + g2) / 2;
+              if (!(150 < r + b + g && r + b + g < 600)) continue;
+              for (int k = 0; k < 5; ++k) {
+                const int a = tables.red[k][r], c = tables.blue[k][b];
+                if (std::abs(a - c) + std::abs(a - g) + std::abs(c - g) < limit) want.Add(k, g, r, b);
+              }
+            }
+          for (CpuLevel level : CpuLevelsThisProcessorRuns()) {
+            const ScopedCpuLimit cpu(level);
+            const ClassStats got = MeasureRawCells(raw.data(), w, h, sites, tables, 150, 600, limit, mismatch);
+            ExpectSameStats(got, want, "phase " + std::to_string(phase) + ", " + std::to_string(w) + " x " +
+                                           std::to_string(h) + ", limit " + std::to_string(limit) + ", mismatch " +
+                                           std::to_string(mismatch) + " " + CpuLevelName(level));
+          }
+        }
     }
   }
 }
