@@ -328,7 +328,7 @@ NTSTATUS Private(CameraDevice* d, ULONG id, PrivateProperty* p, bool set) {
         ULONG chunk = d->downloadSize - at < 64000 ? d->downloadSize - at : 64000, moved = 0;
         NTSTATUS status = BulkTransferSync(d, kDataPipe, d->download + at, chunk, true, &moved);
         if (!NT_SUCCESS(status)) {
-          // The camera sent less than was asked for, or nothing: no download to read from.
+          // A transfer failed or got no answer in time: a download that is not whole is none.
           ExFreePool(d->download);
           d->download = nullptr;
           d->downloadSize = 0;
