@@ -7,39 +7,67 @@
 
 namespace qn7310c {
 
+namespace {
+
+// A camera that has nothing to send NAKs a bulk IN transfer for as long as it likes, and one that
+// no longer listens does the same to an OUT transfer: no transfer of the camera's takes this long.
+constexpr LONGLONG kBulkTransferTimeoutMs = 5000;
+
+// One internal request to the lower device; the event and the status block outlive the wait.
+struct LowerRequest {
+  KEVENT event;
+  IO_STATUS_BLOCK iosb;
+};
+
+// Sends the request and waits for it, no longer than limitMs when one is given: STATUS_PENDING
+// then means that it is still under way and writes into `r` and its argument when it ends.
+NTSTATUS SendToLower(CameraDevice* d, ULONG ioctl, void* argument, LowerRequest& r, const LONGLONG* limitMs) {
+  std::memset(&r.event, 0, sizeof r.event);
+  KeInitializeEvent(&r.event, NotificationEvent, 0);
+  r.iosb = IO_STATUS_BLOCK{STATUS_PENDING, 0};
+  IRP* irp = IoBuildDeviceIoControlRequest(ioctl, d->lowerDevice, nullptr, 0, nullptr, 0, 1, &r.event, &r.iosb);
+  if (!irp) return STATUS_INSUFFICIENT_RESOURCES;
+  IoGetNextIrpStackLocation(irp)->Parameters.Others.Argument1 = argument;
+  NTSTATUS status = IoCallDriver(d->lowerDevice, irp);
+  if (status != STATUS_PENDING) return status;
+  LARGE_INTEGER limit = qnk::RelativeMs(limitMs ? *limitMs : 0);
+  if (KeWaitForSingleObject(&r.event, Executive, KernelMode, 0, limitMs ? &limit : nullptr) == STATUS_TIMEOUT)
+    return STATUS_PENDING;
+  return r.iosb.Status;
+}
+
+// A bulk transfer still pending after kBulkTransferTimeoutMs is cancelled by aborting its pipe,
+// which completes it before it returns, so that nothing writes into the URB, its buffer or the
+// request once the caller has them back.
+NTSTATUS SendUrb(CameraDevice* d, URB* urb) {
+  const bool bulk = urb->UrbHeader.Function == URB_FUNCTION_BULK_OR_INTERRUPT_TRANSFER;
+  LowerRequest r;
+  NTSTATUS status = SendToLower(d, IOCTL_INTERNAL_USB_SUBMIT_URB, urb, r, bulk ? &kBulkTransferTimeoutMs : nullptr);
+  if (status != STATUS_PENDING) return status;
+  URB abort;
+  std::memset(&abort, 0, sizeof abort);
+  abort.UrbHeader.Length = sizeof(_URB_PIPE_REQUEST);
+  abort.UrbHeader.Function = URB_FUNCTION_ABORT_PIPE;
+  abort.UrbPipeRequest.PipeHandle = urb->UrbBulkOrInterruptTransfer.PipeHandle;
+  SendUrb(d, &abort);  // whatever the device state: it ends a request already sent
+  KeWaitForSingleObject(&r.event, Executive, KernelMode, 0, nullptr);
+  // It may have ended on its own just before the abort.
+  if (r.iosb.Status != STATUS_CANCELLED) return r.iosb.Status;
+  DbgPrint("Bulk transfer timed out\n");
+  return STATUS_IO_TIMEOUT;
+}
+
+}  // namespace
+
 NTSTATUS SubmitUrbSync(CameraDevice* d, URB* urb) {
   if (d->deviceState == 0) return STATUS_DEVICE_DATA_ERROR;
-  KEVENT event;
-  std::memset(&event, 0, sizeof event);
-  KeInitializeEvent(&event, NotificationEvent, 0);
-  IO_STATUS_BLOCK iosb{STATUS_PENDING, 0};
-  IRP* irp = IoBuildDeviceIoControlRequest(IOCTL_INTERNAL_USB_SUBMIT_URB, d->lowerDevice, nullptr, 0, nullptr, 0, 1,
-                                           &event, &iosb);
-  if (!irp) return STATUS_INSUFFICIENT_RESOURCES;
-  IoGetNextIrpStackLocation(irp)->Parameters.Others.Argument1 = urb;
-  NTSTATUS status = IoCallDriver(d->lowerDevice, irp);
-  if (status == STATUS_PENDING) {
-    KeWaitForSingleObject(&event, Executive, KernelMode, 0, nullptr);
-    status = iosb.Status;
-  }
-  return status;
+  return SendUrb(d, urb);
 }
 
 NTSTATUS PortRequest(CameraDevice* d, ULONG ioctl, ULONG* argument) {
   if (d->deviceState == 0 && ioctl != IOCTL_INTERNAL_USB_RESET_PORT) return STATUS_DEVICE_DATA_ERROR;
-  KEVENT event;
-  std::memset(&event, 0, sizeof event);
-  KeInitializeEvent(&event, NotificationEvent, 0);
-  IO_STATUS_BLOCK iosb{STATUS_PENDING, 0};
-  IRP* irp = IoBuildDeviceIoControlRequest(ioctl, d->lowerDevice, nullptr, 0, nullptr, 0, 1, &event, &iosb);
-  if (!irp) return STATUS_INSUFFICIENT_RESOURCES;
-  IoGetNextIrpStackLocation(irp)->Parameters.Others.Argument1 = argument;
-  NTSTATUS status = IoCallDriver(d->lowerDevice, irp);
-  if (status == STATUS_PENDING) {
-    KeWaitForSingleObject(&event, Executive, KernelMode, 0, nullptr);
-    status = iosb.Status;
-  }
-  return status;
+  LowerRequest r;
+  return SendToLower(d, ioctl, argument, r, nullptr);
 }
 
 NTSTATUS BulkTransferSync(CameraDevice* d, int pipe, void* buffer, ULONG length, bool in, ULONG* moved) {

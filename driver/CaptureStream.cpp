@@ -290,8 +290,11 @@ NTSTATUS OpenStream(CameraDevice* d, HW_STREAM_REQUEST_BLOCK* srb) {
 NTSTATUS CloseStream(CameraDevice* d, HW_STREAM_REQUEST_BLOCK* srb) {
   auto* s = static_cast<CaptureStream*>(srb->StreamObject->HwStreamExtension);
   if (d->stream != s) return STATUS_SUCCESS;
-  // Closed without a stop first: the camera no longer streams, so a late re-arm polls nothing.
-  d->cameraStreaming = 0;
+  // Closed without a stop first: stop the camera as the stop would, or it goes on streaming with
+  // no stream to take its frames, and its frame pipe has nothing else to send until it is
+  // started and stopped again. The stop clears the streaming flag first, so a late re-arm polls
+  // nothing.
+  if (d->cameraStreaming) StopCamera(d);
   if (s->streaming) StopStreaming(d, s);
   if (s->channelStarted) ChannelStop(d, s);
   Lock(&d->channelSemaphore);

@@ -247,10 +247,13 @@ NTSTATUS Private(CameraDevice* d, ULONG id, PrivateProperty* p, bool set) {
         bool lock = Locked(d);
         if (lock) TakeRegisterLock(d);
         uint8_t v = 0;
-        if (d->selectedRegister == 0) ReadReply(d, &v, 1);
-        else if (d->selectedRegister == 0x95) { SendCommand(d, 0x95, 0x70); ReadReply(d, &v, 1); }
-        else ReadRegister(d, d->selectedRegister, &v);
+        bool read;
+        if (d->selectedRegister == 0) read = ReadReply(d, &v, 1);
+        else if (d->selectedRegister == 0x95) { SendCommand(d, 0x95, 0x70); read = ReadReply(d, &v, 1); }
+        else read = ReadRegister(d, d->selectedRegister, &v);
         if (lock) GiveRegisterLock(d);
+        // A camera that did not answer gave no byte to report.
+        if (!read) return STATUS_IO_DEVICE_ERROR;
         p->F1 = v;
         break;
       }
@@ -265,13 +268,15 @@ NTSTATUS Private(CameraDevice* d, ULONG id, PrivateProperty* p, bool set) {
       case 305: {
         bool lock = Locked(d);
         if (lock) TakeRegisterLock(d);
+        NTSTATUS sent = STATUS_SUCCESS;
         if (id == 302) {
           SendCommand(d, d->selectedRegister, d->selectedValue);
         } else if (d->batchPairs) {
-          BulkTransferSync(d, kCommandPipe, d->batch, d->batchPairs * 2, false, nullptr);
+          sent = BulkTransferSync(d, kCommandPipe, d->batch, d->batchPairs * 2, false, nullptr);
           d->batchPairs = 0;
         }
         if (lock) GiveRegisterLock(d);
+        if (!NT_SUCCESS(sent)) return sent;
         break;
       }
       default: return STATUS_NOT_SUPPORTED;
@@ -321,7 +326,15 @@ NTSTATUS Private(CameraDevice* d, ULONG id, PrivateProperty* p, bool set) {
       std::memset(d->download, 0, d->downloadSize);
       for (ULONG at = 0; at < d->downloadSize;) {
         ULONG chunk = d->downloadSize - at < 64000 ? d->downloadSize - at : 64000, moved = 0;
-        if (!NT_SUCCESS(BulkTransferSync(d, kDataPipe, d->download + at, chunk, true, &moved)) || moved == 0) break;
+        NTSTATUS status = BulkTransferSync(d, kDataPipe, d->download + at, chunk, true, &moved);
+        if (!NT_SUCCESS(status)) {
+          // A transfer failed or got no answer in time: a download that is not whole is none.
+          ExFreePool(d->download);
+          d->download = nullptr;
+          d->downloadSize = 0;
+          return status;
+        }
+        if (moved == 0) break;
         at += moved;
       }
       break;

@@ -54,6 +54,7 @@ void SimCamera::setStillPicture(int width, int height, std::vector<uint8_t> rgb)
 UsbResult SimCamera::bulkOut(uint8_t endpoint, const uint8_t* data, size_t length) {
   if (endpoint != kCommandEndpoint) return UsbResult::Stall;
   std::lock_guard<std::mutex> lock(mutex_);
+  if (faults_.commandsIgnored) return UsbResult::Nak;
   for (size_t i = 0; i + 1 < length; i += 2) command(data[i], data[i + 1]);
   return UsbResult::Ok;
 }
@@ -204,6 +205,7 @@ UsbResult SimCamera::bulkIn(uint8_t endpoint, uint8_t* data, size_t maxLength, s
   std::lock_guard<std::mutex> lock(mutex_);
   *transferred = 0;
   if (endpoint == kReplyEndpoint) {
+    if (faults_.silentReplies) return UsbResult::Nak;
     size_t n = 0;
     while (n < maxLength && !replies_.empty()) {
       data[n++] = replies_.front();

@@ -24,6 +24,8 @@ struct CameraFaults {
   int markerFrames = 0;             // the next n compressed frames carry 0xFF 0x12 in their payload
   int lowByteLagFrames = 0;         // for the next n frames the low-byte read that sees the frame
                                     // come still reads 0, as when it updates after the high byte
+  bool silentReplies = false;       // the reply pipe NAKs every read: no register read is answered
+  bool commandsIgnored = false;     // the command pipe NAKs every command: the camera takes none
 };
 
 class SimCamera : public UsbFunction {

@@ -207,4 +207,28 @@ struct Driver {
   }
 };
 
+// The 40-byte structure of every id of the maker's private property set.
+struct PrivateProperty {
+  KSPROPERTY Property;
+  ULONG F0, F1, F2, F3;
+};
+
+inline NTSTATUS SetPrivate(Driver& d, ULONG id, ULONG f1) {
+  PrivateProperty p{};
+  p.F1 = f1;
+  return d.sc.setDeviceProperty(qn7310c::kPrivatePropertySet, id, &p, sizeof p);
+}
+
+// Asks with F1 given; the answer goes to `out` and its size to `returned` where they are given.
+inline NTSTATUS GetPrivate(Driver& d, ULONG id, ULONG f1 = 0, PrivateProperty* out = nullptr,
+                           ULONG* returned = nullptr) {
+  PrivateProperty p{};
+  p.F1 = f1;
+  ULONG bytes = 0;
+  NTSTATUS status = d.sc.getDeviceProperty(qn7310c::kPrivatePropertySet, id, &p, sizeof p, &bytes);
+  if (out) *out = p;
+  if (returned) *returned = bytes;
+  return status;
+}
+
 }  // namespace rig

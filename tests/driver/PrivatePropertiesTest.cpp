@@ -7,23 +7,14 @@
 namespace {
 
 using rig::Driver;
+using rig::PrivateProperty;
 
-struct PrivateProperty {
-  KSPROPERTY Property;
-  ULONG F0, F1, F2, F3;
-};
-
-NTSTATUS Set(Driver& d, ULONG id, ULONG f1) {
-  PrivateProperty p{};
-  p.F1 = f1;
-  return d.sc.setDeviceProperty(qn7310c::kPrivatePropertySet, id, &p, sizeof p);
-}
+NTSTATUS Set(Driver& d, ULONG id, ULONG f1) { return rig::SetPrivate(d, id, f1); }
 
 PrivateProperty Get(Driver& d, ULONG id, ULONG f1 = 0) {
   PrivateProperty p{};
-  p.F1 = f1;
   ULONG returned = 0;
-  EXPECT_EQ(d.sc.getDeviceProperty(qn7310c::kPrivatePropertySet, id, &p, sizeof p, &returned), STATUS_SUCCESS) << id;
+  EXPECT_EQ(rig::GetPrivate(d, id, f1, &p, &returned), STATUS_SUCCESS) << id;
   EXPECT_EQ(returned, 40u) << id;
   return p;
 }

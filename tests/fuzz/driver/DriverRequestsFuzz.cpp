@@ -131,21 +131,23 @@ std::vector<uint8_t> Buffer(Input& in, size_t limit) {
   return out;
 }
 
-// A download (private id 303) reads as many bytes as its F1 asks for from the frame pipe, and the
-// driver waits for each of its transfers without a time limit: the camera has them ready, and a
-// download from a camera that is streaming (a stream closed while running leaves it so), whose
-// frame pipe then has nothing to send, is not asked for. False where the request is left out.
-bool OfferDownload(SimCamera& camera, const std::vector<uint8_t>& property) {
+// A download (private id 303) reads as many bytes as its F1 asks for from the frame pipe. The
+// camera is handed all of them, a few more, half of them or none, as the low bits of F2 choose, and
+// sends them only while it does not stream: a download that runs dry, or that meets a streaming
+// camera (a stream running, or one closed while running), waits on a frame pipe with nothing to
+// send, and must still end.
+void OfferDownload(SimCamera& camera, const std::vector<uint8_t>& property) {
   constexpr size_t kF1 = 28;  // after the KSPROPERTY head and F0
-  if (property.size() < kF1 + 4) return true;
-  uint32_t bytes = 0;
+  constexpr size_t kF2 = kF1 + 4;
+  if (property.size() < kF1 + 4) return;
+  uint32_t bytes = 0, choice = 0;
   std::memcpy(&bytes, property.data() + kF1, 4);
-  if (int32_t(bytes) <= 0 || bytes > qn7310c::kMaxDownloadBytes) return true;
-  if (camera.streaming()) return false;
-  std::vector<uint8_t> data(bytes);
+  if (int32_t(bytes) <= 0 || bytes > qn7310c::kMaxDownloadBytes) return;
+  if (property.size() >= kF2 + 4) std::memcpy(&choice, property.data() + kF2, 4);
+  const uint32_t held[] = {bytes, bytes + 4, bytes / 2, 0};
+  std::vector<uint8_t> data(held[choice & 3]);
   for (size_t i = 0; i < data.size(); ++i) data[i] = uint8_t(i * 7 + 1);
   camera.setDownloadData(std::move(data));
-  return true;
 }
 
 KS_DATAFORMAT_VIDEOINFOHEADER Format(Input& in, const HW_STREAM_DESCRIPTOR* d) {
@@ -260,9 +262,8 @@ void RunSteps(Input& in, SimCamera& camera, qnk::StreamClass& sc, std::deque<Rea
         const ULONG size = ULONG(buffer.size());
         ULONG returned = 0;
         if (op == 6) {
-          if (id == 303 && std::memcmp(set, &qn7310c::kPrivatePropertySet, sizeof(GUID)) == 0 &&
-              !OfferDownload(camera, buffer))
-            break;
+          if (id == 303 && std::memcmp(set, &qn7310c::kPrivatePropertySet, sizeof(GUID)) == 0)
+            OfferDownload(camera, buffer);
           sc.setDeviceProperty(*set, id, buffer.data(), size);
         } else {
           if (op == 5)
