@@ -1,5 +1,5 @@
 # Thin wrappers over scripts/: each target installs what is missing first.
-.PHONY: all build run test bench deps clean
+.PHONY: all build run test fuzz bench deps clean
 
 all: build
 
@@ -14,6 +14,10 @@ run: deps
 
 test: deps
 	bash scripts/test
+
+# Every fuzz program for a minute (FUZZ_SECONDS to change), apart from the suite's short runs.
+fuzz: deps
+	bash scripts/fuzz
 
 bench: deps
 	bash scripts/bench

@@ -463,6 +463,7 @@ bool PhotoMetadata::Write()
         held.ReadUserFields(*image);
         bool changed = false;
         bool iptcText = false;
+        bool positionWritten = false;
 
         // "No position" is not a place: nothing is written for it, and a position already in the file
         // (from the camera or another program) is left as it is, as is one within the library's rounding.
@@ -473,7 +474,7 @@ bool PhotoMetadata::Write()
             SetExifValue(exif, "Exif.GPSInfo.GPSLatitudeRef", Exiv2::asciiString, latitude < 0 ? "S" : "N");
             SetExifValue(exif, "Exif.GPSInfo.GPSLongitude", Exiv2::unsignedRational, GpsRationals(longitude));
             SetExifValue(exif, "Exif.GPSInfo.GPSLongitudeRef", Exiv2::asciiString, longitude < 0 ? "W" : "E");
-            changed = true;
+            changed = positionWritten = true;
         }
 
         if (description != held.description) {
@@ -552,6 +553,13 @@ bool PhotoMetadata::Write()
         io.close();
         if (edited.size_ <= 0)
             return false;
+        // Exiv2 can finish a write that a later read does not see (a second EXIF segment that a read
+        // takes instead of the written one, a file damaged past its EXIF segment that gets no XMP): the
+        // photo is replaced only when its new content reads back as written.
+        if (!ReadsBackAsWritten(edited, positionWritten)) {
+            wxLogWarning(wxT("Cannot write the metadata of %s: the written fields do not read back"), path);
+            return false;
+        }
         return ReplaceFileSafely(path, [&edited](wxOutputStream& stream) {
             stream.Write(edited.pData_, static_cast<size_t>(edited.size_));
             return stream.IsOk() && stream.LastWrite() == static_cast<size_t>(edited.size_);
@@ -560,6 +568,22 @@ bool PhotoMetadata::Write()
         wxLogWarning(wxT("Cannot write the metadata of %s: %s"), path, FromUtf8(error.what()));
         return false;
     }
+}
+
+bool PhotoMetadata::ReadsBackAsWritten(const Exiv2::DataBuf& edited, bool positionWritten) const
+{
+    Exiv2::Image::AutoPtr image = Exiv2::ImageFactory::open(edited.pData_, edited.size_);
+    image->readMetadata();
+    PhotoMetadata written(path);
+    written.fileTime = wxDateTime::Now();  // its date is not asked for
+    written.ReadExifFields(*image, false);
+    written.ReadUserFields(*image);
+    const auto near = [](double a, double b) { return std::fabs(a - b) <= 1e-5; };
+    if (positionWritten && !(near(latitude, written.latitude) && near(longitude, written.longitude)))
+        return false;
+    // Empty texts are written as empty values, and read so.
+    return written.title == title && written.description == description &&
+           KeywordList(written.keywords) == KeywordList(keywords);
 }
 
 namespace {

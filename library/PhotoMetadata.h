@@ -6,6 +6,7 @@
 
 namespace Exiv2 {
 class Image;
+class DataBuf;
 }
 
 struct ExifValueLabel {
@@ -113,5 +114,7 @@ private:
     bool ReadFields(bool allFields);
     bool ReadExifFields(Exiv2::Image& image, bool allFields);
     void ReadUserFields(const Exiv2::Image& image);
+    // The photo's new content holds the position (when written) and the user's texts as they are here.
+    bool ReadsBackAsWritten(const Exiv2::DataBuf& edited, bool positionWritten) const;
     wxDateTime FileTime() const;
 };

@@ -11,7 +11,6 @@
 #include "app/common/SpecialFolders.h"
 #include "app/common/XmlUtilities.h"
 #include "projects/MakerFolders.h"
-#include "projects/SBItem.h"
 
 namespace {
 
@@ -106,9 +105,8 @@ bool ReadEntry(wxXmlNode*& cursor, wxXmlNode* entry, Record& record, void (*pars
     return true;
 }
 
-bool LoadDocument(wxXmlDocument& document, const wxString& name)
+bool LoadDocument(wxXmlDocument& document, const wxString& path)
 {
-    const wxString path = GiftCatalog::FindFile(name);
     if (path.empty())
         return false;
     wxLogNull quiet;
@@ -132,11 +130,15 @@ void GiftProduct::Clear() { *this = GiftProduct(); }
 
 void GiftVariant::Clear() { *this = GiftVariant(); }
 
-GiftCatalog::GiftCatalog()
+GiftCatalog::GiftCatalog() : GiftCatalog(FindFile(wxT("GiftCategories.xml")), FindFile(wxT("Products.xml")))
 {
-    categoriesLoaded = LoadDocument(categories, wxT("GiftCategories.xml"));
-    productsLoaded = LoadDocument(products, wxT("Products.xml"));
     GetSharedGiftFolder();
+}
+
+GiftCatalog::GiftCatalog(const wxString& categoriesFile, const wxString& productsFile)
+{
+    categoriesLoaded = LoadDocument(categories, categoriesFile);
+    productsLoaded = LoadDocument(products, productsFile);
 }
 
 bool GiftCatalog::FirstCategory(GiftCategory& category)

@@ -50,6 +50,8 @@ public:
     // Reads both files (a missing or malformed one leaves its part empty, silently) and makes sure the
     // shared gift folder exists.
     GiftCatalog();
+    // Reads these two files instead (an empty path leaves its part empty); no folder is made.
+    GiftCatalog(const wxString& categoriesFile, const wxString& productsFile);
 
     GiftCatalog(const GiftCatalog&) = delete;
     GiftCatalog& operator=(const GiftCatalog&) = delete;

@@ -32,6 +32,12 @@ wxString NormalisedFolder(const wxString& path)
 
 }  // namespace
 
+bool IsPlainFileName(const wxString& name)
+{
+    return !name.IsEmpty() && name != wxT(".") && name != wxT("..") && name.Find(wxT('/')) == wxNOT_FOUND
+        && name.Find(wxT('\\')) == wxNOT_FOUND && name.Find(wxT('\0')) == wxNOT_FOUND;
+}
+
 wxString ReadMakerPathSetting(const wxString& name)
 {
     wxConfigBase* config = wxConfigBase::Get(false);

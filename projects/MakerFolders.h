@@ -7,6 +7,9 @@
 #include <wx/arrstr.h>
 #include <wx/string.h>
 
+// A name read from a file may only name an entry of its own folder: not empty, "." or "..", no separator.
+bool IsPlainFileName(const wxString& name);
+
 // The value of "/Paths/<name>" in the application configuration; empty when missing.
 wxString ReadMakerPathSetting(const wxString& name);
 

@@ -37,12 +37,6 @@ void AddNumber(wxXmlNode* node, const wxString& name, long value) { node->AddAtt
 
 }  // namespace
 
-bool IsPlainFileName(const wxString& name)
-{
-    return !name.IsEmpty() && name != wxT(".") && name != wxT("..") && name.Find(wxT('/')) == wxNOT_FOUND
-        && name.Find(wxT('\\')) == wxNOT_FOUND && name.Find(wxT('\0')) == wxNOT_FOUND;
-}
-
 SBItem::~SBItem() = default;
 
 wxRect SBItem::GetRect(float scale) const

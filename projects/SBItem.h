@@ -12,11 +12,10 @@
 #include <wx/image.h>
 #include <wx/string.h>
 
+#include "projects/MakerFolders.h"
+
 class wxDC;
 class wxXmlNode;
-
-// A name read from a file may only name an entry of its own folder: not empty, "." or "..", no separator.
-bool IsPlainFileName(const wxString& name);
 
 enum SBItemType { SBTYPE_TEXT = 0, SBTYPE_IMAGE = 1, SBTYPE_CLIPART = 2 };
 

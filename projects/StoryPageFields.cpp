@@ -12,6 +12,7 @@
 #include <wx/xml/xml.h>
 
 #include "app/common/AppResources.h"
+#include "app/common/BoundedXmlLoad.h"
 #include "app/common/FileOperations.h"
 #include "app/common/XmlUtilities.h"
 #include "projects/MakerFolders.h"
@@ -264,6 +265,63 @@ wxString StoryPageFields::FieldFilePath(const wxString& name)
     return path;
 }
 
+namespace
+{
+bool IsHexDigit(wxUniChar c)
+{
+    return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F');
+}
+
+// The rich-text reader stops on a toolkit assertion for a colour written "#" without six hexadecimal digits
+// after it: such colours are dropped (the text keeps the template's).
+void DropBrokenColours(wxXmlNode* root)
+{
+    std::vector<wxXmlNode*> pending{root};
+    while (!pending.empty())
+    {
+        wxXmlNode* node = pending.back();
+        pending.pop_back();
+        for (wxXmlNode* child = node->GetChildren(); child; child = child->GetNext())
+            pending.push_back(child);
+        std::vector<wxString> broken;
+        for (const wxXmlAttribute* attribute = node->GetAttributes(); attribute; attribute = attribute->GetNext())
+        {
+            const wxString& value = attribute->GetValue();
+            if (!attribute->GetName().Lower().EndsWith(wxT("color")) || !value.StartsWith(wxT("#")))
+                continue;
+            bool hex = value.length() >= 7;
+            for (size_t i = 1; hex && i < 7; ++i)
+                hex = IsHexDigit(value[i]);
+            if (!hex)
+                broken.push_back(attribute->GetName());
+        }
+        for (const wxString& name : broken)
+            node->DeleteAttribute(name);
+    }
+}
+}  // namespace
+
+bool LoadStoryFieldText(wxRichTextBuffer& buffer, const char* text, size_t length)
+{
+    wxXmlDocument document;
+    if (!LoadXmlTextBounded(document, text, length))
+        return false;
+    DropBrokenColours(document.GetRoot());
+    wxMemoryOutputStream repaired;
+    if (!document.Save(repaired))
+        return false;
+    wxMemoryInputStream stream(repaired);
+    wxRichTextXMLHandler handler;
+    wxLogNull quiet;
+    return handler.LoadFile(&buffer, stream);
+}
+
+bool LoadStoryFieldFile(wxRichTextBuffer& buffer, const wxString& path)
+{
+    std::vector<char> bytes;
+    return ReadXmlFileBytes(path, bytes) && LoadStoryFieldText(buffer, bytes.data(), bytes.size());
+}
+
 bool StoryPageFields::LoadField(int id)
 {
     wxRichTextCtrl* field = GetField(id);
@@ -274,12 +332,8 @@ bool StoryPageFields::LoadField(int id)
         return false;
     // A damaged file leaves the field as the template made it.
     wxRichTextBuffer check;
-    {
-        wxLogNull quiet;
-        wxRichTextXMLHandler handler;
-        if (!handler.LoadFile(&check, path))
-            return false;
-    }
+    if (!LoadStoryFieldFile(check, path))
+        return false;
     wxLogNull quiet;
     if (!field->LoadFile(path, wxRICHTEXT_TYPE_XML))
         return false;

@@ -11,6 +11,7 @@
 #include <wx/string.h>
 
 class wxArrayString;
+class wxRichTextBuffer;
 class wxRichTextCtrl;
 class wxWindow;
 class wxXmlNode;
@@ -35,6 +36,12 @@ wxString SanitiseStoryFileName(const wxString& name);
 // StoryMaker/<project>/<page id>_<field>.xml with both names sanitised; the folders are created when
 // missing. Empty when the project name cannot name a folder of its own.
 wxString StoryFieldFilePath(const wxString& projectName, const wxString& pageId, const wxString& fieldName);
+
+// A field file's rich text into the buffer, once its XML has shown to be well formed and nested no deeper
+// than the makers' bound (the toolkit builds and frees it recursively); false, the buffer as it was or
+// emptied, otherwise.
+bool LoadStoryFieldText(wxRichTextBuffer& buffer, const char* text, size_t length);
+bool LoadStoryFieldFile(wxRichTextBuffer& buffer, const wxString& path);
 
 // One child of a template's "layout": a text field (src names it) or the page picture (src its file).
 struct StoryLayoutItem

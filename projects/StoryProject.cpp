@@ -121,7 +121,9 @@ wxString StoryColourText(const wxColour& colour)
     return colour.GetAsString(wxC2S_NAME | wxC2S_CSS_SYNTAX);
 }
 
-StoryProject::StoryProject()
+StoryProject::StoryProject() : StoryProject(GetStoriesFile()) {}
+
+StoryProject::StoryProject(const wxString& storiesFile) : storiesFile(storiesFile)
 {
     Load();
 }
@@ -148,7 +150,7 @@ bool StoryProject::Load()
 {
     if (document.GetRoot())
         return true;
-    const wxString path = GetStoriesFile();
+    const wxString& path = storiesFile;
     if (!wxFileName::FileExists(path))
     {
         document.SetRoot(new wxXmlNode(wxXML_ELEMENT_NODE, wxT("projects")));
@@ -182,7 +184,7 @@ bool StoryProject::Save()
         return false;
     document.SetVersion(wxT("1.0"));
     document.SetFileEncoding(wxT("utf-8"));
-    return SaveXmlFileSafely(document, GetStoriesFile());
+    return SaveXmlFileSafely(document, storiesFile);
 }
 
 void StoryProject::SetCurrent(const wxString& name, int type)
@@ -357,11 +359,7 @@ wxColour StoryProject::GetColour(int page) const
 bool StoryProject::LoadRichText(int page, const wxString& key, wxRichTextBuffer& buffer) const
 {
     const wxString path = GetValue(page, key);
-    if (path.empty() || !wxFileName::FileExists(path))
-        return false;
-    wxRichTextXMLHandler handler;
-    wxLogNull quiet;
-    return handler.LoadFile(&buffer, path);
+    return !path.empty() && LoadStoryFieldFile(buffer, path);
 }
 
 int StoryProject::GetChapterCount() const

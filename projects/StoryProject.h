@@ -38,8 +38,10 @@ struct StoryPageValues
 class StoryProject
 {
 public:
-    // Runs Load.
+    // Runs Load on GetStoriesFile().
     StoryProject();
+    // Runs Load on that file instead (its project folders stay those of the user data folder).
+    explicit StoryProject(const wxString& storiesFile);
 
     // StoryMaker/Stories.xml of the user data folder; the StoryMaker folder is created when missing.
     static wxString GetStoriesFile();
@@ -132,6 +134,7 @@ private:
     std::vector<wxString> dateIds;
     bool hasDateList = true;
     wxXmlDocument document;
+    wxString storiesFile;
     wxString currentName;
     int currentType = STORY_BOOK;
     // The file exists but does not parse: it is never overwritten.

@@ -120,23 +120,40 @@ bool LoadXmlTextBounded(wxXmlDocument& document, const char* text, size_t length
     return true;
 }
 
-bool LoadXmlFileBounded(wxXmlDocument& document, const wxString& path, wxString* problem, const XmlLoadLimits& limits)
+bool ReadXmlFileBytes(const wxString& path, std::vector<char>& bytes, wxString* problem, size_t maxBytes)
 {
+    const auto refuse = [problem](const wxString& why) {
+        if (problem)
+            *problem = why;
+        return false;
+    };
+    bytes.clear();
     if (!wxFileName::FileExists(path))
-        return Refuse(document, problem, wxT("is missing"));
+        return refuse(wxT("is missing"));
     wxFile file;
     {
         wxLogNull quiet;
         if (!file.Open(path))
-            return Refuse(document, problem, wxT("cannot be opened"));
+            return refuse(wxT("cannot be opened"));
     }
     const wxFileOffset size = file.Length();
     if (size < 0)
-        return Refuse(document, problem, wxT("cannot be read"));
-    if (static_cast<unsigned long long>(size) > limits.maxBytes)
-        return Refuse(document, problem, wxT("is too large"));
-    std::vector<char> bytes(static_cast<size_t>(size));
-    if (!bytes.empty() && file.Read(bytes.data(), bytes.size()) != static_cast<ssize_t>(bytes.size()))
-        return Refuse(document, problem, wxT("cannot be read"));
+        return refuse(wxT("cannot be read"));
+    if (static_cast<unsigned long long>(size) > maxBytes)
+        return refuse(wxT("is too large"));
+    bytes.resize(static_cast<size_t>(size));
+    if (!bytes.empty() && file.Read(bytes.data(), bytes.size()) != static_cast<ssize_t>(bytes.size())) {
+        bytes.clear();
+        return refuse(wxT("cannot be read"));
+    }
+    return true;
+}
+
+bool LoadXmlFileBounded(wxXmlDocument& document, const wxString& path, wxString* problem, const XmlLoadLimits& limits)
+{
+    std::vector<char> bytes;
+    wxString why;
+    if (!ReadXmlFileBytes(path, bytes, &why, limits.maxBytes))
+        return Refuse(document, problem, why);
     return LoadXmlTextBounded(document, bytes.data(), bytes.size(), problem, limits);
 }

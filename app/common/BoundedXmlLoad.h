@@ -5,6 +5,7 @@
 // line, so that the caller's message can name the file.
 #pragma once
 #include <cstddef>
+#include <vector>
 #include <wx/string.h>
 
 class wxXmlDocument;
@@ -24,6 +25,11 @@ struct XmlLoadLimits {
 // error, or one level past `stopAbove`); *error (when given) gets the parser's complaint with its line,
 // empty when the text is well formed.
 int XmlElementDepth(const char* text, size_t length, int stopAbove, wxString* error = nullptr);
+
+// True with the file's bytes read whole; otherwise false with *problem (when given) saying why ("is
+// missing", "cannot be opened", "cannot be read", "is too large").
+bool ReadXmlFileBytes(const wxString& path, std::vector<char>& bytes, wxString* problem = nullptr,
+                      size_t maxBytes = kMaxXmlFileBytes);
 
 // True with the document loaded; otherwise false, the document left empty and *problem (when given) says
 // why ("is missing", "is too large", "is nested too deeply", "is not well formed: ... at line N").

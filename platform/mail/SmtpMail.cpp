@@ -201,6 +201,9 @@ std::string ReasonOf(CURLcode code, const char* detail, long response)
     case CURLE_LOGIN_DENIED:
         reason = "The mail server refused the login.";
         break;
+    case CURLE_WEIRD_SERVER_REPLY:
+        reason = "The mail server's answer is not SMTP.";
+        break;
     case CURLE_READ_ERROR:
         reason = "An attached file could not be read.";
         break;
@@ -305,28 +308,120 @@ std::vector<std::string> SplitRecipients(const std::string& text, std::string* e
     return addresses;
 }
 
-std::string EncodeHeaderText(const std::string& utf8)
+namespace {
+
+constexpr size_t kHeaderLine = 78;
+constexpr size_t kEncodedWord = 75;
+const char kWordStart[] = "=?UTF-8?B?";
+constexpr size_t kWordFrame = sizeof kWordStart - 1 + 2;  // "=?UTF-8?B?" and "?="
+
+bool IsPlainHeaderText(const std::string& utf8)
 {
-    bool plain = true;
     for (char c : utf8) {
         const unsigned char u = static_cast<unsigned char>(c);
         if (u < 0x20 || u > 0x7e)
-            plain = false;
+            return false;
     }
-    if (plain && utf8.find("=?") == std::string::npos)
+    return utf8.find("=?") == std::string::npos;
+}
+
+// The bytes of the text from `at` that fit an encoded word of at most `room` characters, never
+// splitting a UTF-8 sequence (at least one byte, so that the words always move on).
+size_t EncodedWordBytes(const std::string& utf8, size_t at, size_t room)
+{
+    const size_t most = room > kWordFrame ? (room - kWordFrame) / 4 * 3 : 0;
+    size_t end = at + most < utf8.size() ? at + most : utf8.size();
+    while (end < utf8.size() && end > at + 1 && (static_cast<unsigned char>(utf8[end]) & 0xC0) == 0x80)
+        --end;
+    return end > at ? end - at : 1;
+}
+
+// Encoded words appended to a header whose current line holds `line` characters: each fills the line's
+// rest or starts a new one.
+void AppendEncodedWords(std::string& out, size_t line, const std::string& utf8)
+{
+    // The least room worth a word: its frame and two groups of four, room for any UTF-8 sequence.
+    constexpr size_t kLeast = kWordFrame + 8;
+    for (size_t at = 0; at < utf8.size();) {
+        // A word after another on the same line needs a blank before it.
+        const size_t separator = out.back() == ' ' ? 0 : 1;
+        size_t room = line + separator < kHeaderLine ? kHeaderLine - line - separator : 0;
+        if (room > kEncodedWord)
+            room = kEncodedWord;
+        if (room < kLeast) {
+            out += "\r\n ";
+            line = 1;
+            room = kEncodedWord;
+        } else if (separator) {
+            out += ' ';
+            ++line;
+        }
+        const size_t bytes = EncodedWordBytes(utf8, at, room);
+        const std::string word = kWordStart + Base64(utf8.substr(at, bytes)) + "?=";
+        out += word;
+        line += word.size();
+        at += bytes;
+    }
+}
+
+// Printable ASCII folded before blanks into lines of at most kHeaderLine; false when some piece between
+// fold points does not fit a line or a continued line would hold blanks only.
+bool FoldPlainText(std::string& out, size_t line, const std::string& text)
+{
+    size_t at = 0;
+    while (at < text.size()) {
+        // A piece: its leading blanks and the word after them.
+        size_t end = text.find_first_not_of(' ', at);
+        if (end == std::string::npos) {
+            end = text.size();
+        } else {
+            end = text.find(' ', end);
+            if (end == std::string::npos)
+                end = text.size();
+        }
+        const size_t length = end - at;
+        const bool blanksOnly = text.find_first_not_of(' ', at) >= end;
+        if (line + length > kHeaderLine) {
+            if (at == 0 || blanksOnly || length > kHeaderLine)
+                return false;
+            out += "\r\n";
+            line = 0;
+        }
+        out.append(text, at, length);
+        line += length;
+        at = end;
+    }
+    return true;
+}
+
+}  // namespace
+
+std::string EncodeHeaderText(const std::string& utf8)
+{
+    if (IsPlainHeaderText(utf8))
         return utf8;
     // Words of at most 45 bytes (60 Base64 characters), never splitting a UTF-8 sequence.
     std::string out;
-    size_t at = 0;
-    while (at < utf8.size()) {
-        size_t end = at + 45 < utf8.size() ? at + 45 : utf8.size();
-        while (end < utf8.size() && end > at + 1 && (static_cast<unsigned char>(utf8[end]) & 0xC0) == 0x80)
-            --end;
+    for (size_t at = 0; at < utf8.size();) {
+        const size_t bytes = EncodedWordBytes(utf8, at, kWordFrame + 60);
         if (!out.empty())
             out += ' ';
-        out += "=?UTF-8?B?" + Base64(utf8.substr(at, end - at)) + "?=";
-        at = end;
+        out += kWordStart + Base64(utf8.substr(at, bytes)) + "?=";
+        at += bytes;
     }
+    return out;
+}
+
+std::string FoldedHeaderField(const std::string& name, const std::string& utf8)
+{
+    const std::string start = name + ": ";
+    if (IsPlainHeaderText(utf8)) {
+        std::string folded = start;
+        if (FoldPlainText(folded, start.size(), utf8))
+            return folded;
+    }
+    std::string out = start;
+    AppendEncodedWords(out, start.size(), utf8);
     return out;
 }
 
@@ -382,6 +477,8 @@ bool SendSmtpMail(const SmtpAccount& account, const MailMessage& message, std::s
     curl_easy_setopt(c, CURLOPT_CONNECTTIMEOUT, account.connectTimeoutSeconds);
     curl_easy_setopt(c, CURLOPT_LOW_SPEED_LIMIT, 1L);
     curl_easy_setopt(c, CURLOPT_LOW_SPEED_TIME, account.stallTimeoutSeconds);
+    // A reply awaited (the one to the message's end above all) is a stall too: libcurl's own wait is 120 s.
+    curl_easy_setopt(c, CURLOPT_SERVER_RESPONSE_TIMEOUT, account.stallTimeoutSeconds);
     if (account.totalTimeoutSeconds > 0)
         curl_easy_setopt(c, CURLOPT_TIMEOUT, account.totalTimeoutSeconds);
     curl_easy_setopt(c, CURLOPT_NOSIGNAL, 1L);
@@ -406,7 +503,7 @@ bool SendSmtpMail(const SmtpAccount& account, const MailMessage& message, std::s
     MimeMessageStream stream;
     const std::string boundary = NewBoundary();
     std::string head = MailDate() + "\r\nFrom: " + sender + "\r\nReply-To: " + sender + "\r\n" +
-                       toHeader + "\r\nSubject: " + EncodeHeaderText(message.subject) +
+                       toHeader + "\r\n" + FoldedHeaderField("Subject", message.subject) +
                        "\r\nMIME-Version: 1.0\r\nContent-Type: multipart/mixed; boundary=\"" + boundary +
                        "\"\r\n\r\n--" + boundary +
                        "\r\nContent-Type: text/plain; charset=UTF-8\r\nContent-Transfer-Encoding: quoted-printable"

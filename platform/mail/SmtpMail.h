@@ -38,6 +38,10 @@ std::vector<std::string> SplitRecipients(const std::string& text, std::string* e
 bool IsPlainMailAddress(const std::string& address);
 // The text as a header value: unchanged when it is printable ASCII, else RFC 2047 "=?UTF-8?B?...?=" words.
 std::string EncodeHeaderText(const std::string& utf8);
+// "<name>: <text>" as header lines of at most 78 characters (without CRLF), continued lines starting with
+// a blank: printable ASCII folded before its blanks, other text (or ASCII that cannot be folded so) as
+// encoded words of at most 75 characters, one or more to a line. No CRLF after the last line.
+std::string FoldedHeaderField(const std::string& name, const std::string& utf8);
 
 // True once the server has taken the message; otherwise false with a readable reason in *error. The
 // password goes only to the server, after TLS.

@@ -2,9 +2,10 @@
 # Runs libFuzzer programs of the fuzz build, each for a bounded time over a corpus of its own seeded
 # from a folder, or by a script that writes the seeds into the folder it is given ("-": none). Usage:
 #   run-fuzzers.sh <program folder> <work folder> <seconds> <seed folder or script> <libFuzzer options>... -- <program>...
-# A seed script is run as `sh <script> <corpus folder> <program>`.
+# A seed script is run as `sh <script> <corpus folder> <program>`. FUZZ_SECONDS, when set, replaces the
+# seconds (the longer runs of scripts/fuzz).
 set -eu
-programs=$1 work=$2 seconds=$3 seeds=$4
+programs=$1 work=$2 seconds=${FUZZ_SECONDS:-$3} seeds=$4
 shift 4
 options=""
 while [ $# -gt 0 ] && [ "$1" != "--" ]; do

@@ -1,5 +1,6 @@
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
@@ -452,6 +453,97 @@ TEST(PhotoMetadata, RatingTagsAreClampedToSixteenBits)
 }
 
 #pragma GCC diagnostic pop
+
+namespace {
+
+// The segments of a JPEG before its scan, each with its marker and length, and everything from the scan on.
+struct JpegSegments {
+    std::vector<std::string> segments;
+    std::string scan;
+};
+
+JpegSegments SplitJpeg(const std::string& bytes)
+{
+    JpegSegments split;
+    size_t at = 2;
+    while (at + 4 <= bytes.size() && static_cast<unsigned char>(bytes[at + 1]) != 0xDA) {
+        const size_t length = (static_cast<unsigned char>(bytes[at + 2]) << 8) | static_cast<unsigned char>(bytes[at + 3]);
+        split.segments.push_back(bytes.substr(at, 2 + length));
+        at += 2 + length;
+    }
+    split.scan = bytes.substr(at);
+    return split;
+}
+
+bool IsSegment(const std::string& segment, unsigned char marker, const char* id)
+{
+    return static_cast<unsigned char>(segment[1]) == marker && segment.compare(4, strlen(id), id) == 0;
+}
+
+}  // namespace
+
+// Files where Exiv2 finishes a write that a later read does not see: two EXIF segments (the read takes the
+// one the write did not fill), or a file damaged past its EXIF segment (a stray JFIF segment and no tables
+// before the scan: the write places nothing). The write says so and leaves the photo as it was; where it
+// reports success, the exiv2 tool sees what was written.
+TEST(PhotoMetadata, AWriteThatDoesNotReadBackIsAFailure)
+{
+    const wxString folder = MakeTempFolder(wxT("unseen"));
+    const wxString source = folder + wxT("/source.jpg");
+    WriteJpeg(source, 64, 48);
+    WriteMetadata(source, {{"Exif.Image.Make", "One"}});
+    const JpegSegments split = SplitJpeg(ReadAll(source));
+    std::string jfif, exif, tables;
+    for (const std::string& segment : split.segments) {
+        if (IsSegment(segment, 0xE0, "JFIF"))
+            jfif = segment;
+        else if (IsSegment(segment, 0xE1, "Exif"))
+            exif = segment;
+        else
+            tables += segment;
+    }
+    ASSERT_FALSE(jfif.empty());
+    ASSERT_FALSE(exif.empty());
+    std::string secondExif = exif;
+    secondExif.replace(secondExif.find("One"), 3, "Two");
+    const std::string start = "\xFF\xD8";
+    const struct {
+        const char* name;
+        std::string bytes;
+        bool writable;
+    } cases[] = {
+        {"whole.jpg", start + jfif + exif + tables + split.scan, true},
+        {"two-exif.jpg", start + jfif + exif + secondExif + jfif + tables + split.scan, false},
+        {"damaged.jpg", start + jfif + exif + jfif + split.scan, false},
+    };
+    for (const auto& c : cases) {
+        const wxString path = folder + wxT("/") + c.name;
+        FILE* file = fopen(path.fn_str(), "wb");
+        ASSERT_NE(file, nullptr);
+        fwrite(c.bytes.data(), 1, c.bytes.size(), file);
+        fclose(file);
+        PhotoMetadata out(path);
+        out.title = wxT("Written");
+        out.latitude = 48.5;
+        out.longitude = 11.25;
+        bool written;
+        {
+            wxLogNull quiet;
+            written = out.Write();
+        }
+        EXPECT_EQ(written, c.writable) << c.name;
+        if (!written) {
+            EXPECT_EQ(ReadAll(path), c.bytes) << c.name;
+            continue;
+        }
+        if (!HasExivTool())
+            continue;
+        using Values = std::vector<std::string>;
+        EXPECT_EQ(ExivToolValues(path, "Xmp.dc.title"), Values{"lang=\"x-default\" Written"}) << c.name;
+        EXPECT_EQ(ExivToolValues(path, "Exif.GPSInfo.GPSLatitude"), Values{"48/1 30/1 0/10000"}) << c.name;
+        EXPECT_EQ(ExivToolValues(path, "Exif.Image.Make"), Values{"One"}) << c.name;
+    }
+}
 
 // A write that cannot finish leaves the photo as it was, byte for byte.
 TEST(PhotoMetadata, AFailedWriteLeavesThePhotoAsItWas)

@@ -92,11 +92,21 @@ public:
                 return false;
         }
     }
+    // Sends the same text until the client leaves or the server ends.
+    void SayForever(const std::string& text, const std::atomic<bool>& stopping)
+    {
+        while (!stopping && SendAll(text.data(), text.size())) {
+        }
+    }
     bool Say(const std::string& text)
     {
         const std::string line = text + "\r\n";
-        const char* data = line.data();
-        size_t length = line.size();
+        return SendAll(line.data(), line.size());
+    }
+
+private:
+    bool SendAll(const char* data, size_t length)
+    {
         while (length > 0) {
             long sent = ssl ? SSL_write(ssl, data, static_cast<int>(length)) : send(socket, data, length, MSG_NOSIGNAL);
             if (sent <= 0) {
@@ -110,7 +120,6 @@ public:
         return true;
     }
 
-private:
     bool ReadMore()
     {
         char chunk[64 * 1024];
@@ -253,7 +262,7 @@ void LoopbackSmtpServer::ServeSession(int socket)
     }
     if (ok && security == Security::ImplicitTls)
         ok = connection.StartTls(static_cast<SSL_CTX*>(tls));
-    ok = ok && connection.Say("220 127.0.0.1 loopback ESMTP");
+    ok = ok && connection.Say(faultNow == Fault::WrongCodes ? "354 127.0.0.1 go ahead" : "220 127.0.0.1 loopback ESMTP");
 
     SmtpPeerMessage current;
     std::string signedIn;
@@ -261,6 +270,18 @@ void LoopbackSmtpServer::ServeSession(int socket)
     while (ok && !stopping && connection.ReadLine(line)) {
         const std::string verb = Upper(line.substr(0, line.find(' ')));
         log(verb == "AUTH" ? line.substr(0, line.find(' ', 5)) : line);
+        if (faultNow == Fault::NoReplyCodes) {
+            ok = connection.Say("hello, this is no reply code");
+            continue;
+        }
+        if ((verb == "EHLO" || verb == "HELO") && faultNow == Fault::EndlessReply) {
+            connection.SayForever("250-127.0.0.1 and one more line\r\n", stopping);
+            break;
+        }
+        if ((verb == "EHLO" || verb == "HELO") && faultNow == Fault::EndlessLine) {
+            connection.SayForever("250-" + std::string(64 * 1024, 'x'), stopping);
+            break;
+        }
         if (verb == "EHLO" || verb == "HELO") {
             std::string reply = "250-127.0.0.1\r\n";
             if (security == Security::StartTls && !connection.Secure())
@@ -344,6 +365,12 @@ void LoopbackSmtpServer::ServeSession(int socket)
             }
             if (!ok || !ended)
                 break;
+            if (faultNow == Fault::StallAfterData) {
+                // Takes everything and never answers, until the client gives up.
+                while (!stopping && connection.ReadLine(dataLine)) {
+                }
+                break;
+            }
             current.data = data;
             current.tls = connection.Secure();
             current.login = signedIn;

@@ -1,6 +1,8 @@
 // An SMTP server on 127.0.0.1 (port chosen by the system) for the mail tests: plain, STARTTLS or implicit
 // TLS with one of the test certificates, AUTH PLAIN and LOGIN for one account, and on demand a refused
-// login, a refused recipient, a connection dropped inside DATA or a server that never says a word, and a
+// login, a refused recipient, a connection dropped inside DATA or a server that never says a word, the
+// hostile replies of a broken or malicious server (a multi-line reply without end, a reply line without
+// end, replies without a reply code or with codes out of place, a server that takes the whole message and never answers), and a
 // greeting held back until the test lets it go (a slow server whose pace the test sets). It
 // keeps every message it took with its envelope and whether TLS and a login were used, and every command
 // line it saw (the AUTH lines reduced to their mechanism).
@@ -26,7 +28,10 @@ struct SmtpPeerMessage {
 class LoopbackSmtpServer {
 public:
     enum class Security { Plain, StartTls, ImplicitTls };
-    enum class Fault { None, RefuseLogin, RefuseRecipient, DropInData, Silent };
+    enum class Fault {
+        None, RefuseLogin, RefuseRecipient, DropInData, Silent,
+        EndlessReply, EndlessLine, NoReplyCodes, WrongCodes, StallAfterData
+    };
     using Certificate = LoopbackHttpsServer::Certificate;
 
     explicit LoopbackSmtpServer(Security security, Certificate certificate = Certificate::Loopback);

@@ -25,7 +25,9 @@ m = email.message_from_binary_file(open(sys.argv[1], 'rb'), policy=policy.compat
 print('from', h(dec(m['From'])))
 print('replyto', h(dec(m['Reply-To'])))
 print('to', h(dec(m['To'])))
-print('subject', h(dec(m['Subject'])))
+# The subject as the current policy reads it: unfolded, then its encoded words decoded.
+s = email.message_from_binary_file(open(sys.argv[1], 'rb'), policy=policy.default)['Subject']
+print('subject', h(str(s) if s is not None else ''))
 print('type', h(m.get_content_type()))
 for part in m.walk():
     if part.is_multipart(): continue

@@ -17,6 +17,7 @@
 #include <wx/xml/xml.h>
 
 #include "app/common/FileOperations.h"
+#include "app/common/BoundedXmlLoad.h"
 #include "app/common/SpecialFolders.h"
 #include "projects/StoryPageFields.h"
 #include "projects/StoryProject.h"
@@ -504,6 +505,65 @@ TEST(StoryProject, RichTextOfAPageLoadsFromItsFile)
     EXPECT_FALSE(model.LoadRichText(1, wxT("author"), title));
     EXPECT_FALSE(model.LoadRichText(2, wxT("body"), title));
     EXPECT_FALSE(model.LoadRichText(9, wxT("body"), title));
+}
+
+// A field file nested deeper than any the maker writes, whole or cut off, is refused before the toolkit
+// builds (and frees, recursively) its tree; one just inside the bound still loads.
+TEST(StoryProject, DeepFieldFilesAreRefusedWithoutHarm)
+{
+    FreshStoryMaker();
+    const auto nested = [](int depth, bool closed) {
+        std::string text = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<richtext version=\"1.0.0.0\" "
+                           "xmlns=\"http://www.wxwidgets.org\"><paragraphlayout><paragraph><text>Deep</text></paragraph>";
+        for (int i = 0; i < depth; ++i)
+            text += "<a>";
+        if (closed) {
+            for (int i = 0; i < depth; ++i)
+                text += "</a>";
+            text += "</paragraphlayout></richtext>";
+        }
+        return text;
+    };
+    const struct {
+        int depth;
+        bool closed;
+        bool loads;
+    } cases[] = {{300000, true, false}, {300000, false, false}, {kMaxXmlDepth - 3, true, true}};
+    for (const auto& c : cases) {
+        const wxString path = StoryFieldFilePath(wxT("Deep"), wxT("1"), wxT("body"));
+        WriteFileBytes(path, nested(c.depth, c.closed));
+        WriteStories("<project type=\"0\" name=\"Deep\"><chapter id=\"1\" body=\"" + Attr(path) + "\"/></project>");
+        StoryProject model;
+        model.SetCurrent(wxT("Deep"), STORY_BOOK);
+        wxRichTextBuffer body;
+        EXPECT_EQ(model.LoadRichText(1, wxT("body"), body), c.loads) << c.depth;
+        wxRichTextBuffer direct;
+        EXPECT_EQ(LoadStoryFieldFile(direct, path), c.loads) << c.depth;
+    }
+}
+
+// A colour written "#" without six hexadecimal digits after it is dropped from a field file (the toolkit's
+// reader would stop on an assertion); a sound one is kept.
+TEST(StoryProject, FieldFilesKeepOnlySoundColours)
+{
+    const struct {
+        const char* colour;
+        bool kept;
+    } cases[] = {{"#FF0000", true}, {"#00project0000", false}, {"#12", false}, {"#", false}, {"#12345g", false}};
+    for (const auto& c : cases) {
+        const std::string text = std::string("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<richtext version=\"1.0.0.0\" "
+                                             "xmlns=\"http://www.wxwidgets.org\"><paragraphlayout><paragraph textcolor=\"") +
+                                 c.colour + "\" bgcolor=\"" + c.colour + "\"><text>Red</text></paragraph></paragraphlayout></richtext>";
+        wxRichTextBuffer buffer;
+        ASSERT_TRUE(LoadStoryFieldText(buffer, text.data(), text.size())) << c.colour;
+        EXPECT_NE(wxString::npos, buffer.GetText().find(wxT("Red"))) << c.colour;
+        const wxRichTextParagraph* paragraph = buffer.GetParagraphAtLine(0);
+        ASSERT_NE(paragraph, nullptr) << c.colour;
+        EXPECT_EQ(paragraph->GetAttributes().HasTextColour(), c.kept) << c.colour;
+        if (c.kept) {
+            EXPECT_EQ(paragraph->GetAttributes().GetTextColour(), wxColour(255, 0, 0));
+        }
+    }
 }
 
 TEST(StoryProject, LayoutsComeFromTheSkinTemplates)

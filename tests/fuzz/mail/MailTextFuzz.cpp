@@ -1,6 +1,6 @@
 // libFuzzer target: a mail as the user types it (recipients, subject, text) and a file to attach, built
 // as the SMTP sender builds it. A recipient list gives only plain addresses or none with a reason,
-// nothing taken can break a header or a command, the encoded subject, text and file are ASCII lines
+// nothing taken can break a header or a command, the folded subject, text and file are ASCII lines
 // of bounded length, and each decodes (with a decoder written here) to exactly what went in.
 #include <fuzzer/FuzzedDataProvider.h>
 
@@ -83,28 +83,45 @@ void CheckRecipients(const std::string& typed)
 
 void CheckSubject(const std::string& subject)
 {
-    // One line however long: the words are not folded (a subject past about 600 characters would pass
-    // the 998 a line may have), but nothing can end the header.
-    const std::string header = EncodeHeaderText(subject);
-    CheckLines(header, std::string::npos);
-    if (header == subject)
+    // Header lines of at most 78 characters, each continued one starting with a blank and holding more
+    // than blanks; unfolded, the value is the subject itself or a row of encoded words that decodes to it.
+    const std::string field = FoldedHeaderField("Subject", subject);
+    CheckLines(field, 78);
+    if (field.compare(0, 9, "Subject: ") != 0)
+        Fail("a subject field without its name");
+    std::string value;
+    for (size_t at = 9; at < field.size(); ++at) {
+        if (field[at] != '\r') {
+            value += field[at];
+            continue;
+        }
+        const size_t next = field.find("\r\n", at + 2);
+        const std::string line = field.substr(at + 2, next == std::string::npos ? std::string::npos : next - at - 2);
+        if (line.empty() || line[0] != ' ' || line.find_first_not_of(' ') == std::string::npos)
+            Fail("a continued line that does not start with a blank or holds blanks only");
+        ++at;
+    }
+    if (value == subject)
         return;
     std::string decoded;
-    for (size_t at = 0; at < header.size();) {
-        if (header.compare(at, 10, "=?UTF-8?B?") != 0)
+    for (size_t at = 0; at < value.size();) {
+        if (value.compare(at, 10, "=?UTF-8?B?") != 0)
             Fail("an encoded subject that is not a row of encoded words");
-        const size_t end = header.find("?=", at + 10);
+        const size_t end = value.find("?=", at + 10);
         if (end == std::string::npos)
             Fail("an encoded word without its end");
         if (end - at + 2 > 75)
             Fail("an encoded word longer than 75 characters");
-        decoded += DecodeBase64(header.substr(at + 10, end - at - 10));
+        decoded += DecodeBase64(value.substr(at + 10, end - at - 10));
         at = end + 2;
-        if (at < header.size() && header[at++] != ' ')
+        if (at < value.size() && value[at++] != ' ')
             Fail("encoded words not separated by a blank");
     }
     if (decoded != subject)
         Fail("an encoded subject that decodes to another text");
+    // The one-line form keeps its words.
+    if (EncodeHeaderText(subject).find('\n') != std::string::npos)
+        Fail("a one-line header text with a line break");
 }
 
 int HexValue(char c)

@@ -41,18 +41,10 @@ void ReadAndWriteMetadata(const uint8_t* data, size_t size)
     metadata.longitude = -11.25;
     if (!metadata.Write())
         return;
-    // With two EXIF segments Exiv2 writes into one and reads the other (its own tool does the same): the
-    // program reports such a write as done, a fault left to the library.
-    const std::string bytes(reinterpret_cast<const char*>(data), size);
-    if (Count(bytes, std::string("Exif\0\0", 6)) > 1)
-        return;
+    // A write reported as done reads back, whatever the file held before.
     PhotoMetadata reread(path);
     reread.fileTime = metadata.fileTime;
     reread.Read();
-    // In some files damaged past their EXIF segment Exiv2 places no XMP or IPTC at all, reporting nothing
-    // (its own tool does the same): a fault of the library's, left out here.
-    if (!reread.hasXmpOrIptc)
-        return;
     if (reread.title != metadata.title || reread.description != metadata.description)
         Fail("the user's fields read back otherwise than written");
     if (std::fabs(reread.latitude - 48.5) > 1e-4 || std::fabs(reread.longitude + 11.25) > 1e-4)

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <malloc.h>
+
 #include <atomic>
 #include <fstream>
 #include <thread>
@@ -11,6 +13,7 @@
 #include "tests/peers/LoopbackSmtpServer.h"
 #include "tests/peers/MailMessageReader.h"
 #include "tests/platform/TempFolder.h"
+#include "tests/support/ProcessMemory.h"
 #include "tests/support/WaitUntil.h"
 
 namespace {
@@ -272,6 +275,45 @@ TEST(SmtpMailTest, ServerFailuresGiveClearReasons)
     }
 }
 
+// Replies no working server gives, at the speed of the loopback: the send ends by itself (no overall
+// time limit set; replies without a code are waited for like silence, the reply to the message's end
+// no longer than the stall limit), holds no more than a bounded reply, and says what went wrong.
+TEST(SmtpMailTest, HostileRepliesEndTheSendWithAReason)
+{
+    // No new malloc arena per contended thread: each maps 64 MB, which would count as a reply's cost.
+    mallopt(M_ARENA_MAX, 1);
+    struct Case {
+        Fault fault;
+        const char* reason;
+    } cases[] = {
+        // libcurl ends these at its own bound of reply bytes, as a lost connection saying why.
+        {Fault::EndlessReply, "Too large response"},
+        {Fault::EndlessLine, "Too large response"},
+        {Fault::NoReplyCodes, "did not answer in time"},
+        {Fault::WrongCodes, "answer is not SMTP"},
+        {Fault::StallAfterData, "did not answer in time"},
+        {Fault::DropInData, "lost"},
+    };
+    TempFolder folder;
+    const std::string file = WriteFile(folder, "photo.jpg", 300000);
+    for (const Case& c : cases) {
+        LoopbackSmtpServer server(Security::StartTls);
+        server.SetFault(c.fault);
+        MailMessage message;
+        message.recipients = "bob@example.org";
+        message.attachments = {file};
+        SmtpAccount account = AccountFor(server, SmtpSecurity::StartTls, false);
+        account.connectTimeoutSeconds = 2;
+        account.stallTimeoutSeconds = 2;
+        const long before = PeakResidentKilobytes();
+        std::string error;
+        EXPECT_FALSE(SendSmtpMail(account, message, &error)) << c.reason;
+        EXPECT_NE(error.find(c.reason), std::string::npos) << error;
+        EXPECT_LT(PeakResidentKilobytes() - before, 32 * 1024) << c.reason << ": peak grew by kB";
+        EXPECT_TRUE(server.Messages().empty()) << c.reason;
+    }
+}
+
 // Bad input is refused before a connection is made, so the server hears nothing at all.
 TEST(SmtpMailTest, BadInputIsRefusedBeforeConnecting)
 {
@@ -321,6 +363,71 @@ TEST(SmtpMailTest, BadInputIsRefusedBeforeConnecting)
         EXPECT_FALSE(SendSmtpMail(account, message, &error)) << c.what;
         EXPECT_NE(error.find(c.reason), std::string::npos) << c.what << ": " << error;
         EXPECT_TRUE(server.Commands().empty()) << c.what;
+    }
+}
+
+// The header lines from the start of a message to its first empty line, without their CRLF.
+std::vector<std::string> HeaderLines(const std::string& data)
+{
+    std::vector<std::string> lines;
+    for (size_t at = 0; at < data.size();) {
+        const size_t end = data.find("\r\n", at);
+        if (end == std::string::npos || end == at)
+            break;
+        lines.push_back(data.substr(at, end - at));
+        at = end + 2;
+    }
+    return lines;
+}
+
+// Subjects of any length are folded into header lines of at most 78 characters, each encoded word of at
+// most 75, and read back (by Python's email package) exactly as typed.
+TEST(SmtpMailTest, LongSubjectsAreFoldedAndReadBackAsTyped)
+{
+    std::string words300;  // 300 characters of ASCII words
+    while (words300.size() < 300)
+        words300 += "holiday photos from the lake ";
+    words300.resize(300);
+    std::string umlauts300;  // 300 characters, half of them two bytes long
+    for (int i = 0; i < 30; ++i)
+        umlauts300 += "Gr\xC3\xBC\xC3\x9F" "e \xC3\xA4\xC3\xB6\xC3\xBC ";  // "Grüße äöü " is 10
+    const std::string cases[] = {
+        "Holiday photos",
+        words300,
+        std::string(120, 'x'),  // no blank to fold at
+        "Gr\xC3\xBC\xC3\x9F" "e aus K\xC3\xB6ln",
+        umlauts300,
+        words300 + "\xE2\x82\xAC",
+    };
+    LoopbackSmtpServer server(Security::StartTls);
+    size_t sent = 0;
+    for (const std::string& subject : cases) {
+        MailMessage message;
+        message.recipients = "bob@example.org";
+        message.subject = subject;
+        std::string error;
+        ASSERT_TRUE(SendSmtpMail(AccountFor(server, SmtpSecurity::StartTls, false), message, &error)) << error;
+        ASSERT_TRUE(server.WaitForMessages(++sent));
+        const std::string data = server.Messages().back().data;
+        EXPECT_EQ(ReadMailMessage(data).subject, subject);
+        bool inSubject = false;
+        size_t subjectLines = 0;
+        for (const std::string& line : HeaderLines(data)) {
+            const bool continued = line[0] == ' ' || line[0] == '\t';
+            inSubject = line.rfind("Subject: ", 0) == 0 || (inSubject && continued);
+            if (!inSubject)
+                continue;
+            ++subjectLines;
+            EXPECT_LE(line.size(), 78u) << line;
+            EXPECT_NE(line.find_first_not_of(" \t"), std::string::npos) << "a line of blanks only";
+            for (size_t word = line.find("=?"); word != std::string::npos; word = line.find("=?", word + 2)) {
+                const size_t end = line.find("?=", word + 10);
+                ASSERT_NE(end, std::string::npos) << line;
+                EXPECT_LE(end + 2 - word, 75u) << line;
+                word = end;
+            }
+        }
+        EXPECT_GE(subjectLines, subject.size() / 78 + 1) << subject;
     }
 }
 
