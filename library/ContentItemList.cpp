@@ -88,7 +88,7 @@ size_t ContentItemList::CountThumbnails() const
     ItemsGuard guard(itemsLock);
     size_t count = 0;
     for (ContentItem* item : items)
-        if (item->thumbnail)
+        if (item->HasThumbnail())
             ++count;
     return count;
 }
@@ -360,7 +360,7 @@ void ContentItemList::ResumeLoading()
     {
         ItemsGuard guard(itemsLock);
         for (const ContentItem* item : raised)
-            if (item->thumbnailPriority == 2 && !item->thumbnail && !item->thumbnailFailed) {
+            if (item->thumbnailPriority == 2 && !item->thumbnailFailed && !item->HasThumbnail()) {
                 wanted = true;
                 break;
             }
@@ -369,25 +369,12 @@ void ContentItemList::ResumeLoading()
         StartLoadThread(thumbnailWidth, thumbnailHeight, notifyWindow);
 }
 
-// One lock for every list rather than one per list or loader: albums, search results and wizards list
-// the same items as their source, so a loader of one list must not evict a thumbnail that a view of
-// another is painting; and a loader ending between a view's lock and unlock cannot free it.
-std::mutex& ContentItemList::ThumbnailLock()
-{
-    static std::mutex lock;
-    return lock;
-}
-
-void ContentItemList::LockLoader() { ThumbnailLock().lock(); }
-
-void ContentItemList::UnlockLoader() { ThumbnailLock().unlock(); }
-
 ContentItem* ContentItemList::NextToLoad() const
 {
     ItemsGuard guard(itemsLock);
     ContentItem* best[3] = {nullptr, nullptr, nullptr};
     for (ContentItem* item : items) {
-        if (item->thumbnail || item->thumbnailFailed || item->IsLoading())
+        if (item->thumbnailFailed || item->IsLoading() || item->HasThumbnail())
             continue;
         const int priority = item->thumbnailPriority;
         if (priority == 2) {
@@ -401,25 +388,35 @@ ContentItem* ContentItemList::NextToLoad() const
 
 size_t ContentItemList::TrimThumbnails()
 {
-    LockLoader();
     size_t thumbnails = CountThumbnails();
     if (thumbnails > MAX_LIST_THUMBNAILS) {
         while (thumbnails > TRIMMED_LIST_THUMBNAILS && EvictOldestThumbnail())
             --thumbnails;
     }
-    UnlockLoader();
     return thumbnails;
 }
 
+// Another list's loader or a worker copying a thumbnail holds its guard for a moment: the next oldest
+// goes instead.
 bool ContentItemList::EvictOldestThumbnail()
 {
     ItemsGuard guard(itemsLock);
     ContentItem* oldest = nullptr;
     for (ContentItem* item : items)
-        if (item->thumbnail && (!oldest || item->useStamp < oldest->useStamp))
+        if ((!oldest || item->useStamp < oldest->useStamp) && item->HasThumbnail())
             oldest = item;
     if (!oldest)
         return false;
-    oldest->UnloadThumbnail();
-    return true;
+    if (oldest->TryUnloadThumbnail())
+        return true;
+    std::vector<ContentItem*> loaded;
+    for (ContentItem* item : items)
+        if (item != oldest && item->HasThumbnail())
+            loaded.push_back(item);
+    std::stable_sort(loaded.begin(), loaded.end(),
+              [](const ContentItem* a, const ContentItem* b) { return a->useStamp < b->useStamp; });
+    for (ContentItem* item : loaded)
+        if (item->TryUnloadThumbnail())
+            return true;
+    return false;
 }
