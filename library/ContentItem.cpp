@@ -96,8 +96,8 @@ void ContentItem::CopyTo(ContentItem& target) const
     target.localCopyPath = localCopyPath;
     target.fileSize = fileSize;
     target.rating = rating;
-    target.thumbnailPriority = thumbnailPriority;
-    target.useStamp = useStamp;
+    target.thumbnailPriority = thumbnailPriority.load();
+    target.useStamp = useStamp.load();
     LockThumbnail();
     wxImage* copied = thumbnail ? new wxImage(thumbnail->Copy()) : nullptr;
     UnlockThumbnail();

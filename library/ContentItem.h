@@ -97,8 +97,9 @@ public:
     wxString path;
     wxString localCopyPath;
     wxImage* thumbnail = nullptr;
-    int32_t thumbnailPriority = 0;
-    uint64_t useStamp = 0;
+    // Loaders of several lists and the GUI thread read and set these at once.
+    std::atomic<int32_t> thumbnailPriority{0};
+    std::atomic<uint64_t> useStamp{0};
     int64_t fileSize = -1;
     int32_t rating = DEFAULT_RATING;
     wxArrayString keywords;
@@ -106,7 +107,7 @@ public:
     wxString description;
     int32_t databaseId = -1;
     bool fullImageLoaded = false;
-    bool thumbnailFailed = false;
+    std::atomic<bool> thumbnailFailed{false};
     bool selected = false;
     NodeLink ownerNode;
     wxString targetAlbum;

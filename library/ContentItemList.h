@@ -106,7 +106,9 @@ public:
 private:
     friend class LoadItemThread;
     void LoaderEnded(LoadItemThread* thread);
-    void DeleteAt(size_t index);
+    // Out of the list under the lock, its reference still to be let go.
+    ContentItem* TakeAt(size_t index);
+    std::vector<ContentItem*> TakeAll();
 
     void ForgetRaised(const ContentItem* item);
     void RefreshDatesTaken() const;
