@@ -333,7 +333,7 @@ TEST_F(KodakFixture, AnAlbumShownWhileTheListingAddsIsNeverHalfFilled)
             return !kodak.IsScanning() && view->GetCount() == static_cast<size_t>(kPerAlbum);
         },
         "the listing to end with the shown album complete");
-    for (int again = 0; again < 200; ++again)
+    for (int again = 0; again < 3000; ++again)
         kodak.GetPhotoAlbumItems(shownAlbum);
     done = true;
     reader.join();
