@@ -502,9 +502,7 @@ void AppController::RemoveDriveNode(const std::string& rootText)
             mode->page->ShowNodeContent(nullptr);
     }
     // The wizards over nothing but the card's photos close; the others keep showing what they have.
-    for (wxWindow* window : wxTopLevelWindows)
-        if (auto* wizard = dynamic_cast<PhotoWizardBase*>(window))
-            wizard->CloseIfAllItemsOf(node);
+    PhotoWizardBase::CloseWizardsOverOnlyItemsOf(node);
     // The worker may have ended already; the registry knows, and stopping an ended worker does nothing.
     if (deviceThread && deviceSource == node)
         StopRegisteredThread(deviceThread);

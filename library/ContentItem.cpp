@@ -3,6 +3,9 @@
 #include <atomic>
 #include <cstdio>
 #include <cstdlib>
+#include <thread>
+#include <wx/app.h>
+#include <wx/thread.h>
 #include <wx/utils.h>
 
 #include "app/common/FileTypes.h"
@@ -14,6 +17,19 @@ namespace {
 std::atomic<uint64_t> itemUseCounter{0};
 std::atomic<uint64_t> photoDateGeneration{0};
 std::atomic<long> liveItems{0};
+
+// Off the GUI thread the pixels go to the GUI thread to be freed, where views take and drop their
+// shares of them; with no application (a tool, a test without a toolkit) nothing paints.
+void FreeThumbnailImage(wxImage* image)
+{
+    if (!image)
+        return;
+    if (wxThread::IsMain() || !wxTheApp) {
+        delete image;
+        return;
+    }
+    wxTheApp->CallAfter([image] { delete image; });
+}
 }  // namespace
 
 long ContentItem::LiveCount() { return liveItems.load(std::memory_order_acquire); }
@@ -80,12 +96,13 @@ void ContentItem::CopyTo(ContentItem& target) const
     target.localCopyPath = localCopyPath;
     target.fileSize = fileSize;
     target.rating = rating;
-    target.thumbnailPriority = thumbnailPriority;
-    target.useStamp = useStamp;
-    if (thumbnail) {
-        delete target.thumbnail;
-        target.thumbnail = new wxImage(thumbnail->Copy());
-    }
+    target.thumbnailPriority = thumbnailPriority.load();
+    target.useStamp = useStamp.load();
+    LockThumbnail();
+    wxImage* copied = thumbnail ? new wxImage(thumbnail->Copy()) : nullptr;
+    UnlockThumbnail();
+    if (copied)
+        target.SetThumbnail(copied);
 }
 
 bool ContentItem::MatchesText(const wxString& upperText) const
@@ -109,46 +126,104 @@ int64_t ContentItem::GetFileSize()
     return fileSize;
 }
 
+bool ContentItem::IsUnavailable() const
+{
+    const VynNode* source = ownerNode.get();
+    return IsDeleted() || (source && source->IsGone());
+}
+
 void ContentItem::Touch() { useStamp = ++itemUseCounter; }
 
 uint64_t ContentItem::GetUseCounter() { return itemUseCounter; }
 
-void ContentItem::UnloadThumbnail()
+void ContentItem::LockThumbnail() const
 {
-    if (!thumbnail)
-        return;
-    delete thumbnail;
+    while (thumbnailGuard.test_and_set(std::memory_order_acquire))
+        std::this_thread::yield();
+}
+
+void ContentItem::UnlockThumbnail() const { thumbnailGuard.clear(std::memory_order_release); }
+
+bool ContentItem::HasThumbnail() const
+{
+    LockThumbnail();
+    const bool has = thumbnail != nullptr;
+    UnlockThumbnail();
+    return has;
+}
+
+wxImage* ContentItem::ThumbnailForPaint() const
+{
+    LockThumbnail();
+    wxImage* shown = thumbnail;
+    UnlockThumbnail();
+    return shown;
+}
+
+void ContentItem::DetachThumbnail()
+{
+    wxImage* old = thumbnail;
     thumbnail = nullptr;
+    UnlockThumbnail();
+    FreeThumbnailImage(old);
     thumbnailFailed = false;
     useStamp = 0;
     thumbnailPriority = 0;
 }
 
+void ContentItem::UnloadThumbnail()
+{
+    LockThumbnail();
+    if (!thumbnail) {
+        UnlockThumbnail();
+        return;
+    }
+    DetachThumbnail();
+}
+
+bool ContentItem::TryUnloadThumbnail()
+{
+    if (thumbnailGuard.test_and_set(std::memory_order_acquire))
+        return false;
+    if (!thumbnail) {
+        UnlockThumbnail();
+        return false;
+    }
+    DetachThumbnail();
+    return true;
+}
+
 bool ContentItem::SetThumbnailData(int width, int height, unsigned char* pixels)
 {
-    if (thumbnail) {
-        free(pixels);
-        return true;
-    }
-    thumbnail = new wxImage(width, height, pixels, false);
+    auto* image = new wxImage(width, height, pixels, false);
+    LockThumbnail();
+    const bool had = thumbnail != nullptr;
+    if (!had)
+        thumbnail = image;
+    UnlockThumbnail();
+    if (had)
+        delete image;  // never shown: its pixels are this thread's alone
     return true;
 }
 
 void ContentItem::SetThumbnail(wxImage* image)
 {
-    delete thumbnail;
+    LockThumbnail();
+    wxImage* old = thumbnail;
     thumbnail = image;
+    UnlockThumbnail();
+    FreeThumbnailImage(old);
 }
 
 bool ContentItem::LoadThumbnail(int size)
 {
-    if (thumbnail) {
+    if (HasThumbnail()) {
         thumbnailPriority = 0;
         return true;
     }
     // A clip that could not be read stays unread until it is reset: views repaint far more often than
     // a file changes.
-    if (thumbnailFailed || !ownerNode)
+    if (thumbnailFailed || !ownerNode || IsDeleted())
         return false;
     const wxString file = localCopyPath.empty() ? path : localCopyPath;
     wxImage* image = new wxImage();
@@ -156,7 +231,11 @@ bool ContentItem::LoadThumbnail(int size)
         if (MediaType() == MEDIA_PHOTO)
             LoadInfo();
         // Attached only once complete: the GUI thread may be painting this item's neighbours.
+        LockThumbnail();
+        wxImage* old = thumbnail;
         thumbnail = image;
+        UnlockThumbnail();
+        FreeThumbnailImage(old);
         thumbnailPriority = 0;
         return true;
     }
@@ -209,7 +288,7 @@ bool CIPhoto::LoadInfo() { return ownerNode ? ownerNode->ReadPhotoInfo(this) : f
 
 bool CIPhoto::SaveInfo()
 {
-    if (!ownerNode)
+    if (!ownerNode || IsDeleted())
         return false;
     wxBeginBusyCursor();
     bool written = ownerNode->WritePhotoInfo(this);
@@ -229,7 +308,7 @@ bool CIPhoto::LoadFullImage()
     if (fullImage)
         return true;
     fullImageLoaded = false;
-    if (!ownerNode)
+    if (!ownerNode || IsDeleted())
         return false;
     fullImage = new MarkedJpegImage();
     if (!ownerNode->LoadImage(*fullImage, path, mimeType) || !fullImage->GetImage()) {
@@ -244,9 +323,9 @@ bool CIPhoto::LoadFullImage()
 
 bool CIPhoto::SaveFullImage()
 {
-    if (!ownerNode || !fullImage || !ownerNode->SaveImage(*fullImage, path))
+    if (!ownerNode || IsDeleted() || !fullImage || !ownerNode->SaveImage(*fullImage, path))
         return false;
-    if (thumbnail) {
+    if (HasThumbnail()) {
         UnloadThumbnail();
         LoadThumbnail(LIBRARY_THUMBNAIL_SIZE);
     }
@@ -291,7 +370,10 @@ bool CIVideo::LoadInfo()
 {
     VideoProbe probe(path);
     if (probe.Grab()) {
-        SetThumbnail(new wxImage(probe.image));
+        auto* image = new wxImage(probe.image);
+        // The probe's share goes before the image is shown, so that the GUI thread holds the only other.
+        probe.image.Destroy();
+        SetThumbnail(image);
         frameRate = static_cast<int32_t>(probe.frameRate);
         duration = probe.duration;
         width = probe.frameWidth;

@@ -45,6 +45,25 @@ public:
     void EndLoad() { loading.store(false, std::memory_order_release); }
     bool IsLoading() const { return loading.load(std::memory_order_acquire); }
 
+    // The thumbnail's own guard: a loader installs or takes off the thumbnail, a worker copies it and a
+    // view reads it for a paint only while holding it. Held for a pointer swap or a copy, never for a
+    // decode. A thumbnail taken off on a worker is freed on the GUI thread: views keep shares of the
+    // pixels they painted, and those shares are counted without atomics.
+    void LockThumbnail() const;
+    void UnlockThumbnail() const;
+    bool HasThumbnail() const;
+    // The thumbnail as a view on the GUI thread may use it until the paint ends; null for none.
+    wxImage* ThumbnailForPaint() const;
+    // False (nothing freed) while another thread holds the guard.
+    bool TryUnloadThumbnail();
+
+    // Its file was deleted (not merely taken out of an album): the windows that still hold it neither
+    // read nor write it again, so a save cannot bring the photo back.
+    void MarkDeleted() { deleted.store(true, std::memory_order_release); }
+    bool IsDeleted() const { return deleted.load(std::memory_order_acquire); }
+    // Deleted, or its source was taken out of the program (a card pulled out).
+    bool IsUnavailable() const;
+
     virtual ContentItem* Clone() const = 0;
     // The text must already be upper case; an empty text matches every item.
     virtual bool MatchesText(const wxString& upperText) const;
@@ -78,8 +97,9 @@ public:
     wxString path;
     wxString localCopyPath;
     wxImage* thumbnail = nullptr;
-    int32_t thumbnailPriority = 0;
-    uint64_t useStamp = 0;
+    // Loaders of several lists and the GUI thread read and set these at once.
+    std::atomic<int32_t> thumbnailPriority{0};
+    std::atomic<uint64_t> useStamp{0};
     int64_t fileSize = -1;
     int32_t rating = DEFAULT_RATING;
     wxArrayString keywords;
@@ -87,7 +107,7 @@ public:
     wxString description;
     int32_t databaseId = -1;
     bool fullImageLoaded = false;
-    bool thumbnailFailed = false;
+    std::atomic<bool> thumbnailFailed{false};
     bool selected = false;
     NodeLink ownerNode;
     wxString targetAlbum;
@@ -98,8 +118,12 @@ public:
     uint64_t failedTransferRun = 0;
 
 private:
+    void DetachThumbnail();
+
     mutable std::atomic<int32_t> references{0};
     std::atomic<bool> loading{false};
+    std::atomic<bool> deleted{false};
+    mutable std::atomic_flag thumbnailGuard = ATOMIC_FLAG_INIT;
 };
 
 class CIPhoto : public ContentItem {

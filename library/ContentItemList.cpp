@@ -5,6 +5,7 @@
 
 #include "app/common/ThreadRegistry.h"
 #include "library/ContentItem.h"
+#include "library/ItemRef.h"
 #include "library/LoadItemThread.h"
 
 using ItemsGuard = std::lock_guard<std::recursive_mutex>;
@@ -88,7 +89,7 @@ size_t ContentItemList::CountThumbnails() const
     ItemsGuard guard(itemsLock);
     size_t count = 0;
     for (ContentItem* item : items)
-        if (item->thumbnail)
+        if (item->HasThumbnail())
             ++count;
     return count;
 }
@@ -123,7 +124,7 @@ bool ContentItemList::AddUnique(ContentItem* item, bool setOwner)
     return true;
 }
 
-void ContentItemList::DeleteAt(size_t index)
+ContentItem* ContentItemList::TakeAt(size_t index)
 {
     ContentItem* item = items[index];
     items.erase(items.begin() + static_cast<long>(index));
@@ -135,7 +136,7 @@ void ContentItemList::DeleteAt(size_t index)
             break;
         }
     }
-    item->Release();
+    return item;
 }
 
 // Removing deletes items the loader may be working on, so a running loader is stopped first; the next
@@ -145,9 +146,14 @@ void ContentItemList::RemoveAt(long index)
     if (index < 0 || static_cast<size_t>(index) >= GetCount())
         return;
     StopLoadThread();
-    ItemsGuard guard(itemsLock);
-    if (static_cast<size_t>(index) < items.size())
-        DeleteAt(static_cast<size_t>(index));
+    ItemRef removed;
+    {
+        ItemsGuard guard(itemsLock);
+        if (static_cast<size_t>(index) >= items.size())
+            return;
+        removed = TakeAt(static_cast<size_t>(index));
+        removed->Release();  // the list's own reference, now the ItemRef's
+    }
 }
 
 bool ContentItemList::Remove(ContentItem* item)
@@ -156,42 +162,57 @@ bool ContentItemList::Remove(ContentItem* item)
     if (index < 0)
         return false;
     StopLoadThread();
-    ItemsGuard guard(itemsLock);
-    index = IndexOf(item);
-    if (index < 0)
-        return false;
-    DeleteAt(static_cast<size_t>(index));
-    if (index == currentIndex)
-        currentIndex = -1;
+    ItemRef removed;
+    {
+        ItemsGuard guard(itemsLock);
+        index = IndexOf(item);
+        if (index < 0)
+            return false;
+        removed = TakeAt(static_cast<size_t>(index));
+        removed->Release();  // the list's own reference, now the ItemRef's
+        if (index == currentIndex)
+            currentIndex = -1;
+    }
     return true;
 }
 
-void ContentItemList::Clear()
+std::vector<ContentItem*> ContentItemList::TakeAll()
 {
-    StopLoadThread();
-    ItemsGuard guard(itemsLock);
     std::vector<ContentItem*> removed;
     removed.swap(items);
     datesTaken.clear();
     byPath.clear();
     raised.clear();
+    currentIndex = -1;
+    return removed;
+}
+
+// The references go after the lock: the last one of an item may free a source taken out of the
+// program, with lists of its own.
+void ContentItemList::Clear()
+{
+    StopLoadThread();
+    std::vector<ContentItem*> removed;
+    {
+        ItemsGuard guard(itemsLock);
+        removed = TakeAll();
+    }
     for (ContentItem* item : removed)
         item->Release();
-    currentIndex = -1;
 }
 
 void ContentItemList::Refill(const std::vector<ContentItem*>& replacement)
 {
     StopLoadThread();
-    ItemsGuard guard(itemsLock);
-    // Taken first: an item may be in both the old and the new contents.
-    for (ContentItem* item : replacement)
-        item->AddRef();
-    Clear();
-    for (ContentItem* item : replacement) {
-        AddUnique(item, false);
-        item->Release();
+    std::vector<ContentItem*> removed;
+    {
+        ItemsGuard guard(itemsLock);
+        removed = TakeAll();
+        for (ContentItem* item : replacement)
+            AddUnique(item, false);
     }
+    for (ContentItem* item : removed)
+        item->Release();
 }
 
 void ContentItemList::SelectAll(bool flag)
@@ -360,7 +381,7 @@ void ContentItemList::ResumeLoading()
     {
         ItemsGuard guard(itemsLock);
         for (const ContentItem* item : raised)
-            if (item->thumbnailPriority == 2 && !item->thumbnail && !item->thumbnailFailed) {
+            if (item->thumbnailPriority == 2 && !item->thumbnailFailed && !item->HasThumbnail()) {
                 wanted = true;
                 break;
             }
@@ -369,25 +390,12 @@ void ContentItemList::ResumeLoading()
         StartLoadThread(thumbnailWidth, thumbnailHeight, notifyWindow);
 }
 
-// One lock for every list rather than one per list or loader: albums, search results and wizards list
-// the same items as their source, so a loader of one list must not evict a thumbnail that a view of
-// another is painting; and a loader ending between a view's lock and unlock cannot free it.
-std::mutex& ContentItemList::ThumbnailLock()
-{
-    static std::mutex lock;
-    return lock;
-}
-
-void ContentItemList::LockLoader() { ThumbnailLock().lock(); }
-
-void ContentItemList::UnlockLoader() { ThumbnailLock().unlock(); }
-
 ContentItem* ContentItemList::NextToLoad() const
 {
     ItemsGuard guard(itemsLock);
     ContentItem* best[3] = {nullptr, nullptr, nullptr};
     for (ContentItem* item : items) {
-        if (item->thumbnail || item->thumbnailFailed || item->IsLoading())
+        if (item->thumbnailFailed || item->IsLoading() || item->HasThumbnail())
             continue;
         const int priority = item->thumbnailPriority;
         if (priority == 2) {
@@ -401,25 +409,35 @@ ContentItem* ContentItemList::NextToLoad() const
 
 size_t ContentItemList::TrimThumbnails()
 {
-    LockLoader();
     size_t thumbnails = CountThumbnails();
     if (thumbnails > MAX_LIST_THUMBNAILS) {
         while (thumbnails > TRIMMED_LIST_THUMBNAILS && EvictOldestThumbnail())
             --thumbnails;
     }
-    UnlockLoader();
     return thumbnails;
 }
 
+// Another list's loader or a worker copying a thumbnail holds its guard for a moment: the next oldest
+// goes instead.
 bool ContentItemList::EvictOldestThumbnail()
 {
     ItemsGuard guard(itemsLock);
     ContentItem* oldest = nullptr;
     for (ContentItem* item : items)
-        if (item->thumbnail && (!oldest || item->useStamp < oldest->useStamp))
+        if ((!oldest || item->useStamp < oldest->useStamp) && item->HasThumbnail())
             oldest = item;
     if (!oldest)
         return false;
-    oldest->UnloadThumbnail();
-    return true;
+    if (oldest->TryUnloadThumbnail())
+        return true;
+    std::vector<ContentItem*> loaded;
+    for (ContentItem* item : items)
+        if (item != oldest && item->HasThumbnail())
+            loaded.push_back(item);
+    std::stable_sort(loaded.begin(), loaded.end(),
+              [](const ContentItem* a, const ContentItem* b) { return a->useStamp < b->useStamp; });
+    for (ContentItem* item : loaded)
+        if (item->TryUnloadThumbnail())
+            return true;
+    return false;
 }

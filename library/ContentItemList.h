@@ -80,15 +80,11 @@ public:
     void StartLoadThread(int width, int height, wxEvtHandler* window);
     void StopLoadThread();
     void ResumeLoading();
-    // Held by the GUI thread while it reads thumbnails for painting, by a loader while it evicts: one
-    // lock for all lists, since lists share items.
-    void LockLoader();
-    void UnlockLoader();
-    static std::mutex& ThumbnailLock();
     ContentItem* NextToLoad() const;
     bool EvictOldestThumbnail();
     // Down to TRIMMED_LIST_THUMBNAILS, the least recently used first, once more than MAX_LIST_THUMBNAILS are
-    // loaded; under the loader lock. Returns how many are left.
+    // loaded. Returns how many are left. Lists share items: each thumbnail has a guard of its own
+    // (ContentItem::LockThumbnail), and one a view painted is freed on the GUI thread.
     size_t TrimThumbnails();
     bool IsLoaderRunning() const;
 
@@ -110,7 +106,9 @@ public:
 private:
     friend class LoadItemThread;
     void LoaderEnded(LoadItemThread* thread);
-    void DeleteAt(size_t index);
+    // Out of the list under the lock, its reference still to be let go.
+    ContentItem* TakeAt(size_t index);
+    std::vector<ContentItem*> TakeAll();
 
     void ForgetRaised(const ContentItem* item);
     void RefreshDatesTaken() const;

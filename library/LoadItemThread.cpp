@@ -35,7 +35,7 @@ wxThread::ExitCode LoadItemThread::Entry()
         // Another list's loader may be reading this item already: one image per item, and it finishes.
         if (!item->ClaimLoad())
             continue;
-        if (!item->thumbnail && item->LoadThumbnail(LIBRARY_THUMBNAIL_SIZE))
+        if (!item->HasThumbnail() && item->LoadThumbnail(LIBRARY_THUMBNAIL_SIZE))
             ++thumbnails;
         item->EndLoad();
         if (thumbnails > MAX_LIST_THUMBNAILS && item->thumbnailPriority < 1)

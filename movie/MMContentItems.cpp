@@ -210,7 +210,7 @@ MMCIPhoto::MMCIPhoto(const wxString& xml, int32_t mediaItemId)
         mediaItem = ResolvePhoto(mediaItemId);
 }
 
-MMCIPhoto::~MMCIPhoto() { delete mediaItem; }
+MMCIPhoto::~MMCIPhoto() = default;
 
 void MMCIPhoto::SetDefaults()
 {
@@ -223,7 +223,7 @@ void MMCIPhoto::SetDefaults()
 
 bool MMCIPhoto::Prepare() { return mediaItem && mediaItem->LoadThumbnail(LIBRARY_THUMBNAIL_SIZE); }
 
-wxImage* MMCIPhoto::GetDisplayImage() { return mediaItem ? mediaItem->thumbnail : nullptr; }
+wxImage* MMCIPhoto::GetDisplayImage() { return mediaItem ? mediaItem->ThumbnailForPaint() : nullptr; }
 
 int32_t MMCIPhoto::GetMediaItemId() { return mediaItem ? mediaItem->databaseId : 0; }
 
@@ -236,7 +236,7 @@ wxString MMCIPhoto::ToXml()
     AddNumber(root, wxT("Duration"), Duration);
     AddNumber(root, wxT("Scale"), Scale);
     AddNumber(root, wxT("ScaleToFit"), ScaleToFit ? 1 : 0);
-    AddOutsidePath(root, mediaItem);
+    AddOutsidePath(root, mediaItem.get());
     return WriteDocument(root);
 }
 
@@ -291,7 +291,7 @@ void MMCIVideo::FitToClip()
         Out = length;
 }
 
-MMCIVideo::~MMCIVideo() { delete mediaItem; }
+MMCIVideo::~MMCIVideo() = default;
 
 void MMCIVideo::SetDefaults()
 {
@@ -325,7 +325,7 @@ bool MMCIVideo::Prepare()
     return false;
 }
 
-wxImage* MMCIVideo::GetDisplayImage() { return mediaItem ? mediaItem->thumbnail : nullptr; }
+wxImage* MMCIVideo::GetDisplayImage() { return mediaItem ? mediaItem->ThumbnailForPaint() : nullptr; }
 
 int32_t MMCIVideo::GetMediaItemId() { return mediaItem ? mediaItem->databaseId : 0; }
 
@@ -343,7 +343,7 @@ wxString MMCIVideo::ToXml()
     AddNumber(root, wxT("ScaleToFit"), ScaleToFit ? 1 : 0);
     AddNumber(root, wxT("MVolume"), MVolume);
     AddNumber(root, wxT("MKeepOriginal"), MKeepOriginal ? 1 : 0);
-    AddOutsidePath(root, mediaItem);
+    AddOutsidePath(root, mediaItem.get());
     return WriteDocument(root);
 }
 

@@ -1,22 +1,38 @@
 // The content items of a movie project: photos and videos of the library, text slides and the transitions
 // that follow each of them. Each writes its settings to the XML text stored per frame and reads it back.
 #pragma once
+#include <atomic>
 #include <cstdint>
 #include <wx/colour.h>
 #include <wx/font.h>
 #include <wx/image.h>
 #include <wx/string.h>
 
-class CIPhoto;
-class CIVideo;
+#include "library/ContentItem.h"
+#include "library/ItemRef.h"
+
 class wxDC;
 
 enum MMItemType : int32_t { MM_NONE = 0, MM_PHOTO = 1, MM_VIDEO = 2, MM_TEXT = 3, MM_TRANSITION = 4 };
 
+// A frame is shared by the project's frame list and whatever else holds it meanwhile (the strip's
+// drag): AddRef/Release or a CountedRef, freed with its last holder. One never handed to a holder is
+// deleted by whoever made it.
 class MMContentItemBase
 {
 public:
+    MMContentItemBase() = default;
+    MMContentItemBase(const MMContentItemBase&) = delete;
+    MMContentItemBase& operator=(const MMContentItemBase&) = delete;
     virtual ~MMContentItemBase() = default;
+    void AddRef() const { references.fetch_add(1, std::memory_order_relaxed); }
+    void Release() const
+    {
+        if (references.fetch_sub(1, std::memory_order_acq_rel) == 1)
+            delete this;
+    }
+    int32_t HolderCount() const { return references.load(std::memory_order_acquire); }
+
     virtual bool Prepare() { return false; }
     // Photo, video and text: not owned by the caller. Transition: a new image the caller owns.
     virtual wxImage* GetDisplayImage() = 0;
@@ -28,12 +44,15 @@ public:
     virtual wxString GetFilePath() { return wxString(); }
 
     int32_t type = MM_NONE;
+
+private:
+    mutable std::atomic<int32_t> references{0};
 };
 
 class MMCIPhoto : public MMContentItemBase
 {
 public:
-    // Takes ownership of the photo.
+    // Holds the photo (a reference, as every holder of an item).
     explicit MMCIPhoto(CIPhoto* photo);
     MMCIPhoto(const wxString& xml, int32_t mediaItemId);
     ~MMCIPhoto() override;
@@ -46,7 +65,7 @@ public:
     int32_t GetDuration() override { return Duration; }
     wxString GetFilePath() override;
 
-    CIPhoto* mediaItem = nullptr;
+    CountedRef<CIPhoto> mediaItem;
     int32_t Duration = 5;
     int32_t Scale = 100;
     bool ScaleToFit = true;
@@ -62,7 +81,7 @@ private:
 class MMCIVideo : public MMContentItemBase
 {
 public:
-    // Takes ownership of the clip; In and Out span the whole clip.
+    // Holds the clip (a reference); In and Out span the whole clip.
     explicit MMCIVideo(CIVideo* video);
     MMCIVideo(const wxString& xml, int32_t mediaItemId);
     ~MMCIVideo() override;
@@ -80,7 +99,7 @@ public:
     // Out cut at the clip's end; In past Out spans the whole clip again.
     void FitToClip();
 
-    CIVideo* mediaItem = nullptr;
+    CountedRef<CIVideo> mediaItem;
     int32_t Effect = 0;
     int32_t Scale = 100;
     bool ScaleToFit = true;

@@ -25,6 +25,7 @@ void MMFrameList::Insert(MMContentItemBase* item, int index)
         elements.push_back(item);
     else
         elements.insert(elements.begin() + index, item);
+    item->AddRef();
 }
 
 int MMFrameList::IndexOf(const MMContentItemBase* item) const
@@ -35,23 +36,22 @@ int MMFrameList::IndexOf(const MMContentItemBase* item) const
     return -1;
 }
 
-void MMFrameList::RemoveAt(int index, bool keep)
+void MMFrameList::RemoveAt(int index)
 {
     if (index < 0 || index >= GetCount())
         return;
     MMContentItemBase* item = elements[static_cast<size_t>(index)];
     elements.erase(elements.begin() + index);
-    if (ownsItems && !keep)
-        delete item;
+    item->Release();
 }
 
 void MMFrameList::Clear()
 {
-    if (ownsItems)
-        for (MMContentItemBase* item : elements)
-            delete item;
-    elements.clear();
+    std::vector<MMContentItemBase*> removed;
+    removed.swap(elements);
     current = -1;
+    for (MMContentItemBase* item : removed)
+        item->Release();
 }
 
 MMProject::MMProject() : frames(new MMFrameList) { SetDefaults(); }

@@ -25,12 +25,11 @@ public:
     // At the end when index is negative (or past the end), else in front of index.
     void Insert(MMContentItemBase* item, int index);
     int IndexOf(const MMContentItemBase* item) const;
-    // Deletes the item unless the list does not own its items or keep is set.
-    void RemoveAt(int index, bool keep = false);
+    // The list holds a reference to each frame it lists; a frame goes with its last holder.
+    void RemoveAt(int index);
     void Clear();
 
     int current = -1;
-    bool ownsItems = true;
 
 private:
     std::vector<MMContentItemBase*> elements;

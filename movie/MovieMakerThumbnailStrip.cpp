@@ -239,20 +239,20 @@ bool MovieMakerThumbnailStrip::DropInternal(uint64_t token, const wxPoint& point
     if (!frames || token == 0 || token != pendingToken || pendingPair.size() != 2)
         return false;
     int d = DropIndex(point);
-    const int e = frames->IndexOf(pendingPair[0]);
-    if (e < 0 || frames->IndexOf(pendingPair[1]) != e + 1)
+    const int e = frames->IndexOf(pendingPair[0].get());
+    if (e < 0 || frames->IndexOf(pendingPair[1].get()) != e + 1)
         return false;
     const int count = frames->GetCount();
     if (d == e || d == e + 2 || (d == -1 && count == e + 2))
         return false;
-    frames->Insert(pendingPair[0], d < 0 ? -1 : d);
-    frames->Insert(pendingPair[1], d < 0 ? -1 : d + 1);
+    frames->Insert(pendingPair[0].get(), d < 0 ? -1 : d);
+    frames->Insert(pendingPair[1].get(), d < 0 ? -1 : d + 1);
     if (d >= 0 && d < e) {
-        frames->RemoveAt(e + 2, true);
-        frames->RemoveAt(e + 2, true);
+        frames->RemoveAt(e + 2);
+        frames->RemoveAt(e + 2);
     } else {
-        frames->RemoveAt(e, true);
-        frames->RemoveAt(e, true);
+        frames->RemoveAt(e);
+        frames->RemoveAt(e);
     }
     if (d < 0)
         frames->current = frames->GetCount() - 2;

@@ -9,6 +9,8 @@
 #include <wx/dnd.h>
 #include <wx/scrolwin.h>
 #include "library/ContentDropTarget.h"
+#include "library/ItemRef.h"
+#include "movie/MMContentItems.h"
 
 class MMContentItemBase;
 class MMFrameList;
@@ -97,5 +99,5 @@ private:
         backMiddle, playButton;
     // The pending internal drag: its token and the two elements it carries.
     uint64_t pendingToken = 0;
-    std::vector<MMContentItemBase*> pendingPair;
+    std::vector<CountedRef<MMContentItemBase>> pendingPair;
 };

@@ -63,7 +63,7 @@ wxThread::ExitCode ItemImageThread::Entry()
     wxLogNull quiet;
     for (size_t i = 0; list && i < list->GetCount() && !Stopping(); ++i) {
         ContentItem* item = list->GetItem(static_cast<long>(i));
-        if (item && !item->thumbnail)
+        if (item && !item->HasThumbnail())
             LoadPicture(*item);
         if (Stopping())
             break;

@@ -626,14 +626,24 @@ void ZKFrameMaker::ShowSaveFirstMessage()
     wxMessageBox(Tr(wxTRANSLATE("Please Save your project first")), Tr(wxTRANSLATE("Frame Maker")), wxOK | wxCENTRE);
 }
 
-bool ZKFrameMaker::PrepareShareList()
+bool ZKFrameMaker::HasSavedItemToShare()
 {
-    if (view->IsModified())
+    // A copy deleted on the photo page meanwhile is saved again: the picture is still here.
+    if (view->IsModified() || (savedItem && savedItem->IsDeleted()))
         SaveFramedImage();
+    if (savedItem && savedItem->IsDeleted())
+        savedItem.reset();
     if (!savedItem) {
         ShowSaveFirstMessage();
         return false;
     }
+    return true;
+}
+
+bool ZKFrameMaker::PrepareShareList()
+{
+    if (!HasSavedItemToShare())
+        return false;
     shareList.Clear();
     shareList.AddUnique(savedItem.get(), false);
     shareList.SetCurrentIndex(0);
@@ -658,12 +668,8 @@ void ZKFrameMaker::EmailImage()
 
 void ZKFrameMaker::UploadImage(unsigned typeFlag, const wxString& logo, const wxString& serviceName)
 {
-    if (view->IsModified())
-        SaveFramedImage();
-    if (!savedItem) {
-        ShowSaveFirstMessage();
+    if (!HasSavedItemToShare())
         return;
-    }
     if (uploadDialog) {
         wxMessageBox(Tr(wxTRANSLATE("Another upload dialog is running")), Tr(wxTRANSLATE("Message")), wxOK | wxCENTRE);
         uploadDialog->SetFocus();

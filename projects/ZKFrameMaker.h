@@ -122,6 +122,7 @@ private:
                                       const char* tooltip, int flags);
     wxWindow* AddLabel(wxSizer* panel, const char* text, const wxString& section = wxString());
     wxString CategoryFolder() const;
+    bool HasSavedItemToShare();
     bool PrepareShareList();
     void ShowSaveFirstMessage();
     void SelectAlignment(int id);

@@ -96,6 +96,7 @@ public:
     ScrapBookPage* GetCanvas() const { return canvas; }
     int GetStep() const { return step; }
     const wxString& GetProjectName() const { return projectName; }
+    ZKOpenCropDlg* GetCropDialog() const { return cropDialog; }
     const wxString& GetProjectFolder() const { return projectFolder; }
     const wxString& GetImagesFolder() const { return imagesFolder; }
     const wxString& GetProjectsRoot() const { return projectsRoot; }

@@ -8,6 +8,7 @@
 #include "library/ContentItem.h"
 #include "library/ContentItemList.h"
 #include "library/VynNode.h"
+#include "views/PhotoWizardBase.h"
 
 namespace {
 
@@ -70,20 +71,26 @@ std::vector<wxString> DeleteListItems(ContentItemList& list, ContentItemList* fi
                 continue;
             }
         }
+        if (done && !list.albumList)
+            item->MarkDeleted();
         if (done)
             leaveLists(item);
         else
             failed.push_back(path);
     }
-    if (withoutTrash.empty() || !AgreesToDeleteForGood(withoutTrash, parent))
-        return failed;
-    for (ContentItem* item : withoutTrash) {
-        const wxString path = item->path;
-        if (DeleteForGood(*source, *item))
-            leaveLists(item);
-        else
-            failed.push_back(path);
+    if (!withoutTrash.empty() && AgreesToDeleteForGood(withoutTrash, parent)) {
+        for (ContentItem* item : withoutTrash) {
+            const wxString path = item->path;
+            if (DeleteForGood(*source, *item)) {
+                item->MarkDeleted();
+                leaveLists(item);
+            } else {
+                failed.push_back(path);
+            }
+        }
     }
+    // The windows still open over the deleted photos: one over nothing else closes.
+    PhotoWizardBase::CloseWizardsOverOnly([](const ContentItem& item) { return item.IsDeleted(); });
     return failed;
 }
 

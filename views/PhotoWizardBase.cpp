@@ -52,7 +52,15 @@ void PhotoWizardBase::SetItems(ContentItemList* list, int kind, bool selectedOnl
     delete itemList;
     if (list) {
         itemList = list->Clone(selectedOnly);
-        const ContentItem* current = itemList->GetItem(itemList->GetCurrentIndex());
+        // A maker's own copy may still hold photos of a card pulled out or deleted since: not offered.
+        ContentItem* current = itemList->GetItem(itemList->GetCurrentIndex());
+        for (long i = static_cast<long>(itemList->GetCount()) - 1; i >= 0; --i)
+            if (itemList->GetItem(i)->IsUnavailable()) {
+                if (itemList->GetItem(i) == current)
+                    current = nullptr;
+                itemList->RemoveAt(i);
+            }
+        itemList->SetCurrentIndex(current ? itemList->IndexOf(current) : -1);
         for (size_t i = 0; i < itemList->GetCount(); ++i) {
             ContentItem* item = itemList->GetItem(static_cast<long>(i));
             if (item != current)
@@ -154,19 +162,35 @@ void PhotoWizardBase::OnLanguageChangedEvent(wxCommandEvent&)
     OnLanguageChanged();
 }
 
-bool PhotoWizardBase::CloseIfAllItemsOf(const VynNode* source)
+bool PhotoWizardBase::CloseIfAllItems(const std::function<bool(const ContentItem&)>& gone)
 {
-    if (!itemList || itemList->GetCount() == 0 || !source)
+    if (!itemList || itemList->GetCount() == 0)
         return false;
     bool all = true;
     itemList->VisitItems([&](ContentItem* const* items, size_t count) {
         for (size_t i = 0; i < count && all; ++i)
-            all = items[i]->ownerNode.get() == source;
+            all = gone(*items[i]);
     });
     if (!all)
         return false;
     Close(true);
     return true;
+}
+
+int PhotoWizardBase::CloseWizardsOverOnly(const std::function<bool(const ContentItem&)>& gone)
+{
+    int closed = 0;
+    for (wxWindow* window : wxTopLevelWindows)
+        if (auto* wizard = dynamic_cast<PhotoWizardBase*>(window); wizard && !wizard->IsBeingDeleted())
+            closed += wizard->CloseIfAllItems(gone) ? 1 : 0;
+    return closed;
+}
+
+int PhotoWizardBase::CloseWizardsOverOnlyItemsOf(const VynNode* source)
+{
+    if (!source)
+        return 0;
+    return CloseWizardsOverOnly([source](const ContentItem& item) { return item.ownerNode.get() == source; });
 }
 
 void PhotoWizardBase::OnWizardNotify(wxCommandEvent&)

@@ -3,8 +3,10 @@
 // that let the opening page keep track of it. One wizard of each window name at a time.
 #pragma once
 
+#include <functional>
 #include <wx/frame.h>
 
+class ContentItem;
 class ContentItemList;
 class ThumbnailStrip;
 class VynNode;
@@ -24,18 +26,22 @@ public:
     virtual void OnProgressCancel() {}
 
     void ResetState();
-    // A copy of the list (its selected items only, when asked and there are any); without a
-    // list, an empty one. mediaKind 2 means videos, anything else photos.
+    // A copy of the list (its selected items only, when asked and there are any), without the items
+    // that are gone; without a list, an empty one. mediaKind 2 means videos, anything else photos.
     void SetItems(ContentItemList* list, int mediaKind, bool selectedOnly);
     bool Create(wxWindow* parent, wxWindowID id, const wxString& title,
                 const wxPoint& position = wxDefaultPosition, const wxSize& size = wxDefaultSize,
                 long style = wxDEFAULT_FRAME_STYLE, const wxString& name = wxT("PhotoWizard"));
     void RefreshTitle();
     void LockThumbnailStrip();
-    // A source was taken out of the program (a card pulled out). A wizard over nothing but its items
-    // closes; one over others too keeps them, and they refuse to be read ("The drive ... was removed").
+    // Photos went away under the open windows: a card was pulled out (its source is gone) or photos
+    // were deleted from a page. Each wizard over nothing but such photos closes; one over others too
+    // keeps them, and they refuse to be read or written ("The drive ... was removed"). Returns how many
+    // wizards close.
+    static int CloseWizardsOverOnly(const std::function<bool(const ContentItem&)>& gone);
+    static int CloseWizardsOverOnlyItemsOf(const VynNode* source);
     // True when the wizard closes.
-    bool CloseIfAllItemsOf(const VynNode* source);
+    bool CloseIfAllItems(const std::function<bool(const ContentItem&)>& gone);
 
     ContentItemList* GetItemList() const { return itemList; }
     ThumbnailStrip* GetThumbnailStrip() const { return strip; }

@@ -290,11 +290,13 @@ bool ThumbnailControl::DrawCell(wxDC& dc, long position)
         return false;
 
     const bool focused = index == contentList->GetCurrentIndex();
-    const bool loaded = item->thumbnail && item->thumbnail->IsOk();
+    // Freed on this thread only, so it lasts the paint.
+    const wxImage* picture = item->ThumbnailForPaint();
+    const bool loaded = picture && picture->IsOk();
     wxSize fitted;
     if (loaded) {
         const int box = geometry.PictureBox();
-        fitted = FitSize(item->thumbnail->GetWidth(), item->thumbnail->GetHeight(), box, box, false);
+        fitted = FitSize(picture->GetWidth(), picture->GetHeight(), box, box, false);
     } else {
         contentList->RaiseLoadPriority(item);
     }
@@ -309,7 +311,7 @@ bool ThumbnailControl::DrawCell(wxDC& dc, long position)
     const bool same = composed.bitmap.IsOk() && composed.bitmap.GetSize() == cell.GetSize() && composed.look == look &&
                       composed.thumbnailSize == geometry.thumbnailSize && composed.background == background &&
                       composed.title == title && composed.unreadable == unreadable &&
-                      (hasThumbnail ? composed.source.IsOk() && composed.source.IsSameAs(*item->thumbnail)
+                      (hasThumbnail ? composed.source.IsOk() && composed.source.IsSameAs(*picture)
                                     : !composed.source.IsOk());
     if (!same) {
         composed.bitmap = wxBitmap(cell.width, cell.height);
@@ -317,9 +319,9 @@ bool ThumbnailControl::DrawCell(wxDC& dc, long position)
         composed.thumbnailSize = geometry.thumbnailSize;
         composed.background = background;
         composed.title = title;
-        composed.source = hasThumbnail ? *item->thumbnail : wxImage();
+        composed.source = hasThumbnail ? *picture : wxImage();
         composed.unreadable = unreadable;
-        ComposeCell(composed.bitmap, item, look, fitted, unreadable);
+        ComposeCell(composed.bitmap, item, hasThumbnail ? picture : nullptr, look, fitted, unreadable);
     }
     if (loaded)
         item->Touch();
@@ -327,7 +329,8 @@ bool ThumbnailControl::DrawCell(wxDC& dc, long position)
     return true;
 }
 
-void ThumbnailControl::ComposeCell(wxBitmap& target, const ContentItem* item, int look, const wxSize& fitted,
+void ThumbnailControl::ComposeCell(wxBitmap& target, const ContentItem* item, const wxImage* picture, int look,
+                                   const wxSize& fitted,
                                    bool unreadable)
 {
     const wxSize cell = target.GetSize();
@@ -339,10 +342,10 @@ void ThumbnailControl::ComposeCell(wxBitmap& target, const ContentItem* item, in
     DrawBitmapFrame(memory, margin, margin, geometry.thumbnailSize, geometry.thumbnailSize, frame, fill);
     if (unreadable)
         DrawUnreadableMark(memory, wxRect(margin, margin, geometry.thumbnailSize, geometry.thumbnailSize));
-    if (fitted.x >= 1 && fitted.y >= 1) {
+    if (picture && fitted.x >= 1 && fitted.y >= 1) {
         const int x = (cell.x - fitted.x) / 2;
         const int y = (cell.y - fitted.y) / 2;
-        memory.DrawBitmap(scaled.Get(item, *item->thumbnail, fitted), x, y);
+        memory.DrawBitmap(scaled.Get(item, *picture, fitted), x, y);
         if (showTitles && !item->title.empty()) {
             memory.SetFont(*titleFont);
             memory.SetTextForeground(titleColour);
@@ -380,9 +383,7 @@ void ThumbnailControl::RedrawCell(long position)
 {
     wxClientDC dc(this);
     DoPrepareDC(dc);
-    contentList->LockLoader();
     DrawCell(dc, position);
-    contentList->UnlockLoader();
 }
 
 void ThumbnailControl::OnPaint(wxPaintEvent&)
@@ -405,7 +406,6 @@ void ThumbnailControl::DrawCells(wxDC& dc)
     const int virtualBottom = std::max(GetVirtualSize().GetHeight(), client.y) + 10;
 
     contentList->ResetLoadPriorities();
-    contentList->LockLoader();
     scaled.StartPaint();
     cells.StartPaint();
     // Rows above the view hold no visible cell: start with the first row that shows.
@@ -416,7 +416,6 @@ void ThumbnailControl::DrawCells(wxDC& dc)
             break;
         drawnEnd = position + 1;
     }
-    contentList->UnlockLoader();
     // Keep what this paint showed plus a screenful more, so scrolling back is cheap but memory stays bounded.
     const size_t shown = static_cast<size_t>(std::max<long>(0, drawnEnd - static_cast<long>(start.y / cell) * columns));
     scaled.EndPaint(2 * shown + static_cast<size_t>(columns));

@@ -83,7 +83,8 @@ private:
 
     bool DrawCell(wxDC& dc, long position);
     // Frame, picture and title of an item's cell; look 0 plain, 1 selected, 2 current.
-    void ComposeCell(wxBitmap& target, const ContentItem* item, int look, const wxSize& fitted, bool unreadable);
+    void ComposeCell(wxBitmap& target, const ContentItem* item, const wxImage* picture, int look,
+                     const wxSize& fitted, bool unreadable);
     void DrawUnreadableMark(wxDC& dc, const wxRect& box) const;
     void RedrawCell(long position);
     void DeselectShown();

@@ -416,14 +416,15 @@ void ThumbnailStrip::DrawThumbnail(wxDC& dc, ContentItem* item, int x, int y)
 {
     item->Touch();
     if (item->MediaType() == MEDIA_PHOTO) {
-        if (!item->thumbnail && !item->thumbnailFailed)
+        if (!item->thumbnailFailed && !item->HasThumbnail())
             item->LoadThumbnail(LIBRARY_THUMBNAIL_SIZE);
     } else {
         item->LoadInfo();
     }
-    if (!item->thumbnail || !item->thumbnail->IsOk())
+    const wxImage* shown = item->ThumbnailForPaint();
+    if (!shown || !shown->IsOk())
         return;
-    wxImage picture = *item->thumbnail;
+    wxImage picture = *shown;
     const wxSize fitted = FitSize(picture.GetWidth(), picture.GetHeight(), largestPicture.GetWidth(),
                                   largestPicture.GetHeight(), true);
     if (fitted.GetWidth() < 1 || fitted.GetHeight() < 1)

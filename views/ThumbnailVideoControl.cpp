@@ -310,7 +310,8 @@ void ThumbnailVideoControl::UpdatePlayer()
 
 const wxBitmap* ThumbnailVideoControl::ScaledThumbnailOf(ContentItem* item)
 {
-    const wxImage* thumbnail = item->thumbnail;
+    // Freed on this thread only, so it lasts the paint.
+    const wxImage* thumbnail = item->ThumbnailForPaint();
     if (!thumbnail || !thumbnail->IsOk())
         return nullptr;
     const wxSize fitted = FitSize(thumbnail->GetWidth(), thumbnail->GetHeight(), geometry.PlayerWidth(),
@@ -407,7 +408,6 @@ void ThumbnailVideoControl::DrawCells(wxDC& dc)
         return;
     }
     contentList->ResetLoadPriorities();
-    contentList->LockLoader();
     scaled.StartPaint();
     cells.StartPaint();
     const int columns = geometry.Columns(client.x);
@@ -429,7 +429,6 @@ void ThumbnailVideoControl::DrawCells(wxDC& dc)
             firstDrawn = cell;
         lastDrawn = cell;
     }
-    contentList->UnlockLoader();
     // What this paint showed plus as much again and a row: scrolling back is cheap, memory bounded.
     scaled.EndPaint(2 * shown + static_cast<size_t>(std::max(columns, 0)));
     cells.EndPaint(2 * shown + static_cast<size_t>(std::max(columns, 0)));

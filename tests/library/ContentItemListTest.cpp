@@ -171,10 +171,8 @@ TEST(ContentItemList, LoaderCapsThumbnailsAt700AndTrimsTo695)
     // The first 10 items were shown; then a paint marks the last 10 as urgent.
     for (int i = 0; i < 10; ++i)
         list.GetItem(i)->Touch();
-    list.LockLoader();
     for (int i = 990; i < 1000; ++i)
         list.RaiseLoadPriority(list.GetItem(i));
-    list.UnlockLoader();
     list.ResumeLoading();
     WaitForLoader(list);
     // Trimmed to 695 (the six never-shown thumbnails first in list order went), then loaded until the

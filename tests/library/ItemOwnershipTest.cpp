@@ -249,12 +249,12 @@ TEST(ItemOwnership, LoaderScanAndGuiOverSharedItemsWhileACardComesAndGoes)
         std::unique_ptr<ContentItemList> wizard(page->Clone(false));
         wizard->StartLoadThread(LIBRARY_THUMBNAIL_SIZE, LIBRARY_THUMBNAIL_SIZE, nullptr);
         size_t seen = 0;
-        page->LockLoader();
         page->VisitItems([&](ContentItem* const* items, size_t count) {
-            for (size_t i = 0; i < count; ++i)
-                seen += items[i]->path.length() > 0 && (!items[i]->thumbnail || items[i]->thumbnail->IsOk());
+            for (size_t i = 0; i < count; ++i) {
+                const wxImage* shown = items[i]->ThumbnailForPaint();
+                seen += items[i]->path.length() > 0 && (!shown || shown->IsOk());
+            }
         });
-        page->UnlockLoader();
         if (round % 2 == 0)
             WaitUntil([&] { return !node->IsScanning(); }, "the scan to finish");
         registry.RemoveNode(node);
@@ -300,4 +300,86 @@ TEST(ItemOwnership, AlbumViewRefillsUnderOneHoldOfItsLock)
     EXPECT_EQ(0, partial.load()) << "of " << samples.load() << " looks at the album view";
     EXPECT_EQ(200u, view->GetCount());
     delete view;
+}
+
+// A source's list and a search result over the same photos, each with its loader, more photos than a
+// list keeps thumbnails of: the source's loaders trim the thumbnails that a view of the search result
+// paints and shares, while a worker lets go of the source's list and fills it again. The view only ever
+// sees whole thumbnails of the size its photo has; every photo and thumbnail goes with the lists.
+TEST(ItemOwnership, AViewPaintsSharedThumbnailsWhileAnotherListTrimsAndLetsGo)
+{
+    constexpr int kPhotos = static_cast<int>(MAX_LIST_THUMBNAILS) + 40;
+    const wxString folder = MakeTempFolder(wxT("sharedthumbnails"));
+    std::vector<ContentItem*> photos;
+    NodeDisk node;
+    auto* source = new ContentItemList(&node);
+    for (int i = 0; i < kPhotos; ++i) {
+        const wxString path = wxString::Format(wxT("%s/p%04d.jpg"), folder, i);
+        WriteJpeg(path, 8 + i % 9, 6 + i % 5, i + 1);
+        auto* photo = new CIPhoto(path);
+        source->AddUnique(photo, true);
+        photos.push_back(photo);
+    }
+    const long itemsBefore = ContentItem::LiveCount() - kPhotos;
+    std::unique_ptr<ContentItemList> found(source->Filter(wxString()));
+    ASSERT_EQ(static_cast<size_t>(kPhotos), found->GetCount());
+
+    std::atomic<bool> done{false};
+    std::atomic<int> rounds{0};
+    std::thread worker([&] {
+        while (!done) {
+            source->StartLoadThread(LIBRARY_THUMBNAIL_SIZE, LIBRARY_THUMBNAIL_SIZE, nullptr);
+            testwait::PollUntil([&] { return done || !source->IsLoaderRunning(); }, testwait::Rest,
+                                testwait::kWaitLimit);
+            // Trims what the last run loaded beyond the limit, the oldest first.
+            source->TrimThumbnails();
+            if (rounds % 3 == 2) {
+                source->Clear();
+                std::vector<ContentItem*> again;
+                found->VisitItems([&](ContentItem* const* items, size_t count) { again.assign(items, items + count); });
+                source->Refill(again);
+            }
+            ++rounds;
+        }
+    });
+
+    long painted = 0;
+    long wrong = 0;
+    std::vector<wxImage> shares;
+    auto paint = [&] {
+        for (int i = 0; i < kPhotos; ++i) {
+            ContentItem* item = found->GetItem(i);
+            const wxImage* shown = item->ThumbnailForPaint();
+            if (!shown)
+                continue;
+            ++painted;
+            if (!shown->IsOk() || shown->GetWidth() != 8 + i % 9 || shown->GetHeight() != 6 + i % 5)
+                ++wrong;
+            item->Touch();
+            shares.push_back(*shown);
+        }
+        if (shares.size() > 4u * kPhotos)
+            shares.clear();
+        DrainEvents();
+    };
+    const bool ran = WaitUntil(
+        [&] {
+            if (!found->IsLoaderRunning())
+                found->StartLoadThread(LIBRARY_THUMBNAIL_SIZE, LIBRARY_THUMBNAIL_SIZE, nullptr);
+            paint();
+            return rounds.load() >= 30;
+        },
+        "thirty rounds of loading, trimming and letting go");
+    done = true;
+    worker.join();
+    found->StopLoadThread();
+    EXPECT_TRUE(ran);
+    EXPECT_GT(painted, 0);
+    EXPECT_EQ(0, wrong) << "of " << painted << " thumbnails painted";
+
+    shares.clear();
+    delete source;
+    found.reset();
+    DrainEvents();
+    EXPECT_EQ(itemsBefore, ContentItem::LiveCount());
 }

@@ -1,9 +1,12 @@
 #include <gtest/gtest.h>
+#include <memory>
 #include <wx/dcmemory.h>
 #include <wx/filename.h>
 
 #include "library/ContentItem.h"
+#include "library/ContentItemList.h"
 #include "movie/MMContentItems.h"
+#include "movie/MMProject.h"
 #include "tests/movie/MovieTestEnvironment.h"
 
 namespace {
@@ -206,4 +209,45 @@ TEST(MovieItems, TextSlideRefusesUnusableSizesAndFonts)
     MMCIText bold(64, 48, wxT("<text FName=\"No Such Face At All\" FStyle=\"1\">x</text>"));
     EXPECT_EQ(bold.GetFontStyle(), 1);
     EXPECT_NE(bold.font.GetFaceName(), wxT("No Such Face At All"));
+}
+
+// A movie's frames and the library items they show are shared like every item: a photo the library lists
+// stays when its frame goes, and a frame held elsewhere (a drag in the strip) stays when the project lets go.
+TEST(MovieItems, FramesAndTheirItemsLiveWhileAnythingHoldsThem)
+{
+    const long itemsBefore = ContentItem::LiveCount();
+    ContentItemList library;
+    auto* listed = new CIPhoto(wxT("/nowhere/listed.jpg"));
+    library.AddUnique(listed, false);
+    {
+        auto* frame = new MMCIPhoto(listed);
+        MMFrameList frames;
+        frames.Insert(frame, -1);
+        EXPECT_EQ(2, listed->HolderCount()) << "the library and the frame";
+    }
+    ASSERT_EQ(1u, library.GetCount());
+    EXPECT_EQ(1, listed->HolderCount());
+    EXPECT_EQ(wxT("/nowhere/listed.jpg"), library.GetItem(0)->path);
+
+    const struct {
+        const char* how;
+        void (*letGo)(std::unique_ptr<MMFrameList>&);
+    } cases[] = {
+        {"removed", [](std::unique_ptr<MMFrameList>& frames) { frames->RemoveAt(0); }},
+        {"cleared", [](std::unique_ptr<MMFrameList>& frames) { frames->Clear(); }},
+        {"deleted with its list", [](std::unique_ptr<MMFrameList>& frames) { frames.reset(); }},
+    };
+    for (const auto& c : cases) {
+        auto frames = std::make_unique<MMFrameList>();
+        frames->Insert(new MMCIPhoto(new CIPhoto(wxT("/nowhere/own.jpg"))), -1);
+        frames->Insert(new MMCITransition(), -1);
+        CountedRef<MMContentItemBase> dragged(frames->Item(0));
+        c.letGo(frames);
+        ASSERT_EQ(1, dragged->HolderCount()) << c.how;
+        EXPECT_EQ(MM_PHOTO, dragged->type) << c.how;
+        EXPECT_EQ(wxT("/nowhere/own.jpg"), dragged->GetFilePath()) << c.how;
+        EXPECT_EQ(itemsBefore + 2, ContentItem::LiveCount()) << c.how << ": the held frame keeps its photo";
+        dragged.reset();
+        EXPECT_EQ(itemsBefore + 1, ContentItem::LiveCount()) << c.how << ": the photo goes with its frame";
+    }
 }

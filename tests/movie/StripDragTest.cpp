@@ -144,7 +144,8 @@ TEST_F(StripDragTest, DraggingAFrameWithThePointerMovesItWithItsTransition)
     };
     for (const Case& c : cases) {
         // Back to the first order, the first frame selected.
-        std::vector<MMContentItemBase*> sorted(6);
+        // Held here while the list lets go of them.
+        std::vector<CountedRef<MMContentItemBase>> sorted(6);
         for (int i = 0; i < frames.GetCount(); ++i) {
             MMContentItemBase* item = frames.Item(i);
             const wxString name = wxFileName(item->GetFilePath()).GetName();
@@ -155,9 +156,9 @@ TEST_F(StripDragTest, DraggingAFrameWithThePointerMovesItWithItsTransition)
             }
         }
         while (frames.GetCount() > 0)
-            frames.RemoveAt(0, true);
-        for (MMContentItemBase* item : sorted)
-            frames.Insert(item, -1);
+            frames.RemoveAt(0);
+        for (const CountedRef<MMContentItemBase>& item : sorted)
+            frames.Insert(item.get(), -1);
         frames.current = 0;
         strip->RefreshItems();
         PumpFor(std::chrono::milliseconds(100));

@@ -32,6 +32,7 @@
 #include "projects/ZKFrameView.h"
 #include "tests/projects/FrameTestSupport.h"
 #include "tests/projects/ProjectsTestSupport.h"
+#include "tests/support/MessageBoxRecorder.h"
 #include "tests/support/TestMedia.h"
 #include "tests/views/PhotoViewsTestSupport.h"
 #include "ui/SkinDocument.h"
@@ -39,6 +40,7 @@
 #include "ui/ZKSlider.h"
 #include "ui/wxImgListCtrl.h"
 #include "ui/wxTrnspStaticText.h"
+#include "views/PhotoEnvelope.h"
 #include "views/ThumbnailStrip.h"
 #include "VynTestPaths.h"
 
@@ -496,4 +498,51 @@ TEST(FrameMaker, ASecondUploadWhileOneIsOpenBringsThatOneForward)
     shown->Destroy();
     Drain();
     RegisterMakerSharing();
+}
+
+// The saved picture is deleted on the photo page while the maker stays open: Print and Upload save the
+// picture again and hand on the new copy, never the deleted one.
+TEST(FrameMaker, SharingAfterTheSavedPictureWasDeletedSavesItAgain)
+{
+    const struct {
+        const char* action;
+        void (*share)(ZKFrameMaker&);
+    } cases[] = {
+        {"print", [](ZKFrameMaker& maker) { maker.PrintImage(); }},
+        {"upload", [](ZKFrameMaker& maker) { maker.UploadImage(128, wxT("wiz_logo_flickr.png"), wxT("Flickr")); }},
+    };
+    for (const auto& c : cases) {
+        Database database;
+        Maker maker;
+        PageFixture page;
+        maker.Edit();
+        maker->SaveFramedImage();
+        ASSERT_NE(nullptr, maker->GetSavedItem()) << c.action;
+        const wxString deleted = maker->GetSavedItem()->path;
+        ContentItemList* library = database.node->GetItemList(MEDIA_PHOTO);
+        page.page->ShowNodeContent(library);
+        library->SelectAll(false);
+        library->SetCurrentIndex(library->IndexOf(library->FindByPath(deleted)));
+        ASSERT_GE(library->GetCurrentIndex(), 0) << c.action;
+        {
+            MessageBoxRecorder yes(wxID_CANCEL, wxID_YES);
+            page.page->DeleteSelectedPhotos();
+        }
+        ASSERT_FALSE(wxFileExists(deleted)) << c.action;
+        ASSERT_EQ(nullptr, library->FindByPath(deleted)) << c.action;
+
+        c.share(*maker.window);
+        ContentItem* shared = maker->GetSavedItem();
+        ASSERT_NE(nullptr, shared) << c.action;
+        EXPECT_FALSE(shared->IsDeleted()) << c.action;
+        EXPECT_NE(deleted, shared->path) << c.action;
+        EXPECT_TRUE(wxFileExists(shared->path)) << c.action;
+        EXPECT_NE(nullptr, library->FindByPath(shared->path)) << c.action << ": the new copy is in the library";
+        if (auto* print = dynamic_cast<PrintPhotos*>(maker->GetLastShareWindow())) {
+            ASSERT_EQ(1u, print->GetItemList()->GetCount());
+            EXPECT_EQ(shared->path, print->GetItemList()->GetItem(0)->path);
+            print->Destroy();
+        }
+        Drain();
+    }
 }

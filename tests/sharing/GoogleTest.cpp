@@ -470,3 +470,31 @@ TEST_F(GoogleFixture, YouTubeThumbnailSearchSkipsEntriesWithoutAddress)
         wxT("https://x/right.jpg"));
     EXPECT_TRUE(youtube.FindUploadedThumbnail(wxT("https://elsewhere/")).empty());
 }
+
+// The transfer thread's copy of a sent photo is listed once it is complete: whatever reads the lists
+// from then on (the album views, the grid on the GUI thread) finds its album already set.
+TEST_F(GoogleFixture, PicasaListsTheSentPhotosCopyComplete)
+{
+    class WatchedPicasa : public NodePicasa {
+    public:
+        bool AddItem(ContentItem* item) override
+        {
+            albumWhenListed.push_back(item->GetTargetAlbum());
+            return NodePicasa::AddItem(item);
+        }
+        std::vector<wxString> albumWhenListed;
+    };
+    peer.AddAlbum({"11", "Summer", {}});
+    login.Answer(kUser, kPassword);
+    NodeDisk disk;
+    WatchedPicasa picasa;
+    ASSERT_TRUE(picasa.Login());
+    picasa.LoadPhotoAlbums();
+    CIPhoto photo(wxString::FromUTF8(WriteTestFile("IMG_0002.JPG", MakeJpeg(32, 24))));
+    photo.ownerNode = &disk;
+    photo.targetAlbum = wxT("Summer");
+    ASSERT_TRUE(picasa.TransferItem(&photo));
+    ASSERT_EQ(1u, picasa.albumWhenListed.size());
+    EXPECT_EQ(wxT("11"), picasa.albumWhenListed[0]) << "the album's id, not its name nor nothing";
+    EXPECT_EQ(1u, picasa.GetPhotoAlbumItems(wxT("Summer"))->GetCount());
+}

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 #include <wx/config.h>
 
+#include <atomic>
 #include <chrono>
 #include <climits>
 #include <thread>
@@ -282,4 +283,64 @@ TEST_F(KodakFixture, HugeAnnouncedNumbersAreHeldAtTheEnds)
     photo.targetAlbum = wxT("Huge");
     ASSERT_TRUE(kodak.TransferItem(&photo));
     EXPECT_EQ(count(wxT("Huge")), INT_MAX);
+}
+
+// The listing adds each album's photos on its worker while the GUI thread shows an album again and
+// again (the album view is cleared and filled each time) and a view reads it from a third thread: the
+// reader sees the album whole each time, never fewer photos than it saw before, and only its photos.
+TEST_F(KodakFixture, AnAlbumShownWhileTheListingAddsIsNeverHalfFilled)
+{
+    constexpr int kAlbums = 30;
+    constexpr int kPerAlbum = 40;
+    for (int album = 0; album < kAlbums; ++album) {
+        PartnerPeer::KodakAlbum added{std::to_string(100 + album), "Roll " + std::to_string(album), {}, false, -1};
+        for (int photo = 0; photo < kPerAlbum; ++photo) {
+            const std::string id = std::to_string(1000 + album * kPerAlbum + photo);
+            added.photos.push_back({id, "p" + id, "https://t/" + id + ".jpg", 4, 3});
+        }
+        peer.AddKodakAlbum(added);
+    }
+    login.Answer(kUser, kPassword);
+    NodeKodakGallery kodak;
+    ContentItemList* photos = kodak.LoadPhotos(nullptr);
+    ASSERT_NE(photos, nullptr);
+    const wxString shownAlbum = wxT("Roll 20");
+    ContentItemList* view = kodak.GetPhotoAlbumItems(shownAlbum);
+    ASSERT_NE(view, nullptr);
+
+    std::atomic<bool> done{false};
+    std::atomic<long> shrank{0};
+    std::atomic<long> strangers{0};
+    std::atomic<long> samples{0};
+    std::thread reader([&] {
+        size_t last = 0;
+        while (!done) {
+            view->VisitItems([&](ContentItem* const* items, size_t count) {
+                if (count < last)
+                    ++shrank;
+                last = count;
+                for (size_t i = 0; i < count; ++i)
+                    if (items[i]->GetTargetAlbum() != shownAlbum)
+                        ++strangers;
+            });
+            ++samples;
+        }
+    });
+    // The GUI thread shows the album until the listing has ended and the album is complete.
+    const bool listed = WaitUntil(
+        [&] {
+            kodak.GetPhotoAlbumItems(shownAlbum);
+            return !kodak.IsScanning() && view->GetCount() == static_cast<size_t>(kPerAlbum);
+        },
+        "the listing to end with the shown album complete");
+    for (int again = 0; again < 3000; ++again)
+        kodak.GetPhotoAlbumItems(shownAlbum);
+    done = true;
+    reader.join();
+    photos->StopLoadThread();
+    EXPECT_TRUE(listed);
+    EXPECT_GT(samples.load(), 0);
+    EXPECT_EQ(0, shrank.load()) << "of " << samples.load() << " looks at the album";
+    EXPECT_EQ(0, strangers.load());
+    EXPECT_EQ(static_cast<size_t>(kPerAlbum), view->GetCount());
 }

@@ -9,9 +9,12 @@
 #include "library/ContentItem.h"
 #include "library/ContentItemList.h"
 #include "library/NodeDisk.h"
+#include "library/NodeRegistry.h"
+#include "platform/shell/DriveInfo.h"
 #include "tests/support/GuiTestEnvironment.h"
 #include "tests/support/TestMedia.h"
 #include "views/PhotoEnvelope.h"
+#include "views/PhotoWizardBase.h"
 #include "VynTestPaths.h"
 
 namespace {
@@ -162,4 +165,53 @@ void Screenshot(const wxString& name)
     Drain();
     wxArrayString output;
     wxExecute(wxT("import -window root ") + folder + wxT("/") + name + wxT(".png"), output, wxEXEC_SYNC);
+}
+
+CardSource::CardSource(NodeRegistry& owner, int photos) : registry(owner), root(MakeTempFolder(wxT("card")))
+{
+    for (int i = 0; i < photos; ++i)
+        WriteJpeg(Photo(i), 96, 64, i + 1);
+    AddTestDrive(std::string(root.utf8_str()), DriveKind::Removable, "CARD");
+    node = new NodeDisk();
+    node->SetRootFolder(root);
+    node->SetName(wxT("CARD"));
+    registry.AddNode(node);
+    list = node->LoadItems(MEDIA_PHOTO, nullptr, true);
+    EXPECT_TRUE(PumpUntil([&] { return list && list->GetCount() == static_cast<size_t>(photos) && !node->IsScanning(); },
+                          "the card's photos to be scanned"));
+    if (list)
+        list->StopLoadThread();
+}
+
+CardSource::~CardSource() { RemoveTestDrive(std::string(root.utf8_str())); }
+
+wxString CardSource::Photo(int i) const { return wxString::Format(wxT("%s/IMG_%04d.JPG"), root, i); }
+
+void CardSource::Pull()
+{
+    RemoveTestDrive(std::string(root.utf8_str()));
+    const VynNode* gone = node;
+    registry.RemoveNode(node);
+    list = nullptr;
+    PhotoWizardBase::CloseWizardsOverOnlyItemsOf(gone);
+}
+
+CardBesideComputer::CardBesideComputer()
+    : registry(std::make_unique<NodeRegistry>()), shown(std::make_unique<ContentItemList>())
+{
+    computer.Add({120, 90, ""});
+    card = std::make_unique<CardSource>(*registry, 2);
+    if (!card->list)
+        return;
+    shown->AddUnique(card->list->GetItem(0), false);
+    shown->AddUnique(computer.list->GetItem(0), false);
+    shown->AddUnique(card->list->GetItem(1), false);
+    shown->SetCurrentIndex(0);
+}
+
+CardBesideComputer::~CardBesideComputer()
+{
+    shown.reset();
+    card.reset();
+    registry.reset();
 }

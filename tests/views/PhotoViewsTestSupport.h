@@ -13,6 +13,7 @@
 class ContentItemList;
 class CIPhoto;
 class NodeDisk;
+class NodeRegistry;
 class PhotoEnvelope;
 class wxFrame;
 class wxWindow;
@@ -37,6 +38,36 @@ public:
     NodeDisk* node;
     ContentItemList* list;
     wxString folder;
+};
+
+// A card in a reader, with photos on it, and its source as the program makes one when the card arrives.
+class CardSource
+{
+public:
+    CardSource(NodeRegistry& registry, int photos);
+    ~CardSource();
+    wxString Photo(int i) const;
+    // As the program does when the card leaves its reader: the source goes, the windows over nothing
+    // but its photos close.
+    void Pull();
+
+    NodeRegistry& registry;
+    wxString root;
+    NodeDisk* node = nullptr;
+    ContentItemList* list = nullptr;
+};
+
+// What a window may show at once: two photos of a card and, between them, one of the computer (120 x 90),
+// the first card photo current.
+struct CardBesideComputer
+{
+    CardBesideComputer();
+    ~CardBesideComputer();
+
+    PhotoSource computer;
+    std::unique_ptr<NodeRegistry> registry;
+    std::unique_ptr<CardSource> card;
+    std::unique_ptr<ContentItemList> shown;
 };
 
 class PageFixture

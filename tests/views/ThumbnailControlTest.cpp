@@ -109,9 +109,7 @@ TEST_F(GridTest, RepaintDrawsTheSamePixelsAndFollowsAReplacedThumbnail)
 
     wxImage red(item->thumbnail->GetWidth(), item->thumbnail->GetHeight());
     red.SetRGB(wxRect(0, 0, red.GetWidth(), red.GetHeight()), 255, 0, 0);
-    source.list->LockLoader();
     item->SetThumbnail(new wxImage(red));
-    source.list->UnlockLoader();
     const wxImage third = paint();
     const wxPoint centre = Centre(1);
     EXPECT_EQ(255, third.GetRed(centre.x, centre.y));

@@ -202,8 +202,8 @@ double ContentListTable::GetValueAsDouble(int row, int col)
 bool ContentListTable::GetValueAsBool(int row, int col)
 {
     ContentItem* item = GetRowItem(row);
-    return item && GetColumnType(col) == COLUMN_THUMBNAIL && item->thumbnail &&
-           item->thumbnail->IsOk();
+    const wxImage* picture = item && GetColumnType(col) == COLUMN_THUMBNAIL ? item->ThumbnailForPaint() : nullptr;
+    return picture && picture->IsOk();
 }
 
 void* ContentListTable::GetValueAsCustom(int row, int col, const wxString&)
@@ -211,14 +211,15 @@ void* ContentListTable::GetValueAsCustom(int row, int col, const wxString&)
     ContentItem* item = GetRowItem(row);
     if (!item || GetColumnType(col) != COLUMN_THUMBNAIL)
         return nullptr;
-    if (item->thumbnail && item->thumbnail->IsOk()) {
+    // Freed on the GUI thread only, so it lasts the paint that asked.
+    if (wxImage* picture = item->ThumbnailForPaint(); picture && picture->IsOk()) {
         if (!noThumbnailLoading)
             item->Touch();
-        return item->thumbnail;
+        return picture;
     }
     if (!noThumbnailLoading) {
         list->RaiseLoadPriority(item);
-        // Starting the loader may wait for a running one, which needs the loader lock itself.
+        // Starting a loader may wait for a running one to stop: not in the middle of a paint.
         if (thumbnailLockDepth > 0)
             resumePending = true;
         else
@@ -232,8 +233,7 @@ void ContentListTable::LockThumbnails()
 {
     if (!list)
         return;
-    if (thumbnailLockDepth++ == 0)
-        list->LockLoader();
+    ++thumbnailLockDepth;
 }
 
 void ContentListTable::UnlockThumbnails()
@@ -242,7 +242,6 @@ void ContentListTable::UnlockThumbnails()
         return;
     if (--thumbnailLockDepth > 0)
         return;
-    list->UnlockLoader();
     if (resumePending) {
         resumePending = false;
         list->ResumeLoading();

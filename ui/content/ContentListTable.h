@@ -96,7 +96,7 @@ public:
     int GetSortColumn() const { return sortColumn; }
     bool IsAscending() const { return ascending; }
 
-    // Held while the renderer reads thumbnails, so the loader cannot evict one being drawn.
+    // Around the renderer's reads of thumbnails: a loader the reads ask for starts after them.
     void LockThumbnails();
     void UnlockThumbnails();
 

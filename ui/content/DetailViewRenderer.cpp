@@ -110,7 +110,6 @@ void DetailViewRenderer::DrawImageCell(wxGrid& grid, wxDC& dc, const wxRect& rec
     wxImage picture;
     if (table)
         table->LockThumbnails();
-    // The loader may drop a thumbnail once the lock is released: take what is drawn as a copy.
     const wxImage* value = static_cast<const wxImage*>(base->GetValueAsCustom(row, col, wxT("image")));
     const bool isThumbnail = value && base->GetValueAsBool(row, col);
     if (value && value->IsOk()) {

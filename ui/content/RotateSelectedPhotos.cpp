@@ -34,7 +34,7 @@ std::vector<CIPhoto*> SelectedPhotos(ContentItemList& list)
 
 void RefreshThumbnail(CIPhoto& photo)
 {
-    if (!photo.thumbnail)
+    if (!photo.HasThumbnail())
         return;
     photo.UnloadThumbnail();
     photo.LoadThumbnail(LIBRARY_THUMBNAIL_SIZE);
