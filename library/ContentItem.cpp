@@ -3,11 +3,13 @@
 #include <atomic>
 #include <cstdio>
 #include <cstdlib>
+#include <wx/thread.h>
 #include <wx/utils.h>
 
 #include "app/common/FileTypes.h"
 #include "app/common/MarkedJpegImage.h"
 #include "library/VynNode.h"
+#include "library/FullImageLoader.h"
 #include "library/GrabVideoFrame.h"
 
 namespace {
@@ -224,6 +226,12 @@ void CIPhoto::UnloadFullImage()
     fullImage = nullptr;
 }
 
+namespace {
+std::atomic<long> guiThreadFullDecodes{0};
+}  // namespace
+
+long FullDecodesOnGuiThread() { return guiThreadFullDecodes.load(std::memory_order_relaxed); }
+
 bool CIPhoto::LoadFullImage()
 {
     if (fullImage)
@@ -231,6 +239,8 @@ bool CIPhoto::LoadFullImage()
     fullImageLoaded = false;
     if (!ownerNode)
         return false;
+    if (wxThread::IsMain())
+        guiThreadFullDecodes.fetch_add(1, std::memory_order_relaxed);
     fullImage = new MarkedJpegImage();
     if (!ownerNode->LoadImage(*fullImage, path, mimeType) || !fullImage->GetImage()) {
         UnloadFullImage();

@@ -1,4 +1,7 @@
 #include "tests/views/PhotoViewsTestSupport.h"
+#include "tests/support/PumpUntil.h"
+
+#include "views/SinglePhotoControl.h"
 
 #include <gtest/gtest.h>
 #include <wx/app.h>
@@ -10,8 +13,10 @@
 #include "library/ContentItemList.h"
 #include "library/NodeDisk.h"
 #include "tests/support/GuiTestEnvironment.h"
+#include "tests/support/PumpUntil.h"
 #include "tests/support/TestMedia.h"
 #include "views/PhotoEnvelope.h"
+#include "views/SinglePhotoControl.h"
 #include "VynTestPaths.h"
 
 namespace {
@@ -150,6 +155,13 @@ void Drain()
         DrainGuiEvents();
         wxYield();
     }
+}
+
+void WaitForPhoto(SinglePhotoControl* single)
+{
+    Drain();
+    EXPECT_TRUE(PumpUntil([&] { return !single->IsLoadingPicture(); }, "the single view to read its photo"));
+    Drain();
 }
 
 void Screenshot(const wxString& name)

@@ -248,6 +248,7 @@ TEST_F(GridTest, DoubleClickShowsThePhotoAndStatusNamesIt)
     EXPECT_EQ(2, source.list->GetCurrentIndex());
     SinglePhotoControl* single = fixture.page->GetSingleView();
     ASSERT_EQ(single, fixture.page->GetCurrentView());
+    WaitForPhoto(single);
     EXPECT_NE(wxString::npos, single->GetStatusText().Find(source.list->GetItem(2)->path));
     EXPECT_NE(wxString::npos, single->GetStatusText().Find(wxT("66x48")));
 }
@@ -305,7 +306,7 @@ TEST_F(GridTest, ZoomedSinglePhotoKeepsItsPixelsWhenItsFullImageIsUnloaded)
     SinglePhotoControl* single = fixture.page->GetSingleView();
     ASSERT_EQ(single, fixture.page->GetCurrentView());
     single->ActualSize();
-    Drain();
+    WaitForPhoto(single);
     ASSERT_TRUE(single->HasPicture());
     const wxRect part(700, 500, 64, 48);
     const wxImage before = single->RenderPart(part);
