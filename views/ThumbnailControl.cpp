@@ -288,6 +288,12 @@ bool ThumbnailControl::DrawCell(wxDC& dc, long position)
     ContentItem* item = contentList->GetItem(index);
     if (!item)
         return false;
+    // A paint of a few cells leaves the others as they are on the screen (and keeps what they show).
+    if (!paintRegion.IsEmpty() &&
+        paintRegion.Contains(wxRect(cell.GetPosition() - ViewStartPixels(), cell.GetSize())) == wxOutRegion) {
+        cells.Use(item);
+        return true;
+    }
 
     const bool focused = index == contentList->GetCurrentIndex();
     const bool loaded = item->thumbnail && item->thumbnail->IsOk();
@@ -311,7 +317,16 @@ bool ThumbnailControl::DrawCell(wxDC& dc, long position)
                       composed.title == title && composed.unreadable == unreadable &&
                       (hasThumbnail ? composed.source.IsOk() && composed.source.IsSameAs(*item->thumbnail)
                                     : !composed.source.IsOk());
+    if (!same && composedThisPaint >= kMaxCellsComposedPerPaint) {
+        cellsDeferred = true;
+        if (composed.bitmap.IsOk() && composed.bitmap.GetSize() == cell.GetSize())
+            dc.DrawBitmap(composed.bitmap, cell.x, cell.y);
+        else
+            DrawCellFrame(dc, cell.GetPosition(), cell.GetSize(), look);
+        return true;
+    }
     if (!same) {
+        ++composedThisPaint;
         composed.bitmap = wxBitmap(cell.width, cell.height);
         composed.look = look;
         composed.thumbnailSize = geometry.thumbnailSize;
@@ -332,11 +347,8 @@ void ThumbnailControl::ComposeCell(wxBitmap& target, const ContentItem* item, in
 {
     const wxSize cell = target.GetSize();
     wxMemoryDC memory(target);
-    FillRectangle(memory, backgroundColour.IsOk() ? backgroundColour : *wxWHITE, wxRect(0, 0, cell.x, cell.y));
-    const BitmapFrame& frame = look == 2 ? focusedFrame : look == 1 ? selectedFrame : normalFrame;
-    const wxColour& fill = look == 2 ? focusedBackground : look == 1 ? selectedBackground : normalBackground;
+    DrawCellFrame(memory, wxPoint(0, 0), cell, look);
     const int margin = geometry.betweenThumbsMargin;
-    DrawBitmapFrame(memory, margin, margin, geometry.thumbnailSize, geometry.thumbnailSize, frame, fill);
     if (unreadable)
         DrawUnreadableMark(memory, wxRect(margin, margin, geometry.thumbnailSize, geometry.thumbnailSize));
     if (fitted.x >= 1 && fitted.y >= 1) {
@@ -356,6 +368,16 @@ void ThumbnailControl::ComposeCell(wxBitmap& target, const ContentItem* item, in
         }
     }
     memory.SelectObject(wxNullBitmap);
+}
+
+void ThumbnailControl::DrawCellFrame(wxDC& dc, const wxPoint& origin, const wxSize& cell, int look)
+{
+    FillRectangle(dc, backgroundColour.IsOk() ? backgroundColour : *wxWHITE, wxRect(origin, cell));
+    const BitmapFrame& frame = look == 2 ? focusedFrame : look == 1 ? selectedFrame : normalFrame;
+    const wxColour& fill = look == 2 ? focusedBackground : look == 1 ? selectedBackground : normalBackground;
+    const int margin = geometry.betweenThumbsMargin;
+    DrawBitmapFrame(dc, origin.x + margin, origin.y + margin, geometry.thumbnailSize, geometry.thumbnailSize, frame,
+                    fill);
 }
 
 void ThumbnailControl::DrawUnreadableMark(wxDC& dc, const wxRect& box) const
@@ -381,6 +403,7 @@ void ThumbnailControl::RedrawCell(long position)
     wxClientDC dc(this);
     DoPrepareDC(dc);
     contentList->LockLoader();
+    composedThisPaint = 0;
     DrawCell(dc, position);
     contentList->UnlockLoader();
 }
@@ -388,7 +411,9 @@ void ThumbnailControl::RedrawCell(long position)
 void ThumbnailControl::OnPaint(wxPaintEvent&)
 {
     wxPaintDC dc(this);
+    paintRegion = GetUpdateRegion();
     DrawCells(dc);
+    paintRegion.Clear();
 }
 
 void ThumbnailControl::DrawCells(wxDC& dc)
@@ -405,6 +430,8 @@ void ThumbnailControl::DrawCells(wxDC& dc)
     const int virtualBottom = std::max(GetVirtualSize().GetHeight(), client.y) + 10;
 
     contentList->ResetLoadPriorities();
+    composedThisPaint = 0;
+    cellsDeferred = false;
     contentList->LockLoader();
     scaled.StartPaint();
     cells.StartPaint();
@@ -435,6 +462,8 @@ void ThumbnailControl::DrawCells(wxDC& dc)
         FillRectangle(dc, background, wxRect(start.x, start.y, client.x, client.y));
     }
     contentList->ResumeLoading();
+    if (cellsDeferred)
+        CallAfter([this] { Refresh(false); });
 }
 
 void ThumbnailControl::OnSize(wxSizeEvent& event)
@@ -674,8 +703,33 @@ void ThumbnailControl::OnKeyDown(wxKeyEvent& event)
 void ThumbnailControl::OnItemImageLoaded(wxCommandEvent& event)
 {
     const ContentItemList* loaded = static_cast<const ContentItemList*>(event.GetClientData());
-    if (loaded && contentList && loaded->GetOwnerNode() == contentList->GetOwnerNode())
-        Refresh();
+    if (!loaded || !contentList || loaded->GetOwnerNode() != contentList->GetOwnerNode())
+        return;
+    // Only the cells whose thumbnail came (or failed) since they were drawn: a whole screenful for every
+    // few thumbnails kept the window busy while a folder was imported.
+    const wxPoint start = ViewStartPixels();
+    const wxSize client = wxWindow::GetClientSize();
+    const long visible = GetVisibleCount();
+    contentList->LockLoader();
+    for (long position = 0; position < visible; ++position) {
+        const wxRect cell = GetCellRect(position);
+        if (cell.y >= start.y + client.y)
+            break;
+        if (!ThumbnailGridGeometry::IsVisible(cell, start, client))
+            continue;
+        const ContentItem* item = contentList->GetItem(PositionToIndex(position));
+        if (!item)
+            continue;
+        const ComposedCell* composed = cells.Find(item);
+        const bool hasThumbnail = item->thumbnail && item->thumbnail->IsOk();
+        const bool unreadable = !hasThumbnail && item->thumbnailFailed && IsUnreadablePhoto(item->path);
+        const bool current = composed && composed->bitmap.IsOk() && composed->unreadable == unreadable &&
+                             (hasThumbnail ? composed->source.IsOk() && composed->source.IsSameAs(*item->thumbnail)
+                                           : !composed->source.IsOk());
+        if (!current)
+            RefreshRect(wxRect(cell.GetPosition() - start, cell.GetSize()), false);
+    }
+    contentList->UnlockLoader();
 }
 
 void ThumbnailControl::OnSizeSlider(ZKSliderEvent& event)
