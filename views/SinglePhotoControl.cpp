@@ -192,9 +192,13 @@ void SinglePhotoControl::MakeStandIn(CIPhoto& photo)
     if (!thumbnail.IsOk())
         return;
     const wxSize client = wxWindow::GetClientSize();
+    // Where the photo will show once read, when its size is known.
     const bool sized = photo.width > 0 && photo.height > 0;
-    const wxSize size = sized ? FitSize(photo.width, photo.height, client.x, client.y, true)
-                              : FitSize(thumbnail.GetWidth(), thumbnail.GetHeight(), client.x, client.y, false);
+    wxSize size = sized ? SinglePhotoGeometry::FittedSize(wxSize(photo.width, photo.height), client, SliderMin(),
+                                                          SliderMax())
+                        : FitSize(thumbnail.GetWidth(), thumbnail.GetHeight(), client.x, client.y, false);
+    if (size.x > client.x || size.y > client.y)
+        size = FitSize(size.x, size.y, client.x, client.y, false);
     if (size.x <= 0 || size.y <= 0)
         return;
     standIn = wxBitmap(thumbnail.Scale(size.x, size.y, wxIMAGE_QUALITY_NORMAL));

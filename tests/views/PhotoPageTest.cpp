@@ -329,11 +329,15 @@ TEST_F(PageTest, SingleViewReadsPhotosOffTheGuiThreadAndShowsTheNewest)
     source.AddMany({{4000, 3000, ""}, {1200, 900, ""}, {1600, 1200, ""}, {900, 1200, ""}});
     source.list->SetCurrentIndex(0);
     fixture.page->ShowNodeContent(source.list);
+    source.list->StartLoadThread(320, 320, fixture.page);
+    ASSERT_TRUE(PumpUntil([&] { return source.list->CountThumbnails() == 4; }, "the thumbnails"));
     SinglePhotoControl* single = fixture.page->GetSingleView();
     const long decodes = FullDecodesOnGuiThread();
     Press(fixture.page, 6100);
     EXPECT_TRUE(single->IsLoadingPicture()) << "the view is up before the photo is read";
+    Screenshot(wxT("photo_single_reading"));
     WaitForPhoto(single);
+    Screenshot(wxT("photo_single_read"));
     ASSERT_TRUE(single->HasPicture());
     EXPECT_NE(wxString::npos, single->StatusLine().Find(wxT("4000x3000")));
 
