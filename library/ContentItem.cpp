@@ -11,6 +11,7 @@
 #include "app/common/FileTypes.h"
 #include "app/common/MarkedJpegImage.h"
 #include "library/VynNode.h"
+#include "library/FullImageLoader.h"
 #include "library/GrabVideoFrame.h"
 
 namespace {
@@ -303,6 +304,12 @@ void CIPhoto::UnloadFullImage()
     fullImage = nullptr;
 }
 
+namespace {
+std::atomic<long> guiThreadFullDecodes{0};
+}  // namespace
+
+long FullDecodesOnGuiThread() { return guiThreadFullDecodes.load(std::memory_order_relaxed); }
+
 bool CIPhoto::LoadFullImage()
 {
     if (fullImage)
@@ -310,6 +317,8 @@ bool CIPhoto::LoadFullImage()
     fullImageLoaded = false;
     if (!ownerNode || IsDeleted())
         return false;
+    if (wxThread::IsMain())
+        guiThreadFullDecodes.fetch_add(1, std::memory_order_relaxed);
     fullImage = new MarkedJpegImage();
     if (!ownerNode->LoadImage(*fullImage, path, mimeType) || !fullImage->GetImage()) {
         UnloadFullImage();

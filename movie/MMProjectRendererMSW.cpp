@@ -7,6 +7,7 @@
 #include <wx/window.h>
 
 #include "app/common/ExifOrientation.h"
+#include "app/common/ImageUtils.h"
 #include "library/ContentItem.h"
 #include "movie/MMContentItems.h"
 #include "movie/MMProject.h"
@@ -229,7 +230,11 @@ void MMProjectRendererMSW::AddItemToTimeline(qntimeline::TimelineGroup& video, q
         drawn = item.GetDrawnPicture();
     const wxString path = drawn ? wxString() : item.GetFilePath();
     qntimeline::MediaInfo info;
-    if (!drawn) {
+    // A photo needs only to be one: its header says so without the decode that probing it would cost the
+    // window (the render decodes it on its worker). What the header does not tell is probed.
+    wxSize pictureSize;
+    const bool picture = item.GetType() == MM_PHOTO && ReadPictureFileSize(path, pictureSize);
+    if (!drawn && !picture) {
         try {
             info = qntimeline::DetectMedia(Utf8(path));
         } catch (const TimelineError&) {

@@ -21,6 +21,12 @@ public:
         slot.paint = paint;
         return slot.value;
     }
+    // The item's value as the last paint that used it left it; null when none has.
+    const Value* Find(const ContentItem* item) const
+    {
+        const auto found = entries.find(item);
+        return found == entries.end() ? nullptr : &found->second.value;
+    }
     void EndPaint(size_t kept)
     {
         if (entries.size() <= kept)

@@ -1,6 +1,8 @@
 #include "views/SinglePhotoControl.h"
 
 #include <algorithm>
+#include <mutex>
+#include <utility>
 #include <wx/dcclient.h>
 #include <wx/dcmemory.h>
 #include <wx/filename.h>
@@ -13,6 +15,7 @@
 #include "app/common/ProgramEvents.h"
 #include "library/ContentItem.h"
 #include "library/ContentItemList.h"
+#include "library/FullImageLoader.h"
 #include "library/VynNode.h"
 #include "ui/SkinBitmap.h"
 #include "ui/ToolItem.h"
@@ -26,6 +29,7 @@
 namespace {
 
 constexpr int kUnit = SinglePhotoGeometry::kPixelsPerScrollUnit;
+constexpr int kPictureLoadedId = 1;
 
 wxCursor LoadCursor(const wxString& file, const wxString& maskFile)
 {
@@ -65,6 +69,8 @@ SinglePhotoControl::SinglePhotoControl(wxWindow* parent, wxWindowID id, const wx
         return;
     defaultCursor = GetCursor();
     AttachWindow(this);
+    loader = std::make_unique<FullImageLoader>(this, kPictureLoadedId);
+    Bind(wxEVT_THREAD, &SinglePhotoControl::OnPictureLoaded, this, kPictureLoadedId);
     Bind(wxEVT_PAINT, &SinglePhotoControl::OnPaint, this);
     Bind(wxEVT_ERASE_BACKGROUND, [](wxEraseEvent&) {});
     Bind(wxEVT_SIZE, &SinglePhotoControl::OnSize, this);
@@ -73,6 +79,8 @@ SinglePhotoControl::SinglePhotoControl(wxWindow* parent, wxWindowID id, const wx
     Bind(wxEVT_LEFT_UP, &SinglePhotoControl::OnMouse, this);
     Bind(wxEVT_MOTION, &SinglePhotoControl::OnMouse, this);
 }
+
+SinglePhotoControl::~SinglePhotoControl() = default;
 
 wxSize SinglePhotoControl::GetClientSize() const
 {
@@ -117,27 +125,22 @@ int SinglePhotoControl::SliderMax() const
 
 wxImage* SinglePhotoControl::CurrentImage()
 {
-    if (!contentList || contentList->GetCount() == 0) {
+    CIPhoto* photo = nullptr;
+    if (contentList && contentList->GetCount() > 0) {
+        ContentItem* item = contentList->GetItem(contentList->GetCurrentIndex());
+        if (item && item->MediaType() == MEDIA_PHOTO)
+            photo = static_cast<CIPhoto*>(item);
+    }
+    if (!photo) {
+        standIn = wxBitmap();
         ClearShown();
         return nullptr;
     }
-    ContentItem* item = contentList->GetItem(contentList->GetCurrentIndex());
-    if (!item || item->MediaType() != MEDIA_PHOTO) {
-        ClearShown();
-        return nullptr;
-    }
-    CIPhoto* photo = static_cast<CIPhoto*>(item);
     if (!photo->fullImage) {
-        wxBusyCursor busy;
-        wxWindow* previous = FindToolControlIn(topTools, bottomTools, kPreviousPhotoId);
-        wxWindow* next = FindToolControlIn(topTools, bottomTools, kNextPhotoId);
-        for (wxWindow* tool : {previous, next})
-            if (tool)
-                tool->Disable();
-        photo->LoadFullImage();
-        for (wxWindow* tool : {previous, next})
-            if (tool)
-                tool->Enable();
+        const bool failed = requestFailed && requested.get() == photo;
+        const bool waiting = requested.get() == photo && requestTicket != 0 && loader->Waiting() == requestTicket;
+        if (!failed && !waiting)
+            RequestPicture(*photo);
     }
     wxImage* image = photo->fullImage ? photo->fullImage->GetImage() : nullptr;
     if (!image || !image->IsOk()) {
@@ -145,6 +148,99 @@ wxImage* SinglePhotoControl::CurrentImage()
         return nullptr;
     }
     return image;
+}
+
+bool SinglePhotoControl::IsLoadingPicture() const
+{
+    return requestTicket != 0 && loader->Waiting() == requestTicket;
+}
+
+// A big photo takes a good part of a second to decode: a worker reads it while the window goes on.
+void SinglePhotoControl::RequestPicture(CIPhoto& photo)
+{
+    if (requested.get() != &photo)
+        pendingTurns = 0;
+    requested = &photo;
+    requestFailed = false;
+    prefit = prefitOf = wxImage();
+    const wxSize client = wxWindow::GetClientSize();
+    const int sliderMin = SliderMin();
+    const int sliderMax = SliderMax();
+    requestTicket = loader->Request(&photo, [client, sliderMin, sliderMax](const wxSize& image) {
+        const wxSize fitted = SinglePhotoGeometry::FittedSize(image, client, sliderMin, sliderMax);
+        return fitted.x <= client.x && fitted.y <= client.y ? fitted : wxSize();
+    });
+    if (requestTicket != 0) {
+        MakeStandIn(photo);
+        return;
+    }
+    // Without a worker the photo is read here, as it was before there were any.
+    wxBusyCursor busy;
+    if (!photo.LoadFullImage())
+        requestFailed = true;
+}
+
+void SinglePhotoControl::MakeStandIn(CIPhoto& photo)
+{
+    wxImage thumbnail;
+    // Freed on this thread only, so it lasts the copy.
+    if (const wxImage* shown = photo.ThumbnailForPaint(); shown && shown->IsOk())
+        thumbnail = shown->Copy();
+    // Without a thumbnail the picture shown before stays until the photo comes.
+    if (!thumbnail.IsOk())
+        return;
+    const wxSize client = wxWindow::GetClientSize();
+    // Where the photo will show once read, when its size is known.
+    const bool sized = photo.width > 0 && photo.height > 0;
+    wxSize size = sized ? SinglePhotoGeometry::FittedSize(wxSize(photo.width, photo.height), client, SliderMin(),
+                                                          SliderMax())
+                        : FitSize(thumbnail.GetWidth(), thumbnail.GetHeight(), client.x, client.y, false);
+    if (size.x > client.x || size.y > client.y)
+        size = FitSize(size.x, size.y, client.x, client.y, false);
+    if (size.x <= 0 || size.y <= 0)
+        return;
+    standIn = wxBitmap(thumbnail.Scale(size.x, size.y, wxIMAGE_QUALITY_NORMAL));
+}
+
+void SinglePhotoControl::OnPictureLoaded(wxThreadEvent&)
+{
+    std::unique_ptr<FullImageLoader::Picture> picture = loader->Take(requestTicket);
+    if (!picture)
+        return;
+    requestTicket = 0;
+    auto* photo = static_cast<CIPhoto*>(picture->item.get());
+    ContentItem* current =
+        contentList && contentList->GetCount() > 0 ? contentList->GetItem(contentList->GetCurrentIndex()) : nullptr;
+    if (!photo || current != photo)
+        return;
+    const ZoomOnArrival zoomAgain = std::exchange(zoomOnArrival, ZoomOnArrival::Keep);
+    const int turns = std::exchange(pendingTurns, 0);
+    if (!AdoptFullImage(*photo, *picture)) {
+        requestFailed = true;
+        standIn = wxBitmap();
+        if (IsShown())
+            OnContentNodeChanged();
+        return;
+    }
+    standIn = wxBitmap();
+    if (picture->fitted.IsOk() && photo->fullImage->GetImage()) {
+        prefit = picture->fitted;
+        prefitOf = *photo->fullImage->GetImage();
+    }
+    if (!IsShown())
+        return;
+    switch (zoomAgain) {
+    case ZoomOnArrival::Fit: ZoomToFit(); break;
+    case ZoomOnArrival::ActualSize: ActualSize(); break;
+    case ZoomOnArrival::Keep: OnContentNodeChanged(); break;
+    }
+    // Net quarter turns, each saved as if asked for now.
+    const int clockwise = ((turns % 4) + 4) % 4;
+    if (clockwise == 3)
+        Rotate(false);
+    else
+        for (int turn = 0; turn < clockwise; ++turn)
+            Rotate(true);
 }
 
 int SinglePhotoControl::FitPercentage() const
@@ -159,11 +255,7 @@ float SinglePhotoControl::ScaleFactor() const
 {
     if (!shownSource || !shownSource->IsOk())
         return 1.0f;
-    const long long pixels = static_cast<long long>(shownSource->GetWidth()) * shownSource->GetHeight();
-    if (pixels < 8388608LL)
-        return 1.0f;
-    const int k = pixels < 10485760LL ? 3 : pixels < 15728640LL ? 2 : 1;
-    return static_cast<float>(k) * 100.0f / static_cast<float>(std::max(1, SliderMax()));
+    return SinglePhotoGeometry::SliderScale(shownSource->GetSize(), SliderMax());
 }
 
 void SinglePhotoControl::ApplyZoom(int percentage, bool force)
@@ -199,6 +291,11 @@ void SinglePhotoControl::ScaleShown()
     // would hold hundreds of megabytes): each paint scales the part that shows.
     if (!shownSource || scaledSize.x > client.x || scaledSize.y > client.y)
         return;
+    // The worker that read the photo scaled it to fit already.
+    if (prefit.IsOk() && prefit.GetSize() == scaledSize && prefitOf.IsSameAs(*shownSource)) {
+        shown = prefit;
+        return;
+    }
     wxImage scaled = shownSource->Scale(scaledSize.x, scaledSize.y, wxIMAGE_QUALITY_NORMAL);
     if (scaled.IsOk())
         shown = scaled;
@@ -323,8 +420,11 @@ void SinglePhotoControl::DrawPicture(wxDC& dc)
     // The toolkit buffers the paint, so the background and the picture's visible part go straight to
     // the window: nothing larger than the window is composed.
     FillRectangle(dc, background, wxRect(client));
-    if (!shownSource || scaledSource != shownSource)
+    if (!shownSource || scaledSource != shownSource) {
+        if (standIn.IsOk() && IsLoadingPicture())
+            dc.DrawBitmap(standIn, (client.x - standIn.GetWidth()) / 2, (client.y - standIn.GetHeight()) / 2);
         return;
+    }
     int unitX = 0;
     int unitY = 0;
     GetScrollPixelsPerUnit(&unitX, &unitY);
@@ -397,6 +497,7 @@ void SinglePhotoControl::OnKeyUp(wxKeyEvent& event)
         }
         slider->SetValue(slider->GetValue() +
                          (event.GetKeyCode() == WXK_UP ? 1 : -1) * std::max(1, slider->GetValuePerPixel()));
+        zoomOnArrival = ZoomOnArrival::Keep;
         OnContentNodeChanged();
         return;
     default:
@@ -406,6 +507,7 @@ void SinglePhotoControl::OnKeyUp(wxKeyEvent& event)
 
 void SinglePhotoControl::OnSliderSet(ZKSliderEvent&)
 {
+    zoomOnArrival = ZoomOnArrival::Keep;
     OnContentNodeChanged();
     SelectLook(kZoomToFitId, false);
     SelectLook(kActualSizeId, false);
@@ -442,6 +544,7 @@ void SinglePhotoControl::Step(int direction)
         item->selected = true;
     shownSource = KeepShown(nullptr);
     ClearShown();
+    prefit = prefitOf = wxImage();
     contentList->UnloadFullImages();
     ZoomToFit();
 }
@@ -484,6 +587,7 @@ void SinglePhotoControl::ZoomToFit()
     SelectLook(kZoomToFitId, false);
     SelectLook(kActualSizeId, false);
     shownSource = KeepShown(CurrentImage());
+    zoomOnArrival = shownSource ? ZoomOnArrival::Keep : ZoomOnArrival::Fit;
     const int fit = FitPercentage();
     SetSliderValue(fit);
     ApplyZoom(fit, false);
@@ -496,6 +600,7 @@ void SinglePhotoControl::ActualSize()
     SelectLook(kZoomToFitId, false);
     SelectLook(kActualSizeId, false);
     shownSource = KeepShown(CurrentImage());
+    zoomOnArrival = shownSource ? ZoomOnArrival::Keep : ZoomOnArrival::ActualSize;
     const int percentage = static_cast<int>(100.0f / ScaleFactor());
     SetSliderValue(percentage);
     ApplyZoom(percentage, false);
@@ -505,8 +610,12 @@ void SinglePhotoControl::ActualSize()
 
 void SinglePhotoControl::Rotate(bool clockwise)
 {
-    if (!CurrentImage())
+    if (!CurrentImage()) {
+        // A turn asked for while the photo is read is made once it is there.
+        if (IsLoadingPicture())
+            pendingTurns += clockwise ? 1 : -1;
         return;
+    }
     CIPhoto* photo = static_cast<CIPhoto*>(contentList->GetItem(contentList->GetCurrentIndex()));
     if (!TurnQuarter(*photo->fullImage, clockwise) || !photo->SaveFullImage()) {
         // Nothing shows a turn that is not on disk.

@@ -3,16 +3,22 @@
 // through the list, turns and saves the photo, and says what it shows in the status line.
 #pragma once
 
+#include <memory>
 #include <vector>
+#include <wx/bitmap.h>
 #include <wx/cursor.h>
 #include <wx/image.h>
 #include <wx/scrolwin.h>
 
+#include "library/ItemRef.h"
 #include "ui/content/ControlBase.h"
 
+class CIPhoto;
+class FullImageLoader;
 class ZKSlider;
 class ZKSliderEvent;
 class wxImage;
+class wxThreadEvent;
 
 constexpr int kPreviousPhotoId = 6118;
 constexpr int kNextPhotoId = 6117;
@@ -25,6 +31,7 @@ public:
     SinglePhotoControl(wxWindow* parent, wxWindowID id, const wxPoint& position = wxDefaultPosition,
                        const wxSize& size = wxDefaultSize, long style = wxVSCROLL | wxBORDER_NONE,
                        const wxString& name = wxT("SinglePhotoControl"));
+    ~SinglePhotoControl() override;
 
     wxSize GetClientSize() const override;
     void CreateTools(Toolbar* topToolbar, Toolbar* bottomToolbar, wxWindow* notifySink,
@@ -58,6 +65,8 @@ public:
     // without a picture.
     wxImage RenderPart(const wxRect& part) const;
     bool HasPicture() const { return shownSource && scaledSource == shownSource; }
+    // The current photo is being read; its thumbnail stands in for it meanwhile.
+    bool IsLoadingPicture() const;
     // What a repaint draws: the background and the part of the picture at the scroll position.
     void DrawPicture(wxDC& dc);
     wxString StatusLine();
@@ -66,7 +75,15 @@ protected:
     wxSize DoGetBestSize() const override;
 
 private:
+    // What a zoom asked for while the photo was still being read: done again when it arrives.
+    enum class ZoomOnArrival { Keep, Fit, ActualSize };
+
+    // The current photo's full image; null while it is being read (then a read is under way) or when it
+    // cannot be read.
     wxImage* CurrentImage();
+    void RequestPicture(CIPhoto& photo);
+    void MakeStandIn(CIPhoto& photo);
+    void OnPictureLoaded(wxThreadEvent& event);
     void ApplyZoom(int percentage, bool force);
     void ScaleShown();
     void ClearShown();
@@ -105,4 +122,18 @@ private:
     int fallbackValue;
     const ContentItemList* stepOrderList = nullptr;
     std::vector<long> stepOrder;
+
+    std::unique_ptr<FullImageLoader> loader;
+    // The photo last asked for, and the loader's ticket for it (0: none out).
+    ItemRef requested;
+    uint64_t requestTicket = 0;
+    bool requestFailed = false;
+    ZoomOnArrival zoomOnArrival = ZoomOnArrival::Keep;
+    // Quarter turns asked for before the photo arrived, clockwise positive.
+    int pendingTurns = 0;
+    // The thumbnail fitted to the window, drawn while the photo is read.
+    wxBitmap standIn;
+    // The photo as the worker fitted it to the window, and the full image it was made from.
+    wxImage prefit;
+    wxImage prefitOf;
 };

@@ -10,10 +10,12 @@
 #include "app/common/ProgramEvents.h"
 #include "library/ContentItem.h"
 #include "library/ContentItemList.h"
+#include "library/FullImageLoader.h"
 
 namespace {
 
 constexpr int kMusicWaitMilliseconds = 2000;
+constexpr int kSlideLoadedId = 1;
 
 CIPhoto* PhotoAt(const ContentItemList* list, long index)
 {
@@ -26,9 +28,11 @@ CIPhoto* PhotoAt(const ContentItemList* list, long index)
 SlideShowPlayer::SlideShowPlayer(ContentItemList* list, wxWindow* parent, wxWindow* showOwner, int seconds,
                                  const wxString& musicPath)
     : items(list ? list->Clone(false) : new ContentItemList()), index(0), interval(seconds), started(false),
-      ended(false), media(nullptr), canvas(nullptr), keyPressed(false), owner(showOwner), preparedIndex(-1), loadedHere(false), repeats(0)
+      ended(false), media(nullptr), canvas(nullptr), keyPressed(false), owner(showOwner), preparedIndex(-1), repeats(0)
 {
     items->SetOwnsItems(false);
+    loader = std::make_unique<FullImageLoader>(this, kSlideLoadedId);
+    Bind(wxEVT_THREAD, &SlideShowPlayer::OnSlideLoaded, this, kSlideLoadedId);
     if (!Create(parent, 6013, wxString(), wxDefaultPosition, wxDefaultSize, wxDEFAULT_FRAME_STYLE, wxT("frame")))
         return;
     SetBackgroundColour(*wxBLACK);
@@ -41,6 +45,8 @@ SlideShowPlayer::SlideShowPlayer(ContentItemList* list, wxWindow* parent, wxWind
     sizer->Add(canvas, 1, wxEXPAND);
     SetSizer(sizer);
     canvas->Bind(wxEVT_PAINT, &SlideShowPlayer::OnPaint, this);
+    // The first photo is read while the window opens and the music loads.
+    ReadAhead();
     for (wxWindow* target : {static_cast<wxWindow*>(this), canvas}) {
         target->Bind(wxEVT_LEFT_UP, &SlideShowPlayer::OnLeftUp, this);
         target->Bind(wxEVT_KEY_DOWN, &SlideShowPlayer::OnKeyDown, this);
@@ -85,6 +91,11 @@ void SlideShowPlayer::StartShow()
     canvas->SetFocus();
     timer.SetOwner(this, kSlideTimerId);
     timer.Start(interval * 1000);
+    if (!ShowPrepared()) {
+        CallAfter([this] { End(); });
+        return;
+    }
+    ReadAhead();
 }
 
 int SlideShowPlayer::CountLoadedImages() const
@@ -96,53 +107,89 @@ int SlideShowPlayer::CountLoadedImages() const
     return count;
 }
 
-void SlideShowPlayer::ReleaseShown()
+int SlideShowPlayer::CountHeldSlides() const
 {
-    // Only what the show loaded itself goes: a photo the page holds stays held.
-    if (loadedHere)
-        if (CIPhoto* photo = PhotoAt(items.get(), preparedIndex))
-            photo->UnloadFullImage();
-    loadedHere = false;
-    preparedIndex = -1;
-    fitted = wxBitmap();
+    return (fitted.IsOk() ? 1 : 0) + (ahead.IsOk() ? 1 : 0);
 }
 
-bool SlideShowPlayer::PrepareCurrent()
+void SlideShowPlayer::ReleaseShown()
+{
+    loader->Cancel();
+    ticket = 0;
+    requestedIndex = -1;
+    preparedIndex = -1;
+    fitted = wxBitmap();
+    aheadIndex = -1;
+    ahead = wxImage();
+}
+
+void SlideShowPlayer::ReadAhead()
+{
+    if (ended)
+        return;
+    const long count = static_cast<long>(items->GetCount());
+    long wanted = IsShowingSlide() ? index + 1 : index;
+    while (wanted < count && !PhotoAt(items.get(), wanted))
+        ++wanted;
+    if (wanted >= count || wanted == aheadIndex)
+        return;
+    if (wanted == requestedIndex && ticket != 0 && loader->Waiting() == ticket)
+        return;
+    // The screen the show fills; the canvas has its full size only once the frame is shown so.
+    wxSize box = wxGetDisplaySize();
+    const wxSize client = canvas->GetClientSize();
+    if (started && client.x > 0 && client.y > 0)
+        box = client;
+    requestedIndex = wanted;
+    const auto fit = [box](const wxSize& image) { return FitSize(image.x, image.y, box.x, box.y, true); };
+    ticket = loader->Request(PhotoAt(items.get(), wanted), fit, false);
+}
+
+bool SlideShowPlayer::ShowPrepared()
 {
     const long count = static_cast<long>(items->GetCount());
-    while (index < count) {
-        if (index == preparedIndex && fitted.IsOk())
-            return true;
-        ReleaseShown();
-        CIPhoto* photo = PhotoAt(items.get(), index);
-        if (photo) {
-            const bool held = photo->fullImage != nullptr;
-            if (!held) {
-                wxBusyCursor busy;
-                const bool running = timer.IsRunning();
-                timer.Stop();
-                photo->LoadFullImage();
-                if (running && started)
-                    timer.Start(interval * 1000);
-            }
-            const wxImage* image = photo->fullImage ? photo->fullImage->GetImage() : nullptr;
-            if (image && image->IsOk()) {
-                preparedIndex = index;
-                loadedHere = !held;
-                const wxSize client = canvas->GetClientSize();
-                const wxSize size = FitSize(image->GetWidth(), image->GetHeight(), client.x, client.y, true);
-                if (size.x > 0 && size.y > 0) {
-                    fitted = size == image->GetSize() ? wxBitmap(*image)
-                                                      : wxBitmap(image->Scale(size.x, size.y, wxIMAGE_QUALITY_NORMAL));
-                    return true;
-                }
-            }
-            if (!held)
-                photo->UnloadFullImage();
+    while (index < count && !IsShowingSlide()) {
+        if (!PhotoAt(items.get(), index)) {
+            ++index;
+            continue;
         }
-        ++index;
+        if (aheadIndex != index)
+            return true;  // still being read
+        const bool readable = ahead.IsOk();
+        if (readable) {
+            fitted = wxBitmap(ahead);
+            preparedIndex = index;
+        }
+        ahead = wxImage();
+        aheadIndex = -1;
+        if (!readable)
+            ++index;
     }
-    return false;
+    return index < count;
+}
+
+void SlideShowPlayer::OnSlideLoaded(wxThreadEvent&)
+{
+    std::unique_ptr<FullImageLoader::Picture> picture = loader->Take(ticket);
+    if (!picture || ended)
+        return;
+    ticket = 0;
+    aheadIndex = requestedIndex;
+    ahead = picture->fitted;
+    picture.reset();
+    const bool wasShowing = IsShowingSlide();
+    if (!ShowPrepared()) {
+        // Every photo left failed to load: the show is over.
+        End();
+        return;
+    }
+    if (!wasShowing && IsShowingSlide()) {
+        canvas->Refresh();
+        // Each photo gets its full time from when it shows.
+        if (started)
+            timer.Start(interval * 1000);
+    }
+    ReadAhead();
 }
 
 void SlideShowPlayer::Advance()
@@ -150,10 +197,14 @@ void SlideShowPlayer::Advance()
     if (ended)
         return;
     ++index;
-    if (index < static_cast<long>(items->GetCount()))
-        canvas->Refresh();
-    else
+    if (!ShowPrepared()) {
         End();
+        return;
+    }
+    // Until the next photo is read the one before stays on the screen.
+    if (IsShowingSlide())
+        canvas->Refresh();
+    ReadAhead();
 }
 
 void SlideShowPlayer::End()
@@ -178,7 +229,7 @@ void SlideShowPlayer::OnTimer(wxTimerEvent& event)
 {
     if (event.GetId() == kMusicWaitTimerId)
         StartShow();
-    else
+    else if (IsShowingSlide())
         Advance();
 }
 
@@ -187,13 +238,8 @@ void SlideShowPlayer::OnPaint(wxPaintEvent&)
     wxAutoBufferedPaintDC dc(canvas);
     dc.SetBackground(*wxBLACK_BRUSH);
     dc.Clear();
-    if (ended || items->GetCount() == 0)
+    if (ended || !fitted.IsOk())
         return;
-    if (!PrepareCurrent()) {
-        // Every photo left failed to load: the show is over.
-        CallAfter([this] { End(); });
-        return;
-    }
     const wxSize client = canvas->GetClientSize();
     dc.DrawBitmap(fitted, (client.x - fitted.GetWidth()) / 2, (client.y - fitted.GetHeight()) / 2);
 }

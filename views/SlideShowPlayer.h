@@ -1,16 +1,21 @@
 // The full-screen slide show: the photos one after another on black, fitted without enlarging, each
 // for the chosen seconds or until a click; any key ends it. Music plays hidden and starts over
-// whenever it ends. Each photo's full image is let go once the show moves past it.
+// whenever it ends. A worker reads each photo and fits it to the screen while the one before shows, so
+// the show holds two screen-sized pictures at most and no full image.
 #pragma once
 
+#include <cstdint>
 #include <memory>
 #include <wx/bitmap.h>
 #include <wx/frame.h>
+#include <wx/image.h>
 #include <wx/timer.h>
 
 class ContentItemList;
+class FullImageLoader;
 class wxMediaCtrl;
 class wxMediaEvent;
+class wxThreadEvent;
 
 constexpr int kSlideTimerId = 1000;
 constexpr int kMusicWaitTimerId = 1001;
@@ -35,15 +40,23 @@ public:
     int GetMusicRepeats() const { return repeats; }
     // How many photos' full images the show holds at this moment.
     int CountLoadedImages() const;
+    // How many fitted pictures it holds: the one shown and the one read ahead.
+    int CountHeldSlides() const;
+    // The photo at the index is on the screen (until it is, the timer's ticks wait).
+    bool IsShowingSlide() const { return fitted.IsOk() && preparedIndex == index; }
 
     void Advance();
     void End();
 
 private:
     void StartShow();
-    // Loads the photo at the index, moving on past any that cannot be loaded; false at the end.
-    bool PrepareCurrent();
+    // Asks the worker for the photo at the index or, once that shows, for the next one.
+    void ReadAhead();
+    // The picture read ahead goes on the screen when it is the index's; photos that cannot be read are
+    // passed over. False when nothing is left to show.
+    bool ShowPrepared();
     void ReleaseShown();
+    void OnSlideLoaded(wxThreadEvent& event);
     void OnTimer(wxTimerEvent& event);
     void OnPaint(wxPaintEvent& event);
     void OnLeftUp(wxMouseEvent& event);
@@ -64,8 +77,14 @@ private:
     bool keyPressed;
     wxTimer timer;
     wxWindow* owner;
+    // The photo on the screen.
     long preparedIndex;
-    bool loadedHere;
     wxBitmap fitted;
+    // The photo read ahead: its picture, or none when it could not be read.
+    long aheadIndex = -1;
+    wxImage ahead;
+    std::unique_ptr<FullImageLoader> loader;
+    uint64_t ticket = 0;
+    long requestedIndex = -1;
     int repeats;
 };

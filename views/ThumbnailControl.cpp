@@ -288,6 +288,12 @@ bool ThumbnailControl::DrawCell(wxDC& dc, long position)
     ContentItem* item = contentList->GetItem(index);
     if (!item)
         return false;
+    // A paint of a few cells leaves the others as they are on the screen (and keeps what they show).
+    if (!paintRegion.IsEmpty() &&
+        paintRegion.Contains(wxRect(cell.GetPosition() - ViewStartPixels(), cell.GetSize())) == wxOutRegion) {
+        cells.Use(item);
+        return true;
+    }
 
     const bool focused = index == contentList->GetCurrentIndex();
     // Freed on this thread only, so it lasts the paint.
@@ -313,7 +319,16 @@ bool ThumbnailControl::DrawCell(wxDC& dc, long position)
                       composed.title == title && composed.unreadable == unreadable &&
                       (hasThumbnail ? composed.source.IsOk() && composed.source.IsSameAs(*picture)
                                     : !composed.source.IsOk());
+    if (!same && composedThisPaint >= kMaxCellsComposedPerPaint) {
+        cellsDeferred = true;
+        if (composed.bitmap.IsOk() && composed.bitmap.GetSize() == cell.GetSize())
+            dc.DrawBitmap(composed.bitmap, cell.x, cell.y);
+        else
+            DrawCellFrame(dc, cell.GetPosition(), cell.GetSize(), look);
+        return true;
+    }
     if (!same) {
+        ++composedThisPaint;
         composed.bitmap = wxBitmap(cell.width, cell.height);
         composed.look = look;
         composed.thumbnailSize = geometry.thumbnailSize;
@@ -335,11 +350,8 @@ void ThumbnailControl::ComposeCell(wxBitmap& target, const ContentItem* item, co
 {
     const wxSize cell = target.GetSize();
     wxMemoryDC memory(target);
-    FillRectangle(memory, backgroundColour.IsOk() ? backgroundColour : *wxWHITE, wxRect(0, 0, cell.x, cell.y));
-    const BitmapFrame& frame = look == 2 ? focusedFrame : look == 1 ? selectedFrame : normalFrame;
-    const wxColour& fill = look == 2 ? focusedBackground : look == 1 ? selectedBackground : normalBackground;
+    DrawCellFrame(memory, wxPoint(0, 0), cell, look);
     const int margin = geometry.betweenThumbsMargin;
-    DrawBitmapFrame(memory, margin, margin, geometry.thumbnailSize, geometry.thumbnailSize, frame, fill);
     if (unreadable)
         DrawUnreadableMark(memory, wxRect(margin, margin, geometry.thumbnailSize, geometry.thumbnailSize));
     if (picture && fitted.x >= 1 && fitted.y >= 1) {
@@ -359,6 +371,16 @@ void ThumbnailControl::ComposeCell(wxBitmap& target, const ContentItem* item, co
         }
     }
     memory.SelectObject(wxNullBitmap);
+}
+
+void ThumbnailControl::DrawCellFrame(wxDC& dc, const wxPoint& origin, const wxSize& cell, int look)
+{
+    FillRectangle(dc, backgroundColour.IsOk() ? backgroundColour : *wxWHITE, wxRect(origin, cell));
+    const BitmapFrame& frame = look == 2 ? focusedFrame : look == 1 ? selectedFrame : normalFrame;
+    const wxColour& fill = look == 2 ? focusedBackground : look == 1 ? selectedBackground : normalBackground;
+    const int margin = geometry.betweenThumbsMargin;
+    DrawBitmapFrame(dc, origin.x + margin, origin.y + margin, geometry.thumbnailSize, geometry.thumbnailSize, frame,
+                    fill);
 }
 
 void ThumbnailControl::DrawUnreadableMark(wxDC& dc, const wxRect& box) const
@@ -383,13 +405,16 @@ void ThumbnailControl::RedrawCell(long position)
 {
     wxClientDC dc(this);
     DoPrepareDC(dc);
+    composedThisPaint = 0;
     DrawCell(dc, position);
 }
 
 void ThumbnailControl::OnPaint(wxPaintEvent&)
 {
     wxPaintDC dc(this);
+    paintRegion = GetUpdateRegion();
     DrawCells(dc);
+    paintRegion.Clear();
 }
 
 void ThumbnailControl::DrawCells(wxDC& dc)
@@ -406,6 +431,8 @@ void ThumbnailControl::DrawCells(wxDC& dc)
     const int virtualBottom = std::max(GetVirtualSize().GetHeight(), client.y) + 10;
 
     contentList->ResetLoadPriorities();
+    composedThisPaint = 0;
+    cellsDeferred = false;
     scaled.StartPaint();
     cells.StartPaint();
     // Rows above the view hold no visible cell: start with the first row that shows.
@@ -434,6 +461,8 @@ void ThumbnailControl::DrawCells(wxDC& dc)
         FillRectangle(dc, background, wxRect(start.x, start.y, client.x, client.y));
     }
     contentList->ResumeLoading();
+    if (cellsDeferred)
+        CallAfter([this] { Refresh(false); });
 }
 
 void ThumbnailControl::OnSize(wxSizeEvent& event)
@@ -673,8 +702,33 @@ void ThumbnailControl::OnKeyDown(wxKeyEvent& event)
 void ThumbnailControl::OnItemImageLoaded(wxCommandEvent& event)
 {
     const ContentItemList* loaded = static_cast<const ContentItemList*>(event.GetClientData());
-    if (loaded && contentList && loaded->GetOwnerNode() == contentList->GetOwnerNode())
-        Refresh();
+    if (!loaded || !contentList || loaded->GetOwnerNode() != contentList->GetOwnerNode())
+        return;
+    // Only the cells whose thumbnail came (or failed) since they were drawn: a whole screenful for every
+    // few thumbnails kept the window busy while a folder was imported.
+    const wxPoint start = ViewStartPixels();
+    const wxSize client = wxWindow::GetClientSize();
+    const long visible = GetVisibleCount();
+    for (long position = 0; position < visible; ++position) {
+        const wxRect cell = GetCellRect(position);
+        if (cell.y >= start.y + client.y)
+            break;
+        if (!ThumbnailGridGeometry::IsVisible(cell, start, client))
+            continue;
+        const ContentItem* item = contentList->GetItem(PositionToIndex(position));
+        if (!item)
+            continue;
+        const ComposedCell* composed = cells.Find(item);
+        // Freed on this thread only, so it lasts this handler.
+        const wxImage* picture = item->ThumbnailForPaint();
+        const bool hasThumbnail = picture && picture->IsOk();
+        const bool unreadable = !hasThumbnail && item->thumbnailFailed && IsUnreadablePhoto(item->path);
+        const bool current = composed && composed->bitmap.IsOk() && composed->unreadable == unreadable &&
+                             (hasThumbnail ? composed->source.IsOk() && composed->source.IsSameAs(*picture)
+                                           : !composed->source.IsOk());
+        if (!current)
+            RefreshRect(wxRect(cell.GetPosition() - start, cell.GetSize()), false);
+    }
 }
 
 void ThumbnailControl::OnSizeSlider(ZKSliderEvent& event)

@@ -2,6 +2,7 @@
 // loader. It keeps the list's selection and current item in step with mouse and keys, drags the
 // selected items, rotates them, follows a size slider and can show only what a date filter accepts.
 #pragma once
+#include <wx/region.h>
 
 #include <wx/bitmap.h>
 #include <wx/colour.h>
@@ -60,7 +61,12 @@ public:
     void Recompute();
     void PublishStatus();
     // What a repaint draws: the cells that show at the scroll position, and the background around them.
+    // A paint composes a few new cells at most (each costs some milliseconds): the others show their frame,
+    // or what they showed before, until the next paints, which follow at once.
     void DrawCells(wxDC& dc);
+    static constexpr int kMaxCellsComposedPerPaint = 12;
+    int CellsComposedInLastPaint() const { return composedThisPaint; }
+    bool HasCellsLeftToCompose() const { return cellsDeferred; }
 
 protected:
     wxSize DoGetBestSize() const override;
@@ -85,6 +91,8 @@ private:
     // Frame, picture and title of an item's cell; look 0 plain, 1 selected, 2 current.
     void ComposeCell(wxBitmap& target, const ContentItem* item, const wxImage* picture, int look,
                      const wxSize& fitted, bool unreadable);
+    // The background and frame of a cell of that look, with its top left corner at the origin.
+    void DrawCellFrame(wxDC& dc, const wxPoint& origin, const wxSize& cell, int look);
     void DrawUnreadableMark(wxDC& dc, const wxRect& box) const;
     void RedrawCell(long position);
     void DeselectShown();
@@ -108,6 +116,10 @@ private:
         bool unreadable = false;
     };
     PaintKeptMap<ComposedCell> cells;
+    int composedThisPaint = 0;
+    bool cellsDeferred = false;
+    // What the toolkit asked a paint to draw; empty outside a paint (then every cell is drawn).
+    wxRegion paintRegion;
 
     ThumbnailGridGeometry geometry;
     BitmapFrame normalFrame;

@@ -4,10 +4,13 @@
 #include <gtest/gtest.h>
 #include <wx/config.h>
 #include <wx/filename.h>
+#include <wx/listbox.h>
 #include <wx/textctrl.h>
 
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
+#include <memory>
 #include <thread>
 
 #include "app/AppController.h"
@@ -16,12 +19,16 @@
 #include "library/ContentItem.h"
 #include "library/ContentItemList.h"
 #include "library/MediaImportJob.h"
+#include "movie/MovieMaker.h"
+#include "movie/MovieMakerThumbnailStrip.h"
 #include "sharing/email/EmailPhotoWizard.h"
 #include "sharing/email/MailSenders.h"
 #include "sharing/email/EmailWizardPages.h"
 #include "tests/app/frame/FrameTestSupport.h"
 #include "tests/peers/LoopbackSmtpServer.h"
+#include "bench/stall/StallSampler.h"
 #include "tests/support/GuiStallMeter.h"
+#include "tests/support/MessageBoxRecorder.h"
 #include "tests/support/TestMedia.h"
 #include "views/PhotoEnvelope.h"
 
@@ -29,9 +36,13 @@ using frametest::Frame;
 
 namespace {
 
+StallSampler* sampler = nullptr;
+
 void Report(const char* what, const GuiStallMeter& meter)
 {
     std::printf("longest stall %-36s %8.1f ms (%d turns)\n", what, meter.LongestStall(), meter.Turns());
+    if (sampler)
+        sampler->Print(what);
 }
 
 void ImportFolder(const std::string& folder)
@@ -64,6 +75,9 @@ TEST(GuiStallProbe, ImportOpenSlideShowAndSlowMail)
     controller->SetMode(1);
     frametest::Pump(10);
     GuiStallMeter meter;
+    std::unique_ptr<StallSampler> sampling;
+    if (std::getenv("VYN_STALL_STACKS"))
+        sampler = (sampling = std::make_unique<StallSampler>(meter, std::chrono::milliseconds(60))).get();
 
     const std::string many = frametest::Home() + "/probe200";
     for (int d = 0; d < 10; ++d) {
@@ -110,6 +124,33 @@ TEST(GuiStallProbe, ImportOpenSlideShowAndSlowMail)
     frametest::Pump(40);
     meter.End();
     Report("starting a slide show", meter);
+    CloseOthers();
+
+    // A movie of ten big photos: from the click on save until the worker writes it.
+    auto* maker = new MovieMaker(Frame()->GetVideoPage());
+    maker->Show();
+    frametest::Pump(10);
+    {
+        MessageBoxRecorder named(wxID_OK);
+        wxCommandEvent create(wxEVT_BUTTON, wxID_NEW);
+        maker->GetEventHandler()->ProcessEvent(create);
+    }
+    ASSERT_NE(maker->GetProject(), nullptr);
+    ContentItemList photos(nullptr);
+    for (int i = 0; i < 10; ++i)
+        photos.AddUnique(new CIPhoto(wxString::FromUTF8(big + "/big.jpg")), false);
+    MovieMakerThumbnailStrip* strip = maker->GetStrip();
+    ASSERT_TRUE(strip->DropMedia(&photos, strip->CalcScrolledPosition(wxPoint(20, 40))));
+    frametest::Pump(10);
+    meter.Begin();
+    ASSERT_TRUE(maker->SaveMovieTo(wxString::FromUTF8(frametest::Home() + "/probe-movie.avi")));
+    const int renderTurns = meter.Turns();
+    PumpUntil([&] { return meter.Turns() >= renderTurns + 100 || !maker->IsRenderingMovie(); }, "the render to run");
+    meter.End();
+    Report("starting a movie render", meter);
+    maker->CancelMovieRender();
+    ASSERT_TRUE(PumpUntil([&] { return !maker->IsRenderingMovie(); }, "the render to stop"));
+    maker->Close(true);
     CloseOthers();
 
     // The server holds its greeting until the event loop has turned 100 times meanwhile.
@@ -168,4 +209,5 @@ TEST(GuiStallProbe, ImportOpenSlideShowAndSlowMail)
     meter.End();
     answerLater.join();
     Report("the same send on the GUI thread", meter);
+    sampler = nullptr;
 }

@@ -1,7 +1,13 @@
+#include <atomic>
 #include <csignal>
+#include <cstdarg>
+#include <cstring>
+#include <memory>
+#include <string>
 #include <gtest/gtest.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <wx/file.h>
 #include <wx/filename.h>
 
 #include "library/ContentItem.h"
@@ -11,6 +17,10 @@
 #include "platform/timeline/Timeline.h"
 #include "tests/movie/MovieTestEnvironment.h"
 #include "tests/movie/MovieTestMedia.h"
+
+extern "C" {
+#include <libavutil/log.h>
+}
 
 namespace {
 
@@ -244,4 +254,40 @@ TEST_F(RenderTest, AFullDiskRemovesThePartialMovie)
     std::signal(SIGXFSZ, previous);
     EXPECT_EQ(message, wxT("The events object has returned an error"));
     EXPECT_FALSE(wxFileName::FileExists(movie));
+}
+
+// Getting a render ready reads each photo's header, not its pixels (the window would wait for each
+// decode otherwise): a photo whose scan has no end marker makes the decoder say so, and it says so only
+// while the render runs, never while it is prepared.
+TEST_F(RenderTest, PreparingARenderLeavesThePhotosUndecoded)
+{
+    const wxString unended = Output(wxT("unended.jpg"));
+    {
+        wxFile sound(folder + wxT("/red.jpg"));
+        std::string bytes(static_cast<size_t>(sound.Length()), '\0');
+        ASSERT_EQ(static_cast<ssize_t>(bytes.size()), sound.Read(bytes.data(), bytes.size()));
+        ASSERT_EQ(std::string("\xFF\xD9"), bytes.substr(bytes.size() - 2));
+        bytes.resize(bytes.size() - 2);
+        wxFile out(unended, wxFile::write);
+        ASSERT_TRUE(out.Write(bytes.data(), bytes.size()));
+    }
+    static std::atomic<int> endless{0};
+    endless = 0;
+    av_log_set_callback([](void*, int, const char* format, va_list) {
+        if (format && std::strstr(format, "EOI missing"))
+            ++endless;
+    });
+    struct RestoreLog {
+        ~RestoreLog() { av_log_set_callback(av_log_default_callback); }
+    } restore;
+
+    MMProject project;
+    Add(project, Photo(wxT("unended.jpg"), 1));
+    MMProjectRendererMSW renderer;
+    std::unique_ptr<MMRenderJob> job = renderer.PrepareRender(&project);
+    ASSERT_TRUE(job);
+    EXPECT_EQ(0, endless.load()) << "the photo was decoded to prepare the render";
+    const wxString movie = Output(wxT("unended.avi"));
+    EXPECT_TRUE(job->Run(movie, [](double) { return true; }));
+    EXPECT_GT(endless.load(), 0) << "the render decodes the photo";
 }

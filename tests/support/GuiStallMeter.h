@@ -3,6 +3,7 @@
 // turns while the meter runs count; a modal loop (a progress window's) turns it too.
 #pragma once
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 
 #include <wx/timer.h>
@@ -18,12 +19,20 @@ public:
         longest = Clock::duration::zero();
         turns = 0;
         last = Clock::now();
+        lastTurn = last.time_since_epoch().count();
         Start(kPeriodMs);
     }
     void End()
     {
         Notify();  // a stall that lasts until the end counts too
         Stop();
+        lastTurn = 0;
+    }
+    // Since the timer last turned while the meter runs (zero while it does not); any thread may ask.
+    Clock::duration SinceLastTurn() const
+    {
+        const Clock::rep at = lastTurn.load(std::memory_order_relaxed);
+        return at == 0 ? Clock::duration::zero() : Clock::now().time_since_epoch() - Clock::duration(at);
     }
     // Milliseconds.
     double LongestStall() const
@@ -38,6 +47,8 @@ public:
         const Clock::time_point now = Clock::now();
         longest = std::max(longest, now - last);
         last = now;
+        if (lastTurn.load(std::memory_order_relaxed) != 0)
+            lastTurn = now.time_since_epoch().count();
         ++turns;
     }
 
@@ -45,4 +56,5 @@ private:
     Clock::time_point last;
     Clock::duration longest{};
     int turns = 0;
+    std::atomic<Clock::rep> lastTurn{0};
 };

@@ -13,6 +13,7 @@
 #include "app/common/ProgramEvents.h"
 #include "library/ContentItem.h"
 #include "library/ContentItemList.h"
+#include "library/FullImageLoader.h"
 #include "library/NodeDisk.h"
 #include "app/common/MarkedJpegImage.h"
 #include "library/VynNode.h"
@@ -281,7 +282,7 @@ TEST_F(PageTest, SingleViewFitsZoomsPansAndSteps)
     Press(fixture.page, 6100);
     single->SetClientSize(800, 600);
     Press(fixture.page, kZoomToFitId);
-    Drain();
+    WaitForPhoto(single);
     const wxSize client = single->wxWindow::GetClientSize();
     EXPECT_EQ(std::min(100, std::min(client.x * 100 / 1600, client.y * 100 / 1200)), single->FitPercentage());
     EXPECT_LE(single->GetScaledSize().x, client.x);
@@ -316,7 +317,48 @@ TEST_F(PageTest, SingleViewFitsZoomsPansAndSteps)
     EXPECT_EQ(nullptr, static_cast<CIPhoto*>(source.list->GetItem(0))->fullImage) << "full images released";
     PressKey(single, WXK_RIGHT, false, false, true);
     EXPECT_EQ(0, source.list->GetCurrentIndex()) << "next on the last shows the first";
+    WaitForPhoto(single);
     EXPECT_NE(wxString::npos, single->StatusLine().Find(wxT("1600x1200")));
+}
+
+// The single view reads a photo on a worker: the window shows the thumbnail meanwhile, steps on at once,
+// shows the photo last asked for and never one passed over, and a turn asked for while it was read is
+// made once it is there.
+TEST_F(PageTest, SingleViewReadsPhotosOffTheGuiThreadAndShowsTheNewest)
+{
+    source.AddMany({{4000, 3000, ""}, {1200, 900, ""}, {1600, 1200, ""}, {900, 1200, ""}});
+    source.list->SetCurrentIndex(0);
+    fixture.page->ShowNodeContent(source.list);
+    source.list->StartLoadThread(320, 320, fixture.page);
+    ASSERT_TRUE(PumpUntil([&] { return source.list->CountThumbnails() == 4; }, "the thumbnails"));
+    SinglePhotoControl* single = fixture.page->GetSingleView();
+    const long decodes = FullDecodesOnGuiThread();
+    Press(fixture.page, 6100);
+    EXPECT_TRUE(single->IsLoadingPicture()) << "the view is up before the photo is read";
+    Screenshot(wxT("photo_single_reading"));
+    WaitForPhoto(single);
+    Screenshot(wxT("photo_single_read"));
+    ASSERT_TRUE(single->HasPicture());
+    EXPECT_NE(wxString::npos, single->StatusLine().Find(wxT("4000x3000")));
+
+    // Next three times without a pause: the last photo shows, the others are never installed.
+    for (int step = 0; step < 3; ++step)
+        PressKey(single, WXK_RIGHT, false, false, true);
+    EXPECT_EQ(3, source.list->GetCurrentIndex());
+    WaitForPhoto(single);
+    ASSERT_TRUE(single->HasPicture());
+    EXPECT_NE(wxString::npos, single->StatusLine().Find(wxT("900x1200")));
+    for (long index : {0L, 1L, 2L})
+        EXPECT_EQ(nullptr, static_cast<CIPhoto*>(source.list->GetItem(index))->fullImage) << index;
+
+    CIPhoto* turned = static_cast<CIPhoto*>(source.list->GetItem(1));
+    PressKey(single, WXK_LEFT, false, false, true);
+    PressKey(single, WXK_LEFT, false, false, true);
+    Press(fixture.page, kRotateRightId);
+    WaitForPhoto(single);
+    EXPECT_EQ(wxSize(900, 1200), wxImage(turned->path).GetSize()) << "the turn waits for the photo";
+    EXPECT_NE(wxString::npos, single->StatusLine().Find(wxT("900x1200")));
+    EXPECT_EQ(decodes, FullDecodesOnGuiThread()) << "no photo was decoded on the GUI thread";
 }
 
 TEST_F(PageTest, SingleViewTurnsThePhotoOnDiskAndKeepsAReadOnlyOne)
@@ -326,14 +368,14 @@ TEST_F(PageTest, SingleViewTurnsThePhotoOnDiskAndKeepsAReadOnlyOne)
     fixture.page->ShowNodeContent(source.list);
     Press(fixture.page, 6100);
     Press(fixture.page, kRotateLeftId);
-    Drain();
+    WaitForPhoto(fixture.page->GetSingleView());
     EXPECT_EQ(wxSize(80, 120), wxImage(photo->path).GetSize());
     EXPECT_EQ(80, photo->width);
 
     const std::string before = ReadAll(photo->path);
     ASSERT_EQ(0, chmod(photo->path.fn_str(), 0444));
     Press(fixture.page, kRotateRightId);
-    Drain();
+    WaitForPhoto(fixture.page->GetSingleView());
     EXPECT_EQ(before, ReadAll(photo->path)) << "a photo that cannot be written stays byte for byte";
     ASSERT_TRUE(photo->fullImage);
     EXPECT_EQ(wxSize(80, 120), photo->fullImage->GetImage()->GetSize())
@@ -360,7 +402,7 @@ TEST_F(PageTest, SingleViewWithoutPhotosShowsNothing)
     for (long index : {0L, 1L}) {
         source.list->SetCurrentIndex(index);
         fixture.page->Reload();
-        Drain();
+        WaitForPhoto(single);
         EXPECT_FALSE(single->HasPicture()) << index;
         EXPECT_TRUE(single->StatusLine().empty()) << index;
     }

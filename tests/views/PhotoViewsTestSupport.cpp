@@ -1,4 +1,7 @@
 #include "tests/views/PhotoViewsTestSupport.h"
+#include "tests/support/PumpUntil.h"
+
+#include "views/SinglePhotoControl.h"
 
 #include <gtest/gtest.h>
 #include <wx/app.h>
@@ -12,9 +15,11 @@
 #include "library/NodeRegistry.h"
 #include "platform/shell/DriveInfo.h"
 #include "tests/support/GuiTestEnvironment.h"
+#include "tests/support/PumpUntil.h"
 #include "tests/support/TestMedia.h"
 #include "views/PhotoEnvelope.h"
 #include "views/PhotoWizardBase.h"
+#include "views/SinglePhotoControl.h"
 #include "VynTestPaths.h"
 
 namespace {
@@ -153,6 +158,13 @@ void Drain()
         DrainGuiEvents();
         wxYield();
     }
+}
+
+void WaitForPhoto(SinglePhotoControl* single)
+{
+    Drain();
+    EXPECT_TRUE(PumpUntil([&] { return !single->IsLoadingPicture(); }, "the single view to read its photo"));
+    Drain();
 }
 
 void Screenshot(const wxString& name)

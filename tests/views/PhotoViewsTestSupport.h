@@ -89,5 +89,8 @@ void PressKey(wxWindow* window, int code, bool control = false, bool shift = fal
 // The indexes of the list's selected items, in order.
 std::vector<long> SelectedIndexes(const ContentItemList& list);
 void Drain();
+class SinglePhotoControl;
+// Waits until the single view has the current photo read (or has found that it cannot be).
+void WaitForPhoto(SinglePhotoControl* single);
 // Saves the screen as build/screenshots/<name>.png when VYN_SCREENSHOT_DIR names a folder.
 void Screenshot(const wxString& name);

@@ -18,6 +18,7 @@
 #include "app/common/UnreadablePhotos.h"
 #include "library/ContentItem.h"
 #include "library/ContentItemList.h"
+#include "library/FullImageLoader.h"
 #include "tests/support/MessageBoxRecorder.h"
 #include "tests/support/TestMedia.h"
 #include "tests/views/PhotoViewsTestSupport.h"
@@ -173,6 +174,7 @@ TEST_F(SlideShowTest, PlayerStepsSkipsBrokenPhotosReleasesImagesAndEnds)
     CIPhoto* broken = source.Add({40, 30, ""});
     WriteBytes(broken->path, 3000, 'x');
     source.Add({32, 24, ""});
+    const long decodes = FullDecodesOnGuiThread();
     SlideShow* show = OpenSettings();
     ASSERT_TRUE(show);
     show->GetIntervalChoice()->SetSelection(0);
@@ -183,26 +185,30 @@ TEST_F(SlideShowTest, PlayerStepsSkipsBrokenPhotosReleasesImagesAndEnds)
     EXPECT_TRUE(player->IsFullScreen());
     EXPECT_EQ(1000, player->GetTimer().GetInterval());
     EXPECT_EQ(kSlideTimerId, player->GetTimer().GetId());
-    // The test steps the show itself: on a busy machine drawing a slide can outlast its second.
+    // The test steps the show itself: on a busy machine reading a slide can outlast its second.
+    const auto showing = [&] {
+        SlideShowPlayer* shown = show->GetPlayer();
+        return !shown || shown->IsShowingSlide();
+    };
+    ASSERT_TRUE(PumpUntil(showing, "the first photo to show"));
     player->GetTimer().Stop();
-    player->GetCanvas()->Update();
-    Drain();
     EXPECT_EQ(0, player->GetIndex());
-    EXPECT_EQ(1, player->CountLoadedImages());
+    EXPECT_EQ(0, player->CountLoadedImages()) << "the show keeps no full image";
+    EXPECT_LE(player->CountHeldSlides(), 2) << "the photo shown and the one read ahead";
     Screenshot(wxT("slideshow_player"));
 
     Fire(player);
+    ASSERT_TRUE(PumpUntil(showing, "the third photo to show"));
     player->GetTimer().Stop();
-    player->GetCanvas()->Update();
-    Drain();
     EXPECT_EQ(2, player->GetIndex()) << "the photo that cannot be loaded is skipped";
-    EXPECT_EQ(1, player->CountLoadedImages()) << "the photo shown before is let go";
+    EXPECT_EQ(1, player->CountHeldSlides()) << "the photo shown before is let go";
 
     Fire(player);
     Drain();
     EXPECT_EQ(nullptr, show->GetPlayer()) << "after the last photo the settings window closes the player";
     EXPECT_TRUE(show->IsShown());
     EXPECT_EQ(0, static_cast<CIPhoto*>(source.list->GetItem(0))->fullImage == nullptr ? 0 : 1);
+    EXPECT_EQ(decodes, FullDecodesOnGuiThread()) << "every photo is read on a worker";
 }
 
 TEST_F(SlideShowTest, ClickAdvancesAndAnyKeyEnds)
@@ -304,9 +310,9 @@ TEST_F(SlideShowTest, ADamagedPhotoIsNamedOnceOverTheMainWindow)
         SlideShow* show = OpenSettings();
         ASSERT_TRUE(show && show->Play());
         SlideShowPlayer* player = show->GetPlayer();
+        const auto showing = [&] { return !show->GetPlayer() || player->IsShowingSlide(); };
         for (int step = 0; step < 4 && show->GetPlayer(); ++step) {
-            player->GetCanvas()->Update();
-            Drain();
+            EXPECT_TRUE(PumpUntil(showing, "a photo to show"));
             if (show->GetPlayer())
                 Fire(player);
             Drain();

@@ -44,13 +44,17 @@ protected:
         return wxPoint(cell.x + cell.width / 2, cell.y + cell.height / 2);
     }
     std::vector<long> Selected() const { return SelectedIndexes(*source.list); }
-    // What a repaint of the client area draws.
+    // What a repaint of the client area draws, once every cell that shows has been composed.
     wxImage Paint()
     {
         const wxSize client = grid->wxWindow::GetClientSize();
         wxBitmap canvas(client.x, client.y, 24);
         wxMemoryDC dc(canvas);
-        grid->DrawCells(dc);
+        for (int paint = 0; paint < 100; ++paint) {
+            grid->DrawCells(dc);
+            if (!grid->HasCellsLeftToCompose())
+                break;
+        }
         dc.SelectObject(wxNullBitmap);
         return canvas.ConvertToImage();
     }
@@ -246,6 +250,7 @@ TEST_F(GridTest, DoubleClickShowsThePhotoAndStatusNamesIt)
     EXPECT_EQ(2, source.list->GetCurrentIndex());
     SinglePhotoControl* single = fixture.page->GetSingleView();
     ASSERT_EQ(single, fixture.page->GetCurrentView());
+    WaitForPhoto(single);
     EXPECT_NE(wxString::npos, single->GetStatusText().Find(source.list->GetItem(2)->path));
     EXPECT_NE(wxString::npos, single->GetStatusText().Find(wxT("66x48")));
 }
@@ -277,6 +282,33 @@ TEST_F(GridTest, SliderSetsTheThumbnailSize)
     EXPECT_EQ(wxRect(112, 0, 112, 112), grid->GetCellRect(1));
 }
 
+// A screenful of cells to compose at once (thumbnails arriving during an import, a new look) would hold
+// the window for every cell: a paint composes a few, the paints that follow at once compose the rest, and
+// then a paint composes nothing.
+TEST_F(GridTest, APaintComposesAFewNewCellsAndThePaintsAfterItTheRest)
+{
+    Show(40);
+    source.list->StartLoadThread(320, 320, fixture.page);
+    ASSERT_TRUE(PumpUntil([&] { return source.list->CountThumbnails() == 40; }, "forty thumbnails"));
+    ASSERT_TRUE(PumpUntil([&] { return !grid->HasCellsLeftToCompose(); }, "the grid to show them"));
+    // Selected, every cell takes another look.
+    source.list->SelectAll(true);
+    const wxSize client = grid->wxWindow::GetClientSize();
+    const int cell = grid->GetGeometry().CellSize();
+    ASSERT_GT((client.x / cell) * (client.y / cell), ThumbnailControl::kMaxCellsComposedPerPaint)
+        << "more cells show than a paint composes";
+
+    wxBitmap canvas(client.x, client.y, 24);
+    wxMemoryDC dc(canvas);
+    grid->DrawCells(dc);
+    EXPECT_EQ(ThumbnailControl::kMaxCellsComposedPerPaint, grid->CellsComposedInLastPaint());
+    EXPECT_TRUE(grid->HasCellsLeftToCompose());
+    ASSERT_TRUE(PumpUntil([&] { return !grid->HasCellsLeftToCompose(); }, "the next paints to compose the rest"));
+    grid->DrawCells(dc);
+    EXPECT_EQ(0, grid->CellsComposedInLastPaint());
+    EXPECT_FALSE(grid->HasCellsLeftToCompose());
+}
+
 TEST_F(GridTest, RotationTurnsTheSelectedFilesOnDisk)
 {
     Show(3);
@@ -303,7 +335,7 @@ TEST_F(GridTest, ZoomedSinglePhotoKeepsItsPixelsWhenItsFullImageIsUnloaded)
     SinglePhotoControl* single = fixture.page->GetSingleView();
     ASSERT_EQ(single, fixture.page->GetCurrentView());
     single->ActualSize();
-    Drain();
+    WaitForPhoto(single);
     ASSERT_TRUE(single->HasPicture());
     const wxRect part(700, 500, 64, 48);
     const wxImage before = single->RenderPart(part);

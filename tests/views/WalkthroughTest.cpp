@@ -126,6 +126,7 @@ TEST(Walkthrough, ANewUserBrowsesFiltersZoomsTurnsSortsDeletesAndShowsPhotos)
     Drain();
     SinglePhotoControl* single = page->GetSingleView();
     ASSERT_EQ(single, page->GetCurrentView());
+    WaitForPhoto(single);
     single->SetSliderValue(single->SliderMax());
     single->OnContentNodeChanged();
     Drain();

@@ -63,6 +63,7 @@ TEST_F(FullScreen, SlideShowCoversTheScreenUnderAWindowManager)
     EXPECT_TRUE(player->IsFullScreen());
     EXPECT_TRUE(player->IsActive());
     EXPECT_EQ(player->GetCanvas(), wxWindow::FindFocus()) << "the show has the focus";
+    EXPECT_TRUE(PumpUntil([&] { return player->IsShowingSlide(); }, "the first photo to show"));
     Screenshot(wxT("slideshow_fullscreen"));
 
     PressKey(player->GetCanvas(), 'Q');
