@@ -28,11 +28,19 @@ __attribute__((target("avx512f,avx512bw,avx512vbmi"))) size_t LumaCountsAvx512(c
     b = LookUp512(t, b);
     g = LookUp512(t, g);
     r = LookUp512(t, r);
-    const auto quarter = [&](__m512i (*unpack)(__m512i, __m512i)) __attribute__((target("avx512f,avx512bw"), always_inline)) {
-      const __m512i gw = unpack(g, zero);
-      return _mm512_srli_epi16(_mm512_add_epi16(_mm512_add_epi16(unpack(b, zero), _mm512_add_epi16(gw, gw)), unpack(r, zero)), 2);
-    };
-    _mm512_store_si512(luma, _mm512_packus_epi16(quarter(_mm512_unpacklo_epi8), quarter(_mm512_unpackhi_epi8)));
+    // The intrinsics are inline-only: spelled out, not passed by address, or an unoptimised build
+    // would call functions that do not exist.
+    const __m512i gLow = _mm512_unpacklo_epi8(g, zero);
+    const __m512i gHigh = _mm512_unpackhi_epi8(g, zero);
+    const __m512i low = _mm512_srli_epi16(
+        _mm512_add_epi16(_mm512_add_epi16(_mm512_unpacklo_epi8(b, zero), _mm512_add_epi16(gLow, gLow)),
+                         _mm512_unpacklo_epi8(r, zero)),
+        2);
+    const __m512i high = _mm512_srli_epi16(
+        _mm512_add_epi16(_mm512_add_epi16(_mm512_unpackhi_epi8(b, zero), _mm512_add_epi16(gHigh, gHigh)),
+                         _mm512_unpackhi_epi8(r, zero)),
+        2);
+    _mm512_store_si512(luma, _mm512_packus_epi16(low, high));
     for (int k = 0; k < 64; k += 4) {
       ++sets[0][luma[k]];
       ++sets[1][luma[k + 1]];
