@@ -12,6 +12,7 @@
 #include "library/NodeDB.h"
 #include "library/NodeRegistry.h"
 #include "tests/support/GuiTestEnvironment.h"
+#include "tests/support/WindowManagerRuns.h"
 #include "tests/views/video/VideoTestSupport.h"
 #include "views/FullscreenVideoControl.h"
 #include "views/SingleVideoControl.h"
@@ -20,14 +21,6 @@
 #include "views/VideoPlayer.h"
 
 namespace {
-
-bool WindowManagerRuns()
-{
-    wxArrayString output;
-    wxArrayString errors;
-    wxExecute(wxT("xprop -root _NET_SUPPORTING_WM_CHECK"), output, errors, wxEXEC_SYNC);
-    return !output.empty() && output[0].Contains(wxT("window id"));
-}
 
 std::string Describe(const wxRect& rect)
 {

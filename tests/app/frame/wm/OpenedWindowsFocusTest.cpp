@@ -19,18 +19,11 @@
 #include "library/DlgCreateAlbum.h"
 #include "library/VynTreeCtl.h"
 #include "tests/app/frame/FrameTestSupport.h"
+#include "tests/support/WindowManagerRuns.h"
 
 namespace {
 
 using frametest::Frame;
-
-bool WindowManagerRuns()
-{
-    wxArrayString output;
-    wxArrayString errors;
-    wxExecute(wxT("xprop -root _NET_SUPPORTING_WM_CHECK"), output, errors, wxEXEC_SYNC);
-    return !output.empty() && output[0].Contains(wxT("window id"));
-}
 
 wxTopLevelWindow* OpenedWindow()
 {
