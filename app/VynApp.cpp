@@ -20,6 +20,7 @@
 #include "app/VQSplashScreen.h"
 #include "app/VynFrame.h"
 #include "library/GrabVideoFrame.h"
+#include "ui/AcceleratorLabels.h"
 
 namespace {
 
@@ -191,6 +192,7 @@ void VynApp::SetLanguage(const wxString& name)
     if (wxConfigBase* config = wxConfigBase::Get(false))
         catalog = config->Read(wxT("Catalog"), catalog);
     locale->AddCatalog(catalog);
+    TranslateAcceleratorModifiers();
     resources.SetLanguage(name);
     if (IsLogFileActive())
         wxLogMessage(wxT("%s"), Substituted(_("Interface language: %s"), {GetCanonicalLocaleName()}));

@@ -41,4 +41,5 @@ void XMLBitmapButton::SetCaptionFont(int)
     const wxPoint margins = SkinDocument::ReadButtonMargins(element);
     captionX = margins.x;
     captionY = margins.y;
+    FitToCaption();
 }

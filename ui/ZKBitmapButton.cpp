@@ -1,5 +1,6 @@
 #include "ui/ZKBitmapButton.h"
 
+#include <algorithm>
 #include <wx/dcbuffer.h>
 #include <wx/filename.h>
 #include <wx/intl.h>
@@ -74,6 +75,7 @@ void ZKBitmapButton::SetDefaults()
     useShadow = false;
     captionX = captionY = -1;
     fitWholeWidth = false;
+    captionWidth = 0;
 }
 
 bool ZKBitmapButton::CreateButton(wxWindow* parent, wxWindowID id, const wxString& bitmapPath,
@@ -107,7 +109,74 @@ wxSize ZKBitmapButton::GetCellSize() const
 
 wxSize ZKBitmapButton::DoGetBestSize() const
 {
-    return GetCellSize();
+    return wxSize(std::max(GetCellSize().x, captionWidth), GetCellSize().y);
+}
+
+int ZKBitmapButton::CaptionSpace(int width) const
+{
+    if (captionX != -1)
+        return width - captionX;
+    return fitWholeWidth ? width : width - 4;
+}
+
+void ZKBitmapButton::FitToCaption()
+{
+    if (!stateBitmap)
+        return;
+    const wxSize cell = GetCellSize();
+    int wanted = cell.x;
+    if (captionFont && !caption.empty()) {
+        int textWidth = 0;
+        GetTextExtent(caption, &textWidth, nullptr, nullptr, nullptr, captionFont);
+        // A caption that fits the picture keeps the picture's size; a longer one (a translation) widens
+        // the button, with room on both sides of the text.
+        if (textWidth >= CaptionSpace(cell.x))
+            wanted = captionX == -1 ? textWidth + 2 * kCaptionPadding : captionX + textWidth + kCaptionPadding;
+    }
+    const int width = std::max(cell.x, wanted);
+    if (width == captionWidth || (captionWidth == 0 && width == cell.x)) {
+        captionWidth = width;
+        return;
+    }
+    captionWidth = width;
+    const wxSize size(width, cell.y);
+    InvalidateBestSize();
+    SetMinSize(size);
+    SetSize(size);
+    Refresh();
+}
+
+int ZKBitmapButton::DrawnWidth() const
+{
+    const int width = GetClientSize().x;
+    return width > 0 ? width : GetCellSize().x;
+}
+
+wxBitmap ZKBitmapButton::LookBitmap(int code, int width) const
+{
+    const wxSize cell = GetCellSize();
+    const wxBitmap look = stateBitmap->GetSubBitmap(wxRect(cell.x * code, 0, cell.x, cell.y));
+    if (width <= cell.x)
+        return look;
+    // The picture's ends stay as drawn (corners, an icon before the caption); its middle stretches.
+    const int right = std::min(kFixedEnd, cell.x / 4);
+    const int left = captionX > 0 ? std::min(captionX, cell.x - right - 1) : std::min(kFixedEnd, cell.x / 4);
+    const int sourceMiddle = cell.x - left - right;
+    const int targetMiddle = width - left - right;
+    const wxImage source = look.ConvertToImage();
+    wxImage target(width, cell.y, false);
+    if (source.HasAlpha())
+        target.InitAlpha();
+    for (int x = 0; x < width; ++x) {
+        const int from = x < left ? x : x >= width - right ? cell.x - (width - x)
+                                                            : left + (x - left) * sourceMiddle / targetMiddle;
+        for (int y = 0; y < cell.y; ++y) {
+            target.SetRGB(x, y, source.GetRed(from, y), source.GetGreen(from, y), source.GetBlue(from, y));
+            if (source.HasAlpha())
+                target.SetAlpha(x, y, source.GetAlpha(from, y));
+        }
+    }
+    return wxBitmap(target);
 }
 
 void ZKBitmapButton::SetCaptionFontFrom(const wxFont& font)
@@ -121,6 +190,7 @@ void ZKBitmapButton::SetCaptionFont(int size)
     SetCaptionFontFrom(wxFont(size, wxFONTFAMILY_SWISS,
                               italic ? wxFONTSTYLE_ITALIC : wxFONTSTYLE_NORMAL,
                               bold ? wxFONTWEIGHT_BOLD : wxFONTWEIGHT_NORMAL, false, face));
+    FitToCaption();
 }
 
 void ZKBitmapButton::SetCaption(const wxString& key)
@@ -183,6 +253,7 @@ void ZKBitmapButton::RefreshTranslation()
         *stateBitmap = bitmap;
         Refresh();
     }
+    FitToCaption();
 }
 
 int ZKBitmapButton::GetLookCode() const
@@ -249,8 +320,7 @@ void ZKBitmapButton::OnPaint(wxPaintEvent&)
     if (cell.x <= 0 || cell.y <= 0)
         return;
     const int code = GetLookCode();
-    dc.DrawBitmap(stateBitmap->GetSubBitmap(wxRect(cell.x * code, 0, cell.x, cell.y)), 0, 0,
-                  false);
+    dc.DrawBitmap(LookBitmap(code, DrawnWidth()), 0, 0, false);
     if (!caption.empty())
         DrawCaption(dc, code);
 }
@@ -259,10 +329,7 @@ wxString ZKBitmapButton::FitCaption(wxDC& dc) const
 {
     if (!captionFont)
         return caption;
-    const int width = GetCellSize().x;
-    int available = captionX == -1 ? width - 4 : width - captionX;
-    if (fitWholeWidth && captionX == -1)
-        available = width;
+    const int available = CaptionSpace(DrawnWidth());
     const wxFont previous = dc.GetFont();
     dc.SetFont(*captionFont);
     const wxString fitted = FitTextWithEllipsis(caption, caption.length(), wxString(), available,
@@ -275,7 +342,7 @@ wxString ZKBitmapButton::FitCaption(wxDC& dc) const
 
 void ZKBitmapButton::DrawCaption(wxDC& dc, int code)
 {
-    const wxSize cell = GetCellSize();
+    const wxSize cell(DrawnWidth(), GetCellSize().y);
     const wxFont previousFont = dc.GetFont();
     const wxColour previousColour = dc.GetTextForeground();
     const wxString text = FitCaption(dc);

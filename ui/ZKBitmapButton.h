@@ -57,6 +57,8 @@ protected:
     bool CreateButton(wxWindow* parent, wxWindowID id, const wxString& bitmapPath,
                       const wxPoint& position);
     void SetCaptionFontFrom(const wxFont& font);
+    // Widens the button when its caption in the caption font is longer than the picture leaves room for.
+    void FitToCaption();
 
     void OnPaint(wxPaintEvent& event);
     void OnMouse(wxMouseEvent& event);
@@ -89,9 +91,20 @@ protected:
     int captionY;
     // The updater's copy fits its caption into the whole width when it is centred.
     bool fitWholeWidth;
+    // The width the caption asked for (0 until measured).
+    int captionWidth;
 
 private:
+    static constexpr int kCaptionPadding = 6;
+    static constexpr int kFixedEnd = 6;
+
     void SetDefaults();
+    // Room for the caption in a button of this width.
+    int CaptionSpace(int width) const;
+    // The width the button has on screen (its cell before it is sized).
+    int DrawnWidth() const;
+    // One look at the given width: the cell, or the cell with its middle stretched.
+    wxBitmap LookBitmap(int code, int width) const;
     void DrawCaption(wxDC& dc, int code);
 
     wxDECLARE_DYNAMIC_CLASS(ZKBitmapButton);

@@ -12,7 +12,9 @@ FullscreenVideoControl::FullscreenVideoControl(VideoPlayer* player, wxWindow* pa
                                                long style, const wxString& name)
     : player(player)
 {
-    if (!Create(parent, id, wxGetTranslation(title), position, size, style, name))
+    // A window manager may fullscreen only a window it may resize (openbox refuses a fixed-size dialog and
+    // leaves it framed, a title bar short of the screen).
+    if (!Create(parent, id, wxGetTranslation(title), position, size, style | wxRESIZE_BORDER, name))
         return;
     if (!player || !player->Reparent(this))
         return;

@@ -2,13 +2,16 @@
 // without losing the original, the save question, and the resize dialog.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <sys/stat.h>
+#include <wx/dcmemory.h>
 #include <wx/choice.h>
 #include <wx/filename.h>
 #include <wx/frame.h>
 #include <wx/image.h>
 #include <wx/log.h>
 #include <wx/textctrl.h>
+#include <wx/translation.h>
 
 #include "app/common/MarkedJpegImage.h"
 #include "library/ContentItem.h"
@@ -19,6 +22,9 @@
 #include "tests/support/MessageBoxRecorder.h"
 #include "tests/support/TestMedia.h"
 #include "tests/views/PhotoViewsTestSupport.h"
+#include "VynTestPaths.h"
+#include "ui/XMLBitmapButton.h"
+#include "ui/ZKBitmapButton.h"
 #include "ui/ZKSlider.h"
 #include "ui/wxIntTextCtrl.h"
 #include "ui/wxScrolledBitmap.h"
@@ -293,6 +299,70 @@ TEST_F(EditorTest, ExifTabShowsThePhotosData)
     EXPECT_EQ(editor->GetExifField(5)->GetValue(), wxT("Vyn"));
     EXPECT_EQ(editor->GetExifField(6)->GetValue(), wxT("QN7310"));
     Screenshot(wxT("editor-exif"));
+}
+
+// The shipped catalogue of a language, as the program loads it, while the object lives.
+class ShippedLanguage
+{
+public:
+    explicit ShippedLanguage(const wxString& language)
+    {
+        wxTranslations* translations = new wxTranslations;
+        wxTranslations::Set(translations);
+        wxFileTranslationsLoader::AddCatalogLookupPathPrefix(wxT(VYN_PROGRAM_DIR "/locale"));
+        translations->SetLanguage(language);
+        loaded = translations->AddCatalog(wxT("VynManager"));
+    }
+    ~ShippedLanguage() { wxTranslations::Set(nullptr); }
+    bool loaded = false;
+};
+
+// Every caption of the editor shows whole inside its button: none is shortened, in either language.
+TEST_F(EditorTest, EveryButtonShowsItsWholeCaptionInGermanAndEnglish)
+{
+    source.Add({640, 480, ""});
+    const struct {
+        const char* language;
+        const char* crop;
+        const char* saveAs;
+    } cases[] = {{"de_DE", "Zuschneiden", "Speichern unter..."}, {"en_US", "Crop", "Save As..."}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.language);
+        ShippedLanguage language(wxString::FromUTF8(c.language));
+        ASSERT_TRUE(language.loaded);
+        ASSERT_NE(Open(), nullptr);
+        editor->SetSize(wxSize(900, 640));
+        editor->Layout();
+        Drain();
+        int captions = 0;
+        std::vector<wxString> seen;
+        for (wxWindow* child : editor->GetChildren()) {
+            auto* button = dynamic_cast<ZKBitmapButton*>(child);
+            if (!button || button->GetCaption().empty() || !button->IsShown())
+                continue;
+            ++captions;
+            seen.push_back(button->GetCaption());
+            wxBitmap scratch(10, 10);
+            wxMemoryDC dc(scratch);
+            EXPECT_EQ(button->GetCaption(), button->FitCaption(dc));
+            dc.SetFont(*button->GetCaptionFont());
+            const int textWidth = dc.GetTextExtent(button->GetCaption()).x;
+            const int width = button->GetSize().x;
+            auto* skinned = dynamic_cast<XMLBitmapButton*>(button);
+            const int left = skinned && skinned->GetCaptionPosition().x != -1 ? skinned->GetCaptionPosition().x
+                                                                              : (width - textWidth) / 2;
+            EXPECT_GE(left, 0) << button->GetCaption();
+            EXPECT_LE(left + textWidth, width) << button->GetCaption() << " in " << width << " pixels";
+        }
+        EXPECT_GE(captions, 8);
+        for (const char* expected : {c.crop, c.saveAs})
+            EXPECT_NE(seen.end(), std::find(seen.begin(), seen.end(), wxString::FromUTF8(expected))) << expected;
+        Screenshot(wxString::Format(wxT("editor-captions-%s"), c.language));
+        editor->GetFullAdjuster().SetImage(wxImage());
+        editor->Destroy();
+        editor = nullptr;
+        Drain();
+    }
 }
 
 TEST_F(EditorTest, OddPhotosOpenWithoutHarm)

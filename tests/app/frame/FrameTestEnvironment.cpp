@@ -90,8 +90,9 @@ void Screenshot(const char* name)
         wxMilliSleep(20);
     }
     wxArrayString output;
+    // The windows stay enabled: disabling them while a modal dialog runs loses its keyboard focus.
     wxExecute(wxT("import -window root ") + wxString::FromUTF8(keep) + wxT("/") + name + wxT(".png"), output,
-              wxEXEC_SYNC);
+              wxEXEC_SYNC | wxEXEC_NODISABLE);
 }
 
 namespace {

@@ -10,15 +10,13 @@
 
 #include "app/AppController.h"
 #include "app/common/NetworkUtils.h"
-#include "library/VynTreeCtl.h"
 #include "sharing/NodeInternet.h"
+#include "sharing/flickr/NodeFlickr.h"
 #include "tests/app/frame/FrameTestSupport.h"
 #include "tests/peers/FlickrPeer.h"
 #include "tests/sharing/FlickrSettings.h"
 #include "ui/WebBrowserDialog.h"
 
-using frametest::RowNamed;
-using frametest::Tree;
 
 TEST(RealBrowserSignIn, FlickrSignsInThroughTheEmbeddedBrowser)
 {
@@ -36,11 +34,10 @@ TEST(RealBrowserSignIn, FlickrSignsInThroughTheEmbeddedBrowser)
     SetNetworkSettings(settings);
     NodeInternet::SetLoginPageShower(nullptr);
     NodeInternet::SetMessageShower([](const wxString&, const wxString&) {});
-    VynTreeItem* row = RowNamed(wxT("Flickr"));
-    ASSERT_NE(row, nullptr);
-    auto* flickr = dynamic_cast<NodeInternet*>(Tree()->GetItemNode(row));
-    ASSERT_NE(flickr, nullptr);
-    flickr->SetLoggedIn(false);
+    // A source of its own, signed out and holding no token, whatever the tree's Flickr row took from the
+    // tests before this one in the program.
+    NodeFlickr source;
+    NodeFlickr* flickr = &source;
 
     // The person at the window: reads the page, then closes the window.
     struct Person : wxTimer {

@@ -1,6 +1,7 @@
 // What the program ships with does something a new user can see: the camera manuals of the shipped table,
 // a page for every help item, the web-site view and the workshop's movie maker tile.
 #include <gtest/gtest.h>
+#include <gtk/gtk.h>
 
 #include <utility>
 #include <vector>
@@ -20,6 +21,7 @@
 #include "app/common/CameraModels.h"
 #include "movie/MovieMaker.h"
 #include "tests/app/frame/FrameTestSupport.h"
+#include "ui/SkinMenus.h"
 #include "ui/WebBrowser.h"
 #include "ui/WebBrowserFrame.h"
 
@@ -189,6 +191,56 @@ TEST(ShippedFeatures, GermanChoiceDialogsHaveGermanButtons)
     VynApp::Get()->SetLanguage(wxT("en_US"));
     frame->RefreshLanguage();
     frametest::Pump(5);
+}
+
+
+// The width GTK gives a text in a widget's font.
+int TextWidth(GtkWidget* widget, const char* text)
+{
+    PangoLayout* layout = gtk_widget_create_pango_layout(widget, text);
+    int width = 0;
+    pango_layout_get_pixel_size(layout, &width, nullptr);
+    g_object_unref(layout);
+    return width;
+}
+
+// A menu item's shortcut is the toolkit's, drawn beside the item's text from the modifier names; German ones
+// are those of GTK's German catalogue, whether or not the C library has the German locale.
+TEST(ShippedFeatures, MenuShortcutsNameTheirKeysInTheInterfaceLanguage)
+{
+    VynFrame* frame = Frame();
+    frame->SelectModeTool(VynFrame::ID_LIBRARY_TOOL);
+    AppController::Get()->SetMode(1);
+    const struct {
+        const char* language;
+        const char* shortcut;
+        const char* other;
+        const char* copy;
+    } cases[] = {{"de_DE", "Strg+C", "Ctrl+C", "Kopieren"}, {"en_US", "Ctrl+C", "Strg+C", "Copy"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.language);
+        VynApp::Get()->SetLanguage(wxString::FromUTF8(c.language));
+        frame->RefreshLanguage();
+        frametest::Pump(5);
+        gchar* label = gtk_accelerator_get_label(GDK_KEY_c, GDK_CONTROL_MASK);
+        EXPECT_STREQ(c.shortcut, label);
+        g_free(label);
+
+        wxMenuItem* copy = frame->GetMenuBar()->FindItem(130 + kSkinIdOffset);
+        ASSERT_TRUE(copy) << "the photo menu's Copy";
+        GtkWidget* accel = gtk_bin_get_child(GTK_BIN(copy->GetMenuItem()));
+        ASSERT_TRUE(GTK_IS_ACCEL_LABEL(accel));
+        EXPECT_STREQ(c.copy, gtk_label_get_text(GTK_LABEL(accel))) << "the shortcut is no part of the text";
+        gint minimum = 0;
+        gint natural = 0;
+        gtk_widget_get_preferred_width(accel, &minimum, &natural);
+        // The label's shortcut part is its text's width and a few pixels of padding.
+        const int drawn = static_cast<int>(gtk_accel_label_get_accel_width(GTK_ACCEL_LABEL(accel)));
+        const int expected = TextWidth(accel, c.shortcut);
+        ASSERT_NE(expected, TextWidth(accel, c.other)) << "the two names differ in width";
+        EXPECT_GE(drawn, expected);
+        EXPECT_LE(drawn, expected + 6);
+    }
 }
 
 }  // namespace

@@ -88,10 +88,11 @@ TEST(ShutterflyWalkthrough, SignInUploadAndOrderPrints)
     PumpUntil([&] { return shown->CountThumbnails() == 3; }, "the thumbnails of three photos");
     Screenshot("shutterfly-1-browse");
 
-    // Three library photos into a new album.
+    // Three library photos into a new album; nothing picked out (whatever an earlier test left): all three go.
     Tree()->SelectItem(controller->FindNodeItem(controller->GetDatabaseNode()));
     shown = frametest::WaitForShownList(3);
     ASSERT_NE(shown, nullptr);
+    shown->SelectAll(false);
     SendWord(wxT("ZKGO:WIZSHUTTERFLY"));
     auto* wizard = dynamic_cast<DlgUploadMedia*>(wxWindow::FindWindowByName(wxT("Upload Media")));
     ASSERT_NE(wizard, nullptr);
@@ -113,7 +114,9 @@ TEST(ShutterflyWalkthrough, SignInUploadAndOrderPrints)
 
     // Order prints: the dated album, one refused upload, the order page once all three are up.
     Tree()->SelectItem(controller->FindNodeItem(controller->GetDatabaseNode()));
-    ASSERT_NE(frametest::WaitForShownList(3), nullptr);
+    shown = frametest::WaitForShownList(3);
+    ASSERT_NE(shown, nullptr);
+    shown->SelectAll(false);
     PumpUntil([] { return !wxWindow::FindWindowByName(wxT("Upload Media")); }, "the upload wizard to close");
     SendWord(wxT("ZKGO:WIZORDERPRINTS"));
     auto* order = dynamic_cast<DlgOrderPrints*>(wxWindow::FindWindowByName(wxT("Upload Media")));

@@ -3,7 +3,9 @@
 #include <wx/dcmemory.h>
 #include <wx/frame.h>
 #include <wx/image.h>
+#include <wx/panel.h>
 #include <wx/tooltip.h>
+#include <wx/utils.h>
 
 #include "ControlsTestSupport.h"
 #include "app/common/AppResources.h"
@@ -164,6 +166,7 @@ TEST_F(ButtonTest, CaptionIsFittedIntoTheButtonWidth)
     graphics.WriteImage(wxT("narrow.png"), 300, 20);
     ZKBitmapButton* button = new ZKBitmapButton(frame, wxID_ANY, graphics.Path(wxT("narrow.png")),
                                                 wxT("key"), wxT("A rather long caption text"));
+    button->SetSize(wxSize(60, 20));  // a layout that leaves it no more than its picture
     wxBitmap scratch(10, 10);
     wxMemoryDC dc(scratch);
     const wxString fitted = button->FitCaption(dc);
@@ -171,6 +174,83 @@ TEST_F(ButtonTest, CaptionIsFittedIntoTheButtonWidth)
     dc.SetFont(*button->GetCaptionFont());
     EXPECT_LT(dc.GetTextExtent(fitted).x, 60 - 4);
     EXPECT_TRUE(wxString(wxT("A rather long caption text")).StartsWith(fitted.Left(fitted.length() - 3)));
+}
+
+// A picture whose ends and middle differ: 4 px red on the left, 4 px blue on the right, green between.
+wxImage BandedCell(int width, int height)
+{
+    wxImage image(width * ZKBitmapButton::kCellCount, height);
+    for (int x = 0; x < image.GetWidth(); ++x) {
+        const int inCell = x % width;
+        const wxColour colour = inCell < 4 ? *wxRED : inCell >= width - 4 ? *wxBLUE : *wxGREEN;
+        for (int y = 0; y < height; ++y)
+            image.SetRGB(x, y, colour.Red(), colour.Green(), colour.Blue());
+    }
+    return image;
+}
+
+// The window as the display shows it, read back by ImageMagick.
+wxImage ShownPixels(wxWindow* window, const wxString& file)
+{
+    const wxRect area = window->GetScreenRect();
+    wxArrayString output;
+    wxExecute(wxString::Format(wxT("import -window root -crop %dx%d+%d+%d +repage \"%s\""), area.width,
+                               area.height, area.x, area.y, file),
+              output, wxEXEC_SYNC);
+    wxImage image;
+    image.LoadFile(file, wxBITMAP_TYPE_PNG);
+    return image;
+}
+
+// Captions the picture leaves too little room for (a translation longer than the original) widen the
+// button to the caption's width in the caption font; the picture's ends stay and its middle stretches.
+TEST_F(ButtonTest, ALongCaptionWidensTheButtonAndItsPictureStretches)
+{
+    ASSERT_TRUE(BandedCell(40, 20).SaveFile(graphics.Path(wxT("banded.png")), wxBITMAP_TYPE_PNG));
+    UseCatalogue(wxT("de"), {{"Save As...", "Speichern unter..."}, {"OK", "OK"}});
+    struct Case {
+        const char* key;
+        bool widens;
+    } cases[] = {{"OK", false}, {"Save As...", true}};
+    for (const Case& c : cases) {
+        const wxString key = wxString::FromUTF8(c.key);
+        ZKBitmapButton* button = new ZKBitmapButton(frame, wxID_ANY, graphics.Path(wxT("banded.png")), key,
+                                                    wxGetTranslation(key), wxPoint(0, 0));
+        ASSERT_TRUE(button->GetHandle());
+        wxBitmap scratch(10, 10);
+        wxMemoryDC measure(scratch);
+        measure.SetFont(*button->GetCaptionFont());
+        const int textWidth = measure.GetTextExtent(button->GetCaption()).x;
+        EXPECT_EQ(button->GetCaption(), button->FitCaption(measure)) << c.key << ": the whole caption shows";
+        EXPECT_GE(button->GetBestSize().x, textWidth + 4) << c.key;
+        EXPECT_EQ(button->GetBestSize(), button->GetSize()) << c.key;
+        EXPECT_EQ(button->GetBestSize(), button->GetMinSize()) << c.key << ": a sizer keeps the width";
+        EXPECT_EQ(c.widens, button->GetSize().x > 40) << c.key;
+        EXPECT_EQ(20, button->GetSize().y) << c.key;
+        button->Destroy();
+    }
+
+    // Drawn: the picture's ends at the widened button's ends, its middle between (row 1, above the caption).
+    // On a panel: a frame's only child would be stretched over the frame.
+    wxPanel* panel = new wxPanel(frame);
+    ZKBitmapButton* button = new ZKBitmapButton(panel, wxID_ANY, graphics.Path(wxT("banded.png")),
+                                                wxT("Save As..."), wxGetTranslation(wxT("Save As...")), wxPoint(0, 0));
+    const int width = button->GetSize().x;
+    ASSERT_GT(width, 40);
+    frame->SetClientSize(width + 20, 60);
+    frame->Show();
+    ASSERT_TRUE(PumpUntil([&] { return button->IsShownOnScreen(); }, "the button to be on the screen"));
+    button->Update();
+    RunPendingEvents();
+    const wxImage shown = ShownPixels(button, graphics.Path(wxT("shown.png")));
+    ASSERT_EQ(wxSize(width, 20), shown.GetSize());
+    const auto colourAt = [&](int x) { return wxColour(shown.GetRed(x, 1), shown.GetGreen(x, 1), shown.GetBlue(x, 1)); };
+    EXPECT_EQ(*wxRED, colourAt(0));
+    EXPECT_EQ(*wxRED, colourAt(3));
+    EXPECT_EQ(*wxGREEN, colourAt(4));
+    EXPECT_EQ(*wxGREEN, colourAt(width - 5)) << "the middle reaches the right end";
+    EXPECT_EQ(*wxBLUE, colourAt(width - 4));
+    EXPECT_EQ(*wxBLUE, colourAt(width - 1));
 }
 
 TEST_F(ButtonTest, CaptionTooltipAndBitmapFollowTheLanguage)

@@ -26,6 +26,7 @@
 #include "tests/peers/LoopbackHttpsServer.h"
 #include "tests/support/GuiTestEnvironment.h"
 #include "tests/support/PumpUntil.h"
+#include "tests/projects/GermanMonths.h"
 #include "tests/updater/SignedInstallers.h"
 #include "ui/WebBrowser.h"
 #include "ui/ZKBitmapButton.h"
@@ -318,6 +319,33 @@ TEST_F(SetupFrameTest, WithoutTheProductKeyTheUpdateCannotBeVerified)
     EXPECT_FALSE(InstallerRan());
     ASSERT_EQ(answers.boxes.size(), 1u);
     EXPECT_EQ(answers.boxes[0].text, "The update cannot be verified: the product key is missing beside the program.");
+}
+
+// VynManager running in German starts the update check in German: its messages come from the German catalogue
+// the program ships.
+TEST_F(SetupFrameTest, AnUpdateCheckInGermanSaysSoInGerman)
+{
+    GermanMonths german;  // makes the German locale available, compiled for the test when the system has none
+    if (!german.ok)
+        GTEST_SKIP() << "no German locale on this machine";
+    wxFileName catalogues = wxFileName::DirName(wxT(VYN_PROGRAM_DIR "/locale"));
+    catalogues.MakeRelativeTo(wxString::FromUTF8(program));
+    config->Write(wxT("/Paths/Languages"), catalogues.GetPath());
+
+    replies["/dl/Setup.run"] = SignedInstaller(productKey);
+    replies["/check"] = "do:inst:" + server->Url("/dl/Setup.run");
+    ASSERT_EQ(0, unlink((program + "product-key.pem").c_str()));
+    {
+        BoxAnswers answers(true);
+        SetupOptions options = UpdateMode();
+        options.localeName = wxT("de_DE");
+        Open(options);
+        EXPECT_TRUE(PumpUntil([this] { return Closed(); }, "the setup window to close"));
+        ASSERT_EQ(answers.boxes.size(), 1u);
+        EXPECT_EQ(answers.boxes[0].text, wxString::FromUTF8("Die Aktualisierung kann nicht geprüft werden: der "
+                                                            "Produktschlüssel fehlt neben dem Programm."));
+    }
+    session.reset();
 }
 
 TEST_F(SetupFrameTest, StartingAProgramThatIsNotInstalledSaysSo)

@@ -8,19 +8,12 @@
 #include <wx/utils.h>
 
 #include "library/ContentItemList.h"
+#include "tests/support/WindowManagerRuns.h"
 #include "tests/views/PhotoViewsTestSupport.h"
 #include "views/SlideShow.h"
 #include "views/SlideShowPlayer.h"
 
 namespace {
-
-bool WindowManagerRuns()
-{
-    wxArrayString output;
-    wxArrayString errors;
-    wxExecute(wxT("xprop -root _NET_SUPPORTING_WM_CHECK"), output, errors, wxEXEC_SYNC);
-    return !output.empty() && output[0].Contains(wxT("window id"));
-}
 
 // A landscape and a portrait photo, and a window that stands for the main window.
 class FullScreen : public ::testing::Test
