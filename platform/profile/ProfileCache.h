@@ -2,7 +2,9 @@
 // it again for every key. An entry is used only while the file on disk is provably the one it
 // was made from: same device and inode (a rename over it is a new file), same size, same
 // modification and change times to the nanosecond. A file changed so recently that a second
-// change could share its timestamps is read again on every call until it has aged.
+// change could share its timestamps is read again on every call until it has aged. While the
+// kernel's change notices watch a file and its folders and none has come since the file was last
+// checked, it is known unchanged without that look at the disk.
 #pragma once
 #include <cstdint>
 #include <memory>
