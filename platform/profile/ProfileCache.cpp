@@ -92,24 +92,33 @@ class ChangeWatch {
     }
   }
 
-  // Watches the file at `path`, its folder, and each folder above for being moved or removed;
-  // false when they cannot be watched. Only a full path without links, dots or doubled slashes
-  // is watched: any other could come to name another file without a notice.
+  // Watches the file at `path` (or, while there is none, its folder for one to come), its folder,
+  // and each folder above for being moved or removed; false when they cannot be watched. Only a
+  // full path without links, dots or doubled slashes is watched: any other could come to name
+  // another file without a notice.
   bool Watch(const std::string& path) {
     if (fd_ < 0 || forked_) return false;
     if (watched_.count(path)) return true;
     // Watches of replaced files stay until the kernel drops them: a caller that keeps replacing
     // its files ends up checking the disk every time, as without watches.
     if (added_ >= kMaxWatchesMade || path.empty() || path[0] != '/') return false;
+    size_t slash = path.find_last_of('/');
+    if (slash == 0) return false;
     char resolved[PATH_MAX];
-    if (!::realpath(path.c_str(), resolved) || path != resolved || OnNetworkFileSystem(path)) return false;
+    bool present = true;
+    if (!::realpath(path.c_str(), resolved)) {
+      const std::string folder = path.substr(0, slash);
+      if (errno != ENOENT || !::realpath(folder.c_str(), resolved) || folder != resolved) return false;
+      present = false;
+    } else if (path != resolved) {
+      return false;
+    }
+    if (OnNetworkFileSystem(path.substr(0, slash))) return false;
     constexpr uint32_t kFile = IN_MODIFY | IN_ATTRIB | IN_CLOSE_WRITE | IN_MOVE_SELF | IN_DELETE_SELF;
     constexpr uint32_t kFolder = IN_CREATE | IN_DELETE | IN_MOVED_FROM | IN_MOVED_TO | IN_MOVE_SELF |
                                  IN_DELETE_SELF | IN_ATTRIB;
     constexpr uint32_t kAbove = IN_MOVE_SELF | IN_DELETE_SELF;
-    // Added to what a watch of the same file or folder already asks for.
-    size_t slash = path.find_last_of('/');
-    if (slash == 0 || !Add(path, kFile)) return false;
+    if (present && !Add(path, kFile)) return false;
     for (uint32_t mask = kFolder; slash != 0 && slash != std::string::npos; mask = kAbove) {
       if (!Add(path.substr(0, slash), mask | IN_ONLYDIR)) return false;
       slash = path.find_last_of('/', slash - 1);
@@ -160,6 +169,7 @@ class ChangeWatch {
   std::set<std::string> watched_;  // in this generation
 };
 
+// Null `file`: the path named no readable file when it was checked.
 struct Entry {
   Identity id;
   std::shared_ptr<const ProfileFile> file;
@@ -186,6 +196,10 @@ struct ScopeFiles {
   // The entry of the file read last: a call reads key after key of one file.
   std::string lastPath;
   const std::shared_ptr<const ProfileFile>* last = nullptr;
+  // The watch generation taken at the first check of the scope at `drainedAt`: the later files of
+  // the scope are held to it, one look at the notices a call.
+  uint64_t drainedAt = 0;
+  uint64_t generation = 0;
 };
 
 ScopeFiles& ThreadScope() {
@@ -232,6 +246,18 @@ const ProfileFile* ReadProfileFile(const char* path, std::shared_ptr<const Profi
 }
 
 namespace {
+// The watch generation a read in the thread's current scope holds its files to. Under the cache's lock.
+uint64_t ScopeGeneration(Cache& cache) {
+  ScopeFiles& scope = ThreadScope();
+  if (scope.depth > 0 && scope.drainedAt == scope.stamp) return scope.generation;
+  const uint64_t generation = cache.watch.Generation();
+  if (scope.depth > 0) {
+    scope.drainedAt = scope.stamp;
+    scope.generation = generation;
+  }
+  return generation;
+}
+
 std::shared_ptr<const ProfileFile> LoadChecked(const std::string& path) {
   Cache& cache = TheCache();
   // Watched since before the check below: a change after the check starts a new generation.
@@ -239,7 +265,7 @@ std::shared_ptr<const ProfileFile> LoadChecked(const std::string& path) {
   {
     std::lock_guard<std::mutex> lock(cache.mutex);
     auto it = cache.entries.find(path);
-    if (it != cache.entries.end() && it->second.checkedIn != 0 && it->second.checkedIn == cache.watch.Generation())
+    if (it != cache.entries.end() && it->second.checkedIn != 0 && it->second.checkedIn == ScopeGeneration(cache))
       return it->second.file;
     if (cache.watch.Watch(path)) generation = cache.watch.Generation();
   }
@@ -247,12 +273,18 @@ std::shared_ptr<const ProfileFile> LoadChecked(const std::string& path) {
   bool coarse = false;
   if (!IdentityOf(path, before, coarse)) {
     ForgetProfileFile(path);
+    if (generation != 0) {
+      // No file, and the folder's watch tells when one comes.
+      std::lock_guard<std::mutex> lock(cache.mutex);
+      if (cache.entries.size() >= kMaxEntries) cache.entries.clear();
+      cache.entries[path] = Entry{Identity{}, nullptr, generation};
+    }
     return nullptr;
   }
   {
     std::lock_guard<std::mutex> lock(cache.mutex);
     auto it = cache.entries.find(path);
-    if (it != cache.entries.end() && it->second.id == before) {
+    if (it != cache.entries.end() && it->second.file && it->second.id == before) {
       it->second.checkedIn = generation;
       return it->second.file;
     }

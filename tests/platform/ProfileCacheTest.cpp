@@ -172,6 +172,37 @@ TEST(ProfileCache, ChangesAlongThePathAreSeen) {
     }
 }
 
+// A missing file is known missing between calls only until one comes, however it comes.
+TEST(ProfileCache, AFileThatComesIsSeen) {
+  TempFolder dir;
+  const std::string folder = dir.file("conf"), path = folder + "/late.ini", elsewhere = dir.file("made.ini");
+  std::filesystem::create_directories(folder);
+  auto call = [&] {
+    qn::ProfileReadScope scope;
+    return Read(path);
+  };
+  const struct {
+    const char* name;
+    void (*arrive)(const std::string& from, const std::string& to);
+  } ways[] = {
+      {"renamed in", [](const std::string& from, const std::string& to) { std::rename(from.c_str(), to.c_str()); }},
+      {"linked in", [](const std::string& from, const std::string& to) { link(from.c_str(), to.c_str()); }},
+      {"written", [](const std::string&, const std::string& to) { Write(to, "[s]\nk=here\n"); }},
+  };
+  for (const auto& way : ways) {
+    SCOPED_TRACE(way.name);
+    LetItAge();
+    ASSERT_EQ(call(), "default");
+    ASSERT_EQ(call(), "default");
+    Write(elsewhere, "[s]\nk=here\n");
+    way.arrive(elsewhere, path);
+    EXPECT_EQ(call(), "here");
+    ASSERT_EQ(unlink(path.c_str()), 0);
+    EXPECT_EQ(call(), "default");
+    unlink(elsewhere.c_str());
+  }
+}
+
 // A thread that reads more files in its scopes than the cache keeps still sees each file's
 // changes in its next scope.
 TEST(ProfileCache, ScopesOverManyFilesSeeChanges) {
