@@ -1,6 +1,8 @@
 // A drag over a scrapbook page repaints the whole page at the window's scale. Photos keep their scaled
 // part while their size and visible part stay, so a drag step resamples only the photo that moved.
-// The anchor is ImageMagick sampling (nearest pixel) the five photos to their drawn size.
+// The anchor does the same work with ImageMagick: it keeps each photo's sampled visible part, samples
+// (nearest pixel) again only what the page resamples, and composes the five parts onto a page.
+#include <algorithm>
 #include <vector>
 
 #include <Magick++.h>
@@ -43,17 +45,55 @@ struct Page {
         }
     }
     ~Page() { frame->Destroy(); }
-    void SampleAll()
+    // The anchor's part of photo i: the part of its page rectangle inside the page, cut from the
+    // photo and sampled to its drawn size.
+    void SamplePart(size_t i, float scale)
     {
-        for (Magick::Image image : images) {
-            image.sample(Magick::Geometry("1125x750!"));
-            benchmark::DoNotOptimize(image.columns());
+        const wxRect rect = page->GetItems()[i]->GetRect(scale);
+        const wxSize paper(static_cast<int>(1200 * scale), static_cast<int>(1600 * scale));
+        wxRect visible = rect;
+        visible.Intersect(wxRect(paper));
+        Part& part = parts[i];
+        part.at = visible.GetPosition();
+        if (visible.IsEmpty()) {
+            part.image = Magick::Image();
+            return;
         }
+        const double sx = static_cast<double>(images[i].columns()) / rect.width;
+        const double sy = static_cast<double>(images[i].rows()) / rect.height;
+        part.image = images[i];
+        part.image.crop(Magick::Geometry(std::max<size_t>(1, static_cast<size_t>(visible.width * sx)),
+                                         std::max<size_t>(1, static_cast<size_t>(visible.height * sy)),
+                                         static_cast<ssize_t>((visible.x - rect.x) * sx),
+                                         static_cast<ssize_t>((visible.y - rect.y) * sy)));
+        Magick::Geometry size(static_cast<size_t>(visible.width), static_cast<size_t>(visible.height));
+        size.aspect(true);
+        part.image.sample(size);
     }
+    void ComposePage(float scale)
+    {
+        Magick::Image sheet(Magick::Geometry(static_cast<size_t>(1200 * scale), static_cast<size_t>(1600 * scale)),
+                            Magick::Color("white"));
+        for (const Part& part : parts)
+            if (part.image.isValid())
+                sheet.composite(part.image, part.at.x, part.at.y, Magick::CopyCompositeOp);
+        benchmark::DoNotOptimize(sheet.columns());
+    }
+    void AnchorFirstPaint(float scale)
+    {
+        for (size_t i = 0; i < parts.size(); ++i)
+            SamplePart(i, scale);
+        ComposePage(scale);
+    }
+    struct Part {
+        Magick::Image image;
+        wxPoint at;
+    };
     wxFrame* frame;
     ScrapBookPage* page;
     std::vector<wxString> paths;
     std::vector<Magick::Image> images;
+    std::vector<Part> parts = std::vector<Part>(kPhotos);
 };
 
 Page& GetPage()
@@ -71,10 +111,16 @@ void BM_DragRepaint(benchmark::State& state)
     Page& bench = GetPage();
     SBItem* moved = bench.page->GetItems().back();
     int step = 0;
+    moved->x = 100;
     bench.page->RenderBitmap(kScale);
+    bench.AnchorFirstPaint(kScale);
     RunAlternating(
         state, [&] { moved->x = 100 + (++step % 2) * 8; },
-        [&] { benchmark::DoNotOptimize(bench.page->RenderBitmap(kScale)); }, [&] { bench.SampleAll(); });
+        [&] { benchmark::DoNotOptimize(bench.page->RenderBitmap(kScale)); },
+        [&] {
+            bench.SamplePart(kPhotos - 1, kScale);
+            bench.ComposePage(kScale);
+        });
 }
 
 void BM_FirstPaint(benchmark::State& state)
@@ -88,7 +134,7 @@ void BM_FirstPaint(benchmark::State& state)
     // A new scale each time: no photo finds its scaled part.
     RunAlternating(
         state, [&] { scale = scale == kScale ? kScale * 0.999f : kScale; },
-        [&] { benchmark::DoNotOptimize(bench.page->RenderBitmap(scale)); }, [&] { bench.SampleAll(); });
+        [&] { benchmark::DoNotOptimize(bench.page->RenderBitmap(scale)); }, [&] { bench.AnchorFirstPaint(scale); });
 }
 
 }  // namespace

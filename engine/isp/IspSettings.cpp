@@ -9,6 +9,7 @@
 #include "platform/module/FileLookup.h"
 #include "platform/module/ScratchFolder.h"
 #include "platform/profile/PrivateProfile.h"
+#include "platform/profile/ProfileCache.h"
 #include "platform/win/Trace.h"
 
 namespace {
@@ -70,6 +71,8 @@ void SetCurrentSettings(const std::string& iniPath, const std::string& section) 
 
 std::string ResolveIniFile(const std::string& folder, const std::string& name) {
   if (!QnIsPlainFileName(name)) return std::string();
+  // The exact name wins; a file the settings cache holds unchanged is there without a look.
+  if (qn::ProfileFileKnownPresent(folder + name)) return folder + name;
   const std::string found = QnFindFileInFolder(folder, name);
   return found.empty() ? folder + name : found;
 }

@@ -312,6 +312,14 @@ std::shared_ptr<const ProfileFile> LoadChecked(const std::string& path) {
 }
 }  // namespace
 
+bool ProfileFileKnownPresent(const std::string& path) {
+  Cache& cache = TheCache();
+  std::lock_guard<std::mutex> lock(cache.mutex);
+  auto it = cache.entries.find(path);
+  return it != cache.entries.end() && it->second.file && it->second.checkedIn != 0 &&
+         it->second.checkedIn == ScopeGeneration(cache);
+}
+
 void ForgetProfileFile(const std::string& path) {
   ScopeFiles& scope = ThreadScope();
   scope.last = nullptr;

@@ -28,6 +28,10 @@ struct ProfileFile {
 // scope keeps the file, outside one `hold` does, however the cache changes meanwhile.
 QN_EXPORT_CXX const ProfileFile* ReadProfileFile(const char* path, std::shared_ptr<const ProfileFile>& hold);
 
+// True when the cache holds the file at `path` as a regular file with no change notice since it
+// was checked, as the thread's current call sees it: known there without a look at the disk.
+QN_EXPORT_CXX bool ProfileFileKnownPresent(const std::string& path);
+
 // Forgets `path`; the private-profile writer calls it after changing the file.
 void ForgetProfileFile(const std::string& path);
 

@@ -1,14 +1,17 @@
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cmath>
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <thread>
 
 #include "engine/isp/IspSettings.h"
 #include "tests/engine/isp/IspTestSupport.h"
 #include "platform/module/ScratchFolder.h"
 #include "platform/profile/PrivateProfile.h"
+#include "platform/profile/ProfileCache.h"
 
 namespace {
 
@@ -119,6 +122,28 @@ TEST_F(SettingsTest, SensorIniChosenFromTheMasterIni) {
   SetMasterIniPath(folder_.File("missing/QNISP.INI"));
   ChooseSettings(7, 5);
   EXPECT_EQ(folder_.File("missing/Unknown.INI"), CurrentIniPath());
+}
+
+// The sensor INI is looked for again in every image call: a file of the exact name that the
+// settings cache holds, removed or replaced between two calls, gives way at once.
+TEST_F(SettingsTest, SensorIniFoundAgainInEachCall) {
+  folder_.Write("QNISP.INI", "[SensorType]\n7=Seven.ini\n");
+  folder_.Write("Seven.ini", "[5]\nk=exact\n");
+  folder_.Write("SEVEN.INI", "[5]\nk=other case\n");
+  // Old enough for the cache to keep both files between calls.
+  std::this_thread::sleep_for(std::chrono::milliseconds(250));
+  // Each call reads a key of the chosen file, as the stages do, so the cache holds it.
+  auto imageCall = [] {
+    const qn::ProfileReadScope call;
+    ChooseSettings(7, 5);
+    ReadStageInt("k", 0);
+    return CurrentIniPath();
+  };
+  for (int call = 0; call < 2; ++call) ASSERT_EQ(folder_.File("Seven.ini"), imageCall());
+  ASSERT_EQ(0, unlink(folder_.File("Seven.ini").c_str()));
+  EXPECT_EQ(folder_.File("SEVEN.INI"), imageCall());
+  folder_.Write("Seven.ini", "[5]\nk=back\n");
+  EXPECT_EQ(folder_.File("Seven.ini"), imageCall());
 }
 
 TEST_F(SettingsTest, TuningSectionFollowsOneRef) {
