@@ -208,7 +208,7 @@ void BM_RedEyeRowBesideOpenCv(benchmark::State& state)
             benchmark::DoNotOptimize(pixels);
         });
 }
-BENCHMARK(BM_RedEyeRowBesideOpenCv)->Arg(200)->Arg(500)->Arg(1000)->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(BM_RedEyeRowBesideOpenCv)->Arg(200)->Arg(500)->Arg(1000)->Unit(benchmark::kMillisecond)->Iterations(20);
 #endif
 
 }  // namespace

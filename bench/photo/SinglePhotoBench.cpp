@@ -87,7 +87,7 @@ struct View
         dc.SetBackground(*wxWHITE_BRUSH);
         dc.Clear();
         if (scaled.x <= client.x && scaled.y <= client.y) {
-            if (rescale || fitted.GetSize() != scaled)
+            if (rescale || !fitted.IsOk() || fitted.GetSize() != scaled)
                 fitted = decoded.Scale(scaled.x, scaled.y);
             const wxPoint at((client.x - scaled.x) / 2, (client.y - scaled.y) / 2);
             dc.DrawBitmap(wxBitmap(fitted.GetSubImage(wxRect(scaled))), at.x, at.y);
