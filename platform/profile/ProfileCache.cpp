@@ -312,13 +312,19 @@ std::shared_ptr<const ProfileFile> LoadChecked(const std::string& path) {
 }
 }  // namespace
 
-bool ProfileFileKnownPresent(const std::string& path) {
+namespace {
+bool KnownUnchanged(const std::string& path, bool present) {
   Cache& cache = TheCache();
   std::lock_guard<std::mutex> lock(cache.mutex);
   auto it = cache.entries.find(path);
-  return it != cache.entries.end() && it->second.file && it->second.checkedIn != 0 &&
+  return it != cache.entries.end() && (it->second.file || !present) && it->second.checkedIn != 0 &&
          it->second.checkedIn == ScopeGeneration(cache);
 }
+}  // namespace
+
+bool ProfileFileKnownPresent(const std::string& path) { return KnownUnchanged(path, true); }
+
+bool ProfileFileKnownUnchanged(const std::string& path) { return KnownUnchanged(path, false); }
 
 void ForgetProfileFile(const std::string& path) {
   ScopeFiles& scope = ThreadScope();

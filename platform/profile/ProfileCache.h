@@ -31,6 +31,8 @@ QN_EXPORT_CXX const ProfileFile* ReadProfileFile(const char* path, std::shared_p
 // True when the cache holds the file at `path` as a regular file with no change notice since it
 // was checked, as the thread's current call sees it: known there without a look at the disk.
 QN_EXPORT_CXX bool ProfileFileKnownPresent(const std::string& path);
+// The same for a file there or not there: nothing on its path has changed since it was checked.
+QN_EXPORT_CXX bool ProfileFileKnownUnchanged(const std::string& path);
 
 // Forgets `path`; the private-profile writer calls it after changing the file.
 void ForgetProfileFile(const std::string& path);

@@ -7,6 +7,8 @@
 #include <string>
 #include <thread>
 
+#include <unistd.h>
+
 #include "engine/isp/IspSettings.h"
 #include "tests/engine/isp/IspTestSupport.h"
 #include "platform/module/ScratchFolder.h"
@@ -90,6 +92,35 @@ TEST_F(SettingsTest, UnusableScratchFolderGivesDefaultsAndLosesWrites) {
   EXPECT_DOUBLE_EQ(0.0, ReadScratchReal("A_R_G"));
   EXPECT_EQ(2, ReadScratchInt("Gamma", 2));
   setenv("XDG_RUNTIME_DIR", runtime_.Path().c_str(), 1);
+}
+
+// Reads of the scratch file check its folder again whenever something on its path changed since
+// the last check: a folder swapped for a link to someone else's between two calls is refused.
+TEST_F(SettingsTest, ScratchFolderCheckedAgainAfterAChange) {
+  // A runtime folder named as the session names it, without a closing slash.
+  const std::string runtime = runtime_.Path().substr(0, runtime_.Path().size() - 1);
+  setenv("XDG_RUNTIME_DIR", runtime.c_str(), 1);
+  const std::string folder = runtime + "/qn7310";
+  ASSERT_EQ(folder + "/", QnScratchFolder());
+  WritePrivateProfileStringA("common", "Gamma", "1", (folder + "/QN.TXT").c_str());
+  // Old enough for the settings cache to keep the file between calls.
+  std::this_thread::sleep_for(std::chrono::milliseconds(250));
+  for (int call = 0; call < 2; ++call) {
+    const qn::ProfileReadScope scope;
+    ASSERT_EQ(1, ReadScratchInt("Gamma", 7));
+  }
+  isptest::TempFolder elsewhere;
+  elsewhere.Write("QN.TXT", "[common]\nGamma=1\n");
+  ASSERT_EQ(0, std::rename(folder.c_str(), (folder + ".old").c_str()));
+  ASSERT_EQ(0, symlink(elsewhere.Path().c_str(), folder.c_str()));
+  {
+    const qn::ProfileReadScope scope;
+    EXPECT_EQ(7, ReadScratchInt("Gamma", 7));
+  }
+  ASSERT_EQ(0, unlink(folder.c_str()));
+  ASSERT_EQ(0, std::rename((folder + ".old").c_str(), folder.c_str()));
+  const qn::ProfileReadScope scope;
+  EXPECT_EQ(1, ReadScratchInt("Gamma", 7));
 }
 
 TEST_F(SettingsTest, SensorIniChosenFromTheMasterIni) {
