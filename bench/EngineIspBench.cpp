@@ -2,7 +2,8 @@
 // with a script of the demosaic stage alone (settings choice, script, demosaic, row reversal),
 // the demosaic stage alone, and the resampler; OpenCV's bilinear and VNG demosaicing of the
 // same frame for comparison, and from alternating runs at several frame sizes the ratios of the
-// linear 5x5 demosaic to OpenCV's bilinear one and of the default method 9 to OpenCV's VNG.
+// linear 5x5 demosaic to OpenCV's bilinear one and of the default method 9 to OpenCV's VNG, and of
+// the whole image call with the shipped settings to the sum of its stages' anchors.
 #include <benchmark/benchmark.h>
 #include <stdlib.h>
 #include <unistd.h>
@@ -10,6 +11,7 @@
 #include <cstdint>
 #include <fstream>
 #include <random>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -176,6 +178,71 @@ BENCHMARK(BM_RatioLinear5x5VsOpenCvBilinear)->Apply(FrameSizes);
 // differences), against OpenCV's variable-number-of-gradients demosaic.
 void BM_RatioMethod9VsOpenCvVng(benchmark::State& state) { RatioAgainstOpenCv(state, 9, cv::COLOR_BayerBG2BGR_VNG); }
 BENCHMARK(BM_RatioMethod9VsOpenCvVng)->Apply(FrameSizes);
+// The image call with the shipped settings files (the master INI and both tunings as installed,
+// gamma off: method 9, then the Rec. 709 gamma, then the rows reversed), beside the sum of its
+// stages' anchors on the same frame: OpenCV's VNG demosaic, a histogram and a table pass
+// (calcHist + LUT) for the gamma, and a vertical flip for the row reversal. `method` other than 9
+// writes it into the tuning as "CI", with OpenCV's bilinear demosaic for the linear 5x5 one.
+void ShippedScriptAgainstAnchors(benchmark::State& state, int method) {
+  cv::setNumThreads(1);
+  const int w = int(state.range(0)), h = int(state.range(1));
+  char pattern[] = "/tmp/qnisp-shipped-bench-XXXXXX";
+  const std::string folder = std::string(mkdtemp(pattern)) + "/";
+  const char* const names[] = {"QNISP.INI", "Unknown.INI", "QNISP-GOn.INI"};
+  for (const char* name : names) {
+    std::ifstream in(std::string(VYN_SOURCE_DIR) + "/resources/" + name, std::ios::binary);
+    std::stringstream text;
+    text << in.rdbuf();
+    std::string ini = text.str();
+    const std::string tuning = "[Tuning]\n";
+    if (method != 9 && ini.find(tuning) != std::string::npos)
+      ini.insert(ini.find(tuning) + tuning.size(), "CI=" + std::to_string(method) + "\n");
+    std::ofstream(folder + name, std::ios::binary) << ini;
+  }
+  SetMasterIniPath(folder + "QNISP.INI");
+  const std::vector<uint8_t> frame = Frame(w, h);
+  std::vector<uint8_t> raw = frame, rgb(frame.size() * 3);
+  IPImageInfo info{};
+  info.Width = w;
+  info.Height = h;
+  info.BayerPhase = 2;
+  info.SensorId = 1;
+  info.ExposureIndex = 48;
+  const cv::Mat src(h, w, CV_8UC1, const_cast<uint8_t*>(frame.data()));
+  cv::Mat bgr, toned, flipped, hist, lut(1, 256, CV_8U);
+  for (int i = 0; i < 256; ++i) lut.at<uint8_t>(i) = static_cast<uint8_t>(255 - i);
+  const int code = method == 1 ? cv::COLOR_BayerBG2BGR : cv::COLOR_BayerBG2BGR_VNG;
+  RunAlternatingWarm(
+      state, [&] { raw = frame; },
+      [&] {
+        ProcessIspImage(&info, raw.data(), rgb.data(), 0);
+        benchmark::DoNotOptimize(rgb.data());
+      },
+      [&] {
+        const int channels[] = {0};
+        const int size[] = {256};
+        const float range[] = {0, 256};
+        const float* ranges[] = {range};
+        cv::demosaicing(src, bgr, code);
+        cv::calcHist(&bgr, 1, channels, cv::Mat(), hist, 1, size, ranges);
+        cv::LUT(bgr, lut, toned);
+        cv::flip(toned, flipped, 0);
+        benchmark::DoNotOptimize(flipped.data);
+      });
+  for (const char* name : names) unlink((folder + name).c_str());
+  rmdir(folder.c_str());
+}
+
+void SmallFrames(benchmark::internal::Benchmark* b) {
+  b->Args({160, 120})->Args({640, 480})->Unit(benchmark::kMicrosecond);
+}
+
+void BM_RatioShippedScriptVsAnchorSum(benchmark::State& state) { ShippedScriptAgainstAnchors(state, 9); }
+BENCHMARK(BM_RatioShippedScriptVsAnchorSum)->Apply(SmallFrames);
+
+// The same with the linear 5x5 demosaic.
+void BM_RatioShippedScriptMethod1VsAnchorSum(benchmark::State& state) { ShippedScriptAgainstAnchors(state, 1); }
+BENCHMARK(BM_RatioShippedScriptMethod1VsAnchorSum)->Apply(SmallFrames);
 #endif
 
 }  // namespace

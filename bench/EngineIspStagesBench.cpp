@@ -1,6 +1,6 @@
 // Megapixels per second of the second-generation engine's demosaic methods and filter stages,
-// single-threaded, each registered next to the OpenCV routine that does the same kind of work
-// on the same frame: cv::demosaicing for the methods, medianBlur on the Bayer planes for the
+// single-threaded, each alternating in the same iterations with the OpenCV routine that does the
+// same kind of work on the same frame, the ratio printed: cv::demosaicing for the methods, medianBlur on the Bayer planes for the
 // raw outlier stages, filter2D + medianBlur for edge enhancement, bilateralFilter for the range
 // filters, fastNlMeansDenoisingColored for the patch filters and GaussianBlur 3 x 3 for the
 // fixed smoothings.
@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/AlternatingRatio.h"
 #include "engine/isp/DemosaicStage.h"
 #include "engine/isp/IspSettings.h"
 #include "engine/isp/StageScript.h"
@@ -76,8 +77,59 @@ void Rate(benchmark::State& state, const Size& s) {
   state.counters["MP/s"] = benchmark::Counter(double(s.w) * s.h / 1e6, benchmark::Counter::kIsIterationInvariantRate);
 }
 
-// One stage code on a fresh copy of the frame each iteration (the copy is outside the timing).
-void RunCode(benchmark::State& state, int code, const std::string& settings, bool rawStage) {
+// The OpenCV work each stage is set beside.
+enum class Anchor { kBilinear, kVng, kEdgeAware, kBayerMedian, kFilter2DMedian, kBilateral3, kBilateral5,
+                    kBilateral7, kNlMeans3, kNlMeans5, kGauss3 };
+
+#ifdef VYN_HAVE_OPENCV
+// The anchor's inputs and outputs, made once per benchmark from the same scene as the stage's.
+class AnchorWork {
+ public:
+  AnchorWork(Anchor anchor, const std::vector<uint8_t>& rgb, const std::vector<uint8_t>& raw, const Size& s)
+      : anchor_(anchor), rgb_(rgb), raw_(raw), rgbIn_(s.h, s.w, CV_8UC3, rgb_.data()),
+        rawIn_(s.h, s.w, CV_8UC1, raw_.data()) {
+    for (int i = 0; i < 4; ++i) planes_[i].create(s.h / 2, s.w / 2, CV_8UC1);
+  }
+
+  void Run() {
+    switch (anchor_) {
+      case Anchor::kBilinear: cv::demosaicing(rawIn_, out_, cv::COLOR_BayerBG2BGR); break;
+      case Anchor::kVng: cv::demosaicing(rawIn_, out_, cv::COLOR_BayerBG2BGR_VNG); break;
+      case Anchor::kEdgeAware: cv::demosaicing(rawIn_, out_, cv::COLOR_BayerBG2BGR_EA); break;
+      case Anchor::kBayerMedian:
+        // Median 3 x 3 of each of the four Bayer planes, the outlier stages' kind of work.
+        for (int r = 0; r < rawIn_.rows; ++r)
+          for (int c = 0; c < rawIn_.cols; ++c)
+            planes_[(r & 1) * 2 + (c & 1)].at<uint8_t>(r / 2, c / 2) = rawIn_.at<uint8_t>(r, c);
+        for (int i = 0; i < 4; ++i) cv::medianBlur(planes_[i], medians_[i], 3);
+        out_ = medians_[3];
+        break;
+      case Anchor::kFilter2DMedian: {
+        static const cv::Mat k = (cv::Mat_<float>(3, 3) << -1, -1, -1, -1, 8, -1, -1, -1, -1);
+        cv::filter2D(rgbIn_, edges_, -1, k);
+        cv::medianBlur(edges_, out_, 3);
+        break;
+      }
+      case Anchor::kBilateral3: cv::bilateralFilter(rgbIn_, out_, 3, 20, 2); break;
+      case Anchor::kBilateral5: cv::bilateralFilter(rgbIn_, out_, 5, 20, 2); break;
+      case Anchor::kBilateral7: cv::bilateralFilter(rgbIn_, out_, 7, 20, 3); break;
+      case Anchor::kNlMeans3: cv::fastNlMeansDenoisingColored(rgbIn_, out_, 3, 3, 3, 3); break;
+      case Anchor::kNlMeans5: cv::fastNlMeansDenoisingColored(rgbIn_, out_, 3, 3, 3, 5); break;
+      case Anchor::kGauss3: cv::GaussianBlur(rgbIn_, out_, cv::Size(3, 3), 0); break;
+    }
+    benchmark::DoNotOptimize(out_.data);
+  }
+
+ private:
+  Anchor anchor_;
+  std::vector<uint8_t> rgb_, raw_;
+  cv::Mat rgbIn_, rawIn_, planes_[4], medians_[4], edges_, out_;
+};
+#endif
+
+// One stage code on a fresh copy of the frame each iteration (the copy is outside the timing),
+// beside its anchor on the same scene in the same iterations, the ratio printed.
+void RunCode(benchmark::State& state, int code, const std::string& settings, bool rawStage, Anchor anchor) {
   const Size s = kSizes[state.range(0)];
   Settings ini(settings);
   const std::vector<uint8_t> rgb0 = SceneRgb(s.w, s.h), raw0 = Mosaic(rgb0, s.w, s.h);
@@ -86,10 +138,10 @@ void RunCode(benchmark::State& state, int code, const std::string& settings, boo
   info.Width = s.w;
   info.Height = s.h;
   ISPContext ctx = MakeIspContext(&info, raw.data(), rgb.data());
-  for (auto _ : state) {
-    state.PauseTiming();
+  auto restore = [&] {
     if (rawStage) raw = raw0; else rgb = rgb0;
-    state.ResumeTiming();
+  };
+  auto ours = [&] {
     {
       // One read of the settings files per call, as the image call reads them for all its stages.
       const qn::ProfileReadScope settingsRead;
@@ -97,54 +149,26 @@ void RunCode(benchmark::State& state, int code, const std::string& settings, boo
     }
     benchmark::DoNotOptimize(rgb.data());
     benchmark::DoNotOptimize(raw.data());
-  }
-  Rate(state, s);
-}
-
-void BM_Demosaic(benchmark::State& state, int method) {
-  RunCode(state, 6, "CI=" + std::to_string(method) + "\n", false);
-}
-
+  };
 #ifdef VYN_HAVE_OPENCV
-void BM_CvDemosaic(benchmark::State& state, int code) {
-  const Size s = kSizes[state.range(0)];
-  std::vector<uint8_t> raw = Mosaic(SceneRgb(s.w, s.h), s.w, s.h);
-  cv::Mat in(s.h, s.w, CV_8UC1, raw.data()), out;
+  cv::setNumThreads(1);  // the engine runs on the caller's thread alone
+  AnchorWork work(anchor, rgb0, raw0, s);
+  RunAlternating(state, restore, ours, [&] { work.Run(); });
+#else
+  (void)anchor;
   for (auto _ : state) {
-    cv::demosaicing(in, out, code);
-    benchmark::DoNotOptimize(out.data);
+    state.PauseTiming();
+    restore();
+    state.ResumeTiming();
+    ours();
   }
-  Rate(state, s);
-}
-
-// Median 3 x 3 of each of the four Bayer planes, the outlier stages' kind of work.
-void BM_CvBayerMedian(benchmark::State& state) {
-  const Size s = kSizes[state.range(0)];
-  std::vector<uint8_t> raw = Mosaic(SceneRgb(s.w, s.h), s.w, s.h);
-  cv::Mat in(s.h, s.w, CV_8UC1, raw.data());
-  cv::Mat planes[4], out[4];
-  for (int i = 0; i < 4; ++i) planes[i].create(s.h / 2, s.w / 2, CV_8UC1);
-  for (auto _ : state) {
-    for (int r = 0; r < s.h; ++r)
-      for (int c = 0; c < s.w; ++c) planes[(r & 1) * 2 + (c & 1)].at<uint8_t>(r / 2, c / 2) = in.at<uint8_t>(r, c);
-    for (int i = 0; i < 4; ++i) cv::medianBlur(planes[i], out[i], 3);
-    benchmark::DoNotOptimize(out[3].data);
-  }
-  Rate(state, s);
-}
-
-template <typename Fn>
-void CvOnRgb(benchmark::State& state, Fn fn) {
-  const Size s = kSizes[state.range(0)];
-  std::vector<uint8_t> rgb = SceneRgb(s.w, s.h);
-  cv::Mat in(s.h, s.w, CV_8UC3, rgb.data()), out;
-  for (auto _ : state) {
-    fn(in, out);
-    benchmark::DoNotOptimize(out.data);
-  }
-  Rate(state, s);
-}
 #endif
+  Rate(state, s);
+}
+
+void BM_Demosaic(benchmark::State& state, int method, Anchor anchor) {
+  RunCode(state, 6, "CI=" + std::to_string(method) + "\n", false, anchor);
+}
 
 void Sizes(benchmark::internal::Benchmark* b) {
   b->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->MinTime(0.3);
@@ -152,73 +176,40 @@ void Sizes(benchmark::internal::Benchmark* b) {
 
 }  // namespace
 
-// Demosaic methods, each beside its class in OpenCV.
-#define ISP_METHOD(m) BENCHMARK_CAPTURE(BM_Demosaic, method##m, m)->Apply(Sizes);
-ISP_METHOD(3)
-#ifdef VYN_HAVE_OPENCV
-BENCHMARK_CAPTURE(BM_CvDemosaic, bilinear, cv::COLOR_BayerBG2BGR)->Apply(Sizes);
-#endif
-ISP_METHOD(0) ISP_METHOD(1) ISP_METHOD(2) ISP_METHOD(4) ISP_METHOD(5) ISP_METHOD(6) ISP_METHOD(7) ISP_METHOD(8) ISP_METHOD(9)
-#ifdef VYN_HAVE_OPENCV
-BENCHMARK_CAPTURE(BM_CvDemosaic, vng, cv::COLOR_BayerBG2BGR_VNG)->Apply(Sizes);
-BENCHMARK_CAPTURE(BM_CvDemosaic, edgeAware, cv::COLOR_BayerBG2BGR_EA)->Apply(Sizes);
-#endif
+// Demosaic methods, each beside its class in OpenCV: the bilinear ones beside OpenCV's bilinear,
+// the others beside its VNG and, for the record, its edge-aware one.
+#define ISP_METHOD(m, anchor) BENCHMARK_CAPTURE(BM_Demosaic, method##m, m, Anchor::anchor)->Apply(Sizes);
+ISP_METHOD(3, kBilinear) ISP_METHOD(1, kBilinear)
+ISP_METHOD(0, kVng) ISP_METHOD(2, kVng) ISP_METHOD(4, kVng) ISP_METHOD(5, kVng) ISP_METHOD(6, kVng)
+ISP_METHOD(7, kVng) ISP_METHOD(8, kVng) ISP_METHOD(9, kVng)
+BENCHMARK_CAPTURE(BM_Demosaic, method9_edgeAware, 9, Anchor::kEdgeAware)->Apply(Sizes);
 
 // Raw outlier stages beside median 3 x 3 of the Bayer planes.
-BENCHMARK_CAPTURE(RunCode, clamp8_1, 1, "", true)->Apply(Sizes);
-BENCHMARK_CAPTURE(RunCode, clamp4_52, 52, "", true)->Apply(Sizes);
-BENCHMARK_CAPTURE(RunCode, median_75, 75, "", true)->Apply(Sizes);
-#ifdef VYN_HAVE_OPENCV
-BENCHMARK(BM_CvBayerMedian)->Apply(Sizes);
-#endif
+BENCHMARK_CAPTURE(RunCode, clamp8_1, 1, "", true, Anchor::kBayerMedian)->Apply(Sizes);
+BENCHMARK_CAPTURE(RunCode, clamp4_52, 52, "", true, Anchor::kBayerMedian)->Apply(Sizes);
+BENCHMARK_CAPTURE(RunCode, median_75, 75, "", true, Anchor::kBayerMedian)->Apply(Sizes);
 
 // Edge enhancement beside a 3 x 3 high-pass and a median.
-BENCHMARK_CAPTURE(RunCode, edges_11, 11, "", false)->Apply(Sizes);
-BENCHMARK_CAPTURE(RunCode, edges_57, 57, "", false)->Apply(Sizes);
-#ifdef VYN_HAVE_OPENCV
-BENCHMARK_CAPTURE(CvOnRgb, filter2DMedian, [](const cv::Mat& in, cv::Mat& out) {
-  static const cv::Mat k = (cv::Mat_<float>(3, 3) << -1, -1, -1, -1, 8, -1, -1, -1, -1);
-  cv::Mat e;
-  cv::filter2D(in, e, -1, k);
-  cv::medianBlur(e, out, 3);
-})->Apply(Sizes);
-#endif
+BENCHMARK_CAPTURE(RunCode, edges_11, 11, "", false, Anchor::kFilter2DMedian)->Apply(Sizes);
+BENCHMARK_CAPTURE(RunCode, edges_57, 57, "", false, Anchor::kFilter2DMedian)->Apply(Sizes);
 
 // Range filters beside the bilateral filter of the same window.
-BENCHMARK_CAPTURE(RunCode, range_18, 18, "", false)->Apply(Sizes);
-BENCHMARK_CAPTURE(RunCode, range_21, 21, "", false)->Apply(Sizes);
-BENCHMARK_CAPTURE(RunCode, range_37, 37, "", false)->Apply(Sizes);
-#ifdef VYN_HAVE_OPENCV
-BENCHMARK_CAPTURE(CvOnRgb, bilateral3, [](const cv::Mat& in, cv::Mat& out) { cv::bilateralFilter(in, out, 3, 20, 2); })->Apply(Sizes);
-#endif
-BENCHMARK_CAPTURE(RunCode, range_19, 19, "", false)->Apply(Sizes);
-BENCHMARK_CAPTURE(RunCode, range_22, 22, "", false)->Apply(Sizes);
-BENCHMARK_CAPTURE(RunCode, range_40, 40, "", false)->Apply(Sizes);
-#ifdef VYN_HAVE_OPENCV
-BENCHMARK_CAPTURE(CvOnRgb, bilateral5, [](const cv::Mat& in, cv::Mat& out) { cv::bilateralFilter(in, out, 5, 20, 2); })->Apply(Sizes);
-#endif
-BENCHMARK_CAPTURE(RunCode, range_20, 20, "", false)->Apply(Sizes);
-#ifdef VYN_HAVE_OPENCV
-BENCHMARK_CAPTURE(CvOnRgb, bilateral7, [](const cv::Mat& in, cv::Mat& out) { cv::bilateralFilter(in, out, 7, 20, 3); })->Apply(Sizes);
-#endif
+BENCHMARK_CAPTURE(RunCode, range_18, 18, "", false, Anchor::kBilateral3)->Apply(Sizes);
+BENCHMARK_CAPTURE(RunCode, range_21, 21, "", false, Anchor::kBilateral3)->Apply(Sizes);
+BENCHMARK_CAPTURE(RunCode, range_37, 37, "", false, Anchor::kBilateral3)->Apply(Sizes);
+BENCHMARK_CAPTURE(RunCode, range_19, 19, "", false, Anchor::kBilateral5)->Apply(Sizes);
+BENCHMARK_CAPTURE(RunCode, range_22, 22, "", false, Anchor::kBilateral5)->Apply(Sizes);
+BENCHMARK_CAPTURE(RunCode, range_40, 40, "", false, Anchor::kBilateral5)->Apply(Sizes);
+BENCHMARK_CAPTURE(RunCode, range_20, 20, "", false, Anchor::kBilateral7)->Apply(Sizes);
 
 // Patch filters beside non-local means with a 3 x 3 template.
-BENCHMARK_CAPTURE(RunCode, patch_26, 26, "", false)->Apply(Sizes);
-BENCHMARK_CAPTURE(RunCode, patch_24, 24, "", false)->Apply(Sizes);
-#ifdef VYN_HAVE_OPENCV
-BENCHMARK_CAPTURE(CvOnRgb, nlMeans3, [](const cv::Mat& in, cv::Mat& out) { cv::fastNlMeansDenoisingColored(in, out, 3, 3, 3, 3); })->Apply(Sizes);
-#endif
-BENCHMARK_CAPTURE(RunCode, patch_27, 27, "", false)->Apply(Sizes);
-BENCHMARK_CAPTURE(RunCode, patch_25, 25, "", false)->Apply(Sizes);
-#ifdef VYN_HAVE_OPENCV
-BENCHMARK_CAPTURE(CvOnRgb, nlMeans5, [](const cv::Mat& in, cv::Mat& out) { cv::fastNlMeansDenoisingColored(in, out, 3, 3, 3, 5); })->Apply(Sizes);
-#endif
+BENCHMARK_CAPTURE(RunCode, patch_26, 26, "", false, Anchor::kNlMeans3)->Apply(Sizes);
+BENCHMARK_CAPTURE(RunCode, patch_24, 24, "", false, Anchor::kNlMeans3)->Apply(Sizes);
+BENCHMARK_CAPTURE(RunCode, patch_27, 27, "", false, Anchor::kNlMeans5)->Apply(Sizes);
+BENCHMARK_CAPTURE(RunCode, patch_25, 25, "", false, Anchor::kNlMeans5)->Apply(Sizes);
 
 // Fixed and directional smoothings beside a 3 x 3 Gaussian.
-BENCHMARK_CAPTURE(RunCode, binomial_23, 23, "", false)->Apply(Sizes);
-BENCHMARK_CAPTURE(RunCode, directional_58, 58, "", false)->Apply(Sizes);
-BENCHMARK_CAPTURE(RunCode, directional_59, 59, "", false)->Apply(Sizes);
-BENCHMARK_CAPTURE(RunCode, directional_76, 76, "", false)->Apply(Sizes);
-#ifdef VYN_HAVE_OPENCV
-BENCHMARK_CAPTURE(CvOnRgb, gauss3, [](const cv::Mat& in, cv::Mat& out) { cv::GaussianBlur(in, out, cv::Size(3, 3), 0); })->Apply(Sizes);
-#endif
+BENCHMARK_CAPTURE(RunCode, binomial_23, 23, "", false, Anchor::kGauss3)->Apply(Sizes);
+BENCHMARK_CAPTURE(RunCode, directional_58, 58, "", false, Anchor::kGauss3)->Apply(Sizes);
+BENCHMARK_CAPTURE(RunCode, directional_59, 59, "", false, Anchor::kGauss3)->Apply(Sizes);
+BENCHMARK_CAPTURE(RunCode, directional_76, 76, "", false, Anchor::kGauss3)->Apply(Sizes);

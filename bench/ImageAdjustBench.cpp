@@ -1,5 +1,6 @@
 #include <benchmark/benchmark.h>
 
+#include <cstddef>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
@@ -159,5 +160,55 @@ void BM_RedEyeRowBesidePixel(benchmark::State& state)
         [&] { RemoveRedEyeByPixel(byPixel, 10, 10, side, side); });
 }
 BENCHMARK(BM_RedEyeRowBesidePixel)->Arg(200)->Arg(500)->Arg(1000)->Unit(benchmark::kMillisecond)->Iterations(5);
+
+#ifdef VYN_HAVE_OPENCV
+// The red-eye pass a row at a time beside OpenCV doing the same work on the same pixels: the area
+// fetched once from the image, its channels split and weighed, the mask of red-eyed pixels, their
+// new red from green and weighted blue, merged and written back.
+void BM_RedEyeRowBesideOpenCv(benchmark::State& state)
+{
+    cv::setNumThreads(1);
+    const int side = static_cast<int>(state.range(0));
+    const Magick::Image original = ImageAdjuster::FromWxImage(Photo(1200, 1200));
+    Magick::Image byRow;
+    Magick::Image anchor;
+    constexpr double kRed = 0.5133333, kBlue = 0.1933333, kDivisor = 1.0266666;
+    RunAlternating(
+        state,
+        [&] {
+            byRow = original;
+            anchor = original;
+            byRow.modifyImage();
+            anchor.modifyImage();
+        },
+        [&] { RemoveRedEyeByRow(byRow, 10, 10, side, side); },
+        [&] {
+            // The pass leaves the area's last row and column as they are.
+            const int w = side - 1, h = side - 1;
+            anchor.type(Magick::TrueColorType);
+            Magick::PixelPacket* pixels = anchor.getPixels(10, 10, static_cast<size_t>(w), static_cast<size_t>(h));
+            static_assert(sizeof(Magick::PixelPacket) == 4 * sizeof(uint16_t), "four 16-bit channels");
+            cv::Mat area(h, w, CV_16UC4, pixels);
+            cv::Mat channels[4];
+            cv::split(area, channels);
+            const int red = static_cast<int>(offsetof(Magick::PixelPacket, red) / sizeof(uint16_t));
+            const int green = static_cast<int>(offsetof(Magick::PixelPacket, green) / sizeof(uint16_t));
+            const int blue = static_cast<int>(offsetof(Magick::PixelPacket, blue) / sizeof(uint16_t));
+            cv::Mat r, g, b;
+            channels[red].convertTo(r, CV_32F, kRed);
+            channels[green].convertTo(g, CV_32F);
+            channels[blue].convertTo(b, CV_32F, kBlue);
+            const cv::Mat mask = (r >= g) & (r >= b);
+            cv::Mat byte, quanta;
+            cv::addWeighted(g, 1.0 / 256 / kDivisor, b, 1.0 / 256 / kDivisor, 0, byte);
+            byte.convertTo(quanta, CV_16U, 256);
+            quanta.copyTo(channels[red], mask);
+            cv::merge(channels, 4, area);
+            anchor.syncPixels();
+            benchmark::DoNotOptimize(pixels);
+        });
+}
+BENCHMARK(BM_RedEyeRowBesideOpenCv)->Arg(200)->Arg(500)->Arg(1000)->Unit(benchmark::kMillisecond)->Iterations(20);
+#endif
 
 }  // namespace

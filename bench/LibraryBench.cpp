@@ -23,6 +23,7 @@
 #include <wx/wxsqlite3.h>
 
 #include "app/common/ThreadRegistry.h"
+#include "bench/AlternatingRatio.h"
 #include "library/ContentItem.h"
 #include "library/ContentItemList.h"
 #include "library/DBPictureTable.h"
@@ -104,21 +105,55 @@ long PeakKilobytes()
     return usage.ru_maxrss;
 }
 
+// The photos' thumbnails through a fresh item list; what the loader loaded (it stops at its cap).
+size_t LoadThumbnails(NodeDisk& node, const std::vector<wxString>& photos)
+{
+    ContentItemList list(&node);
+    for (const wxString& path : photos)
+        list.AddUnique(new CIPhoto(path), true);
+    list.StartLoadThread(320, 320, nullptr);
+    while (list.IsLoaderRunning())
+        std::this_thread::sleep_for(std::chrono::microseconds(200));
+    return list.CountThumbnails();
+}
+
+// As many photos as the list loads, the first ones.
+std::vector<wxString> CappedPhotos()
+{
+    return std::vector<wxString>(fixture.Photos().begin(),
+                                 fixture.Photos().begin() + std::min(fixture.Photos().size(), MAX_LIST_THUMBNAILS));
+}
+
+void EighthDecode(const std::vector<wxString>& photos, std::vector<unsigned char>& row)
+{
+    for (const wxString& path : photos) {
+        FILE* file = fopen(path.fn_str(), "rb");
+        jpeg_decompress_struct info;
+        jpeg_error_mgr error;
+        info.err = jpeg_std_error(&error);
+        jpeg_create_decompress(&info);
+        jpeg_stdio_src(&info, file);
+        jpeg_read_header(&info, TRUE);
+        info.scale_num = 1;
+        info.scale_denom = 8;
+        jpeg_start_decompress(&info);
+        row.resize(static_cast<size_t>(info.output_width) * info.output_components);
+        JSAMPROW rows[1] = {row.data()};
+        while (info.output_scanline < info.output_height)
+            jpeg_read_scanlines(&info, rows, 1);
+        jpeg_finish_decompress(&info);
+        jpeg_destroy_decompress(&info);
+        fclose(file);
+    }
+}
+
 void BM_ThumbnailLoader(benchmark::State& state)
 {
     const std::vector<wxString>& photos = fixture.Photos();
     NodeDisk node;
     size_t loaded = 0;
-    for (auto _ : state) {
-        ContentItemList list(&node);
-        for (const wxString& path : photos)
-            list.AddUnique(new CIPhoto(path), true);
-        list.StartLoadThread(320, 320, nullptr);
-        while (list.IsLoaderRunning())
-            std::this_thread::sleep_for(std::chrono::microseconds(200));
-        // The loader stops at its cap: only what it loaded counts.
-        loaded += list.CountThumbnails();
-    }
+    for (auto _ : state)
+        loaded += LoadThumbnails(node, photos);
     state.counters["photos/s"] = benchmark::Counter(static_cast<double>(loaded), benchmark::Counter::kIsRate);
     state.counters["loaded"] = static_cast<double>(loaded) / static_cast<double>(state.iterations());
     state.counters["peak_MB"] = PeakKilobytes() / 1024.0;
@@ -127,35 +162,29 @@ BENCHMARK(BM_ThumbnailLoader)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 void BM_TurboJpegEighthDecode(benchmark::State& state)
 {
-    const std::vector<wxString> photos(fixture.Photos().begin(),
-                                       fixture.Photos().begin() +
-                                           std::min(fixture.Photos().size(), MAX_LIST_THUMBNAILS));
+    const std::vector<wxString> photos = CappedPhotos();
     std::vector<unsigned char> row;
-    for (auto _ : state) {
-        for (const wxString& path : photos) {
-            FILE* file = fopen(path.fn_str(), "rb");
-            jpeg_decompress_struct info;
-            jpeg_error_mgr error;
-            info.err = jpeg_std_error(&error);
-            jpeg_create_decompress(&info);
-            jpeg_stdio_src(&info, file);
-            jpeg_read_header(&info, TRUE);
-            info.scale_num = 1;
-            info.scale_denom = 8;
-            jpeg_start_decompress(&info);
-            row.resize(static_cast<size_t>(info.output_width) * info.output_components);
-            JSAMPROW rows[1] = {row.data()};
-            while (info.output_scanline < info.output_height)
-                jpeg_read_scanlines(&info, rows, 1);
-            jpeg_finish_decompress(&info);
-            jpeg_destroy_decompress(&info);
-            fclose(file);
-        }
-    }
+    for (auto _ : state)
+        EighthDecode(photos, row);
     state.counters["photos/s"] = benchmark::Counter(static_cast<double>(photos.size() * state.iterations()),
                                                     benchmark::Counter::kIsRate);
 }
 BENCHMARK(BM_TurboJpegEighthDecode)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// The loader and the bare decode of as many files in every iteration.
+void BM_ThumbnailRatio(benchmark::State& state)
+{
+    const std::vector<wxString>& photos = fixture.Photos();
+    const std::vector<wxString> capped = CappedPhotos();
+    NodeDisk node;
+    std::vector<unsigned char> row;
+    size_t loaded = 0;
+    RunAlternating(
+        state, [&] { loaded = LoadThumbnails(node, photos); }, [&] { EighthDecode(capped, row); });
+    if (loaded != capped.size())
+        state.SkipWithError("the loader did not load as many photos as the anchor decodes");
+}
+BENCHMARK(BM_ThumbnailRatio)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 constexpr int scanRows = 10000;
 

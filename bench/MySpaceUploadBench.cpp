@@ -1,4 +1,4 @@
-// A 50 MB photo uploaded to the loopback MySpace peer over HTTPS, beside curl --data-binary sending the
+// A 50 MB photo uploaded to the loopback MySpace peer over HTTPS, beside curl streaming (-T) the
 // same signed request (the same query, header and file) to the same peer. The peer counts each body
 // without keeping it, so what is timed is the client streaming the file out.
 #include <benchmark/benchmark.h>
@@ -77,7 +77,7 @@ void BM_Upload50Megabytes(benchmark::State& state)
             const std::string address
                 = url + "?" + signer.SignRequestParameters("POST", url, {"caption=Uploaded%20photo", "type=image"});
             const std::string curl = "curl -s -o /dev/null --cacert '" + LoopbackHttpsServer::CaFile()
-                + "' -H 'Content-Type: image/jpeg' --data-binary '@" + path + "' '" + address + "'";
+                + "' -H 'Content-Type: image/jpeg' -X POST -T '" + path + "' '" + address + "'";
             if (system(curl.c_str()) != 0)
                 fprintf(stderr, "failed: %s\n", curl.c_str());
         });

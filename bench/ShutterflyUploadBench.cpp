@@ -1,4 +1,4 @@
-// A 50 MB photo uploaded to the loopback Shutterfly peer over HTTPS, beside curl --data-binary sending
+// A 50 MB photo uploaded to the loopback Shutterfly peer over HTTPS, beside curl streaming (-T) and sending
 // the same signed headers and the same DATA--BOUNDARY body, written out beforehand, to the same peer.
 // The peer counts each body without keeping it, so what is timed is the client streaming the file out.
 #include <benchmark/benchmark.h>
@@ -76,7 +76,7 @@ void BM_Upload50Megabytes(benchmark::State& state)
     const std::string curl = "curl -s -o /dev/null --cacert '" + LoopbackHttpsServer::CaFile()
         + "' -H 'Content-Type: multipart/form-data; boundary=\"DATA--BOUNDARY\"' -H 'oflyApiSig: "
         + ShutterflySignature(kSecret, "/images", kAppId, stamp) + "' -H 'oflyTimestamp: " + stamp
-        + "' -H 'oflyHashMeth: SHA1' --data-binary '@" + bodyPath + "' '" + peer.Url("/images?oflyAppId=") + kAppId
+        + "' -H 'oflyHashMeth: SHA1' -X POST -T '" + bodyPath + "' '" + peer.Url("/images?oflyAppId=") + kAppId
         + "'";
     RunAlternating(
         state,

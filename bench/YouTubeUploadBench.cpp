@@ -1,5 +1,5 @@
 // A 500 MB video uploaded to the loopback Google peer over HTTPS (the Atom entry and the file streamed
-// as one multipart body), beside curl --data-binary posting the same file with the same headers to the
+// as one multipart body), beside curl streaming (-T) and posting the same file with the same headers to the
 // same peer. The peer counts each body without keeping it, so what is timed is the client sending.
 #include <benchmark/benchmark.h>
 #include <stdlib.h>
@@ -63,7 +63,7 @@ void BM_Upload500Megabytes(benchmark::State& state)
                              "' -H 'Authorization: GoogleLogin auth=" + GooglePeer::Token() +
                              "' -H 'Content-Type: multipart/related; boundary=\"DATA--BOUNDARY\"'"
                              " -H 'Slug: clip.mp4' -H 'X-GData-Key: key=AI39si-devkey'"
-                             " -H 'X-GData-Client: ytapi-client' --data-binary '@" + path + "' " + peer.Base() +
+                             " -H 'X-GData-Client: ytapi-client' -X POST -T '" + path + "' " + peer.Base() +
                              "/feeds/api/users/default/uploads";
     RunAlternating(
         state, [&] { youtube.TransferItem(&video); },

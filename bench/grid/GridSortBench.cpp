@@ -1,6 +1,7 @@
 // Sorting a details table of 10k photos by date, size and name: the table's own sort (each item's key
-// computed once, stable sort) against comparisons that read the cell texts anew, parsing dates with the
-// free-form parser every time.
+// computed once, stable sort) beside std::stable_sort on the same keys taken straight from the items, in
+// the same iterations with the ratio; and, for the record, comparisons that read the cell texts anew,
+// parsing dates with the free-form parser every time.
 #include <algorithm>
 #include <memory>
 #include <random>
@@ -9,6 +10,7 @@
 #include <benchmark/benchmark.h>
 #include <wx/init.h>
 
+#include "bench/AlternatingRatio.h"
 #include "library/ContentItem.h"
 #include "library/ContentItemList.h"
 #include "ui/content/ContentListTable.h"
@@ -76,6 +78,65 @@ void TableSort(benchmark::State& state)
     state.SetItemsProcessed(state.iterations() * library.list.GetCount());
 }
 
+// The standard form of the same sort: each row's key taken from its item (the date's value, the
+// size, the lower-case name), then std::stable_sort of the row numbers on the keys.
+struct AnchorKeys
+{
+    std::vector<wxLongLong> dates;
+    std::vector<long long> sizes;
+    std::vector<wxString> names;
+};
+
+void AnchorSort(Library& library, int32_t code, AnchorKeys& keys, std::vector<int32_t>& order)
+{
+    const size_t count = library.list.GetCount();
+    order.resize(count);
+    for (size_t i = 0; i < count; ++i)
+        order[i] = static_cast<int32_t>(i);
+    if (code == COLUMN_DATE_TAKEN) {
+        keys.dates.resize(count);
+        for (size_t i = 0; i < count; ++i)
+            keys.dates[i] = static_cast<CIPhoto*>(library.list.GetItem(static_cast<long>(i)))->DateTaken().GetValue();
+        std::stable_sort(order.begin(), order.end(),
+                         [&](int32_t a, int32_t b) { return keys.dates[a] < keys.dates[b]; });
+    } else if (code == COLUMN_SIZE) {
+        keys.sizes.resize(count);
+        for (size_t i = 0; i < count; ++i)
+            keys.sizes[i] = static_cast<long long>(library.list.GetItem(static_cast<long>(i))->GetFileSize());
+        std::stable_sort(order.begin(), order.end(),
+                         [&](int32_t a, int32_t b) { return keys.sizes[a] < keys.sizes[b]; });
+    } else {
+        keys.names.resize(count);
+        for (size_t i = 0; i < count; ++i)
+            keys.names[i] = library.table->CellText(library.list.GetItem(static_cast<long>(i)), code).Lower();
+        std::stable_sort(order.begin(), order.end(),
+                         [&](int32_t a, int32_t b) { return keys.names[a].compare(keys.names[b]) < 0; });
+    }
+    benchmark::DoNotOptimize(order.data());
+}
+
+// The table's sort and the standard form in every iteration; both must give the same row order.
+void SortRatio(benchmark::State& state)
+{
+    Library& library = GetLibrary();
+    const int col = static_cast<int>(state.range(0));
+    const int32_t code = library.table->GetColumnType(col);
+    AnchorKeys keys;
+    std::vector<int32_t> order;
+    RunAlternating(
+        state,
+        [&] {
+            library.table->Sort(col, false);
+            benchmark::DoNotOptimize(library.table->GetItemIndex(0));
+        },
+        [&] { AnchorSort(library, code, keys, order); });
+    for (size_t row = 0; row < order.size(); ++row)
+        if (library.table->GetRowItem(static_cast<int>(row)) != library.list.GetItem(order[row])) {
+            state.SkipWithError("the two sorts put the rows in different orders");
+            break;
+        }
+}
+
 // Cell texts fetched in each comparison, dates parsed each time.
 void ReparsingSort(benchmark::State& state)
 {
@@ -112,3 +173,4 @@ void ReparsingSort(benchmark::State& state)
 // Columns: 0 file name, 1 size, 2 date taken.
 BENCHMARK(TableSort)->ArgName("column")->Arg(2)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond);
 BENCHMARK(ReparsingSort)->ArgName("column")->Arg(2)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond);
+BENCHMARK(SortRatio)->ArgName("column")->Arg(2)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond);

@@ -1,6 +1,8 @@
 // The single photo view with an 8.4 MP photo in a 1280 x 800 window: a repaint and a one-unit pan at
 // fit, 100 %, 200 % and 300 % (the slider's end for a photo this size), each beside the floor of
-// scaling the visible part of the decoded photo into one client-sized bitmap; and the memory a zoom
+// scaling the visible part of the decoded photo into one client-sized bitmap (at fit the floor keeps
+// its scaled picture as the view does; the first paint after a change scales it on both sides); and
+// the memory a zoom
 // and its paints need beyond the decoded photo (peak resident size), beside composing the whole
 // scaled picture. ImageMagick's `convert -resize 300%` of the whole photo shows what enlarging
 // everything costs.
@@ -75,12 +77,22 @@ struct View
         }
     }
     // The floor: the decoded photo's part under the window at the view's zoom and scroll position,
-    // scaled straight into one client-sized bitmap.
-    void Floor(wxDC& dc) const
+    // scaled straight into one client-sized bitmap. A picture that fits the window is scaled whole
+    // once and kept, as the view keeps it (`rescale` scales it again, as the view does after a change).
+    void Floor(wxDC& dc, bool rescale = false)
     {
         const wxSize scaled = view->GetScaledSize();
         const wxSize client = view->wxWindow::GetClientSize();
         const wxPoint start = view->GetViewStart() * SinglePhotoGeometry::kPixelsPerScrollUnit;
+        dc.SetBackground(*wxWHITE_BRUSH);
+        dc.Clear();
+        if (scaled.x <= client.x && scaled.y <= client.y) {
+            if (rescale || !fitted.IsOk() || fitted.GetSize() != scaled)
+                fitted = decoded.Scale(scaled.x, scaled.y);
+            const wxPoint at((client.x - scaled.x) / 2, (client.y - scaled.y) / 2);
+            dc.DrawBitmap(wxBitmap(fitted.GetSubImage(wxRect(scaled))), at.x, at.y);
+            return;
+        }
         wxRect visible(start, client);
         visible.Intersect(wxRect(scaled));
         const double sx = static_cast<double>(decoded.GetWidth()) / scaled.x;
@@ -89,8 +101,6 @@ struct View
                       std::max(1, static_cast<int>(visible.width * sx)),
                       std::max(1, static_cast<int>(visible.height * sy)));
         source.Intersect(wxRect(decoded.GetSize()));
-        dc.SetBackground(*wxWHITE_BRUSH);
-        dc.Clear();
         dc.DrawBitmap(wxBitmap(decoded.GetSubImage(source).Scale(visible.width, visible.height)), 0, 0);
     }
 
@@ -102,6 +112,7 @@ struct View
     wxFrame* frame;
     SinglePhotoControl* view;
     wxImage decoded;
+    wxImage fitted;  // the floor's whole scaled picture, while it fits the window
     wxBitmap canvas;
 };
 
@@ -133,6 +144,26 @@ void Paint(benchmark::State& state)
     state.counters["scaled_w"] = view->view->GetScaledSize().x;
 }
 BENCHMARK(Paint)->Arg(0)->Arg(100)->Arg(200)->Arg(300)->Unit(benchmark::kMillisecond)->MinTime(1.0);
+
+// The first paint at fit after the photo changed: the view scales the whole picture again, and so
+// does the floor.
+void FitAfterChange(benchmark::State& state)
+{
+    View* view = GetView(state);
+    if (!view)
+        return;
+    view->Zoom(0);
+    view->view->Scroll(0, 0);
+    wxMemoryDC dc(view->canvas);
+    RunAlternating(
+        state,
+        [&] {
+            view->view->OnContentNodeChanged();
+            view->view->DrawPicture(dc);
+        },
+        [&] { view->Floor(dc, true); });
+}
+BENCHMARK(FitAfterChange)->Unit(benchmark::kMillisecond)->MinTime(1.0);
 
 // One scroll unit right (and back on the next round), then a repaint.
 void Pan(benchmark::State& state)

@@ -1,9 +1,12 @@
 // A drag over a scrapbook page repaints the whole page at the window's scale. Photos keep their scaled
 // part while their size and visible part stay, so a drag step resamples only the photo that moved.
-// The anchor is ImageMagick sampling (nearest pixel) the five photos to their drawn size.
+// The anchor does the same work with OpenCV: it keeps each photo's sampled visible part, samples
+// (nearest pixel, cv::resize of the visible part's view) again only what the page resamples, and
+// composes the five parts onto a page.
+#include <algorithm>
+#include <cstring>
 #include <vector>
 
-#include <Magick++.h>
 #include <benchmark/benchmark.h>
 #include <wx/filename.h>
 #include <wx/frame.h>
@@ -12,6 +15,9 @@
 #include "bench/AlternatingRatio.h"
 #include "bench/GuiToolkit.h"
 #include "projects/ScrapBookPage.h"
+
+#include <opencv2/core.hpp>
+#include <opencv2/imgproc.hpp>
 
 namespace {
 
@@ -39,21 +45,56 @@ struct Page {
             item->x = 20 + i * 30;
             item->y = 20 + i * 250;
             paths.push_back(path);
-            images.emplace_back(std::string(path.utf8_str()));
+            images.emplace_back(2000, 3000, CV_8UC3);
+            std::memcpy(images.back().data, photo.GetData(), size_t(3000) * 2000 * 3);
         }
     }
     ~Page() { frame->Destroy(); }
-    void SampleAll()
+    // The anchor's part of photo i: the part of its page rectangle inside the page, sampled from
+    // the photo's pixels under it to its drawn size.
+    void SamplePart(size_t i, float scale)
     {
-        for (Magick::Image image : images) {
-            image.sample(Magick::Geometry("1125x750!"));
-            benchmark::DoNotOptimize(image.columns());
+        const wxRect rect = page->GetItems()[i]->GetRect(scale);
+        const wxSize paper(static_cast<int>(1200 * scale), static_cast<int>(1600 * scale));
+        wxRect visible = rect;
+        visible.Intersect(wxRect(paper));
+        Part& part = parts[i];
+        part.at = visible.GetPosition();
+        if (visible.IsEmpty()) {
+            part.image = cv::Mat();
+            return;
         }
+        const double sx = static_cast<double>(images[i].cols) / rect.width;
+        const double sy = static_cast<double>(images[i].rows) / rect.height;
+        const cv::Rect source(static_cast<int>((visible.x - rect.x) * sx), static_cast<int>((visible.y - rect.y) * sy),
+                              std::max(1, static_cast<int>(visible.width * sx)),
+                              std::max(1, static_cast<int>(visible.height * sy)));
+        cv::resize(images[i](source & cv::Rect(0, 0, images[i].cols, images[i].rows)), part.image,
+                   cv::Size(visible.width, visible.height), 0, 0, cv::INTER_NEAREST);
     }
+    void ComposePage(float scale)
+    {
+        cv::Mat sheet(static_cast<int>(1600 * scale), static_cast<int>(1200 * scale), CV_8UC3, cv::Scalar::all(255));
+        for (const Part& part : parts)
+            if (!part.image.empty())
+                part.image.copyTo(sheet(cv::Rect(part.at.x, part.at.y, part.image.cols, part.image.rows)));
+        benchmark::DoNotOptimize(sheet.data);
+    }
+    void AnchorFirstPaint(float scale)
+    {
+        for (size_t i = 0; i < parts.size(); ++i)
+            SamplePart(i, scale);
+        ComposePage(scale);
+    }
+    struct Part {
+        cv::Mat image;
+        wxPoint at;
+    };
     wxFrame* frame;
     ScrapBookPage* page;
     std::vector<wxString> paths;
-    std::vector<Magick::Image> images;
+    std::vector<cv::Mat> images;
+    std::vector<Part> parts = std::vector<Part>(kPhotos);
 };
 
 Page& GetPage()
@@ -68,13 +109,20 @@ void BM_DragRepaint(benchmark::State& state)
         state.SkipWithError("no display");
         return;
     }
+    cv::setNumThreads(1);  // the page paints on the caller's thread alone
     Page& bench = GetPage();
     SBItem* moved = bench.page->GetItems().back();
     int step = 0;
+    moved->x = 100;
     bench.page->RenderBitmap(kScale);
+    bench.AnchorFirstPaint(kScale);
     RunAlternating(
         state, [&] { moved->x = 100 + (++step % 2) * 8; },
-        [&] { benchmark::DoNotOptimize(bench.page->RenderBitmap(kScale)); }, [&] { bench.SampleAll(); });
+        [&] { benchmark::DoNotOptimize(bench.page->RenderBitmap(kScale)); },
+        [&] {
+            bench.SamplePart(kPhotos - 1, kScale);
+            bench.ComposePage(kScale);
+        });
 }
 
 void BM_FirstPaint(benchmark::State& state)
@@ -83,12 +131,13 @@ void BM_FirstPaint(benchmark::State& state)
         state.SkipWithError("no display");
         return;
     }
+    cv::setNumThreads(1);  // the page paints on the caller's thread alone
     Page& bench = GetPage();
     float scale = kScale;
     // A new scale each time: no photo finds its scaled part.
     RunAlternating(
         state, [&] { scale = scale == kScale ? kScale * 0.999f : kScale; },
-        [&] { benchmark::DoNotOptimize(bench.page->RenderBitmap(scale)); }, [&] { bench.SampleAll(); });
+        [&] { benchmark::DoNotOptimize(bench.page->RenderBitmap(scale)); }, [&] { bench.AnchorFirstPaint(scale); });
 }
 
 }  // namespace

@@ -5,10 +5,12 @@
 #include <cstdarg>
 #include <cstdio>
 #include <cstdlib>
+#include <mutex>
 
 #include "platform/module/FileLookup.h"
 #include "platform/module/ScratchFolder.h"
 #include "platform/profile/PrivateProfile.h"
+#include "platform/profile/ProfileCache.h"
 #include "platform/win/Trace.h"
 
 namespace {
@@ -34,6 +36,21 @@ constexpr size_t kMaxSectionLength = 9;
 std::string ScratchFilePath() {
   const std::string folder = QnScratchFolder();
   return folder.empty() ? std::string() : folder + kScratchFileName;
+}
+
+// The scratch file for a read. Its folder is checked as for a write, again only when the settings
+// cache cannot vouch that nothing on the file's path changed since the last check: a folder moved,
+// removed, replaced or opened up brings a change notice, and the check runs once more.
+std::string ScratchFilePathToRead() {
+  static std::mutex mutex;
+  static std::string checkedFor, checked;  // XDG_RUNTIME_DIR at the check, and its result
+  const char* runtime = std::getenv("XDG_RUNTIME_DIR");
+  const std::string environment = runtime ? std::string("=") + runtime : std::string();
+  std::lock_guard<std::mutex> lock(mutex);
+  if (!checked.empty() && environment == checkedFor && qn::ProfileFileKnownUnchanged(checked)) return checked;
+  checkedFor = environment;
+  checked = ScratchFilePath();
+  return checked;
 }
 
 std::string ReadText(const char* section, const char* key, const std::string& defaultText,
@@ -70,6 +87,8 @@ void SetCurrentSettings(const std::string& iniPath, const std::string& section) 
 
 std::string ResolveIniFile(const std::string& folder, const std::string& name) {
   if (!QnIsPlainFileName(name)) return std::string();
+  // The exact name wins; a file the settings cache holds unchanged is there without a look.
+  if (qn::ProfileFileKnownPresent(folder + name)) return folder + name;
   const std::string found = QnFindFileInFolder(folder, name);
   return found.empty() ? folder + name : found;
 }
@@ -113,13 +132,13 @@ double ReadCommonReal(const char* key, double defaultValue) {
 }
 
 int ReadScratchInt(const char* key, int defaultValue) {
-  const std::string path = ScratchFilePath();
+  const std::string path = ScratchFilePathToRead();
   if (path.empty()) return defaultValue;
   return ReadInt(kCommonSection, key, defaultValue, path);
 }
 
 double ReadScratchReal(const char* key, double defaultValue) {
-  const std::string path = ScratchFilePath();
+  const std::string path = ScratchFilePathToRead();
   if (path.empty()) return ParseIniReal(FormatIniReal(defaultValue).c_str());
   return ReadReal(kCommonSection, key, defaultValue, path);
 }

@@ -1,11 +1,19 @@
 #include "platform/profile/ProfileCache.h"
 
+#include <pthread.h>
+#include <sys/inotify.h>
 #include <sys/stat.h>
+#include <sys/vfs.h>
 #include <time.h>
+#include <unistd.h>
 
+#include <cerrno>
+#include <climits>
+#include <cstdlib>
 #include <cstring>
 #include <map>
 #include <mutex>
+#include <set>
 
 #include "platform/profile/AtomicFile.h"
 
@@ -51,14 +59,127 @@ bool HasAged(const Identity& id, bool coarse) {
   return Nanoseconds(now) - latest >= margin;
 }
 
+// The kernel's change notices for the cached files and their folders, so that an unchanged file
+// is known unchanged without a look at the disk. Any notice at all (a write, a change of
+// attributes, a rename or removal in the folder, the folder itself moved, a lost notice) starts a
+// new generation; an entry checked against the disk while its watches stood is good while the
+// generation it was checked in lasts. The notices come from the change itself, before the call
+// that made it returns, so a change made before a read starts is never missed. Used under the
+// cache's lock only.
+class ChangeWatch {
+ public:
+  ChangeWatch() {
+    fd_ = ::inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
+    // A forked child shares the notices with its parent: reading them would take them from it.
+    if (fd_ >= 0) ::pthread_atfork(nullptr, nullptr, [] { forked_ = true; });
+  }
+
+  // The current generation, after the notices that have come; 0 when there are no watches.
+  uint64_t Generation() {
+    if (fd_ < 0 || forked_) return 0;
+    alignas(inotify_event) char buffer[4096];
+    for (;;) {
+      const ssize_t n = ::read(fd_, buffer, sizeof buffer);
+      if (n > 0) {
+        // The path may name a new file now: its watch is made again with its next check.
+        ++generation_;
+        watched_.clear();
+        continue;
+      }
+      if (n < 0 && errno == EINTR) continue;
+      if (n < 0 && errno != EAGAIN) Stop();
+      return fd_ < 0 ? 0 : generation_;
+    }
+  }
+
+  // Watches the file at `path` (or, while there is none, its folder for one to come), its folder,
+  // and each folder above for being moved or removed; false when they cannot be watched. Only a
+  // full path without links, dots or doubled slashes is watched: any other could come to name
+  // another file without a notice.
+  bool Watch(const std::string& path) {
+    if (fd_ < 0 || forked_) return false;
+    if (watched_.count(path)) return true;
+    // Watches of replaced files stay until the kernel drops them: a caller that keeps replacing
+    // its files ends up checking the disk every time, as without watches.
+    if (added_ >= kMaxWatchesMade || path.empty() || path[0] != '/') return false;
+    size_t slash = path.find_last_of('/');
+    if (slash == 0) return false;
+    char resolved[PATH_MAX];
+    bool present = true;
+    if (!::realpath(path.c_str(), resolved)) {
+      const std::string folder = path.substr(0, slash);
+      if (errno != ENOENT || !::realpath(folder.c_str(), resolved) || folder != resolved) return false;
+      present = false;
+    } else if (path != resolved) {
+      return false;
+    }
+    if (OnNetworkFileSystem(path.substr(0, slash))) return false;
+    constexpr uint32_t kFile = IN_MODIFY | IN_ATTRIB | IN_CLOSE_WRITE | IN_MOVE_SELF | IN_DELETE_SELF;
+    constexpr uint32_t kFolder = IN_CREATE | IN_DELETE | IN_MOVED_FROM | IN_MOVED_TO | IN_MOVE_SELF |
+                                 IN_DELETE_SELF | IN_ATTRIB;
+    constexpr uint32_t kAbove = IN_MOVE_SELF | IN_DELETE_SELF;
+    if (present && !Add(path, kFile)) return false;
+    for (uint32_t mask = kFolder; slash != 0 && slash != std::string::npos; mask = kAbove) {
+      if (!Add(path.substr(0, slash), mask | IN_ONLYDIR)) return false;
+      slash = path.find_last_of('/', slash - 1);
+    }
+    watched_.insert(path);
+    return true;
+  }
+
+ private:
+  static constexpr size_t kMaxWatchesMade = 4096;
+
+  // Changes made on another machine bring no notice.
+  static bool OnNetworkFileSystem(const std::string& path) {
+    struct statfs fs;
+    if (::statfs(path.c_str(), &fs) != 0) return true;
+    switch (static_cast<uint32_t>(fs.f_type)) {
+      case 0x6969u:      // NFS
+      case 0x517Bu:      // SMB
+      case 0xFF534D42u:  // CIFS
+      case 0xFE534D42u:  // SMB2
+      case 0x65735546u:  // FUSE
+      case 0x01021997u:  // 9P
+      case 0x00C36400u:  // Ceph
+      case 0x5346414Fu:  // AFS
+      case 0x73757245u:  // Coda
+      case 0x47504653u:  // GPFS
+      case 0x0BD00BD0u:  // Lustre
+        return true;
+      default:
+        return false;
+    }
+  }
+
+  bool Add(const std::string& path, uint32_t mask) {
+    ++added_;
+    return ::inotify_add_watch(fd_, path.c_str(), mask | IN_MASK_ADD) >= 0;
+  }
+
+  void Stop() {
+    ::close(fd_);
+    fd_ = -1;
+  }
+
+  static inline bool forked_ = false;
+  int fd_ = -1;
+  uint64_t generation_ = 1;
+  size_t added_ = 0;
+  std::set<std::string> watched_;  // in this generation
+};
+
+// Null `file`: the path named no readable file when it was checked.
 struct Entry {
   Identity id;
   std::shared_ptr<const ProfileFile> file;
+  uint64_t checkedIn = 0;  // the watch generation it was last checked against the disk in; 0: none
 };
 
 struct Cache {
   std::mutex mutex;
   std::map<std::string, Entry> entries;
+  ChangeWatch watch;
 };
 
 Cache& TheCache() {
@@ -75,6 +196,10 @@ struct ScopeFiles {
   // The entry of the file read last: a call reads key after key of one file.
   std::string lastPath;
   const std::shared_ptr<const ProfileFile>* last = nullptr;
+  // The watch generation taken at the first check of the scope at `drainedAt`: the later files of
+  // the scope are held to it, one look at the notices a call.
+  uint64_t drainedAt = 0;
+  uint64_t generation = 0;
 };
 
 ScopeFiles& ThreadScope() {
@@ -121,18 +246,48 @@ const ProfileFile* ReadProfileFile(const char* path, std::shared_ptr<const Profi
 }
 
 namespace {
+// The watch generation a read in the thread's current scope holds its files to. Under the cache's lock.
+uint64_t ScopeGeneration(Cache& cache) {
+  ScopeFiles& scope = ThreadScope();
+  if (scope.depth > 0 && scope.drainedAt == scope.stamp) return scope.generation;
+  const uint64_t generation = cache.watch.Generation();
+  if (scope.depth > 0) {
+    scope.drainedAt = scope.stamp;
+    scope.generation = generation;
+  }
+  return generation;
+}
+
 std::shared_ptr<const ProfileFile> LoadChecked(const std::string& path) {
   Cache& cache = TheCache();
+  // Watched since before the check below: a change after the check starts a new generation.
+  uint64_t generation = 0;
+  {
+    std::lock_guard<std::mutex> lock(cache.mutex);
+    auto it = cache.entries.find(path);
+    if (it != cache.entries.end() && it->second.checkedIn != 0 && it->second.checkedIn == ScopeGeneration(cache))
+      return it->second.file;
+    if (cache.watch.Watch(path)) generation = cache.watch.Generation();
+  }
   Identity before;
   bool coarse = false;
   if (!IdentityOf(path, before, coarse)) {
     ForgetProfileFile(path);
+    if (generation != 0) {
+      // No file, and the folder's watch tells when one comes.
+      std::lock_guard<std::mutex> lock(cache.mutex);
+      if (cache.entries.size() >= kMaxEntries) cache.entries.clear();
+      cache.entries[path] = Entry{Identity{}, nullptr, generation};
+    }
     return nullptr;
   }
   {
     std::lock_guard<std::mutex> lock(cache.mutex);
     auto it = cache.entries.find(path);
-    if (it != cache.entries.end() && it->second.id == before) return it->second.file;
+    if (it != cache.entries.end() && it->second.file && it->second.id == before) {
+      it->second.checkedIn = generation;
+      return it->second.file;
+    }
   }
 
   auto file = std::make_shared<ProfileFile>();
@@ -149,13 +304,27 @@ std::shared_ptr<const ProfileFile> LoadChecked(const std::string& path) {
   std::lock_guard<std::mutex> lock(cache.mutex);
   if (IdentityOf(path, after, coarse) && after == before && HasAged(before, coarse)) {
     if (cache.entries.size() >= kMaxEntries) cache.entries.clear();
-    cache.entries[path] = Entry{before, file};
+    cache.entries[path] = Entry{before, file, generation};
   } else {
     cache.entries.erase(path);
   }
   return file;
 }
 }  // namespace
+
+namespace {
+bool KnownUnchanged(const std::string& path, bool present) {
+  Cache& cache = TheCache();
+  std::lock_guard<std::mutex> lock(cache.mutex);
+  auto it = cache.entries.find(path);
+  return it != cache.entries.end() && (it->second.file || !present) && it->second.checkedIn != 0 &&
+         it->second.checkedIn == ScopeGeneration(cache);
+}
+}  // namespace
+
+bool ProfileFileKnownPresent(const std::string& path) { return KnownUnchanged(path, true); }
+
+bool ProfileFileKnownUnchanged(const std::string& path) { return KnownUnchanged(path, false); }
 
 void ForgetProfileFile(const std::string& path) {
   ScopeFiles& scope = ThreadScope();

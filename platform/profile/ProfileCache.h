@@ -2,7 +2,9 @@
 // it again for every key. An entry is used only while the file on disk is provably the one it
 // was made from: same device and inode (a rename over it is a new file), same size, same
 // modification and change times to the nanosecond. A file changed so recently that a second
-// change could share its timestamps is read again on every call until it has aged.
+// change could share its timestamps is read again on every call until it has aged. While the
+// kernel's change notices watch a file and its folders and none has come since the file was last
+// checked, it is known unchanged without that look at the disk.
 #pragma once
 #include <cstdint>
 #include <memory>
@@ -25,6 +27,12 @@ struct ProfileFile {
 // unreadable). Thread-safe, and without counting a reference: inside the thread's read scope the
 // scope keeps the file, outside one `hold` does, however the cache changes meanwhile.
 QN_EXPORT_CXX const ProfileFile* ReadProfileFile(const char* path, std::shared_ptr<const ProfileFile>& hold);
+
+// True when the cache holds the file at `path` as a regular file with no change notice since it
+// was checked, as the thread's current call sees it: known there without a look at the disk.
+QN_EXPORT_CXX bool ProfileFileKnownPresent(const std::string& path);
+// The same for a file there or not there: nothing on its path has changed since it was checked.
+QN_EXPORT_CXX bool ProfileFileKnownUnchanged(const std::string& path);
 
 // Forgets `path`; the private-profile writer calls it after changing the file.
 void ForgetProfileFile(const std::string& path);

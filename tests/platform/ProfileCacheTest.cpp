@@ -8,6 +8,7 @@
 #include <atomic>
 #include <chrono>
 #include <cstdio>
+#include <filesystem>
 #include <fstream>
 #include <string>
 #include <thread>
@@ -90,6 +91,115 @@ TEST(ProfileCache, RewritesByOthersAreSeen) {
       LetItAge();
       EXPECT_EQ(read(path), c.expected) << c.name << ", once aged";
     }
+  }
+}
+
+// A file known unchanged between calls stays so only while nothing on its path changes: each
+// change below comes between two calls within the same second, most keeping the file's size, and
+// the call after it must read the new text. Every case runs twice in a row, so that the second
+// time the file is one that replaced the first.
+TEST(ProfileCache, ChangesAlongThePathAreSeen) {
+  struct Case {
+    const char* name;
+    void (*change)(const std::string& folder, const std::string& path, const std::string& text);
+  } cases[] = {
+      {"written through a kept descriptor",
+       [](const std::string&, const std::string& p, const std::string& text) {
+         const int fd = open(p.c_str(), O_WRONLY);
+         ASSERT_GE(fd, 0);
+         ASSERT_EQ(pwrite(fd, text.data(), text.size(), 0), ssize_t(text.size()));
+         close(fd);
+       }},
+      {"written through a second name",
+       [](const std::string& folder, const std::string& p, const std::string& text) {
+         const std::string other = folder + "/../alias.ini";
+         unlink(other.c_str());
+         ASSERT_EQ(link(p.c_str(), other.c_str()), 0);
+         Write(other, text);
+         unlink(other.c_str());
+       }},
+      {"the folder swapped for another",
+       [](const std::string& folder, const std::string& p, const std::string& text) {
+         const std::string spare = folder + ".spare";
+         ASSERT_EQ(mkdir(spare.c_str(), 0700), 0);
+         Write(spare + "/" + p.substr(folder.size() + 1), text);
+         // The old folder is kept, file and all: only the move tells.
+         ASSERT_EQ(std::rename(folder.c_str(), (folder + ".old" + text.substr(6, 2)).c_str()), 0);
+         ASSERT_EQ(std::rename(spare.c_str(), folder.c_str()), 0);
+       }},
+      {"a folder above swapped for another",
+       [](const std::string& folder, const std::string& p, const std::string& text) {
+         const std::string above = folder.substr(0, folder.find_last_of('/'));
+         const std::string spare = above + ".spare";
+         std::filesystem::create_directories(spare + folder.substr(above.size()));
+         Write(spare + p.substr(above.size()), text);
+         ASSERT_EQ(std::rename(above.c_str(), (above + ".old" + text.substr(6, 2)).c_str()), 0);
+         ASSERT_EQ(std::rename(spare.c_str(), above.c_str()), 0);
+       }},
+  };
+  TempFolder dir;
+  const std::string folder = dir.file("above/settings");
+  const std::string path = folder + "/deep.ini";
+  int value = 10;
+  for (const Case& c : cases)
+    for (int round = 0; round < 2; ++round) {
+      SCOPED_TRACE(std::string(c.name) + (round ? ", the replaced file" : ""));
+      std::filesystem::create_directories(folder);
+      Write(path, "[s]\nk=" + std::to_string(value) + "\n");
+      LetItAge();
+      for (int call = 0; call < 2; ++call) {
+        qn::ProfileReadScope scope;
+        ASSERT_EQ(Read(path), std::to_string(value));
+      }
+      ++value;
+      c.change(folder, path, "[s]\nk=" + std::to_string(value) + "\n");
+      {
+        qn::ProfileReadScope scope;
+        EXPECT_EQ(Read(path), std::to_string(value));
+      }
+      ++value;
+      Write(path, "[s]\nk=" + std::to_string(value) + "\n");  // and the file that took its place
+      {
+        qn::ProfileReadScope scope;
+        EXPECT_EQ(Read(path), std::to_string(value));
+      }
+      LetItAge();
+      {
+        qn::ProfileReadScope scope;
+        EXPECT_EQ(Read(path), std::to_string(value));
+      }
+      ++value;
+    }
+}
+
+// A missing file is known missing between calls only until one comes, however it comes.
+TEST(ProfileCache, AFileThatComesIsSeen) {
+  TempFolder dir;
+  const std::string folder = dir.file("conf"), path = folder + "/late.ini", elsewhere = dir.file("made.ini");
+  std::filesystem::create_directories(folder);
+  auto call = [&] {
+    qn::ProfileReadScope scope;
+    return Read(path);
+  };
+  const struct {
+    const char* name;
+    void (*arrive)(const std::string& from, const std::string& to);
+  } ways[] = {
+      {"renamed in", [](const std::string& from, const std::string& to) { std::rename(from.c_str(), to.c_str()); }},
+      {"linked in", [](const std::string& from, const std::string& to) { link(from.c_str(), to.c_str()); }},
+      {"written", [](const std::string&, const std::string& to) { Write(to, "[s]\nk=here\n"); }},
+  };
+  for (const auto& way : ways) {
+    SCOPED_TRACE(way.name);
+    LetItAge();
+    ASSERT_EQ(call(), "default");
+    ASSERT_EQ(call(), "default");
+    Write(elsewhere, "[s]\nk=here\n");
+    way.arrive(elsewhere, path);
+    EXPECT_EQ(call(), "here");
+    ASSERT_EQ(unlink(path.c_str()), 0);
+    EXPECT_EQ(call(), "default");
+    unlink(elsewhere.c_str());
   }
 }
 

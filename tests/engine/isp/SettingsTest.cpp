@@ -1,14 +1,19 @@
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cmath>
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <thread>
+
+#include <unistd.h>
 
 #include "engine/isp/IspSettings.h"
 #include "tests/engine/isp/IspTestSupport.h"
 #include "platform/module/ScratchFolder.h"
 #include "platform/profile/PrivateProfile.h"
+#include "platform/profile/ProfileCache.h"
 
 namespace {
 
@@ -89,6 +94,35 @@ TEST_F(SettingsTest, UnusableScratchFolderGivesDefaultsAndLosesWrites) {
   setenv("XDG_RUNTIME_DIR", runtime_.Path().c_str(), 1);
 }
 
+// Reads of the scratch file check its folder again whenever something on its path changed since
+// the last check: a folder swapped for a link to someone else's between two calls is refused.
+TEST_F(SettingsTest, ScratchFolderCheckedAgainAfterAChange) {
+  // A runtime folder named as the session names it, without a closing slash.
+  const std::string runtime = runtime_.Path().substr(0, runtime_.Path().size() - 1);
+  setenv("XDG_RUNTIME_DIR", runtime.c_str(), 1);
+  const std::string folder = runtime + "/qn7310";
+  ASSERT_EQ(folder + "/", QnScratchFolder());
+  WritePrivateProfileStringA("common", "Gamma", "1", (folder + "/QN.TXT").c_str());
+  // Old enough for the settings cache to keep the file between calls.
+  std::this_thread::sleep_for(std::chrono::milliseconds(250));
+  for (int call = 0; call < 2; ++call) {
+    const qn::ProfileReadScope scope;
+    ASSERT_EQ(1, ReadScratchInt("Gamma", 7));
+  }
+  isptest::TempFolder elsewhere;
+  elsewhere.Write("QN.TXT", "[common]\nGamma=1\n");
+  ASSERT_EQ(0, std::rename(folder.c_str(), (folder + ".old").c_str()));
+  ASSERT_EQ(0, symlink(elsewhere.Path().c_str(), folder.c_str()));
+  {
+    const qn::ProfileReadScope scope;
+    EXPECT_EQ(7, ReadScratchInt("Gamma", 7));
+  }
+  ASSERT_EQ(0, unlink(folder.c_str()));
+  ASSERT_EQ(0, std::rename((folder + ".old").c_str(), folder.c_str()));
+  const qn::ProfileReadScope scope;
+  EXPECT_EQ(1, ReadScratchInt("Gamma", 7));
+}
+
 TEST_F(SettingsTest, SensorIniChosenFromTheMasterIni) {
   folder_.Write("QNISP.INI",
                 "[Common]\nGamma Section=1\n[SensorType]\n12.Gon=Bright.INI\n12.Goff=Dark.INI\n"
@@ -119,6 +153,28 @@ TEST_F(SettingsTest, SensorIniChosenFromTheMasterIni) {
   SetMasterIniPath(folder_.File("missing/QNISP.INI"));
   ChooseSettings(7, 5);
   EXPECT_EQ(folder_.File("missing/Unknown.INI"), CurrentIniPath());
+}
+
+// The sensor INI is looked for again in every image call: a file of the exact name that the
+// settings cache holds, removed or replaced between two calls, gives way at once.
+TEST_F(SettingsTest, SensorIniFoundAgainInEachCall) {
+  folder_.Write("QNISP.INI", "[SensorType]\n7=Seven.ini\n");
+  folder_.Write("Seven.ini", "[5]\nk=exact\n");
+  folder_.Write("SEVEN.INI", "[5]\nk=other case\n");
+  // Old enough for the cache to keep both files between calls.
+  std::this_thread::sleep_for(std::chrono::milliseconds(250));
+  // Each call reads a key of the chosen file, as the stages do, so the cache holds it.
+  auto imageCall = [] {
+    const qn::ProfileReadScope call;
+    ChooseSettings(7, 5);
+    ReadStageInt("k", 0);
+    return CurrentIniPath();
+  };
+  for (int call = 0; call < 2; ++call) ASSERT_EQ(folder_.File("Seven.ini"), imageCall());
+  ASSERT_EQ(0, unlink(folder_.File("Seven.ini").c_str()));
+  EXPECT_EQ(folder_.File("SEVEN.INI"), imageCall());
+  folder_.Write("Seven.ini", "[5]\nk=back\n");
+  EXPECT_EQ(folder_.File("Seven.ini"), imageCall());
 }
 
 TEST_F(SettingsTest, TuningSectionFollowsOneRef) {
