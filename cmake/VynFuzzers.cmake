@@ -81,5 +81,8 @@ function(vyn_fuzz_test name)
   # libFuzzer stops each program after its time; the margin is for start-up and the last input.
   list(LENGTH ARG_PROGRAMS count)
   math(EXPR timeout "${ARG_SECONDS} * ${count} + 60 + 30 * ${count}")
-  set_tests_properties(${name} PROPERTIES SKIP_RETURN_CODE 77 TIMEOUT ${timeout} LABELS fuzz)
+  # Their length is known before the first run: ctest starts the longest first, so in a fresh clone (no
+  # times recorded yet) a two-minute fuzz run does not start last and keep the pass waiting on it alone.
+  math(EXPR cost "${ARG_SECONDS} * ${count}")
+  set_tests_properties(${name} PROPERTIES SKIP_RETURN_CODE 77 TIMEOUT ${timeout} LABELS fuzz COST ${cost})
 endfunction()

@@ -653,8 +653,9 @@ TEST(StoryMaker, AFailedSaveSaysSoAndTheWindowKeepsTheWork)
             Click(maker.window, ZKStoryMaker::ID_NEW_BOOK);
         }
         ASSERT_EQ(wxT("Trip"), maker->GetProjectName());
-        if (!c.unreadable)
+        if (!c.unreadable) {
             ASSERT_EQ(0, chmod(StoriesFile().fn_str(), 0444));
+        }
         Type(maker.window, STORY_FIELD_TITLE, wxT("Our trip"));
         std::vector<wxString> said;
         {
@@ -690,8 +691,9 @@ TEST(StoryMaker, AFailedSaveSaysSoAndTheWindowKeepsTheWork)
         }
         EXPECT_FALSE(maker->IsBeingDeleted()) << "kept open with the work";
         EXPECT_EQ(wxT("Our trip"), Text(maker.window, STORY_FIELD_TITLE));
-        if (c.unreadable)
+        if (c.unreadable) {
             EXPECT_EQ(before, Bytes(StoriesFile())) << "the unreadable file is left as it is";
+        }
     }
 }
 
