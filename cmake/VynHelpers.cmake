@@ -27,10 +27,23 @@ function(vyn_use_wx target)
   target_compile_options(${target} PUBLIC ${wxWidgets_CXX_FLAGS})
   set_property(GLOBAL APPEND PROPERTY VYN_WX_TARGETS ${target})
   get_target_property(type ${target} TYPE)
-  if(NOT type STREQUAL "INTERFACE_LIBRARY")
-    # Named by include path: an absolute path would be written into the precompiled header and make
-    # every file that uses it a compiler-cache miss in a clone in another folder.
-    target_include_directories(${target} PRIVATE ${CMAKE_SOURCE_DIR}/cmake)
+  if(type STREQUAL "INTERFACE_LIBRARY")
+    return()
+  endif()
+  # Named by include path: an absolute path would be written into the precompiled header and make
+  # every file that uses it a compiler-cache miss in a clone in another folder.
+  target_include_directories(${target} PRIVATE ${CMAKE_SOURCE_DIR}/cmake)
+  if(type STREQUAL "STATIC_LIBRARY" AND NOT target STREQUAL "vyn_wx_pch")
+    # The static libraries are compiled alike: one header serves them all (a program's would not:
+    # position-independent code differs).
+    if(NOT TARGET vyn_wx_pch)
+      set(anchor ${CMAKE_BINARY_DIR}/vyn_wx_pch.cpp)
+      file(WRITE ${anchor} "")
+      add_library(vyn_wx_pch STATIC ${anchor})
+      vyn_use_wx(vyn_wx_pch)
+    endif()
+    target_precompile_headers(${target} REUSE_FROM vyn_wx_pch)
+  else()
     target_precompile_headers(${target} PRIVATE <wxprec_all.h>)
   endif()
 endfunction()
