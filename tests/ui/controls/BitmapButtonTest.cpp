@@ -241,10 +241,15 @@ TEST_F(ButtonTest, ALongCaptionWidensTheButtonAndItsPictureStretches)
     frame->Show();
     ASSERT_TRUE(PumpUntil([&] { return button->IsShownOnScreen(); }, "the button to be on the screen"));
     button->Update();
-    RunPendingEvents();
-    const wxImage shown = ShownPixels(button, graphics.Path(wxT("shown.png")));
-    ASSERT_EQ(wxSize(width, 20), shown.GetSize());
+    // Shown is not yet drawn on the screen: a loaded X server paints later.
+    wxImage shown;
     const auto colourAt = [&](int x) { return wxColour(shown.GetRed(x, 1), shown.GetGreen(x, 1), shown.GetBlue(x, 1)); };
+    ASSERT_TRUE(PumpUntil(
+        [&] {
+            shown = ShownPixels(button, graphics.Path(wxT("shown.png")));
+            return shown.GetSize() == wxSize(width, 20) && colourAt(0) == *wxRED;
+        },
+        "the button's picture to be drawn on the screen"));
     EXPECT_EQ(*wxRED, colourAt(0));
     EXPECT_EQ(*wxRED, colourAt(3));
     EXPECT_EQ(*wxGREEN, colourAt(4));
