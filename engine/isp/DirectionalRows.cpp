@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "engine/common/DemosaicRows.h"
+#include "engine/isp/BgrBytesAvx512.h"
 #include "platform/cpu/CpuLimit.h"
 
 namespace {
@@ -46,8 +47,7 @@ DIRECTIONAL_AVX2_INLINE __m128i FloorAverage(__m128i a, __m128i b) {
   return _mm_sub_epi8(_mm_avg_epu8(a, b), _mm_and_si128(_mm_xor_si128(a, b), _mm_set1_epi8(1)));
 }
 
-DIRECTIONAL_AVX2 int LumaAvx2(const uint8_t* rgb, uint8_t* luma, int n) {
-  int x = 0;
+DIRECTIONAL_AVX2 int LumaAvx2(const uint8_t* rgb, uint8_t* luma, int x, int n) {
   for (; x + 16 <= n; x += 16) {
     __m128i b, g, r;
     LoadBgr16(rgb + static_cast<size_t>(x) * 3, b, g, r);
@@ -58,8 +58,7 @@ DIRECTIONAL_AVX2 int LumaAvx2(const uint8_t* rgb, uint8_t* luma, int n) {
   return x;
 }
 
-DIRECTIONAL_AVX2 int StepsAvx2(const uint8_t* a, const uint8_t* b, const uint8_t* c, Word* out, int n) {
-  int x = 0;
+DIRECTIONAL_AVX2 int StepsAvx2(const uint8_t* a, const uint8_t* b, const uint8_t* c, Word* out, int x, int n) {
   for (; x + 16 <= n; x += 16) {
     const __m128i va = _mm_loadu_si128(reinterpret_cast<const __m128i*>(a + x));
     const __m128i vb = _mm_loadu_si128(reinterpret_cast<const __m128i*>(b + x));
@@ -69,8 +68,7 @@ DIRECTIONAL_AVX2 int StepsAvx2(const uint8_t* a, const uint8_t* b, const uint8_t
   return x;
 }
 
-DIRECTIONAL_AVX2 int BendsAvx2(const uint8_t* a, const uint8_t* b, const uint8_t* c, Word* out, int n) {
-  int x = 0;
+DIRECTIONAL_AVX2 int BendsAvx2(const uint8_t* a, const uint8_t* b, const uint8_t* c, Word* out, int x, int n) {
   for (; x + 16 <= n; x += 16) {
     const __m256i twice = _mm256_slli_epi16(Words16(b + x), 1);
     Store16(out + x, _mm256_abs_epi16(_mm256_sub_epi16(twice, _mm256_add_epi16(Words16(a + x), Words16(c + x)))));
@@ -78,16 +76,14 @@ DIRECTIONAL_AVX2 int BendsAvx2(const uint8_t* a, const uint8_t* b, const uint8_t
   return x;
 }
 
-DIRECTIONAL_AVX2 int Sum3Avx2(const Word* a, const Word* b, const Word* c, Word* out, int n) {
-  int x = 0;
+DIRECTIONAL_AVX2 int Sum3Avx2(const Word* a, const Word* b, const Word* c, Word* out, int x, int n) {
   for (; x + 16 <= n; x += 16)
     Store16(out + x, _mm256_add_epi16(_mm256_add_epi16(Load16(a + x), Load16(b + x)), Load16(c + x)));
   return x;
 }
 
 DIRECTIONAL_AVX2 int Weigh5Avx2(const Word* a, const Word* b, const Word* c, const Word* d, const Word* e, Word* out,
-                                int n) {
-  int x = 0;
+                                int x, int n) {
   for (; x + 16 <= n; x += 16) {
     const __m256i mid = Load16(c + x);
     const __m256i near = _mm256_add_epi16(_mm256_add_epi16(Load16(b + x), Load16(d + x)), mid);
@@ -147,55 +143,192 @@ DIRECTIONAL_AVX2 int SmoothAvx2(const Word* H, const Word* V, const DirectionalL
   }
   return x;
 }
+
+// The same 32 pixels (words) or 64 (bytes) at a time. GCC 12 takes the undefined start values
+// inside the AVX-512 intrinsics for uninitialised reads.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
+#pragma GCC diagnostic ignored "-Wuninitialized"
+#define DIRECTIONAL_AVX512 __attribute__((target("avx512f,avx512bw,avx512vbmi")))
+#define DIRECTIONAL_AVX512_INLINE __attribute__((target("avx512f,avx512bw,avx512vbmi"), always_inline)) inline
+
+DIRECTIONAL_AVX512_INLINE __m512i Words32(const uint8_t* p) {
+  return _mm512_cvtepu8_epi16(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(p)));
+}
+DIRECTIONAL_AVX512_INLINE __m512i Load32(const Word* p) { return _mm512_loadu_si512(p); }
+DIRECTIONAL_AVX512_INLINE __m512i FloorAverage512(__m512i a, __m512i b) {
+  return _mm512_sub_epi8(_mm512_avg_epu8(a, b), _mm512_and_si512(_mm512_xor_si512(a, b), _mm512_set1_epi8(1)));
+}
+DIRECTIONAL_AVX512_INLINE __m512i AbsDifference32(__m256i a, __m256i b) {
+  return _mm512_cvtepu8_epi16(_mm256_or_si256(_mm256_subs_epu8(a, b), _mm256_subs_epu8(b, a)));
+}
+
+DIRECTIONAL_AVX512 int LumaAvx512(const uint8_t* rgb, uint8_t* luma, int x, int n) {
+  for (; x + 64 <= n; x += 64) {
+    __m512i b, g, r;
+    LoadBgr64(rgb + static_cast<size_t>(x) * 3, b, g, r);
+    _mm512_storeu_si512(luma + x, FloorAverage512(FloorAverage512(b, r), g));
+  }
+  return x;
+}
+
+DIRECTIONAL_AVX512 int StepsAvx512(const uint8_t* a, const uint8_t* b, const uint8_t* c, Word* out, int x, int n) {
+  for (; x + 32 <= n; x += 32) {
+    const __m256i va = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(a + x));
+    const __m256i vb = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(b + x));
+    const __m256i vc = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(c + x));
+    _mm512_storeu_si512(out + x, _mm512_add_epi16(AbsDifference32(vb, va), AbsDifference32(vc, vb)));
+  }
+  return x;
+}
+
+DIRECTIONAL_AVX512 int BendsAvx512(const uint8_t* a, const uint8_t* b, const uint8_t* c, Word* out, int x, int n) {
+  for (; x + 32 <= n; x += 32) {
+    const __m512i twice = _mm512_slli_epi16(Words32(b + x), 1);
+    _mm512_storeu_si512(out + x,
+                        _mm512_abs_epi16(_mm512_sub_epi16(twice, _mm512_add_epi16(Words32(a + x), Words32(c + x)))));
+  }
+  return x;
+}
+
+DIRECTIONAL_AVX512 int Sum3Avx512(const Word* a, const Word* b, const Word* c, Word* out, int x, int n) {
+  for (; x + 32 <= n; x += 32)
+    _mm512_storeu_si512(out + x, _mm512_add_epi16(_mm512_add_epi16(Load32(a + x), Load32(b + x)), Load32(c + x)));
+  return x;
+}
+
+DIRECTIONAL_AVX512 int Weigh5Avx512(const Word* a, const Word* b, const Word* c, const Word* d, const Word* e,
+                                    Word* out, int x, int n) {
+  for (; x + 32 <= n; x += 32) {
+    const __m512i mid = Load32(c + x);
+    const __m512i near = _mm512_add_epi16(_mm512_add_epi16(Load32(b + x), Load32(d + x)), mid);
+    const __m512i sum = _mm512_add_epi16(_mm512_add_epi16(Load32(a + x), Load32(e + x)), mid);
+    _mm512_storeu_si512(out + x, _mm512_add_epi16(sum, _mm512_slli_epi16(near, 1)));
+  }
+  return x;
+}
+
+// Byte q of the 96 bytes of 32 pixels belongs to pixel q / 3.
+struct SpreadIndices {
+  uint8_t first[64], last[64];
+  constexpr SpreadIndices() : first(), last() {
+    for (int q = 0; q < 64; ++q) {
+      first[q] = static_cast<uint8_t>(q / 3);
+      last[q] = static_cast<uint8_t>(q < 32 ? (64 + q) / 3 : 0);
+    }
+  }
+};
+constexpr SpreadIndices kSpread512{};
+
+DIRECTIONAL_AVX512_INLINE void SpreadMask(__mmask32 pixels, const __m512i& first, const __m512i& last,
+                                          __mmask32 bytes[3]) {
+  const __m512i v = _mm512_movm_epi8(pixels);
+  const __mmask64 low = _mm512_movepi8_mask(_mm512_permutexvar_epi8(first, v));
+  bytes[0] = static_cast<__mmask32>(low);
+  bytes[1] = static_cast<__mmask32>(low >> 32);
+  bytes[2] = static_cast<__mmask32>(_mm512_movepi8_mask(_mm512_permutexvar_epi8(last, v)));
+}
+
+DIRECTIONAL_AVX512 int SmoothAvx512(const Word* H, const Word* V, const DirectionalLimits& l, const uint8_t* up,
+                                    const uint8_t* mid, const uint8_t* down, uint8_t* out, int x, int x1) {
+  auto limit = [](int v) { return static_cast<Word>(std::min(std::max(v, -1), 32767)); };
+  const __m512i flatV = _mm512_set1_epi16(limit(l.flatV)), flatH = _mm512_set1_epi16(limit(l.flatH));
+  const __m512i busyV = _mm512_set1_epi16(limit(l.busyV)), busyH = _mm512_set1_epi16(limit(l.busyH));
+  const __m512i first = _mm512_loadu_si512(kSpread512.first), last = _mm512_loadu_si512(kSpread512.last);
+  for (; x + 32 <= x1; x += 32) {
+    const __m512i h = Load32(H + x), v = Load32(V + x);
+    const __mmask32 both = (_mm512_cmpgt_epi16_mask(flatV, v) & _mm512_cmpgt_epi16_mask(flatH, h)) |
+                           (_mm512_cmpgt_epi16_mask(v, busyV) & _mm512_cmpgt_epi16_mask(h, busyH)) |
+                           _mm512_cmpeq_epi16_mask(h, v);
+    const __mmask32 rowFirst = _mm512_cmpgt_epi16_mask(v, h);
+    __mmask32 alongRow[3], alongColumn[3];
+    SpreadMask(static_cast<__mmask32>(~both & rowFirst), first, last, alongRow);
+    SpreadMask(static_cast<__mmask32>(~(both | rowFirst)), first, last, alongColumn);
+    for (int k = 0; k < 3; ++k) {
+      const size_t j = static_cast<size_t>(x) * 3 + 32 * k;
+      const __m512i uc = Words32(up + j), mc = Words32(mid + j), dc = Words32(down + j);
+      const __m512i rowUp = _mm512_add_epi16(_mm512_add_epi16(Words32(up + j - 3), Words32(up + j + 3)),
+                                             _mm512_slli_epi16(uc, 1));
+      const __m512i rowMid = _mm512_add_epi16(_mm512_add_epi16(Words32(mid + j - 3), Words32(mid + j + 3)),
+                                              _mm512_slli_epi16(mc, 1));
+      const __m512i rowDown = _mm512_add_epi16(_mm512_add_epi16(Words32(down + j - 3), Words32(down + j + 3)),
+                                               _mm512_slli_epi16(dc, 1));
+      __m512i pick = _mm512_srli_epi16(
+          _mm512_add_epi16(_mm512_add_epi16(rowUp, rowDown), _mm512_slli_epi16(rowMid, 1)), 4);
+      pick = _mm512_mask_mov_epi16(pick, alongRow[k], _mm512_srli_epi16(rowMid, 2));
+      pick = _mm512_mask_mov_epi16(
+          pick, alongColumn[k],
+          _mm512_srli_epi16(_mm512_add_epi16(_mm512_add_epi16(uc, dc), _mm512_slli_epi16(mc, 1)), 2));
+      _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + j), _mm512_cvtepi16_epi8(pick));
+    }
+  }
+  return x;
+}
+#pragma GCC diagnostic pop
 #else
-int LumaAvx2(const uint8_t*, uint8_t*, int) { return 0; }
-int StepsAvx2(const uint8_t*, const uint8_t*, const uint8_t*, Word*, int) { return 0; }
-int BendsAvx2(const uint8_t*, const uint8_t*, const uint8_t*, Word*, int) { return 0; }
-int Sum3Avx2(const Word*, const Word*, const Word*, Word*, int) { return 0; }
-int Weigh5Avx2(const Word*, const Word*, const Word*, const Word*, const Word*, Word*, int) { return 0; }
+int LumaAvx512(const uint8_t*, uint8_t*, int x, int) { return x; }
+int StepsAvx512(const uint8_t*, const uint8_t*, const uint8_t*, Word*, int x, int) { return x; }
+int BendsAvx512(const uint8_t*, const uint8_t*, const uint8_t*, Word*, int x, int) { return x; }
+int Sum3Avx512(const Word*, const Word*, const Word*, Word*, int x, int) { return x; }
+int Weigh5Avx512(const Word*, const Word*, const Word*, const Word*, const Word*, Word*, int x, int) { return x; }
+int SmoothAvx512(const Word*, const Word*, const DirectionalLimits&, const uint8_t*, const uint8_t*, const uint8_t*,
+                 uint8_t*, int x, int) {
+  return x;
+}
+int LumaAvx2(const uint8_t*, uint8_t*, int x, int) { return x; }
+int StepsAvx2(const uint8_t*, const uint8_t*, const uint8_t*, Word*, int x, int) { return x; }
+int BendsAvx2(const uint8_t*, const uint8_t*, const uint8_t*, Word*, int x, int) { return x; }
+int Sum3Avx2(const Word*, const Word*, const Word*, Word*, int x, int) { return x; }
+int Weigh5Avx2(const Word*, const Word*, const Word*, const Word*, const Word*, Word*, int x, int) { return x; }
 int SmoothAvx2(const Word*, const Word*, const DirectionalLimits&, const uint8_t*, const uint8_t*, const uint8_t*,
                uint8_t*, int x, int) {
   return x;
 }
 #endif
 
-// The row passes, each its AVX2 form where the processor runs it, the plain loop for the rest.
+// The row passes, each in its widest form the processor runs, the plain loop for what is left.
 class RowPasses {
  public:
-  explicit RowPasses(bool avx2) : avx2_(avx2) {}
+  RowPasses() : avx2_(HasAvx2()), avx512_(HasAvx512Vbmi()) {}
 
   void Luma(const uint8_t* rgb, uint8_t* luma, int n) const {
-    for (int x = avx2_ ? LumaAvx2(rgb, luma, n) : 0; x < n; ++x)
+    int x = avx512_ ? LumaAvx512(rgb, luma, 0, n) : 0;
+    for (x = avx2_ ? LumaAvx2(rgb, luma, x, n) : x; x < n; ++x)
       luma[x] = static_cast<uint8_t>((rgb[3 * x] + 2 * rgb[3 * x + 1] + rgb[3 * x + 2]) >> 2);
   }
   // |b - a| + |c - b|
   void Steps(const uint8_t* a, const uint8_t* b, const uint8_t* c, Word* out, int n) const {
-    for (int x = avx2_ ? StepsAvx2(a, b, c, out, n) : 0; x < n; ++x)
+    int x = avx512_ ? StepsAvx512(a, b, c, out, 0, n) : 0;
+    for (x = avx2_ ? StepsAvx2(a, b, c, out, x, n) : x; x < n; ++x)
       out[x] = static_cast<Word>(std::abs(b[x] - a[x]) + std::abs(c[x] - b[x]));
   }
   // |2b - a - c|
   void Bends(const uint8_t* a, const uint8_t* b, const uint8_t* c, Word* out, int n) const {
-    for (int x = avx2_ ? BendsAvx2(a, b, c, out, n) : 0; x < n; ++x)
+    int x = avx512_ ? BendsAvx512(a, b, c, out, 0, n) : 0;
+    for (x = avx2_ ? BendsAvx2(a, b, c, out, x, n) : x; x < n; ++x)
       out[x] = static_cast<Word>(std::abs(2 * b[x] - a[x] - c[x]));
   }
   void Sum3(const Word* a, const Word* b, const Word* c, Word* out, int n) const {
-    for (int x = avx2_ ? Sum3Avx2(a, b, c, out, n) : 0; x < n; ++x) out[x] = static_cast<Word>(a[x] + b[x] + c[x]);
+    int x = avx512_ ? Sum3Avx512(a, b, c, out, 0, n) : 0;
+    for (x = avx2_ ? Sum3Avx2(a, b, c, out, x, n) : x; x < n; ++x) out[x] = static_cast<Word>(a[x] + b[x] + c[x]);
   }
   // a + 2b + 3c + 2d + e
   void Weigh5(const Word* a, const Word* b, const Word* c, const Word* d, const Word* e, Word* out, int n) const {
-    for (int x = avx2_ ? Weigh5Avx2(a, b, c, d, e, out, n) : 0; x < n; ++x)
+    int x = avx512_ ? Weigh5Avx512(a, b, c, d, e, out, 0, n) : 0;
+    for (x = avx2_ ? Weigh5Avx2(a, b, c, d, e, out, x, n) : x; x < n; ++x)
       out[x] = static_cast<Word>(a[x] + 2 * b[x] + 3 * c[x] + 2 * d[x] + e[x]);
   }
   void Smooth(const Word* H, const Word* V, const DirectionalLimits& l, const uint8_t* up, const uint8_t* mid,
               const uint8_t* down, uint8_t* out, int x0, int x1) const {
-    for (int x = avx2_ ? SmoothAvx2(H, V, l, up, mid, down, out, x0, x1) : x0; x < x1; ++x) {
+    int x = avx512_ ? SmoothAvx512(H, V, l, up, mid, down, out, x0, x1) : x0;
+    for (x = avx2_ ? SmoothAvx2(H, V, l, up, mid, down, out, x, x1) : x; x < x1; ++x) {
       const size_t i = static_cast<size_t>(x) * 3;
       SmoothPixelAlong(DecideDirection(l, H[x], V[x]), up, mid, down, i, out + i);
     }
   }
 
  private:
-  bool avx2_;
+  bool avx2_, avx512_;
 };
 
 }  // namespace
@@ -203,7 +336,7 @@ class RowPasses {
 void SmoothDirectionalRows(uint8_t* rgb, int w, int h, bool wide, const DirectionalLimits& limits) {
   const int border = wide ? 2 : 1;
   if (rgb == nullptr || w <= 2 * border || h <= 2 * border) return;
-  const RowPasses pass(HasAvx2());
+  const RowPasses pass;
   const size_t stride = static_cast<size_t>(w) * 3;
   auto row = [&](int r) { return rgb + static_cast<size_t>(r) * stride; };
   RowRing<uint8_t> luma(5, w);

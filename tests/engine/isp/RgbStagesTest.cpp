@@ -194,7 +194,8 @@ RgbImage DirectionalReference(const RgbImage& in, bool wide, int flatV, int busy
 }
 
 TEST_F(RgbStagesTest, DirectionalSmoothingEveryFormMatchesThePlainDefinition) {
-  // Every width up to past two 16-pixel blocks (every tail of a row's blocks), and a wide frame;
+  // Every width up to past two 16-pixel blocks (every tail of a row's blocks), widths about the
+  // 32- and 64-pixel blocks, and a wide frame;
   // stripes across noise so that all three choices occur; limits that pick each rule.
   struct Limits { const char* settings; int flatV, busyV, flatH, busyH; };
   const Limits limits[] = {
@@ -206,6 +207,7 @@ TEST_F(RgbStagesTest, DirectionalSmoothingEveryFormMatchesThePlainDefinition) {
   };
   std::vector<std::pair<int, int>> sizes;
   for (int w = 3; w <= 40; ++w) sizes.push_back({w, 7});
+  for (int w : {65, 66, 67, 68, 77, 83, 96, 97, 98, 99, 100}) sizes.push_back({w, 6});
   sizes.push_back({677, 19});
   for (const auto& size : sizes) {
     RgbImage in = isptest::NoisyScene(size.first, size.second, 5 + size.first, 20);
