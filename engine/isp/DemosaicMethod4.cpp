@@ -17,7 +17,22 @@ inline uint8_t Store(double v) {
   return static_cast<uint8_t>(v);
 }
 
-inline double Sq(int v) { return static_cast<double>(v * v); }
+inline int Sq(int v) { return v * v; }
+
+// 1 / sqrt(m / 16 + 1): every weight of the method is this of a whole m (m / 16 + 1 is exact in
+// a double, so the value is the same however m came about). The small m that smooth regions give
+// come from a table, made of the same operations.
+inline double WeightOfSixteenths(int m) {
+  constexpr int kTabled = 8192;
+  struct Table {
+    double w[kTabled];
+    Table() {
+      for (int i = 0; i < kTabled; ++i) w[i] = 1.0 / std::sqrt(i * 0.0625 + 1);
+    }
+  };
+  static const Table table;
+  return m < kTabled ? table.w[m] : 1.0 / std::sqrt(m * 0.0625 + 1);
+}
 
 template <BayerSite kKind>
 void GreenPixel(const uint8_t* raw, ptrdiff_t s, uint8_t* o) {
@@ -31,10 +46,11 @@ void GreenPixel(const uint8_t* raw, ptrdiff_t s, uint8_t* o) {
   const int hN = (C + P(-2, 0)) >> 1, hS = (C + P(2, 0)) >> 1, hW = (C + P(0, -2)) >> 1, hE = (C + P(0, 2)) >> 1;
   const int dh = W - E, dv = N - S;
   const int eh = dh + hE - hW, ev = dv + hS - hN;
-  const double wN = 1.0 / std::sqrt(Sq(dv) * 0.25 + Sq(P(-3, 0) - S) * 0.0625 + 1);
-  const double wS = 1.0 / std::sqrt(Sq(dv) * 0.25 + Sq(P(3, 0) - N) * 0.0625 + 1);
-  const double wW = 1.0 / std::sqrt(Sq(dh) * 0.25 + Sq(P(0, -3) - E) * 0.0625 + 1);
-  const double wE = 1.0 / std::sqrt(Sq(dh) * 0.25 + Sq(P(0, 3) - W) * 0.0625 + 1);
+  // 1 / sqrt(dv^2 / 4 + (far - near)^2 / 16 + 1)
+  const double wN = WeightOfSixteenths(4 * Sq(dv) + Sq(P(-3, 0) - S));
+  const double wS = WeightOfSixteenths(4 * Sq(dv) + Sq(P(3, 0) - N));
+  const double wW = WeightOfSixteenths(4 * Sq(dh) + Sq(P(0, -3) - E));
+  const double wE = WeightOfSixteenths(4 * Sq(dh) + Sq(P(0, 3) - W));
   const double total = wN + wS + wW + wE;
   double green;
   if (dh * dh + dv * dv < eh * eh + ev * ev && std::abs(dv) <= 2 && std::abs(dh) <= 2)
@@ -45,7 +61,8 @@ void GreenPixel(const uint8_t* raw, ptrdiff_t s, uint8_t* o) {
   o[kKind == kSiteR ? 2 : 0] = static_cast<uint8_t>(C);
 }
 
-inline double PairWeight(int across, int along) { return 1.0 / std::sqrt((Sq(across) + Sq(along)) * 0.25 + 1); }
+// 1 / sqrt((across^2 + along^2) / 4 + 1)
+inline double PairWeight(int across, int along) { return WeightOfSixteenths(4 * (Sq(across) + Sq(along))); }
 
 template <BayerSite kKind>
 void ChromaPixel(uint8_t* o, ptrdiff_t s) {
