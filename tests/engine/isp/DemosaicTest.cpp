@@ -379,3 +379,40 @@ TEST(BorderFillRows, MatchThePerPixelForm) {
 TEST(TwoPassRows, TwelfthIsExactOverTheRange) {
   for (int n = -1020; n <= 1020; ++n) ASSERT_EQ(TwoPassTwelfth(int16_t(n)), n / 12) << n;
 }
+
+// Method 5: every CPU level gives the plain processor's per-pixel bytes, in every phase, at widths
+// below one block of 64, at whole blocks and with every kind of tail, on noise of several
+// contrasts: full-range noise takes the opposite-colour rules, low contrast the flat and simple ones.
+TEST(VngRows, MatchThePerPixelForm) {
+  isptest::TempFolder folder;
+  SetCurrentSettings(folder.Write("sensor.ini", "[48]\nCI=5\n"), "48");
+  std::mt19937 rng(505);
+  const std::array<int, 2> sizes[] = {{5, 5},  {60, 6},  {67, 5},  {68, 7},  {69, 6},  {70, 5},  {99, 6},
+                                      {131, 5}, {132, 6}, {133, 7}, {134, 5}, {200, 6}, {333, 9}};
+  for (const auto& size : sizes)
+    for (int contrast : {256, 60, 24, 6}) {
+      const int w = size[0], h = size[1];
+      std::vector<uint8_t> raw(size_t(w) * h);
+      for (auto& v : raw) v = uint8_t(contrast == 256 ? rng() : 100 + rng() % contrast);
+      for (int phase = 0; phase < 4; ++phase) {
+        IPImageInfo info{};
+        info.Width = w;
+        info.Height = h;
+        info.BayerPhase = phase;
+        std::vector<uint8_t> expected(raw.size() * 3, 0xA5);
+        {
+          const ScopedCpuLimit plain(CpuLevel::kSse2);
+          ISPContext ctx = MakeIspContext(&info, raw.data(), expected.data());
+          DemosaicStage(ctx, 0);
+        }
+        for (const CpuLevel level : CpuLevelsThisProcessorRuns()) {
+          const ScopedCpuLimit limit(level);
+          std::vector<uint8_t> rgb(raw.size() * 3, 0xA5);
+          ISPContext ctx = MakeIspContext(&info, raw.data(), rgb.data());
+          DemosaicStage(ctx, 0);
+          ASSERT_EQ(rgb, expected) << w << "x" << h << " contrast " << contrast << " phase " << phase << " "
+                                   << CpuLevelName(level);
+        }
+      }
+    }
+}
