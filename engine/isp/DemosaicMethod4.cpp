@@ -1,11 +1,17 @@
 // Method 4: green at R and B sites from a 7 x 7 raw window with weights falling with the square
 // of the local gradients, then R and B from colour differences to the new greens, in place.
+#include <immintrin.h>
+
 #include <cmath>
 #include <cstddef>
 #include <cstdlib>
+#include <vector>
 
+#include "engine/common/DemosaicRows.h"
+#include "engine/isp/BgrBytesAvx512.h"
 #include "engine/isp/BilinearSites.h"
 #include "engine/isp/DemosaicStage.h"
+#include "platform/cpu/CpuLimit.h"
 
 namespace {
 
@@ -22,8 +28,9 @@ inline int Sq(int v) { return v * v; }
 // 1 / sqrt(m / 16 + 1): every weight of the method is this of a whole m (m / 16 + 1 is exact in
 // a double, so the value is the same however m came about). The small m that smooth regions give
 // come from a table, made of the same operations.
-inline double WeightOfSixteenths(int m) {
-  constexpr int kTabled = 8192;
+constexpr int kTabled = 8192;
+
+const double* SixteenthsTable() {
   struct Table {
     double w[kTabled];
     Table() {
@@ -31,7 +38,12 @@ inline double WeightOfSixteenths(int m) {
     }
   };
   static const Table table;
-  return m < kTabled ? table.w[m] : 1.0 / std::sqrt(m * 0.0625 + 1);
+  return table.w;
+}
+
+inline double WeightOfSixteenths(int m) {
+  static const double* const table = SixteenthsTable();
+  return m < kTabled ? table[m] : 1.0 / std::sqrt(m * 0.0625 + 1);
 }
 
 template <BayerSite kKind>
@@ -89,6 +101,173 @@ void ChromaPixel(uint8_t* o, ptrdiff_t s) {
   o[side] = sideways;
 }
 
+
+#if defined(__x86_64__) || defined(__i386__)
+#pragma GCC push_options
+#pragma GCC target("avx512f,avx512bw,avx512vbmi")
+#ifdef __clang__  // clang takes the target per function only
+#pragma clang attribute push(__attribute__((target("avx512f,avx512bw,avx512vbmi"))), apply_to = function)
+#endif
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wpsabi"  // nothing of this section crosses a library boundary
+// GCC 12 takes the undefined start values inside the AVX-512 intrinsics for uninitialised reads.
+#pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
+
+// The pixel rules above, eight pixels of one column parity (of 16 columns) in double lanes, with
+// the same operations in the same order: integer terms in 32-bit lanes, each converted exactly.
+using Ints = __m256i;
+
+// Columns c + 2i (`odd`: c + 2i + 1) of the 16 bytes from p.
+inline Ints Lanes8(const uint8_t* p, bool odd) {
+  const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+  return _mm256_cvtepu16_epi32(odd ? _mm_srli_epi16(v, 8) : _mm_and_si128(v, _mm_set1_epi16(0x00FF)));
+}
+inline Ints Plus(Ints a, Ints b) { return _mm256_add_epi32(a, b); }
+inline Ints Minus(Ints a, Ints b) { return _mm256_sub_epi32(a, b); }
+inline Ints Squared(Ints a) { return _mm256_mullo_epi32(a, a); }
+inline __m512d Real(Ints a) { return _mm512_cvtepi32_pd(a); }
+inline __m512d Times(__m512d a, __m512d b) { return _mm512_mul_pd(a, b); }
+inline __m512d Sum(__m512d a, __m512d b) { return _mm512_add_pd(a, b); }
+
+// WeightOfSixteenths in eight lanes: the table where it holds m, the same operations elsewhere.
+inline __m512d Weights8(Ints m, const double* table) {
+  const __m256i inTable = _mm256_cmpgt_epi32(_mm256_set1_epi32(kTabled), m);
+  const __mmask8 tabled = static_cast<__mmask8>(_mm256_movemask_ps(_mm256_castsi256_ps(inTable)));
+  __m512d w = _mm512_mask_i32gather_pd(_mm512_setzero_pd(), tabled, m, table, 8);
+  if (tabled != 0xFF) {
+    const __m512d one = _mm512_set1_pd(1.0);
+    const __m512d computed =
+        _mm512_div_pd(one, _mm512_sqrt_pd(Sum(Times(Real(m), _mm512_set1_pd(0.0625)), one)));
+    w = _mm512_mask_mov_pd(w, static_cast<__mmask8>(~tabled), computed);
+  }
+  return w;
+}
+
+// Store: 0 unless above 0, 255 from 255 on, else truncated.
+inline __m128i StoreWords8(__m512d v) {
+  const __m256i t = _mm512_cvttpd_epi32(_mm512_min_pd(_mm512_max_pd(v, _mm512_setzero_pd()), _mm512_set1_pd(255)));
+  return _mm_packus_epi32(_mm256_castsi256_si128(t), _mm256_extracti128_si256(t, 1));
+}
+
+// GreenPixel at the R or B lanes (`odd` parity) of the 16 columns from raw pointer p.
+inline __m128i GreenLanes(const uint8_t* p, ptrdiff_t s, bool odd, const double* table) {
+  auto P = [&](int dy, int dx) { return Lanes8(p + dy * s + dx, odd); };
+  auto half = [](Ints a, Ints b) { return _mm256_srli_epi32(Plus(a, b), 1); };
+  const Ints C = P(0, 0), N = P(-1, 0), S = P(1, 0), W = P(0, -1), E = P(0, 1);
+  const Ints hN = half(C, P(-2, 0)), hS = half(C, P(2, 0)), hW = half(C, P(0, -2)), hE = half(C, P(0, 2));
+  const Ints dh = Minus(W, E), dv = Minus(N, S);
+  const Ints eh = Minus(Plus(dh, hE), hW), ev = Minus(Plus(dv, hS), hN);
+  const Ints dv4 = _mm256_slli_epi32(Squared(dv), 2), dh4 = _mm256_slli_epi32(Squared(dh), 2);
+  const __m512d wN = Weights8(Plus(dv4, Squared(Minus(P(-3, 0), S))), table);
+  const __m512d wS = Weights8(Plus(dv4, Squared(Minus(P(3, 0), N))), table);
+  const __m512d wW = Weights8(Plus(dh4, Squared(Minus(P(0, -3), E))), table);
+  const __m512d wE = Weights8(Plus(dh4, Squared(Minus(P(0, 3), W))), table);
+  const __m512d total = Sum(Sum(Sum(wN, wS), wW), wE);
+  const __m512d plain = _mm512_div_pd(
+      Sum(Sum(Sum(Times(wN, Real(N)), Times(wS, Real(S))), Times(wW, Real(W))), Times(wE, Real(E))), total);
+  const __m512d fromDifferences = Sum(
+      Real(C), _mm512_div_pd(Sum(Sum(Sum(Times(wN, Real(Minus(N, hN))), Times(wS, Real(Minus(S, hS)))),
+                                     Times(wW, Real(Minus(W, hW)))),
+                                 Times(wE, Real(Minus(E, hE)))),
+                             total));
+  const Ints two = _mm256_set1_epi32(2);
+  const __m256i smooth = _mm256_and_si256(
+      _mm256_cmpgt_epi32(Plus(Squared(eh), Squared(ev)), Plus(Squared(dh), Squared(dv))),
+      _mm256_andnot_si256(_mm256_or_si256(_mm256_cmpgt_epi32(_mm256_abs_epi32(dv), two),
+                                          _mm256_cmpgt_epi32(_mm256_abs_epi32(dh), two)),
+                          _mm256_set1_epi32(-1)));
+  const __mmask8 usePlain = static_cast<__mmask8>(_mm256_movemask_ps(_mm256_castsi256_ps(smooth)));
+  return StoreWords8(_mm512_mask_mov_pd(fromDifferences, usePlain, plain));
+}
+
+// PairWeight's weights: 4 (across^2 + along^2) sixteenths.
+inline __m512d PairWeights8(Ints across, Ints along, const double* table) {
+  return Weights8(_mm256_slli_epi32(Plus(Squared(across), Squared(along)), 2), table);
+}
+
+// C - (wA dA + wB dB) / (wA + wB), stored.
+inline __m128i ChromaOfTwo(Ints C, __m512d wA, Ints dA, __m512d wB, Ints dB) {
+  return StoreWords8(_mm512_sub_pd(Real(C), _mm512_div_pd(Sum(Times(wA, Real(dA)), Times(wB, Real(dB))), Sum(wA, wB))));
+}
+
+// The 16 pixels' bytes of one channel: even lanes' words low, odd lanes' high.
+inline __m128i Interleave(__m128i even, __m128i odd) { return _mm_or_si128(even, _mm_slli_epi16(odd, 8)); }
+inline __m128i KeepParity(__m128i bytes, bool odd) {
+  return _mm_and_si128(bytes, _mm_set1_epi16(odd ? static_cast<short>(0xFF00) : 0x00FF));
+}
+
+// Pass 0 over columns c .. while 16 fit before `end`; returns the first column left. `odd`: the R
+// or B sites are the odd columns, whose own channel is `own`.
+int GreenRowBlocks(const uint8_t* raw, ptrdiff_t s, uint8_t* out, bool odd, int own, int c, int end) {
+  const double* table = SixteenthsTable();
+  for (; c + 16 <= end; c += 16) {
+    const __m128i green = GreenLanes(raw + c, s, odd, table);
+    const __m128i samples = _mm_loadu_si128(reinterpret_cast<const __m128i*>(raw + c));
+    __m128i bgr[3];
+    uint8_t* q = out + static_cast<size_t>(c) * 3;
+    LoadBgr16(q, bgr[0], bgr[1], bgr[2]);
+    bgr[1] = _mm_or_si128(KeepParity(samples, !odd), odd ? _mm_slli_epi16(green, 8) : green);
+    bgr[own] = _mm_or_si128(KeepParity(samples, odd), KeepParity(bgr[own], !odd));
+    StoreBgr16(q, bgr[0], bgr[1], bgr[2]);
+  }
+  return c;
+}
+
+// Pass 1 likewise from the green plane `g` (the row's pixel at c) and the raw samples: at the R or B
+// lanes the other chroma (`other`) from the diagonals; at the G lanes that one from above and
+// below and the R or B lanes' own from left and right.
+int ChromaRowBlocks(const uint8_t* raw, const uint8_t* g, ptrdiff_t s, uint8_t* out, bool odd, int other, int c,
+                    int end) {
+  const double* table = SixteenthsTable();
+  const int own = 2 - other;
+  for (; c + 16 <= end; c += 16) {
+    __m128i lanes[2][2];  // [parity][0: `other`, 1: `own`]
+    for (int parity = 0; parity < 2; ++parity) {
+      const bool o = parity == 1;
+      auto G = [&](int dy, int dx) { return Lanes8(g + c + dy * s + dx, o); };
+      auto X = [&](int dy, int dx) { return Lanes8(raw + c + dy * s + dx, o); };
+      const Ints C = G(0, 0);
+      if (o == odd) {
+        const Ints main = Minus(G(-1, -1), G(1, 1)), anti = Minus(G(-1, 1), G(1, -1));
+        const __m512d wNW = PairWeights8(main, Minus(G(-2, -2), C), table);
+        const __m512d wSE = PairWeights8(main, Minus(G(2, 2), C), table);
+        const __m512d wNE = PairWeights8(anti, Minus(G(-2, 2), C), table);
+        const __m512d wSW = PairWeights8(anti, Minus(G(2, -2), C), table);
+        const __m512d sum = Sum(Sum(Sum(Times(wNW, Real(Minus(G(-1, -1), X(-1, -1)))),
+                                        Times(wSE, Real(Minus(G(1, 1), X(1, 1))))),
+                                    Times(wNE, Real(Minus(G(-1, 1), X(-1, 1))))),
+                                Times(wSW, Real(Minus(G(1, -1), X(1, -1)))));
+        lanes[parity][0] = StoreWords8(_mm512_sub_pd(Real(C), _mm512_div_pd(sum, Sum(Sum(Sum(wNW, wSE), wNE), wSW))));
+        lanes[parity][1] = _mm_setzero_si128();
+      } else {
+        const Ints ns = Minus(G(-1, 0), G(1, 0)), we = Minus(G(0, -1), G(0, 1));
+        const __m512d wN = PairWeights8(ns, Minus(G(-2, 0), C), table);
+        const __m512d wS = PairWeights8(ns, Minus(G(2, 0), C), table);
+        const __m512d wW = PairWeights8(we, Minus(G(0, -2), C), table);
+        const __m512d wE = PairWeights8(we, Minus(G(0, 2), C), table);
+        lanes[parity][0] = ChromaOfTwo(C, wN, Minus(G(-1, 0), X(-1, 0)), wS, Minus(G(1, 0), X(1, 0)));
+        lanes[parity][1] = ChromaOfTwo(C, wW, Minus(G(0, -1), X(0, -1)), wE, Minus(G(0, 1), X(0, 1)));
+      }
+    }
+    __m128i bgr[3];
+    uint8_t* q = out + static_cast<size_t>(c) * 3;
+    LoadBgr16(q, bgr[0], bgr[1], bgr[2]);
+    bgr[other] = Interleave(lanes[0][0], lanes[1][0]);
+    // The R or B lanes keep their own sample.
+    const __m128i sideways = odd ? lanes[0][1] : _mm_slli_epi16(lanes[1][1], 8);
+    bgr[own] = _mm_or_si128(KeepParity(bgr[own], odd), sideways);
+    StoreBgr16(q, bgr[0], bgr[1], bgr[2]);
+  }
+  return c;
+}
+
+#pragma GCC diagnostic pop
+#ifdef __clang__
+#pragma clang attribute pop
+#endif
+#pragma GCC pop_options
+#endif
+
 }  // namespace
 
 void DemosaicMethod4(ISPContext& ctx) {
@@ -97,11 +276,36 @@ void DemosaicMethod4(ISPContext& ctx) {
   if (!IsBayerPhase(ctx.Info->BayerPhase) || w <= 2 * kBand || h <= 2 * kBand) return;
   const int phase = ctx.Info->BayerPhase;
   const ptrdiff_t stride = static_cast<ptrdiff_t>(w) * 3;
-  for (int pass = 0; pass < 2; ++pass)
+#if defined(__x86_64__) || defined(__i386__)
+  const bool avx512 = HasAvx512Vbmi();
+#else
+  const bool avx512 = false;
+#endif
+  // Pass 1 reads only greens and raw samples, which it never writes: the greens as pass 0 left them.
+  std::vector<uint8_t> greens;
+  for (int pass = 0; pass < 2; ++pass) {
+    if (pass == 1 && avx512) {
+      greens.resize(static_cast<size_t>(w) * h);
+      for (size_t i = 0; i < greens.size(); ++i) greens[i] = ctx.Rgb[3 * i + 1];
+    }
     for (int r = kBand; r <= h - 1 - kBand; ++r) {
       const uint8_t* raw = ctx.Raw + static_cast<size_t>(r) * w;
       uint8_t* out = ctx.Rgb + r * stride;
-      ForRowSites(SiteAt(phase, r, 0), SiteAt(phase, r, 1), kBand, w - 1 - kBand, [&](auto kind, int c) {
+      const BayerSite even = SiteAt(phase, r, 0), odd = SiteAt(phase, r, 1);
+      int first = kBand;
+#if defined(__x86_64__) || defined(__i386__)
+      if (avx512) {
+        // The R or B sites of the row, and which parity they take.
+        const bool chromaOdd = even == kSiteGr || even == kSiteGb;
+        const BayerSite chroma = chromaOdd ? odd : even;
+        if (pass == 0)
+          first = GreenRowBlocks(raw, w, out, chromaOdd, chroma == kSiteR ? 2 : 0, first, w - kBand);
+        else
+          first = ChromaRowBlocks(raw, greens.data() + static_cast<size_t>(r) * w, w, out, chromaOdd,
+                                  chroma == kSiteR ? 0 : 2, first, w - kBand);
+      }
+#endif
+      ForRowSites(even, odd, first, w - 1 - kBand, [&](auto kind, int c) {
         constexpr BayerSite K = decltype(kind)::value;
         if (pass == 0)
           GreenPixel<K>(raw + c, w, out + static_cast<ptrdiff_t>(c) * 3);
@@ -109,4 +313,5 @@ void DemosaicMethod4(ISPContext& ctx) {
           ChromaPixel<K>(out + static_cast<ptrdiff_t>(c) * 3, stride);
       });
     }
+  }
 }

@@ -380,17 +380,17 @@ TEST(TwoPassRows, TwelfthIsExactOverTheRange) {
   for (int n = -1020; n <= 1020; ++n) ASSERT_EQ(TwoPassTwelfth(int16_t(n)), n / 12) << n;
 }
 
-// Method 5: every CPU level gives the plain processor's per-pixel bytes, in every phase, at widths
-// below one block of 64, at whole blocks and with every kind of tail, on noise of several
-// contrasts: full-range noise takes the opposite-colour rules, low contrast the flat and simple ones.
-TEST(VngRows, MatchThePerPixelForm) {
+namespace {
+
+// The whole stage with `method` gives at every CPU level the plain processor's per-pixel bytes, in
+// every phase, on noise of several contrasts.
+void ExpectEveryLevelGivesThePlainBytes(int method, std::initializer_list<std::array<int, 2>> sizes,
+                                        std::initializer_list<int> contrasts, unsigned seed) {
   isptest::TempFolder folder;
-  SetCurrentSettings(folder.Write("sensor.ini", "[48]\nCI=5\n"), "48");
-  std::mt19937 rng(505);
-  const std::array<int, 2> sizes[] = {{5, 5},  {60, 6},  {67, 5},  {68, 7},  {69, 6},  {70, 5},  {99, 6},
-                                      {131, 5}, {132, 6}, {133, 7}, {134, 5}, {200, 6}, {333, 9}};
+  SetCurrentSettings(folder.Write("sensor.ini", "[48]\nCI=" + std::to_string(method) + "\n"), "48");
+  std::mt19937 rng(seed);
   for (const auto& size : sizes)
-    for (int contrast : {256, 60, 24, 6}) {
+    for (int contrast : contrasts) {
       const int w = size[0], h = size[1];
       std::vector<uint8_t> raw(size_t(w) * h);
       for (auto& v : raw) v = uint8_t(contrast == 256 ? rng() : 100 + rng() % contrast);
@@ -410,9 +410,29 @@ TEST(VngRows, MatchThePerPixelForm) {
           std::vector<uint8_t> rgb(raw.size() * 3, 0xA5);
           ISPContext ctx = MakeIspContext(&info, raw.data(), rgb.data());
           DemosaicStage(ctx, 0);
-          ASSERT_EQ(rgb, expected) << w << "x" << h << " contrast " << contrast << " phase " << phase << " "
-                                   << CpuLevelName(level);
+          ASSERT_EQ(rgb, expected) << "method " << method << " " << w << "x" << h << " contrast " << contrast
+                                   << " phase " << phase << " " << CpuLevelName(level);
         }
       }
     }
+}
+
+}  // namespace
+
+// Method 5: widths below one block of 64, at whole blocks and with every kind of tail; full-range
+// noise takes the opposite-colour rules, low contrast the flat and simple ones.
+TEST(VngRows, MatchThePerPixelForm) {
+  ExpectEveryLevelGivesThePlainBytes(5,
+                                     {{5, 5}, {60, 6}, {67, 5}, {68, 7}, {69, 6}, {70, 5}, {99, 6}, {131, 5},
+                                      {132, 6}, {133, 7}, {134, 5}, {200, 6}, {333, 9}},
+                                     {256, 60, 24, 6}, 505);
+}
+
+// Method 4: blocks of 16 from column 4, every tail after them; full-range noise takes the weights
+// beyond the table and the colour-difference green, low contrast the plain mean.
+TEST(Method4Rows, MatchThePerPixelForm) {
+  ExpectEveryLevelGivesThePlainBytes(4,
+                                     {{9, 9}, {23, 10}, {24, 9}, {25, 11}, {26, 10}, {31, 9}, {39, 10}, {40, 12},
+                                      {41, 9}, {55, 10}, {56, 9}, {57, 11}, {200, 12}},
+                                     {256, 40, 5, 2}, 404);
 }
