@@ -119,6 +119,30 @@ TEST_F(RgbStagesTest, EdgeEnhancementWorkedNumbers) {
   EXPECT_EQ(other.bytes, Run(11, other, "E0_A=0\nE0_D=1\n").bytes);
 }
 
+TEST_F(RgbStagesTest, EdgeEnhancementEveryFormGivesThePlainBytes) {
+  // Widths below one block of 64, at whole blocks and with every kind of tail after them; gains
+  // that keep the edge index inside and push it past both ends; a shaping exponent and limits.
+  const char* const settings[] = {"", "E0_A=1\nE0_B=0.5\n", "E0_A=-3\nE0_E=100\n", "E0_A=1e300\nE0_E=-7\n",
+                                  "E0_A=0.02\nE0_B=2\nE0_E=2147483647\n"};
+  for (int w : {3, 5, 64, 65, 66, 67, 80, 129, 130, 131, 150, 197})
+    for (int contrast : {12, 120}) {
+      const RgbImage in = isptest::NoisyScene(w, 7, 3 + w, contrast);
+      for (const char* s : settings)
+        for (int code : {11, 57}) {
+          RgbImage want;
+          {
+            const ScopedCpuLimit plain(CpuLevel::kSse2);
+            want = Run(code, in, s);
+          }
+          for (CpuLevel level : CpuLevelsThisProcessorRuns()) {
+            const ScopedCpuLimit cpu(level);
+            EXPECT_EQ(want.bytes, Run(code, in, s).bytes)
+                << "stage " << code << " " << w << " wide, contrast " << contrast << " " << s << CpuLevelName(level);
+          }
+        }
+    }
+}
+
 TEST_F(RgbStagesTest, DirectionalSmoothingDecisions) {
   struct Case { int code; std::string settings; int quality; Paint paint; };
   // Stripes of 10: H = 0, V = 60 (first differences); V = 540 (second differences).
