@@ -11,6 +11,7 @@
 #include "engine/isp/BgrBytesAvx512.h"
 #include "engine/isp/BilinearSites.h"
 #include "engine/isp/DemosaicStage.h"
+#include "engine/isp/ParityLanes512.h"
 #include "platform/cpu/CpuLimit.h"
 
 namespace {
@@ -114,20 +115,8 @@ void ChromaPixel(uint8_t* o, ptrdiff_t s) {
 #pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
 
 // The pixel rules above, eight pixels of one column parity (of 16 columns) in double lanes, with
-// the same operations in the same order: integer terms in 32-bit lanes, each converted exactly.
-using Ints = __m256i;
-
-// Columns c + 2i (`odd`: c + 2i + 1) of the 16 bytes from p.
-inline Ints Lanes8(const uint8_t* p, bool odd) {
-  const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
-  return _mm256_cvtepu16_epi32(odd ? _mm_srli_epi16(v, 8) : _mm_and_si128(v, _mm_set1_epi16(0x00FF)));
-}
-inline Ints Plus(Ints a, Ints b) { return _mm256_add_epi32(a, b); }
-inline Ints Minus(Ints a, Ints b) { return _mm256_sub_epi32(a, b); }
-inline Ints Squared(Ints a) { return _mm256_mullo_epi32(a, a); }
-inline __m512d Real(Ints a) { return _mm512_cvtepi32_pd(a); }
-inline __m512d Times(__m512d a, __m512d b) { return _mm512_mul_pd(a, b); }
-inline __m512d Sum(__m512d a, __m512d b) { return _mm512_add_pd(a, b); }
+// the same operations in the same order.
+using namespace parity_lanes;
 
 // WeightOfSixteenths in eight lanes: the table where it holds m, the same operations elsewhere.
 inline __m512d Weights8(Ints m, const double* table) {
@@ -141,12 +130,6 @@ inline __m512d Weights8(Ints m, const double* table) {
     w = _mm512_mask_mov_pd(w, static_cast<__mmask8>(~tabled), computed);
   }
   return w;
-}
-
-// Store: 0 unless above 0, 255 from 255 on, else truncated.
-inline __m128i StoreWords8(__m512d v) {
-  const __m256i t = _mm512_cvttpd_epi32(_mm512_min_pd(_mm512_max_pd(v, _mm512_setzero_pd()), _mm512_set1_pd(255)));
-  return _mm_packus_epi32(_mm256_castsi256_si128(t), _mm256_extracti128_si256(t, 1));
 }
 
 // GreenPixel at the R or B lanes (`odd` parity) of the 16 columns from raw pointer p.
@@ -183,17 +166,6 @@ inline __m128i GreenLanes(const uint8_t* p, ptrdiff_t s, bool odd, const double*
 // PairWeight's weights: 4 (across^2 + along^2) sixteenths.
 inline __m512d PairWeights8(Ints across, Ints along, const double* table) {
   return Weights8(_mm256_slli_epi32(Plus(Squared(across), Squared(along)), 2), table);
-}
-
-// C - (wA dA + wB dB) / (wA + wB), stored.
-inline __m128i ChromaOfTwo(Ints C, __m512d wA, Ints dA, __m512d wB, Ints dB) {
-  return StoreWords8(_mm512_sub_pd(Real(C), _mm512_div_pd(Sum(Times(wA, Real(dA)), Times(wB, Real(dB))), Sum(wA, wB))));
-}
-
-// The 16 pixels' bytes of one channel: even lanes' words low, odd lanes' high.
-inline __m128i Interleave(__m128i even, __m128i odd) { return _mm_or_si128(even, _mm_slli_epi16(odd, 8)); }
-inline __m128i KeepParity(__m128i bytes, bool odd) {
-  return _mm_and_si128(bytes, _mm_set1_epi16(odd ? static_cast<short>(0xFF00) : 0x00FF));
 }
 
 // Pass 0 over columns c .. while 16 fit before `end`; returns the first column left. `odd`: the R

@@ -436,3 +436,12 @@ TEST(Method4Rows, MatchThePerPixelForm) {
                                       {41, 9}, {55, 10}, {56, 9}, {57, 11}, {200, 12}},
                                      {256, 40, 5, 2}, 404);
 }
+
+// Method 2: blocks of 16 from column 4 in each of its five passes, every tail after them; noise of
+// full range and low contrast.
+TEST(Method2Rows, MatchThePerPixelForm) {
+  ExpectEveryLevelGivesThePlainBytes(2,
+                                     {{9, 9}, {23, 10}, {24, 9}, {25, 11}, {26, 10}, {31, 9}, {39, 10}, {40, 12},
+                                      {41, 9}, {55, 10}, {56, 9}, {57, 11}, {200, 12}},
+                                     {256, 40, 5}, 202);
+}
