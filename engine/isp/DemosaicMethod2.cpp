@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "engine/common/DemosaicRows.h"
+#include "engine/isp/Avx512Section.h"
 #include "engine/isp/BgrBytesAvx512.h"
 #include "engine/isp/BilinearSites.h"
 #include "engine/isp/DemosaicStage.h"
@@ -76,14 +77,7 @@ void ForInterior(const ISPContext& ctx, int phase, Blocks&& blocks, Fn&& fn) {
 }
 
 #if defined(__x86_64__) || defined(__i386__)
-#pragma GCC push_options
-#pragma GCC target("avx512f,avx512bw,avx512vbmi")
-#ifdef __clang__  // clang takes the target per function only
-#pragma clang attribute push(__attribute__((target("avx512f,avx512bw,avx512vbmi"))), apply_to = function)
-#endif
-#pragma GCC diagnostic push
-#pragma GCC diagnostic ignored "-Wpsabi"  // nothing of this section crosses a library boundary
-#pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
+AVX512_SECTION_BEGIN
 
 // The passes eight pixels of one column parity at a time (16 columns from c while they fit
 // before `end`), the same operations in the same order; each returns the first column left.
@@ -191,11 +185,12 @@ int DiagonalChromaBlocks(uint8_t* const* plane, ptrdiff_t s, bool odd, int other
   return c;
 }
 
-#pragma GCC diagnostic pop
-#ifdef __clang__
-#pragma clang attribute pop
-#endif
-#pragma GCC pop_options
+AVX512_SECTION_END
+#else
+int GreenFromRawBlocks(const uint8_t*, uint8_t* const*, ptrdiff_t, bool, int, int c, int) { return c; }
+int GreenSiteChromaBlocks(uint8_t* const*, ptrdiff_t, bool, int, int c, int) { return c; }
+int GreenFromDifferencesBlocks(uint8_t* const*, ptrdiff_t, bool, int, int c, int) { return c; }
+int DiagonalChromaBlocks(uint8_t* const*, ptrdiff_t, bool, int, uint8_t*, int c, int) { return c; }
 #endif
 
 }  // namespace
@@ -226,26 +221,23 @@ void DemosaicMethod2(ISPContext& ctx) {
     const BayerSite chroma = chromaOdd ? odd : even, green = chromaOdd ? even : odd;
     return RowSites{chromaOdd, chroma == kSiteR ? 2 : 0, green == kSiteGr ? 2 : 0};
   };
-  auto rowPlanes = [&](int r, uint8_t* row[3]) {
-    for (int k = 0; k < 3; ++k) row[k] = planes[k] + static_cast<size_t>(r) * w;
-  };
   const int end = w - kBand;
+  // A row goes to the pass's row form first where the processor runs it, the rest pixel by pixel.
+  auto rowForm = [&](auto form) {
+    return [&, form](int r, BayerSite even, BayerSite odd) {
+      if (!avx512) return kBand;
+      uint8_t* const row[3] = {planes[0] + static_cast<size_t>(r) * w, planes[1] + static_cast<size_t>(r) * w,
+                               planes[2] + static_cast<size_t>(r) * w};
+      return form(r, sitesOf(even, odd), row);
+    };
+  };
 
   // Pass A: green at R and B sites from the raw frame.
   ForInterior(ctx, phase,
-              [&](int r, BayerSite even, BayerSite odd) {
-                int c = kBand;
-#if defined(__x86_64__) || defined(__i386__)
-                if (avx512) {
-                  const RowSites sites = sitesOf(even, odd);
-                  uint8_t* row[3];
-                  rowPlanes(r, row);
-                  c = GreenFromRawBlocks(ctx.Raw + static_cast<size_t>(r) * w, row, w, sites.chromaOdd, sites.own, c, end);
-                }
-#endif
-                (void)r, (void)even, (void)odd;
-                return c;
-              },
+              rowForm([&](int r, const RowSites& sites, uint8_t* const* row) {
+                return GreenFromRawBlocks(ctx.Raw + static_cast<size_t>(r) * w, row, w, sites.chromaOdd, sites.own, kBand,
+                                          end);
+              }),
               [&](auto kind, int r, int c) {
                 constexpr BayerSite K = decltype(kind)::value;
                 const uint8_t* raw = ctx.Raw + static_cast<size_t>(r) * w + c;
@@ -259,19 +251,9 @@ void DemosaicMethod2(ISPContext& ctx) {
                 o.Set(1, Store(AxialGreen(C, P, [&](int dy, int dx) { return P(dy, dx) - ((C + P(2 * dy, 2 * dx)) >> 1); })));
                 o.Set(K == kSiteR ? 2 : 0, static_cast<uint8_t>(C));
               });
-  auto chromaAtGreenBlocks = [&](int r, BayerSite even, BayerSite odd) {
-    int c = kBand;
-#if defined(__x86_64__) || defined(__i386__)
-    if (avx512) {
-      const RowSites sites = sitesOf(even, odd);
-      uint8_t* row[3];
-      rowPlanes(r, row);
-      c = GreenSiteChromaBlocks(row, w, !sites.chromaOdd, sites.side, c, end);
-    }
-#endif
-    (void)r, (void)even, (void)odd;
-    return c;
-  };
+  const auto chromaAtGreenBlocks = rowForm([&](int, const RowSites& sites, uint8_t* const* row) {
+    return GreenSiteChromaBlocks(row, w, !sites.chromaOdd, sites.side, kBand, end);
+  });
   auto chromaAtGreen = [&](auto kind, int r, int c) {
     constexpr BayerSite K = decltype(kind)::value;
     if (K == kSiteGr || K == kSiteGb) GreenSiteChroma<K>(at(r, c));
@@ -279,19 +261,9 @@ void DemosaicMethod2(ISPContext& ctx) {
   ForInterior(ctx, phase, chromaAtGreenBlocks, chromaAtGreen);  // pass B
   // Pass C: green again at R and B sites from the new colour differences.
   ForInterior(ctx, phase,
-              [&](int r, BayerSite even, BayerSite odd) {
-                int c = kBand;
-#if defined(__x86_64__) || defined(__i386__)
-                if (avx512) {
-                  const RowSites sites = sitesOf(even, odd);
-                  uint8_t* row[3];
-                  rowPlanes(r, row);
-                  c = GreenFromDifferencesBlocks(row, w, sites.chromaOdd, sites.own, c, end);
-                }
-#endif
-                (void)r, (void)even, (void)odd;
-                return c;
-              },
+              rowForm([&](int, const RowSites& sites, uint8_t* const* row) {
+                return GreenFromDifferencesBlocks(row, w, sites.chromaOdd, sites.own, kBand, end);
+              }),
               [&](auto kind, int r, int c) {
                 constexpr BayerSite K = decltype(kind)::value;
                 if (K == kSiteGr || K == kSiteGb) return;
@@ -304,19 +276,9 @@ void DemosaicMethod2(ISPContext& ctx) {
   ForInterior(ctx, phase, chromaAtGreenBlocks, chromaAtGreen);  // pass D
   // Pass E: the diagonal chroma at R and B sites, everything into the output.
   ForInterior(ctx, phase,
-              [&](int r, BayerSite even, BayerSite odd) {
-                int c = kBand;
-#if defined(__x86_64__) || defined(__i386__)
-                if (avx512) {
-                  const RowSites sites = sitesOf(even, odd);
-                  uint8_t* row[3];
-                  rowPlanes(r, row);
-                  c = DiagonalChromaBlocks(row, w, sites.chromaOdd, 2 - sites.own, ctx.Rgb + r * stride, c, end);
-                }
-#endif
-                (void)r, (void)even, (void)odd;
-                return c;
-              },
+              rowForm([&](int r, const RowSites& sites, uint8_t* const* row) {
+                return DiagonalChromaBlocks(row, w, sites.chromaOdd, 2 - sites.own, ctx.Rgb + r * stride, kBand, end);
+              }),
               [&](auto kind, int r, int c) {
                 constexpr BayerSite K = decltype(kind)::value;
                 const Plane p = at(r, c);

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "engine/common/DemosaicRows.h"
+#include "engine/isp/Avx512Section.h"
 #include "engine/isp/BgrBytesAvx512.h"
 #include "engine/isp/BilinearSites.h"
 #include "engine/isp/DemosaicStage.h"
@@ -104,15 +105,7 @@ void ChromaPixel(uint8_t* o, ptrdiff_t s) {
 
 
 #if defined(__x86_64__) || defined(__i386__)
-#pragma GCC push_options
-#pragma GCC target("avx512f,avx512bw,avx512vbmi")
-#ifdef __clang__  // clang takes the target per function only
-#pragma clang attribute push(__attribute__((target("avx512f,avx512bw,avx512vbmi"))), apply_to = function)
-#endif
-#pragma GCC diagnostic push
-#pragma GCC diagnostic ignored "-Wpsabi"  // nothing of this section crosses a library boundary
-// GCC 12 takes the undefined start values inside the AVX-512 intrinsics for uninitialised reads.
-#pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
+AVX512_SECTION_BEGIN
 
 // The pixel rules above, eight pixels of one column parity (of 16 columns) in double lanes, with
 // the same operations in the same order.
@@ -233,11 +226,7 @@ int ChromaRowBlocks(const uint8_t* raw, const uint8_t* g, ptrdiff_t s, uint8_t* 
   return c;
 }
 
-#pragma GCC diagnostic pop
-#ifdef __clang__
-#pragma clang attribute pop
-#endif
-#pragma GCC pop_options
+AVX512_SECTION_END
 #endif
 
 }  // namespace

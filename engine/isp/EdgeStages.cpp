@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "engine/common/Median13.h"
+#include "engine/isp/Avx512Section.h"
 #include "engine/isp/BgrBytesAvx512.h"
 #include "engine/isp/IspSettings.h"
 #include "engine/isp/IspStages.h"
@@ -61,43 +62,6 @@ void BuildLookup(double exponent, int limit, uint8_t lookup[256]) {
   lookup[0] = ToByte(128 - limit);
 }
 
-// The plain form, for processors without the row form below.
-void EnhanceEdgesReference(ISPContext& ctx, double gain, const uint8_t lookup[256]) {
-  const int w = ctx.Width, h = ctx.Height;
-
-  const size_t stride = static_cast<size_t>(w) * 3;
-  std::vector<uint8_t> map(static_cast<size_t>(w) * h, kNoEdge);
-  // Channel sums of three rows at a time; the high-pass is 9 x centre - the 3 x 3 sum.
-  std::vector<int> sums(static_cast<size_t>(w) * h);
-  for (size_t i = 0; i < sums.size(); ++i) sums[i] = ctx.Rgb[3 * i] + ctx.Rgb[3 * i + 1] + ctx.Rgb[3 * i + 2];
-  for (int y = 1; y < h - 1; ++y) {
-    const int* up = &sums[static_cast<size_t>(y - 1) * w];
-    const int* mid = up + w;
-    const int* down = mid + w;
-    uint8_t* m = &map[static_cast<size_t>(y) * w];
-    for (int x = 1; x < w - 1; ++x) {
-      const int box = up[x - 1] + up[x] + up[x + 1] + mid[x - 1] + mid[x] + mid[x + 1] + down[x - 1] + down[x] + down[x + 1];
-      m[x] = lookup[EdgeIndex(gain, 9 * mid[x] - box)];
-    }
-  }
-  for (int y = 1; y < h - 1; ++y) {
-    const uint8_t* up = &map[static_cast<size_t>(y - 1) * w];
-    const uint8_t* mid = up + w;
-    const uint8_t* down = mid + w;
-    uint8_t* px = ctx.Rgb + static_cast<size_t>(y) * stride;
-    for (int x = 1; x < w - 1; ++x) {
-      const uint8_t c = mid[x];
-      uint8_t s[13] = {up[x - 1], up[x], up[x + 1], mid[x - 1], c, c, c, c, c, mid[x + 1], down[x - 1], down[x], down[x + 1]};
-      const int add = Median13(s) - kNoEdge;
-      uint8_t* p = px + static_cast<size_t>(x) * 3;
-      p[2] = ToByte(p[2] + add);
-      p[1] = ToByte(p[1] + add);
-      p[0] = ToByte(p[0] + add);
-    }
-  }
-}
-
-
 // The 13 samples of the rank network at pixel x of a row of the edge map, the centre five times.
 template <class T, class Load>
 RANK_INLINE T RankedEdge(Load at, const uint8_t* up, const uint8_t* mid, const uint8_t* down, int x) {
@@ -108,14 +72,7 @@ RANK_INLINE T RankedEdge(Load at, const uint8_t* up, const uint8_t* mid, const u
 }
 
 #if defined(__x86_64__) || defined(__i386__)
-#pragma GCC push_options
-#pragma GCC target("avx512f,avx512bw,avx512vbmi")
-#ifdef __clang__  // clang takes the target per function only
-#pragma clang attribute push(__attribute__((target("avx512f,avx512bw,avx512vbmi"))), apply_to = function)
-#endif
-#pragma GCC diagnostic push
-#pragma GCC diagnostic ignored "-Wpsabi"  // nothing of this section crosses a library boundary
-#pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
+AVX512_SECTION_BEGIN
 
 // 64 pixels at a time while they fit before `end`; each returns the first pixel left.
 
@@ -176,17 +133,23 @@ int ApplyRowAvx512(const uint8_t* up, const uint8_t* mid, const uint8_t* down, u
   return x;
 }
 
-#pragma GCC diagnostic pop
-#ifdef __clang__
-#pragma clang attribute pop
-#endif
-#pragma GCC pop_options
+AVX512_SECTION_END
+#else
+int MapRowAvx512(const int16_t*, const int16_t*, const int16_t*, double, const uint8_t*, uint8_t*, int x, int) {
+  return x;
+}
+int ApplyRowAvx512(const uint8_t*, const uint8_t*, const uint8_t*, uint8_t*, int x, int) { return x; }
 #endif
 
-// The same as row passes: channel sums three rows at a time, the map's interior rows, then the
-// network over them; the row ends pixel by pixel.
-void EnhanceEdgesRows(ISPContext& ctx, double gain, const uint8_t lookup[256]) {
+void EnhanceEdges(ISPContext& ctx, double gain, int limit) {
   const int w = ctx.Width, h = ctx.Height;
+  if (ctx.Rgb == nullptr || w < 3 || h < 3) return;
+  uint8_t lookup[256];
+  BuildLookup(ReadStageReal("E0_B", 1.0), limit, lookup);
+  // Rows 64 pixels at a time where the processor runs it, the rest pixel by pixel: the channel
+  // sums three rows at a time, the high-pass 9 x centre - the 3 x 3 sum into the edge map, then
+  // the rank network over the map.
+  const bool avx512 = HasAvx512Vbmi();
   const size_t stride = static_cast<size_t>(w) * 3;
   std::vector<uint8_t> map(static_cast<size_t>(w) * h, kNoEdge);
   std::vector<int16_t> sums(static_cast<size_t>(w) * 3);
@@ -202,7 +165,7 @@ void EnhanceEdgesRows(ISPContext& ctx, double gain, const uint8_t lookup[256]) {
     makeSums(y + 1);
     const int16_t *up = sumsOf(y - 1), *mid = sumsOf(y), *down = sumsOf(y + 1);
     uint8_t* m = &map[static_cast<size_t>(y) * w];
-    for (int x = MapRowAvx512(up, mid, down, gain, lookup, m, 1, w - 1); x < w - 1; ++x) {
+    for (int x = avx512 ? MapRowAvx512(up, mid, down, gain, lookup, m, 1, w - 1) : 1; x < w - 1; ++x) {
       const int box = up[x - 1] + up[x] + up[x + 1] + mid[x - 1] + mid[x] + mid[x + 1] + down[x - 1] + down[x] + down[x + 1];
       m[x] = lookup[EdgeIndex(gain, 9 * mid[x] - box)];
     }
@@ -212,7 +175,7 @@ void EnhanceEdgesRows(ISPContext& ctx, double gain, const uint8_t lookup[256]) {
     const uint8_t* mid = up + w;
     const uint8_t* down = mid + w;
     uint8_t* px = ctx.Rgb + static_cast<size_t>(y) * stride;
-    for (int x = ApplyRowAvx512(up, mid, down, px, 1, w - 1); x < w - 1; ++x) {
+    for (int x = avx512 ? ApplyRowAvx512(up, mid, down, px, 1, w - 1) : 1; x < w - 1; ++x) {
       const int add = RankedEdge<uint8_t>([](const uint8_t* q) { return *q; }, up, mid, down, x) - kNoEdge;
       uint8_t* p = px + static_cast<size_t>(x) * 3;
       p[2] = ToByte(p[2] + add);
@@ -220,16 +183,6 @@ void EnhanceEdgesRows(ISPContext& ctx, double gain, const uint8_t lookup[256]) {
       p[0] = ToByte(p[0] + add);
     }
   }
-}
-
-void EnhanceEdges(ISPContext& ctx, double gain, int limit) {
-  if (ctx.Rgb == nullptr || ctx.Width < 3 || ctx.Height < 3) return;
-  uint8_t lookup[256];
-  BuildLookup(ReadStageReal("E0_B", 1.0), limit, lookup);
-#if defined(__x86_64__) || defined(__i386__)
-  if (HasAvx512Vbmi()) return EnhanceEdgesRows(ctx, gain, lookup);
-#endif
-  EnhanceEdgesReference(ctx, gain, lookup);
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 #include <cstddef>
 #include <cstdlib>
 
+#include "engine/isp/Avx512Section.h"
 #include "engine/isp/BgrBytesAvx512.h"
 #include "engine/isp/BilinearSites.h"
 #include "engine/isp/DemosaicStage.h"
@@ -149,13 +150,7 @@ void InterpolateVng(const Window& P, uint8_t* out) {
 
 
 #if defined(__x86_64__) || defined(__i386__)
-#pragma GCC push_options
-#pragma GCC target("avx512f,avx512bw,avx512vbmi")
-#ifdef __clang__  // clang takes the target per function only
-#pragma clang attribute push(__attribute__((target("avx512f,avx512bw,avx512vbmi"))), apply_to = function)
-#endif
-#pragma GCC diagnostic push
-#pragma GCC diagnostic ignored "-Wpsabi"  // nothing of this section crosses a library boundary
+AVX512_SECTION_BEGIN
 
 // The pixel rule above in 32 lanes of 16 bits, every choice a lane mask: lanes of one column
 // parity, 64 columns of a row at a time. Every value stays inside 16 bits but the product of
@@ -337,11 +332,7 @@ int VngRowAvx512(BayerSite even, BayerSite odd, const uint8_t* raw, ptrdiff_t s,
   return c;
 }
 
-#pragma GCC diagnostic pop
-#ifdef __clang__
-#pragma clang attribute pop
-#endif
-#pragma GCC pop_options
+AVX512_SECTION_END
 #endif
 
 }  // namespace

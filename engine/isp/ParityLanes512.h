@@ -6,6 +6,8 @@
 
 #include <cstdint>
 
+#include "engine/isp/Avx512Section.h"
+
 #if defined(__x86_64__) || defined(__i386__)
 #pragma GCC push_options
 #pragma GCC target("avx512f,avx512bw,avx512vbmi")

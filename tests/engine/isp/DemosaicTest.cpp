@@ -223,35 +223,37 @@ TEST(Linear5x5Rows, MatchThePerPixelForm) {
 namespace {
 
 // The whole stage with `method` gives, at every CPU level, the bytes `reference` makes of a plane
-// filled as the stage's is, on noise frames of each size in every phase.
+// filled as the stage's is, on noise frames of each size in every phase: full-range noise, or
+// with `contrasts` below 256 as well, noise of that spread.
 template <typename Reference>
 void ExpectStageGives(int method, std::initializer_list<std::array<int, 2>> sizes, unsigned seed,
-                      Reference reference) {
+                      Reference reference, std::initializer_list<int> contrasts = {256}) {
   isptest::TempFolder folder;
   SetCurrentSettings(folder.Write("sensor.ini", "[48]\nCI=" + std::to_string(method) + "\n"), "48");
   std::mt19937 rng(seed);
-  for (const auto& size : sizes) {
-    const int w = size[0], h = size[1];
-    std::vector<uint8_t> raw(size_t(w) * h);
-    for (auto& v : raw) v = uint8_t(rng());
-    for (int phase = 0; phase < 4; ++phase) {
-      IPImageInfo info{};
-      info.Width = w;
-      info.Height = h;
-      info.BayerPhase = phase;
-      std::vector<uint8_t> expected(raw.size() * 3, 0xA5);
-      ISPContext refCtx = MakeIspContext(&info, raw.data(), expected.data());
-      reference(refCtx);
-      for (const CpuLevel level : CpuLevelsThisProcessorRuns()) {
-        const ScopedCpuLimit limit(level);
-        std::vector<uint8_t> rgb(raw.size() * 3, 0xA5);
-        ISPContext ctx = MakeIspContext(&info, raw.data(), rgb.data());
-        DemosaicStage(ctx, 0);
-        ASSERT_EQ(rgb, expected) << w << "x" << h << " method " << method << " phase " << phase << " "
-                                 << CpuLevelName(level);
+  for (const auto& size : sizes)
+    for (int contrast : contrasts) {
+      const int w = size[0], h = size[1];
+      std::vector<uint8_t> raw(size_t(w) * h);
+      for (auto& v : raw) v = uint8_t(contrast == 256 ? rng() : 100 + rng() % contrast);
+      for (int phase = 0; phase < 4; ++phase) {
+        IPImageInfo info{};
+        info.Width = w;
+        info.Height = h;
+        info.BayerPhase = phase;
+        std::vector<uint8_t> expected(raw.size() * 3, 0xA5);
+        ISPContext refCtx = MakeIspContext(&info, raw.data(), expected.data());
+        reference(refCtx);
+        for (const CpuLevel level : CpuLevelsThisProcessorRuns()) {
+          const ScopedCpuLimit limit(level);
+          std::vector<uint8_t> rgb(raw.size() * 3, 0xA5);
+          ISPContext ctx = MakeIspContext(&info, raw.data(), rgb.data());
+          DemosaicStage(ctx, 0);
+          ASSERT_EQ(rgb, expected) << w << "x" << h << " method " << method << " contrast " << contrast << " phase "
+                                   << phase << " " << CpuLevelName(level);
+        }
       }
     }
-  }
 }
 
 }  // namespace
@@ -382,39 +384,16 @@ TEST(TwoPassRows, TwelfthIsExactOverTheRange) {
 
 namespace {
 
-// The whole stage with `method` gives at every CPU level the plain processor's per-pixel bytes, in
-// every phase, on noise of several contrasts.
+// The whole stage with `method` gives at every CPU level the plain processor's per-pixel bytes.
 void ExpectEveryLevelGivesThePlainBytes(int method, std::initializer_list<std::array<int, 2>> sizes,
                                         std::initializer_list<int> contrasts, unsigned seed) {
-  isptest::TempFolder folder;
-  SetCurrentSettings(folder.Write("sensor.ini", "[48]\nCI=" + std::to_string(method) + "\n"), "48");
-  std::mt19937 rng(seed);
-  for (const auto& size : sizes)
-    for (int contrast : contrasts) {
-      const int w = size[0], h = size[1];
-      std::vector<uint8_t> raw(size_t(w) * h);
-      for (auto& v : raw) v = uint8_t(contrast == 256 ? rng() : 100 + rng() % contrast);
-      for (int phase = 0; phase < 4; ++phase) {
-        IPImageInfo info{};
-        info.Width = w;
-        info.Height = h;
-        info.BayerPhase = phase;
-        std::vector<uint8_t> expected(raw.size() * 3, 0xA5);
-        {
-          const ScopedCpuLimit plain(CpuLevel::kSse2);
-          ISPContext ctx = MakeIspContext(&info, raw.data(), expected.data());
-          DemosaicStage(ctx, 0);
-        }
-        for (const CpuLevel level : CpuLevelsThisProcessorRuns()) {
-          const ScopedCpuLimit limit(level);
-          std::vector<uint8_t> rgb(raw.size() * 3, 0xA5);
-          ISPContext ctx = MakeIspContext(&info, raw.data(), rgb.data());
-          DemosaicStage(ctx, 0);
-          ASSERT_EQ(rgb, expected) << "method " << method << " " << w << "x" << h << " contrast " << contrast
-                                   << " phase " << phase << " " << CpuLevelName(level);
-        }
-      }
-    }
+  ExpectStageGives(
+      method, sizes, seed,
+      [](ISPContext& ctx) {
+        const ScopedCpuLimit plain(CpuLevel::kSse2);
+        DemosaicStage(ctx, 0);
+      },
+      contrasts);
 }
 
 }  // namespace
