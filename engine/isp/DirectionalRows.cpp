@@ -286,48 +286,69 @@ int SmoothAvx2(const Word*, const Word*, const DirectionalLimits&, const uint8_t
 }
 #endif
 
+// A block form run over [x, n), then, where a tail is left and the span holds a whole block, once
+// more over the last whole block: every form writes its outputs from inputs it never writes, so
+// the overlap writes the same values again. Returns the first element left.
+template <typename Form>
+int WithLastBlock(const Form& form, int block, int x, int n) {
+  const int left = form(x);
+  if (left >= n || n - x < block) return left;
+  form(n - block);
+  return n;
+}
+
 // The row passes, each in its widest form the processor runs, the plain loop for what is left.
 class RowPasses {
  public:
   RowPasses() : avx2_(HasAvx2()), avx512_(HasAvx512Vbmi()) {}
 
   void Luma(const uint8_t* rgb, uint8_t* luma, int n) const {
-    int x = avx512_ ? LumaAvx512(rgb, luma, 0, n) : 0;
-    for (x = avx2_ ? LumaAvx2(rgb, luma, x, n) : x; x < n; ++x)
-      luma[x] = static_cast<uint8_t>((rgb[3 * x] + 2 * rgb[3 * x + 1] + rgb[3 * x + 2]) >> 2);
+    int x = Fast(64, 0, n, [&](int from) { return LumaAvx512(rgb, luma, from, n); },
+                 [&](int from) { return LumaAvx2(rgb, luma, from, n); });
+    for (; x < n; ++x) luma[x] = static_cast<uint8_t>((rgb[3 * x] + 2 * rgb[3 * x + 1] + rgb[3 * x + 2]) >> 2);
   }
   // |b - a| + |c - b|
   void Steps(const uint8_t* a, const uint8_t* b, const uint8_t* c, Word* out, int n) const {
-    int x = avx512_ ? StepsAvx512(a, b, c, out, 0, n) : 0;
-    for (x = avx2_ ? StepsAvx2(a, b, c, out, x, n) : x; x < n; ++x)
-      out[x] = static_cast<Word>(std::abs(b[x] - a[x]) + std::abs(c[x] - b[x]));
+    int x = Fast(32, 0, n, [&](int from) { return StepsAvx512(a, b, c, out, from, n); },
+                 [&](int from) { return StepsAvx2(a, b, c, out, from, n); });
+    for (; x < n; ++x) out[x] = static_cast<Word>(std::abs(b[x] - a[x]) + std::abs(c[x] - b[x]));
   }
   // |2b - a - c|
   void Bends(const uint8_t* a, const uint8_t* b, const uint8_t* c, Word* out, int n) const {
-    int x = avx512_ ? BendsAvx512(a, b, c, out, 0, n) : 0;
-    for (x = avx2_ ? BendsAvx2(a, b, c, out, x, n) : x; x < n; ++x)
-      out[x] = static_cast<Word>(std::abs(2 * b[x] - a[x] - c[x]));
+    int x = Fast(32, 0, n, [&](int from) { return BendsAvx512(a, b, c, out, from, n); },
+                 [&](int from) { return BendsAvx2(a, b, c, out, from, n); });
+    for (; x < n; ++x) out[x] = static_cast<Word>(std::abs(2 * b[x] - a[x] - c[x]));
   }
   void Sum3(const Word* a, const Word* b, const Word* c, Word* out, int n) const {
-    int x = avx512_ ? Sum3Avx512(a, b, c, out, 0, n) : 0;
-    for (x = avx2_ ? Sum3Avx2(a, b, c, out, x, n) : x; x < n; ++x) out[x] = static_cast<Word>(a[x] + b[x] + c[x]);
+    int x = Fast(32, 0, n, [&](int from) { return Sum3Avx512(a, b, c, out, from, n); },
+                 [&](int from) { return Sum3Avx2(a, b, c, out, from, n); });
+    for (; x < n; ++x) out[x] = static_cast<Word>(a[x] + b[x] + c[x]);
   }
   // a + 2b + 3c + 2d + e
   void Weigh5(const Word* a, const Word* b, const Word* c, const Word* d, const Word* e, Word* out, int n) const {
-    int x = avx512_ ? Weigh5Avx512(a, b, c, d, e, out, 0, n) : 0;
-    for (x = avx2_ ? Weigh5Avx2(a, b, c, d, e, out, x, n) : x; x < n; ++x)
-      out[x] = static_cast<Word>(a[x] + 2 * b[x] + 3 * c[x] + 2 * d[x] + e[x]);
+    int x = Fast(32, 0, n, [&](int from) { return Weigh5Avx512(a, b, c, d, e, out, from, n); },
+                 [&](int from) { return Weigh5Avx2(a, b, c, d, e, out, from, n); });
+    for (; x < n; ++x) out[x] = static_cast<Word>(a[x] + 2 * b[x] + 3 * c[x] + 2 * d[x] + e[x]);
   }
   void Smooth(const Word* H, const Word* V, const DirectionalLimits& l, const uint8_t* up, const uint8_t* mid,
               const uint8_t* down, uint8_t* out, int x0, int x1) const {
-    int x = avx512_ ? SmoothAvx512(H, V, l, up, mid, down, out, x0, x1) : x0;
-    for (x = avx2_ ? SmoothAvx2(H, V, l, up, mid, down, out, x, x1) : x; x < x1; ++x) {
+    int x = Fast(32, x0, x1, [&](int from) { return SmoothAvx512(H, V, l, up, mid, down, out, from, x1); },
+                 [&](int from) { return SmoothAvx2(H, V, l, up, mid, down, out, from, x1); });
+    for (; x < x1; ++x) {
       const size_t i = static_cast<size_t>(x) * 3;
       SmoothPixelAlong(DecideDirection(l, H[x], V[x]), up, mid, down, i, out + i);
     }
   }
 
  private:
+  // The AVX-512 form (blocks of `wide`), then the AVX2 one (half as wide) over what it leaves.
+  template <typename Avx512, typename Avx2>
+  int Fast(int wide, int x, int n, const Avx512& avx512, const Avx2& avx2) const {
+    if (avx512_) x = WithLastBlock(avx512, wide, x, n);
+    if (avx2_) x = WithLastBlock(avx2, wide / 2, x, n);
+    return x;
+  }
+
   bool avx2_, avx512_;
 };
 
