@@ -7,6 +7,7 @@
 #include <cstring>
 #include <vector>
 
+#include "engine/common/DemosaicRows.h"
 #include "engine/common/Median13.h"
 #include "engine/isp/Avx512Section.h"
 #include "engine/isp/BgrBytesAvx512.h"
@@ -134,11 +135,64 @@ int ApplyRowAvx512(const uint8_t* up, const uint8_t* mid, const uint8_t* down, u
 }
 
 AVX512_SECTION_END
+
+__attribute__((target("avx2"), always_inline)) inline __m256i Words16(const int16_t* p) {
+  return _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p));
+}
+
+// The same 16 pixels at a time with AVX2, the lookup from the indices in memory.
+__attribute__((target("avx2"))) int MapRowAvx2(const int16_t* up, const int16_t* mid, const int16_t* down,
+                                               double gain, const uint8_t lookup[256], uint8_t* m, int x, int end) {
+  const __m256d g = _mm256_set1_pd(gain), centre = _mm256_set1_pd(128.0), top = _mm256_set1_pd(255.0);
+  for (; x + 16 <= end; x += 16) {
+    __m256i box = _mm256_setzero_si256();
+    for (const int16_t* r : {up, mid, down})
+      box = _mm256_add_epi16(box, _mm256_add_epi16(_mm256_add_epi16(Words16(r + x - 1), Words16(r + x)), Words16(r + x + 1)));
+    const __m256i e = _mm256_sub_epi16(_mm256_mullo_epi16(Words16(mid + x), _mm256_set1_epi16(9)), box);
+    alignas(32) int32_t index[16];
+    alignas(32) int16_t es[16];
+    _mm256_store_si256(reinterpret_cast<__m256i*>(es), e);
+    for (int q = 0; q < 4; ++q) {
+      const __m128i e4 = _mm_cvtepi16_epi32(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(es + 4 * q)));
+      const __m256d v = _mm256_add_pd(_mm256_mul_pd(g, _mm256_cvtepi32_pd(e4)), centre);
+      _mm_store_si128(reinterpret_cast<__m128i*>(index + 4 * q),
+                      _mm256_cvttpd_epi32(_mm256_min_pd(_mm256_max_pd(v, _mm256_setzero_pd()), top)));
+    }
+    for (int i = 0; i < 16; ++i) m[x + i] = lookup[index[i]];
+  }
+  return x;
+}
+
+typedef uint8_t Bytes16 __attribute__((vector_size(16)));
+
+__attribute__((target("avx2"))) int ApplyRowAvx2(const uint8_t* up, const uint8_t* mid, const uint8_t* down,
+                                                 uint8_t* px, int x, int end) {
+  auto load = [](const uint8_t* p) {
+    Bytes16 v;
+    std::memcpy(&v, p, sizeof v);
+    return v;
+  };
+  const __m128i noEdge = _mm_set1_epi8(static_cast<char>(kNoEdge));
+  for (; x + 16 <= end; x += 16) {
+    const __m128i ranked = reinterpret_cast<__m128i>(RankedEdge<Bytes16>(load, up, mid, down, x));
+    const __m128i raise = _mm_subs_epu8(ranked, noEdge), lower = _mm_subs_epu8(noEdge, ranked);
+    uint8_t* p = px + static_cast<size_t>(x) * 3;
+    __m128i b, g, r;
+    LoadBgr16(p, b, g, r);
+    auto shift = [&](__m128i v) { return _mm_subs_epu8(_mm_adds_epu8(v, raise), lower); };
+    StoreBgr16(p, shift(b), shift(g), shift(r));
+  }
+  return x;
+}
 #else
 int MapRowAvx512(const int16_t*, const int16_t*, const int16_t*, double, const uint8_t*, uint8_t*, int x, int) {
   return x;
 }
 int ApplyRowAvx512(const uint8_t*, const uint8_t*, const uint8_t*, uint8_t*, int x, int) { return x; }
+int MapRowAvx2(const int16_t*, const int16_t*, const int16_t*, double, const uint8_t*, uint8_t*, int x, int) {
+  return x;
+}
+int ApplyRowAvx2(const uint8_t*, const uint8_t*, const uint8_t*, uint8_t*, int x, int) { return x; }
 #endif
 
 void EnhanceEdges(ISPContext& ctx, double gain, int limit) {
@@ -146,10 +200,10 @@ void EnhanceEdges(ISPContext& ctx, double gain, int limit) {
   if (ctx.Rgb == nullptr || w < 3 || h < 3) return;
   uint8_t lookup[256];
   BuildLookup(ReadStageReal("E0_B", 1.0), limit, lookup);
-  // Rows 64 pixels at a time where the processor runs it, the rest pixel by pixel: the channel
+  // Rows 64 pixels at a time (16 with AVX2) where the processor runs it, the rest pixel by pixel: the channel
   // sums three rows at a time, the high-pass 9 x centre - the 3 x 3 sum into the edge map, then
   // the rank network over the map.
-  const bool avx512 = HasAvx512Vbmi();
+  const bool avx512 = HasAvx512Vbmi(), avx2 = HasAvx2();
   const size_t stride = static_cast<size_t>(w) * 3;
   std::vector<uint8_t> map(static_cast<size_t>(w) * h, kNoEdge);
   std::vector<int16_t> sums(static_cast<size_t>(w) * 3);
@@ -165,7 +219,8 @@ void EnhanceEdges(ISPContext& ctx, double gain, int limit) {
     makeSums(y + 1);
     const int16_t *up = sumsOf(y - 1), *mid = sumsOf(y), *down = sumsOf(y + 1);
     uint8_t* m = &map[static_cast<size_t>(y) * w];
-    for (int x = avx512 ? MapRowAvx512(up, mid, down, gain, lookup, m, 1, w - 1) : 1; x < w - 1; ++x) {
+    int x = avx512 ? MapRowAvx512(up, mid, down, gain, lookup, m, 1, w - 1) : 1;
+    for (x = avx2 ? MapRowAvx2(up, mid, down, gain, lookup, m, x, w - 1) : x; x < w - 1; ++x) {
       const int box = up[x - 1] + up[x] + up[x + 1] + mid[x - 1] + mid[x] + mid[x + 1] + down[x - 1] + down[x] + down[x + 1];
       m[x] = lookup[EdgeIndex(gain, 9 * mid[x] - box)];
     }
@@ -175,7 +230,8 @@ void EnhanceEdges(ISPContext& ctx, double gain, int limit) {
     const uint8_t* mid = up + w;
     const uint8_t* down = mid + w;
     uint8_t* px = ctx.Rgb + static_cast<size_t>(y) * stride;
-    for (int x = avx512 ? ApplyRowAvx512(up, mid, down, px, 1, w - 1) : 1; x < w - 1; ++x) {
+    int x = avx512 ? ApplyRowAvx512(up, mid, down, px, 1, w - 1) : 1;
+    for (x = avx2 ? ApplyRowAvx2(up, mid, down, px, x, w - 1) : x; x < w - 1; ++x) {
       const int add = RankedEdge<uint8_t>([](const uint8_t* q) { return *q; }, up, mid, down, x) - kNoEdge;
       uint8_t* p = px + static_cast<size_t>(x) * 3;
       p[2] = ToByte(p[2] + add);

@@ -120,11 +120,12 @@ TEST_F(RgbStagesTest, EdgeEnhancementWorkedNumbers) {
 }
 
 TEST_F(RgbStagesTest, EdgeEnhancementEveryFormGivesThePlainBytes) {
-  // Widths below one block of 64, at whole blocks and with every kind of tail after them; gains
-  // that keep the edge index inside and push it past both ends; a shaping exponent and limits.
+  // Widths below one block of 16 and of 64, at whole blocks and with every kind of tail after
+  // them; gains that keep the edge index inside and push it past both ends; a shaping exponent
+  // and limits.
   const char* const settings[] = {"", "E0_A=1\nE0_B=0.5\n", "E0_A=-3\nE0_E=100\n", "E0_A=1e300\nE0_E=-7\n",
                                   "E0_A=0.02\nE0_B=2\nE0_E=2147483647\n"};
-  for (int w : {3, 5, 64, 65, 66, 67, 80, 129, 130, 131, 150, 197})
+  for (int w : {3, 5, 17, 18, 19, 33, 50, 64, 65, 66, 67, 80, 129, 130, 131, 150, 197})
     for (int contrast : {12, 120}) {
       const RgbImage in = isptest::NoisyScene(w, 7, 3 + w, contrast);
       for (const char* s : settings)
