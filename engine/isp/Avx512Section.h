@@ -8,9 +8,8 @@
   _Pragma("clang attribute push(__attribute__((target(\"avx512f,avx512bw,avx512vbmi\"))), apply_to = function)")
 #define AVX512_SECTION_END _Pragma("clang attribute pop")
 #else
-#define AVX512_SECTION_BEGIN                                                                    \
-  _Pragma("GCC push_options") _Pragma("GCC target(\"avx512f,avx512bw,avx512vbmi\")")             \
-      _Pragma("GCC diagnostic push") _Pragma("GCC diagnostic ignored \"-Wpsabi\"")               \
-          _Pragma("GCC diagnostic ignored \"-Wmaybe-uninitialized\"")
+#define AVX512_SECTION_BEGIN                                                                                        \
+  _Pragma("GCC push_options") _Pragma("GCC target(\"avx512f,avx512bw,avx512vbmi\")") _Pragma("GCC diagnostic push") \
+      _Pragma("GCC diagnostic ignored \"-Wpsabi\"") _Pragma("GCC diagnostic ignored \"-Wmaybe-uninitialized\"")
 #define AVX512_SECTION_END _Pragma("GCC diagnostic pop") _Pragma("GCC pop_options")
 #endif

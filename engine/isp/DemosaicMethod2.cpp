@@ -110,8 +110,9 @@ inline __m512d AxialGreen8(Ints c, const Green& g, const Diff& diff) {
   const __m512d wS = Weights8(PlusOne(AbsShifted(Minus(g(3, 0), g(-1, 0)), 2), ns));
   const __m512d wW = Weights8(PlusOne(AbsShifted(Minus(g(0, -3), g(0, 1)), 2), we));
   const __m512d wE = Weights8(PlusOne(AbsShifted(Minus(g(0, 3), g(0, -1)), 2), we));
-  const __m512d sum = Sum(Sum(Sum(Times(wN, Real(diff(-1, 0))), Times(wS, Real(diff(1, 0)))), Times(wW, Real(diff(0, -1)))),
-                          Times(wE, Real(diff(0, 1))));
+  const __m512d sum =
+      Sum(Sum(Sum(Times(wN, Real(diff(-1, 0))), Times(wS, Real(diff(1, 0)))), Times(wW, Real(diff(0, -1)))),
+          Times(wE, Real(diff(0, 1))));
   return Sum(Real(c), _mm512_div_pd(sum, Sum(Sum(Sum(wN, wS), wW), wE)));
 }
 
@@ -120,9 +121,7 @@ int GreenFromRawBlocks(const uint8_t* raw, uint8_t* const* plane, ptrdiff_t s, b
   for (; c + 16 <= end; c += 16) {
     const RowLanes P{raw, s, c, odd};
     const Ints C = P(0, 0);
-    auto diff = [&](int dy, int dx) {
-      return Minus(P(dy, dx), _mm256_srli_epi32(Plus(C, P(2 * dy, 2 * dx)), 1));
-    };
+    auto diff = [&](int dy, int dx) { return Minus(P(dy, dx), _mm256_srli_epi32(Plus(C, P(2 * dy, 2 * dx)), 1)); };
     const __m128i green = StoreWords8(AxialGreen8(C, P, diff));
     const __m128i samples = _mm_loadu_si128(reinterpret_cast<const __m128i*>(raw + c));
     _mm_storeu_si128(reinterpret_cast<__m128i*>(plane[1] + c),
@@ -172,11 +171,11 @@ int DiagonalChromaBlocks(uint8_t* const* plane, ptrdiff_t s, bool odd, int other
     const __m512d wSE = Weights8(PlusOne(AbsShifted(Minus(C, G(2, 2)), 1), main));
     const __m512d wNE = Weights8(PlusOne(AbsShifted(Minus(C, G(-2, 2)), 1), anti));
     const __m512d wSW = Weights8(PlusOne(AbsShifted(Minus(C, G(2, -2)), 1), anti));
-    const __m512d sum = Sum(Sum(Sum(Times(wNW, Real(Minus(G(-1, -1), X(-1, -1)))), Times(wSE, Real(Minus(G(1, 1), X(1, 1))))),
-                                Times(wNE, Real(Minus(G(-1, 1), X(-1, 1))))),
-                            Times(wSW, Real(Minus(G(1, -1), X(1, -1)))));
-    const __m128i v =
-        StoreWords8(_mm512_sub_pd(Real(C), _mm512_div_pd(sum, Sum(Sum(Sum(wNW, wSE), wNE), wSW))));
+    const __m512d sum =
+        Sum(Sum(Sum(Times(wNW, Real(Minus(G(-1, -1), X(-1, -1)))), Times(wSE, Real(Minus(G(1, 1), X(1, 1))))),
+                Times(wNE, Real(Minus(G(-1, 1), X(-1, 1))))),
+            Times(wSW, Real(Minus(G(1, -1), X(1, -1)))));
+    const __m128i v = StoreWords8(_mm512_sub_pd(Real(C), _mm512_div_pd(sum, Sum(Sum(Sum(wNW, wSE), wNE), wSW))));
     __m128i bgr[3];
     for (int k = 0; k < 3; ++k) bgr[k] = _mm_loadu_si128(reinterpret_cast<const __m128i*>(plane[k] + c));
     bgr[other] = _mm_or_si128(KeepParity(bgr[other], !odd), odd ? _mm_slli_epi16(v, 8) : v);
@@ -247,24 +246,23 @@ void DemosaicMethod2(ISPContext& ctx) {
   };
 
   // Pass A: green at R and B sites from the raw frame.
-  ForInterior(ctx, phase,
-              rowForm([&](int r, const RowSites& sites, uint8_t* const* row) {
-                return GreenFromRawBlocks(ctx.Raw + static_cast<size_t>(r) * w, row, w, sites.chromaOdd, sites.own, kBand,
-                                          end);
-              }),
-              [&](auto kind, int r, int c) {
-                constexpr BayerSite K = decltype(kind)::value;
-                const uint8_t* raw = ctx.Raw + static_cast<size_t>(r) * w + c;
-                const Plane o = at(r, c);
-                if (K == kSiteGr || K == kSiteGb) {
-                  o.Set(1, raw[0]);
-                  return;
-                }
-                auto P = [&](int dy, int dx) { return static_cast<int>(raw[dy * w + dx]); };
-                const int C = P(0, 0);
-                o.Set(1, Store(AxialGreen(C, P, [&](int dy, int dx) { return P(dy, dx) - ((C + P(2 * dy, 2 * dx)) >> 1); })));
-                o.Set(K == kSiteR ? 2 : 0, static_cast<uint8_t>(C));
-              });
+  ForInterior(
+      ctx, phase, rowForm([&](int r, const RowSites& sites, uint8_t* const* row) {
+        return GreenFromRawBlocks(ctx.Raw + static_cast<size_t>(r) * w, row, w, sites.chromaOdd, sites.own, kBand, end);
+      }),
+      [&](auto kind, int r, int c) {
+        constexpr BayerSite K = decltype(kind)::value;
+        const uint8_t* raw = ctx.Raw + static_cast<size_t>(r) * w + c;
+        const Plane o = at(r, c);
+        if (K == kSiteGr || K == kSiteGb) {
+          o.Set(1, raw[0]);
+          return;
+        }
+        auto P = [&](int dy, int dx) { return static_cast<int>(raw[dy * w + dx]); };
+        const int C = P(0, 0);
+        o.Set(1, Store(AxialGreen(C, P, [&](int dy, int dx) { return P(dy, dx) - ((C + P(2 * dy, 2 * dx)) >> 1); })));
+        o.Set(K == kSiteR ? 2 : 0, static_cast<uint8_t>(C));
+      });
   const auto chromaAtGreenBlocks = rowForm([&](int, const RowSites& sites, uint8_t* const* row) {
     return GreenSiteChromaBlocks(row, w, !sites.chromaOdd, sites.side, kBand, end);
   });
@@ -274,8 +272,7 @@ void DemosaicMethod2(ISPContext& ctx) {
   };
   ForInterior(ctx, phase, chromaAtGreenBlocks, chromaAtGreen);  // pass B
   // Pass C: green again at R and B sites from the new colour differences.
-  ForInterior(ctx, phase,
-              rowForm([&](int, const RowSites& sites, uint8_t* const* row) {
+  ForInterior(ctx, phase, rowForm([&](int, const RowSites& sites, uint8_t* const* row) {
                 return GreenFromDifferencesBlocks(row, w, sites.chromaOdd, sites.own, kBand, end);
               }),
               [&](auto kind, int r, int c) {
@@ -289,8 +286,7 @@ void DemosaicMethod2(ISPContext& ctx) {
               });
   ForInterior(ctx, phase, chromaAtGreenBlocks, chromaAtGreen);  // pass D
   // Pass E: the diagonal chroma at R and B sites, everything into the output.
-  ForInterior(ctx, phase,
-              rowForm([&](int r, const RowSites& sites, uint8_t* const* row) {
+  ForInterior(ctx, phase, rowForm([&](int r, const RowSites& sites, uint8_t* const* row) {
                 return DiagonalChromaBlocks(row, w, sites.chromaOdd, 2 - sites.own, ctx.Rgb + r * stride, kBand, end);
               }),
               [&](auto kind, int r, int c) {

@@ -103,7 +103,6 @@ void ChromaPixel(uint8_t* o, ptrdiff_t s) {
   o[side] = sideways;
 }
 
-
 #if defined(__x86_64__) || defined(__i386__)
 AVX512_SECTION_BEGIN
 
@@ -118,8 +117,7 @@ inline __m512d Weights8(Ints m, const double* table) {
   __m512d w = _mm512_mask_i32gather_pd(_mm512_setzero_pd(), tabled, m, table, 8);
   if (tabled != 0xFF) {
     const __m512d one = _mm512_set1_pd(1.0);
-    const __m512d computed =
-        _mm512_div_pd(one, _mm512_sqrt_pd(Sum(Times(Real(m), _mm512_set1_pd(0.0625)), one)));
+    const __m512d computed = _mm512_div_pd(one, _mm512_sqrt_pd(Sum(Times(Real(m), _mm512_set1_pd(0.0625)), one)));
     w = _mm512_mask_mov_pd(w, static_cast<__mmask8>(~tabled), computed);
   }
   return w;
@@ -141,17 +139,17 @@ inline __m128i GreenLanes(const uint8_t* p, ptrdiff_t s, bool odd, const double*
   const __m512d total = Sum(Sum(Sum(wN, wS), wW), wE);
   const __m512d plain = _mm512_div_pd(
       Sum(Sum(Sum(Times(wN, Real(N)), Times(wS, Real(S))), Times(wW, Real(W))), Times(wE, Real(E))), total);
-  const __m512d fromDifferences = Sum(
-      Real(C), _mm512_div_pd(Sum(Sum(Sum(Times(wN, Real(Minus(N, hN))), Times(wS, Real(Minus(S, hS)))),
-                                     Times(wW, Real(Minus(W, hW)))),
-                                 Times(wE, Real(Minus(E, hE)))),
-                             total));
+  const __m512d fromDifferences =
+      Sum(Real(C), _mm512_div_pd(Sum(Sum(Sum(Times(wN, Real(Minus(N, hN))), Times(wS, Real(Minus(S, hS)))),
+                                         Times(wW, Real(Minus(W, hW)))),
+                                     Times(wE, Real(Minus(E, hE)))),
+                                 total));
   const Ints two = _mm256_set1_epi32(2);
   const __m256i smooth = _mm256_and_si256(
       _mm256_cmpgt_epi32(Plus(Squared(eh), Squared(ev)), Plus(Squared(dh), Squared(dv))),
-      _mm256_andnot_si256(_mm256_or_si256(_mm256_cmpgt_epi32(_mm256_abs_epi32(dv), two),
-                                          _mm256_cmpgt_epi32(_mm256_abs_epi32(dh), two)),
-                          _mm256_set1_epi32(-1)));
+      _mm256_andnot_si256(
+          _mm256_or_si256(_mm256_cmpgt_epi32(_mm256_abs_epi32(dv), two), _mm256_cmpgt_epi32(_mm256_abs_epi32(dh), two)),
+          _mm256_set1_epi32(-1)));
   const __mmask8 usePlain = static_cast<__mmask8>(_mm256_movemask_ps(_mm256_castsi256_ps(smooth)));
   return StoreWords8(_mm512_mask_mov_pd(fromDifferences, usePlain, plain));
 }
@@ -198,10 +196,10 @@ int ChromaRowBlocks(const uint8_t* raw, const uint8_t* g, ptrdiff_t s, uint8_t* 
         const __m512d wSE = PairWeights8(main, Minus(G(2, 2), C), table);
         const __m512d wNE = PairWeights8(anti, Minus(G(-2, 2), C), table);
         const __m512d wSW = PairWeights8(anti, Minus(G(2, -2), C), table);
-        const __m512d sum = Sum(Sum(Sum(Times(wNW, Real(Minus(G(-1, -1), X(-1, -1)))),
-                                        Times(wSE, Real(Minus(G(1, 1), X(1, 1))))),
-                                    Times(wNE, Real(Minus(G(-1, 1), X(-1, 1))))),
-                                Times(wSW, Real(Minus(G(1, -1), X(1, -1)))));
+        const __m512d sum =
+            Sum(Sum(Sum(Times(wNW, Real(Minus(G(-1, -1), X(-1, -1)))), Times(wSE, Real(Minus(G(1, 1), X(1, 1))))),
+                    Times(wNE, Real(Minus(G(-1, 1), X(-1, 1))))),
+                Times(wSW, Real(Minus(G(1, -1), X(1, -1)))));
         lanes[parity][0] = StoreWords8(_mm512_sub_pd(Real(C), _mm512_div_pd(sum, Sum(Sum(Sum(wNW, wSE), wNE), wSW))));
         lanes[parity][1] = _mm_setzero_si128();
       } else {

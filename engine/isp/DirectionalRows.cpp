@@ -37,7 +37,9 @@ class RowRing {
 DIRECTIONAL_AVX2_INLINE __m256i Words16(const uint8_t* p) {
   return _mm256_cvtepu8_epi16(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p)));
 }
-DIRECTIONAL_AVX2_INLINE __m256i Load16(const Word* p) { return _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p)); }
+DIRECTIONAL_AVX2_INLINE __m256i Load16(const Word* p) {
+  return _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p));
+}
 DIRECTIONAL_AVX2_INLINE void Store16(Word* p, __m256i v) { _mm256_storeu_si256(reinterpret_cast<__m256i*>(p), v); }
 DIRECTIONAL_AVX2_INLINE __m256i AbsDifference(__m128i a, __m128i b) {
   return _mm256_cvtepu8_epi16(_mm_or_si128(_mm_subs_epu8(a, b), _mm_subs_epu8(b, a)));
@@ -126,14 +128,14 @@ DIRECTIONAL_AVX2 int SmoothAvx2(const Word* H, const Word* V, const DirectionalL
       const __m256i rowMask = _mm256_cvtepi8_epi16(_mm_shuffle_epi8(alongRow, spread));
       const __m256i columnMask = _mm256_cvtepi8_epi16(_mm_shuffle_epi8(alongColumn, spread));
       const __m256i uc = Words16(up + j), mc = Words16(mid + j), dc = Words16(down + j);
-      const __m256i rowUp = _mm256_add_epi16(_mm256_add_epi16(Words16(up + j - 3), Words16(up + j + 3)),
-                                             _mm256_slli_epi16(uc, 1));
-      const __m256i rowMid = _mm256_add_epi16(_mm256_add_epi16(Words16(mid + j - 3), Words16(mid + j + 3)),
-                                              _mm256_slli_epi16(mc, 1));
-      const __m256i rowDown = _mm256_add_epi16(_mm256_add_epi16(Words16(down + j - 3), Words16(down + j + 3)),
-                                               _mm256_slli_epi16(dc, 1));
-      const __m256i all = _mm256_srli_epi16(
-          _mm256_add_epi16(_mm256_add_epi16(rowUp, rowDown), _mm256_slli_epi16(rowMid, 1)), 4);
+      const __m256i rowUp =
+          _mm256_add_epi16(_mm256_add_epi16(Words16(up + j - 3), Words16(up + j + 3)), _mm256_slli_epi16(uc, 1));
+      const __m256i rowMid =
+          _mm256_add_epi16(_mm256_add_epi16(Words16(mid + j - 3), Words16(mid + j + 3)), _mm256_slli_epi16(mc, 1));
+      const __m256i rowDown =
+          _mm256_add_epi16(_mm256_add_epi16(Words16(down + j - 3), Words16(down + j + 3)), _mm256_slli_epi16(dc, 1));
+      const __m256i all =
+          _mm256_srli_epi16(_mm256_add_epi16(_mm256_add_epi16(rowUp, rowDown), _mm256_slli_epi16(rowMid, 1)), 4);
       const __m256i alongR = _mm256_srli_epi16(rowMid, 2);
       const __m256i alongC = _mm256_srli_epi16(_mm256_add_epi16(_mm256_add_epi16(uc, dc), _mm256_slli_epi16(mc, 1)), 2);
       const __m256i pick = _mm256_blendv_epi8(_mm256_blendv_epi8(all, alongR, rowMask), alongC, columnMask);
@@ -247,14 +249,14 @@ DIRECTIONAL_AVX512 int SmoothAvx512(const Word* H, const Word* V, const Directio
     for (int k = 0; k < 3; ++k) {
       const size_t j = static_cast<size_t>(x) * 3 + 32 * k;
       const __m512i uc = Words32(up + j), mc = Words32(mid + j), dc = Words32(down + j);
-      const __m512i rowUp = _mm512_add_epi16(_mm512_add_epi16(Words32(up + j - 3), Words32(up + j + 3)),
-                                             _mm512_slli_epi16(uc, 1));
-      const __m512i rowMid = _mm512_add_epi16(_mm512_add_epi16(Words32(mid + j - 3), Words32(mid + j + 3)),
-                                              _mm512_slli_epi16(mc, 1));
-      const __m512i rowDown = _mm512_add_epi16(_mm512_add_epi16(Words32(down + j - 3), Words32(down + j + 3)),
-                                               _mm512_slli_epi16(dc, 1));
-      __m512i pick = _mm512_srli_epi16(
-          _mm512_add_epi16(_mm512_add_epi16(rowUp, rowDown), _mm512_slli_epi16(rowMid, 1)), 4);
+      const __m512i rowUp =
+          _mm512_add_epi16(_mm512_add_epi16(Words32(up + j - 3), Words32(up + j + 3)), _mm512_slli_epi16(uc, 1));
+      const __m512i rowMid =
+          _mm512_add_epi16(_mm512_add_epi16(Words32(mid + j - 3), Words32(mid + j + 3)), _mm512_slli_epi16(mc, 1));
+      const __m512i rowDown =
+          _mm512_add_epi16(_mm512_add_epi16(Words32(down + j - 3), Words32(down + j + 3)), _mm512_slli_epi16(dc, 1));
+      __m512i pick =
+          _mm512_srli_epi16(_mm512_add_epi16(_mm512_add_epi16(rowUp, rowDown), _mm512_slli_epi16(rowMid, 1)), 4);
       pick = _mm512_mask_mov_epi16(pick, alongRow[k], _mm512_srli_epi16(rowMid, 2));
       pick = _mm512_mask_mov_epi16(
           pick, alongColumn[k],
@@ -303,37 +305,43 @@ class RowPasses {
   RowPasses() : avx2_(HasAvx2()), avx512_(HasAvx512Vbmi()) {}
 
   void Luma(const uint8_t* rgb, uint8_t* luma, int n) const {
-    int x = Fast(64, 0, n, [&](int from) { return LumaAvx512(rgb, luma, from, n); },
-                 [&](int from) { return LumaAvx2(rgb, luma, from, n); });
+    int x = Fast(
+        64, 0, n, [&](int from) { return LumaAvx512(rgb, luma, from, n); },
+        [&](int from) { return LumaAvx2(rgb, luma, from, n); });
     for (; x < n; ++x) luma[x] = static_cast<uint8_t>((rgb[3 * x] + 2 * rgb[3 * x + 1] + rgb[3 * x + 2]) >> 2);
   }
   // |b - a| + |c - b|
   void Steps(const uint8_t* a, const uint8_t* b, const uint8_t* c, Word* out, int n) const {
-    int x = Fast(32, 0, n, [&](int from) { return StepsAvx512(a, b, c, out, from, n); },
-                 [&](int from) { return StepsAvx2(a, b, c, out, from, n); });
+    int x = Fast(
+        32, 0, n, [&](int from) { return StepsAvx512(a, b, c, out, from, n); },
+        [&](int from) { return StepsAvx2(a, b, c, out, from, n); });
     for (; x < n; ++x) out[x] = static_cast<Word>(std::abs(b[x] - a[x]) + std::abs(c[x] - b[x]));
   }
   // |2b - a - c|
   void Bends(const uint8_t* a, const uint8_t* b, const uint8_t* c, Word* out, int n) const {
-    int x = Fast(32, 0, n, [&](int from) { return BendsAvx512(a, b, c, out, from, n); },
-                 [&](int from) { return BendsAvx2(a, b, c, out, from, n); });
+    int x = Fast(
+        32, 0, n, [&](int from) { return BendsAvx512(a, b, c, out, from, n); },
+        [&](int from) { return BendsAvx2(a, b, c, out, from, n); });
     for (; x < n; ++x) out[x] = static_cast<Word>(std::abs(2 * b[x] - a[x] - c[x]));
   }
   void Sum3(const Word* a, const Word* b, const Word* c, Word* out, int n) const {
-    int x = Fast(32, 0, n, [&](int from) { return Sum3Avx512(a, b, c, out, from, n); },
-                 [&](int from) { return Sum3Avx2(a, b, c, out, from, n); });
+    int x = Fast(
+        32, 0, n, [&](int from) { return Sum3Avx512(a, b, c, out, from, n); },
+        [&](int from) { return Sum3Avx2(a, b, c, out, from, n); });
     for (; x < n; ++x) out[x] = static_cast<Word>(a[x] + b[x] + c[x]);
   }
   // a + 2b + 3c + 2d + e
   void Weigh5(const Word* a, const Word* b, const Word* c, const Word* d, const Word* e, Word* out, int n) const {
-    int x = Fast(32, 0, n, [&](int from) { return Weigh5Avx512(a, b, c, d, e, out, from, n); },
-                 [&](int from) { return Weigh5Avx2(a, b, c, d, e, out, from, n); });
+    int x = Fast(
+        32, 0, n, [&](int from) { return Weigh5Avx512(a, b, c, d, e, out, from, n); },
+        [&](int from) { return Weigh5Avx2(a, b, c, d, e, out, from, n); });
     for (; x < n; ++x) out[x] = static_cast<Word>(a[x] + 2 * b[x] + 3 * c[x] + 2 * d[x] + e[x]);
   }
   void Smooth(const Word* H, const Word* V, const DirectionalLimits& l, const uint8_t* up, const uint8_t* mid,
               const uint8_t* down, uint8_t* out, int x0, int x1) const {
-    int x = Fast(32, x0, x1, [&](int from) { return SmoothAvx512(H, V, l, up, mid, down, out, from, x1); },
-                 [&](int from) { return SmoothAvx2(H, V, l, up, mid, down, out, from, x1); });
+    int x = Fast(
+        32, x0, x1, [&](int from) { return SmoothAvx512(H, V, l, up, mid, down, out, from, x1); },
+        [&](int from) { return SmoothAvx2(H, V, l, up, mid, down, out, from, x1); });
     for (; x < x1; ++x) {
       const size_t i = static_cast<size_t>(x) * 3;
       SmoothPixelAlong(DecideDirection(l, H[x], V[x]), up, mid, down, i, out + i);

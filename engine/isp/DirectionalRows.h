@@ -26,7 +26,8 @@ inline void SmoothPixelAlong(DirectionalChoice choice, const uint8_t* up, const 
     switch (choice) {
       case DirectionalChoice::Both:
         o[k] = static_cast<uint8_t>((up[j - 3] + up[j + 3] + down[j - 3] + down[j + 3] +
-                                     2 * (up[j] + down[j] + mid[j - 3] + mid[j + 3]) + 4 * mid[j]) >> 4);
+                                     2 * (up[j] + down[j] + mid[j - 3] + mid[j + 3]) + 4 * mid[j]) >>
+                                    4);
         break;
       case DirectionalChoice::AlongRow:
         o[k] = static_cast<uint8_t>((mid[j - 3] + 2 * mid[j] + mid[j + 3]) >> 2);

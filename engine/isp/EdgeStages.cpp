@@ -67,8 +67,8 @@ void BuildLookup(double exponent, int limit, uint8_t lookup[256]) {
 template <class T, class Load>
 RANK_INLINE T RankedEdge(Load at, const uint8_t* up, const uint8_t* mid, const uint8_t* down, int x) {
   const T c = at(mid + x);
-  T s[13] = {at(up + x - 1), at(up + x), at(up + x + 1), at(mid + x - 1), c, c, c, c, c, at(mid + x + 1),
-             at(down + x - 1), at(down + x), at(down + x + 1)};
+  T s[13] = {at(up + x - 1),  at(up + x),       at(up + x + 1), at(mid + x - 1), c, c, c, c, c,
+             at(mid + x + 1), at(down + x - 1), at(down + x),   at(down + x + 1)};
   return Median13(s);
 }
 
@@ -98,9 +98,9 @@ int MapRowAvx512(const int16_t* up, const int16_t* mid, const int16_t* down, dou
         const __m512i e32 = _mm512_cvtepi16_epi32(q ? _mm512_extracti64x4_epi64(e, 1) : _mm512_castsi512_si256(e));
         __m256i t[2];
         for (int k = 0; k < 2; ++k) {
-          const __m512d v = _mm512_add_pd(_mm512_mul_pd(g, _mm512_cvtepi32_pd(k ? _mm512_extracti64x4_epi64(e32, 1)
-                                                                                  : _mm512_castsi512_si256(e32))),
-                                          centre);
+          const __m512d v = _mm512_add_pd(
+              _mm512_mul_pd(g, _mm512_cvtepi32_pd(k ? _mm512_extracti64x4_epi64(e32, 1) : _mm512_castsi512_si256(e32))),
+              centre);
           t[k] = _mm512_cvttpd_epi32(_mm512_min_pd(_mm512_max_pd(v, _mm512_setzero_pd()), top));
         }
         const __m128i bytes = _mm512_cvtepi32_epi8(_mm512_inserti64x4(_mm512_castsi256_si512(t[0]), t[1], 1));
@@ -141,13 +141,14 @@ __attribute__((target("avx2"), always_inline)) inline __m256i Words16(const int1
 }
 
 // The same 16 pixels at a time with AVX2, the lookup from the indices in memory.
-__attribute__((target("avx2"))) int MapRowAvx2(const int16_t* up, const int16_t* mid, const int16_t* down,
-                                               double gain, const uint8_t lookup[256], uint8_t* m, int x, int end) {
+__attribute__((target("avx2"))) int MapRowAvx2(const int16_t* up, const int16_t* mid, const int16_t* down, double gain,
+                                               const uint8_t lookup[256], uint8_t* m, int x, int end) {
   const __m256d g = _mm256_set1_pd(gain), centre = _mm256_set1_pd(128.0), top = _mm256_set1_pd(255.0);
   for (; x + 16 <= end; x += 16) {
     __m256i box = _mm256_setzero_si256();
     for (const int16_t* r : {up, mid, down})
-      box = _mm256_add_epi16(box, _mm256_add_epi16(_mm256_add_epi16(Words16(r + x - 1), Words16(r + x)), Words16(r + x + 1)));
+      box = _mm256_add_epi16(
+          box, _mm256_add_epi16(_mm256_add_epi16(Words16(r + x - 1), Words16(r + x)), Words16(r + x + 1)));
     const __m256i e = _mm256_sub_epi16(_mm256_mullo_epi16(Words16(mid + x), _mm256_set1_epi16(9)), box);
     alignas(32) int32_t index[16];
     alignas(32) int16_t es[16];

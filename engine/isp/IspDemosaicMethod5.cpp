@@ -148,7 +148,6 @@ void InterpolateVng(const Window& P, uint8_t* out) {
   }
 }
 
-
 #if defined(__x86_64__) || defined(__i386__)
 AVX512_SECTION_BEGIN
 
@@ -168,7 +167,8 @@ inline Words ClampByte(Words v) { return _mm512_min_epi16(_mm512_max_epi16(v, _m
 
 // (v x r) >> 8 for |v| <= 2040 and r <= 256, from the 32-bit product's halves.
 inline Words ScaledMean(Words v, Words r) {
-  return _mm512_or_si512(_mm512_slli_epi16(_mm512_mulhi_epi16(v, r), 8), _mm512_srli_epi16(_mm512_mullo_epi16(v, r), 8));
+  return _mm512_or_si512(_mm512_slli_epi16(_mm512_mulhi_epi16(v, r), 8),
+                         _mm512_srli_epi16(_mm512_mullo_epi16(v, r), 8));
 }
 
 // The 5 x 5 window of the lanes of one parity, from three loads a row: in each 16-bit lane of a
@@ -196,20 +196,28 @@ template <BayerSite kKind>
 inline void InterpolateVngLanes(const VngWindow& P, Words& ob, Words& og, Words& orr) {
   constexpr bool kGreen = kKind == kSiteGr || kKind == kSiteGb;
   Words g[kDirections];
-  g[kN] = Add(Add(P.F(-1, 0, 1, 0), P.F(-2, 0, 0, 0)), Add(Add(P.H(-2, -1, 0, -1), P.H(-2, 1, 0, 1)), Add(P.H(-1, -1, 1, -1), P.H(-1, 1, 1, 1))));
-  g[kE] = Add(Add(P.F(0, 1, 0, -1), P.F(0, 2, 0, 0)), Add(Add(P.H(-1, 2, -1, 0), P.H(1, 2, 1, 0)), Add(P.H(-1, 1, -1, -1), P.H(1, 1, 1, -1))));
-  g[kS] = Add(Add(P.F(1, 0, -1, 0), P.F(2, 0, 0, 0)), Add(Add(P.H(2, -1, 0, -1), P.H(2, 1, 0, 1)), Add(P.H(1, -1, -1, -1), P.H(1, 1, -1, 1))));
-  g[kW] = Add(Add(P.F(0, -1, 0, 1), P.F(0, -2, 0, 0)), Add(Add(P.H(-1, -2, -1, 0), P.H(1, -2, 1, 0)), Add(P.H(-1, -1, -1, 1), P.H(1, -1, 1, 1))));
+  g[kN] = Add(Add(P.F(-1, 0, 1, 0), P.F(-2, 0, 0, 0)),
+              Add(Add(P.H(-2, -1, 0, -1), P.H(-2, 1, 0, 1)), Add(P.H(-1, -1, 1, -1), P.H(-1, 1, 1, 1))));
+  g[kE] = Add(Add(P.F(0, 1, 0, -1), P.F(0, 2, 0, 0)),
+              Add(Add(P.H(-1, 2, -1, 0), P.H(1, 2, 1, 0)), Add(P.H(-1, 1, -1, -1), P.H(1, 1, 1, -1))));
+  g[kS] = Add(Add(P.F(1, 0, -1, 0), P.F(2, 0, 0, 0)),
+              Add(Add(P.H(2, -1, 0, -1), P.H(2, 1, 0, 1)), Add(P.H(1, -1, -1, -1), P.H(1, 1, -1, 1))));
+  g[kW] = Add(Add(P.F(0, -1, 0, 1), P.F(0, -2, 0, 0)),
+              Add(Add(P.H(-1, -2, -1, 0), P.H(1, -2, 1, 0)), Add(P.H(-1, -1, -1, 1), P.H(1, -1, 1, 1))));
   if (kGreen) {
     g[kNE] = Add(Add(P.F(-1, 1, 0, 0), P.F(-2, 2, -1, 1)), Add(P.F(-2, 1, 0, -1), P.F(-1, 2, 1, 0)));
     g[kSE] = Add(Add(P.F(1, 1, 0, 0), P.F(2, 2, 1, 1)), Add(P.F(2, 1, 0, -1), P.F(1, 2, -1, 0)));
     g[kSW] = Add(Add(P.F(1, -1, 0, 0), P.F(2, -2, 1, -1)), Add(P.F(2, -1, 0, 1), P.F(1, -2, -1, 0)));
     g[kNW] = Add(Add(P.F(-1, -1, 0, 0), P.F(-2, -2, -1, -1)), Add(P.F(-2, -1, 0, 1), P.F(-1, -2, 1, 0)));
   } else {
-    g[kNE] = Add(Add(P.F(-1, 1, 1, -1), P.F(-2, 2, 0, 0)), Add(Add(P.H(-1, 0, 0, -1), P.H(0, 1, 1, 0)), Add(P.H(-2, 1, -1, 0), P.H(-1, 2, 0, 1))));
-    g[kSE] = Add(Add(P.F(1, 1, -1, -1), P.F(2, 2, 0, 0)), Add(Add(P.H(2, 1, 1, 0), P.H(1, 0, 0, -1)), Add(P.H(0, 1, -1, 0), P.H(1, 2, 0, 1))));
-    g[kSW] = Add(Add(P.F(1, -1, -1, 1), P.F(2, -2, 0, 0)), Add(Add(P.H(0, -1, -1, 0), P.H(1, 0, 0, 1)), Add(P.H(2, -1, 1, 0), P.H(1, -2, 0, -1))));
-    g[kNW] = Add(Add(P.F(-1, -1, 1, 1), P.F(-2, -2, 0, 0)), Add(Add(P.H(0, -1, 1, 0), P.H(-1, 0, 0, 1)), Add(P.H(-1, -2, 0, -1), P.H(-2, -1, -1, 0))));
+    g[kNE] = Add(Add(P.F(-1, 1, 1, -1), P.F(-2, 2, 0, 0)),
+                 Add(Add(P.H(-1, 0, 0, -1), P.H(0, 1, 1, 0)), Add(P.H(-2, 1, -1, 0), P.H(-1, 2, 0, 1))));
+    g[kSE] = Add(Add(P.F(1, 1, -1, -1), P.F(2, 2, 0, 0)),
+                 Add(Add(P.H(2, 1, 1, 0), P.H(1, 0, 0, -1)), Add(P.H(0, 1, -1, 0), P.H(1, 2, 0, 1))));
+    g[kSW] = Add(Add(P.F(1, -1, -1, 1), P.F(2, -2, 0, 0)),
+                 Add(Add(P.H(0, -1, -1, 0), P.H(1, 0, 0, 1)), Add(P.H(2, -1, 1, 0), P.H(1, -2, 0, -1))));
+    g[kNW] = Add(Add(P.F(-1, -1, 1, 1), P.F(-2, -2, 0, 0)),
+                 Add(Add(P.H(0, -1, 1, 0), P.H(-1, 0, 0, 1)), Add(P.H(-1, -2, 0, -1), P.H(-2, -1, -1, 0))));
   }
   Words mn = g[0], mx = g[0];
   for (int d = 1; d < kDirections; ++d) {
@@ -247,10 +255,10 @@ inline void InterpolateVngLanes(const VngWindow& P, Words& ob, Words& og, Words&
                 w1 = firstSmaller(kNW, kSW);
     const Words dN = Pick(simple, P.Avg(-1, -1, -1, 1),
                           Pick(n1, opposite(kNW, -1, 0, -1, -1, true), opposite(kNE, -1, 0, -1, 1, true)));
-    const Words dE = Pick(simple, P.Avg(-1, 1, 1, 1),
-                          Pick(e1, opposite(kNE, 0, 1, -1, 1, false), opposite(kSE, 0, 1, 1, 1, false)));
-    const Words dS = Pick(simple, P.Avg(1, -1, 1, 1),
-                          Pick(s1d, opposite(kSW, 1, 0, 1, -1, true), opposite(kSE, 1, 0, 1, 1, true)));
+    const Words dE =
+        Pick(simple, P.Avg(-1, 1, 1, 1), Pick(e1, opposite(kNE, 0, 1, -1, 1, false), opposite(kSE, 0, 1, 1, 1, false)));
+    const Words dS =
+        Pick(simple, P.Avg(1, -1, 1, 1), Pick(s1d, opposite(kSW, 1, 0, 1, -1, true), opposite(kSE, 1, 0, 1, 1, true)));
     const Words dW = Pick(simple, P.Avg(-1, -1, 1, -1),
                           Pick(w1, opposite(kNW, 0, -1, -1, -1, false), opposite(kSW, 0, -1, 1, -1, false)));
     add(kN, P(-2, 0), P(-1, 0), dN);
@@ -274,8 +282,8 @@ inline void InterpolateVngLanes(const VngWindow& P, Words& ob, Words& og, Words&
                 v2 = firstSmaller(kNW, kSW);
     const Words aN = Pick(simple, P.Avg4(-2, -1, -2, 1, 0, -1, 0, 1),
                           Pick(a1, acrossRow(kNW, -2, -1, -1), acrossRow(kNE, -2, -1, 1)));
-    const Words aS = Pick(simple, P.Avg4(2, -1, 2, 1, 0, -1, 0, 1),
-                          Pick(a2, acrossRow(kSW, 2, 1, -1), acrossRow(kSE, 2, 1, 1)));
+    const Words aS =
+        Pick(simple, P.Avg4(2, -1, 2, 1, 0, -1, 0, 1), Pick(a2, acrossRow(kSW, 2, 1, -1), acrossRow(kSE, 2, 1, 1)));
     const Words vE = Pick(simple, P.Avg4(-1, 2, -1, 0, 1, 2, 1, 0),
                           Pick(v1, acrossColumn(kNE, 2, 1, -1), acrossColumn(kSE, 2, 1, 1)));
     const Words vW = Pick(simple, P.Avg4(-1, 0, 1, 0, 1, -2, -1, -2),
@@ -289,18 +297,33 @@ inline void InterpolateVngLanes(const VngWindow& P, Words& ob, Words& og, Words&
     add(kSW, P(1, -1), P.Avg(0, -1, 2, -1), P.Avg(1, 0, 1, -2));
     add(kNW, P(-1, -1), P.Avg(0, -1, -2, -1), P.Avg(-1, 0, -1, -2));
   }
-  const Words r = _mm512_permutexvar_epi16(n, _mm512_set_epi16(0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0,
-                                                                 0, 0, 0, 0, kReciprocal[9], kReciprocal[8],
-                                                                 kReciprocal[7], kReciprocal[6], kReciprocal[5],
-                                                                 kReciprocal[4], kReciprocal[3], kReciprocal[2],
-                                                                 kReciprocal[1], kReciprocal[0]));
+  const Words r = _mm512_permutexvar_epi16(
+      n, _mm512_set_epi16(0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, kReciprocal[9],
+                          kReciprocal[8], kReciprocal[7], kReciprocal[6], kReciprocal[5], kReciprocal[4],
+                          kReciprocal[3], kReciprocal[2], kReciprocal[1], kReciprocal[0]));
   const Words one = ClampByte(Add(C, ScaledMean(Sub(s1, sx), r)));
   const Words two = ClampByte(Add(C, ScaledMean(Sub(s2, sx), r)));
   switch (kKind) {
-    case kSiteR: ob = two; og = one; orr = C; break;
-    case kSiteB: ob = C; og = one; orr = two; break;
-    case kSiteGr: ob = two; og = C; orr = one; break;
-    case kSiteGb: ob = one; og = C; orr = two; break;
+    case kSiteR:
+      ob = two;
+      og = one;
+      orr = C;
+      break;
+    case kSiteB:
+      ob = C;
+      og = one;
+      orr = two;
+      break;
+    case kSiteGr:
+      ob = two;
+      og = C;
+      orr = one;
+      break;
+    case kSiteGb:
+      ob = one;
+      og = C;
+      orr = two;
+      break;
   }
 }
 
@@ -323,10 +346,14 @@ inline int VngRowBlocks(const uint8_t* raw, ptrdiff_t s, uint8_t* out, int c, in
 // `end` columns (the row's interior ends 2 before it); returns the first column left.
 int VngRowAvx512(BayerSite even, BayerSite odd, const uint8_t* raw, ptrdiff_t s, uint8_t* out, int c, int end) {
   switch (even) {
-    case kSiteR: return VngRowBlocks<kSiteR, kSiteGr>(raw, s, out, c, end);
-    case kSiteGr: return VngRowBlocks<kSiteGr, kSiteR>(raw, s, out, c, end);
-    case kSiteGb: return VngRowBlocks<kSiteGb, kSiteB>(raw, s, out, c, end);
-    case kSiteB: return VngRowBlocks<kSiteB, kSiteGb>(raw, s, out, c, end);
+    case kSiteR:
+      return VngRowBlocks<kSiteR, kSiteGr>(raw, s, out, c, end);
+    case kSiteGr:
+      return VngRowBlocks<kSiteGr, kSiteR>(raw, s, out, c, end);
+    case kSiteGb:
+      return VngRowBlocks<kSiteGb, kSiteB>(raw, s, out, c, end);
+    case kSiteB:
+      return VngRowBlocks<kSiteB, kSiteGb>(raw, s, out, c, end);
   }
   (void)odd;
   return c;
