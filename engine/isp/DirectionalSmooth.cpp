@@ -5,13 +5,13 @@
 #include <string>
 #include <vector>
 
+#include "engine/isp/DirectionalRows.h"
 #include "engine/isp/IspSettings.h"
 #include "engine/isp/IspStages.h"
 
 namespace {
 
-struct Limits {
-  int flatV, busyV, flatH, busyH;
+struct Limits : DirectionalLimits {
   bool paint;
 };
 
@@ -40,13 +40,6 @@ Limits ReadLimits(const std::string& prefix, const char* paintKey, int flatDefau
   return l;
 }
 
-enum class Choice { Both, AlongRow, AlongColumn };
-
-inline Choice Decide(const Limits& l, int H, int V) {
-  if ((V < l.flatV && H < l.flatH) || H == V || (V > l.busyV && H > l.busyH)) return Choice::Both;
-  return H < V ? Choice::AlongRow : Choice::AlongColumn;
-}
-
 // Activities of the first-difference stages on the 3 x 3 luma neighbourhood.
 inline void FirstDifferences(const uint8_t* L, ptrdiff_t s, int& H, int& V) {
   auto at = [&](int dy, int dx) { return static_cast<int>(L[dy * s + dx]); };
@@ -71,8 +64,9 @@ inline void SecondDifferences(const uint8_t* L, ptrdiff_t s, int& H, int& V) {
       }
 }
 
+// The per-pixel definition, kept as the reference of the row form and for the paint switch.
 template <bool kWide>
-void SmoothDirectional(ISPContext& ctx, const Limits& limits) {
+void SmoothDirectionalReference(ISPContext& ctx, const Limits& limits) {
   const int border = kWide ? 2 : 1;
   const int w = ctx.Width, h = ctx.Height;
   if (ctx.Rgb == nullptr || w <= 2 * border || h <= 2 * border) return;
@@ -93,32 +87,25 @@ void SmoothDirectional(ISPContext& ctx, const Limits& limits) {
         SecondDifferences(L, w, H, V);
       else
         FirstDifferences(L, w, H, V);
-      const Choice choice = Decide(limits, H, V);
+      const DirectionalChoice choice = DecideDirection(limits, H, V);
       uint8_t* o = out + static_cast<size_t>(x) * 3;
       if (limits.paint) {
         o[0] = 0;
-        o[1] = choice == Choice::AlongRow ? 255 : 0;
-        o[2] = choice == Choice::AlongColumn ? 255 : 0;
+        o[1] = choice == DirectionalChoice::AlongRow ? 255 : 0;
+        o[2] = choice == DirectionalChoice::AlongColumn ? 255 : 0;
         continue;
       }
-      const size_t i = static_cast<size_t>(x) * 3;
-      for (int k = 0; k < 3; ++k) {
-        const size_t j = i + k;
-        switch (choice) {
-          case Choice::Both:
-            o[k] = static_cast<uint8_t>((up[j - 3] + up[j + 3] + down[j - 3] + down[j + 3] +
-                                         2 * (up[j] + down[j] + mid[j - 3] + mid[j + 3]) + 4 * mid[j]) >> 4);
-            break;
-          case Choice::AlongRow:
-            o[k] = static_cast<uint8_t>((mid[j - 3] + 2 * mid[j] + mid[j + 3]) >> 2);
-            break;
-          case Choice::AlongColumn:
-            o[k] = static_cast<uint8_t>((up[j] + 2 * mid[j] + down[j]) >> 2);
-            break;
-        }
-      }
+      SmoothPixelAlong(choice, up, mid, down, static_cast<size_t>(x) * 3, o);
     }
   }
+}
+
+template <bool kWide>
+void SmoothDirectional(ISPContext& ctx, const Limits& limits) {
+  if (limits.paint)
+    SmoothDirectionalReference<kWide>(ctx, limits);
+  else
+    SmoothDirectionalRows(ctx.Rgb, ctx.Width, ctx.Height, kWide, limits);
 }
 
 }  // namespace

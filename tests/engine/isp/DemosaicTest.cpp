@@ -223,35 +223,37 @@ TEST(Linear5x5Rows, MatchThePerPixelForm) {
 namespace {
 
 // The whole stage with `method` gives, at every CPU level, the bytes `reference` makes of a plane
-// filled as the stage's is, on noise frames of each size in every phase.
+// filled as the stage's is, on noise frames of each size in every phase: full-range noise, or
+// with `contrasts` below 256 as well, noise of that spread.
 template <typename Reference>
 void ExpectStageGives(int method, std::initializer_list<std::array<int, 2>> sizes, unsigned seed,
-                      Reference reference) {
+                      Reference reference, std::initializer_list<int> contrasts = {256}) {
   isptest::TempFolder folder;
   SetCurrentSettings(folder.Write("sensor.ini", "[48]\nCI=" + std::to_string(method) + "\n"), "48");
   std::mt19937 rng(seed);
-  for (const auto& size : sizes) {
-    const int w = size[0], h = size[1];
-    std::vector<uint8_t> raw(size_t(w) * h);
-    for (auto& v : raw) v = uint8_t(rng());
-    for (int phase = 0; phase < 4; ++phase) {
-      IPImageInfo info{};
-      info.Width = w;
-      info.Height = h;
-      info.BayerPhase = phase;
-      std::vector<uint8_t> expected(raw.size() * 3, 0xA5);
-      ISPContext refCtx = MakeIspContext(&info, raw.data(), expected.data());
-      reference(refCtx);
-      for (const CpuLevel level : CpuLevelsThisProcessorRuns()) {
-        const ScopedCpuLimit limit(level);
-        std::vector<uint8_t> rgb(raw.size() * 3, 0xA5);
-        ISPContext ctx = MakeIspContext(&info, raw.data(), rgb.data());
-        DemosaicStage(ctx, 0);
-        ASSERT_EQ(rgb, expected) << w << "x" << h << " method " << method << " phase " << phase << " "
-                                 << CpuLevelName(level);
+  for (const auto& size : sizes)
+    for (int contrast : contrasts) {
+      const int w = size[0], h = size[1];
+      std::vector<uint8_t> raw(size_t(w) * h);
+      for (auto& v : raw) v = uint8_t(contrast == 256 ? rng() : 100 + rng() % contrast);
+      for (int phase = 0; phase < 4; ++phase) {
+        IPImageInfo info{};
+        info.Width = w;
+        info.Height = h;
+        info.BayerPhase = phase;
+        std::vector<uint8_t> expected(raw.size() * 3, 0xA5);
+        ISPContext refCtx = MakeIspContext(&info, raw.data(), expected.data());
+        reference(refCtx);
+        for (const CpuLevel level : CpuLevelsThisProcessorRuns()) {
+          const ScopedCpuLimit limit(level);
+          std::vector<uint8_t> rgb(raw.size() * 3, 0xA5);
+          ISPContext ctx = MakeIspContext(&info, raw.data(), rgb.data());
+          DemosaicStage(ctx, 0);
+          ASSERT_EQ(rgb, expected) << w << "x" << h << " method " << method << " contrast " << contrast << " phase "
+                                   << phase << " " << CpuLevelName(level);
+        }
       }
     }
-  }
 }
 
 }  // namespace
@@ -378,4 +380,47 @@ TEST(BorderFillRows, MatchThePerPixelForm) {
 // The row form's division by 12 is C++'s over every sum it meets.
 TEST(TwoPassRows, TwelfthIsExactOverTheRange) {
   for (int n = -1020; n <= 1020; ++n) ASSERT_EQ(TwoPassTwelfth(int16_t(n)), n / 12) << n;
+}
+
+namespace {
+
+// The whole stage with `method` gives at every CPU level the plain processor's per-pixel bytes.
+void ExpectEveryLevelGivesThePlainBytes(int method, std::initializer_list<std::array<int, 2>> sizes,
+                                        std::initializer_list<int> contrasts, unsigned seed) {
+  ExpectStageGives(
+      method, sizes, seed,
+      [](ISPContext& ctx) {
+        const ScopedCpuLimit plain(CpuLevel::kSse2);
+        DemosaicStage(ctx, 0);
+      },
+      contrasts);
+}
+
+}  // namespace
+
+// Method 5: widths below one block of 64, at whole blocks and with every kind of tail; full-range
+// noise takes the opposite-colour rules, low contrast the flat and simple ones.
+TEST(VngRows, MatchThePerPixelForm) {
+  ExpectEveryLevelGivesThePlainBytes(5,
+                                     {{5, 5}, {60, 6}, {67, 5}, {68, 7}, {69, 6}, {70, 5}, {99, 6}, {131, 5},
+                                      {132, 6}, {133, 7}, {134, 5}, {200, 6}, {333, 9}},
+                                     {256, 60, 24, 6}, 505);
+}
+
+// Method 4: blocks of 16 from column 4, every tail after them; full-range noise takes the weights
+// beyond the table and the colour-difference green, low contrast the plain mean.
+TEST(Method4Rows, MatchThePerPixelForm) {
+  ExpectEveryLevelGivesThePlainBytes(4,
+                                     {{9, 9}, {23, 10}, {24, 9}, {25, 11}, {26, 10}, {31, 9}, {39, 10}, {40, 12},
+                                      {41, 9}, {55, 10}, {56, 9}, {57, 11}, {200, 12}},
+                                     {256, 40, 5, 2}, 404);
+}
+
+// Method 2: blocks of 16 from column 4 in each of its five passes, every tail after them; noise of
+// full range and low contrast.
+TEST(Method2Rows, MatchThePerPixelForm) {
+  ExpectEveryLevelGivesThePlainBytes(2,
+                                     {{9, 9}, {23, 10}, {24, 9}, {25, 11}, {26, 10}, {31, 9}, {39, 10}, {40, 12},
+                                      {41, 9}, {55, 10}, {56, 9}, {57, 11}, {200, 12}},
+                                     {256, 40, 5}, 202);
 }

@@ -7,6 +7,7 @@
 #include "engine/isp/NoiseFilterFrame.h"
 #include "engine/isp/PatchFilters.h"
 #include "StageRunner.h"
+#include "tests/engine/CpuLevels.h"
 
 using isptest::RgbImage;
 
@@ -118,6 +119,31 @@ TEST_F(RgbStagesTest, EdgeEnhancementWorkedNumbers) {
   EXPECT_EQ(other.bytes, Run(11, other, "E0_A=0\nE0_D=1\n").bytes);
 }
 
+TEST_F(RgbStagesTest, EdgeEnhancementEveryFormGivesThePlainBytes) {
+  // Widths below one block of 16 and of 64, at whole blocks and with every kind of tail after
+  // them; gains that keep the edge index inside and push it past both ends; a shaping exponent
+  // and limits.
+  const char* const settings[] = {"", "E0_A=1\nE0_B=0.5\n", "E0_A=-3\nE0_E=100\n", "E0_A=1e300\nE0_E=-7\n",
+                                  "E0_A=0.02\nE0_B=2\nE0_E=2147483647\n"};
+  for (int w : {3, 5, 17, 18, 19, 33, 50, 64, 65, 66, 67, 80, 129, 130, 131, 150, 197})
+    for (int contrast : {12, 120}) {
+      const RgbImage in = isptest::NoisyScene(w, 7, 3 + w, contrast);
+      for (const char* s : settings)
+        for (int code : {11, 57}) {
+          RgbImage want;
+          {
+            const ScopedCpuLimit plain(CpuLevel::kSse2);
+            want = Run(code, in, s);
+          }
+          for (CpuLevel level : CpuLevelsThisProcessorRuns()) {
+            const ScopedCpuLimit cpu(level);
+            EXPECT_EQ(want.bytes, Run(code, in, s).bytes)
+                << "stage " << code << " " << w << " wide, contrast " << contrast << " " << s << CpuLevelName(level);
+          }
+        }
+    }
+}
+
 TEST_F(RgbStagesTest, DirectionalSmoothingDecisions) {
   struct Case { int code; std::string settings; int quality; Paint paint; };
   // Stripes of 10: H = 0, V = 60 (first differences); V = 540 (second differences).
@@ -147,6 +173,87 @@ TEST_F(RgbStagesTest, DirectionalSmoothingDecisions) {
   EXPECT_EQ((100 * 8 + 110 * 8) >> 4, Run(58, stripes, "H0_A=61\n").Px(4, 4)[0] + 0 * 1);
   const RgbImage flat = isptest::Uniform(9, 9, 30, 60, 90);
   for (int code : {58, 59, 76}) EXPECT_EQ(flat.bytes, Run(code, flat).bytes) << code;
+}
+
+// The directional smoothings written out plainly: luma (B + 2G + R) / 4, the activities as sums
+// over the 3 x 3 centre, the choice, then the kernel on the untouched input.
+RgbImage DirectionalReference(const RgbImage& in, bool wide, int flatV, int busyV, int flatH, int busyH) {
+  const int w = in.width, h = in.height, b = wide ? 2 : 1;
+  auto Y = [&](int r, int c) { const uint8_t* p = in.Px(r, c); return (p[0] + 2 * p[1] + p[2]) / 4; };
+  RgbImage out = in;
+  for (int r = b; r < h - b; ++r)
+    for (int c = b; c < w - b; ++c) {
+      int H = 0, V = 0;
+      for (int dy = -1; dy <= 1; ++dy)
+        for (int dx = -1; dx <= 1; ++dx) {
+          const int y = r + dy, x = c + dx;
+          if (!wide) {
+            // Steps between neighbours: along each row to the centre column, down each column to the centre row.
+            if (dx != 0) H += std::abs(Y(y, x) - Y(y, c));
+            if (dy != 0) V += std::abs(Y(y, x) - Y(r, x));
+          } else {
+            for (int k = -1; k <= 1; ++k) {
+              H += std::abs(2 * Y(y + k, x) - Y(y + k, x - 1) - Y(y + k, x + 1));
+              V += std::abs(2 * Y(y, x + k) - Y(y - 1, x + k) - Y(y + 1, x + k));
+            }
+          }
+        }
+      const bool both = (V < flatV && H < flatH) || H == V || (V > busyV && H > busyH);
+      for (int k = 0; k < 3; ++k) {
+        auto at = [&](int dy, int dx) { return in.Px(r + dy, c + dx)[k]; };
+        int v;
+        if (both) {
+          v = 0;
+          for (int dy = -1; dy <= 1; ++dy)
+            for (int dx = -1; dx <= 1; ++dx) v += (2 - std::abs(dy)) * (2 - std::abs(dx)) * at(dy, dx);
+          v /= 16;
+        } else if (H < V) {
+          v = (at(0, -1) + 2 * at(0, 0) + at(0, 1)) / 4;
+        } else {
+          v = (at(-1, 0) + 2 * at(0, 0) + at(1, 0)) / 4;
+        }
+        out.Px(r, c)[k] = static_cast<uint8_t>(v);
+      }
+    }
+  return out;
+}
+
+TEST_F(RgbStagesTest, DirectionalSmoothingEveryFormMatchesThePlainDefinition) {
+  // Every width up to past two 16-pixel blocks (every tail of a row's blocks), widths about the
+  // 32- and 64-pixel blocks, and a wide frame;
+  // stripes across noise so that all three choices occur; limits that pick each rule.
+  struct Limits { const char* settings; int flatV, busyV, flatH, busyH; };
+  const Limits limits[] = {
+      {"", 32, 512, 32, 512},
+      {"H0_A=0\nH0_B=100000\nH1_A=0\nH1_B=100000\n", 0, 100000, 0, 100000},
+      {"H0_A=40\nH0_B=300\nH0_C=20\nH0_D=900\nH1_A=40\nH1_B=300\nH1_C=20\nH1_D=900\n", 40, 300, 20, 900},
+      {"H0_A=-5\nH0_B=-5\nH1_A=-5\nH1_B=-5\n", -5, -5, -5, -5},
+      {"H0_A=70000\nH0_B=70000\nH1_A=70000\nH1_B=70000\n", 70000, 70000, 70000, 70000},
+  };
+  std::vector<std::pair<int, int>> sizes;
+  for (int w = 3; w <= 40; ++w) sizes.push_back({w, 7});
+  for (int w : {65, 66, 67, 68, 77, 83, 96, 97, 98, 99, 100}) sizes.push_back({w, 6});
+  sizes.push_back({677, 19});
+  for (const auto& size : sizes) {
+    RgbImage in = isptest::NoisyScene(size.first, size.second, 5 + size.first, 20);
+    for (int r = 0; r < in.height; ++r)
+      for (int c = 0; c < in.width; ++c)
+        if ((c / 5 + r / 3) % 3 == 0)
+          for (int k = 0; k < 3; ++k) in.Px(r, c)[k] = static_cast<uint8_t>(((r + k) & 1) ? 40 : 200);
+    for (const Limits& l : limits)
+      for (int code : {58, 59, 76}) {
+        // Unset, the wide activities' limits are twice the others'.
+        const int unset = code == 59 && *l.settings == 0 ? 2 : 1;
+        const RgbImage want = DirectionalReference(in, code == 59, unset * l.flatV, unset * l.busyV, unset * l.flatH,
+                                                   unset * l.busyH);
+        for (CpuLevel level : CpuLevelsThisProcessorRuns()) {
+          const ScopedCpuLimit cpu(level);
+          EXPECT_EQ(want.bytes, Run(code, in, l.settings).bytes)
+              << "stage " << code << " " << size.first << " x " << size.second << " " << l.settings << " "
+              << CpuLevelName(level);
+        }
+      }
+  }
 }
 
 TEST_F(RgbStagesTest, PatchWeightsWorkedNumbers) {
