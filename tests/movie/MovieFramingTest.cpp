@@ -261,7 +261,7 @@ TEST_F(MovieFramingTest, TypingATextSlideWritesNoFileUntilTheMovieNeedsIt)
 
     const wxString movie = folder + wxT("/slide.avi");
     ASSERT_TRUE(window->SaveMovieTo(movie));
-    ASSERT_TRUE(PumpUntil([&] { return !window->IsRenderingMovie(); }, "the movie render to end"));
+    ASSERT_TRUE(PumpUntil([&] { return !window->IsRenderingMovie(); }, "the movie render to end", testwait::kLongWorkLimit));
     EXPECT_FALSE(slide->fileName.empty());
     EXPECT_TRUE(wxFileName::FileExists(slide->fileName));
     EXPECT_FALSE(slide->saveNeeded);

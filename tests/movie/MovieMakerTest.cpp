@@ -228,7 +228,7 @@ TEST_F(MovieMakerTest, ANewProjectCollectsFramesAndComesBackAsLeft)
 
     const wxString movie = folder + wxT("/made.avi");
     ASSERT_TRUE(window->SaveMovieTo(movie));
-    ASSERT_TRUE(PumpUntil([&] { return !window->IsRenderingMovie(); }, "the movie render to end"));
+    ASSERT_TRUE(PumpUntil([&] { return !window->IsRenderingMovie(); }, "the movie render to end", testwait::kLongWorkLimit));
     const std::string probe = ProbeMovie(movie);
     EXPECT_NE(probe.find("codec_name=msvideo1"), std::string::npos) << probe;
     EXPECT_NE(probe.find("codec_name=wmav2"), std::string::npos) << probe;

@@ -100,7 +100,7 @@ protected:
     }
     static bool WaitForRender(MovieMaker* window)
     {
-        return PumpUntil([&] { return !window->IsRenderingMovie(); }, "the movie render to end");
+        return PumpUntil([&] { return !window->IsRenderingMovie(); }, "the movie render to end", testwait::kLongWorkLimit);
     }
 
     NodeRegistry registry;
@@ -259,8 +259,9 @@ TEST_F(MovieSaveTest, TheFinishedMovieHasTheExtensionOfWhatItIsAndJoinsTheLibrar
         ASSERT_TRUE(wxFileName::FileExists(written));
         const std::string probe = ProbeMovie(written);
         EXPECT_NE(probe.find("format_name=avi"), std::string::npos) << probe;
-        if (typed != written)
+        if (typed != written) {
             EXPECT_FALSE(wxFileName::FileExists(typed));
+        }
         EXPECT_TRUE(library->HasVideoFile(written)) << "the movie is not in the library";
     }
     for (const auto& box : boxes.boxes)

@@ -11,6 +11,9 @@
 namespace testwait {
 
 constexpr std::chrono::seconds kWaitLimit {60};
+// For whole encodes and renders: their length follows the machine's load, where a window's or a peer's
+// answer does not.
+constexpr std::chrono::seconds kLongWorkLimit {300};
 
 // Asks the condition, and between asks runs the step, until it holds or the limit has passed.
 template <typename Condition, typename Step>
