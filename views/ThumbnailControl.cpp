@@ -376,6 +376,7 @@ void ThumbnailControl::ComposeCell(wxBitmap& target, const ContentItem* item, co
 
 void ThumbnailControl::DrawCellFrame(wxDC& dc, const wxPoint& origin, const wxSize& cell, int look)
 {
+    ++cellFramesDrawn;
     FillRectangle(dc, backgroundColour.IsOk() ? backgroundColour : *wxWHITE, wxRect(origin, cell));
     const BitmapFrame& frame = look == 2 ? focusedFrame : look == 1 ? selectedFrame : normalFrame;
     const wxColour& fill = look == 2 ? focusedBackground : look == 1 ? selectedBackground : normalBackground;

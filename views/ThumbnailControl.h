@@ -66,6 +66,8 @@ public:
     void DrawCells(wxDC& dc);
     static constexpr int kMaxCellsComposedPerPaint = 12;
     int CellsComposedInLastPaint() const { return composedThisPaint; }
+    // How often a skin frame has been tiled for a cell since the grid was made.
+    long CellFramesDrawn() const { return cellFramesDrawn; }
     bool HasCellsLeftToCompose() const { return cellsDeferred; }
 
 protected:
@@ -131,6 +133,7 @@ private:
         int margin = 0;
     };
     EmptyCellLook emptyCells[3];
+    long cellFramesDrawn = 0;
     // What the toolkit asked a paint to draw; empty outside a paint (then every cell is drawn).
     wxRegion paintRegion;
 
