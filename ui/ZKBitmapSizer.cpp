@@ -5,6 +5,7 @@
 #include <wx/dcclient.h>
 #include <wx/window.h>
 
+#include "ui/OffScreenPaint.h"
 #include "ui/SkinBitmap.h"
 
 namespace {
@@ -262,7 +263,12 @@ void ZKBitmapSizer::OnPaintBackground(wxPaintEvent& event)
     if (size.x > 0 && size.y > 0) {
         // The toolkit buffers paint events here, so drawing directly does not flicker.
         wxPaintDC dc(owner);
-        Paint(dc, position.x, position.y, size.x, size.y);
+        wxRect area(position, size);
+        area.Intersect(owner->GetUpdateRegion().GetBox());
+        if (backgroundColour.IsOk())
+            PaintOffScreen(dc, area, [&](wxDC& canvas) { Paint(canvas, position.x, position.y, size.x, size.y); });
+        else
+            Paint(dc, position.x, position.y, size.x, size.y);
     }
     event.Skip();
 }

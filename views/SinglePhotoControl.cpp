@@ -10,7 +10,6 @@
 #include <wx/utils.h>
 
 #include "app/common/ImageUtils.h"
-#include "app/common/JpegOrientation.h"
 #include "app/common/MarkedJpegImage.h"
 #include "app/common/ProgramEvents.h"
 #include "library/ContentItem.h"
@@ -22,6 +21,7 @@
 #include "ui/XMLBitmapButton.h"
 #include "ui/ZKSlider.h"
 #include "ui/ZKSliderEvent.h"
+#include "ui/content/RotateSelectedPhotos.h"
 #include "views/NearestRegionScale.h"
 #include "views/SinglePhotoGeometry.h"
 #include "views/ThumbnailControl.h"
@@ -286,6 +286,7 @@ void SinglePhotoControl::ScaleShown()
 {
     scaledSource = shownSource;
     shown = wxImage();
+    paintedBitmap = wxBitmap();
     const wxSize client = wxWindow::GetClientSize();
     // A picture larger than the window is never scaled whole (at the largest zoom of a big photo that
     // would hold hundreds of megabytes): each paint scales the part that shows.
@@ -320,6 +321,7 @@ void SinglePhotoControl::ClearShown()
 {
     shown = wxImage();
     scaledSource = nullptr;
+    paintedBitmap = wxBitmap();
 }
 
 wxImage SinglePhotoControl::RenderPart(const wxRect& part) const
@@ -435,9 +437,14 @@ void SinglePhotoControl::DrawPicture(wxDC& dc)
     visible.Intersect(wxRect(scaledSize));
     if (visible.IsEmpty())
         return;
-    const wxImage part = RenderPart(visible);
-    if (part.IsOk())
-        dc.DrawBitmap(wxBitmap(part), visible.x + x - start.x, visible.y + y - start.y);
+    if (!paintedBitmap.IsOk() || paintedPart != visible) {
+        const wxImage part = RenderPart(visible);
+        paintedBitmap = part.IsOk() ? wxBitmap(part) : wxBitmap();
+        paintedPart = visible;
+        ++pictureConversions;
+    }
+    if (paintedBitmap.IsOk())
+        dc.DrawBitmap(paintedBitmap, visible.x + x - start.x, visible.y + y - start.y);
 }
 
 void SinglePhotoControl::OnSize(wxSizeEvent& event)
@@ -617,13 +624,10 @@ void SinglePhotoControl::Rotate(bool clockwise)
         return;
     }
     CIPhoto* photo = static_cast<CIPhoto*>(contentList->GetItem(contentList->GetCurrentIndex()));
-    if (!TurnQuarter(*photo->fullImage, clockwise) || !photo->SaveFullImage()) {
-        // Nothing shows a turn that is not on disk.
-        photo->UnloadFullImage();
-    } else {
-        photo->width = photo->fullImage->GetImage()->GetWidth();
-        photo->height = photo->fullImage->GetImage()->GetHeight();
-    }
+    // Turning and saving a big photo takes a second or more: the worker does it while the window shows
+    // the photo as it is on disk; it shows the turn once saved. A photo that cannot be saved stays as
+    // it is, and the save names the file.
+    RotatePhotosOnWorker({photo}, clockwise);
     shownSource = KeepShown(nullptr);
     ClearShown();
     OnContentNodeChanged();

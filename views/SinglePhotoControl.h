@@ -69,6 +69,8 @@ public:
     bool IsLoadingPicture() const;
     // What a repaint draws: the background and the part of the picture at the scroll position.
     void DrawPicture(wxDC& dc);
+    // How often a paint has had to turn the picture into a bitmap for the screen.
+    long PictureConversions() const { return pictureConversions; }
     wxString StatusLine();
 
 protected:
@@ -110,6 +112,11 @@ private:
     wxImage keptSource;
     // The source `shown` and `scaledSize` were made for.
     const wxImage* scaledSource;
+    // The part of the scaled picture last drawn, as a bitmap: a repaint of the same picture, zoom and part
+    // only blits it (the conversion costs tens of milliseconds for a window-sized picture).
+    wxBitmap paintedBitmap;
+    wxRect paintedPart;
+    long pictureConversions = 0;
     wxSize scrollRange;
     wxCursor grabCursor;
     wxCursor grabbingCursor;

@@ -321,10 +321,11 @@ bool ThumbnailControl::DrawCell(wxDC& dc, long position)
                                     : !composed.source.IsOk());
     if (!same && composedThisPaint >= kMaxCellsComposedPerPaint) {
         cellsDeferred = true;
+        deferredArea.Union(wxRect(cell.GetPosition() - ViewStartPixels(), cell.GetSize()));
         if (composed.bitmap.IsOk() && composed.bitmap.GetSize() == cell.GetSize())
             dc.DrawBitmap(composed.bitmap, cell.x, cell.y);
         else
-            DrawCellFrame(dc, cell.GetPosition(), cell.GetSize(), look);
+            dc.DrawBitmap(EmptyCell(look, cell.GetSize()), cell.x, cell.y);
         return true;
     }
     if (!same) {
@@ -350,7 +351,7 @@ void ThumbnailControl::ComposeCell(wxBitmap& target, const ContentItem* item, co
 {
     const wxSize cell = target.GetSize();
     wxMemoryDC memory(target);
-    DrawCellFrame(memory, wxPoint(0, 0), cell, look);
+    memory.DrawBitmap(EmptyCell(look, cell), 0, 0);
     const int margin = geometry.betweenThumbsMargin;
     if (unreadable)
         DrawUnreadableMark(memory, wxRect(margin, margin, geometry.thumbnailSize, geometry.thumbnailSize));
@@ -375,12 +376,30 @@ void ThumbnailControl::ComposeCell(wxBitmap& target, const ContentItem* item, co
 
 void ThumbnailControl::DrawCellFrame(wxDC& dc, const wxPoint& origin, const wxSize& cell, int look)
 {
+    ++cellFramesDrawn;
     FillRectangle(dc, backgroundColour.IsOk() ? backgroundColour : *wxWHITE, wxRect(origin, cell));
     const BitmapFrame& frame = look == 2 ? focusedFrame : look == 1 ? selectedFrame : normalFrame;
     const wxColour& fill = look == 2 ? focusedBackground : look == 1 ? selectedBackground : normalBackground;
     const int margin = geometry.betweenThumbsMargin;
     DrawBitmapFrame(dc, origin.x + margin, origin.y + margin, geometry.thumbnailSize, geometry.thumbnailSize, frame,
                     fill);
+}
+
+const wxBitmap& ThumbnailControl::EmptyCell(int look, const wxSize& cell)
+{
+    EmptyCellLook& kept = emptyCells[std::clamp(look, 0, 2)];
+    const wxColour background = backgroundColour.IsOk() ? backgroundColour : *wxWHITE;
+    if (!kept.bitmap.IsOk() || kept.bitmap.GetSize() != cell || kept.background != background ||
+        kept.thumbnailSize != geometry.thumbnailSize || kept.margin != geometry.betweenThumbsMargin) {
+        kept.bitmap = wxBitmap(cell.x, cell.y);
+        wxMemoryDC memory(kept.bitmap);
+        DrawCellFrame(memory, wxPoint(0, 0), cell, look);
+        memory.SelectObject(wxNullBitmap);
+        kept.background = background;
+        kept.thumbnailSize = geometry.thumbnailSize;
+        kept.margin = geometry.betweenThumbsMargin;
+    }
+    return kept.bitmap;
 }
 
 void ThumbnailControl::DrawUnreadableMark(wxDC& dc, const wxRect& box) const
@@ -433,6 +452,7 @@ void ThumbnailControl::DrawCells(wxDC& dc)
     contentList->ResetLoadPriorities();
     composedThisPaint = 0;
     cellsDeferred = false;
+    deferredArea = wxRect();
     scaled.StartPaint();
     cells.StartPaint();
     // Rows above the view hold no visible cell: start with the first row that shows.
@@ -461,8 +481,9 @@ void ThumbnailControl::DrawCells(wxDC& dc)
         FillRectangle(dc, background, wxRect(start.x, start.y, client.x, client.y));
     }
     contentList->ResumeLoading();
+    // The next paint, at once, covers only the cells still to compose: the others are on the screen.
     if (cellsDeferred)
-        CallAfter([this] { Refresh(false); });
+        CallAfter([this, area = deferredArea] { RefreshRect(area, false); });
 }
 
 void ThumbnailControl::OnSize(wxSizeEvent& event)

@@ -66,6 +66,8 @@ public:
     void DrawCells(wxDC& dc);
     static constexpr int kMaxCellsComposedPerPaint = 12;
     int CellsComposedInLastPaint() const { return composedThisPaint; }
+    // How often a skin frame has been tiled for a cell since the grid was made.
+    long CellFramesDrawn() const { return cellFramesDrawn; }
     bool HasCellsLeftToCompose() const { return cellsDeferred; }
 
 protected:
@@ -93,6 +95,9 @@ private:
                      const wxSize& fitted, bool unreadable);
     // The background and frame of a cell of that look, with its top left corner at the origin.
     void DrawCellFrame(wxDC& dc, const wxPoint& origin, const wxSize& cell, int look);
+    // A cell of that look without picture, drawn once per look and geometry: the frame's edges are
+    // tiled from many small pieces, far too many draws to repeat for every cell.
+    const wxBitmap& EmptyCell(int look, const wxSize& cell);
     void DrawUnreadableMark(wxDC& dc, const wxRect& box) const;
     void RedrawCell(long position);
     void DeselectShown();
@@ -118,6 +123,17 @@ private:
     PaintKeptMap<ComposedCell> cells;
     int composedThisPaint = 0;
     bool cellsDeferred = false;
+    // Where the cells left for later paints are (window coordinates): only they are painted again.
+    wxRect deferredArea;
+    struct EmptyCellLook
+    {
+        wxBitmap bitmap;
+        wxColour background;
+        int thumbnailSize = 0;
+        int margin = 0;
+    };
+    EmptyCellLook emptyCells[3];
+    long cellFramesDrawn = 0;
     // What the toolkit asked a paint to draw; empty outside a paint (then every cell is drawn).
     wxRegion paintRegion;
 

@@ -1,5 +1,6 @@
 // The longest time the running program's event loop is kept from running while a person imports 200
-// photos, opens a 4000 x 3000 photo, starts a slide show and sends an e-mail through a slow server. The
+// photos, opens a 4000 x 3000 photo and turns it, starts a slide show and sends an e-mail through a slow
+// server. The
 // figures are printed; the aim is no stall over 100 ms outside a modal progress window.
 #include <gtest/gtest.h>
 #include <wx/config.h>
@@ -18,7 +19,6 @@
 #include "app/common/NetworkUtils.h"
 #include "library/ContentItem.h"
 #include "library/ContentItemList.h"
-#include "library/MediaImportJob.h"
 #include "movie/MovieMaker.h"
 #include "movie/MovieMakerThumbnailStrip.h"
 #include "sharing/email/EmailPhotoWizard.h"
@@ -47,13 +47,7 @@ void Report(const char* what, const GuiStallMeter& meter)
 
 void ImportFolder(const std::string& folder)
 {
-    AppController* controller = AppController::Get();
-    MediaImportJob job;
-    job.mediaKinds = MediaImportJob::KIND_PHOTOS;
-    job.searchMode = MediaImportJob::SEARCH_CUSTOM;
-    job.searchFolder = wxString::FromUTF8(folder);
-    controller->StartFolderImport(job);
-    ASSERT_TRUE(PumpUntil([&] { return !controller->IsImportRunning(); }, "the import to end"));
+    ASSERT_TRUE(frametest::ImportPhotoFolder(folder));
 }
 
 void CloseOthers()
@@ -113,6 +107,18 @@ TEST(GuiStallProbe, ImportOpenSlideShowAndSlowMail)
     frametest::Pump(20);
     meter.End();
     Report("opening a 4000 x 3000 photo", meter);
+
+    // The photo turned in the single view, from the click until the view shows the turned photo.
+    const int wide = bigPhoto->width;
+    meter.Begin();
+    wxCommandEvent turn(wxEVT_BUTTON, 6103);
+    turn.SetEventObject(page);
+    page->GetEventHandler()->ProcessEvent(turn);
+    ASSERT_TRUE(PumpUntil([&] { return bigPhoto->height == wide && bigPhoto->fullImage != nullptr; },
+                          "the turned photo to be shown"));
+    frametest::Pump(20);
+    meter.End();
+    Report("turning it in the single view", meter);
     page->ShowView(6101);
     frametest::Pump(10);
 

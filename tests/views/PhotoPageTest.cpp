@@ -8,6 +8,7 @@
 #include <wx/filename.h>
 #include <wx/frame.h>
 #include <wx/image.h>
+#include <wx/log.h>
 #include <wx/textctrl.h>
 
 #include "app/common/ProgramEvents.h"
@@ -374,8 +375,16 @@ TEST_F(PageTest, SingleViewTurnsThePhotoOnDiskAndKeepsAReadOnlyOne)
 
     const std::string before = ReadAll(photo->path);
     ASSERT_EQ(0, chmod(photo->path.fn_str(), 0444));
+    struct Messages : wxLog {
+        wxString texts;
+        void DoLogTextAtLevel(wxLogLevel, const wxString& text) override { texts += text + wxT("\n"); }
+    } messages;
+    wxLog* previous = wxLog::SetActiveTarget(&messages);
     Press(fixture.page, kRotateRightId);
     WaitForPhoto(fixture.page->GetSingleView());
+    wxLog::FlushActive();  // what the worker said, too
+    wxLog::SetActiveTarget(previous);
+    EXPECT_NE(wxString::npos, messages.texts.Find(photo->path)) << "the failed save names the file: " << messages.texts;
     EXPECT_EQ(before, ReadAll(photo->path)) << "a photo that cannot be written stays byte for byte";
     ASSERT_TRUE(photo->fullImage);
     EXPECT_EQ(wxSize(80, 120), photo->fullImage->GetImage()->GetSize())

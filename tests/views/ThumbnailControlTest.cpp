@@ -309,6 +309,30 @@ TEST_F(GridTest, APaintComposesAFewNewCellsAndThePaintsAfterItTheRest)
     EXPECT_FALSE(grid->HasCellsLeftToCompose());
 }
 
+// The frame of a cell is tiled from many small pieces: it is tiled once per look, not for every cell,
+// so a screenful of cells taking a new look costs one frame.
+TEST_F(GridTest, CellsOfOneLookShareOneTiledFrame)
+{
+    Show(40);
+    source.list->StartLoadThread(320, 320, fixture.page);
+    ASSERT_TRUE(PumpUntil([&] { return source.list->CountThumbnails() == 40; }, "forty thumbnails"));
+    ASSERT_TRUE(PumpUntil([&] { return !grid->HasCellsLeftToCompose(); }, "the grid to show them"));
+    const long framesBefore = grid->CellFramesDrawn();
+    source.list->SelectAll(true);
+    const wxSize client = grid->wxWindow::GetClientSize();
+    wxBitmap canvas(client.x, client.y, 24);
+    wxMemoryDC dc(canvas);
+    grid->DrawCells(dc);
+    ASSERT_GT(grid->CellsComposedInLastPaint(), 1);
+    EXPECT_EQ(framesBefore + 1, grid->CellFramesDrawn()) << "one frame for the selected look";
+    const wxImage drawn = canvas.ConvertToImage();
+    // Two selected cells look alike where their pictures do not reach: the frame's corner.
+    const wxRect a = grid->GetCellRect(0);
+    const wxRect b = grid->GetCellRect(1);
+    const int inset = grid->GetGeometry().betweenThumbsMargin + 2;
+    EXPECT_EQ(drawn.GetRed(a.x + inset, a.y + inset), drawn.GetRed(b.x + inset, b.y + inset));
+}
+
 TEST_F(GridTest, RotationTurnsTheSelectedFilesOnDisk)
 {
     Show(3);

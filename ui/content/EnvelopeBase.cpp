@@ -8,6 +8,7 @@
 #include "library/ContentItemList.h"
 #include "ui/content/ControlBase.h"
 #include "ui/EnvelopeStatusBar.h"
+#include "ui/OffScreenPaint.h"
 #include "ui/SkinControlRows.h"
 #include "ui/SkinDocument.h"
 #include "ui/SkinMenus.h"
@@ -259,10 +260,14 @@ void EnvelopeBase::LayoutBars(int width, int height)
 void EnvelopeBase::OnPaint(wxPaintEvent&)
 {
     wxAutoBufferedPaintDC dc(this);
-    dc.SetBackground(wxBrush(GetBackgroundColour()));
-    dc.Clear();
     const wxSize size = GetSize();
-    DrawBitmapFrame(dc, 0, 0, size.GetWidth(), size.GetHeight(), frameGraphics, wxNullColour);
+    wxRect area(size);
+    area.Intersect(GetUpdateRegion().GetBox());
+    PaintOffScreen(dc, area, [&](wxDC& canvas) {
+        canvas.SetBackground(wxBrush(GetBackgroundColour()));
+        canvas.Clear();
+        DrawBitmapFrame(canvas, 0, 0, size.GetWidth(), size.GetHeight(), frameGraphics, wxNullColour);
+    });
 }
 
 void EnvelopeBase::OnSize(wxSizeEvent& event)

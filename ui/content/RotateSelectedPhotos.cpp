@@ -1,7 +1,6 @@
 #include "ui/content/RotateSelectedPhotos.h"
 
 #include <algorithm>
-#include <map>
 #include <memory>
 #include <vector>
 
@@ -12,6 +11,7 @@
 
 #include "library/ContentItem.h"
 #include "library/ContentItemList.h"
+#include "library/ItemRef.h"
 #include "app/common/ThreadRegistry.h"
 #include "ui/ProgressDialog.h"
 #include "ui/content/PhotoRotationThread.h"
@@ -62,38 +62,46 @@ wxString ProgressText(int done, size_t total)
     return text;
 }
 
-// The turns the worker saved, onto the items of the list that show those files (looked up again by path:
-// the list is the windows', not the worker's).
-void TakeTurns(ContentItemList& list, const std::vector<PhotoTurn>& turns)
+// The turns the worker saved, onto the items it turned copies of: the sizes, the thumbnail when the item
+// had one, and the turned picture for an item a window shows whole.
+void TakeTurns(const std::vector<ItemRef>& items, std::vector<PhotoTurn>& turns)
 {
-    std::map<wxString, const PhotoTurn*> saved;
-    for (const PhotoTurn& turn : turns)
-        if (turn.saved)
-            saved[turn.path] = &turn;
-    for (size_t i = 0; i < list.GetCount(); ++i) {
-        ContentItem* item = list.GetItem(static_cast<long>(i));
-        if (!item || item->MediaType() != MEDIA_PHOTO)
+    for (size_t i = 0; i < turns.size() && i < items.size(); ++i) {
+        PhotoTurn& turn = turns[i];
+        auto* photo = static_cast<CIPhoto*>(items[i].get());
+        if (!turn.saved || !photo)
             continue;
-        const auto found = saved.find(item->path);
-        if (found == saved.end())
-            continue;
-        auto* photo = static_cast<CIPhoto*>(item);
-        photo->width = found->second->width;
-        photo->height = found->second->height;
-        RefreshThumbnail(*photo);
+        photo->width = turn.width;
+        photo->height = turn.height;
+        if (photo->HasThumbnail()) {
+            if (turn.thumbnail)
+                photo->SetThumbnail(turn.thumbnail.release());
+            else
+                RefreshThumbnail(*photo);
+        }
         if (photo->fullImage) {
-            // A view shows this one whole: it gets the turned picture.
             photo->UnloadFullImage();
-            photo->LoadFullImage();
+            if (turn.picture) {
+                photo->fullImage = turn.picture.release();
+                photo->fullImageLoaded = true;
+            } else {
+                photo->LoadFullImage();
+            }
         }
     }
 }
 
-void TurnOnWorker(ContentItemList& list, const std::vector<CIPhoto*>& photos, bool clockwise)
+}  // namespace
+
+void RotatePhotosOnWorker(const std::vector<CIPhoto*>& photos, bool clockwise)
 {
-    std::vector<std::unique_ptr<CIPhoto>> copies;
+    if (photos.empty())
+        return;
+    // Held until the turns are taken: a reload meanwhile may drop them from their lists.
+    std::vector<ItemRef> items(photos.begin(), photos.end());
+    std::vector<PhotoToTurn> copies;
     for (CIPhoto* photo : photos)
-        copies.emplace_back(static_cast<CIPhoto*>(photo->Clone()));
+        copies.push_back({std::unique_ptr<CIPhoto>(static_cast<CIPhoto*>(photo->Clone())), photo->fullImage != nullptr});
     auto results = std::make_shared<std::vector<PhotoTurn>>();
     wxEvtHandler sink;
     auto* worker = new PhotoRotationThread(std::move(copies), clockwise, &sink, results);
@@ -135,10 +143,8 @@ void TurnOnWorker(ContentItemList& list, const std::vector<CIPhoto*>& photos, bo
     }
     progress->Hide();
     progress->Destroy();
-    TakeTurns(list, *results);
+    TakeTurns(items, *results);
 }
-
-}  // namespace
 
 bool RotateSelectedPhotos(ContentItemList& list, bool clockwise)
 {
@@ -146,6 +152,6 @@ bool RotateSelectedPhotos(ContentItemList& list, bool clockwise)
     if (photos.size() <= kTurnedWithoutWorker)
         TurnHere(photos, clockwise);
     else
-        TurnOnWorker(list, photos, clockwise);
+        RotatePhotosOnWorker(photos, clockwise);
     return true;
 }

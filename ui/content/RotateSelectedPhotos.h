@@ -1,6 +1,8 @@
 // The rotate tools of the photo views and the wizards' strip.
 #pragma once
+#include <vector>
 
+class CIPhoto;
 class ContentItemList;
 
 // Turns every selected photo of the list a quarter turn and saves it through its source, which rebuilds
@@ -10,3 +12,7 @@ class ContentItemList;
 // a worker, one full image at a time, under a progress window whose Cancel stops after the photo being
 // turned; the call returns when the worker has ended. Always true.
 bool RotateSelectedPhotos(ContentItemList& list, bool clockwise);
+
+// These photos turned on the worker under the progress window, however few; returns when it has ended.
+// A photo a window shows whole gets the turned picture the worker saved, so it is not read again here.
+void RotatePhotosOnWorker(const std::vector<CIPhoto*>& photos, bool clockwise);

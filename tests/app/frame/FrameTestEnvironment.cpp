@@ -11,10 +11,12 @@
 #include <wx/init.h>
 #include <wx/utils.h>
 
+#include "app/AppController.h"
 #include "app/VynApp.h"
 #include "app/VynFrame.h"
 #include "app/common/ProgramEvents.h"
 #include "library/ContentItemList.h"
+#include "library/MediaImportJob.h"
 #include "library/NodeTree.h"
 #include "tests/support/TestMedia.h"
 #include "library/VynTreeCtl.h"
@@ -59,6 +61,17 @@ ContentItemList* WaitForShownList(size_t count)
         },
         "the photo page to show the list");
     return shown && shown->GetCount() == count ? shown : nullptr;
+}
+
+bool ImportPhotoFolder(const std::string& folder)
+{
+    AppController* controller = AppController::Get();
+    MediaImportJob job;
+    job.mediaKinds = MediaImportJob::KIND_PHOTOS;
+    job.searchMode = MediaImportJob::SEARCH_CUSTOM;
+    job.searchFolder = wxString::FromUTF8(folder);
+    controller->StartFolderImport(job);
+    return PumpUntil([&] { return !controller->IsImportRunning(); }, "the import to end");
 }
 
 void SendWord(const wxString& word)

@@ -32,6 +32,9 @@ ContentItemList* WaitForShownList(size_t count);
 void Screenshot(const char* name);
 // Closes every top-level window but the frame, as the user closes them, and waits until they are gone.
 void CloseOtherWindows();
+// Imports the photos of a folder (and its sub-folders) into the library, as the folder import does;
+// false when it does not end.
+bool ImportPhotoFolder(const std::string& folder);
 // A page's command word (EVT_ZKGO_COMMAND) sent to the frame, as a click on the page sends it.
 void SendWord(const wxString& word);
 

@@ -1,0 +1,233 @@
+// The running program's event loop keeps turning while a person imports many photos, opens a big one and
+// turns it in the single view, and what the windows show and save is right. The longest stall (the gap
+// between two turns of the stall meter's quick timer) is printed; what is checked is what causes long
+// turns: frames tiled per cell, a bitmap converted per paint, a save on the GUI thread. The aim, checked
+// by hand with bench/stall's probe on a quiet machine, is no turn over 100 ms.
+#include <gtest/gtest.h>
+#include <wx/filename.h>
+#include <wx/image.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+
+#include "app/AppController.h"
+#include "app/VynFrame.h"
+#include "app/common/MarkedJpegImage.h"
+#include "app/common/MarkedJpegImage.h"
+#include "library/ContentItem.h"
+#include "library/ContentItemList.h"
+#include "tests/app/frame/FrameTestSupport.h"
+#include "tests/support/CommandOutput.h"
+#include "tests/support/GuiStallMeter.h"
+#include "tests/support/TestMedia.h"
+#include "views/PhotoEnvelope.h"
+#include "views/SinglePhotoControl.h"
+#include "views/ThumbnailControl.h"
+
+using frametest::Frame;
+
+namespace {
+
+// Turns of the meter's 5 ms timer while a turn of a big photo is saved: the save takes a good part of a
+// second even on an idle machine, and the loop stood still for all of it when the GUI thread saved.
+constexpr int kTurnsWhileSaving = 20;
+constexpr int kSingleViewId = 6100;
+constexpr int kGridViewId = 6101;
+
+void ImportFolder(const std::string& folder)
+{
+    ASSERT_TRUE(frametest::ImportPhotoFolder(folder));
+}
+
+std::string MakeFolder(const std::string& name)
+{
+    const std::string folder = frametest::Home() + "/" + name;
+    wxFileName::Mkdir(wxString::FromUTF8(folder), 0700, wxPATH_MKDIR_FULL);
+    return folder;
+}
+
+// A smooth picture whose four corners differ, so a turn the wrong way or none shows.
+void WriteGradientJpeg(const wxString& path, int width, int height)
+{
+    wxImage image(width, height, false);
+    unsigned char* data = image.GetData();
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x, data += 3) {
+            data[0] = static_cast<unsigned char>(x * 255 / (width - 1));
+            data[1] = static_cast<unsigned char>(y * 255 / (height - 1));
+            data[2] = static_cast<unsigned char>(128 + (x + y) % 64);
+        }
+    image.SetOption(wxIMAGE_OPTION_QUALITY, 95);
+    ASSERT_TRUE(image.SaveFile(path, wxBITMAP_TYPE_JPEG));
+}
+
+// ImageMagick's decode of a file, optionally turned by ImageMagick, as 8-bit RGB.
+std::string MagickPixels(const wxString& path, const char* operation = "")
+{
+    return CommandOutput("convert '" + path.utf8_string() + "' " + operation + " -depth 8 rgb:- 2>/dev/null");
+}
+
+double MeanAbsoluteDifference(const std::string& a, const std::string& b)
+{
+    if (a.size() != b.size() || a.empty())
+        return 255.0;
+    double sum = 0;
+    for (size_t i = 0; i < a.size(); ++i)
+        sum += std::abs(static_cast<int>(static_cast<unsigned char>(a[i])) - static_cast<unsigned char>(b[i]));
+    return sum / static_cast<double>(a.size());
+}
+
+long IndexOf(ContentItemList* list, const wxString& tail)
+{
+    for (size_t i = 0; i < list->GetCount(); ++i)
+        if (list->GetItem(static_cast<long>(i))->path.EndsWith(tail))
+            return static_cast<long>(i);
+    return -1;
+}
+
+class StallTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        controller = AppController::Get();
+        ASSERT_TRUE(PumpUntil([&] { return !controller->IsImportRunning(); }, "the first-run import to end"));
+        Frame()->SelectModeTool(VynFrame::ID_LIBRARY_TOOL);
+        controller->SetMode(1);
+        frametest::Pump(10);
+        page = dynamic_cast<PhotoEnvelope*>(Frame()->GetPhotoPage());
+        ASSERT_NE(page, nullptr);
+    }
+
+    void Press(int id)
+    {
+        wxCommandEvent click(wxEVT_BUTTON, id);
+        click.SetEventObject(page);
+        page->GetEventHandler()->ProcessEvent(click);
+    }
+
+    ContentItemList* ShowLibrary(size_t atLeast)
+    {
+        controller->SelectNodeItem(controller->GetDatabaseNode());
+        ContentItemList* shown = nullptr;
+        PumpUntil([&] { return (shown = page->GetShownList()) && shown->GetCount() >= atLeast; }, "the library");
+        return shown;
+    }
+
+    // The photo of the library whose path ends so, shown whole in the single view.
+    CIPhoto* OpenInSingleView(const wxString& tail)
+    {
+        ContentItemList* shown = ShowLibrary(1);
+        const long index = shown ? IndexOf(shown, tail) : -1;
+        if (index < 0)
+            return nullptr;
+        shown->SetCurrentIndex(index);
+        auto* photo = static_cast<CIPhoto*>(shown->GetItem(index));
+        SinglePhotoControl* single = page->GetSingleView();
+        meter.Begin();
+        page->ShowView(kSingleViewId);
+        const bool shownWhole =
+            PumpUntil([&] { return photo->fullImage != nullptr && single->HasPicture(); }, "the photo");
+        frametest::Pump(20);
+        meter.End();
+        return shownWhole ? photo : nullptr;
+    }
+
+    AppController* controller = nullptr;
+    PhotoEnvelope* page = nullptr;
+    frametest::ModalRecorder boxes;
+    GuiStallMeter meter;
+};
+
+}  // namespace
+
+// While 200 new photos come in, the grid composes and uploads their cells without a long turn.
+TEST_F(StallTest, ImportingManyPhotosKeepsTheLoopTurning)
+{
+    const std::string many = MakeFolder("stall200");
+    for (int d = 0; d < 10; ++d) {
+        const std::string sub = many + "/f" + std::to_string(d);
+        wxFileName::Mkdir(wxString::FromUTF8(sub), 0700, wxPATH_MKDIR_FULL);
+        for (int i = 0; i < 20; ++i)
+            WriteJpeg(wxString::FromUTF8(sub + "/p" + std::to_string(i) + ".jpg"), 640, 480, d * 20 + i + 1);
+    }
+    page->ShowView(kGridViewId);
+    frametest::Pump(10);
+    ThumbnailControl* grid = page->GetThumbnailView();
+    ASSERT_NE(grid, nullptr);
+    const long framesBefore = grid->CellFramesDrawn();
+    meter.Begin();
+    ImportFolder(many);
+    ContentItemList* shown = ShowLibrary(200);
+    ASSERT_NE(shown, nullptr);
+    // Until every shown cell has its picture composed.
+    ASSERT_TRUE(PumpUntil([&] { return shown->CountThumbnails() >= 200 && !grid->HasCellsLeftToCompose(); },
+                          "the thumbnails to be shown"));
+    frametest::Pump(20);
+    meter.End();
+    std::printf("longest stall importing 200 photos: %.1f ms (%d turns)\n", meter.LongestStall(), meter.Turns());
+    EXPECT_GE(shown->GetCount(), 200u);
+    // Each cell composed onto its look's one tiled frame (three looks at most), not tiled cell by cell.
+    EXPECT_LE(grid->CellFramesDrawn() - framesBefore, 3);
+}
+
+// A 4000 x 3000 photo opens in the single view, and repaints of it blit what was converted once.
+TEST_F(StallTest, OpeningABigPhotoKeepsTheLoopTurning)
+{
+    const std::string big = MakeFolder("stallbig");
+    WriteJpeg(wxString::FromUTF8(big + "/big.jpg"), 4000, 3000, 7);
+    ImportFolder(big);
+    CIPhoto* photo = OpenInSingleView(wxT("stallbig/big.jpg"));
+    ASSERT_NE(photo, nullptr);
+    SinglePhotoControl* single = page->GetSingleView();
+    std::printf("longest stall opening a 4000 x 3000 photo: %.1f ms (%d turns)\n", meter.LongestStall(),
+                meter.Turns());
+
+    // Exposures of the same picture at the same zoom and size convert nothing again.
+    const long conversions = single->PictureConversions();
+    EXPECT_GE(conversions, 1);
+    for (int paint = 0; paint < 5; ++paint) {
+        single->Refresh(false);
+        single->Update();
+    }
+    EXPECT_EQ(conversions, single->PictureConversions());
+    page->ShowView(kGridViewId);
+    frametest::Pump(10);
+}
+
+// A turn in the single view is saved on a worker: the loop turns meanwhile, the file is turned as
+// ImageMagick turns it, and the view shows the turned photo.
+TEST_F(StallTest, TurningABigPhotoInTheSingleViewKeepsTheLoopTurning)
+{
+    const std::string folder = MakeFolder("stallturn");
+    const wxString path = wxString::FromUTF8(folder + "/turn.jpg");
+    WriteGradientJpeg(path, 4000, 3000);
+    const wxString original = wxString::FromUTF8(folder + "/original.jpg.keep");
+    ASSERT_TRUE(wxCopyFile(path, original));
+    ImportFolder(folder);
+    CIPhoto* photo = OpenInSingleView(wxT("stallturn/turn.jpg"));
+    ASSERT_NE(photo, nullptr);
+    SinglePhotoControl* single = page->GetSingleView();
+
+    meter.Begin();
+    Press(kRotateRightId);
+    ASSERT_TRUE(PumpUntil([&] { return photo->width == 3000 && single->HasPicture(); }, "the turn to be shown"));
+    const int turnsUntilShown = meter.Turns();
+    frametest::Pump(20);
+    meter.End();
+    std::printf("longest stall turning a 4000 x 3000 photo: %.1f ms (%d turns)\n", meter.LongestStall(),
+                meter.Turns());
+    EXPECT_GE(turnsUntilShown, kTurnsWhileSaving) << "the loop turned while the photo was saved";
+
+    ASSERT_NE(photo->fullImage, nullptr);
+    EXPECT_EQ(wxSize(3000, 4000), photo->fullImage->GetImage()->GetSize());
+    EXPECT_NE(wxString::npos, single->StatusLine().Find(wxT("3000x4000")));
+    const std::string saved = MagickPixels(path);
+    const double clockwise = MeanAbsoluteDifference(saved, MagickPixels(original, "-rotate 90"));
+    const double anticlockwise = MeanAbsoluteDifference(saved, MagickPixels(original, "-rotate -90"));
+    EXPECT_LT(clockwise, 2.0) << "the saved file is the photo turned clockwise";
+    EXPECT_GT(anticlockwise, 20.0) << "and not the other way";
+    page->ShowView(kGridViewId);
+    frametest::Pump(10);
+}

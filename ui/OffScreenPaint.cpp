@@ -1,0 +1,22 @@
+#include "ui/OffScreenPaint.h"
+
+#include <wx/bitmap.h>
+#include <wx/dcmemory.h>
+
+void PaintOffScreen(wxDC& target, const wxRect& area, const std::function<void(wxDC&)>& paint)
+{
+    if (area.IsEmpty())
+        return;
+    wxBitmap canvas(area.width, area.height, 24);
+    if (!canvas.IsOk()) {
+        paint(target);
+        return;
+    }
+    {
+        wxMemoryDC memory(canvas);
+        memory.SetDeviceOrigin(-area.x, -area.y);
+        paint(memory);
+        memory.SelectObject(wxNullBitmap);
+    }
+    target.DrawBitmap(canvas, area.x, area.y, false);
+}
