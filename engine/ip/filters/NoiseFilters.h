@@ -58,6 +58,8 @@ void SmoothGaussianRB(IPContext& ctx);
 void SmoothGreenBinomial(IPContext& ctx);
 // Mean of the 3 x 3 samples within two deviations of the centre.
 void SigmaClippedMean(IPContext& ctx);
+// The same window by window: what the row forms are held to.
+void SigmaClippedMeanReference(IPContext& ctx);
 int32_t SigmaClippedMean9(const int32_t v[9]);
 
 // Fixed 3 x 3 kernels on the channels or on the luma.
