@@ -35,6 +35,8 @@ void BlockNonLocalMeansLuma(IPContext& ctx);
 void BlockNonLocalMeansLuma(IPContext& ctx, FilterForm form);
 // A fixed 16-tap kernel, a frame of 3 cut off, and bilinear enlargement back to full size.
 void SmoothCropEnlarge(IPContext& ctx);
+// The same tap by tap, a pixel at a time: what the row forms are held to.
+void SmoothCropEnlargeReference(IPContext& ctx);
 // Smoothing along the flattest of four directions.
 void SmoothDirectional(IPContext& ctx);
 // The same by the definition: each median sorted out of its 13 differences.

@@ -92,6 +92,10 @@ void RowAvx2(const uint8_t* plane, ptrdiff_t w, uint8_t* out) {
 #endif
 #pragma GCC pop_options
 
+// GCC 12 takes the undefined start values inside the AVX-512 conversions for uninitialised reads.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wuninitialized"
+#pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
 #define SIGMA_AVX512 __attribute__((target("avx2,avx512f,avx512bw,avx512vl")))
 
 // Eight pixels from q.
@@ -128,6 +132,7 @@ SIGMA_AVX512 void Block8(const uint8_t* q, ptrdiff_t w, uint8_t* out) {
 SIGMA_AVX512 void RowAvx512(const uint8_t* plane, ptrdiff_t w, uint8_t* out) {
   RowBlocks<8>(plane, w, out, [w](const uint8_t* q, uint8_t* o) { Block8(q, w, o); });
 }
+#pragma GCC diagnostic pop
 #endif
 
 }  // namespace

@@ -421,3 +421,30 @@ TEST(LocalFilters, SigmaClippedMeanMatchesItsReference) {
       }
     }
 }
+
+TEST(LocalFilters, SmoothCropEnlargeMatchesItsReference) {
+  // Cropped widths of 1 to 18 (about the four- and eight-pixel blocks) and a wide one; noise,
+  // white noise and hard stripes.
+  for (int32_t w : {7, 8, 9, 10, 11, 13, 14, 15, 17, 18, 21, 22, 24, 70})
+    for (int scene = 0; scene < 3; ++scene) {
+      const int32_t h = 7 + w % 4;
+      FilterImage fast(w, h), reference(w, h);
+      if (scene == 0) fast.Noisy(uint32_t(w));
+      if (scene == 1) fast.Random(uint32_t(3 * w + 1));
+      if (scene == 2)
+        for (int32_t y = 0; y < h; ++y)
+          for (int32_t x = 0; x < w; ++x) {
+            const uint8_t v = (x + y) % 3 ? 255 : 0;
+            fast.Set(x, y, v, uint8_t(255 - v), uint8_t(x * 13));
+          }
+      const std::vector<uint8_t> input = fast.Bytes();
+      reference.Bytes() = input;
+      SmoothCropEnlargeReference(reference.ctx);
+      for (CpuLevel level : CpuLevelsThisProcessorRuns()) {
+        ScopedCpuLimit limit(level);
+        fast.Bytes() = input;
+        SmoothCropEnlarge(fast.ctx);
+        ASSERT_EQ(fast.Bytes(), reference.Bytes()) << CpuLevelName(level) << " " << w << "x" << h << " scene " << scene;
+      }
+    }
+}
