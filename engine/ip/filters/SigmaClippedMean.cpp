@@ -1,8 +1,8 @@
 // The mean of the 3 x 3 samples within two deviations of the centre. The fast forms run the
 // window form's double operations lane by lane in the same order (no fused multiply-adds), so
 // each lane rounds as the window form does; the kept sum and count are small whole numbers in
-// doubles, exact, and their quotient truncates as the integer division does (a quotient that
-// is not whole lies at least 1/9 from the next whole number).
+// doubles (or whole-number lanes), exact, and their quotient truncates as the integer division
+// does (a quotient that is not whole lies at least 1/9 from the next whole number).
 #include <immintrin.h>
 
 #include <cmath>
@@ -102,11 +102,12 @@ void RowAvx2(const uint8_t* plane, ptrdiff_t w, uint8_t* out) {
 SIGMA_AVX512 void Block8(const uint8_t* q, ptrdiff_t w, uint8_t* out) {
   const ptrdiff_t taps[9] = {-w - 1, -w, -w + 1, -1, 0, 1, w - 1, w, w + 1};
   __m512d v[9];
+  __m256i samples[9];
   __m256i total = _mm256_setzero_si256();
   for (int k = 0; k < 9; ++k) {
-    const __m256i s = _mm256_cvtepu8_epi32(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(q + taps[k])));
-    total = _mm256_add_epi32(total, s);
-    v[k] = _mm512_cvtepi32_pd(s);
+    samples[k] = _mm256_cvtepu8_epi32(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(q + taps[k])));
+    total = _mm256_add_epi32(total, samples[k]);
+    v[k] = _mm512_cvtepi32_pd(samples[k]);
   }
   const __m512d ninth = _mm512_set1_pd(kNinth);
   const __m512d m = _mm512_mul_pd(_mm512_cvtepi32_pd(total), ninth);
@@ -117,15 +118,20 @@ SIGMA_AVX512 void Block8(const uint8_t* q, ptrdiff_t w, uint8_t* out) {
   }
   const __m512d twoS = _mm512_mul_pd(_mm512_set1_pd(2.0), _mm512_sqrt_pd(_mm512_mul_pd(d, ninth)));
   const __m512d lo = _mm512_sub_pd(v[4], twoS), hi = _mm512_add_pd(v[4], twoS);
-  const __m512d one = _mm512_set1_pd(1.0);
-  __m512d sum = _mm512_setzero_pd(), count = _mm512_setzero_pd();
+  const __m256i one = _mm256_set1_epi32(1);
+  __m256i sum = _mm256_setzero_si256(), count = _mm256_setzero_si256();
   for (int k = 0; k < 9; ++k) {
     const __mmask8 keep = _mm512_cmp_pd_mask(lo, v[k], _CMP_LE_OQ) & _mm512_cmp_pd_mask(v[k], hi, _CMP_LE_OQ);
-    sum = _mm512_mask_add_pd(sum, keep, sum, v[k]);
-    count = _mm512_mask_add_pd(count, keep, count, one);
+    sum = _mm256_mask_add_epi32(sum, keep, sum, samples[k]);
+    count = _mm256_mask_add_epi32(count, keep, count, one);
   }
+  // sum / count as (sum x ceil(2^16 / count)) >> 16, exact for every sum up to 9 x 255 and count
+  // up to 9: the multiplier's excess over 2^16 / count, times the sum, stays below 2^16 / count.
+  const __m256i reciprocals0 = _mm256_setr_epi32(0, 65536, 32768, 21846, 16384, 13108, 10923, 9363);
+  const __m256i reciprocals8 = _mm256_setr_epi32(8192, 7282, 0, 0, 0, 0, 0, 0);
+  const __m256i reciprocal = _mm256_permutex2var_epi32(reciprocals0, count, reciprocals8);
   alignas(32) int32_t mean[8];
-  _mm256_store_si256(reinterpret_cast<__m256i*>(mean), _mm512_cvttpd_epi32(_mm512_div_pd(sum, count)));
+  _mm256_store_si256(reinterpret_cast<__m256i*>(mean), _mm256_srli_epi32(_mm256_mullo_epi32(sum, reciprocal), 16));
   for (int i = 0; i < 8; ++i) out[3 * i] = static_cast<uint8_t>(mean[i]);
 }
 
