@@ -35,6 +35,8 @@ void BlockNonLocalMeansLuma(IPContext& ctx);
 void BlockNonLocalMeansLuma(IPContext& ctx, FilterForm form);
 // A fixed 16-tap kernel, a frame of 3 cut off, and bilinear enlargement back to full size.
 void SmoothCropEnlarge(IPContext& ctx);
+// The same tap by tap, a pixel at a time: what the row forms are held to.
+void SmoothCropEnlargeReference(IPContext& ctx);
 // Smoothing along the flattest of four directions.
 void SmoothDirectional(IPContext& ctx);
 // The same by the definition: each median sorted out of its 13 differences.
@@ -58,6 +60,8 @@ void SmoothGaussianRB(IPContext& ctx);
 void SmoothGreenBinomial(IPContext& ctx);
 // Mean of the 3 x 3 samples within two deviations of the centre.
 void SigmaClippedMean(IPContext& ctx);
+// The same window by window: what the row forms are held to.
+void SigmaClippedMeanReference(IPContext& ctx);
 int32_t SigmaClippedMean9(const int32_t v[9]);
 
 // Fixed 3 x 3 kernels on the channels or on the luma.

@@ -322,39 +322,3 @@ void SmoothGreenBinomial(IPContext& ctx) {
           4);
   }
 }
-
-int32_t SigmaClippedMean9(const int32_t v[9]) {
-  int32_t total = 0;
-  for (int i = 0; i < 9; ++i) total += v[i];
-  const double m = total * 0.1111111111111111;
-  double d = 0;
-  for (int i = 0; i < 9; ++i) d += (m - v[i]) * (m - v[i]);
-  const double s = std::sqrt(d * 0.1111111111111111);
-  const double lo = v[4] - 2 * s, hi = v[4] + 2 * s;
-  int32_t sum = 0, count = 0;
-  for (int i = 0; i < 9; ++i)
-    if (lo <= v[i] && v[i] <= hi) {
-      sum += v[i];
-      ++count;
-    }
-  return sum / count;
-}
-
-void SigmaClippedMean(IPContext& ctx) {
-  FilterFrame f(ctx);
-  if (f.w < 3 || f.h < 3) return;
-  const uint8_t* planes[3] = {f.red, f.green, f.blue};
-  const int byteOf[3] = {2, 1, 0};
-  for (int32_t y = 1; y + 1 < f.h; ++y) {
-    for (int32_t x = 1; x + 1 < f.w; ++x) {
-      const size_t i = static_cast<size_t>(y) * f.w + x;
-      for (int c = 0; c < 3; ++c) {
-        int32_t v[9];
-        int k = 0;
-        for (int dy = -1; dy <= 1; ++dy)
-          for (int dx = -1; dx <= 1; ++dx) v[k++] = planes[c][i + static_cast<ptrdiff_t>(dy) * f.w + dx];
-        f.rgb[3 * i + byteOf[c]] = static_cast<uint8_t>(SigmaClippedMean9(v));
-      }
-    }
-  }
-}

@@ -384,3 +384,67 @@ TEST(LocalFilters, SigmaClippedMeanWindows) {
   SigmaClippedMean(img.ctx);
   EXPECT_EQ(img.Rgb(1, 1), (Rgb{100, 100, 100}));
 }
+
+TEST(LocalFilters, SigmaClippedMeanMatchesItsReference) {
+  // Widths about the four- and eight-pixel blocks, down to 3 x 3; noise, white noise, a few levels
+  // (many ties), and flat steps, whose flat windows keep their samples at exactly two deviations.
+  const struct {
+    int32_t w, h;
+  } sizes[] = {{3, 3}, {4, 3}, {5, 4}, {6, 3}, {7, 5}, {9, 3}, {10, 4}, {11, 3}, {12, 5}, {17, 4}, {18, 3},
+               {19, 6}, {33, 5}, {64, 4}, {3, 17}};
+  enum class Scene { kNoisy, kRandom, kLevels, kSteps };
+  for (const auto& size : sizes)
+    for (Scene scene : {Scene::kNoisy, Scene::kRandom, Scene::kLevels, Scene::kSteps}) {
+      FilterImage fast(size.w, size.h), reference(size.w, size.h);
+      if (scene == Scene::kNoisy) fast.Noisy(uint32_t(size.w + 5 * size.h));
+      if (scene == Scene::kRandom) fast.Random(uint32_t(size.w * 3 + size.h));
+      if (scene == Scene::kLevels) {
+        std::mt19937 gen(uint32_t(size.w * 11 + size.h));
+        const uint8_t levels[] = {0, 50, 100, 255};
+        for (uint8_t& b : fast.Bytes()) b = levels[gen() % 4];
+      }
+      if (scene == Scene::kSteps)
+        for (int32_t y = 0; y < size.h; ++y)
+          for (int32_t x = 0; x < size.w; ++x) {
+            const uint8_t v = uint8_t(60 + 40 * (x / 5) + 25 * (y / 4));
+            fast.Set(x, y, v, uint8_t(v / 2), uint8_t(255 - v));
+          }
+      const std::vector<uint8_t> input = fast.Bytes();
+      reference.Bytes() = input;
+      SigmaClippedMeanReference(reference.ctx);
+      for (CpuLevel level : CpuLevelsThisProcessorRuns()) {
+        ScopedCpuLimit limit(level);
+        fast.Bytes() = input;
+        SigmaClippedMean(fast.ctx);
+        ASSERT_EQ(fast.Bytes(), reference.Bytes())
+            << CpuLevelName(level) << " " << size.w << "x" << size.h << " scene " << int(scene);
+      }
+    }
+}
+
+TEST(LocalFilters, SmoothCropEnlargeMatchesItsReference) {
+  // Cropped widths of 1 to 18 (about the four- and eight-pixel blocks) and a wide one; noise,
+  // white noise and hard stripes.
+  for (int32_t w : {7, 8, 9, 10, 11, 13, 14, 15, 17, 18, 21, 22, 24, 70})
+    for (int scene = 0; scene < 3; ++scene) {
+      const int32_t h = 7 + w % 4;
+      FilterImage fast(w, h), reference(w, h);
+      if (scene == 0) fast.Noisy(uint32_t(w));
+      if (scene == 1) fast.Random(uint32_t(3 * w + 1));
+      if (scene == 2)
+        for (int32_t y = 0; y < h; ++y)
+          for (int32_t x = 0; x < w; ++x) {
+            const uint8_t v = (x + y) % 3 ? 255 : 0;
+            fast.Set(x, y, v, uint8_t(255 - v), uint8_t(x * 13));
+          }
+      const std::vector<uint8_t> input = fast.Bytes();
+      reference.Bytes() = input;
+      SmoothCropEnlargeReference(reference.ctx);
+      for (CpuLevel level : CpuLevelsThisProcessorRuns()) {
+        ScopedCpuLimit limit(level);
+        fast.Bytes() = input;
+        SmoothCropEnlarge(fast.ctx);
+        ASSERT_EQ(fast.Bytes(), reference.Bytes()) << CpuLevelName(level) << " " << w << "x" << h << " scene " << scene;
+      }
+    }
+}
