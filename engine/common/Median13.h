@@ -38,12 +38,19 @@ RANK_INLINE void SortFirstEight(T* s) {
 
 }  // namespace rank
 
-// Reorders s[0..12] in place and returns s[6].
+// Reorders s[0..12] in place; the result is s[6]. Vectors of lanes go through this form: clang
+// refuses a wide vector passed or returned by value from a function not compiled for its width.
 template <class T>
-RANK_INLINE T Median13(T s[13]) {
+RANK_INLINE void RankInPlace13(T s[13]) {
   rank::SortFirstEight(s);
   rank::Asc(s, 3, 8); rank::Asc(s, 4, 9); rank::Asc(s, 5, 10); rank::Asc(s, 6, 11); rank::Asc(s, 7, 12);
   rank::Asc(s, 0, 4); rank::Asc(s, 1, 5); rank::Asc(s, 2, 6); rank::Asc(s, 3, 7);
   rank::Asc(s, 4, 6); rank::Asc(s, 5, 7); rank::Asc(s, 6, 7);
+}
+
+// Reorders s[0..12] in place and returns s[6].
+template <class T>
+RANK_INLINE T Median13(T s[13]) {
+  RankInPlace13(s);
   return s[6];
 }

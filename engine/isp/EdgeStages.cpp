@@ -63,14 +63,27 @@ void BuildLookup(double exponent, int limit, uint8_t lookup[256]) {
   lookup[0] = ToByte(128 - limit);
 }
 
-// The 13 samples of the rank network at pixel x of a row of the edge map, the centre five times.
+// The rank network over the 13 samples at pixel x of a row of the edge map, the centre five times;
+// the result is left in s[6]. `load(T*, const uint8_t*)` reads one sample (or one vector of them).
 template <class T, class Load>
-RANK_INLINE T RankedEdge(Load at, const uint8_t* up, const uint8_t* mid, const uint8_t* down, int x) {
-  const T c = at(mid + x);
-  T s[13] = {at(up + x - 1),  at(up + x),       at(up + x + 1), at(mid + x - 1), c, c, c, c, c,
-             at(mid + x + 1), at(down + x - 1), at(down + x),   at(down + x + 1)};
-  return Median13(s);
+RANK_INLINE void RankEdge(Load load, const uint8_t* up, const uint8_t* mid, const uint8_t* down, int x, T s[13]) {
+  load(&s[0], up + x - 1);
+  load(&s[1], up + x);
+  load(&s[2], up + x + 1);
+  load(&s[3], mid + x - 1);
+  load(&s[4], mid + x);
+  s[5] = s[6] = s[7] = s[8] = s[4];
+  load(&s[9], mid + x + 1);
+  load(&s[10], down + x - 1);
+  load(&s[11], down + x);
+  load(&s[12], down + x + 1);
+  RankInPlace13(s);
 }
+
+struct LoadLanes {
+  template <class T>
+  RANK_INLINE void operator()(T* v, const uint8_t* p) const { std::memcpy(v, p, sizeof *v); }
+};
 
 #if defined(__x86_64__) || defined(__i386__)
 AVX512_SECTION_BEGIN
@@ -116,14 +129,11 @@ typedef uint8_t Bytes64 __attribute__((vector_size(64)));
 
 // The rank network over the map, its result less 128 added to the three bytes of each pixel.
 int ApplyRowAvx512(const uint8_t* up, const uint8_t* mid, const uint8_t* down, uint8_t* px, int x, int end) {
-  auto load = [](const uint8_t* p) {
-    Bytes64 v;
-    std::memcpy(&v, p, sizeof v);
-    return v;
-  };
   const __m512i noEdge = _mm512_set1_epi8(static_cast<char>(kNoEdge));
   for (; x + 64 <= end; x += 64) {
-    const __m512i ranked = reinterpret_cast<__m512i>(RankedEdge<Bytes64>(load, up, mid, down, x));
+    Bytes64 s[13];
+    RankEdge(LoadLanes(), up, mid, down, x, s);
+    const __m512i ranked = reinterpret_cast<__m512i>(s[6]);
     const __m512i raise = _mm512_subs_epu8(ranked, noEdge), lower = _mm512_subs_epu8(noEdge, ranked);
     uint8_t* p = px + static_cast<size_t>(x) * 3;
     __m512i b, g, r;
@@ -168,14 +178,11 @@ typedef uint8_t Bytes16 __attribute__((vector_size(16)));
 
 __attribute__((target("avx2"))) int ApplyRowAvx2(const uint8_t* up, const uint8_t* mid, const uint8_t* down,
                                                  uint8_t* px, int x, int end) {
-  auto load = [](const uint8_t* p) {
-    Bytes16 v;
-    std::memcpy(&v, p, sizeof v);
-    return v;
-  };
   const __m128i noEdge = _mm_set1_epi8(static_cast<char>(kNoEdge));
   for (; x + 16 <= end; x += 16) {
-    const __m128i ranked = reinterpret_cast<__m128i>(RankedEdge<Bytes16>(load, up, mid, down, x));
+    Bytes16 s[13];
+    RankEdge(LoadLanes(), up, mid, down, x, s);
+    const __m128i ranked = reinterpret_cast<__m128i>(s[6]);
     const __m128i raise = _mm_subs_epu8(ranked, noEdge), lower = _mm_subs_epu8(noEdge, ranked);
     uint8_t* p = px + static_cast<size_t>(x) * 3;
     __m128i b, g, r;
@@ -233,7 +240,9 @@ void EnhanceEdges(ISPContext& ctx, double gain, int limit) {
     uint8_t* px = ctx.Rgb + static_cast<size_t>(y) * stride;
     int x = avx512 ? ApplyRowAvx512(up, mid, down, px, 1, w - 1) : 1;
     for (x = avx2 ? ApplyRowAvx2(up, mid, down, px, x, w - 1) : x; x < w - 1; ++x) {
-      const int add = RankedEdge<uint8_t>([](const uint8_t* q) { return *q; }, up, mid, down, x) - kNoEdge;
+      uint8_t s[13];
+      RankEdge(LoadLanes(), up, mid, down, x, s);
+      const int add = s[6] - kNoEdge;
       uint8_t* p = px + static_cast<size_t>(x) * 3;
       p[2] = ToByte(p[2] + add);
       p[1] = ToByte(p[1] + add);
