@@ -88,6 +88,18 @@ void ExpectTurnedClockwise(const wxString& path, const wxString& original)
     EXPECT_GT(anticlockwise, 20.0) << "and not the other way";
 }
 
+// A 4000 x 3000 gradient as folder/turn.jpg in the library, with a copy of the file as it was beside it
+// (turn.jpg.keep, not a photo's name); returns the photo's path.
+wxString ImportPhotoToTurn(const char* name)
+{
+    const std::string folder = MakeFolder(name);
+    const wxString path = wxString::FromUTF8(folder + "/turn.jpg");
+    WriteGradientJpeg(path, 4000, 3000);
+    if (wxCopyFile(path, path + wxT(".keep")))
+        ImportFolder(folder);
+    return path;
+}
+
 long IndexOf(ContentItemList* list, const wxString& tail)
 {
     for (size_t i = 0; i < list->GetCount(); ++i)
@@ -210,12 +222,9 @@ TEST_F(StallTest, OpeningABigPhotoKeepsTheLoopTurning)
 // ImageMagick turns it, and the view shows the turned photo.
 TEST_F(StallTest, TurningABigPhotoInTheSingleViewKeepsTheLoopTurning)
 {
-    const std::string folder = MakeFolder("stallturn");
-    const wxString path = wxString::FromUTF8(folder + "/turn.jpg");
-    WriteGradientJpeg(path, 4000, 3000);
-    const wxString original = wxString::FromUTF8(folder + "/original.jpg.keep");
-    ASSERT_TRUE(wxCopyFile(path, original));
-    ImportFolder(folder);
+    const wxString path = ImportPhotoToTurn("stallturn");
+    const wxString original = path + wxT(".keep");
+    ASSERT_TRUE(wxFileExists(original));
     CIPhoto* photo = OpenInSingleView(wxT("stallturn/turn.jpg"));
     ASSERT_NE(photo, nullptr);
     SinglePhotoControl* single = page->GetSingleView();
@@ -242,12 +251,9 @@ TEST_F(StallTest, TurningABigPhotoInTheSingleViewKeepsTheLoopTurning)
 // meanwhile, the file and the cell's thumbnail are turned, and the grid keeps no full image.
 TEST_F(StallTest, TurningABigPhotoInTheGridKeepsTheLoopTurning)
 {
-    const std::string folder = MakeFolder("stallgridturn");
-    const wxString path = wxString::FromUTF8(folder + "/turn.jpg");
-    WriteGradientJpeg(path, 4000, 3000);
-    const wxString original = wxString::FromUTF8(folder + "/original.jpg.keep");
-    ASSERT_TRUE(wxCopyFile(path, original));
-    ImportFolder(folder);
+    const wxString path = ImportPhotoToTurn("stallgridturn");
+    const wxString original = path + wxT(".keep");
+    ASSERT_TRUE(wxFileExists(original));
     page->ShowView(kGridViewId);
     ContentItemList* shown = ShowLibrary(1);
     ASSERT_NE(shown, nullptr);
