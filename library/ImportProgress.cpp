@@ -21,6 +21,8 @@ namespace {
 
 constexpr int kFrameInterval = 50;
 constexpr int kAnimationFrames = 16;
+// A worker sends progress per file, hundreds a second: a person reads no faster than this.
+constexpr int kCountsIntervalMs = 100;
 
 wxString GraphicsPath(const wxString& name)
 {
@@ -92,6 +94,8 @@ ImportProgress::ImportProgress(wxWindow* parent, wxWindowID id)
     Bind(EVT_IMPORT_FOLDER, &ImportProgress::OnImportFolder, this);
     Bind(EVT_IMPORT_PROGRESS, &ImportProgress::OnImportProgress, this);
     Bind(wxEVT_SIZE, &ImportProgress::OnSize, this);
+    countsTimer.SetOwner(this);
+    Bind(wxEVT_TIMER, &ImportProgress::OnCountsDue, this, countsTimer.GetId());
 }
 
 ImportProgress::~ImportProgress()
@@ -104,6 +108,9 @@ wxString ImportProgress::FormatCount(int count) { return wxString::Format(wxT("%
 
 bool ImportProgress::Show(bool show)
 {
+    // An import ends by hiding the panel: what it entered last stays to be read.
+    if (!show)
+        ShowReceivedCounts();
     if (animation) {
         if (show)
             animation->Play(kFrameInterval);
@@ -149,11 +156,32 @@ void ImportProgress::OnImportProgress(wxCommandEvent& event)
     event.SetClientObject(nullptr);
     if (!counts)
         return;
-    SetPhotoCount(counts->photos);
-    SetVideoCount(counts->videos);
+    photoCount = counts->photos;
+    videoCount = counts->videos;
     delete counts;
+    countsDue = true;
+    if (!countsTimer.IsRunning())
+        countsTimer.StartOnce(kCountsIntervalMs);
+}
+
+void ImportProgress::OnCountsDue(wxTimerEvent&) { ShowReceivedCounts(); }
+
+void ImportProgress::ShowReceivedCounts()
+{
+    countsTimer.Stop();
+    if (!countsDue)
+        return;
+    countsDue = false;
+    SetPhotoCount(photoCount);
+    SetVideoCount(videoCount);
     Layout();
     Refresh();
+}
+
+bool ImportProgress::Layout()
+{
+    ++layouts;
+    return wxWindow::Layout();
 }
 
 void ImportProgress::OnStop(wxCommandEvent&)
@@ -164,6 +192,7 @@ void ImportProgress::OnStop(wxCommandEvent&)
     ThreadRegistry* registry = ThreadRegistry::Current();
     if (worker && registry)
         registry->DeleteThread(worker);
+    ShowReceivedCounts();
 }
 
 void ImportProgress::OnSize(wxSizeEvent& event)

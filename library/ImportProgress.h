@@ -1,6 +1,7 @@
 // The panel under the navigation tree that a running folder or device import fills: the folder being
 // searched, the photos and videos entered so far, a busy animation and a button that stops the import.
 #pragma once
+#include <wx/timer.h>
 #include <wx/window.h>
 
 class ZKAnimateCtl;
@@ -34,6 +35,10 @@ public:
 
     static wxString FormatCount(int count);
 
+    bool Layout() override;
+    // Layouts so far: progress comes per file, the counts are laid out at most once per short interval.
+    long LayoutsDone() const { return layouts; }
+
 protected:
     wxSize DoGetBestSize() const override;
 
@@ -42,6 +47,9 @@ private:
     void OnImportProgress(wxCommandEvent& event);
     void OnStop(wxCommandEvent& event);
     void OnSize(wxSizeEvent& event);
+    void OnCountsDue(wxTimerEvent& event);
+    // The counts received, in the labels now.
+    void ShowReceivedCounts();
 
     ZKTrnspStaticText* folderLabel = nullptr;
     ZKTrnspStaticText* photoLabel = nullptr;
@@ -51,4 +59,8 @@ private:
     int photoCount = 0;
     int videoCount = 0;
     wxThread* thread = nullptr;
+    // Counts received but not shown yet, shown when the timer ends.
+    bool countsDue = false;
+    wxTimer countsTimer;
+    long layouts = 0;
 };

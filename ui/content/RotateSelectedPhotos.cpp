@@ -18,9 +18,6 @@
 
 namespace {
 
-// So few are turned at once sooner than a progress window would show.
-constexpr size_t kTurnedWithoutWorker = 3;
-
 std::vector<CIPhoto*> SelectedPhotos(ContentItemList& list)
 {
     std::vector<CIPhoto*> photos;
@@ -38,20 +35,6 @@ void RefreshThumbnail(CIPhoto& photo)
         return;
     photo.UnloadThumbnail();
     photo.LoadThumbnail(LIBRARY_THUMBNAIL_SIZE);
-}
-
-void TurnHere(const std::vector<CIPhoto*>& photos, bool clockwise)
-{
-    wxBusyCursor busy;
-    for (CIPhoto* photo : photos) {
-        const bool shownWhole = photo->fullImage != nullptr;
-        if (!TurnAndSavePhoto(*photo, clockwise))
-            continue;
-        RefreshThumbnail(*photo);
-        // Tens of megabytes a photo: only a full image a view was already showing stays.
-        if (!shownWhole)
-            photo->UnloadFullImage();
-    }
 }
 
 wxString ProgressText(int done, size_t total)
@@ -148,10 +131,6 @@ void RotatePhotosOnWorker(const std::vector<CIPhoto*>& photos, bool clockwise)
 
 bool RotateSelectedPhotos(ContentItemList& list, bool clockwise)
 {
-    const std::vector<CIPhoto*> photos = SelectedPhotos(list);
-    if (photos.size() <= kTurnedWithoutWorker)
-        TurnHere(photos, clockwise);
-    else
-        RotatePhotosOnWorker(photos, clockwise);
+    RotatePhotosOnWorker(SelectedPhotos(list), clockwise);
     return true;
 }

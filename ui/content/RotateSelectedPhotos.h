@@ -7,10 +7,11 @@ class ContentItemList;
 
 // Turns every selected photo of the list a quarter turn and saves it through its source, which rebuilds
 // its thumbnail; a JPEG keeps its own quantisation tables. A full image loaded only for the turn is released
-// after its save. A photo that cannot be saved stays as it is on disk (the save says why) and its loaded
-// full image is dropped, so nothing shows a turn that was not saved. More than a few photos are turned on
-// a worker, one full image at a time, under a progress window whose Cancel stops after the photo being
-// turned; the call returns when the worker has ended. Always true.
+// after its save. A photo that cannot be saved stays as it is on disk (the save says why) and its item as
+// it was, so nothing shows a turn that was not saved. The photos are turned on a worker,
+// one full image at a time, under a progress window whose Cancel stops after the photo being turned (a
+// single 12 MP photo takes the better part of a second); the call returns when the worker has ended.
+// Always true.
 bool RotateSelectedPhotos(ContentItemList& list, bool clockwise);
 
 // These photos turned on the worker under the progress window, however few; returns when it has ended.

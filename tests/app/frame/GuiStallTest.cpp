@@ -1,5 +1,5 @@
 // The running program's event loop keeps turning while a person imports many photos, opens a big one and
-// turns it in the single view, and what the windows show and save is right. The longest stall (the gap
+// turns it in the single view and in the grid, and what the windows show and save is right. The longest stall (the gap
 // between two turns of the stall meter's quick timer) is printed; what is checked is what causes long
 // turns: frames tiled per cell, a bitmap converted per paint, a save on the GUI thread. The aim, checked
 // by hand with bench/stall's probe on a quiet machine, is no turn over 100 ms.
@@ -76,6 +76,28 @@ double MeanAbsoluteDifference(const std::string& a, const std::string& b)
     for (size_t i = 0; i < a.size(); ++i)
         sum += std::abs(static_cast<int>(static_cast<unsigned char>(a[i])) - static_cast<unsigned char>(b[i]));
     return sum / static_cast<double>(a.size());
+}
+
+// The file at path is the original turned a quarter clockwise, as ImageMagick turns it.
+void ExpectTurnedClockwise(const wxString& path, const wxString& original)
+{
+    const std::string saved = MagickPixels(path);
+    const double clockwise = MeanAbsoluteDifference(saved, MagickPixels(original, "-rotate 90"));
+    const double anticlockwise = MeanAbsoluteDifference(saved, MagickPixels(original, "-rotate -90"));
+    EXPECT_LT(clockwise, 2.0) << "the saved file is the photo turned clockwise";
+    EXPECT_GT(anticlockwise, 20.0) << "and not the other way";
+}
+
+// A 4000 x 3000 gradient as folder/turn.jpg in the library, with a copy of the file as it was beside it
+// (turn.jpg.keep, not a photo's name); returns the photo's path.
+wxString ImportPhotoToTurn(const char* name)
+{
+    const std::string folder = MakeFolder(name);
+    const wxString path = wxString::FromUTF8(folder + "/turn.jpg");
+    WriteGradientJpeg(path, 4000, 3000);
+    if (wxCopyFile(path, path + wxT(".keep")))
+        ImportFolder(folder);
+    return path;
 }
 
 long IndexOf(ContentItemList* list, const wxString& tail)
@@ -200,12 +222,9 @@ TEST_F(StallTest, OpeningABigPhotoKeepsTheLoopTurning)
 // ImageMagick turns it, and the view shows the turned photo.
 TEST_F(StallTest, TurningABigPhotoInTheSingleViewKeepsTheLoopTurning)
 {
-    const std::string folder = MakeFolder("stallturn");
-    const wxString path = wxString::FromUTF8(folder + "/turn.jpg");
-    WriteGradientJpeg(path, 4000, 3000);
-    const wxString original = wxString::FromUTF8(folder + "/original.jpg.keep");
-    ASSERT_TRUE(wxCopyFile(path, original));
-    ImportFolder(folder);
+    const wxString path = ImportPhotoToTurn("stallturn");
+    const wxString original = path + wxT(".keep");
+    ASSERT_TRUE(wxFileExists(original));
     CIPhoto* photo = OpenInSingleView(wxT("stallturn/turn.jpg"));
     ASSERT_NE(photo, nullptr);
     SinglePhotoControl* single = page->GetSingleView();
@@ -223,11 +242,51 @@ TEST_F(StallTest, TurningABigPhotoInTheSingleViewKeepsTheLoopTurning)
     ASSERT_NE(photo->fullImage, nullptr);
     EXPECT_EQ(wxSize(3000, 4000), photo->fullImage->GetImage()->GetSize());
     EXPECT_NE(wxString::npos, single->StatusLine().Find(wxT("3000x4000")));
-    const std::string saved = MagickPixels(path);
-    const double clockwise = MeanAbsoluteDifference(saved, MagickPixels(original, "-rotate 90"));
-    const double anticlockwise = MeanAbsoluteDifference(saved, MagickPixels(original, "-rotate -90"));
-    EXPECT_LT(clockwise, 2.0) << "the saved file is the photo turned clockwise";
-    EXPECT_GT(anticlockwise, 20.0) << "and not the other way";
+    ExpectTurnedClockwise(path, original);
     page->ShowView(kGridViewId);
     frametest::Pump(10);
+}
+
+// A turn from the grid is saved on a worker too, however few photos are selected: the loop turns
+// meanwhile, the file and the cell's thumbnail are turned, and the grid keeps no full image.
+TEST_F(StallTest, TurningABigPhotoInTheGridKeepsTheLoopTurning)
+{
+    const wxString path = ImportPhotoToTurn("stallgridturn");
+    const wxString original = path + wxT(".keep");
+    ASSERT_TRUE(wxFileExists(original));
+    page->ShowView(kGridViewId);
+    ContentItemList* shown = ShowLibrary(1);
+    ASSERT_NE(shown, nullptr);
+    const long index = IndexOf(shown, wxT("stallgridturn/turn.jpg"));
+    ASSERT_GE(index, 0);
+    auto* photo = static_cast<CIPhoto*>(shown->GetItem(index));
+    // Scrolled to, as a person does: the grid loads the thumbnails it shows.
+    ThumbnailControl* grid = page->GetThumbnailView();
+    ASSERT_NE(grid, nullptr);
+    int unitX = 0;
+    int unitY = 0;
+    grid->GetScrollPixelsPerUnit(&unitX, &unitY);
+    grid->Scroll(0, unitY > 0 ? grid->GetCellRect(grid->IndexToPosition(index)).y / unitY : 0);
+    ASSERT_TRUE(PumpUntil([&] { return photo->HasThumbnail(); }, "the photo's thumbnail"));
+    shown->SelectAll(false);
+    photo->selected = true;
+    frametest::Pump(10);
+
+    meter.Begin();
+    Press(kRotateRightId);
+    ASSERT_TRUE(PumpUntil([&] { return photo->width == 3000; }, "the turn to be saved"));
+    const int turnsUntilSaved = meter.Turns();
+    frametest::Pump(20);
+    meter.End();
+    std::printf("longest stall turning a 4000 x 3000 photo from the grid: %.1f ms (%d turns)\n",
+                meter.LongestStall(), meter.Turns());
+    EXPECT_GE(turnsUntilSaved, kTurnsWhileSaving) << "the loop turned while the photo was saved";
+
+    EXPECT_EQ(4000, photo->height);
+    EXPECT_EQ(nullptr, photo->fullImage) << "the grid shows thumbnails only";
+    ASSERT_TRUE(photo->HasThumbnail());
+    const wxImage* thumbnail = photo->ThumbnailForPaint();
+    ASSERT_NE(thumbnail, nullptr);
+    EXPECT_LT(thumbnail->GetWidth(), thumbnail->GetHeight()) << "the thumbnail is upright too";
+    ExpectTurnedClockwise(path, original);
 }

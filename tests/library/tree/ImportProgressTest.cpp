@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <wx/frame.h>
 #include <wx/thread.h>
@@ -63,6 +64,10 @@ protected:
         // The handler took the record.
         EXPECT_EQ(nullptr, event.GetClientObject());
     }
+    bool ShownAs(const wxString& photos, const wxString& videos) const
+    {
+        return panel->GetPhotoCountLabel()->GetLabel() == photos && panel->GetVideoCountLabel()->GetLabel() == videos;
+    }
 
     GraphicsFolder graphics;
     wxFrame* frame = nullptr;
@@ -79,18 +84,16 @@ TEST_F(ImportProgressTest, CountsAreShownInFiveColumnsAndTheFolderAsItCame)
 
     Progress(7, 12345);
     EXPECT_EQ(7, panel->GetPhotoCount());
-    EXPECT_EQ(wxT("    7"), panel->GetPhotoCountLabel()->GetLabel());
-    EXPECT_EQ(wxT("12345"), panel->GetVideoCountLabel()->GetLabel());
+    EXPECT_TRUE(PumpUntil([&] { return ShownAs(wxT("    7"), wxT("12345")); }, "the panel to show 7 and 12345"));
     Progress(8, 123456);
-    EXPECT_EQ(wxT("    8"), panel->GetPhotoCountLabel()->GetLabel());
-    EXPECT_EQ(wxT("123456"), panel->GetVideoCountLabel()->GetLabel());
+    EXPECT_TRUE(PumpUntil([&] { return ShownAs(wxT("    8"), wxT("123456")); }, "the panel to show 8 and 123456"));
 
     // Queued the way workers post it: the panel deletes the record when it handles it.
     wxCommandEvent* posted = new wxCommandEvent(EVT_IMPORT_PROGRESS);
     posted->SetClientObject(new ImportProgressCounts(9, 1));
     wxQueueEvent(panel, posted);
-    EXPECT_TRUE(PumpUntil([&] { return panel->GetPhotoCount() == 9; }, "the panel to count the queued progress"));
-    EXPECT_EQ(wxT("    1"), panel->GetVideoCountLabel()->GetLabel());
+    EXPECT_TRUE(PumpUntil([&] { return ShownAs(wxT("    9"), wxT("    1")); }, "the panel to show the queued progress"));
+    EXPECT_EQ(9, panel->GetPhotoCount());
 
     wxCommandEvent folder(EVT_IMPORT_FOLDER);
     folder.SetString(wxT("/home/user/Pictures/Trip %d 100%"));
@@ -101,6 +104,53 @@ TEST_F(ImportProgressTest, CountsAreShownInFiveColumnsAndTheFolderAsItCame)
     wxCommandEvent empty(EVT_IMPORT_PROGRESS);
     panel->GetEventHandler()->ProcessEvent(empty);
     EXPECT_EQ(9, panel->GetPhotoCount());
+}
+
+// A worker reports every file it enters, hundreds in one turn of the loop on a fast disk: the panel shows
+// them a few times, climbing, and ends on the last counts, without laying itself out for each.
+TEST_F(ImportProgressTest, ManyProgressEventsInOneTurnAreLaidOutAFewTimes)
+{
+    panel->Show();
+    RunPendingEvents();
+    constexpr int kFiles = 400;
+    const long layoutsBefore = panel->LayoutsDone();
+    for (int i = 1; i <= kFiles; ++i) {
+        auto* posted = new wxCommandEvent(EVT_IMPORT_PROGRESS);
+        posted->SetClientObject(new ImportProgressCounts(i, i / 4));
+        wxQueueEvent(panel, posted);
+    }
+    long highest = 0;
+    bool fell = false;
+    const wxString last = ImportProgress::FormatCount(kFiles);
+    EXPECT_TRUE(PumpUntil([&] {
+        long shown = 0;
+        panel->GetPhotoCountLabel()->GetLabel().Trim(false).ToLong(&shown);
+        fell = fell || shown < highest;
+        highest = std::max(highest, shown);
+        return panel->GetPhotoCountLabel()->GetLabel() == last;
+    }, "the panel to show the last count"));
+    EXPECT_FALSE(fell) << "a lower count was shown after a higher one";
+    EXPECT_EQ(ImportProgress::FormatCount(kFiles / 4), panel->GetVideoCountLabel()->GetLabel());
+    EXPECT_LE(panel->LayoutsDone() - layoutsBefore, 3);
+}
+
+// Counts that came just before the import ended or was stopped are shown at once, not a moment later.
+TEST_F(ImportProgressTest, TheLastCountsShowWhenTheImportEndsOrIsStopped)
+{
+    panel->Show();
+    RunPendingEvents();
+    Progress(3, 1);
+    Progress(5, 2);
+    panel->Hide();  // as the import's end does
+    EXPECT_TRUE(ShownAs(wxT("    5"), wxT("    2")));
+
+    panel->Show();
+    Progress(6, 2);
+    Progress(11, 4);
+    wxCommandEvent click(wxEVT_BUTTON, ImportProgress::kStopButtonId);
+    click.SetEventObject(panel->GetStopButton());
+    panel->GetStopButton()->GetEventHandler()->ProcessEvent(click);
+    EXPECT_TRUE(ShownAs(wxT("   11"), wxT("    4")));
 }
 
 TEST_F(ImportProgressTest, BestHeightAndAnimationFollowTheStopButtonAndVisibility)
