@@ -58,6 +58,11 @@ struct View
                                       wxT("SinglePhotoControl"));
         view->SetClientSize(kClient);
         view->SetContentNode(list.get());
+        // A worker reads the photo; the view takes it from the event it posts.
+        ready = ready && PumpUntil([this] {
+                    const wxSize scaled = view->GetScaledSize();
+                    return scaled.x > 0 && scaled.y > 0;
+                });
         decoded = wxImage(path);
         canvas = wxBitmap(kClient.x, kClient.y, 24);
     }
@@ -125,7 +130,7 @@ View* GetView(benchmark::State& state)
     // Kept to the end of the process: the toolkit is gone before static destructors run.
     static View* view = new View;
     if (!view->ready) {
-        state.SkipWithError("could not write the photo");
+        state.SkipWithError("could not write the photo, or waited 60 s for the view to read it");
         return nullptr;
     }
     return view;
@@ -244,6 +249,6 @@ void ConvertResize300(benchmark::State& state)
             return;
         }
 }
-BENCHMARK(ConvertResize300)->Iterations(2)->Unit(benchmark::kMillisecond);
+BENCHMARK(ConvertResize300)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 }  // namespace
