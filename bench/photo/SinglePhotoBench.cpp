@@ -4,8 +4,8 @@
 // its scaled picture as the view does; the first paint after a change scales it on both sides); and
 // the memory a zoom
 // and its paints need beyond the decoded photo (peak resident size), beside composing the whole
-// scaled picture. ImageMagick's `convert -resize 300%` of the whole photo shows what enlarging
-// everything costs.
+// scaled picture. ImageMagick's `convert -resize 300%` (one thread, as the view) of the whole photo
+// shows what enlarging everything costs.
 #include <cstdlib>
 #include <fstream>
 #include <memory>
@@ -242,7 +242,7 @@ void ConvertResize300(benchmark::State& state)
     View* view = GetView(state);
     if (!view)
         return;
-    const wxString command = wxT("convert \"") + view->path + wxT("\" -resize 300% null: 2>/dev/null");
+    const wxString command = wxT("convert -limit thread 1 \"") + view->path + wxT("\" -resize 300% null: 2>/dev/null");
     for (auto _ : state)
         if (std::system(command.utf8_str()) != 0) {
             state.SkipWithError("convert failed");
