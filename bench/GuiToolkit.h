@@ -1,9 +1,12 @@
 // The toolkit for the benchmarks that draw windows: started once on the display, with image handlers
 // and the shipped skin loaded. `ready` is false without a display.
 #pragma once
+#include <chrono>
 #include <memory>
+#include <thread>
 
 #include <wx/app.h>
+#include <wx/evtloop.h>
 #include <wx/image.h>
 #include <wx/init.h>
 
@@ -32,4 +35,26 @@ inline GuiToolkit& GetGuiToolkit()
 {
     static GuiToolkit toolkit;
     return toolkit;
+}
+
+// Runs the toolkit's events (what a worker posts arrives as one of them) until the condition holds;
+// false after `seconds`.
+template <typename Condition>
+bool PumpUntil(Condition condition, double seconds = 60)
+{
+    const auto end = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
+    while (!condition()) {
+        if (std::chrono::steady_clock::now() > end)
+            return false;
+        wxTheApp->ProcessPendingEvents();
+        if (wxEventLoopBase* loop = wxEventLoopBase::GetActive()) {
+            while (loop->Pending())
+                loop->Dispatch();
+            wxTheApp->ProcessIdle();
+        } else {
+            wxYield();
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    return true;
 }

@@ -1,4 +1,4 @@
-# Movie rendering: a project of ten photos and a 20 s clip with sound written as an AVI (Microsoft Video 1
+# Movie rendering: a project of four photos and a 6 s clip with sound written as an AVI (Microsoft Video 1
 # and WMA v2) beside the ffmpeg tool doing the same decoding, scaling and encoding. Needs a display (run
 # under xvfb-run) and the ffmpeg tool.
 if(TARGET vyn_movie)

@@ -1,8 +1,11 @@
-// Sorting a details table of 10k photos by date, size and name: the table's own sort (each item's key
-// computed once, stable sort) beside std::stable_sort on the same keys taken straight from the items, in
-// the same iterations with the ratio; and, for the record, comparisons that read the cell texts anew,
-// parsing dates with the free-form parser every time.
+// Sorting the photo details table of 10k photos by date, size and name: the table's own sort (each
+// item's key computed once, stable sort) beside std::stable_sort on the same keys taken straight from
+// the items, in the same iterations with the ratio. A table that knows the date only as its cell
+// text (the base table's way: each text parsed once per sort with the free-form parser) runs beside
+// the same formatting, parsing and sort written out; and, for the record, comparisons that read the
+// cell texts anew, parsing dates every time.
 #include <algorithm>
+#include <cstdint>
 #include <memory>
 #include <random>
 #include <vector>
@@ -14,15 +17,25 @@
 #include "library/ContentItem.h"
 #include "library/ContentItemList.h"
 #include "ui/content/ContentListTable.h"
+#include "views/PhotoDetailsTable.h"
 
 namespace {
 
 constexpr int kRows = 10000;
 
-class PhotoTable : public ContentListTable
+// The photo page's details table, its cell texts within reach.
+class DetailsTable : public PhotoDetailsTable
 {
 public:
-    explicit PhotoTable(ContentItemList* list) : ContentListTable(list, 1)
+    explicit DetailsTable(ContentItemList* list) : PhotoDetailsTable(list) { SetupColumns(); }
+    wxString CellText(ContentItem* item, int32_t code) { return GetItemText(item, code); }
+};
+
+// A table whose dates are only texts: the base table parses them.
+class TextDateTable : public ContentListTable
+{
+public:
+    explicit TextDateTable(ContentItemList* list) : ContentListTable(list, 1)
     {
         SetColumns({COLUMN_FILE_NAME, COLUMN_SIZE, COLUMN_DATE_TAKEN});
     }
@@ -54,11 +67,13 @@ struct Library
             if (!list.AddUnique(photo, true))
                 delete photo;
         }
-        table = std::make_unique<PhotoTable>(&list);
+        table = std::make_unique<DetailsTable>(&list);
+        textTable = std::make_unique<TextDateTable>(&list);
     }
     wxInitializer initializer;
     ContentItemList list;
-    std::unique_ptr<PhotoTable> table;
+    std::unique_ptr<DetailsTable> table;
+    std::unique_ptr<TextDateTable> textTable;
 };
 
 Library& GetLibrary()
@@ -137,12 +152,45 @@ void SortRatio(benchmark::State& state)
         }
 }
 
-// Cell texts fetched in each comparison, dates parsed each time.
+// The text-date table's sort by date beside the same work written out: each date formatted and
+// parsed once, then std::stable_sort with the texts that do not parse first.
+void TextDateSortRatio(benchmark::State& state)
+{
+    Library& library = GetLibrary();
+    const size_t count = library.list.GetCount();
+    std::vector<wxLongLong> dates(count);
+    std::vector<int32_t> order(count);
+    RunAlternating(
+        state,
+        [&] {
+            library.textTable->Sort(2, false);
+            benchmark::DoNotOptimize(library.textTable->GetItemIndex(0));
+        },
+        [&] {
+            for (size_t i = 0; i < count; ++i) {
+                order[i] = static_cast<int32_t>(i);
+                wxDateTime date;
+                wxString::const_iterator end;
+                const wxString text = library.textTable->CellText(library.list.GetItem(static_cast<long>(i)),
+                                                                  COLUMN_DATE_TAKEN);
+                dates[i] = date.ParseDateTime(text, &end) ? date.GetValue() : wxLongLong(INT64_MIN);
+            }
+            std::stable_sort(order.begin(), order.end(), [&](int32_t a, int32_t b) { return dates[a] < dates[b]; });
+            benchmark::DoNotOptimize(order.data());
+        });
+    for (size_t row = 0; row < count; ++row)
+        if (library.textTable->GetRowItem(static_cast<int>(row)) != library.list.GetItem(order[row])) {
+            state.SkipWithError("the two sorts put the rows in different orders");
+            break;
+        }
+}
+
+// Cell texts of the text-date table fetched in each comparison, dates parsed each time.
 void ReparsingSort(benchmark::State& state)
 {
     Library& library = GetLibrary();
     const int col = static_cast<int>(state.range(0));
-    const int32_t code = library.table->GetColumnType(col);
+    const int32_t code = library.textTable->GetColumnType(col);
     std::vector<int32_t> order(library.list.GetCount());
     for (auto _ : state) {
         for (size_t i = 0; i < order.size(); ++i)
@@ -152,8 +200,8 @@ void ReparsingSort(benchmark::State& state)
             ContentItem* y = library.list.GetItem(b);
             if (code == COLUMN_SIZE)
                 return x->GetFileSize() < y->GetFileSize();
-            const wxString left = library.table->CellText(x, code);
-            const wxString right = library.table->CellText(y, code);
+            const wxString left = library.textTable->CellText(x, code);
+            const wxString right = library.textTable->CellText(y, code);
             if (code == COLUMN_DATE_TAKEN) {
                 wxDateTime l, r;
                 wxString::const_iterator end;
@@ -170,7 +218,9 @@ void ReparsingSort(benchmark::State& state)
 
 }  // namespace
 
-// Columns: 0 file name, 1 size, 2 date taken.
-BENCHMARK(TableSort)->ArgName("column")->Arg(2)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond);
+// Columns of the details table: 5 date taken, 3 size, 1 file name; of the text-date table: 2 date
+// taken, 1 size, 0 file name.
+BENCHMARK(TableSort)->ArgName("column")->Arg(5)->Arg(3)->Arg(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(SortRatio)->ArgName("column")->Arg(5)->Arg(3)->Arg(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(TextDateSortRatio)->Unit(benchmark::kMillisecond);
 BENCHMARK(ReparsingSort)->ArgName("column")->Arg(2)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond);
-BENCHMARK(SortRatio)->ArgName("column")->Arg(2)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond);

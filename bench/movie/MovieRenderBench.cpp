@@ -1,6 +1,8 @@
-// RenderToFile of a fixed project (ten 2 s photos, then a 20 s clip with sound) at 640 x 480 and at
+// RenderToFile of a fixed project (four 2 s photos, then a 6 s clip with sound) at 640 x 480 and at
 // 1920 x 1080, beside the ffmpeg tool decoding the same inputs, scaling them to the movie size and
-// encoding msvideo1 and wmav2 into an AVI of the same length, in the same run.
+// encoding msvideo1 and wmav2 into an AVI of the same length, in the same run. One iteration of each
+// side a repetition: a full-size render takes about a minute on a loaded core, and the whole set of
+// repetitions has to end within the benchmark run.
 #include <benchmark/benchmark.h>
 
 #include <cstdlib>
@@ -19,9 +21,9 @@
 
 namespace {
 
-constexpr int kPhotos = 10;
+constexpr int kPhotos = 4;
 constexpr int kPhotoSeconds = 2;
-constexpr int kClipSeconds = 20;
+constexpr int kClipSeconds = 6;
 
 struct Inputs {
     std::string folder;
@@ -107,7 +109,7 @@ void BM_RenderToFile(benchmark::State& state)
     state.counters["movie_s"] = kPhotos * kPhotoSeconds + kClipSeconds;
 }
 
-BENCHMARK(BM_RenderToFile)->Args({640, 480})->Args({1920, 1080})->Iterations(2)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_RenderToFile)->Args({640, 480})->Args({1920, 1080})->Iterations(1)->Unit(benchmark::kMillisecond);
 
 // The toolkit for the project's fonts and the image handlers, once for the program.
 const bool toolkit = [] {

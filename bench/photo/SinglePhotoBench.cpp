@@ -4,8 +4,8 @@
 // its scaled picture as the view does; the first paint after a change scales it on both sides); and
 // the memory a zoom
 // and its paints need beyond the decoded photo (peak resident size), beside composing the whole
-// scaled picture. ImageMagick's `convert -resize 300%` of the whole photo shows what enlarging
-// everything costs.
+// scaled picture. ImageMagick's `convert -resize 300%` (one thread, as the view) of the whole photo
+// shows what enlarging everything costs.
 #include <cstdlib>
 #include <fstream>
 #include <memory>
@@ -58,6 +58,11 @@ struct View
                                       wxT("SinglePhotoControl"));
         view->SetClientSize(kClient);
         view->SetContentNode(list.get());
+        // A worker reads the photo; the view takes it from the event it posts.
+        ready = ready && PumpUntil([this] {
+                    const wxSize scaled = view->GetScaledSize();
+                    return scaled.x > 0 && scaled.y > 0;
+                });
         decoded = wxImage(path);
         canvas = wxBitmap(kClient.x, kClient.y, 24);
     }
@@ -125,7 +130,7 @@ View* GetView(benchmark::State& state)
     // Kept to the end of the process: the toolkit is gone before static destructors run.
     static View* view = new View;
     if (!view->ready) {
-        state.SkipWithError("could not write the photo");
+        state.SkipWithError("could not write the photo, or waited 60 s for the view to read it");
         return nullptr;
     }
     return view;
@@ -237,13 +242,13 @@ void ConvertResize300(benchmark::State& state)
     View* view = GetView(state);
     if (!view)
         return;
-    const wxString command = wxT("convert \"") + view->path + wxT("\" -resize 300% null: 2>/dev/null");
+    const wxString command = wxT("convert -limit thread 1 \"") + view->path + wxT("\" -resize 300% null: 2>/dev/null");
     for (auto _ : state)
         if (std::system(command.utf8_str()) != 0) {
             state.SkipWithError("convert failed");
             return;
         }
 }
-BENCHMARK(ConvertResize300)->Iterations(2)->Unit(benchmark::kMillisecond);
+BENCHMARK(ConvertResize300)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -1,6 +1,6 @@
 // A Letter sheet of 30 address labels (2.625 by 1 inch) printed at 600 ppi: our banded composition at
 // printer size and the plain composition at 1000 ppi, each beside ImageMagick composing the sheet at 1000
-// ppi and sampling it to printer size, alternating in every iteration.
+// ppi and sampling it to printer size, alternating in every iteration; ImageMagick on one thread.
 #include <Magick++.h>
 #include <benchmark/benchmark.h>
 
@@ -52,6 +52,8 @@ struct Sheet
     Sheet()
     {
         Magick::InitializeMagick(nullptr);
+        // One thread, as ours and as the one core the benchmark is pinned to.
+        MagickCore::SetMagickResourceLimit(MagickCore::ThreadResource, 1);
         label = Magick::Image(static_cast<size_t>(sticker.GetWidth()), static_cast<size_t>(sticker.GetHeight()), "RGB",
                               Magick::CharPixel, sticker.GetData());
     }
@@ -112,5 +114,7 @@ void BM_StickerSheetWholeAt1000ppi(benchmark::State& state)
 
 }  // namespace
 
-BENCHMARK(BM_StickerSheetBanded)->Unit(benchmark::kMillisecond)->Iterations(3);
-BENCHMARK(BM_StickerSheetWholeAt1000ppi)->Unit(benchmark::kMillisecond)->Iterations(3);
+// One iteration a repetition: the system's ImageMagick policy holds its pixel cache to 256 MiB of
+// memory, so the anchor's 1000 ppi sheet (about 750 MB) goes to a disk cache and takes about two minutes.
+BENCHMARK(BM_StickerSheetBanded)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_StickerSheetWholeAt1000ppi)->Unit(benchmark::kMillisecond)->Iterations(1);

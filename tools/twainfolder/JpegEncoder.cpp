@@ -5,6 +5,7 @@
 #include <limits>
 
 #include "platform/jpeg/StandardHuffmanTables.h"
+#include "tools/twainfolder/JpegEncoderLanes.h"
 
 namespace twainfolder {
 namespace {
@@ -211,6 +212,14 @@ inline void JpegEncoder::PutBits(uint32_t bits, int count) {
   while (pending_ >= 32) {
     pending_ -= 32;
     const uint32_t word = uint32_t(accumulator_ >> pending_);
+    // A byte of 0xFF is one whose complement is 0.
+    const uint32_t inverse = ~word;
+    if (((inverse - 0x01010101u) & ~inverse & 0x80808080u) == 0) {
+      const uint32_t big = __builtin_bswap32(word);
+      std::memcpy(pos_, &big, 4);
+      pos_ += 4;
+      continue;
+    }
     for (int shift = 24; shift >= 0; shift -= 8) {
       const uint8_t b = uint8_t(word >> shift);
       *pos_++ = b;
@@ -234,8 +243,42 @@ void JpegEncoder::Flush() {
   *pos_++ = 0xD9;
 }
 
+// A nonzero AC coefficient after `run` zeros.
+inline void JpegEncoder::CodeAc(int run, int c, const HuffCode& ac) {
+  while (run > 15) {
+    PutBits(ac.code[0xF0], ac.length[0xF0]);
+    run -= 16;
+  }
+  // Baseline AC values stop at 10 bits; only a quality scale near 0 could reach further.
+  int magnitude = c < 0 ? -c : c;
+  int value = c;
+  if (magnitude > 1023) {
+    magnitude = 1023;
+    value = c < 0 ? -1023 : 1023;
+  }
+  const int size = MagnitudeBits(magnitude);
+  const uint32_t bits = uint32_t(value < 0 ? value - 1 : value) & ((1u << size) - 1);
+  const int symbol = (run << 4) | size;
+  PutBits((uint32_t(ac.code[symbol]) << size) | bits, ac.length[symbol] + size);
+}
+
+inline void JpegEncoder::CodeDc(int16_t dcValue, int16_t& predictor, const HuffCode& dc) {
+  const int16_t diff = int16_t(dcValue - predictor);
+  predictor = dcValue;
+  const int magnitude = diff < 0 ? -diff : diff;
+  const int size = MagnitudeBits(magnitude);
+  const uint32_t value = uint32_t(diff < 0 ? diff - 1 : diff);
+  PutBits((uint32_t(dc.code[size]) << size) | (value & ((1u << size) - 1)), dc.length[size] + size);
+}
+
 void JpegEncoder::CodeBlock(int16_t* block, const uint16_t* recip, int16_t& predictor, const HuffCode& dc,
                             const HuffCode& ac) {
+  if (fast_) {
+    alignas(16) int16_t zz[64];
+    const uint64_t nonzero = lanes::DctQuantise(block, recip, zz);
+    CodeCoefficients(zz, nonzero, predictor, dc, ac);
+    return;
+  }
   for (int r = 0; r < 8; ++r) Dct8<10, 0>(block + r * 8, 1);
   for (int c = 0; c < 8; ++c) Dct8<13, 3>(block + c, 8);
 
@@ -245,14 +288,7 @@ void JpegEncoder::CodeBlock(int16_t* block, const uint16_t* recip, int16_t& pred
     zz[k] = int16_t((int32_t(block[n]) * recip[n] + 16384) >> 15);
   }
 
-  const int16_t diff = int16_t(zz[0] - predictor);
-  predictor = zz[0];
-  {
-    const int magnitude = diff < 0 ? -diff : diff;
-    const int size = MagnitudeBits(magnitude);
-    const uint32_t value = uint32_t(diff < 0 ? diff - 1 : diff);
-    PutBits((uint32_t(dc.code[size]) << size) | (value & ((1u << size) - 1)), dc.length[size] + size);
-  }
+  CodeDc(zz[0], predictor, dc);
   int run = 0;
   for (int k = 1; k < 64; ++k) {
     const int c = zz[k];
@@ -260,24 +296,25 @@ void JpegEncoder::CodeBlock(int16_t* block, const uint16_t* recip, int16_t& pred
       ++run;
       continue;
     }
-    while (run > 15) {
-      PutBits(ac.code[0xF0], ac.length[0xF0]);
-      run -= 16;
-    }
-    // Baseline AC values stop at 10 bits; only a quality scale near 0 could reach further.
-    int magnitude = c < 0 ? -c : c;
-    int value = c;
-    if (magnitude > 1023) {
-      magnitude = 1023;
-      value = c < 0 ? -1023 : 1023;
-    }
-    const int size = MagnitudeBits(magnitude);
-    const uint32_t bits = uint32_t(value < 0 ? value - 1 : value) & ((1u << size) - 1);
-    const int symbol = (run << 4) | size;
-    PutBits((uint32_t(ac.code[symbol]) << size) | bits, ac.length[symbol] + size);
+    CodeAc(run, c, ac);
     run = 0;
   }
   if (run != 0) PutBits(ac.code[0x00], ac.length[0x00]);
+}
+
+// The same codes as CodeBlock's loop, stepping from one nonzero coefficient to the next.
+void JpegEncoder::CodeCoefficients(const int16_t* zz, uint64_t nonzero, int16_t& predictor, const HuffCode& dc,
+                                   const HuffCode& ac) {
+  CodeDc(zz[0], predictor, dc);
+  nonzero &= ~uint64_t(1);
+  int last = 0;
+  while (nonzero != 0) {
+    const int k = __builtin_ctzll(nonzero);
+    nonzero &= nonzero - 1;
+    CodeAc(k - last - 1, zz[k], ac);
+    last = k;
+  }
+  if (last != 63) PutBits(ac.code[0x00], ac.length[0x00]);
 }
 
 bool JpegEncoder::Encode(uint8_t* pixels, size_t pixelBytes, unsigned qualityScale, int mode, int width,
@@ -285,6 +322,7 @@ bool JpegEncoder::Encode(uint8_t* pixels, size_t pixelBytes, unsigned qualitySca
   if (width <= 0 || height <= 0 || width > 65535 || height > 65535 || mode < 0 || mode > 4) return false;
   if (!pixels || pixelBytes < InputBytes(mode, width, height)) return false;
 
+  fast_ = lanes::Available();
   const int evenWidth = (width + 1) & ~1;
   std::vector<uint8_t> converted;
   const uint8_t* input = pixels;
@@ -299,7 +337,7 @@ bool JpegEncoder::Encode(uint8_t* pixels, size_t pixelBytes, unsigned qualitySca
     for (int y = 0; y < height; ++y) {
       const uint8_t* src = pixels + size_t(y) * size_t(width) * 3;
       uint8_t* row = dst + size_t(y) * size_t(evenWidth) * 2;
-      int x = 0;
+      int x = fast_ ? 2 * lanes::ConvertPairs(src, row, width / 2) : 0;
       for (; x + 1 < width; x += 2) ConvertPair(src + x * 3, row + x * 2);
       if (x < width) {
         uint8_t pair[6];
@@ -353,12 +391,21 @@ bool JpegEncoder::Encode(uint8_t* pixels, size_t pixelBytes, unsigned qualitySca
   const int mcuRows = (height + mcuH - 1) / mcuH;
   int16_t predY = 0, predCb = 0, predCr = 0;
   alignas(16) int16_t block[64];
+  alignas(16) int16_t pairBlocks[4][64];
   // Worst case of one MCU: six blocks of 64 codes of at most 26 bits, every byte stuffed.
   const size_t mcuBudget = 6 * 64 * 4 * 2 + 64;
   for (int my = 0; my < mcuRows; ++my) {
     for (int mx = 0; mx < mcusPerRow; ++mx) {
       Reserve(mcuBudget);
       const int px = mx * mcuW, py = my * mcuH;
+      if (fast_ && mode == kJpegYCbCr422 && px + 16 <= width && py + 8 <= height) {
+        lanes::GatherPairBlocks(y.base + py * y.rowStep + px * 2, y.rowStep, pairBlocks);
+        CodeBlock(pairBlocks[0], recip_[0], predY, dcCode_[0], acCode_[0]);
+        CodeBlock(pairBlocks[1], recip_[0], predY, dcCode_[0], acCode_[0]);
+        CodeBlock(pairBlocks[2], recip_[1], predCb, dcCode_[1], acCode_[1]);
+        CodeBlock(pairBlocks[3], recip_[1], predCr, dcCode_[1], acCode_[1]);
+        continue;
+      }
       if (mode == kJpegGrey) {
         GatherBlock(y, px, py, block);
         CodeBlock(block, recip_[0], predY, dcCode_[0], acCode_[0]);

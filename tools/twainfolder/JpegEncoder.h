@@ -45,6 +45,10 @@ class JpegEncoder {
   void WriteHeaders(int width, int height, int mode);
   void CodeBlock(int16_t* block, const uint16_t* recip, int16_t& predictor, const HuffCode& dc,
                  const HuffCode& ac);
+  void CodeDc(int16_t dcValue, int16_t& predictor, const HuffCode& dc);
+  void CodeAc(int run, int coefficient, const HuffCode& ac);
+  void CodeCoefficients(const int16_t* zz, uint64_t nonzero, int16_t& predictor, const HuffCode& dc,
+                        const HuffCode& ac);
   void PutBits(uint32_t bits, int count);
   void Flush();
   void Reserve(size_t bytes);
@@ -55,6 +59,8 @@ class JpegEncoder {
   uint16_t recip_[2][64];
   HuffCode dcCode_[2];
   HuffCode acCode_[2];
+  // The SIMD forms of the conversion, gathering, DCT and quantisation, when the processor has them.
+  bool fast_ = false;
   uint64_t accumulator_ = 0;
   int pending_ = 0;
   uint8_t* pos_ = nullptr;

@@ -1,6 +1,7 @@
 #include "ui/content/ContentListTable.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <memory>
 #include <unordered_map>
 
@@ -33,14 +34,16 @@ bool LoadIcon(const wxString& name, wxImage& image)
     return true;
 }
 
-// A column's value for one item, computed once per sort.
-struct SortKey
+// Sorts the row numbers by one key per item, computed before the sort. Descending reverses the
+// comparison rather than the result, so that equal items keep their list order in both directions.
+template <typename Key, typename Less>
+void StableSortByKeys(std::vector<int32_t>& order, const std::vector<Key>& keys, bool ascending, Less less)
 {
-    wxString text;
-    double number = 0;
-    wxLongLong ticks;
-    bool present = false;  // text: not empty; date: parsed
-};
+    if (ascending)
+        std::stable_sort(order.begin(), order.end(), [&](int32_t a, int32_t b) { return less(keys[a], keys[b]); });
+    else
+        std::stable_sort(order.begin(), order.end(), [&](int32_t a, int32_t b) { return less(keys[b], keys[a]); });
+}
 
 }  // namespace
 
@@ -382,66 +385,44 @@ void ContentListTable::Sort(int col, bool toggle)
     std::unique_ptr<wxBusyCursor> busy;
     if (grid)
         busy = std::make_unique<wxBusyCursor>();
-    const size_t count = list->GetCount();
+    // The items as they are now, under one hold of the list's lock.
+    std::vector<ContentItem*> items;
+    list->VisitItems([&items](ContentItem* const* all, size_t n) { items.assign(all, all + n); });
+    const size_t count = items.size();
     std::vector<int32_t> order(count);
     for (size_t i = 0; i < count; ++i)
         order[i] = static_cast<int32_t>(i);
 
     const SortComparison comparison = GetSortFunction();
     const int32_t code = GetColumnType(sortColumn);
-    if (comparison != SORT_NONE && code >= 0) {
-        // Each item's value is computed once, not in every comparison.
-        std::vector<SortKey> keys(count);
+    if (comparison == SORT_TEXT && code >= 0) {
+        // Empty texts after the others.
+        std::vector<wxString> keys(count);
+        for (size_t i = 0; i < count; ++i)
+            if (items[i])
+                keys[i] = GetItemText(items[i], code).Lower();
+        StableSortByKeys(order, keys, ascending, [](const wxString& x, const wxString& y) {
+            if (x.empty() != y.empty())
+                return !x.empty();
+            return x.compare(y) < 0;
+        });
+    } else if (comparison == SORT_NUMBER && code >= 0) {
+        std::vector<double> keys(count, 0.0);
+        for (size_t i = 0; i < count; ++i)
+            if (items[i])
+                keys[i] = GetItemNumber(items[i], code);
+        StableSortByKeys(order, keys, ascending, [](double x, double y) { return x < y; });
+    } else if (comparison == SORT_DATE && code >= 0) {
+        // A missing date takes the lowest value, which no valid date has: before every date.
+        std::vector<int64_t> keys(count, INT64_MIN);
         for (size_t i = 0; i < count; ++i) {
-            ContentItem* item = list->GetItem(static_cast<long>(i));
-            SortKey& key = keys[i];
-            if (!item)
+            if (!items[i])
                 continue;
-            switch (comparison) {
-            case SORT_TEXT:
-                key.text = GetItemText(item, code).Lower();
-                key.present = !key.text.empty();
-                break;
-            case SORT_NUMBER:
-                key.number = GetItemNumber(item, code);
-                break;
-            case SORT_DATE: {
-                const wxDateTime date = GetItemDate(item, code);
-                key.present = date.IsValid();
-                if (key.present)
-                    key.ticks = date.GetValue();
-                break;
-            }
-            case SORT_NONE:
-                break;
-            }
+            const wxDateTime date = GetItemDate(items[i], code);
+            if (date.IsValid())
+                keys[i] = date.GetValue().GetValue();
         }
-        auto less = [&keys, comparison](int32_t a, int32_t b) {
-            const SortKey& x = keys[a];
-            const SortKey& y = keys[b];
-            switch (comparison) {
-            case SORT_TEXT:
-                if (x.present != y.present)
-                    return x.present;
-                return x.text.compare(y.text) < 0;
-            case SORT_NUMBER:
-                return x.number < y.number;
-            case SORT_DATE:
-                if (x.present != y.present)
-                    return !x.present;
-                return x.ticks < y.ticks;
-            case SORT_NONE:
-                break;
-            }
-            return false;
-        };
-        // Descending reverses the comparison rather than the result, so that equal items keep their
-        // list order in both directions.
-        if (ascending)
-            std::stable_sort(order.begin(), order.end(), less);
-        else
-            std::stable_sort(order.begin(), order.end(),
-                             [&less](int32_t a, int32_t b) { return less(b, a); });
+        StableSortByKeys(order, keys, ascending, [](int64_t x, int64_t y) { return x < y; });
     } else if (!ascending) {
         std::reverse(order.begin(), order.end());
     }
@@ -449,7 +430,7 @@ void ContentListTable::Sort(int col, bool toggle)
     rowMap.swap(order);
     rowItems.resize(count);
     for (size_t row = 0; row < count; ++row)
-        rowItems[row] = list->GetItem(rowMap[row]);
+        rowItems[row] = items[rowMap[row]];
 
     if (grid) {
         grid->SelectRowsOfSelectedItems();

@@ -9,6 +9,7 @@
 #include <jpeglib.h>
 
 #include "TwainFolderTestSupport.h"
+#include "platform/cpu/CpuLimit.h"
 
 using twainfolder::JpegEncoder;
 using namespace twainfolder_test;
@@ -349,4 +350,33 @@ TEST(JpegEncoder, RefusesWhatItCannotCode) {
   EXPECT_FALSE(enc.Encode(px.data(), px.size(), 256, 4, 11, 10, out));  // needs 330 bytes
   EXPECT_FALSE(enc.Encode(px.data(), px.size(), 256, 0, 70000, 1, out));
   EXPECT_FALSE(enc.Encode(nullptr, 0, 256, 0, 1, 1, out));
+}
+
+TEST(JpegEncoder, FastFormsGiveTheReferenceBytesInEveryMode) {
+  // Noise reaches every size category and the clamp of large AC values at low scales; the widths
+  // put MCUs whole, cut and empty at the right edge, and odd widths take mode 4's side buffer.
+  struct Case {
+    int mode, width, height;
+    unsigned scale;
+  };
+  const Case cases[] = {{4, 640, 48, 256}, {4, 100, 36, 256}, {4, 33, 17, 256}, {4, 2, 1, 256},  {4, 48, 16, 0},
+                        {4, 64, 24, 1},    {4, 30, 10, 1024}, {4, 64, 8, 20000}, {2, 64, 30, 256}, {2, 37, 11, 1},
+                        {0, 50, 20, 256},  {0, 64, 64, 0},    {1, 34, 18, 256},  {3, 40, 24, 3}};
+  for (const Case& c : cases) {
+    for (uint32_t seed : {1u, 2u}) {
+      SCOPED_TRACE("mode " + std::to_string(c.mode) + " " + std::to_string(c.width) + "x" + std::to_string(c.height) +
+                   " scale " + std::to_string(c.scale) + " seed " + std::to_string(seed));
+      std::vector<uint8_t> pixels = NoiseBytes(JpegEncoder::InputBytes(c.mode, c.width, c.height), seed);
+      if (seed == 2) pixels = c.mode == 4 ? SmoothBgr(c.width, c.height) : pixels;
+      std::vector<uint8_t> referencePixels = pixels, fastPixels = pixels, reference, fast;
+      JpegEncoder enc;
+      const CpuLevel before = SetCpuLimit(CpuLevel::kSse2);
+      ASSERT_TRUE(enc.Encode(referencePixels.data(), referencePixels.size(), c.scale, c.mode, c.width, c.height,
+                             reference));
+      SetCpuLimit(before);
+      ASSERT_TRUE(enc.Encode(fastPixels.data(), fastPixels.size(), c.scale, c.mode, c.width, c.height, fast));
+      EXPECT_EQ(fast, reference);
+      EXPECT_EQ(fastPixels, referencePixels);  // mode 4's conversion in place
+    }
+  }
 }
