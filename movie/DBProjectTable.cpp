@@ -1,5 +1,6 @@
 #include "movie/DBProjectTable.h"
 
+#include <wx/gdicmn.h>
 #include <wx/wxsqlite3.h>
 
 #include "library/MediaDatabase.h"
@@ -48,12 +49,20 @@ int64_t IntColumn(wxSQLite3ResultSet& row, const wxChar* name)
     return row.IsNull(name) ? 0 : row.GetInt64(name).GetValue();
 }
 
-// An invalid colour for an empty or unknown text.
+// An invalid colour for an empty or unknown text. A name is looked up where ColourText found it, in the
+// colour database: the GTK toolkit's own parser takes CSS names first, and some of those name other
+// colours ("green" is half as bright there, "light grey" lighter).
 wxColour ParseColour(const wxString& text)
 {
+    if (text.empty())
+        return wxColour();
+    if (wxTheColourDatabase) {
+        const wxColour named = wxTheColourDatabase->Find(text);
+        if (named.IsOk())
+            return named;
+    }
     wxColour colour;
-    if (!text.empty())
-        colour.Set(text);
+    colour.Set(text);
     return colour;
 }
 

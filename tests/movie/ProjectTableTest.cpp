@@ -147,6 +147,34 @@ TEST_F(ProjectTableTest, SettingsAreStoredAsTheirColumnsSay)
     EXPECT_EQ(loaded->DimensionX, 1920);
 }
 
+// Colours the colour database names are stored by name; each reads back as the colour saved, the
+// project's default green too (the toolkit's own parser takes some names for other colours).
+TEST_F(ProjectTableTest, NamedColoursReadBackAsTheColoursSaved)
+{
+    const struct {
+        wxColour colour;
+        const wxChar* stored;
+    } cases[] = {
+        {wxColour(0, 255, 0), wxT("green")},       {wxColour(0, 0, 0), wxT("black")},
+        {wxColour(255, 0, 0), wxT("red")},         {wxColour(0, 0, 255), wxT("blue")},
+        {wxColour(0, 255, 255), wxT("cyan")},      {wxColour(255, 255, 0), wxT("yellow")},
+        {wxColour(192, 192, 192), wxT("light grey")},
+    };
+    DBProjectTable table(database.get());
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.stored);
+        MMProject project;
+        project.SetBGColor(c.colour);
+        project.SetTextColor(c.colour);
+        ASSERT_TRUE(table.InsertProject(&project));
+        EXPECT_EQ(Text(wxString::Format(wxT("SELECT BGColor FROM MMProjects WHERE ID = %d"), project.id)), c.stored);
+        std::unique_ptr<MMProject> loaded(table.LoadProject(project.id));
+        ASSERT_TRUE(loaded);
+        EXPECT_EQ(loaded->GetBGColor().GetRGB(), c.colour.GetRGB());
+        EXPECT_EQ(loaded->GetTextColor().GetRGB(), c.colour.GetRGB());
+    }
+}
+
 TEST_F(ProjectTableTest, DamagedRowsLoadWithDefaultsAndSkipUnknownFrames)
 {
     wxSQLite3Database* db = database->GetConnection();
