@@ -2,7 +2,9 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <wx/filename.h>
 #include <wx/image.h>
+#include <wx/log.h>
 #include <wx/wxsqlite3.h>
 
 #include "app/common/ImageUtils.h"

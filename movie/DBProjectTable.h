@@ -3,6 +3,7 @@
 #pragma once
 #include <cstdint>
 #include <map>
+#include <wx/colour.h>
 #include <wx/string.h>
 #include "library/DBTable.h"
 
