@@ -3,6 +3,8 @@
 #include <wx/gdicmn.h>
 #include <wx/wxsqlite3.h>
 
+#include <sqlite3.h>
+
 #include "library/MediaDatabase.h"
 #include "movie/MMContentItems.h"
 #include "movie/MMProject.h"
@@ -230,6 +232,16 @@ bool DBProjectTable::SaveProject(MMProject* project)
             insert.Bind(4, item->ToXml());
             insert.Bind(5, item->GetMediaItemId());
             insert.ExecuteUpdate();
+        }
+        // A damaged table (rows out of id order) can hide rows from the delete: the project would keep
+        // frames it no longer has, and the save would still succeed.
+        wxSQLite3Statement count = db->PrepareStatement(wxT("SELECT COUNT(*) FROM MMFrames WHERE ProjectID = ?;"));
+        count.Bind(1, project->id);
+        wxSQLite3ResultSet stored = count.ExecuteQuery();
+        if (!stored.NextRow() || stored.GetInt64(0).GetValue() != project->frames->GetCount()) {
+            ShowDatabaseError(
+                wxString::Format(wxT("Error updating Database: %s"), DatabaseResultCodeName(SQLITE_CORRUPT)));
+            return false;
         }
         transaction.Commit();
         return true;

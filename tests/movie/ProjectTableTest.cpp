@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
+#include <fstream>
 #include <memory>
+#include <vector>
 #include <wx/filename.h>
 #include <wx/wxsqlite3.h>
 
@@ -66,6 +68,32 @@ protected:
 
     std::unique_ptr<MediaDatabase> database;
 };
+
+// Damages a table's one leaf page the way a bad sector or a torn write can: the row ids of its first two
+// rows change places, so that the rows are no longer in id order. SQLite reads every row of such a page
+// but a DELETE that walks the page misses one of them.
+void SwapFirstRowIds(const wxString& path, int page, int pageSize)
+{
+    std::fstream file(static_cast<const char*>(path.utf8_str()), std::ios::in | std::ios::out | std::ios::binary);
+    ASSERT_TRUE(file.is_open());
+    std::vector<unsigned char> bytes(static_cast<size_t>(pageSize));
+    const std::streamoff start = static_cast<std::streamoff>(page - 1) * pageSize;
+    file.seekg(start);
+    file.read(reinterpret_cast<char*>(bytes.data()), pageSize);
+    ASSERT_EQ(bytes[0], 0x0D) << "not a leaf page of a table";
+    ASSERT_GE((bytes[3] << 8) | bytes[4], 2) << "fewer than two rows on the page";
+    // Each cell: its payload length (a varint), then its row id (one byte below 128).
+    auto rowIdAt = [&bytes](int cellIndex) {
+        size_t at = static_cast<size_t>((bytes[8 + 2 * cellIndex] << 8) | bytes[9 + 2 * cellIndex]);
+        while (bytes[at] & 0x80)
+            ++at;
+        return at + 1;
+    };
+    std::swap(bytes[rowIdAt(0)], bytes[rowIdAt(1)]);
+    file.seekp(start);
+    file.write(reinterpret_cast<const char*>(bytes.data()), pageSize);
+    ASSERT_TRUE(file.good());
+}
 
 }  // namespace
 
@@ -258,6 +286,39 @@ TEST_F(ProjectTableTest, SavingAProjectWhoseRowIsGoneWritesNothing)
     EXPECT_FALSE(table.SaveProject(project.get()));
     EXPECT_EQ(Count(wxT("SELECT COUNT(*) FROM MMFrames")), 0);
     EXPECT_EQ(TakeMovieDatabaseMessages().size(), 1u);
+}
+
+// A frame table whose rows are out of order hides one of the project's rows from the save's delete: the
+// save would report success and leave the project a frame it no longer has. It fails instead, saying so,
+// and the stored rows stay as they were.
+TEST_F(ProjectTableTest, SavingOverADamagedFrameTableFailsAndChangesNothing)
+{
+    int32_t id = 0;
+    int root = 0, pageSize = 0;
+    {
+        DBProjectTable table(database.get());
+        id = SavedProject(table)->id;
+        root = Count(wxT("SELECT rootpage FROM sqlite_master WHERE name = 'MMFrames'"));
+        pageSize = Count(wxT("PRAGMA page_size"));
+    }
+    const wxString path = database->GetUserPath();
+    database.reset();
+    SwapFirstRowIds(path, root, pageSize);
+    database = std::make_unique<MediaDatabase>();
+    ASSERT_TRUE(database->Open());
+
+    DBProjectTable table(database.get());
+    std::unique_ptr<MMProject> project(table.LoadProject(id));
+    ASSERT_TRUE(project);
+    ASSERT_EQ(project->frames->GetCount(), 3);
+    EXPECT_FALSE(table.SaveProject(project.get()));
+    const auto messages = TakeMovieDatabaseMessages();
+    ASSERT_EQ(messages.size(), 1u);
+    EXPECT_EQ(messages[0], wxT("Error updating Database: SQLITE_CORRUPT"));
+    EXPECT_EQ(Count(wxString::Format(wxT("SELECT COUNT(*) FROM MMFrames WHERE ProjectID = %d"), id)), 3);
+    EXPECT_EQ(Text(wxString::Format(wxT("SELECT group_concat(Position) FROM (SELECT Position FROM MMFrames WHERE ")
+                                    wxT("ProjectID = %d ORDER BY Position)"), id)),
+              wxT("0,1,2"));
 }
 
 TEST_F(ProjectTableTest, ALockedDatabaseFailsWithAMessageAndChangesNothing)
