@@ -43,7 +43,8 @@ void MakeTemplate(const std::string& folder)
         Fail("the database schema cannot be read");
     sqlite3* db = nullptr;
     const std::string path = folder + "/Glimmerdex.db";
-    if (sqlite3_open(path.c_str(), &db) != SQLITE_OK || sqlite3_exec(db, text.str().c_str(), nullptr, nullptr, nullptr) != SQLITE_OK)
+    if (sqlite3_open(path.c_str(), &db) != SQLITE_OK ||
+        sqlite3_exec(db, text.str().c_str(), nullptr, nullptr, nullptr) != SQLITE_OK)
         Fail("the database template cannot be made");
     sqlite3_close(db);
 }

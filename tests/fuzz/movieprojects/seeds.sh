@@ -2,7 +2,8 @@
 # template's schema script by the sqlite3 tool, with small pages: a project of every kind of frame (a
 # library photo and clip with its thumbnail, a text slide, transitions, a photo from outside the
 # library), one with stored values the program corrects (a volume of 150, a frame of kind 5, nulls, an
-# unnamed colour), an empty one, and a library of an older version that the template upgrades.
+# unnamed colour), an empty one, a library of an older version that the template upgrades, and one whose
+# frame rows are out of id order (two row ids swapped on the table's page, as a torn write leaves them).
 set -eu
 out=$1
 schema=$(dirname "$0")/../../../resources/database/Glimmerdex.sql
@@ -40,3 +41,27 @@ make() {
 make "$out/seed-projects.db" "$rows"
 make "$out/seed-upgrade.db" "$rows
 DELETE FROM System; INSERT INTO System (DBVersion) VALUES (3); DROP TABLE MMFrames;"
+command -v python3 >/dev/null || exit 0
+make "$out/seed-frames-out-of-order.db" "$rows"
+python3 - "$out/seed-frames-out-of-order.db" <<'PY'
+import sqlite3, sys
+path = sys.argv[1]
+with sqlite3.connect(path) as db:
+    root = db.execute("SELECT rootpage FROM sqlite_master WHERE name = 'MMFrames'").fetchone()[0]
+    size = db.execute("PRAGMA page_size").fetchone()[0]
+data = bytearray(open(path, "rb").read())
+page = (root - 1) * size
+# Down the first child pointers to the first leaf page.
+while data[page] == 0x05:
+    cell = page + ((data[page + 12] << 8) | data[page + 13])
+    page = (int.from_bytes(data[cell:cell + 4], "big") - 1) * size
+def row_id(cell):
+    at = page + ((data[page + 8 + 2 * cell] << 8) | data[page + 9 + 2 * cell])
+    while data[at] & 0x80:
+        at += 1
+    return at + 1
+if data[page] == 0x0D:
+    first, second = row_id(0), row_id(1)
+    data[first], data[second] = data[second], data[first]
+    open(path, "wb").write(data)
+PY
