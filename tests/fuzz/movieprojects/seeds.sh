@@ -3,8 +3,8 @@
 # library photo and clip with its thumbnail, a text slide, transitions, a photo from outside the
 # library), one with stored values the program corrects (a volume of 150, a frame of kind 5, nulls, an
 # unnamed colour), an empty one, a library of an older version that the template upgrades, one whose
-# clips' table lacks a column, and one whose frame rows are out of id order (two row ids swapped on the
-# table's page, as a torn write leaves them).
+# clips' table lacks a column, one whose System table has no version column, and one whose frame rows
+# are out of id order (two row ids swapped on the table's page, as a torn write leaves them).
 set -eu
 out=$1
 schema=$(dirname "$0")/../../../resources/database/Glimmerdex.sql
@@ -44,6 +44,8 @@ make "$out/seed-upgrade.db" "$rows
 DELETE FROM System; INSERT INTO System (DBVersion) VALUES (3); DROP TABLE MMFrames;"
 make "$out/seed-video-column-gone.db" "$rows
 ALTER TABLE VIDEOS DROP COLUMN CodecAudio;"
+make "$out/seed-version-column-gone.db" "$rows
+ALTER TABLE System RENAME COLUMN DBVersion TO Other;"
 command -v python3 >/dev/null || exit 0
 make "$out/seed-frames-out-of-order.db" "$rows"
 python3 - "$out/seed-frames-out-of-order.db" <<'PY'
