@@ -256,6 +256,19 @@ wxSQLite3ResultSet* DBTable::NextRow()
     return nullptr;
 }
 
+bool DBTable::ReadByName(const std::function<void()>& read)
+{
+    try {
+        read();
+        return true;
+    } catch (const wxSQLite3Exception& error) {
+        ShowDatabaseError(wxString::Format(wxT("Error Querying Database: %s"),
+                                           DatabaseResultCodeName(error.GetErrorCode())));
+        resultSet.reset();
+        return false;
+    }
+}
+
 std::shared_ptr<DBStatementCache> DBTable::Statements() const
 {
     return connection || !database ? nullptr : database->GetStatements();

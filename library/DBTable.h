@@ -3,6 +3,7 @@
 // table names are formatted into statement texts.
 #pragma once
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <vector>
 #include <wx/string.h>
@@ -76,6 +77,10 @@ public:
     const wxString& GetTableName() const { return tableName; }
 
 protected:
+    // Runs reads of the current row's columns by name. A column the row lacks (a damaged schema, or one
+    // made by another program) makes the wrapper throw: the query's message is shown, the remaining rows
+    // are dropped and false comes back.
+    bool ReadByName(const std::function<void()>& read);
     // The shared connection's cache; none for a raw connection.
     std::shared_ptr<DBStatementCache> Statements() const;
 

@@ -94,19 +94,13 @@ CIVideo* DBVideoTable::ReadRow(CIVideo* item, bool full)
     wxSQLite3ResultSet* row = NextRow();
     if (!row)
         return nullptr;
-    // Columns are read by name: a damaged schema that lacks one makes the wrapper throw. The row is then
-    // refused with the query's message, and so are the rest (they lack the same column).
     CIVideo* const given = item;
-    try {
-        return ReadColumns(*row, item, full);
-    } catch (const wxSQLite3Exception& error) {
-        ShowDatabaseError(wxString::Format(wxT("Error Querying Database: %s"),
-                                           DatabaseResultCodeName(error.GetErrorCode())));
-        resultSet.reset();
-        if (item != given)
-            delete item;
-        return nullptr;
-    }
+    CIVideo* read = nullptr;
+    if (ReadByName([&] { read = ReadColumns(*row, item, full); }))
+        return read;
+    if (item != given)
+        delete item;
+    return nullptr;
 }
 
 CIVideo* DBVideoTable::ReadColumns(wxSQLite3ResultSet& row, CIVideo*& item, bool full)

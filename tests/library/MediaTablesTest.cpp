@@ -389,6 +389,33 @@ TEST_F(MediaTablesTest, DeletedVideoFileRemovesRowAndMemberships)
     EXPECT_EQ(0, CountRows(wxT("SELECT COUNT(*) FROM VideoAlbum")));
 }
 
+// Album tables that lack a column their rows are read by (damaged, or made by another program): the
+// rows are refused with the query's message instead of ending the program on the wrapper's exception.
+TEST_F(MediaTablesTest, AlbumRowsOfTablesWithoutAColumnAreRefusedWithAMessage)
+{
+    database->GetConnection()->ExecuteUpdate(
+        "INSERT INTO AlbumMaster (AlbumID, AlbumName) VALUES (1, 'Zoo'); INSERT INTO Album VALUES (1, 7);"
+        "INSERT INTO VideoAlbumMaster (AlbumID, AlbumName) VALUES (1, 'Zoo'); INSERT INTO VideoAlbum VALUES (1, 3);"
+        "ALTER TABLE Album RENAME COLUMN ContentID TO Other; ALTER TABLE VideoAlbum RENAME COLUMN ContentID TO Other;");
+    DBAlbums photos(database.get());
+    ASSERT_TRUE(photos.ListAlbumItems(wxT("Zoo")));
+    PictureRecord record;
+    EXPECT_FALSE(photos.NextPhoto(record));
+    DBAlbums videos(database.get());
+    videos.SetKind(MEDIA_VIDEO);
+    ASSERT_TRUE(videos.ListAlbumItems(wxT("Zoo")));
+    CIVideo clip;
+    EXPECT_FALSE(videos.NextVideo(&clip));
+    database->GetConnection()->ExecuteUpdate("ALTER TABLE AlbumMaster RENAME COLUMN AlbumName TO Title");
+    ASSERT_TRUE(photos.ListAlbums(false));
+    AlbumRecord album;
+    EXPECT_FALSE(photos.ReadAlbum(album));
+    const std::vector<wxString> messages = TakeDatabaseMessages();
+    ASSERT_EQ(3u, messages.size());
+    for (const wxString& message : messages)
+        EXPECT_TRUE(message.StartsWith(wxT("Error Querying Database: "))) << message;
+}
+
 TEST_F(MediaTablesTest, AlbumsByKindNameAndMembership)
 {
     const wxString a = Photo(wxT("a.jpg"));
