@@ -66,6 +66,8 @@ public:
     bool Select(const wxString& clause = wxString(), const DBValues& values = DBValues());
     // The result set on its next row, or none at the end (the result set is then released).
     wxSQLite3ResultSet* NextRow();
+    // True when the last query did not run or its rows ended on an error instead of after the last row.
+    bool QueryFailed() const { return queryFailed; }
     // Row id of the last insert on the connection.
     int64_t LastInsertId() const;
 
@@ -90,6 +92,7 @@ protected:
     wxString selectColumns = wxT("*");
     wxSQLite3Database* connection = nullptr;
     std::unique_ptr<wxSQLite3ResultSet> resultSet;
+    bool queryFailed = false;
 
 private:
     // Through the held statement where there is one, else through the text's statement from the cache.

@@ -149,7 +149,8 @@ MMProject* DBProjectTable::LoadProject(int32_t id)
         return nullptr;
     }
 
-    // Rows in the order they were saved in.
+    // Rows in the order they were saved in. A project opened with only some of its frames would lose the
+    // others with its next save: a query that fails, at its start or partway, refuses the open.
     if (Query(wxString::Format(wxT("SELECT Properties, Type, UniqueItemID from MMFrames WHERE ProjectID = %i ")
                                wxT("ORDER BY Position;"),
                                static_cast<int>(id)))) {
@@ -176,6 +177,10 @@ MMProject* DBProjectTable::LoadProject(int32_t id)
             if (item)
                 project->frames->Insert(item, -1);
         }
+    }
+    if (QueryFailed()) {
+        delete project;
+        return nullptr;
     }
     return project;
 }
