@@ -35,9 +35,10 @@ bool DBAlbums::ReadAlbum(AlbumRecord& record)
     wxSQLite3ResultSet* row = NextRow();
     if (!row)
         return false;
-    record.id = row->GetInt(wxT("AlbumID"), -1);
-    record.name = row->GetString(wxT("AlbumName"));
-    return true;
+    return ReadByName([&] {
+        record.id = row->GetInt(wxT("AlbumID"), -1);
+        record.name = row->GetString(wxT("AlbumName"));
+    });
 }
 
 bool DBAlbums::FindAlbum(const wxString& albumName, AlbumRecord& record)
@@ -173,7 +174,9 @@ bool DBAlbums::ListAlbumItems(const wxString& albumName)
 bool DBAlbums::NextPhoto(PictureRecord& record)
 {
     while (wxSQLite3ResultSet* row = NextRow()) {
-        const int contentId = row->GetInt(wxT("ContentID"), -1);
+        int contentId = -1;
+        if (!ReadByName([&] { contentId = row->GetInt(wxT("ContentID"), -1); }))
+            return false;
         DBPictureTable pictures(database);
         if (pictures.FindById(contentId, record) && !record.missing)
             return true;
@@ -184,7 +187,9 @@ bool DBAlbums::NextPhoto(PictureRecord& record)
 bool DBAlbums::NextVideo(CIVideo* item)
 {
     while (wxSQLite3ResultSet* row = NextRow()) {
-        const int contentId = row->GetInt(wxT("ContentID"), -1);
+        int contentId = -1;
+        if (!ReadByName([&] { contentId = row->GetInt(wxT("ContentID"), -1); }))
+            return false;
         DBVideoTable videos(database);
         if (videos.FindById(contentId, item, true) && !item->path.empty())
             return true;

@@ -1,6 +1,7 @@
 #include "library/DBPictureTable.h"
 
 #include <cstdio>
+#include <wx/filename.h>
 #include <wx/wxsqlite3.h>
 
 #include "app/common/StartupLog.h"

@@ -11,7 +11,13 @@ bool DBSystemTable::Load()
     wxSQLite3ResultSet* row = NextRow();
     if (!row)
         return false;
-    version = row->GetInt(wxT("DBVersion"), -1);
+    // A table without the column (damaged, or made by another program) has no version, as a missing one.
+    try {
+        version = row->GetInt(wxT("DBVersion"), -1);
+    } catch (const wxSQLite3Exception&) {
+        resultSet.reset();
+        return false;
+    }
     resultSet.reset();
     return true;
 }

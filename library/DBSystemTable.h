@@ -6,7 +6,7 @@ class DBSystemTable : public DBTable {
 public:
     explicit DBSystemTable(wxSQLite3Database* connection);
 
-    // False when the table is missing or empty.
+    // False when the table is missing, empty or has no version column.
     bool Load();
     void SetVersion(int newVersion);
 

@@ -216,6 +216,7 @@ bool DBTable::RunUpdate(const wxString* text, DBHeldStatement* held, const DBVal
 bool DBTable::RunQuery(const wxString* text, DBHeldStatement* held, const DBValues& values)
 {
     resultSet.reset();
+    queryFailed = true;
     wxSQLite3Database* db = GetDatabase();
     if (!db)
         return false;
@@ -224,6 +225,7 @@ bool DBTable::RunQuery(const wxString* text, DBHeldStatement* held, const DBValu
                              : std::make_unique<DBStatementLease>(Statements(), *db, *text);
         BindValues(prepared->Statement(), values);
         resultSet = std::make_unique<LeasedResultSet>(std::move(prepared));
+        queryFailed = false;
         return true;
     } catch (const wxSQLite3Exception& error) {
         resultSet.reset();
@@ -251,9 +253,24 @@ wxSQLite3ResultSet* DBTable::NextRow()
     } catch (const wxSQLite3Exception& error) {
         ShowDatabaseError(wxString::Format(wxT("Error Querying Database: %s"),
                                            DatabaseResultCodeName(error.GetErrorCode())));
+        queryFailed = true;
     }
     resultSet.reset();
     return nullptr;
+}
+
+bool DBTable::ReadByName(const std::function<void()>& read)
+{
+    try {
+        read();
+        return true;
+    } catch (const wxSQLite3Exception& error) {
+        ShowDatabaseError(wxString::Format(wxT("Error Querying Database: %s"),
+                                           DatabaseResultCodeName(error.GetErrorCode())));
+        resultSet.reset();
+        queryFailed = true;
+        return false;
+    }
 }
 
 std::shared_ptr<DBStatementCache> DBTable::Statements() const

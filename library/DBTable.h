@@ -3,6 +3,7 @@
 // table names are formatted into statement texts.
 #pragma once
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <vector>
 #include <wx/string.h>
@@ -65,6 +66,8 @@ public:
     bool Select(const wxString& clause = wxString(), const DBValues& values = DBValues());
     // The result set on its next row, or none at the end (the result set is then released).
     wxSQLite3ResultSet* NextRow();
+    // True when the last query did not run or its rows ended on an error instead of after the last row.
+    bool QueryFailed() const { return queryFailed; }
     // Row id of the last insert on the connection.
     int64_t LastInsertId() const;
 
@@ -76,6 +79,10 @@ public:
     const wxString& GetTableName() const { return tableName; }
 
 protected:
+    // Runs reads of the current row's columns by name. A column the row lacks (a damaged schema, or one
+    // made by another program) makes the wrapper throw: the query's message is shown, the remaining rows
+    // are dropped and false comes back.
+    bool ReadByName(const std::function<void()>& read);
     // The shared connection's cache; none for a raw connection.
     std::shared_ptr<DBStatementCache> Statements() const;
 
@@ -85,6 +92,7 @@ protected:
     wxString selectColumns = wxT("*");
     wxSQLite3Database* connection = nullptr;
     std::unique_ptr<wxSQLite3ResultSet> resultSet;
+    bool queryFailed = false;
 
 private:
     // Through the held statement where there is one, else through the text's statement from the cache.

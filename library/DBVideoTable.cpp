@@ -2,13 +2,16 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <wx/filename.h>
 #include <wx/image.h>
+#include <wx/log.h>
 #include <wx/wxsqlite3.h>
 
 #include "app/common/ImageUtils.h"
 #include "library/ContentItem.h"
 #include "library/DBAlbums.h"
 #include "library/FileTimes.h"
+#include "library/MediaDatabase.h"
 
 DBVideoTable::DBVideoTable(MediaDatabase* db) { Init(db, wxT("Videos")); }
 
@@ -91,37 +94,48 @@ CIVideo* DBVideoTable::ReadRow(CIVideo* item, bool full)
     wxSQLite3ResultSet* row = NextRow();
     if (!row)
         return nullptr;
+    CIVideo* const given = item;
+    CIVideo* read = nullptr;
+    if (ReadByName([&] { read = ReadColumns(*row, item, full); }))
+        return read;
+    if (item != given)
+        delete item;
+    return nullptr;
+}
+
+CIVideo* DBVideoTable::ReadColumns(wxSQLite3ResultSet& row, CIVideo*& item, bool full)
+{
     if (!full) {
         if (item)
-            item->databaseId = row->GetInt(wxT("VideoID"), -1);
+            item->databaseId = row.GetInt(wxT("VideoID"), -1);
         return item;
     }
-    const wxString path = row->GetString(wxT("VideoFilePath"));
+    const wxString path = row.GetString(wxT("VideoFilePath"));
     if (item)
         item->path = path;
     else
         item = new CIVideo(path);
-    item->databaseId = row->GetInt(wxT("VideoID"), -1);
+    item->databaseId = row.GetInt(wxT("VideoID"), -1);
     wxDateTime added;
-    if (added.ParseDateTime(row->GetString(wxT("VideoDateAdded")))) {
+    if (added.ParseDateTime(row.GetString(wxT("VideoDateAdded")))) {
         added.SetMillisecond(0);
         item->date = added;
     }
-    item->fileSize = row->GetInt64(wxT("FileSize"), 0).GetValue();
-    item->rating = row->GetInt(wxT("Rating"), 0);
-    item->width = row->GetInt(wxT("Width"), 0);
-    item->height = row->GetInt(wxT("Height"), 0);
-    item->duration = row->GetInt(wxT("Duration"), 0);
-    item->frameRate = row->GetInt(wxT("fps"), 0);
-    item->bitrate = row->GetInt(wxT("Bitrate"), 0);
-    item->videoCodec = row->GetString(wxT("CodecVideo"));
-    item->audioCodec = row->GetString(wxT("CodecAudio"));
+    item->fileSize = row.GetInt64(wxT("FileSize"), 0).GetValue();
+    item->rating = row.GetInt(wxT("Rating"), 0);
+    item->width = row.GetInt(wxT("Width"), 0);
+    item->height = row.GetInt(wxT("Height"), 0);
+    item->duration = row.GetInt(wxT("Duration"), 0);
+    item->frameRate = row.GetInt(wxT("fps"), 0);
+    item->bitrate = row.GetInt(wxT("Bitrate"), 0);
+    item->videoCodec = row.GetString(wxT("CodecVideo"));
+    item->audioCodec = row.GetString(wxT("CodecAudio"));
 
     if (wxFileName::FileExists(path)) {
-        const int thumbWidth = row->GetInt(wxT("TNWidth"), 0);
-        const int thumbHeight = row->GetInt(wxT("TNHeight"), 0);
+        const int thumbWidth = row.GetInt(wxT("TNWidth"), 0);
+        const int thumbHeight = row.GetInt(wxT("TNHeight"), 0);
         int length = 0;
-        const unsigned char* data = row->GetBlob(wxT("Thumbnail"), length);
+        const unsigned char* data = row.GetBlob(wxT("Thumbnail"), length);
         const long long expected = static_cast<long long>(thumbWidth) * thumbHeight * 3;
         // A blob that does not hold the stated size is not read past its end.
         if (data && thumbWidth > 0 && thumbHeight > 0 && length >= expected) {

@@ -21,4 +21,8 @@ public:
     CIVideo* ReadRow(CIVideo* item, bool full);
     bool DeleteByPath(const wxString& path);
     bool DeleteRow(const CIVideo* item);
+
+private:
+    // The row's columns into the item (made here when there is none); throws on a column the row lacks.
+    CIVideo* ReadColumns(wxSQLite3ResultSet& row, CIVideo*& item, bool full);
 };

@@ -1,5 +1,6 @@
 #include "library/VynContentDataObject.h"
 
+#include "app/common/TextUtils.h"
 #include "library/ContentItem.h"
 #include "library/ContentItemList.h"
 #include "library/NodeRegistry.h"
@@ -134,7 +135,7 @@ void VynContentDataObject::SyncFromReceived()
 {
     if (content->GetSize() == 0)
         return;
-    const wxString text = wxString::FromUTF8(static_cast<const char*>(content->GetData()), content->GetSize());
+    const wxString text = FromUtf8Text(static_cast<const char*>(content->GetData()), content->GetSize());
     long id = -1;
     std::vector<ContentRecord> decoded;
     if (Decode(text, id, decoded)) {

@@ -1,6 +1,9 @@
 #include "movie/DBProjectTable.h"
 
+#include <wx/gdicmn.h>
 #include <wx/wxsqlite3.h>
+
+#include <sqlite3.h>
 
 #include "library/MediaDatabase.h"
 #include "movie/MMContentItems.h"
@@ -48,12 +51,20 @@ int64_t IntColumn(wxSQLite3ResultSet& row, const wxChar* name)
     return row.IsNull(name) ? 0 : row.GetInt64(name).GetValue();
 }
 
-// An invalid colour for an empty or unknown text.
+// An invalid colour for an empty or unknown text. A name is looked up where ColourText found it, in the
+// colour database: the GTK toolkit's own parser takes CSS names first, and some of those name other
+// colours ("green" is half as bright there, "light grey" lighter).
 wxColour ParseColour(const wxString& text)
 {
+    if (text.empty())
+        return wxColour();
+    if (wxTheColourDatabase) {
+        const wxColour named = wxTheColourDatabase->Find(text);
+        if (named.IsOk())
+            return named;
+    }
     wxColour colour;
-    if (!text.empty())
-        colour.Set(text);
+    colour.Set(text);
     return colour;
 }
 
@@ -138,7 +149,8 @@ MMProject* DBProjectTable::LoadProject(int32_t id)
         return nullptr;
     }
 
-    // Rows in the order they were saved in.
+    // Rows in the order they were saved in. A project opened with only some of its frames would lose the
+    // others with its next save: a query that fails, at its start or partway, refuses the open.
     if (Query(wxString::Format(wxT("SELECT Properties, Type, UniqueItemID from MMFrames WHERE ProjectID = %i ")
                                wxT("ORDER BY Position;"),
                                static_cast<int>(id)))) {
@@ -165,6 +177,10 @@ MMProject* DBProjectTable::LoadProject(int32_t id)
             if (item)
                 project->frames->Insert(item, -1);
         }
+    }
+    if (QueryFailed()) {
+        delete project;
+        return nullptr;
     }
     return project;
 }
@@ -221,6 +237,16 @@ bool DBProjectTable::SaveProject(MMProject* project)
             insert.Bind(4, item->ToXml());
             insert.Bind(5, item->GetMediaItemId());
             insert.ExecuteUpdate();
+        }
+        // A damaged table (rows out of id order) can hide rows from the delete: the project would keep
+        // frames it no longer has, and the save would still succeed.
+        wxSQLite3Statement count = db->PrepareStatement(wxT("SELECT COUNT(*) FROM MMFrames WHERE ProjectID = ?;"));
+        count.Bind(1, project->id);
+        wxSQLite3ResultSet stored = count.ExecuteQuery();
+        if (!stored.NextRow() || stored.GetInt64(0).GetValue() != project->frames->GetCount()) {
+            ShowDatabaseError(
+                wxString::Format(wxT("Error updating Database: %s"), DatabaseResultCodeName(SQLITE_CORRUPT)));
+            return false;
         }
         transaction.Commit();
         return true;

@@ -3,6 +3,7 @@
 #pragma once
 #include <cstdint>
 #include <map>
+#include <wx/colour.h>
 #include <wx/string.h>
 #include "library/DBTable.h"
 
@@ -20,7 +21,8 @@ public:
 
     // True when the list query ran (also with no rows).
     bool GetProjects(ProjectNameMap& projects);
-    // A new project the caller owns, with its frames in Position order; none on failure.
+    // A new project the caller owns, with its frames in Position order; none on failure, also when not all
+    // of its frames could be read.
     MMProject* LoadProject(int32_t id);
     // Writes the settings as a new row and sets the project's id; frames are written by SaveProject.
     bool InsertProject(MMProject* project);

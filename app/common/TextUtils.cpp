@@ -11,6 +11,15 @@ bool IsValidEmailAddress(const wxString& text)
     return text.find(wxT('@')) != wxString::npos && text.find(wxT('.')) != wxString::npos && text.length() > 5;
 }
 
+wxString FromUtf8Text(const char* bytes, size_t size)
+{
+    wxString text = wxString::FromUTF8(bytes, size);
+    for (const wxUniChar c : text)
+        if (c.GetValue() > 0x10FFFF)
+            return wxString();
+    return text;
+}
+
 bool IsPlainLocaleName(const wxString& locale)
 {
     static const wxRegEx pattern(wxT("^[A-Za-z]{2,3}(_[A-Za-z]{2})?$"), wxRE_EXTENDED);

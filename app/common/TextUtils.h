@@ -6,6 +6,9 @@
 // 8-bit text is UTF-8 on this system.
 std::string ToNarrowString(const wxString& text);
 wxString FromNarrowString(const std::string& text);
+// UTF-8 bytes as text; empty when they are no UTF-8. The toolkit's decoder lets code points past U+10FFFF
+// through, and encoding such a text again (a path opened, a payload sent on) stops on an assertion.
+wxString FromUtf8Text(const char* bytes, size_t size);
 // An at sign and a full stop anywhere, and longer than 5 characters.
 bool IsValidEmailAddress(const wxString& text);
 // A language name as the programs pass it on: two or three letters, optionally "_" and two more

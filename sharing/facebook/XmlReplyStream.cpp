@@ -7,6 +7,8 @@
 #include <cstring>
 #include <memory>
 
+#include "app/common/TextUtils.h"
+
 namespace {
 
 bool BlankOnly(const char* text, int length)
@@ -17,19 +19,10 @@ bool BlankOnly(const char* text, int length)
     return true;
 }
 
-// What follows a NUL is never parsed, but a reply is text only if all of it decodes as the toolkit
-// decodes UTF-8 (which lets surrogates through, but no code point past U+10FFFF).
+// What follows a NUL is never parsed, but a reply is text only if all of it decodes as UTF-8.
 bool DecodesAsText(const char* bytes, size_t size)
 {
-    if (size == 0)
-        return true;
-    const wxString text = wxString::FromUTF8(bytes, size);
-    if (text.empty())
-        return false;
-    for (const wxUniChar c : text)
-        if (c.GetValue() > 0x10FFFF)
-            return false;
-    return true;
+    return size == 0 || !FromUtf8Text(bytes, size).empty();
 }
 
 struct ParserFree {

@@ -249,6 +249,25 @@ TEST_F(MediaDatabaseTest, DatabaseWithoutSystemTableRunsEveryScript)
     EXPECT_EQ(5, Version(UserDatabasePath()));
 }
 
+// A System table without its version column (damaged, or made by another program) reads as no version,
+// as a missing table does: the library opens and every step runs, instead of the start ending on the
+// wrapper's exception.
+TEST_F(MediaDatabaseTest, SystemTableWithoutItsVersionColumnRunsEveryScript)
+{
+    const wxString folder = MakeTemplate({{1, wxT("CREATE TABLE T1 (a)")}, {2, wxT("CREATE TABLE T2 (a)")}});
+    TemplateFolder use(folder);
+    RunSql(UserDatabasePath(), wxT("CREATE TABLE System (Other INTEGER); INSERT INTO System VALUES (5);"));
+    {
+        MediaDatabase database;
+        ASSERT_TRUE(database.Open());
+        DBSystemTable system(database.GetConnection());
+        EXPECT_FALSE(system.Load());
+    }
+    EXPECT_TRUE(HasTable(UserDatabasePath(), wxT("T1")));
+    EXPECT_TRUE(HasTable(UserDatabasePath(), wxT("T2")));
+    EXPECT_TRUE(TakeDatabaseMessages().empty());
+}
+
 TEST_F(MediaDatabaseTest, ClosedDatabaseFailsQuietly)
 {
     MediaDatabase database;

@@ -344,6 +344,30 @@ TEST_F(MediaTablesTest, ShortThumbnailBlobIsNotReadPastItsEnd)
     EXPECT_EQ(nullptr, read.thumbnail);
 }
 
+// A library whose VIDEOS table lacks a column (a damaged schema, or one edited by another program): its
+// rows are refused with the query's message, as one look-up and as the list the library reads at start.
+TEST_F(MediaTablesTest, VideoRowsOfATableWithoutAColumnAreRefusedWithAMessage)
+{
+    database->GetConnection()->ExecuteUpdate(
+        "INSERT INTO VIDEOS (VideoID, VideoFilePath, Duration) VALUES (3, '/nowhere/a.avi', 12), "
+        "(4, '/nowhere/b.avi', 5)");
+    database->GetConnection()->ExecuteUpdate("ALTER TABLE VIDEOS DROP COLUMN CodecAudio");
+    DBVideoTable videos(database.get());
+    CIVideo item;
+    EXPECT_FALSE(videos.FindById(3, &item, true));
+    ASSERT_TRUE(videos.Select());
+    EXPECT_EQ(nullptr, videos.ReadRow(nullptr, true));
+    EXPECT_EQ(nullptr, videos.ReadRow(nullptr, true));
+    const std::vector<wxString> messages = TakeDatabaseMessages();
+    ASSERT_EQ(2u, messages.size());
+    for (const wxString& message : messages)
+        EXPECT_TRUE(message.StartsWith(wxT("Error Querying Database: "))) << message;
+    // The id-only read names a column the table still has.
+    ASSERT_TRUE(videos.Select(wxT("WHERE VideoID = 4")));
+    EXPECT_EQ(&item, videos.ReadRow(&item, false));
+    EXPECT_EQ(4, item.databaseId);
+}
+
 TEST_F(MediaTablesTest, DeletedVideoFileRemovesRowAndMemberships)
 {
     const wxString clip = folder + wxT("/bye.avi");
@@ -363,6 +387,33 @@ TEST_F(MediaTablesTest, DeletedVideoFileRemovesRowAndMemberships)
     delete row;
     EXPECT_EQ(0, CountRows(wxT("SELECT COUNT(*) FROM VIDEOS")));
     EXPECT_EQ(0, CountRows(wxT("SELECT COUNT(*) FROM VideoAlbum")));
+}
+
+// Album tables that lack a column their rows are read by (damaged, or made by another program): the
+// rows are refused with the query's message instead of ending the program on the wrapper's exception.
+TEST_F(MediaTablesTest, AlbumRowsOfTablesWithoutAColumnAreRefusedWithAMessage)
+{
+    database->GetConnection()->ExecuteUpdate(
+        "INSERT INTO AlbumMaster (AlbumID, AlbumName) VALUES (1, 'Zoo'); INSERT INTO Album VALUES (1, 7);"
+        "INSERT INTO VideoAlbumMaster (AlbumID, AlbumName) VALUES (1, 'Zoo'); INSERT INTO VideoAlbum VALUES (1, 3);"
+        "ALTER TABLE Album RENAME COLUMN ContentID TO Other; ALTER TABLE VideoAlbum RENAME COLUMN ContentID TO Other;");
+    DBAlbums photos(database.get());
+    ASSERT_TRUE(photos.ListAlbumItems(wxT("Zoo")));
+    PictureRecord record;
+    EXPECT_FALSE(photos.NextPhoto(record));
+    DBAlbums videos(database.get());
+    videos.SetKind(MEDIA_VIDEO);
+    ASSERT_TRUE(videos.ListAlbumItems(wxT("Zoo")));
+    CIVideo clip;
+    EXPECT_FALSE(videos.NextVideo(&clip));
+    database->GetConnection()->ExecuteUpdate("ALTER TABLE AlbumMaster RENAME COLUMN AlbumName TO Title");
+    ASSERT_TRUE(photos.ListAlbums(false));
+    AlbumRecord album;
+    EXPECT_FALSE(photos.ReadAlbum(album));
+    const std::vector<wxString> messages = TakeDatabaseMessages();
+    ASSERT_EQ(3u, messages.size());
+    for (const wxString& message : messages)
+        EXPECT_TRUE(message.StartsWith(wxT("Error Querying Database: "))) << message;
 }
 
 TEST_F(MediaTablesTest, AlbumsByKindNameAndMembership)

@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <string>
 #include <vector>
 
 #include "LibraryTestEnvironment.h"
@@ -88,6 +89,20 @@ TEST_F(PayloadTest, RemovedSourceUnknownTypesAndRepeats)
 
     registry.RemoveNode(drive);
     EXPECT_EQ(0u, drop.GetItems(true, true)->GetCount());
+}
+
+// Bytes that decode to a code point past U+10FFFF (F4 AF B8 91, which the toolkit lets through) are no
+// UTF-8: the content part is refused as a whole, as any other that is no UTF-8, and no item gets a path
+// that would stop the program on an assertion when it is encoded for opening.
+TEST_F(PayloadTest, ContentListThatIsNoUtf8IsRefused)
+{
+    for (const std::string& path : {std::string("/media/card/\xF4\xAF\xB8\x91.jpg"), std::string("/media/\xFF.jpg")}) {
+        const std::string bytes = "<ContentList>\n" + std::to_string(drive->GetNodeId()) + "\n" + path + "\t1\t-1\t\n";
+        VynContentDataObject drop;
+        ASSERT_TRUE(drop.SetData(VynContentDataObject::GetContentFormat(), bytes.size(), bytes.data()));
+        EXPECT_EQ(nullptr, drop.GetItems(true, false));
+        EXPECT_TRUE(drop.GetRecords().empty());
+    }
 }
 
 TEST_F(PayloadTest, ShellFilesBecomeExternalItemsOfTheDatabaseSourceOnly)

@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
+#include <fstream>
+#include <functional>
 #include <memory>
+#include <vector>
 #include <wx/filename.h>
 #include <wx/wxsqlite3.h>
 
@@ -46,6 +49,13 @@ protected:
         return row.NextRow() ? row.GetAsString(0) : wxString(wxT("<none>"));
     }
 
+    // The Position values of the project's stored frames, ascending, comma-separated.
+    wxString StoredPositions(int32_t id)
+    {
+        return Text(wxString::Format(wxT("SELECT group_concat(Position) FROM (SELECT Position FROM MMFrames ")
+                                     wxT("WHERE ProjectID = %d ORDER BY Position)"), id));
+    }
+
     // A project of a text slide, a transition and a second transition, inserted and saved.
     std::unique_ptr<MMProject> SavedProject(DBProjectTable& table)
     {
@@ -66,6 +76,62 @@ protected:
 
     std::unique_ptr<MediaDatabase> database;
 };
+
+// Reads a table's one leaf page of the file, lets `damage` change it and writes it back.
+void DamageLeafPage(const wxString& path, int page, int pageSize, int rowsNeeded,
+                    const std::function<void(std::vector<unsigned char>&)>& damage)
+{
+    std::fstream file(static_cast<const char*>(path.utf8_str()), std::ios::in | std::ios::out | std::ios::binary);
+    ASSERT_TRUE(file.is_open());
+    std::vector<unsigned char> bytes(static_cast<size_t>(pageSize));
+    const std::streamoff start = static_cast<std::streamoff>(page - 1) * pageSize;
+    file.seekg(start);
+    file.read(reinterpret_cast<char*>(bytes.data()), pageSize);
+    ASSERT_EQ(bytes[0], 0x0D) << "not a leaf page of a table";
+    ASSERT_GE((bytes[3] << 8) | bytes[4], rowsNeeded) << "too few rows on the page";
+    damage(bytes);
+    file.seekp(start);
+    file.write(reinterpret_cast<const char*>(bytes.data()), pageSize);
+    ASSERT_TRUE(file.good());
+}
+
+// Where a cell's varint number `skip` (0 its payload length, 1 its row id, 2 its record's header length,
+// then the columns' serial types) begins.
+size_t CellVarint(const std::vector<unsigned char>& bytes, int cellIndex, int skip)
+{
+    size_t at = static_cast<size_t>((bytes[8 + 2 * cellIndex] << 8) | bytes[9 + 2 * cellIndex]);
+    for (int i = 0; i < skip; ++i) {
+        while (bytes[at] & 0x80)
+            ++at;
+        ++at;
+    }
+    return at;
+}
+
+// Damages a table's one leaf page the way a bad sector or a torn write can: the row ids of its first two
+// rows change places, so that the rows are no longer in id order. SQLite reads every row of such a page
+// but a DELETE that walks the page misses one of them.
+void SwapFirstRowIds(const wxString& path, int page, int pageSize)
+{
+    DamageLeafPage(path, page, pageSize, 2, [](std::vector<unsigned char>& bytes) {
+        // Row ids below 128 are one byte each.
+        std::swap(bytes[CellVarint(bytes, 0, 1)], bytes[CellVarint(bytes, 1, 1)]);
+    });
+}
+
+// Damages one row of a table's one leaf page: the serial type of its column `column` becomes that of a
+// text longer than the whole row. A read of that column fails as a malformed database; a read of the
+// columns before it (a DELETE that matches on the first column) does not notice.
+void OversizeTextColumn(const wxString& path, int page, int pageSize, int cellIndex, int column)
+{
+    DamageLeafPage(path, page, pageSize, cellIndex + 1, [&](std::vector<unsigned char>& bytes) {
+        const size_t at = CellVarint(bytes, cellIndex, 3 + column);
+        // Two bytes keep the header's length: 0xFF 0x7F is 16383, a text of (16383 - 13) / 2 bytes.
+        ASSERT_TRUE((bytes[at] & 0x80) && !(bytes[at + 1] & 0x80)) << "not a text of 57 to 8185 bytes";
+        bytes[at] = 0xFF;
+        bytes[at + 1] = 0x7F;
+    });
+}
 
 }  // namespace
 
@@ -145,6 +211,34 @@ TEST_F(ProjectTableTest, SettingsAreStoredAsTheirColumnsSay)
     EXPECT_EQ(loaded->MusicVolume, 0);
     EXPECT_EQ(loaded->OverlayText, project.OverlayText);
     EXPECT_EQ(loaded->DimensionX, 1920);
+}
+
+// Colours the colour database names are stored by name; each reads back as the colour saved, the
+// project's default green too (the toolkit's own parser takes some names for other colours).
+TEST_F(ProjectTableTest, NamedColoursReadBackAsTheColoursSaved)
+{
+    const struct {
+        wxColour colour;
+        const wxChar* stored;
+    } cases[] = {
+        {wxColour(0, 255, 0), wxT("green")},       {wxColour(0, 0, 0), wxT("black")},
+        {wxColour(255, 0, 0), wxT("red")},         {wxColour(0, 0, 255), wxT("blue")},
+        {wxColour(0, 255, 255), wxT("cyan")},      {wxColour(255, 255, 0), wxT("yellow")},
+        {wxColour(192, 192, 192), wxT("light grey")},
+    };
+    DBProjectTable table(database.get());
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.stored);
+        MMProject project;
+        project.SetBGColor(c.colour);
+        project.SetTextColor(c.colour);
+        ASSERT_TRUE(table.InsertProject(&project));
+        EXPECT_EQ(Text(wxString::Format(wxT("SELECT BGColor FROM MMProjects WHERE ID = %d"), project.id)), c.stored);
+        std::unique_ptr<MMProject> loaded(table.LoadProject(project.id));
+        ASSERT_TRUE(loaded);
+        EXPECT_EQ(loaded->GetBGColor().GetRGB(), c.colour.GetRGB());
+        EXPECT_EQ(loaded->GetTextColor().GetRGB(), c.colour.GetRGB());
+    }
 }
 
 TEST_F(ProjectTableTest, DamagedRowsLoadWithDefaultsAndSkipUnknownFrames)
@@ -230,6 +324,79 @@ TEST_F(ProjectTableTest, SavingAProjectWhoseRowIsGoneWritesNothing)
     EXPECT_FALSE(table.SaveProject(project.get()));
     EXPECT_EQ(Count(wxT("SELECT COUNT(*) FROM MMFrames")), 0);
     EXPECT_EQ(TakeMovieDatabaseMessages().size(), 1u);
+}
+
+// A frame table whose rows are out of order hides one of the project's rows from the save's delete: the
+// save would report success and leave the project a frame it no longer has. It fails instead, saying so,
+// and the stored rows stay as they were.
+TEST_F(ProjectTableTest, SavingOverADamagedFrameTableFailsAndChangesNothing)
+{
+    int32_t id = 0;
+    int root = 0, pageSize = 0;
+    {
+        DBProjectTable table(database.get());
+        id = SavedProject(table)->id;
+        root = Count(wxT("SELECT rootpage FROM sqlite_master WHERE name = 'MMFrames'"));
+        pageSize = Count(wxT("PRAGMA page_size"));
+    }
+    const wxString path = database->GetUserPath();
+    database.reset();
+    SwapFirstRowIds(path, root, pageSize);
+    database = std::make_unique<MediaDatabase>();
+    ASSERT_TRUE(database->Open());
+
+    DBProjectTable table(database.get());
+    std::unique_ptr<MMProject> project(table.LoadProject(id));
+    ASSERT_TRUE(project);
+    ASSERT_EQ(project->frames->GetCount(), 3);
+    EXPECT_FALSE(table.SaveProject(project.get()));
+    const auto messages = TakeMovieDatabaseMessages();
+    ASSERT_EQ(messages.size(), 1u);
+    EXPECT_EQ(messages[0], wxT("Error updating Database: SQLITE_CORRUPT"));
+    EXPECT_EQ(Count(wxString::Format(wxT("SELECT COUNT(*) FROM MMFrames WHERE ProjectID = %d"), id)), 3);
+    EXPECT_EQ(StoredPositions(id), wxT("0,1,2"));
+}
+
+// The last frame row's Properties claim more bytes than the row holds. Sorted, the frame query fails at its
+// start; handed out in order by an index (a database another program added one to), after two frames. The
+// save's delete reads no Properties and would succeed, so a project opened with the frames read so far
+// would lose the others with its next save. The open is refused with the message, and no frame is lost.
+TEST_F(ProjectTableTest, AFrameQueryThatFailsRefusesTheOpenAndKeepsEveryStoredFrame)
+{
+    for (const bool indexed : {false, true}) {
+        SCOPED_TRACE(indexed ? "frames through an index" : "frames sorted");
+        OpenFreshDatabase();
+        int32_t id = 0;
+        int root = 0, pageSize = 0;
+        {
+            DBProjectTable table(database.get());
+            id = SavedProject(table)->id;
+            if (indexed)
+                database->GetConnection()->ExecuteUpdate(
+                    wxT("CREATE INDEX FramesInOrder ON MMFrames (ProjectID, Position)"));
+            root = Count(wxT("SELECT rootpage FROM sqlite_master WHERE name = 'MMFrames'"));
+            pageSize = Count(wxT("PRAGMA page_size"));
+        }
+        const wxString path = database->GetUserPath();
+        database.reset();
+        // Column 3 is Properties; cell 2 the last frame saved.
+        OversizeTextColumn(path, root, pageSize, 2, 3);
+        database = std::make_unique<MediaDatabase>();
+        ASSERT_TRUE(database->Open());
+        TakeMovieDatabaseMessages();
+
+        DBProjectTable table(database.get());
+        std::unique_ptr<MMProject> project(table.LoadProject(id));
+        if (project) {
+            ADD_FAILURE() << "opened with " << project->frames->GetCount() << " of 3 frames";
+            table.SaveProject(project.get());
+        }
+        const auto messages = TakeMovieDatabaseMessages();
+        ASSERT_EQ(messages.size(), 1u);
+        EXPECT_EQ(messages[0], wxT("Error Querying Database: SQLITE_CORRUPT"));
+        EXPECT_EQ(Count(wxString::Format(wxT("SELECT COUNT(*) FROM MMFrames WHERE ProjectID = %d"), id)), 3);
+        EXPECT_EQ(StoredPositions(id), wxT("0,1,2"));
+    }
 }
 
 TEST_F(ProjectTableTest, ALockedDatabaseFailsWithAMessageAndChangesNothing)

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "app/common/TextUtils.h"
 #include "library/VynContentDataObject.h"
 #include "tests/fuzz/WxFuzzToolkit.h"
 #include "tests/fuzz/textreaders/FuzzChecks.h"
@@ -33,7 +34,7 @@ extern "C" int LLVMFuzzerInitialize(int*, char***)
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     // As the drop target reads the content part.
-    const wxString text = wxString::FromUTF8(reinterpret_cast<const char*>(data), size);
+    const wxString text = FromUtf8Text(reinterpret_cast<const char*>(data), size);
     long id = -1;
     std::vector<ContentRecord> records;
     const bool decoded = VynContentDataObject::Decode(text, id, records);

@@ -18,7 +18,7 @@ add_executable(FlickrReplyFuzz ${CMAKE_CURRENT_LIST_DIR}/FlickrReplyFuzz.cpp ${r
 target_link_libraries(FlickrReplyFuzz fuzz_xml_reply)
 add_executable(FacebookReplyFuzz ${CMAKE_CURRENT_LIST_DIR}/FacebookReplyFuzz.cpp
                ${root}/sharing/facebook/FacebookReply.cpp ${root}/sharing/facebook/XmlReplyStream.cpp
-               ${root}/tests/sharing/FacebookTreeReply.cpp)
+               ${root}/tests/sharing/FacebookTreeReply.cpp ${common}/TextUtils.cpp)
 target_link_libraries(FacebookReplyFuzz fuzz_xml_reply)
 add_executable(PicasaReplyFuzz ${CMAKE_CURRENT_LIST_DIR}/PicasaReplyFuzz.cpp ${root}/sharing/google/PicasaReply.cpp
                ${root}/sharing/google/YouTubeReply.cpp)
