@@ -28,15 +28,6 @@ wxImage ScaleNearest(const wxImage& picture, int width, int height)
     return ScaleRegionNearest(picture, wxSize(width, height), wxRect(0, 0, width, height));
 }
 
-bool LoadPicture(const wxString& path, wxImage& picture)
-{
-    picture = wxImage();
-    if (!wxFileName::FileExists(path))
-        return false;
-    wxLogNull quiet;
-    return picture.LoadFile(path, wxBITMAP_TYPE_ANY) && picture.IsOk();
-}
-
 // A name from a file names an entry of its own folder only.
 wxString PathInFolder(const wxString& folder, const wxString& name)
 {
@@ -171,7 +162,7 @@ bool ScrapBookPage::SetPattern(const wxString& path)
 {
     if (!editable)
         return false;
-    if (!LoadPicture(path, patternPicture)) {
+    if (!LoadDecodablePicture(path, patternPicture)) {
         ClearPattern();
         return false;
     }
@@ -186,7 +177,7 @@ bool ScrapBookPage::SetFrame(const wxString& path)
 {
     if (!editable)
         return false;
-    if (!LoadPicture(path, framePicture)) {
+    if (!LoadDecodablePicture(path, framePicture)) {
         ClearFrame();
         return false;
     }

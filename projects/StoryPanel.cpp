@@ -80,11 +80,8 @@ void StoryPanel::SetImage(const wxString& path, const wxPoint& position, const w
     if (path.IsEmpty() || !wxFileName::FileExists(path))
         return;
     wxImage image;
-    {
-        wxLogNull quiet;
-        if (!image.LoadFile(path, wxBITMAP_TYPE_ANY))
-            return;
-    }
+    if (!LoadDecodablePicture(path, image))
+        return;
     std::unique_ptr<wxImage> fitted(ScaleImageCopy(image, imageArea.width, imageArea.height));
     if (!fitted || !fitted->IsOk())
         return;
@@ -95,10 +92,8 @@ void StoryPanel::SetImage(const wxString& path, const wxPoint& position, const w
 void StoryPanel::SetFrame(const wxString& path)
 {
     frameImage = wxImage();
-    if (!path.IsEmpty() && wxFileName::FileExists(path)) {
-        wxLogNull quiet;
-        frameImage.LoadFile(path, wxBITMAP_TYPE_ANY);
-    }
+    if (!path.IsEmpty())
+        LoadDecodablePicture(path, frameImage);
     framePath = path;
     changed = true;
     Refresh();

@@ -158,10 +158,7 @@ void ZKFrameView::SetFrame(const wxString& path)
     if (!wxFileName::FileExists(path))
         return;
     wxImage loaded;
-    {
-        wxLogNull quiet;
-        loaded.LoadFile(path, wxBITMAP_TYPE_ANY);
-    }
+    LoadDecodablePicture(path, loaded);
     if (loaded.IsOk() && !loaded.HasAlpha() && loaded.HasMask())
         loaded.InitAlpha();
     frameImage = loaded;

@@ -7,6 +7,7 @@
 #include <wx/stream.h>
 #include <wx/wfstream.h>
 #include <wx/filename.h>
+#include <wx/log.h>
 #include <wx/pen.h>
 
 wxSize FitSize(int width, int height, int maxWidth, int maxHeight, bool noEnlarge)
@@ -231,4 +232,17 @@ bool IsPictureFileDecodable(const wxString& path, wxSize& size)
         return false;
     wxFileInputStream stream(path);
     return stream.IsOk() && IsPictureDecodable(stream, size);
+}
+
+bool LoadDecodablePicture(const wxString& path, wxImage& image)
+{
+    image = wxImage();
+    wxSize declared;
+    if (!IsPictureFileDecodable(path, declared))
+        return false;
+    wxLogNull quiet;
+    if (image.LoadFile(path, wxBITMAP_TYPE_ANY) && image.IsOk())
+        return true;
+    image = wxImage();
+    return false;
 }

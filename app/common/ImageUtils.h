@@ -32,3 +32,6 @@ constexpr unsigned long long kMostPixelsPerFileByte = 16384;
 // start.
 bool IsPictureFileDecodable(const wxString& path, wxSize& size);
 bool IsPictureDecodable(wxInputStream& stream, wxSize& size);
+// A picture file through the toolkit's loader, quietly: false, and `image` empty, for a missing or
+// unreadable file and for one whose header IsPictureFileDecodable refuses (never decoded).
+bool LoadDecodablePicture(const wxString& path, wxImage& image);

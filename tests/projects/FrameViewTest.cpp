@@ -10,6 +10,8 @@
 
 #include "projects/ZKFrameView.h"
 #include "tests/projects/FrameTestSupport.h"
+#include "tests/support/PictureBombs.h"
+#include "tests/support/ProcessMemory.h"
 #include "tests/support/TestMedia.h"
 #include "tests/views/PhotoViewsTestSupport.h"
 
@@ -223,6 +225,30 @@ TEST(FrameView, MissingFrameKeepsTheOldOneAndABrokenOneLeavesNone)
     EXPECT_FALSE(window.view->HasFrame());
     EXPECT_FALSE(window.view->SaveImage(folder + wxT("/out.jpg")));
     EXPECT_FALSE(wxFileExists(folder + wxT("/out.jpg")));
+}
+
+// A frame is any picture file a project names: a kilobyte must not claim gigabytes.
+TEST(FrameView, FramesOfSmallFilesDeclaringHugePicturesAreRefusedWithoutAllocating)
+{
+    using namespace picture_bombs;
+    const wxString folder = MakeTempFolder(wxT("bombs"));
+    ViewWindow window(wxSize(800, 600));
+    const struct { const char* extension; std::string (*make)(uint32_t, uint32_t); } formats[] = {
+        {"png", Png}, {"gif", Gif}, {"bmp", Bmp}, {"tif", Tiff}};
+    // 16000 x 16000 still fits the toolkit's int arithmetic; 30000 x 30000 does not.
+    for (uint32_t side : {30000u, 16000u}) {
+        for (const auto& f : formats) {
+            const std::string path = folder.utf8_string() + "/bomb" + std::to_string(side) + "." + f.extension;
+            Write(path, f.make(side, side));
+            const long before = PeakMappedKilobytes();
+            ASSERT_GT(before, 0);
+            window.view->SetFrame(wxString::FromUTF8(path));
+            EXPECT_FALSE(window.view->HasFrame()) << path;
+            EXPECT_LT(PeakMappedKilobytes() - before, 64 * 1024) << path << ": peak grew by kB";
+        }
+    }
+    window.view->SetFrame(SaveTestPicture(folder, wxT("f.png"), MakeFrameImage(400, 300, 20, *wxBLUE)));
+    EXPECT_EQ(wxSize(400, 300), window.view->GetShownFrame().GetSize()) << "an ordinary frame still loads";
 }
 
 TEST(FrameView, SavedPictureMatchesImageMagickCompositingTheSameLayers)
