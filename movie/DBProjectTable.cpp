@@ -134,9 +134,11 @@ MMProject* DBProjectTable::LoadProject(int32_t id)
         if (volume >= 0 && volume <= 100)
             project->MusicVolume = static_cast<int32_t>(volume);
         project->OverlayText = TextColumn(row, wxT("OverlayText"));
+        // The toolkit empties a font given a face it does not know: such a face keeps the default one.
         const wxString face = TextColumn(row, wxT("FontName"));
-        if (!face.empty())
-            project->font.SetFaceName(face);
+        wxFont named(project->font);
+        if (!face.empty() && named.SetFaceName(face))
+            project->font = named;
         project->SetFontStyle(static_cast<int>(IntColumn(row, wxT("FontStyle"))));
         const int64_t size = IntColumn(row, wxT("FontSize"));
         // The toolkit refuses sizes below 1; absurd ones would stall drawing.

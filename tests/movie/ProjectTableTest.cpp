@@ -245,8 +245,8 @@ TEST_F(ProjectTableTest, DamagedRowsLoadWithDefaultsAndSkipUnknownFrames)
 {
     wxSQLite3Database* db = database->GetConnection();
     db->ExecuteUpdate(wxT("INSERT INTO MMProjects (ID) VALUES (5)"));
-    db->ExecuteUpdate(wxT("INSERT INTO MMProjects (ID, Name, DimensionX, MusicVolume, FontSize, FontStyle, BGColor) ")
-                      wxT("VALUES (6, 'odd', 0, 150, 0, 7, 'no colour')"));
+    db->ExecuteUpdate(wxT("INSERT INTO MMProjects (ID, Name, DimensionX, MusicVolume, FontSize, FontStyle, BGColor, ")
+                      wxT("FontName) VALUES (6, 'odd', 0, 150, 0, 7, 'no colour', 'No Such Face 1234')"));
     db->ExecuteUpdate(wxT("INSERT INTO MMFrames (ProjectID, Position, Type, Properties, UniqueItemID) VALUES ")
                       wxT("(6, 0, 5, '<photo/>', 0), (6, 1, NULL, NULL, NULL), (6, 2, 4, NULL, NULL), ")
                       wxT("(6, 3, 3, '<text', NULL), (6, 4, 1, '<photo Duration=\"8\"/>', 424242)"));
@@ -262,6 +262,9 @@ TEST_F(ProjectTableTest, DamagedRowsLoadWithDefaultsAndSkipUnknownFrames)
     ASSERT_TRUE(odd);
     EXPECT_EQ(odd->MusicVolume, 70);
     EXPECT_EQ(odd->DimensionX, 0);
+    // A face this system does not have keeps the default font, still usable.
+    EXPECT_TRUE(odd->font.IsOk());
+    EXPECT_EQ(odd->font.GetFaceName(), DefaultMovieFont().GetFaceName());
     EXPECT_EQ(odd->font.GetPointSize(), 12);
     EXPECT_EQ(odd->GetFontStyle(), 3);
     EXPECT_EQ(odd->GetBGColor(), *wxGREEN);
