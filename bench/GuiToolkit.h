@@ -10,6 +10,7 @@
 #include <wx/image.h>
 #include <wx/init.h>
 
+#include "tests/support/GuiEvents.h"
 #include "ui/SkinDocument.h"
 
 struct GuiToolkit
@@ -46,14 +47,7 @@ bool PumpUntil(Condition condition, double seconds = 60)
     while (!condition()) {
         if (std::chrono::steady_clock::now() > end)
             return false;
-        wxTheApp->ProcessPendingEvents();
-        if (wxEventLoopBase* loop = wxEventLoopBase::GetActive()) {
-            while (loop->Pending())
-                loop->Dispatch();
-            wxTheApp->ProcessIdle();
-        } else {
-            wxYield();
-        }
+        PumpGuiEvents();
         std::this_thread::sleep_for(std::chrono::milliseconds(5));
     }
     return true;

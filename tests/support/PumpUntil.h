@@ -7,27 +7,9 @@
 #include <thread>
 
 #include <gtest/gtest.h>
-#include <wx/app.h>
-#include <wx/evtloop.h>
 
+#include "tests/support/GuiEvents.h"
 #include "tests/support/WaitUntil.h"
-
-// Queued calls, window-system events and timers, then idle time (where closed windows are destroyed).
-// Within a running loop (a modal dialog's too) its own events are dispatched; without one a yield makes a
-// loop for the moment.
-inline void PumpGuiEvents()
-{
-    if (!wxTheApp)
-        return;
-    wxTheApp->ProcessPendingEvents();
-    if (wxEventLoopBase* loop = wxEventLoopBase::GetActive()) {
-        while (loop->Pending())
-            loop->Dispatch();
-        wxTheApp->ProcessIdle();
-    } else {
-        wxYield();
-    }
-}
 
 // One round of a wait: the events, then a moment's rest.
 inline void PumpAndRest()
