@@ -39,6 +39,7 @@ wxString RenderFailureText(Failure failure)
     case Failure::CompressorMissing:
         return wxT("Compressor is not found");
     case Failure::Encoding:
+    case Failure::Cancelled:  // a stop is not shown: Run returns false before it asks for a text
         break;
     }
     return wxT("The events object has returned an error");
