@@ -128,9 +128,10 @@ endfunction()
 
 # vyn_test(<name> SOURCES <files...> LIBS <libs...> [GUI] [PURE] [KEYRING] [OWN_DISPLAY] [TIMEOUT <s>]
 #          [ISOLATED <suite>...])
-#   A GoogleTest program whose tests CTest discovers one by one; those of GUI, KEYRING and OWN_DISPLAY
-#   programs one suite at a time, so that the toolkit, a keyring or a display starts once per suite
-#   (ISOLATED suites keep one process per test case). TIMEOUT bounds each test case.
+#   A GoogleTest program whose tests CTest runs one suite at a time, so that the program (its shared
+#   libraries, the toolkit, a keyring or a display) starts once per suite: loading a test program takes
+#   about 0.4 s, most test cases far less. ISOLATED suites keep one process per test case. TIMEOUT
+#   bounds each test case.
 #   GUI tests need a display (label "gui"); PURE tests are pure computation and also run
 #   in the sanitizer build (label "pure"). KEYRING tests run each on a private session bus with an
 #   unlocked keyring of their own (scripts/with-keyring). OWN_DISPLAY GUI tests, which move the pointer
@@ -175,15 +176,8 @@ function(vyn_test name)
   if(NOT labels)
     set(labels plain)
   endif()
-  if(ARG_GUI OR ARG_KEYRING OR ARG_OWN_DISPLAY)
-    vyn_add_suite_tests(${name} WORKING_DIRECTORY ${CMAKE_BINARY_DIR} LABELS ${labels}
-                        TIMEOUT ${ARG_TIMEOUT} ISOLATED ${ARG_ISOLATED})
-  else()
-    gtest_discover_tests(${name}
-      WORKING_DIRECTORY ${CMAKE_BINARY_DIR}
-      DISCOVERY_TIMEOUT 60
-      PROPERTIES LABELS "${labels}" TIMEOUT ${ARG_TIMEOUT})
-  endif()
+  vyn_add_suite_tests(${name} WORKING_DIRECTORY ${CMAKE_BINARY_DIR} LABELS ${labels}
+                      TIMEOUT ${ARG_TIMEOUT} ISOLATED ${ARG_ISOLATED})
 endfunction()
 
 # vyn_add_pure_tests_target(): the target "pure_tests" builds every PURE test program and nothing else,
