@@ -4,13 +4,13 @@
 #include <wx/bitmap.h>
 #include <wx/filename.h>
 #include <wx/log.h>
-#include <wx/platinfo.h>
 #include <wx/sizer.h>
 #include <wx/utils.h>
 #include <wx/window.h>
 
 #include "app/common/AppResources.h"
 #include "app/common/BoundedXmlLoad.h"
+#include "app/common/SystemFamilyName.h"
 #include "app/common/XmlUtilities.h"
 
 namespace {
@@ -369,9 +369,7 @@ bool SkinDocument::GetFont(const wxString& section, const wxString& key, const w
 
 wxString SkinDocument::GetFontMapSystemName()
 {
-    // The toolkit's platform record asks the system once; wxGetOsVersion runs "uname" at every call, and
-    // every font of the skin asks for this name.
-    return wxPlatformInfo::Get().GetOperatingSystemFamilyName();
+    return SystemFamilyName();  // every font of the skin asks for it
 }
 
 wxString SkinDocument::MapFontFace(const wxString& face, int& size) const

@@ -7,13 +7,13 @@
 #include <wx/evtloop.h>
 #include <wx/filename.h>
 #include <wx/filesys.h>
-#include <wx/platinfo.h>
 #include <wx/settings.h>
 #include <wx/sizer.h>
 #include <wx/uri.h>
 #include <wx/utils.h>
 
 #include "app/common/NetworkUtils.h"
+#include "app/common/SystemFamilyName.h"
 #include "ui/WebBrowser.h"
 #include "ui/ZKBitmapButton.h"
 #include "updater/DownloadStatus.h"
@@ -97,7 +97,7 @@ SetupFrame::SetupFrame(SetupSession& session, const wxString& title)
     const wxString languageCode = session.LocaleShortName().Left(2);
     failPage = LocalPage(failSetting, languageCode);
     startPage = LocalPage(startSetting, languageCode);
-    queryString = BuildUpdateQuery(session.LocaleShortName(), wxPlatformInfo::Get().GetOperatingSystemFamilyName(),
+    queryString = BuildUpdateQuery(session.LocaleShortName(), SystemFamilyName(),
                                    version);
 
     progress->Hide();

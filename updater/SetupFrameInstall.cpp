@@ -5,11 +5,11 @@
 #include <wx/config.h>
 #include <wx/gauge.h>
 #include <wx/msgdlg.h>
-#include <wx/platinfo.h>
 #include <wx/utils.h>
 
 #include "app/common/FileOperations.h"
 #include "app/common/NetworkUtils.h"
+#include "app/common/SystemFamilyName.h"
 #include "app/common/TextUtils.h"
 #include "updater/DownloadStatus.h"
 #include "updater/InstalledProduct.h"
@@ -42,7 +42,7 @@ void SetupFrame::RunUpdateCheck()
     const SetupOptions& options = session.Options();
     session.SetLanguageByName(options.localeName);
     queryString =
-        BuildUpdateQuery(options.localeName, wxPlatformInfo::Get().GetOperatingSystemFamilyName(), options.version);
+        BuildUpdateQuery(options.localeName, SystemFamilyName(), options.version);
     const wxString noContact = _("Could not contact the update service.  Try again later.");
     if (!IsInternetAvailable()) {
         if (!options.quiet)

@@ -364,6 +364,25 @@ TEST(VynManagerProgram, DamagedSkinStillGivesAWindow)
     EXPECT_NE(Read(home.UserConfig()).find("[FramePosition]"), std::string::npos);
 }
 
+// The toolkit's platform record runs lsb_release four times when it is first asked for, about a
+// second and a half of start-up; a stand-in first on the path tells whether anything asks.
+TEST(VynManagerProgram, StartUpRunsNoDistributionQuery)
+{
+    Home home;
+    const std::string tools = home.root + "/tools";
+    const std::string marker = home.root + "/lsb_release-ran";
+    mkdir(tools.c_str(), 0700);
+    Write(tools + "/lsb_release", "#!/bin/sh\necho \"$@\" >> '" + marker + "'\n");
+    chmod((tools + "/lsb_release").c_str(), 0700);
+    const std::string path = getenv("PATH") ? getenv("PATH") : "/usr/bin:/bin";
+    setenv("PATH", (tools + ":" + path).c_str(), 1);
+    Program program(home);
+    setenv("PATH", path.c_str(), 1);
+    ASSERT_TRUE(WaitUntilShown(program)) << program.Stderr();
+    EXPECT_EQ(program.Terminate(), 0);
+    EXPECT_FALSE(Exists(marker)) << "asked: " << Read(marker);
+}
+
 TEST(VynManagerProgram, WindowGeometryIsRestoredAndUnusableValuesGiveDefaults)
 {
     struct Case {
