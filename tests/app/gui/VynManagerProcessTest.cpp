@@ -27,8 +27,8 @@ namespace {
 
 using namespace std::chrono_literals;
 
-// A start in a fresh home scans the media plugins first; with the suite's other programs on every
-// core that alone has taken over 20 s. The waits end as soon as the program answers.
+// With the suite's other programs on every core a start has taken over 20 s. The waits end as soon as
+// the program answers.
 constexpr std::chrono::milliseconds kProgramLimit = 60s;
 
 std::string Read(const std::string& path)
@@ -96,6 +96,10 @@ public:
         env.push_back("XDG_CONFIG_HOME=" + home.root + "/config");
         env.push_back("XDG_RUNTIME_DIR=" + home.root + "/run");
         env.push_back("NO_AT_BRIDGE=1");
+        // The media plugins' registry is the system's, not the program's state: a fresh home would scan
+        // every plugin again, about 1.5 s of processor at each start.
+        if (!getenv("GST_REGISTRY"))
+            env.push_back("GST_REGISTRY=" VYN_BUILD_DIR "/tests/gstreamer-registry.bin");
         std::vector<char*> envp;
         for (std::string& e : env)
             envp.push_back(e.data());
