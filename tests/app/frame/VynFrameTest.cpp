@@ -211,6 +211,10 @@ TEST(MainFrame, ModeToolsSwitchTheAreas)
         EXPECT_EQ(photos->IsSelected(), mode == 1);
         EXPECT_EQ(videos->IsSelected(), mode == 2);
     }
+    // A mode's page may queue a command of its own (the video page asks for its library); it lands here,
+    // not in whatever runs next.
+    PumpGuiEvents();
+    EXPECT_EQ(frame->GetCurrentTool(), VynFrame::ID_LIBRARY_TOOL);
 }
 
 TEST(MainFrame, ACommandLinkOfTheHomePageReachesTheCommandTable)
@@ -229,8 +233,7 @@ TEST(MainFrame, ACommandLinkOfTheHomePageReachesTheCommandTable)
                 && state.Contains(wxT("main_menu.html")) && state.EndsWith(wxT("complete"));
         },
         PumpAndRest, testwait::kWaitLimit);
-    if (!loaded)
-        GTEST_SKIP() << "the web view did not load the home page under this display";
+    ASSERT_TRUE(loaded) << "the web view did not load the home page: " << view->GetCurrentURL();
     wxString result;
     // The first link that asks for the photo library, clicked as the user would.
     ASSERT_TRUE(view->RunScript(wxT("(function(){var a=[].slice.call(document.querySelectorAll('a')).filter("
