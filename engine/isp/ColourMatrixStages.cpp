@@ -213,12 +213,14 @@ MATRIX_AVX512_INLINE void ExactLanes(const __m512i wide[3][4], const __mmask16 d
 // (from the square law's values in float when `SquareLaw`); a sum within `reach` of a whole
 // number could truncate either way, and its lane is summed again as `exact` sums. Truncation to 32 bits and the
 // saturating packs give QuantiseByte's limits (the sums stay far inside the 32-bit range). Lane l
-// of quarter k holds byte 16 (l / 4) + 4 k + l % 4 of the 64 (the unpacks' order).
+// of quarter k holds byte 16 (l / 4) + 4 k + l % 4 of the 64 (the unpacks' order). Counts the
+// quarters of 16 pixels that were summed again in `doubtful`.
 template <bool SquareLaw, typename Exact>
 __attribute__((target("avx512f,avx512bw,avx512dq,avx512vbmi"))) size_t MatrixAvx512(uint8_t* px, size_t n,
                                                                                     const double (*m)[3],
                                                                                     double reach, const uint8_t* root,
-                                                                                    const Exact& exact) {
+                                                                                    const Exact& exact,
+                                                                                    size_t& doubtful) {
   __m512 coef[3][3];
   for (int row = 0; row < 3; ++row)
     for (int c = 0; c < 3; ++c) coef[row][c] = _mm512_set1_ps(static_cast<float>(m[row][c]));
@@ -248,6 +250,7 @@ __attribute__((target("avx512f,avx512bw,avx512dq,avx512vbmi"))) size_t MatrixAvx
         any |= doubt[row][k];
         out[row][k] = _mm512_cvttps_epi32(sum);
       }
+      doubtful += (doubt[0][k] | doubt[1][k] | doubt[2][k]) != 0;
     }
     if (any) ExactLanes(wide, doubt, exact, out);
     __m512i result[3];
@@ -256,6 +259,37 @@ __attribute__((target("avx512f,avx512bw,avx512dq,avx512vbmi"))) size_t MatrixAvx
       if (SquareLaw) result[row] = LookUp512(roots, result[row]);
     }
     StoreBgr64(q, result[2], result[1], result[0]);
+  }
+  return i;
+}
+// The exact sums themselves, eight double lanes at a time, 64 pixels a step while they fit;
+// returns the first pixel left. Where the matrix puts many exact sums on whole numbers (few
+// decimals) nearly every float block has a doubtful lane, and summing once in double is cheaper
+// than summing in float and again in double. Same lane order and limits as MatrixAvx512.
+template <typename Exact>
+__attribute__((target("avx512f,avx512bw,avx512dq,avx512vbmi"))) size_t MatrixDoubleAvx512(uint8_t* px, size_t n,
+                                                                                          const Exact& exact) {
+  size_t i = 0;
+  for (; i + 64 <= n; i += 64) {
+    uint8_t* q = px + 3 * i;
+    __m512i bytes[3];  // b, g, r
+    LoadBgr64(q, bytes[0], bytes[1], bytes[2]);
+    __m512i wide[3][4];
+    for (int c = 0; c < 3; ++c) WidenQuarters512(bytes[c], wide[c]);
+    __m512i out[3][4];
+    for (int k = 0; k < 4; ++k) {
+      __m512d v[3][2];  // b, g, r; lanes 0-7 and 8-15
+      for (int c = 0; c < 3; ++c) {
+        v[c][0] = exact.Input8(_mm512_cvtepi32_pd(_mm512_castsi512_si256(wide[c][k])));
+        v[c][1] = exact.Input8(_mm512_cvtepi32_pd(_mm512_extracti64x4_epi64(wide[c][k], 1)));
+      }
+      for (int row = 0; row < 3; ++row) {
+        const __m256i low = _mm512_cvttpd_epi32(exact.Sum8(row, v[2][0], v[1][0], v[0][0]));
+        const __m256i high = _mm512_cvttpd_epi32(exact.Sum8(row, v[2][1], v[1][1], v[0][1]));
+        out[row][k] = _mm512_inserti64x4(_mm512_castsi256_si512(low), high, 1);
+      }
+    }
+    StoreBgr64(q, NarrowQuarters512(out[2]), NarrowQuarters512(out[1]), NarrowQuarters512(out[0]));
   }
   return i;
 }
@@ -273,12 +307,36 @@ void ExactPixels(uint8_t* px, size_t i, size_t n, const Exact& exact) {
   }
 }
 
-// The first pixel the fast form leaves, 0 where it does not run.
+// Bytes spread over every code, for a trial of the float form on the matrix.
+struct TrialPixels {
+  uint8_t bytes[3 * 1024];
+  constexpr TrialPixels() : bytes() {
+    uint32_t x = 12345;
+    for (uint8_t& b : bytes) {
+      x = x * 1103515245u + 12345u;
+      b = static_cast<uint8_t>(x >> 23);
+    }
+  }
+};
+inline constexpr TrialPixels kTrialPixels{};
+
+// The first pixel the fast form leaves, 0 where it does not run. Where the float form would sum
+// more than a quarter of its blocks of 16 again (tried on spread bytes), the double form runs
+// instead; not for the square law, whose inputs would take divisions.
 template <bool SquareLaw, typename Exact>
 size_t MatrixFast(uint8_t* px, size_t n, const double (*m)[3], const uint8_t* root, const Exact& exact) {
 #if defined(__x86_64__) || defined(__i386__)
   const double reach = FloatSumReach(m);
-  if (reach > 0 && HasAvx512Vbmi() && __builtin_cpu_supports("avx512dq")) return MatrixAvx512<SquareLaw>(px, n, m, reach, root, exact);
+  if (reach > 0 && HasAvx512Vbmi() && __builtin_cpu_supports("avx512dq")) {
+    size_t doubtful = 0;
+    if (!SquareLaw) {
+      uint8_t trial[sizeof kTrialPixels.bytes];
+      std::memcpy(trial, kTrialPixels.bytes, sizeof trial);
+      const size_t tried = MatrixAvx512<false>(trial, sizeof trial / 3, m, reach, root, exact, doubtful);
+      if (doubtful * 4 * 16 > tried) return MatrixDoubleAvx512(px, n, exact);
+    }
+    return MatrixAvx512<SquareLaw>(px, n, m, reach, root, exact, doubtful);
+  }
 #endif
   (void)px, (void)n, (void)m, (void)root, (void)exact;
   return 0;

@@ -2,6 +2,8 @@
 
 #include <cmath>
 #include <random>
+#include <sstream>
+#include <string>
 
 #include "tests/engine/CpuLevels.h"
 #include "tests/engine/isp/ColourStageFixture.h"
@@ -175,6 +177,60 @@ TEST_F(ColourMatrixTest, EveryFormTruncatesAsTheDoubleSums) {
       RgbImage img = input;
       Run(code, img);
       EXPECT_EQ(img.bytes, want.bytes) << "stage " << code << " " << CpuLevelName(level);
+    }
+  }
+}
+
+TEST_F(ColourMatrixTest, FastFormsMatchThePixelLoopAtWidthsAboutTheBlocks) {
+  // A matrix of few decimals (many whole sums: the double form runs) and one of long fractions
+  // (few: the float form with its exact lanes), each at widths about the blocks of 64.
+  struct Matrix { double sat; double col[3][3]; };
+  const Matrix matrices[] = {
+      {1.3, {{1.2, -0.1, -0.1}, {-0.2, 1.5, -0.3}, {0.05, -0.25, 1.2}}},
+      {1.2718281828, {{1.1415926535, -0.0772156649, -0.0643749581}, {-0.1618033988, 1.2236067977, -0.0618033988},
+                      {0.0314159265, -0.1732050807, 1.1414213562}}},
+  };
+  const auto q = [](double x) { return static_cast<uint8_t>(!(x > 0) ? 0 : (x >= 255 ? 255 : static_cast<int>(x))); };
+  for (const Matrix& mat : matrices) {
+    const double s = mat.sat, f = (1 - s) / 2;
+    double p[3][3];
+    for (int i = 0; i < 3; ++i)
+      for (int j = 0; j < 3; ++j) {
+        const double si[3] = {i == 0 ? s : f, i == 1 ? s : f, i == 2 ? s : f};
+        p[i][j] = si[0] * mat.col[0][j] + si[1] * mat.col[1][j] + si[2] * mat.col[2][j];
+      }
+    std::ostringstream keys;
+    keys.precision(17);
+    keys << "C0_A=" << s << "\n";
+    for (int i = 0; i < 9; ++i) keys << "C1_" << static_cast<char>('A' + i) << "=" << mat.col[i / 3][i % 3] << "\n";
+    for (int width : {1, 63, 64, 65, 127, 128, 129, 191, 1025}) {
+      const RgbImage input = isptest::Noise(width, 7, static_cast<unsigned>(width));
+      for (int code : {8, 14, 67}) {
+        const std::string all = keys.str(), saturation = all.substr(0, all.find('\n') + 1);
+        if (code == 67)
+          UseSettings(saturation, all);  // the colour matrix from "common"
+        else
+          UseSettings(code == 8 ? saturation : all);
+        RgbImage want = input;
+        for (size_t i = 0; i < want.bytes.size(); i += 3) {
+          const int b = input.bytes[i], g = input.bytes[i + 1], r = input.bytes[i + 2];
+          uint8_t* out = &want.bytes[i];
+          if (code == 8) {
+            out[2] = q(s * r + f * g + f * b);
+            out[1] = q(s * g + f * r + f * b);
+            out[0] = q(s * b + f * r + f * g);
+          } else {
+            for (int row = 0; row < 3; ++row) out[2 - row] = q(p[row][0] * r + p[row][1] * g + p[row][2] * b);
+          }
+        }
+        for (CpuLevel level : CpuLevelsThisProcessorRuns()) {
+          const ScopedCpuLimit limit(level);
+          RgbImage img = input;
+          Run(code, img);
+          EXPECT_EQ(img.bytes, want.bytes) << "stage " << code << " width " << width << " " << CpuLevelName(level)
+                                           << " saturation " << s;
+        }
+      }
     }
   }
 }
