@@ -204,8 +204,10 @@ struct WeightedShares {
     const __m512d factor = _mm512_div_pd(_mm512_cvtepi32_pd(weighted(r, g, b)),
                                          _mm512_cvtepi32_pd(_mm256_max_epi32(w, _mm256_set1_epi32(1))));
     const __m256i shares[3] = {fb, fg, fr};
+    // The factor and the table values are not negative: only the top to limit.
     for (int c = 0; c < 3; ++c)
-      out[c] = _mm256_maskz_mov_epi32(some, QuantiseBytes8(_mm512_mul_pd(factor, _mm512_cvtepi32_pd(shares[c]))));
+      out[c] = _mm512_maskz_cvttpd_epi32(some, _mm512_min_pd(_mm512_mul_pd(factor, _mm512_cvtepi32_pd(shares[c])),
+                                                             _mm512_set1_pd(255)));
   }
 #endif
 };
@@ -247,9 +249,11 @@ struct SquareLawShares {
     const __mmask8 keep = _mm256_cmpgt_epi32_mask(v, _mm256_setzero_si256()) &
                           _mm512_cmp_pd_mask(size, _mm512_set1_pd(HUGE_VAL), _CMP_LT_OQ) &
                           _mm512_cmp_pd_mask(factor, _mm512_setzero_pd(), _CMP_GE_OQ);
-    out[0] = _mm256_maskz_mov_epi32(keep, QuantiseBytes8(_mm512_mul_pd(factor, lb)));
-    out[1] = _mm256_maskz_mov_epi32(keep, QuantiseBytes8(_mm512_mul_pd(factor, lg)));
-    out[2] = _mm256_maskz_mov_epi32(keep, QuantiseBytes8(_mm512_mul_pd(factor, lr)));
+    // A kept factor is finite and not negative, the tables within 0-255: only the top to limit.
+    const __m512d top = _mm512_set1_pd(255);
+    out[0] = _mm512_maskz_cvttpd_epi32(keep, _mm512_min_pd(_mm512_mul_pd(factor, lb), top));
+    out[1] = _mm512_maskz_cvttpd_epi32(keep, _mm512_min_pd(_mm512_mul_pd(factor, lg), top));
+    out[2] = _mm512_maskz_cvttpd_epi32(keep, _mm512_min_pd(_mm512_mul_pd(factor, lr), top));
   }
 };
 
@@ -293,10 +297,12 @@ struct CurveShares {
     const __mmask8 keep = _mm256_cmpgt_epi32_mask(y1, _mm256_setzero_si256()) &
                           _mm256_cmpgt_epi32_mask(y2, _mm256_setzero_si256());
     const __m512d f = _mm512_div_pd(_mm512_cvtepi32_pd(y1), _mm512_cvtepi32_pd(_mm256_max_epi32(y2, _mm256_set1_epi32(1))));
+    // f (at most 2^10) times a table value (within 0-255) plus a half: positive, far inside the
+    // 32-bit range, and the runner's saturating packs limit it to 255.
     const __m512d half = _mm512_set1_pd(0.5);
-    out[0] = _mm256_maskz_mov_epi32(keep, QuantiseBytes8(_mm512_add_pd(_mm512_mul_pd(f, lb), half)));
-    out[1] = _mm256_maskz_mov_epi32(keep, QuantiseBytes8(_mm512_add_pd(_mm512_mul_pd(f, lg), half)));
-    out[2] = _mm256_maskz_mov_epi32(keep, QuantiseBytes8(_mm512_add_pd(_mm512_mul_pd(f, lr), half)));
+    out[0] = _mm512_maskz_cvttpd_epi32(keep, _mm512_add_pd(_mm512_mul_pd(f, lb), half));
+    out[1] = _mm512_maskz_cvttpd_epi32(keep, _mm512_add_pd(_mm512_mul_pd(f, lg), half));
+    out[2] = _mm512_maskz_cvttpd_epi32(keep, _mm512_add_pd(_mm512_mul_pd(f, lr), half));
   }
 };
 #endif
