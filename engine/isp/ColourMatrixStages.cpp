@@ -184,6 +184,7 @@ double FloatSumReach(const double (*m)[3]) {
 // GCC 12 takes the undefined start values inside the AVX-512 intrinsics for uninitialised reads.
 #pragma GCC diagnostic push
 #pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
+#pragma GCC diagnostic ignored "-Wuninitialized"
 
 // The doubtful lanes of `out` from the exact sums, eight double lanes at a time.
 MATRIX_AVX512_INLINE __m256i ExactBytes8(__m512d sum) {
@@ -213,9 +214,9 @@ MATRIX_AVX512_INLINE void ExactLanes(const __m512i wide[3][4], const __mmask16 d
 // (from the square law's values in float when `SquareLaw`); a sum within `reach` of a whole
 // number could truncate either way, and its lane is summed again as `exact` sums. Truncation to 32 bits and the
 // saturating packs give QuantiseByte's limits (the sums stay far inside the 32-bit range). Lane l
-// of quarter k holds byte 16 (l / 4) + 4 k + l % 4 of the 64 (the unpacks' order). Counts the
-// quarters of 16 pixels that were summed again in `doubtful`.
-template <bool SquareLaw, typename Exact>
+// of quarter k holds byte 16 (l / 4) + 4 k + l % 4 of the 64 (the unpacks' order). With `Count`,
+// counts the quarters of 16 pixels that were summed again in `doubtful`.
+template <bool SquareLaw, bool Count, typename Exact>
 __attribute__((target("avx512f,avx512bw,avx512dq,avx512vbmi"))) size_t MatrixAvx512(uint8_t* px, size_t n,
                                                                                     const double (*m)[3],
                                                                                     double reach, const uint8_t* root,
@@ -250,7 +251,7 @@ __attribute__((target("avx512f,avx512bw,avx512dq,avx512vbmi"))) size_t MatrixAvx
         any |= doubt[row][k];
         out[row][k] = _mm512_cvttps_epi32(sum);
       }
-      doubtful += (doubt[0][k] | doubt[1][k] | doubt[2][k]) != 0;
+      if (Count) doubtful += (doubt[0][k] | doubt[1][k] | doubt[2][k]) != 0;
     }
     if (any) ExactLanes(wide, doubt, exact, out);
     __m512i result[3];
@@ -332,10 +333,10 @@ size_t MatrixFast(uint8_t* px, size_t n, const double (*m)[3], const uint8_t* ro
     if (!SquareLaw) {
       uint8_t trial[sizeof kTrialPixels.bytes];
       std::memcpy(trial, kTrialPixels.bytes, sizeof trial);
-      const size_t tried = MatrixAvx512<false>(trial, sizeof trial / 3, m, reach, root, exact, doubtful);
+      const size_t tried = MatrixAvx512<false, true>(trial, sizeof trial / 3, m, reach, root, exact, doubtful);
       if (doubtful * 4 * 16 > tried) return MatrixDoubleAvx512(px, n, exact);
     }
-    return MatrixAvx512<SquareLaw>(px, n, m, reach, root, exact, doubtful);
+    return MatrixAvx512<SquareLaw, false>(px, n, m, reach, root, exact, doubtful);
   }
 #endif
   (void)px, (void)n, (void)m, (void)root, (void)exact;
@@ -373,7 +374,7 @@ void ColourMatrixAuto(ISPContext& ctx) { ColourMatrix(ctx); }
 void ColourMatrixSquareLaw(ISPContext& ctx) {
   const Matrix3 p = CombinedMatrix(false);
   if (ctx.Rgb == nullptr) return;
-  const SquareLawTables tables;
+  static const SquareLawTables tables;  // the same for every call
   const SquareLawRows exact{p.m, tables};
   const size_t n = PixelCount(ctx);
   ExactPixels(ctx.Rgb, MatrixFast<true>(ctx.Rgb, n, p.m, tables.root, exact), n, exact);
