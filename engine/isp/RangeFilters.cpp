@@ -240,7 +240,8 @@ void RunKernel(ISPContext& ctx, const RangeKernel& k, const FilterPlanes& planes
     }
   };
 
-  ByteKernelAvx2 avx2;
+  // Kept from call to call, so that its planes are neither allocated nor cleared again.
+  thread_local ByteKernelAvx2 avx2;
   if (fast) avx2.Prepare(k, planes, w, h);
   for (int r = b; r < h - b; ++r) {
     uint8_t* out = ctx.Rgb + static_cast<size_t>(r) * w * 3;
@@ -274,7 +275,7 @@ void RunKernel(ISPContext& ctx, const RangeKernel& k, const FilterPlanes& planes
 
 void Run(ISPContext& ctx, const RangeKernel& k, LumaForm luma, const LumaKeys& keys) {
   if (!HasInterior(ctx, k.border)) return;
-  FilterPlanes planes;
+  thread_local FilterPlanes planes;  // kept from call to call, as the kernel's planes
   PrepareFilterPlanes(ctx, luma, keys, planes);
   if (FitsInt32(k))
     RunKernel<int32_t>(ctx, k, planes, HasAvx2() && FitsByteWeights(k));
