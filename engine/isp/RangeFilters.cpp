@@ -124,12 +124,8 @@ class ByteKernelAvx2 {
   void Prepare(const RangeKernel& k, const FilterPlanes& planes, int w, int h) {
     const size_t n = static_cast<size_t>(w) * h;
     for (auto& p : plane_) p.resize(n);
-    const uint8_t* copy = planes.copy.data();
-    for (size_t i = 0; i < n; ++i) {
-      plane_[0][i] = copy[3 * i];
-      plane_[1][i] = copy[3 * i + 1];
-      plane_[2][i] = copy[3 * i + 2];
-    }
+    uint8_t* const split[3] = {plane_[0].data(), plane_[1].data(), plane_[2].data()};
+    SplitPlanes(planes.copy.data(), n, split);
     luma_ = planes.luma.data();
     stride_ = w;
     centreWeight_ = static_cast<int16_t>(k.centreWeight);
