@@ -2,6 +2,7 @@
 // matrix of C1_A..C1_I followed by it (stages 14, 67), and the same on square-law values (56).
 #include <immintrin.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 
@@ -308,10 +309,12 @@ void ExactPixels(uint8_t* px, size_t i, size_t n, const Exact& exact) {
   }
 }
 
-// Bytes spread over every code, for a trial of the float form on the matrix.
-struct TrialPixels {
-  uint8_t bytes[3 * 1024];
-  constexpr TrialPixels() : bytes() {
+// Bytes spread over every code, for a trial of the float form on the matrix where an image is too
+// small to lend its own.
+constexpr size_t kTrialPixels = 1024, kTrialBlock = 64;
+struct SpreadBytes {
+  uint8_t bytes[3 * kTrialPixels];
+  constexpr SpreadBytes() : bytes() {
     uint32_t x = 12345;
     for (uint8_t& b : bytes) {
       x = x * 1103515245u + 12345u;
@@ -319,11 +322,25 @@ struct TrialPixels {
     }
   }
 };
-inline constexpr TrialPixels kTrialPixels{};
+inline constexpr SpreadBytes kSpreadBytes{};
+
+// Pixels to try the float form on: blocks of 64 from all over the image, whose colours decide how
+// often its sums fall near whole numbers.
+void TrialOf(const uint8_t* px, size_t n, uint8_t trial[3 * kTrialPixels]) {
+  if (n < kTrialPixels) {
+    std::memcpy(trial, kSpreadBytes.bytes, sizeof kSpreadBytes.bytes);
+    return;
+  }
+  constexpr size_t blocks = kTrialPixels / kTrialBlock;
+  for (size_t j = 0; j < blocks; ++j) {
+    const size_t from = std::min(n / blocks * j, n - kTrialBlock);
+    std::memcpy(trial + 3 * kTrialBlock * j, px + 3 * from, 3 * kTrialBlock);
+  }
+}
 
 // The first pixel the fast form leaves, 0 where it does not run. Where the float form would sum
-// more than a quarter of its blocks of 16 again (tried on spread bytes), the double form runs
-// instead; not for the square law, whose inputs would take divisions.
+// more than a quarter of its blocks of 16 again (tried on the image's pixels), the double form
+// runs instead; not for the square law, whose inputs would take divisions.
 template <bool SquareLaw, typename Exact>
 size_t MatrixFast(uint8_t* px, size_t n, const double (*m)[3], const uint8_t* root, const Exact& exact) {
 #if defined(__x86_64__) || defined(__i386__)
@@ -331,9 +348,9 @@ size_t MatrixFast(uint8_t* px, size_t n, const double (*m)[3], const uint8_t* ro
   if (reach > 0 && HasAvx512Vbmi() && __builtin_cpu_supports("avx512dq")) {
     size_t doubtful = 0;
     if (!SquareLaw) {
-      uint8_t trial[sizeof kTrialPixels.bytes];
-      std::memcpy(trial, kTrialPixels.bytes, sizeof trial);
-      const size_t tried = MatrixAvx512<false, true>(trial, sizeof trial / 3, m, reach, root, exact, doubtful);
+      uint8_t trial[3 * kTrialPixels];
+      TrialOf(px, n, trial);
+      const size_t tried = MatrixAvx512<false, true>(trial, kTrialPixels, m, reach, root, exact, doubtful);
       if (doubtful * 4 * 16 > tried) return MatrixDoubleAvx512(px, n, exact);
     }
     return MatrixAvx512<SquareLaw, false>(px, n, m, reach, root, exact, doubtful);
