@@ -192,16 +192,22 @@ MATRIX_AVX512_INLINE __m256i ExactBytes8(__m512d sum) {
   return _mm512_cvttpd_epi32(_mm512_min_pd(_mm512_max_pd(sum, _mm512_setzero_pd()), _mm512_set1_pd(255)));
 }
 
+// Quarter k's inputs of the exact sums, its lanes 0-7 and 8-15 in double.
+template <typename Exact>
+MATRIX_AVX512_INLINE void ExactInputs(const __m512i wide[3][4], int k, const Exact& exact, __m512d v[3][2]) {
+  for (int c = 0; c < 3; ++c) {
+    v[c][0] = exact.Input8(_mm512_cvtepi32_pd(_mm512_castsi512_si256(wide[c][k])));
+    v[c][1] = exact.Input8(_mm512_cvtepi32_pd(_mm512_extracti64x4_epi64(wide[c][k], 1)));
+  }
+}
+
 template <typename Exact>
 MATRIX_AVX512_INLINE void ExactLanes(const __m512i wide[3][4], const __mmask16 doubt[3][4], const Exact& exact,
                                      __m512i out[3][4]) {
   for (int k = 0; k < 4; ++k) {
     if ((doubt[0][k] | doubt[1][k] | doubt[2][k]) == 0) continue;
     __m512d v[3][2];  // b, g, r; lanes 0-7 and 8-15
-    for (int c = 0; c < 3; ++c) {
-      v[c][0] = exact.Input8(_mm512_cvtepi32_pd(_mm512_castsi512_si256(wide[c][k])));
-      v[c][1] = exact.Input8(_mm512_cvtepi32_pd(_mm512_extracti64x4_epi64(wide[c][k], 1)));
-    }
+    ExactInputs(wide, k, exact, v);
     for (int row = 0; row < 3; ++row) {
       if (doubt[row][k] == 0) continue;
       const __m256i low = ExactBytes8(exact.Sum8(row, v[2][0], v[1][0], v[0][0]));
@@ -209,6 +215,13 @@ MATRIX_AVX512_INLINE void ExactLanes(const __m512i wide[3][4], const __mmask16 d
       out[row][k] = _mm512_mask_mov_epi32(out[row][k], doubt[row][k], _mm512_inserti64x4(_mm512_castsi256_si512(low), high, 1));
     }
   }
+}
+
+// The B, G and R bytes of the 64 pixels at q in the quarters' 32-bit lanes.
+MATRIX_AVX512_INLINE void LoadQuarters(const uint8_t* q, __m512i wide[3][4]) {
+  __m512i bytes[3];
+  LoadBgr64(q, bytes[0], bytes[1], bytes[2]);
+  for (int c = 0; c < 3; ++c) WidenQuarters512(bytes[c], wide[c]);
 }
 
 // 64 pixels at a time while they fit; returns the first pixel left. The rows are summed in float
@@ -232,10 +245,8 @@ __attribute__((target("avx512f,avx512bw,avx512dq,avx512vbmi"))) size_t MatrixAvx
   size_t i = 0;
   for (; i + 64 <= n; i += 64) {
     uint8_t* q = px + 3 * i;
-    __m512i bytes[3];  // b, g, r
-    LoadBgr64(q, bytes[0], bytes[1], bytes[2]);
-    __m512i wide[3][4];
-    for (int c = 0; c < 3; ++c) WidenQuarters512(bytes[c], wide[c]);
+    __m512i wide[3][4];  // b, g, r
+    LoadQuarters(q, wide);
     __m512i out[3][4];
     __mmask16 doubt[3][4];
     unsigned any = 0;
@@ -274,17 +285,12 @@ __attribute__((target("avx512f,avx512bw,avx512dq,avx512vbmi"))) size_t MatrixDou
   size_t i = 0;
   for (; i + 64 <= n; i += 64) {
     uint8_t* q = px + 3 * i;
-    __m512i bytes[3];  // b, g, r
-    LoadBgr64(q, bytes[0], bytes[1], bytes[2]);
-    __m512i wide[3][4];
-    for (int c = 0; c < 3; ++c) WidenQuarters512(bytes[c], wide[c]);
+    __m512i wide[3][4];  // b, g, r
+    LoadQuarters(q, wide);
     __m512i out[3][4];
     for (int k = 0; k < 4; ++k) {
       __m512d v[3][2];  // b, g, r; lanes 0-7 and 8-15
-      for (int c = 0; c < 3; ++c) {
-        v[c][0] = exact.Input8(_mm512_cvtepi32_pd(_mm512_castsi512_si256(wide[c][k])));
-        v[c][1] = exact.Input8(_mm512_cvtepi32_pd(_mm512_extracti64x4_epi64(wide[c][k], 1)));
-      }
+      ExactInputs(wide, k, exact, v);
       for (int row = 0; row < 3; ++row) {
         const __m256i low = _mm512_cvttpd_epi32(exact.Sum8(row, v[2][0], v[1][0], v[0][0]));
         const __m256i high = _mm512_cvttpd_epi32(exact.Sum8(row, v[2][1], v[1][1], v[0][1]));

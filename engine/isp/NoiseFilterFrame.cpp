@@ -62,18 +62,6 @@ FRAME_AVX512 size_t KeyedLumaAvx512(const uint8_t* rgb, size_t pixels, const Lum
   return i;
 }
 
-// B, G and R of 64 pixels a step into their planes while they fit; returns the first pixel left.
-FRAME_AVX512 size_t SplitPlanesAvx512(const uint8_t* bgr, size_t pixels, uint8_t* const planes[3]) {
-  size_t i = 0;
-  for (; i + 64 <= pixels; i += 64) {
-    __m512i b, g, r;
-    LoadBgr64(bgr + 3 * i, b, g, r);
-    _mm512_storeu_si512(planes[0] + i, b);
-    _mm512_storeu_si512(planes[1] + i, g);
-    _mm512_storeu_si512(planes[2] + i, r);
-  }
-  return i;
-}
 #undef FRAME_AVX512
 #undef FRAME_AVX512_INLINE
 #pragma GCC diagnostic pop
@@ -85,16 +73,6 @@ bool KeysFitLanes(const LumaKeys& keys) {
 }
 
 }  // namespace
-
-void SplitPlanes(const uint8_t* bgr, size_t pixels, uint8_t* const planes[3]) {
-  size_t i = 0;
-#if defined(__x86_64__) || defined(__i386__)
-  if (HasAvx512Vbmi() && __builtin_cpu_supports("avx512dq") && __builtin_cpu_supports("avx512vl"))
-    i = SplitPlanesAvx512(bgr, pixels, planes);
-#endif
-  for (; i < pixels; ++i)
-    for (int c = 0; c < 3; ++c) planes[c][i] = bgr[3 * i + c];
-}
 
 void RangeWeightTable(double spread, int k, uint8_t table[kRangeTableSize]) {
   table[0] = 255;

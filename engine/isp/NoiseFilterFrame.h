@@ -29,9 +29,6 @@ struct LumaKeys {
 void ComputeLumaPlane(const uint8_t* rgb, size_t pixels, LumaForm form, const LumaKeys& keys,
                       uint8_t* luma);
 
-// Byte c of each B, G, R pixel into planes[c].
-void SplitPlanes(const uint8_t* bgr, size_t pixels, uint8_t* const planes[3]);
-
 // The plane as it was when a stage began, and its luma bytes; every window reads these.
 struct FilterPlanes {
   std::vector<uint8_t> copy;

@@ -10,6 +10,7 @@
 #include "engine/isp/IspSettings.h"
 #include "engine/isp/IspStages.h"
 #include "engine/isp/NoiseFilterFrame.h"
+#include "engine/isp/PixelOps.h"
 #include "platform/cpu/CpuLimit.h"
 
 namespace {

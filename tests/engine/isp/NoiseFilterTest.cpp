@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "engine/isp/NoiseFilterFrame.h"
+#include "engine/isp/PixelOps.h"
 #include "engine/isp/RangeFilters.h"
 #include "StageRunner.h"
 #include "tests/engine/CpuLevels.h"
