@@ -46,32 +46,24 @@ struct CellBlend {
 // GCC 12 takes the undefined start values inside the AVX-512 intrinsics for uninitialised reads.
 #pragma GCC diagnostic push
 #pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
-// Eight cells a step while they fit; returns the first cell left. Eight cells span 16 columns, so
-// with nodes 32 or more columns apart they fall on at most two node columns, c0 and c0 + 1.
+// Eight cells a step while they fit; returns the first cell left. Nodes 32 or more columns apart
+// hold 16 or more cells, so every step of eight falls on one node column, whose four nodes hold
+// for the whole step. The weights are products of small whole numbers, exact in double as in
+// 32-bit lanes.
 __attribute__((target(RGB_LANES_TARGET))) int BlendCellsAvx512(const CellBlend& b, int cells, double* out) {
-  const __m256i step = _mm256_setr_epi32(0, 2, 4, 6, 8, 10, 12, 14);
-  const __m256i dy = _mm256_set1_epi32(b.dy), ry = _mm256_set1_epi32(b.ry), full = _mm256_set1_epi32(1 << b.xs);
+  const __m512d steps = _mm512_setr_pd(0, 2, 4, 6, 8, 10, 12, 14);
+  const __m512d dy = _mm512_set1_pd(b.dy), ry = _mm512_set1_pd(b.ry), full = _mm512_set1_pd(1 << b.xs);
   // The scale is a power of two: multiplying by its inverse rounds the same real as dividing.
   const __m512d inverse = _mm512_set1_pd(1 / b.scale), zero = _mm512_setzero_pd(), top = _mm512_set1_pd(255);
-  const __m128i shift = _mm_cvtsi32_si128(b.xs);
   int k = 0;
   for (; k + 8 <= cells; k += 8) {
-    const __m256i j = _mm256_add_epi32(_mm256_set1_epi32(2 * k), step);
-    const __m256i c = _mm256_srl_epi32(j, shift);
-    const __m256i dx = _mm256_sub_epi32(j, _mm256_sll_epi32(c, shift)), rx = _mm256_sub_epi32(full, dx);
-    const int c0 = (2 * k) >> b.xs;
-    const __mmask8 next = _mm256_cmpgt_epi32_mask(c, _mm256_set1_epi32(c0));
-    const int far = c0 + 2 <= b.npr ? c0 + 2 : b.npr;
-    const auto node = [&](const double* n, int first) __attribute__((target(RGB_LANES_TARGET), always_inline)) {
-      return _mm512_mask_blend_pd(next, _mm512_set1_pd(n[first]), _mm512_set1_pd(n[first + 1 <= far ? first + 1 : far]));
-    };
-    const auto weight = [&](__m256i x, __m256i y) __attribute__((target(RGB_LANES_TARGET), always_inline)) {
-      return _mm512_cvtepi32_pd(_mm256_mullo_epi32(x, y));
-    };
+    const int c = (2 * k) >> b.xs;
+    const __m512d dx = _mm512_add_pd(_mm512_set1_pd(2 * k - (c << b.xs)), steps), rx = _mm512_sub_pd(full, dx);
     const __m512d sum = _mm512_add_pd(
-        _mm512_add_pd(_mm512_add_pd(_mm512_mul_pd(weight(rx, ry), node(b.n0, c0)), _mm512_mul_pd(weight(dx, ry), node(b.n0, c0 + 1))),
-                      _mm512_mul_pd(weight(rx, dy), node(b.n1, c0))),
-        _mm512_mul_pd(weight(dx, dy), node(b.n1, c0 + 1)));
+        _mm512_add_pd(_mm512_add_pd(_mm512_mul_pd(_mm512_mul_pd(rx, ry), _mm512_set1_pd(b.n0[c])),
+                                    _mm512_mul_pd(_mm512_mul_pd(dx, ry), _mm512_set1_pd(b.n0[c + 1]))),
+                      _mm512_mul_pd(_mm512_mul_pd(rx, dy), _mm512_set1_pd(b.n1[c]))),
+        _mm512_mul_pd(_mm512_mul_pd(dx, dy), _mm512_set1_pd(b.n1[c + 1])));
     const __m512d g = _mm512_mul_pd(sum, inverse);
     // g <= 0 gives 0 and g >= 255 gives 255; anything else, NaN too, stays.
     const __m512d low = _mm512_mask_mov_pd(g, _mm512_cmp_pd_mask(g, zero, _CMP_LE_OQ), zero);
@@ -151,6 +143,7 @@ void ShadeColourGrids(ISPContext& ctx, bool linear) {
       row.rounded = true;
       if (linear) {
         row.squares = sq;
+        row.squareLaw = true;
         row.roots = roots;
       }
       ApplyRowGains(ctx.Raw + static_cast<size_t>(i + half) * width, 0, ctx.Width, row);

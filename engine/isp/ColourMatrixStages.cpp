@@ -2,6 +2,7 @@
 // matrix of C1_A..C1_I followed by it (stages 14, 67), and the same on square-law values (56).
 #include <immintrin.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 
@@ -184,10 +185,20 @@ double FloatSumReach(const double (*m)[3]) {
 // GCC 12 takes the undefined start values inside the AVX-512 intrinsics for uninitialised reads.
 #pragma GCC diagnostic push
 #pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
+#pragma GCC diagnostic ignored "-Wuninitialized"
 
 // The doubtful lanes of `out` from the exact sums, eight double lanes at a time.
 MATRIX_AVX512_INLINE __m256i ExactBytes8(__m512d sum) {
   return _mm512_cvttpd_epi32(_mm512_min_pd(_mm512_max_pd(sum, _mm512_setzero_pd()), _mm512_set1_pd(255)));
+}
+
+// Quarter k's inputs of the exact sums, its lanes 0-7 and 8-15 in double.
+template <typename Exact>
+MATRIX_AVX512_INLINE void ExactInputs(const __m512i wide[3][4], int k, const Exact& exact, __m512d v[3][2]) {
+  for (int c = 0; c < 3; ++c) {
+    v[c][0] = exact.Input8(_mm512_cvtepi32_pd(_mm512_castsi512_si256(wide[c][k])));
+    v[c][1] = exact.Input8(_mm512_cvtepi32_pd(_mm512_extracti64x4_epi64(wide[c][k], 1)));
+  }
 }
 
 template <typename Exact>
@@ -196,10 +207,7 @@ MATRIX_AVX512_INLINE void ExactLanes(const __m512i wide[3][4], const __mmask16 d
   for (int k = 0; k < 4; ++k) {
     if ((doubt[0][k] | doubt[1][k] | doubt[2][k]) == 0) continue;
     __m512d v[3][2];  // b, g, r; lanes 0-7 and 8-15
-    for (int c = 0; c < 3; ++c) {
-      v[c][0] = exact.Input8(_mm512_cvtepi32_pd(_mm512_castsi512_si256(wide[c][k])));
-      v[c][1] = exact.Input8(_mm512_cvtepi32_pd(_mm512_extracti64x4_epi64(wide[c][k], 1)));
-    }
+    ExactInputs(wide, k, exact, v);
     for (int row = 0; row < 3; ++row) {
       if (doubt[row][k] == 0) continue;
       const __m256i low = ExactBytes8(exact.Sum8(row, v[2][0], v[1][0], v[0][0]));
@@ -209,16 +217,25 @@ MATRIX_AVX512_INLINE void ExactLanes(const __m512i wide[3][4], const __mmask16 d
   }
 }
 
+// The B, G and R bytes of the 64 pixels at q in the quarters' 32-bit lanes.
+MATRIX_AVX512_INLINE void LoadQuarters(const uint8_t* q, __m512i wide[3][4]) {
+  __m512i bytes[3];
+  LoadBgr64(q, bytes[0], bytes[1], bytes[2]);
+  for (int c = 0; c < 3; ++c) WidenQuarters512(bytes[c], wide[c]);
+}
+
 // 64 pixels at a time while they fit; returns the first pixel left. The rows are summed in float
 // (from the square law's values in float when `SquareLaw`); a sum within `reach` of a whole
 // number could truncate either way, and its lane is summed again as `exact` sums. Truncation to 32 bits and the
 // saturating packs give QuantiseByte's limits (the sums stay far inside the 32-bit range). Lane l
-// of quarter k holds byte 16 (l / 4) + 4 k + l % 4 of the 64 (the unpacks' order).
-template <bool SquareLaw, typename Exact>
+// of quarter k holds byte 16 (l / 4) + 4 k + l % 4 of the 64 (the unpacks' order). With `Count`,
+// counts the quarters of 16 pixels that were summed again in `doubtful`.
+template <bool SquareLaw, bool Count, typename Exact>
 __attribute__((target("avx512f,avx512bw,avx512dq,avx512vbmi"))) size_t MatrixAvx512(uint8_t* px, size_t n,
                                                                                     const double (*m)[3],
                                                                                     double reach, const uint8_t* root,
-                                                                                    const Exact& exact) {
+                                                                                    const Exact& exact,
+                                                                                    size_t& doubtful) {
   __m512 coef[3][3];
   for (int row = 0; row < 3; ++row)
     for (int c = 0; c < 3; ++c) coef[row][c] = _mm512_set1_ps(static_cast<float>(m[row][c]));
@@ -228,10 +245,8 @@ __attribute__((target("avx512f,avx512bw,avx512dq,avx512vbmi"))) size_t MatrixAvx
   size_t i = 0;
   for (; i + 64 <= n; i += 64) {
     uint8_t* q = px + 3 * i;
-    __m512i bytes[3];  // b, g, r
-    LoadBgr64(q, bytes[0], bytes[1], bytes[2]);
-    __m512i wide[3][4];
-    for (int c = 0; c < 3; ++c) WidenQuarters512(bytes[c], wide[c]);
+    __m512i wide[3][4];  // b, g, r
+    LoadQuarters(q, wide);
     __m512i out[3][4];
     __mmask16 doubt[3][4];
     unsigned any = 0;
@@ -248,6 +263,7 @@ __attribute__((target("avx512f,avx512bw,avx512dq,avx512vbmi"))) size_t MatrixAvx
         any |= doubt[row][k];
         out[row][k] = _mm512_cvttps_epi32(sum);
       }
+      if (Count) doubtful += (doubt[0][k] | doubt[1][k] | doubt[2][k]) != 0;
     }
     if (any) ExactLanes(wide, doubt, exact, out);
     __m512i result[3];
@@ -256,6 +272,32 @@ __attribute__((target("avx512f,avx512bw,avx512dq,avx512vbmi"))) size_t MatrixAvx
       if (SquareLaw) result[row] = LookUp512(roots, result[row]);
     }
     StoreBgr64(q, result[2], result[1], result[0]);
+  }
+  return i;
+}
+// The exact sums themselves, eight double lanes at a time, 64 pixels a step while they fit;
+// returns the first pixel left. Where the matrix puts many exact sums on whole numbers (few
+// decimals) nearly every float block has a doubtful lane, and summing once in double is cheaper
+// than summing in float and again in double. Same lane order and limits as MatrixAvx512.
+template <typename Exact>
+__attribute__((target("avx512f,avx512bw,avx512dq,avx512vbmi"))) size_t MatrixDoubleAvx512(uint8_t* px, size_t n,
+                                                                                          const Exact& exact) {
+  size_t i = 0;
+  for (; i + 64 <= n; i += 64) {
+    uint8_t* q = px + 3 * i;
+    __m512i wide[3][4];  // b, g, r
+    LoadQuarters(q, wide);
+    __m512i out[3][4];
+    for (int k = 0; k < 4; ++k) {
+      __m512d v[3][2];  // b, g, r; lanes 0-7 and 8-15
+      ExactInputs(wide, k, exact, v);
+      for (int row = 0; row < 3; ++row) {
+        const __m256i low = _mm512_cvttpd_epi32(exact.Sum8(row, v[2][0], v[1][0], v[0][0]));
+        const __m256i high = _mm512_cvttpd_epi32(exact.Sum8(row, v[2][1], v[1][1], v[0][1]));
+        out[row][k] = _mm512_inserti64x4(_mm512_castsi256_si512(low), high, 1);
+      }
+    }
+    StoreBgr64(q, NarrowQuarters512(out[2]), NarrowQuarters512(out[1]), NarrowQuarters512(out[0]));
   }
   return i;
 }
@@ -273,12 +315,52 @@ void ExactPixels(uint8_t* px, size_t i, size_t n, const Exact& exact) {
   }
 }
 
-// The first pixel the fast form leaves, 0 where it does not run.
+// Bytes spread over every code, for a trial of the float form on the matrix where an image is too
+// small to lend its own.
+constexpr size_t kTrialPixels = 1024, kTrialBlock = 64;
+struct SpreadBytes {
+  uint8_t bytes[3 * kTrialPixels];
+  constexpr SpreadBytes() : bytes() {
+    uint32_t x = 12345;
+    for (uint8_t& b : bytes) {
+      x = x * 1103515245u + 12345u;
+      b = static_cast<uint8_t>(x >> 23);
+    }
+  }
+};
+inline constexpr SpreadBytes kSpreadBytes{};
+
+// Pixels to try the float form on: blocks of 64 from all over the image, whose colours decide how
+// often its sums fall near whole numbers.
+void TrialOf(const uint8_t* px, size_t n, uint8_t trial[3 * kTrialPixels]) {
+  if (n < kTrialPixels) {
+    std::memcpy(trial, kSpreadBytes.bytes, sizeof kSpreadBytes.bytes);
+    return;
+  }
+  constexpr size_t blocks = kTrialPixels / kTrialBlock;
+  for (size_t j = 0; j < blocks; ++j) {
+    const size_t from = std::min(n / blocks * j, n - kTrialBlock);
+    std::memcpy(trial + 3 * kTrialBlock * j, px + 3 * from, 3 * kTrialBlock);
+  }
+}
+
+// The first pixel the fast form leaves, 0 where it does not run. Where the float form would sum
+// more than a quarter of its blocks of 16 again (tried on the image's pixels), the double form
+// runs instead; not for the square law, whose inputs would take divisions.
 template <bool SquareLaw, typename Exact>
 size_t MatrixFast(uint8_t* px, size_t n, const double (*m)[3], const uint8_t* root, const Exact& exact) {
 #if defined(__x86_64__) || defined(__i386__)
   const double reach = FloatSumReach(m);
-  if (reach > 0 && HasAvx512Vbmi() && __builtin_cpu_supports("avx512dq")) return MatrixAvx512<SquareLaw>(px, n, m, reach, root, exact);
+  if (reach > 0 && HasAvx512Vbmi() && __builtin_cpu_supports("avx512dq")) {
+    size_t doubtful = 0;
+    if (!SquareLaw) {
+      uint8_t trial[3 * kTrialPixels];
+      TrialOf(px, n, trial);
+      const size_t tried = MatrixAvx512<false, true>(trial, kTrialPixels, m, reach, root, exact, doubtful);
+      if (doubtful * 4 * 16 > tried) return MatrixDoubleAvx512(px, n, exact);
+    }
+    return MatrixAvx512<SquareLaw, false>(px, n, m, reach, root, exact, doubtful);
+  }
 #endif
   (void)px, (void)n, (void)m, (void)root, (void)exact;
   return 0;
@@ -315,7 +397,7 @@ void ColourMatrixAuto(ISPContext& ctx) { ColourMatrix(ctx); }
 void ColourMatrixSquareLaw(ISPContext& ctx) {
   const Matrix3 p = CombinedMatrix(false);
   if (ctx.Rgb == nullptr) return;
-  const SquareLawTables tables;
+  static const SquareLawTables tables;  // the same for every call
   const SquareLawRows exact{p.m, tables};
   const size_t n = PixelCount(ctx);
   ExactPixels(ctx.Rgb, MatrixFast<true>(ctx.Rgb, n, p.m, tables.root, exact), n, exact);

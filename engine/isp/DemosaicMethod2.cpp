@@ -12,6 +12,7 @@
 #include "engine/isp/BilinearSites.h"
 #include "engine/isp/DemosaicStage.h"
 #include "engine/isp/ParityLanes512.h"
+#include "engine/isp/PixelOps.h"
 #include "platform/cpu/CpuLimit.h"
 
 namespace {
@@ -184,22 +185,8 @@ int DiagonalChromaBlocks(uint8_t* const* plane, ptrdiff_t s, bool odd, int other
   return c;
 }
 
-// The working image's planes from the B, G, R bytes, 64 pixels at a time; returns the first left.
-size_t SplitPlanesAvx512(const uint8_t* rgb, uint8_t* const* plane, size_t n) {
-  size_t i = 0;
-  for (; i + 64 <= n; i += 64) {
-    __m512i b, g, r;
-    LoadBgr64(rgb + 3 * i, b, g, r);
-    _mm512_storeu_si512(plane[0] + i, b);
-    _mm512_storeu_si512(plane[1] + i, g);
-    _mm512_storeu_si512(plane[2] + i, r);
-  }
-  return i;
-}
-
 AVX512_SECTION_END
 #else
-size_t SplitPlanesAvx512(const uint8_t*, uint8_t* const*, size_t) { return 0; }
 int GreenFromRawBlocks(const uint8_t*, uint8_t* const*, ptrdiff_t, bool, int, int c, int) { return c; }
 int GreenSiteChromaBlocks(uint8_t* const*, ptrdiff_t, bool, int, int c, int) { return c; }
 int GreenFromDifferencesBlocks(uint8_t* const*, ptrdiff_t, bool, int, int c, int) { return c; }
@@ -218,8 +205,7 @@ void DemosaicMethod2(ISPContext& ctx) {
   std::vector<uint8_t> work(3 * n);
   uint8_t* const planes[3] = {work.data(), work.data() + n, work.data() + 2 * n};
   const bool avx512 = HasAvx512Vbmi();
-  for (size_t i = avx512 ? SplitPlanesAvx512(ctx.Rgb, planes, n) : 0; i < n; ++i)
-    for (int k = 0; k < 3; ++k) planes[k][i] = ctx.Rgb[3 * i + k];
+  SplitPlanes(ctx.Rgb, n, planes);
   auto at = [&](int r, int c) {
     const size_t i = static_cast<size_t>(r) * w + c;
     return Plane{{planes[0] + i, planes[1] + i, planes[2] + i}, static_cast<ptrdiff_t>(w)};

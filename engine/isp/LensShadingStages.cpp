@@ -119,6 +119,7 @@ void ShadeLensGrid(ISPContext& ctx) {
     grid.Row(n, row, cells, gains.data());
     RowGains rowGains{gains.data(), gains.data()};
     rowGains.squares = sq;
+    rowGains.squareLaw = true;
     rowGains.roots = rt;
     for (int half = 0; half < 2; ++half) ApplyRowGains(ctx.Raw + (row + half) * width, 0, 2 * cells, rowGains);
   }

@@ -10,6 +10,8 @@ using LumaCounts = uint32_t[256];
 
 // Histogram of the luma of (map[b], map[g], map[r]) over every pixel; clears `counts` first.
 void MappedLumaHistogram(const ISPContext& ctx, const uint8_t map[256], LumaCounts counts);
+// The sum of those lumas over every pixel.
+uint64_t MappedLumaSum(const ISPContext& ctx, const uint8_t map[256]);
 
 void LumaHistogram(const ISPContext& ctx, LumaCounts counts);
 // Bytes through the square table first.

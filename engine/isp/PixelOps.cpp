@@ -29,9 +29,32 @@ __attribute__((target("avx512f,avx512bw,avx512vbmi"))) size_t MapChannelsAvx512(
   }
   return i;
 }
+
+// B, G and R of 64 pixels a step into their planes while they fit; returns the first pixel left.
+__attribute__((target("avx512f,avx512bw,avx512vbmi"))) size_t SplitPlanesAvx512(const uint8_t* bgr, size_t n,
+                                                                                 uint8_t* const planes[3]) {
+  size_t i = 0;
+  for (; i + 64 <= n; i += 64) {
+    __m512i b, g, r;
+    LoadBgr64(bgr + 3 * i, b, g, r);
+    _mm512_storeu_si512(planes[0] + i, b);
+    _mm512_storeu_si512(planes[1] + i, g);
+    _mm512_storeu_si512(planes[2] + i, r);
+  }
+  return i;
+}
 #endif
 
 }  // namespace
+
+void SplitPlanes(const uint8_t* bgr, size_t n, uint8_t* const planes[3]) {
+  size_t i = 0;
+#if defined(__x86_64__) || defined(__i386__)
+  if (HasAvx512Vbmi()) i = SplitPlanesAvx512(bgr, n, planes);
+#endif
+  for (; i < n; ++i)
+    for (int c = 0; c < 3; ++c) planes[c][i] = bgr[3 * i + c];
+}
 
 void MapBytes(uint8_t* p, size_t n, const uint8_t table[256]) {
   size_t i = 0;

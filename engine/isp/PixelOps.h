@@ -36,5 +36,7 @@ void MapImageBytes(ISPContext& ctx, const uint8_t table[256]);
 // Byte 0 through `blue`, byte 1 through `green`, byte 2 through `red`.
 void MapImageChannels(ISPContext& ctx, const uint8_t blue[256], const uint8_t green[256],
                       const uint8_t red[256]);
+// Byte c of each of the n B, G, R pixels into planes[c].
+void SplitPlanes(const uint8_t* bgr, size_t n, uint8_t* const planes[3]);
 // T[j] = j - k for j > k, else 0, limited to 0-255 (a negative k raises the codes).
 void SubtractionTable(int64_t k, uint8_t table[256]);

@@ -10,6 +10,7 @@
 #include "engine/isp/IspSettings.h"
 #include "engine/isp/IspStages.h"
 #include "engine/isp/NoiseFilterFrame.h"
+#include "engine/isp/PixelOps.h"
 #include "platform/cpu/CpuLimit.h"
 
 namespace {
@@ -124,12 +125,8 @@ class ByteKernelAvx2 {
   void Prepare(const RangeKernel& k, const FilterPlanes& planes, int w, int h) {
     const size_t n = static_cast<size_t>(w) * h;
     for (auto& p : plane_) p.resize(n);
-    const uint8_t* copy = planes.copy.data();
-    for (size_t i = 0; i < n; ++i) {
-      plane_[0][i] = copy[3 * i];
-      plane_[1][i] = copy[3 * i + 1];
-      plane_[2][i] = copy[3 * i + 2];
-    }
+    uint8_t* const split[3] = {plane_[0].data(), plane_[1].data(), plane_[2].data()};
+    SplitPlanes(planes.copy.data(), n, split);
     luma_ = planes.luma.data();
     stride_ = w;
     centreWeight_ = static_cast<int16_t>(k.centreWeight);
@@ -240,7 +237,8 @@ void RunKernel(ISPContext& ctx, const RangeKernel& k, const FilterPlanes& planes
     }
   };
 
-  ByteKernelAvx2 avx2;
+  // Kept from call to call, so that its planes are neither allocated nor cleared again.
+  thread_local ByteKernelAvx2 avx2;
   if (fast) avx2.Prepare(k, planes, w, h);
   for (int r = b; r < h - b; ++r) {
     uint8_t* out = ctx.Rgb + static_cast<size_t>(r) * w * 3;
@@ -274,7 +272,7 @@ void RunKernel(ISPContext& ctx, const RangeKernel& k, const FilterPlanes& planes
 
 void Run(ISPContext& ctx, const RangeKernel& k, LumaForm luma, const LumaKeys& keys) {
   if (!HasInterior(ctx, k.border)) return;
-  FilterPlanes planes;
+  thread_local FilterPlanes planes;  // kept from call to call, as the kernel's planes
   PrepareFilterPlanes(ctx, luma, keys, planes);
   if (FitsInt32(k))
     RunKernel<int32_t>(ctx, k, planes, HasAvx2() && FitsByteWeights(k));

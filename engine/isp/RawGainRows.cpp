@@ -39,7 +39,13 @@ __attribute__((target(RGB_LANES_TARGET))) int RowGainsAvx512(uint8_t* row, int x
     __m256i out[2];
     for (int h = 0; h < 2; ++h) {
       const __m256i s = h ? high : low;
-      const __m512d v = g.squares ? Gather8(g.squares, s) : _mm512_cvtepi32_pd(s);
+      __m512d v = _mm512_cvtepi32_pd(s);
+      if (g.squares && g.squareLaw) {
+        const __m512d x = _mm512_div_pd(v, _mm512_set1_pd(255.0));
+        v = _mm512_mul_pd(_mm512_mul_pd(x, x), _mm512_set1_pd(255.0));
+      } else if (g.squares) {
+        v = Gather8(g.squares, s);
+      }
       __m512d product = _mm512_mul_pd(v, _mm512_permutex2var_pd(even, h ? secondHalf : firstHalf, odd));
       if (g.rounded) product = _mm512_add_pd(product, half);
       out[h] = QuantiseBytes8(product);

@@ -10,6 +10,9 @@ struct RowGains {
   const double* odd;
   const double* squares = nullptr;  // 256 entries
   const uint8_t* roots = nullptr;   // 256 entries
+  // The squares are the square law 255 (v / 255)^2, which the fast form computes in its lanes
+  // rather than gathering them.
+  bool squareLaw = false;
   bool rounded = false;
   int onlyParity = -1;  // 0 or 1: only the even or the odd samples change
 };

@@ -1,6 +1,8 @@
 // A per-pixel computation in double run over the RGB image eight pixels a step with AVX-512: the
-// image goes 64 pixels at a time through a `Pixels8`, whose call takes the B, G and R bytes of
-// eight pixels as 32-bit lanes and gives their three output bytes (0-255) the same way.
+// image goes 64 pixels at a time through a `Pixels8`, which first looks up each pixel's table
+// values one pixel at a time into its `Looked` rows (the processor's gathers take about a cycle a
+// lane, plain loads several lanes a cycle), then takes the B, G and R bytes of eight pixels as
+// 32-bit lanes with their slot in those rows and gives their three output bytes (0-255) the same way.
 #pragma once
 #include <immintrin.h>
 
@@ -24,12 +26,31 @@ inline bool HasRgbLanesAvx512() {
 #pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
 #define RGB_LANES_AVX512 __attribute__((target(RGB_LANES_TARGET), always_inline))
 
+namespace rgb_lanes_detail {
+// Slot s of the rows holds the pixel in lane s % 16 of quarter s / 16 (WidenQuarters512's order).
+struct QuarterOrder {
+  uint8_t pixel[64];
+  constexpr QuarterOrder() : pixel() {
+    for (int s = 0; s < 64; ++s) {
+      const int k = s / 16, l = s % 16;
+      pixel[s] = static_cast<uint8_t>(16 * (l / 4) + 4 * k + l % 4);
+    }
+  }
+};
+inline constexpr QuarterOrder kQuarterOrder{};
+}  // namespace rgb_lanes_detail
+
 // Returns the first pixel left.
 template <typename Pixels8>
 __attribute__((target(RGB_LANES_TARGET))) size_t RgbLanesAvx512(uint8_t* p, size_t n, const Pixels8& pixels) {
+  alignas(64) typename Pixels8::Looked looked;
   size_t i = 0;
   for (; i + 64 <= n; i += 64) {
     uint8_t* q = p + 3 * i;
+#pragma GCC unroll 64
+    for (int s = 0; s < 64; ++s) pixels.Look(q + 3 * rgb_lanes_detail::kQuarterOrder.pixel[s], s, looked);
+    // Values looked up by an index computed from the first ones, in a pass of its own.
+    if constexpr (Pixels8::kIndexedLook) pixels.LookIndexed(looked);
     __m512i bytes[3];
     LoadBgr64(q, bytes[0], bytes[1], bytes[2]);
     __m512i wide[3][4], out[3][4];
@@ -40,7 +61,7 @@ __attribute__((target(RGB_LANES_TARGET))) size_t RgbLanesAvx512(uint8_t* p, size
         __m256i in[3];
         for (int c = 0; c < 3; ++c)
           in[c] = h ? _mm512_extracti64x4_epi64(wide[c][k], 1) : _mm512_castsi512_si256(wide[c][k]);
-        pixels(in[0], in[1], in[2], half[h]);
+        pixels(in[0], in[1], in[2], looked, 16 * k + 8 * h, half[h]);
       }
       for (int c = 0; c < 3; ++c) out[c][k] = _mm512_inserti64x4(_mm512_castsi256_si512(half[0][c]), half[1][c], 1);
     }

@@ -2,12 +2,49 @@
 
 #include <immintrin.h>
 
+#include <algorithm>
+#include <cstring>
+#include <memory>
 #include <string>
 
 #include "engine/isp/IspSettings.h"
+#include "platform/profile/ProfileCache.h"
 #include "engine/isp/RgbLanesAvx512.h"
 
+namespace {
+
+// A grid as read from an INI text: the same text gives the same values.
+struct ReadGrid {
+  std::string text, prefix;
+  int count;
+  uint64_t defaultBits;
+  std::vector<double> values;
+};
+
+uint64_t BitsOf(double v) {
+  uint64_t bits;
+  std::memcpy(&bits, &v, sizeof bits);
+  return bits;
+}
+
+}  // namespace
+
 void ReadCommonGrid(const char* prefix, int count, double defaultValue, double* grid) {
+  // Hundreds of keys cost far more to look up and parse than the file's text costs to compare: a
+  // text read before gives its grid again. The scope (the caller's, where there is one) holds one
+  // version of the file for the text and the keys alike.
+  thread_local std::vector<ReadGrid> known;
+  constexpr size_t kKnownGrids = 8;
+  const qn::ProfileReadScope oneVersion;
+  std::shared_ptr<const qn::ProfileFile> hold;
+  const qn::ProfileFile* file = qn::ReadProfileFile(CurrentIniPath().c_str(), hold);
+  const uint64_t defaultBits = BitsOf(defaultValue);
+  if (file != nullptr)
+    for (const ReadGrid& g : known)
+      if (g.count == count && g.defaultBits == defaultBits && g.prefix == prefix && g.text == file->text) {
+        std::copy(g.values.begin(), g.values.end(), grid);
+        return;
+      }
   // The names are built by hand: a formatted print for each of hundreds of keys costs more than
   // reading them.
   std::string name = std::string(prefix) + "_";
@@ -17,6 +54,16 @@ void ReadCommonGrid(const char* prefix, int count, double defaultValue, double* 
     name += std::to_string(n);
     grid[n] = ReadCommonReal(name.c_str(), defaultValue);
   }
+  if (file == nullptr || count <= 0) return;
+  ReadGrid* slot = nullptr;
+  for (ReadGrid& g : known)
+    if (g.count == count && g.defaultBits == defaultBits && g.prefix == prefix) slot = &g;
+  if (slot == nullptr) {
+    if (known.size() >= kKnownGrids) known.erase(known.begin());
+    known.push_back(ReadGrid{});
+    slot = &known.back();
+  }
+  *slot = ReadGrid{file->text, prefix, count, defaultBits, std::vector<double>(grid, grid + count)};
 }
 
 GridRowGains::GridRowGains(int width, int blockWidth, int blockHeight, double gainLimit)

@@ -150,6 +150,7 @@ void SquareLaw(double d[256]) {
 // Stage 51's gains kept to the weighted sum of the pixel: each channel its table value times the
 // pixel's weighted sum over the tables' weighted sum.
 struct WeightedShares {
+  static constexpr bool kIndexedLook = false;
   const GainTables& f;
   int64_t red, green, blue;  // the weights
   alignas(32) int32_t tables[3][256];  // blue, green, red
@@ -179,13 +180,21 @@ struct WeightedShares {
     const auto fits = [](int64_t w) { return w >= 0 && w <= (int64_t{1} << 20); };
     return fits(red) && fits(green) && fits(blue);
   }
-  __attribute__((target(RGB_LANES_TARGET), always_inline)) void operator()(__m256i b, __m256i g,
-                                                                                                 __m256i r,
-                                                                                                 __m256i out[3]) const {
+  struct Looked {
+    int32_t share[3][64];  // blue, green, red
+  };
+  void Look(const uint8_t* p, int slot, Looked& l) const {
+    for (int c = 0; c < 3; ++c) l.share[c][slot] = tables[c][p[c]];
+  }
+  __attribute__((target(RGB_LANES_TARGET), always_inline)) void operator()(__m256i b, __m256i g, __m256i r,
+                                                                           const Looked& l, int slot,
+                                                                           __m256i out[3]) const {
     const __m256i wr = _mm256_set1_epi32(static_cast<int32_t>(red)), wg = _mm256_set1_epi32(static_cast<int32_t>(green)),
                   wb = _mm256_set1_epi32(static_cast<int32_t>(blue));
-    const __m256i fb = _mm256_i32gather_epi32(tables[0], b, 4), fg = _mm256_i32gather_epi32(tables[1], g, 4),
-                  fr = _mm256_i32gather_epi32(tables[2], r, 4);
+    const auto load = [&](int c) __attribute__((target(RGB_LANES_TARGET), always_inline)) {
+      return _mm256_load_si256(reinterpret_cast<const __m256i*>(l.share[c] + slot));
+    };
+    const __m256i fb = load(0), fg = load(1), fr = load(2);
     const auto weighted = [&](__m256i x, __m256i y, __m256i z) __attribute__((target(RGB_LANES_TARGET), always_inline)) {
       return _mm256_add_epi32(_mm256_add_epi32(_mm256_mullo_epi32(wr, x), _mm256_mullo_epi32(wg, y)), _mm256_mullo_epi32(wb, z));
     };
@@ -195,8 +204,10 @@ struct WeightedShares {
     const __m512d factor = _mm512_div_pd(_mm512_cvtepi32_pd(weighted(r, g, b)),
                                          _mm512_cvtepi32_pd(_mm256_max_epi32(w, _mm256_set1_epi32(1))));
     const __m256i shares[3] = {fb, fg, fr};
+    // The factor and the table values are not negative: only the top to limit.
     for (int c = 0; c < 3; ++c)
-      out[c] = _mm256_maskz_mov_epi32(some, QuantiseBytes8(_mm512_mul_pd(factor, _mm512_cvtepi32_pd(shares[c]))));
+      out[c] = _mm512_maskz_cvttpd_epi32(some, _mm512_min_pd(_mm512_mul_pd(factor, _mm512_cvtepi32_pd(shares[c])),
+                                                             _mm512_set1_pd(255)));
   }
 #endif
 };
@@ -207,6 +218,7 @@ struct WeightedShares {
 // Stage 53's weighted form, eight pixels a step: the pixel loop's sums and quotient in double
 // lanes, its table values by gather.
 struct SquareLawShares {
+  static constexpr bool kIndexedLook = false;
   const double *red, *green, *blue;  // lr, lg, lb
   int64_t weightRed, weightGreen, weightBlue;
   // Weights within 2^20 either way keep the byte sum exact in 32-bit lanes.
@@ -214,12 +226,21 @@ struct SquareLawShares {
     const auto fits = [](int64_t w) { return w >= -(int64_t{1} << 20) && w <= (int64_t{1} << 20); };
     return fits(weightRed) && fits(weightGreen) && fits(weightBlue);
   }
-  TRACKING_LANES void operator()(__m256i b, __m256i g, __m256i r, __m256i out[3]) const {
+  struct Looked {
+    double value[3][64];  // lb, lg, lr
+  };
+  void Look(const uint8_t* p, int slot, Looked& l) const {
+    l.value[0][slot] = blue[p[0]];
+    l.value[1][slot] = green[p[1]];
+    l.value[2][slot] = red[p[2]];
+  }
+  TRACKING_LANES void operator()(__m256i b, __m256i g, __m256i r, const Looked& l, int slot, __m256i out[3]) const {
     const __m256i v = _mm256_add_epi32(
         _mm256_add_epi32(_mm256_mullo_epi32(_mm256_set1_epi32(static_cast<int32_t>(weightRed)), r),
                          _mm256_mullo_epi32(_mm256_set1_epi32(static_cast<int32_t>(weightGreen)), g)),
         _mm256_mullo_epi32(_mm256_set1_epi32(static_cast<int32_t>(weightBlue)), b));
-    const __m512d lr = Gather8(red, r), lg = Gather8(green, g), lb = Gather8(blue, b);
+    const __m512d lr = _mm512_load_pd(l.value[2] + slot), lg = _mm512_load_pd(l.value[1] + slot),
+                  lb = _mm512_load_pd(l.value[0] + slot);
     const __m512d w = _mm512_add_pd(_mm512_add_pd(_mm512_mul_pd(_mm512_set1_pd(static_cast<double>(weightRed)), lr),
                                                   _mm512_mul_pd(_mm512_set1_pd(static_cast<double>(weightGreen)), lg)),
                                     _mm512_mul_pd(_mm512_set1_pd(static_cast<double>(weightBlue)), lb));
@@ -228,35 +249,60 @@ struct SquareLawShares {
     const __mmask8 keep = _mm256_cmpgt_epi32_mask(v, _mm256_setzero_si256()) &
                           _mm512_cmp_pd_mask(size, _mm512_set1_pd(HUGE_VAL), _CMP_LT_OQ) &
                           _mm512_cmp_pd_mask(factor, _mm512_setzero_pd(), _CMP_GE_OQ);
-    out[0] = _mm256_maskz_mov_epi32(keep, QuantiseBytes8(_mm512_mul_pd(factor, lb)));
-    out[1] = _mm256_maskz_mov_epi32(keep, QuantiseBytes8(_mm512_mul_pd(factor, lg)));
-    out[2] = _mm256_maskz_mov_epi32(keep, QuantiseBytes8(_mm512_mul_pd(factor, lr)));
+    // A kept factor is finite and not negative, the tables within 0-255: only the top to limit.
+    const __m512d top = _mm512_set1_pd(255);
+    out[0] = _mm512_maskz_cvttpd_epi32(keep, _mm512_min_pd(_mm512_mul_pd(factor, lb), top));
+    out[1] = _mm512_maskz_cvttpd_epi32(keep, _mm512_min_pd(_mm512_mul_pd(factor, lg), top));
+    out[2] = _mm512_maskz_cvttpd_epi32(keep, _mm512_min_pd(_mm512_mul_pd(factor, lr), top));
   }
 };
 
 // Stage 60, eight pixels a step: the curve of the byte sum from a table of its 1021 values, the
-// gained sum's index computed as the pixel loop does and its curve value by gather.
+// gained sum's index computed as the pixel loop does and its curve value looked up in a second
+// pass over the 64 pixels.
 struct CurveShares {
   static constexpr int kSums = 3 * 255 + 255 + 1;  // r + 2 g + b
+  static constexpr bool kIndexedLook = true;
   const double *red, *green, *blue;
   alignas(64) int32_t ofByteSum[kSums];
   alignas(64) int32_t curve[kCurveSize];
-  TRACKING_LANES void operator()(__m256i b, __m256i g, __m256i r, __m256i out[3]) const {
-    const __m256i byteSum = _mm256_add_epi32(_mm256_add_epi32(r, _mm256_add_epi32(g, g)), b);
-    const __m256i y1 = _mm256_i32gather_epi32(ofByteSum, byteSum, 4);
-    const __m512d lr = Gather8(red, r), lg = Gather8(green, g), lb = Gather8(blue, b);
-    const __m512d sum = _mm512_add_pd(_mm512_add_pd(lr, _mm512_add_pd(lg, lg)), lb);
-    const __m512d at = _mm512_add_pd(_mm512_mul_pd(sum, _mm512_set1_pd(kLumaSumToCurve)), _mm512_set1_pd(0.5));
-    const __m256i j = _mm256_min_epi32(_mm256_max_epi32(_mm512_cvttpd_epi32(at), _mm256_setzero_si256()),
-                                       _mm256_set1_epi32(kCurveSize - 1));
-    const __m256i y2 = _mm256_i32gather_epi32(curve, j, 4);
+  struct Looked {
+    double value[3][64];  // lb, lg, lr
+    int32_t y1[64], at[64], y2[64];
+  };
+  void Look(const uint8_t* p, int slot, Looked& l) const {
+    l.value[0][slot] = blue[p[0]];
+    l.value[1][slot] = green[p[1]];
+    l.value[2][slot] = red[p[2]];
+    l.y1[slot] = ofByteSum[p[2] + 2 * p[1] + p[0]];
+  }
+  TRACKING_LANES void LookIndexed(Looked& l) const {
+    for (int slot = 0; slot < 64; slot += 8) {
+      const __m512d lr = _mm512_load_pd(l.value[2] + slot), lg = _mm512_load_pd(l.value[1] + slot),
+                    lb = _mm512_load_pd(l.value[0] + slot);
+      const __m512d sum = _mm512_add_pd(_mm512_add_pd(lr, _mm512_add_pd(lg, lg)), lb);
+      const __m512d at = _mm512_add_pd(_mm512_mul_pd(sum, _mm512_set1_pd(kLumaSumToCurve)), _mm512_set1_pd(0.5));
+      const __m256i j = _mm256_min_epi32(_mm256_max_epi32(_mm512_cvttpd_epi32(at), _mm256_setzero_si256()),
+                                         _mm256_set1_epi32(kCurveSize - 1));
+      _mm256_store_si256(reinterpret_cast<__m256i*>(l.at + slot), j);
+    }
+#pragma GCC unroll 64
+    for (int slot = 0; slot < 64; ++slot) l.y2[slot] = curve[l.at[slot]];
+  }
+  TRACKING_LANES void operator()(__m256i, __m256i, __m256i, const Looked& l, int slot, __m256i out[3]) const {
+    const __m256i y1 = _mm256_load_si256(reinterpret_cast<const __m256i*>(l.y1 + slot));
+    const __m256i y2 = _mm256_load_si256(reinterpret_cast<const __m256i*>(l.y2 + slot));
+    const __m512d lr = _mm512_load_pd(l.value[2] + slot), lg = _mm512_load_pd(l.value[1] + slot),
+                  lb = _mm512_load_pd(l.value[0] + slot);
     const __mmask8 keep = _mm256_cmpgt_epi32_mask(y1, _mm256_setzero_si256()) &
                           _mm256_cmpgt_epi32_mask(y2, _mm256_setzero_si256());
     const __m512d f = _mm512_div_pd(_mm512_cvtepi32_pd(y1), _mm512_cvtepi32_pd(_mm256_max_epi32(y2, _mm256_set1_epi32(1))));
+    // f (at most 2^10) times a table value (within 0-255) plus a half: positive, far inside the
+    // 32-bit range, and the runner's saturating packs limit it to 255.
     const __m512d half = _mm512_set1_pd(0.5);
-    out[0] = _mm256_maskz_mov_epi32(keep, QuantiseBytes8(_mm512_add_pd(_mm512_mul_pd(f, lb), half)));
-    out[1] = _mm256_maskz_mov_epi32(keep, QuantiseBytes8(_mm512_add_pd(_mm512_mul_pd(f, lg), half)));
-    out[2] = _mm256_maskz_mov_epi32(keep, QuantiseBytes8(_mm512_add_pd(_mm512_mul_pd(f, lr), half)));
+    out[0] = _mm512_maskz_cvttpd_epi32(keep, _mm512_add_pd(_mm512_mul_pd(f, lb), half));
+    out[1] = _mm512_maskz_cvttpd_epi32(keep, _mm512_add_pd(_mm512_mul_pd(f, lg), half));
+    out[2] = _mm512_maskz_cvttpd_epi32(keep, _mm512_add_pd(_mm512_mul_pd(f, lr), half));
   }
 };
 #endif
@@ -341,11 +387,8 @@ void WhiteBalanceSquareLaw(ISPContext& ctx) {
   domain.Build(keys, d);
 
   const size_t n = PixelCount(ctx);
-  // The sum of the lumas (lin[b] + 2 lin[g] + lin[r]) / 4, from their histogram.
-  LumaCounts lumas;
-  MappedLumaHistogram(ctx, domain.lin, lumas);
-  uint64_t lumaSum = 0;
-  for (int level = 0; level < 256; ++level) lumaSum += static_cast<uint64_t>(level) * lumas[level];
+  // The mean of the lumas (lin[b] + 2 lin[g] + lin[r]) / 4.
+  const uint64_t lumaSum = MappedLumaSum(ctx, domain.lin);
   const int64_t meanY = n == 0 ? 0 : static_cast<int64_t>(lumaSum / n);
   const ClassStats stats = MeasureLinear(ctx, keys, domain);
 

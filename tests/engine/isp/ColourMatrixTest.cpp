@@ -2,6 +2,8 @@
 
 #include <cmath>
 #include <random>
+#include <sstream>
+#include <string>
 
 #include "tests/engine/CpuLevels.h"
 #include "tests/engine/isp/ColourStageFixture.h"
@@ -27,6 +29,25 @@ class ColourMatrixTest : public isptest::ColourStageTest {};
     return ::testing::AssertionSuccess();
   if (byte == q(v)) return ::testing::AssertionSuccess();
   return ::testing::AssertionFailure() << "OpenCV " << v << ", stage " << byte;
+}
+
+uint8_t Quantise(double x) { return static_cast<uint8_t>(!(x > 0) ? 0 : (x >= 255 ? 255 : static_cast<int>(x))); }
+
+// The bytes of stage 8 (saturation s, each row its own channel first) or of a matrix p (14, 67),
+// summed per pixel in double.
+void MatrixBytes(int code, double s, const double (*p)[3], const RgbImage& input, RgbImage& want) {
+  const double f = (1 - s) / 2;
+  for (size_t i = 0; i < want.bytes.size(); i += 3) {
+    const int b = input.bytes[i], g = input.bytes[i + 1], r = input.bytes[i + 2];
+    uint8_t* out = &want.bytes[i];
+    if (code == 8) {
+      out[2] = Quantise(s * r + f * g + f * b);
+      out[1] = Quantise(s * g + f * r + f * b);
+      out[0] = Quantise(s * b + f * r + f * g);
+    } else {
+      for (int row = 0; row < 3; ++row) out[2 - row] = Quantise(p[row][0] * r + p[row][1] * g + p[row][2] * b);
+    }
+  }
 }
 
 }  // namespace
@@ -149,32 +170,67 @@ TEST_F(ColourMatrixTest, EveryFormTruncatesAsTheDoubleSums) {
     }
   const std::string matrix = "C0_A=1.3\nC1_A=1.2\nC1_B=-0.1\nC1_C=-0.1\nC1_D=-0.2\nC1_E=1.5\nC1_F=-0.3\n"
                              "C1_G=0.05\nC1_H=-0.25\nC1_I=1.2\n";
-  const auto q = [](double x) { return static_cast<uint8_t>(!(x > 0) ? 0 : (x >= 255 ? 255 : static_cast<int>(x))); };
+  const auto q = Quantise;
   const auto linear = [](int v) { return 255 * ((v / 255.0) * (v / 255.0)); };
   const auto root = [&](double x) { return q(255 * std::pow(q(x) / 255.0, 0.5)); };
   for (int code : {8, 14, 56}) {
     UseSettings(code == 8 ? "C0_A=1.3\n" : matrix);
     const RgbImage input = isptest::Noise(64 * 5 + 13, 3, 17);
     RgbImage want = input;
-    for (size_t i = 0; i < want.bytes.size(); i += 3) {
+    if (code != 56) MatrixBytes(code, s, p, input, want);
+    for (size_t i = 0; code == 56 && i < want.bytes.size(); i += 3) {
       const int b = input.bytes[i], g = input.bytes[i + 1], r = input.bytes[i + 2];
-      uint8_t* out = &want.bytes[i];
-      if (code == 8) {
-        out[2] = q(s * r + f * g + f * b);
-        out[1] = q(s * g + f * r + f * b);
-        out[0] = q(s * b + f * r + f * g);
-      } else if (code == 14) {
-        for (int row = 0; row < 3; ++row) out[2 - row] = q(p[row][0] * r + p[row][1] * g + p[row][2] * b);
-      } else {
-        for (int row = 0; row < 3; ++row)
-          out[2 - row] = root(p[row][0] * linear(r) + p[row][1] * linear(g) + p[row][2] * linear(b));
-      }
+      for (int row = 0; row < 3; ++row)
+        want.bytes[i + 2 - row] = root(p[row][0] * linear(r) + p[row][1] * linear(g) + p[row][2] * linear(b));
     }
     for (CpuLevel level : CpuLevelsThisProcessorRuns()) {
       const ScopedCpuLimit limit(level);
       RgbImage img = input;
       Run(code, img);
       EXPECT_EQ(img.bytes, want.bytes) << "stage " << code << " " << CpuLevelName(level);
+    }
+  }
+}
+
+TEST_F(ColourMatrixTest, FastFormsMatchThePixelLoopAtWidthsAboutTheBlocks) {
+  // A matrix of few decimals (many whole sums: the double form runs) and one of long fractions
+  // (few: the float form with its exact lanes), each at widths about the blocks of 64.
+  struct Matrix { double sat; double col[3][3]; };
+  const Matrix matrices[] = {
+      {1.3, {{1.2, -0.1, -0.1}, {-0.2, 1.5, -0.3}, {0.05, -0.25, 1.2}}},
+      {1.2718281828, {{1.1415926535, -0.0772156649, -0.0643749581}, {-0.1618033988, 1.2236067977, -0.0618033988},
+                      {0.0314159265, -0.1732050807, 1.1414213562}}},
+  };
+  for (const Matrix& mat : matrices) {
+    const double s = mat.sat, f = (1 - s) / 2;
+    double p[3][3];
+    for (int i = 0; i < 3; ++i)
+      for (int j = 0; j < 3; ++j) {
+        const double si[3] = {i == 0 ? s : f, i == 1 ? s : f, i == 2 ? s : f};
+        p[i][j] = si[0] * mat.col[0][j] + si[1] * mat.col[1][j] + si[2] * mat.col[2][j];
+      }
+    std::ostringstream keys;
+    keys.precision(17);
+    keys << "C0_A=" << s << "\n";
+    for (int i = 0; i < 9; ++i) keys << "C1_" << static_cast<char>('A' + i) << "=" << mat.col[i / 3][i % 3] << "\n";
+    for (int width : {1, 63, 64, 65, 127, 128, 129, 191, 1025}) {
+      const RgbImage input = isptest::Noise(width, 7, static_cast<unsigned>(width));
+      for (int code : {8, 14, 67}) {
+        const std::string all = keys.str(), saturation = all.substr(0, all.find('\n') + 1);
+        if (code == 67)
+          UseSettings(saturation, all);  // the colour matrix from "common"
+        else
+          UseSettings(code == 8 ? saturation : all);
+        RgbImage want = input;
+        MatrixBytes(code, s, p, input, want);
+        for (CpuLevel level : CpuLevelsThisProcessorRuns()) {
+          const ScopedCpuLimit limit(level);
+          RgbImage img = input;
+          Run(code, img);
+          EXPECT_EQ(img.bytes, want.bytes) << "stage " << code << " width " << width << " " << CpuLevelName(level)
+                                           << " saturation " << s;
+        }
+      }
     }
   }
 }

@@ -3,11 +3,13 @@
 #include <cmath>
 #include <cstdlib>
 #include <functional>
+#include <random>
 #include <string>
 #include <utility>
 #include <vector>
 
 #include "engine/isp/NoiseFilterFrame.h"
+#include "engine/isp/PixelOps.h"
 #include "engine/isp/RangeFilters.h"
 #include "StageRunner.h"
 #include "tests/engine/CpuLevels.h"
@@ -317,4 +319,46 @@ TEST_F(NoiseFilterTest, RawLevelOffsets) {
   // 255 x sqrt((255 x (100/255)^2 + 50) / 255), truncated.
   stage_.Settings("NB0_A=50\n");
   EXPECT_EQ(static_cast<int>(255 * std::sqrt((255 * std::pow(100 / 255.0, 2) + 50) / 255)), stage_.Raw(79, raw, 16, 16)[100]);
+}
+
+TEST(FilterPlanes, KeyedLumasAndSplitPlanesOfEveryFormAtSizesAboutTheBlocks) {
+  // Keys the lanes take (0 to 2^16) and keys they leave to the pixel loop (larger, negative); the
+  // luma (A R + B G + C B) / (A + B + C) truncated and clamped, written out per pixel.
+  struct Keys { int r, g, b; };
+  const Keys keySets[] = {{1, 2, 1}, {1, 5, 1}, {3, 1, 1}, {0, 0, 1}, {65536, 1, 0}, {65536, 65536, 65536},
+                          {65537, 1, 1}, {-1, 4, 0}, {7, -3, 2}};
+  std::mt19937 gen(61);
+  for (size_t pixels : {size_t{1}, size_t{63}, size_t{64}, size_t{65}, size_t{64 * 5 + 7}}) {
+    std::vector<uint8_t> bgr(pixels * 3);
+    for (uint8_t& v : bgr) v = static_cast<uint8_t>(gen() % 256);
+    for (const Keys& k : keySets) {
+      std::vector<uint8_t> want(pixels);
+      const long long sum = static_cast<long long>(k.r) + k.g + k.b;
+      for (size_t i = 0; i < pixels; ++i) {
+        const long long q = (static_cast<long long>(k.r) * bgr[3 * i + 2] + static_cast<long long>(k.g) * bgr[3 * i + 1] +
+                             static_cast<long long>(k.b) * bgr[3 * i]) / sum;
+        want[i] = static_cast<uint8_t>(q < 0 ? 0 : (q > 255 ? 255 : q));
+      }
+      for (CpuLevel level : CpuLevelsThisProcessorRuns()) {
+        const ScopedCpuLimit limit(level);
+        LumaKeys keys;
+        keys.r = k.r;
+        keys.g = k.g;
+        keys.b = k.b;
+        std::vector<uint8_t> luma(pixels);
+        ComputeLumaPlane(bgr.data(), pixels, LumaForm::Keyed, keys, luma.data());
+        EXPECT_EQ(luma, want) << pixels << " pixels, keys " << k.r << " " << k.g << " " << k.b << " "
+                              << CpuLevelName(level);
+      }
+    }
+    for (CpuLevel level : CpuLevelsThisProcessorRuns()) {
+      const ScopedCpuLimit limit(level);
+      std::vector<uint8_t> planes[3] = {std::vector<uint8_t>(pixels), std::vector<uint8_t>(pixels),
+                                        std::vector<uint8_t>(pixels)};
+      uint8_t* const out[3] = {planes[0].data(), planes[1].data(), planes[2].data()};
+      SplitPlanes(bgr.data(), pixels, out);
+      for (size_t i = 0; i < pixels; ++i)
+        for (int c = 0; c < 3; ++c) ASSERT_EQ(bgr[3 * i + c], planes[c][i]) << pixels << " " << i << " " << CpuLevelName(level);
+    }
+  }
 }

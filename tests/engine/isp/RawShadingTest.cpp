@@ -183,6 +183,29 @@ TEST_F(RawShadingTest, ColourGridAppliesEachColoursGainByPhase) {
     for (int c = 0; c < 4; ++c) EXPECT_EQ(r % 2 == 0 && c % 2 == 1 ? 200 : 100, raw[r * 640 + c]) << r << "," << c;
 }
 
+TEST_F(RawShadingTest, ColourGridFollowsItsSettingsFromCallToCall) {
+  // The grids of a file read before come back without the keys being read again: a changed file
+  // (one node, or all), a file changed back, and the same text in another file each give their own
+  // gains on the next call.
+  struct Step { std::string red; int want; };
+  const Step steps[] = {
+      {Grid("NCS0", 256, "2"), 200},
+      {"NCS0_0=1.5\n" + Grid("NCS0", 256, "2"), 150},  // the first of two equal keys counts
+      {Grid("NCS0", 256, "0.5"), 50},
+      {Grid("NCS0", 256, "2"), 200},
+  };
+  const std::string rest = Grid("NCS1", 256, "1") + Grid("NCS2", 256, "1");
+  info_.BayerPhase = 1;  // red at row 0, column 1
+  for (int pass = 0; pass < 2; ++pass)
+    for (const Step& step : steps) {
+      UseSettings("", step.red + rest);
+      std::vector<uint8_t> raw(640 * 480, 100);
+      RunRaw(80, raw, 640, 480);
+      EXPECT_EQ(step.want, raw[1]) << "pass " << pass << ", red " << step.want;
+      EXPECT_EQ(100, raw[0]);
+    }
+}
+
 TEST_F(RawShadingTest, ColourGridPartialLastColumnKeepsItsRowsLastNode) {
   // 800 wide: 13 nodes a row at 64-pixel spacing, the last cell column half as wide. Its right
   // edge blends towards node 12 of its own row, not node 0 of the next row.

@@ -166,6 +166,9 @@ TEST(PixelTables, EveryFormMapsEveryByteAndCountsEveryLuma) {
       MappedLumaHistogram(ca, table[0], counts);
       EXPECT_EQ(std::vector<uint32_t>(counts, counts + 256), std::vector<uint32_t>(lumas, lumas + 256))
           << w << " " << CpuLevelName(level);
+      uint64_t sum = 0;
+      for (int l = 0; l < 256; ++l) sum += static_cast<uint64_t>(l) * lumas[l];
+      EXPECT_EQ(MappedLumaSum(ca, table[0]), sum) << w << " " << CpuLevelName(level);
       MapImageBytes(ca, table[0]);
       MapImageChannels(cb, table[0], table[1], table[2]);
       EXPECT_EQ(a, sameTable) << w << " " << CpuLevelName(level);

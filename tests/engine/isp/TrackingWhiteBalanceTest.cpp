@@ -160,26 +160,30 @@ TEST_F(TrackingTest, BlackStaysBlackAndZeroWeightsGiveBlackNotNumbers) {
 
 TEST_F(TrackingTest, EveryFormGivesTheReferenceBytes) {
   // Classes that all want red up and blue down, so the gains move every pixel; weights of one and
-  // others; rows of 64 x 3 + 19 pixels leave a tail after the blocks. The per-pixel form (the
-  // baseline's) is the reference.
+  // others; rows of 64 x 3 + 19 pixels leave a tail after the blocks, and images of about one
+  // block of 64. The per-pixel form (the baseline's) is the reference.
   std::string classes;
   for (const char* letter : {"A", "B", "C", "D", "E", "F"})
     classes += std::string("L0_") + letter + "=1.3\nL1_" + letter + "=0.8\n";
-  const RgbImage input = isptest::Noise(64 * 3 + 19, 5, 23);
-  for (int code : {51, 53, 60})
-    for (const char* weights : {"", "L7_A=2\nL7_B=3\nL7_C=1\n"}) {
-      UseSettings(classes + weights);
-      RgbImage want = input;
-      {
-        const ScopedCpuLimit baseline(CpuLevel::kSse2);
-        Run(code, want);
+  const int sizes[][2] = {{64 * 3 + 19, 5}, {63, 1}, {64, 1}, {65, 1}, {64, 2}};
+  for (const auto& size : sizes) {
+    for (int code : {51, 53, 60})
+      for (const char* weights : {"", "L7_A=2\nL7_B=3\nL7_C=1\n"}) {
+        UseSettings(classes + weights);
+        const RgbImage input = isptest::Noise(size[0], size[1], 23);
+        RgbImage want = input;
+        {
+          const ScopedCpuLimit baseline(CpuLevel::kSse2);
+          Run(code, want);
+        }
+        EXPECT_NE(want.bytes, input.bytes) << "stage " << code;
+        for (CpuLevel level : CpuLevelsThisProcessorRuns()) {
+          const ScopedCpuLimit limit(level);
+          RgbImage img = input;
+          Run(code, img);
+          EXPECT_EQ(img.bytes, want.bytes) << "stage " << code << " " << weights << CpuLevelName(level) << " "
+                                           << size[0] << " x " << size[1];
+        }
       }
-      EXPECT_NE(want.bytes, input.bytes) << "stage " << code;
-      for (CpuLevel level : CpuLevelsThisProcessorRuns()) {
-        const ScopedCpuLimit limit(level);
-        RgbImage img = input;
-        Run(code, img);
-        EXPECT_EQ(img.bytes, want.bytes) << "stage " << code << " " << weights << CpuLevelName(level);
-      }
-    }
+  }
 }
