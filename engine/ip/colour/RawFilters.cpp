@@ -125,7 +125,7 @@ void GreenContrastFilter(IPContext& ctx) {
     }
 }
 
-void SmoothAllSites(IPContext& ctx) {
+void SmoothAllSitesReference(IPContext& ctx) {
   const FrameCopy f(ctx);
   if (!f.Interior()) return;
   for (int32_t y = 2; y <= f.h - 3; ++y)

@@ -12,3 +12,5 @@ void PairWeightedSmoothRawReference(IPContext& ctx);
 void SmoothRedBlueSites(IPContext& ctx);
 void GreenContrastFilter(IPContext& ctx);
 void SmoothAllSites(IPContext& ctx);
+// The same on a copy of the whole frame, pixel by pixel: what the fast forms are held to.
+void SmoothAllSitesReference(IPContext& ctx);
