@@ -49,28 +49,6 @@ ColourMatrix ReadColourMatrix(const IPContext& ctx) {
   return c;
 }
 
-void ApplyMatrixTables(IPContext& ctx, const ColourMatrix& matrix, bool keepSum) {
-  int32_t t[3][3][256];
-  for (int i = 0; i < 3; ++i)
-    for (int j = 0; j < 3; ++j)
-      for (int k = 0; k < 256; ++k) t[i][j][k] = TruncToInt(k * matrix.m[i][j]);
-  const size_t n = PixelCount(ctx);
-  for (size_t p = 0; p < n; ++p) {
-    uint8_t* px = ctx.Rgb + p * 3;
-    const int32_t in[3] = {px[2], px[1], px[0]};
-    int32_t out[3];
-    for (int i = 0; i < 3; ++i)
-      out[i] = ClampIntToByte(int64_t(t[i][0][in[0]]) + t[i][1][in[1]] + t[i][2][in[2]]);
-    if (keepSum) {
-      const double k = double(in[0] + in[1] + in[2]) / (out[0] + out[1] + out[2] + 0.0001);
-      for (int i = 0; i < 3; ++i) out[i] = ClampToByte(k * out[i] + 0.5);
-    }
-    px[2] = uint8_t(out[0]);
-    px[1] = uint8_t(out[1]);
-    px[0] = uint8_t(out[2]);
-  }
-}
-
 void AdjustSaturation(IPContext& ctx) {
   const double s = ctx.PH_Saturation;
   const uint32_t domain = static_cast<uint32_t>(ctx.PH_RetinexDomain);

@@ -15,3 +15,5 @@ struct ColourMatrix {
 ColourMatrix ReadColourMatrix(const IPContext& ctx);
 // The integer-table matrix of the saturation step; keepSum rescales each pixel to its old R + G + B.
 void ApplyMatrixTables(IPContext& ctx, const ColourMatrix& matrix, bool keepSum);
+// The same through the tables, pixel by pixel: what the fast forms are held to.
+void ApplyMatrixTablesReference(IPContext& ctx, const ColourMatrix& matrix, bool keepSum);

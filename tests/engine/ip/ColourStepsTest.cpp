@@ -8,6 +8,7 @@
 #include "engine/ip/RgbToneCurve.h"
 #include "engine/ip/colour/ColourConversions.h"
 #include "engine/ip/colour/SaturationAndCurves.h"
+#include "tests/engine/CpuLevels.h"
 #include "tests/engine/ip/IpStepContext.h"
 
 namespace {
@@ -110,6 +111,43 @@ TEST(AdjustSaturation, WorkedValuesByDomain) {
       EXPECT_EQ(g[0], g[1]);
       EXPECT_EQ(g[1], g[2]);
     }
+}
+
+TEST(AdjustSaturation, MatrixMatchesItsReference) {
+  // Pixel counts about the blocks of 8 and 16; matrices with whole products (1.5, -0.25), with
+  // products just beside whole numbers (0.1 x 3 is not 0.3; 3 x 0.333333333333 truncates to 0 in
+  // doubles, to 1 in singles, so those two take double lanes), clamping both ways, and entries
+  // too large or not numbers for the lanes (those take the tables, which must still agree).
+  const ColourMatrix matrices[] = {
+      {{{1.5, -0.25, -0.25}, {-0.25, 1.5, -0.25}, {-0.25, -0.25, 1.5}}},
+      {{{1, 0, 0}, {0, 1, 0}, {0, 0, 1}}},
+      {{{1.3, -0.17, -0.13}, {-0.3, 1.6, -0.3}, {0.1 * 3, 0.7, 0.1}}},
+      {{{3.99, -2.5, 0.001}, {-7.25, 8.5, 0.75}, {0.333333333333, 0.333333333333, 0.333333333333}}},
+      {{{1e7, 0, 0}, {0, -1e12, 0}, {0, 0, 1}}},
+      {{{std::nan(""), 1, 0}, {0, 1, 0}, {0, 0, HUGE_VAL}}},
+  };
+  std::vector<uint8_t> extremes;
+  for (int v : {0, 255, 1, 254, 128, 127})
+    for (int k = 0; k < 3; ++k) extremes.push_back(uint8_t(v)), extremes.push_back(uint8_t(255 - v));
+  for (int32_t n : {1, 2, 7, 8, 9, 15, 16, 17, 31, 32, 33, 47, 48, 49, 257})
+    for (const ColourMatrix& m : matrices)
+      for (bool keepSum : {false, true}) {
+        IpStepContext s(n, 1, std::vector<uint8_t>(size_t(n)));
+        std::vector<uint8_t> image = RandomPixels(size_t(n), uint32_t(n));
+        std::copy(extremes.begin(), extremes.begin() + std::min(extremes.size(), image.size()), image.begin());
+        s.rgb = image;
+        s.ctx.Rgb = s.rgb.data();
+        ApplyMatrixTablesReference(s.ctx, m, keepSum);
+        const std::vector<uint8_t> expected = s.rgb;
+        for (CpuLevel level : CpuLevelsThisProcessorRuns()) {
+          ScopedCpuLimit limit(level);
+          s.rgb = image;
+          s.ctx.Rgb = s.rgb.data();
+          ApplyMatrixTables(s.ctx, m, keepSum);
+          ASSERT_EQ(s.rgb, expected) << CpuLevelName(level) << " " << n << " pixels, matrix " << (&m - matrices)
+                                     << (keepSum ? ", sum kept" : "");
+        }
+      }
 }
 
 TEST(CurveSteps, GainAndToneCurveAndHighlightShadowColour) {
