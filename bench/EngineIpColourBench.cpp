@@ -114,6 +114,7 @@ void BM_AwbMethod14(benchmark::State& s) { RunStep(s, "PH_AM=14\n", AutoWhiteBal
 // Ours against an OpenCV anchor on the same frame; `prepare` restores the input untimed.
 template <typename Ours, typename Anchor>
 void RunBeside(benchmark::State& state, const std::string& keys, Ours ours, Anchor anchor) {
+  cv::setNumThreads(1);  // per core, as ours: a pinned run with OpenCV's pool stalls its threads
   StepFrame f(Width(state), Height(state), keys);
   cv::Mat image(Height(state), Width(state), CV_8UC3, f.Image().data());
   cv::Mat raw(Height(state), Width(state), CV_8UC1, f.Raw().data());
@@ -156,15 +157,26 @@ void BM_SaturationHsvBesideHsvRoundTrip(benchmark::State& s) {
   });
 }
 
-void BM_MatrixBesideTransform(benchmark::State& s) {
-  RunBeside(s, "PH_RetinexDomain=3\nPH_Saturation=1.5\n", AdjustSaturation, [](cv::Mat& image, cv::Mat&, cv::Mat& out) {
-    const cv::Matx33f m(1.5f, -0.25f, -0.25f, -0.25f, 1.5f, -0.25f, -0.25f, -0.25f, 1.5f);
-    cv::transform(image, out, m);
-  });
+void TransformAnchor(cv::Mat& image, cv::Mat&, cv::Mat& out) {
+  const cv::Matx33f m(1.5f, -0.25f, -0.25f, -0.25f, 1.5f, -0.25f, -0.25f, -0.25f, 1.5f);
+  cv::transform(image, out, m);
 }
 
-void BM_SmoothAllSitesBesideMedian3(benchmark::State& s) {
-  RunBeside(s, "", SmoothAllSites, [](cv::Mat&, cv::Mat& raw, cv::Mat& out) { cv::medianBlur(raw, out, 3); });
+void BM_MatrixBesideTransform(benchmark::State& s) {
+  RunBeside(s, "PH_RetinexDomain=3\nPH_Saturation=1.5\n", AdjustSaturation, TransformAnchor);
+}
+
+// The reference forms beside the same anchors: the figures before the fast forms, in the same run.
+void BM_MatrixReferenceBesideTransform(benchmark::State& s) {
+  const ColourMatrix spread = {{{1.5, -0.25, -0.25}, {-0.25, 1.5, -0.25}, {-0.25, -0.25, 1.5}}};
+  RunBeside(s, "", [&](IPContext& ctx) { ApplyMatrixTablesReference(ctx, spread, false); }, TransformAnchor);
+}
+
+void Median3Anchor(cv::Mat&, cv::Mat& raw, cv::Mat& out) { cv::medianBlur(raw, out, 3); }
+
+void BM_SmoothAllSitesBesideMedian3(benchmark::State& s) { RunBeside(s, "", SmoothAllSites, Median3Anchor); }
+void BM_SmoothAllSitesReferenceBesideMedian3(benchmark::State& s) {
+  RunBeside(s, "", SmoothAllSitesReference, Median3Anchor);
 }
 
 void BM_PairWeightedSmoothBesideBilateral5(benchmark::State& s) {
@@ -180,7 +192,9 @@ BENCHMARK(BM_WhiteBalanceBesideCalcHistAndLut)->Arg(640)->Arg(2048)->UseRealTime
 BENCHMARK(BM_SaturationHslBesideHlsRoundTrip)->Arg(640)->Arg(2048)->UseRealTime();
 BENCHMARK(BM_SaturationHsvBesideHsvRoundTrip)->Arg(640)->Arg(2048)->UseRealTime();
 BENCHMARK(BM_MatrixBesideTransform)->Arg(640)->Arg(2048)->UseRealTime();
+BENCHMARK(BM_MatrixReferenceBesideTransform)->Arg(640)->Arg(2048)->UseRealTime();
 BENCHMARK(BM_SmoothAllSitesBesideMedian3)->Arg(640)->Arg(2048)->UseRealTime();
+BENCHMARK(BM_SmoothAllSitesReferenceBesideMedian3)->Arg(640)->Arg(2048)->UseRealTime();
 BENCHMARK(BM_PairWeightedSmoothBesideBilateral5)->Arg(640)->Arg(2048)->UseRealTime();
 BENCHMARK(BM_MedianOnGreenImbalanceBesideMedian3)->Arg(640)->Arg(2048)->UseRealTime();
 #endif
