@@ -8,9 +8,9 @@
 #include <immintrin.h>
 
 #include <cmath>
-#include <cstring>
 
 #include "engine/ip/Numeric.h"
+#include "engine/ip/colour/BgrLanes.h"
 #include "engine/ip/colour/SaturationAndCurves.h"
 #include "platform/cpu/CpuLimit.h"
 
@@ -38,13 +38,6 @@ bool SinglesSuffice(const ColourMatrix& matrix) {
     }
   return true;
 }
-
-// Bytes 0, 3, 6, 9 (plus `first`) of each 128-bit lane into its four 32-bit lanes.
-#define CHANNEL_PICKS(first)                                                                                    \
-  first, -1, -1, -1, first + 3, -1, -1, -1, first + 6, -1, -1, -1, first + 9, -1, -1, -1, first, -1, -1, -1, \
-      first + 3, -1, -1, -1, first + 6, -1, -1, -1, first + 9, -1, -1, -1
-// The low three bytes of each 32-bit lane packed at the bottom of its 128-bit lane.
-#define PACK_PICKS 0, 1, 2, 4, 5, 6, 8, 9, 10, 12, 13, 14, -1, -1, -1, -1, 0, 1, 2, 4, 5, 6, 8, 9, 10, 12, 13, 14, -1, -1, -1, -1
 
 #if defined(__x86_64__) || defined(__i386__)
 #pragma GCC push_options
@@ -100,22 +93,13 @@ __attribute__((always_inline)) inline void Pixels8(const Lanes8& l, const __m256
   for (int i = 0; i < 3; ++i) out[i] = _mm256_inserti128_si256(_mm256_castsi128_si256(kept[0][i]), kept[1][i], 1);
 }
 
-// Eight B, G, R pixels in place; 32 bytes are read (masked loads and stores would make each block
-// wait on the last one's store).
+// Eight B, G, R pixels in place.
 template <bool keepSum, bool singles>
 __attribute__((always_inline)) inline void Block8(const Lanes8& l, uint8_t* px) {
-  const __m256i raw = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(px));
-  const __m256i spread = _mm256_permutevar8x32_epi32(raw, _mm256_setr_epi32(0, 1, 2, 0, 3, 4, 5, 0));
-  const __m256i ch[3] = {_mm256_shuffle_epi8(spread, _mm256_setr_epi8(CHANNEL_PICKS(2))),
-                         _mm256_shuffle_epi8(spread, _mm256_setr_epi8(CHANNEL_PICKS(1))),
-                         _mm256_shuffle_epi8(spread, _mm256_setr_epi8(CHANNEL_PICKS(0)))};  // R, G, B
-  __m256i out[3];
+  __m256i ch[3], out[3];
+  LoadBgr8(px, ch);
   Pixels8<keepSum, singles>(l, ch, out);
-  const __m256i packed = _mm256_or_si256(_mm256_or_si256(_mm256_slli_epi32(out[0], 16), _mm256_slli_epi32(out[1], 8)), out[2]);
-  const __m256i bytes = _mm256_shuffle_epi8(packed, _mm256_setr_epi8(PACK_PICKS));
-  const __m256i joined = _mm256_permutevar8x32_epi32(bytes, _mm256_setr_epi32(0, 1, 2, 4, 5, 6, 0, 0));
-  _mm_storeu_si128(reinterpret_cast<__m128i*>(px), _mm256_castsi256_si128(joined));
-  _mm_storel_epi64(reinterpret_cast<__m128i*>(px + 16), _mm256_extracti128_si256(joined, 1));
+  StoreBgr8(out, px);
 }
 
 template <bool keepSum, bool singles>
@@ -125,15 +109,7 @@ void PixelsAvx2(const ColourMatrix& matrix, uint8_t* px, size_t n) {
     l.m[k] = _mm256_set1_pd(matrix.m[k / 3][k % 3]);
     l.single[k] = _mm256_set1_ps(static_cast<float>(matrix.m[k / 3][k % 3]));
   }
-  size_t p = 0;
-  for (; 3 * p + 32 <= 3 * n; p += 8) Block8<keepSum, singles>(l, px + 3 * p);
-  for (; p < n; p += 8) {
-    const size_t count = n - p < 8 ? n - p : 8;
-    uint8_t tail[32] = {};
-    std::memcpy(tail, px + 3 * p, 3 * count);
-    Block8<keepSum, singles>(l, tail);
-    std::memcpy(px + 3 * p, tail, 3 * count);
-  }
+  ForBgrBlocks<8>(px, n, [&l](uint8_t* q) { Block8<keepSum, singles>(l, q); });
 }
 
 #ifdef __clang__
@@ -201,27 +177,13 @@ __attribute__((always_inline)) inline void Pixels16(const Lanes16& l, const __m5
   for (int i = 0; i < 3; ++i) out[i] = _mm512_inserti64x4(_mm512_castsi256_si512(kept[0][i]), kept[1][i], 1);
 }
 
-__attribute__((always_inline)) inline __m512i Both(__m256i half) {
-  return _mm512_inserti64x4(_mm512_castsi256_si512(half), half, 1);
-}
-
-// Sixteen B, G, R pixels in place; 64 bytes are read.
+// Sixteen B, G, R pixels in place.
 template <bool keepSum, bool singles>
 __attribute__((always_inline)) inline void Block16(const Lanes16& l, uint8_t* px) {
-  const __m512i raw = _mm512_loadu_si512(px);
-  const __m512i spread =
-      _mm512_permutexvar_epi32(_mm512_setr_epi32(0, 1, 2, 0, 3, 4, 5, 0, 6, 7, 8, 0, 9, 10, 11, 0), raw);
-  const __m512i ch[3] = {_mm512_shuffle_epi8(spread, Both(_mm256_setr_epi8(CHANNEL_PICKS(2)))),
-                         _mm512_shuffle_epi8(spread, Both(_mm256_setr_epi8(CHANNEL_PICKS(1)))),
-                         _mm512_shuffle_epi8(spread, Both(_mm256_setr_epi8(CHANNEL_PICKS(0))))};  // R, G, B
-  __m512i out[3];
+  __m512i ch[3], out[3];
+  LoadBgr16(px, ch);
   Pixels16<keepSum, singles>(l, ch, out);
-  const __m512i packed = _mm512_or_si512(_mm512_or_si512(_mm512_slli_epi32(out[0], 16), _mm512_slli_epi32(out[1], 8)), out[2]);
-  const __m512i bytes = _mm512_shuffle_epi8(packed, Both(_mm256_setr_epi8(PACK_PICKS)));
-  const __m512i joined =
-      _mm512_permutexvar_epi32(_mm512_setr_epi32(0, 1, 2, 4, 5, 6, 8, 9, 10, 12, 13, 14, 0, 0, 0, 0), bytes);
-  _mm256_storeu_si256(reinterpret_cast<__m256i*>(px), _mm512_castsi512_si256(joined));
-  _mm_storeu_si128(reinterpret_cast<__m128i*>(px + 32), _mm512_extracti32x4_epi32(joined, 2));
+  StoreBgr16(out, px);
 }
 
 template <bool keepSum, bool singles>
@@ -231,15 +193,7 @@ void PixelsAvx512(const ColourMatrix& matrix, uint8_t* px, size_t n) {
     l.m[k] = _mm512_set1_pd(matrix.m[k / 3][k % 3]);
     l.single[k] = _mm512_set1_ps(static_cast<float>(matrix.m[k / 3][k % 3]));
   }
-  size_t p = 0;
-  for (; 3 * p + 64 <= 3 * n; p += 16) Block16<keepSum, singles>(l, px + 3 * p);
-  for (; p < n; p += 16) {
-    const size_t count = n - p < 16 ? n - p : 16;
-    uint8_t tail[64] = {};
-    std::memcpy(tail, px + 3 * p, 3 * count);
-    Block16<keepSum, singles>(l, tail);
-    std::memcpy(px + 3 * p, tail, 3 * count);
-  }
+  ForBgrBlocks<16>(px, n, [&l](uint8_t* q) { Block16<keepSum, singles>(l, q); });
 }
 
 #ifdef __clang__

@@ -8,6 +8,7 @@
 #include "engine/ip/PositionPolynomial.h"
 #include "engine/ip/SettingsReaders.h"
 #include "engine/ip/colour/ColourConversions.h"
+#include "engine/ip/colour/SaturationLanes.h"
 
 namespace {
 
@@ -49,26 +50,38 @@ ColourMatrix ReadColourMatrix(const IPContext& ctx) {
   return c;
 }
 
-void AdjustSaturation(IPContext& ctx) {
+namespace {
+// The step with the per-pixel or the lane forms of the colour spaces and the matrix.
+template <bool lanes>
+void AdjustSaturationWith(IPContext& ctx) {
   const double s = ctx.PH_Saturation;
   const uint32_t domain = static_cast<uint32_t>(ctx.PH_RetinexDomain);
+  const auto matrix = lanes ? ApplyMatrixTables : ApplyMatrixTablesReference;
   switch (domain) {
-    case 0: ScaleSaturationIn(ctx, s, RgbToHsl, HslToRgb); break;
+    case 0:
+      if (!(lanes && ScaleSaturationHslLanes(ctx, s))) ScaleSaturationIn(ctx, s, RgbToHsl, HslToRgb);
+      break;
     case 2: ScaleSaturationIn(ctx, s, RgbToHsi, HsiToRgb); break;
-    case 3: ApplyMatrixTables(ctx, Spread(s, s, s), false); break;
-    case 4: ApplyMatrixTables(ctx, Spread(ctx.PH_Saturation_R, s, ctx.PH_Saturation_B), false); break;
-    case 5: ApplyMatrixTables(ctx, Spread(ctx.PH_Saturation_R, s, ctx.PH_Saturation_B), true); break;
+    case 3: matrix(ctx, Spread(s, s, s), false); break;
+    case 4: matrix(ctx, Spread(ctx.PH_Saturation_R, s, ctx.PH_Saturation_B), false); break;
+    case 5: matrix(ctx, Spread(ctx.PH_Saturation_R, s, ctx.PH_Saturation_B), true); break;
     case 6: {
       ColourMatrix c = ReadColourMatrix(ctx);
       for (int i = 0; i < 3; ++i)
         for (int j = 0; j < 3; ++j) c.m[i][j] = i == j ? (c.m[i][j] - 1) * s + 1 : c.m[i][j] * s;
-      ApplyMatrixTables(ctx, c, false);
+      matrix(ctx, c, false);
       break;
     }
     case 7: break;
-    default: ScaleSaturationIn(ctx, s, RgbToHsv, HsvToRgb); break;  // 1 and every value above 7
+    default:  // 1 and every value above 7
+      if (!(lanes && ScaleSaturationHsvLanes(ctx, s))) ScaleSaturationIn(ctx, s, RgbToHsv, HsvToRgb);
+      break;
   }
 }
+}  // namespace
+
+void AdjustSaturation(IPContext& ctx) { AdjustSaturationWith<true>(ctx); }
+void AdjustSaturationReference(IPContext& ctx) { AdjustSaturationWith<false>(ctx); }
 
 void GainAndToneCurveRgb(IPContext& ctx) {
   uint8_t curve[256];

@@ -4,6 +4,8 @@
 #include "engine/ip/IPContext.h"
 
 void AdjustSaturation(IPContext& ctx);
+// The same by the per-pixel forms alone: what the lane forms are held to.
+void AdjustSaturationReference(IPContext& ctx);
 void GainAndToneCurveRgb(IPContext& ctx);
 void HighlightShadowColour(IPContext& ctx);
 

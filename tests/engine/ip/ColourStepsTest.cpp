@@ -150,6 +150,43 @@ TEST(AdjustSaturation, MatrixMatchesItsReference) {
       }
 }
 
+TEST(AdjustSaturation, ColourSpacesMatchTheirPerPixelForms) {
+  // HSL (0) and HSV (1): every one of the 2^24 colours at two factors, then random colours and
+  // the ends of the range at factors that zero, cap, overflow or are not numbers (those take the
+  // per-pixel form), and pixel counts about the blocks of 16.
+  const auto check = [](int domain, double factor, int32_t w, int32_t h, const std::vector<uint8_t>& image) {
+    char keys[96];
+    std::snprintf(keys, sizeof keys, "PH_RetinexDomain=%d\n", domain);
+    IpStepContext s(w, h, std::vector<uint8_t>(size_t(w) * h), keys);
+    s.ctx.PH_Saturation = factor;
+    s.rgb = image;
+    s.ctx.Rgb = s.rgb.data();
+    AdjustSaturationReference(s.ctx);
+    const std::vector<uint8_t> expected = s.rgb;
+    for (CpuLevel level : CpuLevelsThisProcessorRuns()) {
+      ScopedCpuLimit limit(level);
+      s.rgb = image;
+      s.ctx.Rgb = s.rgb.data();
+      AdjustSaturation(s.ctx);
+      for (size_t i = 0; i < expected.size(); ++i)
+        ASSERT_EQ(s.rgb[i], expected[i]) << CpuLevelName(level) << " domain " << domain << " factor " << factor
+                                         << " byte " << i << " of " << w << "x" << h;
+    }
+  };
+  std::vector<uint8_t> all((size_t(1) << 24) * 3);
+  for (uint32_t c = 0; c < (1u << 24); ++c) all[c * 3] = uint8_t(c), all[c * 3 + 1] = uint8_t(c >> 8), all[c * 3 + 2] = uint8_t(c >> 16);
+  std::vector<uint8_t> sample = RandomPixels(40000, 5);
+  const uint8_t ends[] = {0, 255, 1, 254, 0, 0, 255, 255, 0, 128, 128, 128, 0, 0, 1, 255, 255, 254};
+  std::copy(std::begin(ends), std::end(ends), sample.begin());
+  for (int domain : {0, 1}) {
+    for (double factor : {1.3, -0.7}) check(domain, factor, 4096, 4096, all);
+    for (double factor : {0.0, -0.0, 1.0, 0.5, 2.5, 1e300, -1e300, 1e-320, std::nan(""), HUGE_VAL, -HUGE_VAL})
+      check(domain, factor, 200, 200, sample);
+    for (int32_t n : {1, 7, 15, 16, 17, 21, 22, 23, 31, 32, 33})
+      check(domain, 1.3, n, 1, std::vector<uint8_t>(sample.begin(), sample.begin() + 3 * n));
+  }
+}
+
 TEST(CurveSteps, GainAndToneCurveAndHighlightShadowColour) {
   IpStepContext s(3, 1, {0, 0, 0});
   s.Set(0, 0, 0, 0);
