@@ -11,6 +11,7 @@
 #include "engine/ip/awb/AwbBlocks.h"
 #include "engine/ip/awb/AwbLightTable.h"
 #include "engine/ip/awb/AwbState.h"
+#include "tests/engine/CpuLevels.h"
 #include "tests/engine/ip/IpStepContext.h"
 
 namespace {
@@ -65,6 +66,41 @@ TEST(AwbBlocks, ClampingAndNormalisation) {
   EXPECT_DOUBLE_EQ(g.b, 1.5625);
   EXPECT_EQ(GrayRadius(899), 30);
   EXPECT_EQ(GrayRadius(0), 1);
+}
+
+TEST(AwbBlocks, SumKeepingMatchesItsReference) {
+  // Every colour under two sets of gains; then a sample, with black pixels (kept as they are) and
+  // the ends of the range, under gains that zero, clip or are not numbers; pixel counts about the
+  // blocks of 16.
+  const auto check = [](const ChannelGains& g, int32_t w, int32_t h, const std::vector<uint8_t>& image) {
+    IpStepContext s(w, h, std::vector<uint8_t>(size_t(w) * h));
+    s.rgb = image;
+    s.ctx.Rgb = s.rgb.data();
+    ApplySumKeepingRealReference(s.ctx, g);
+    const std::vector<uint8_t> expected = s.rgb;
+    for (CpuLevel level : CpuLevelsThisProcessorRuns()) {
+      ScopedCpuLimit limit(level);
+      s.rgb = image;
+      s.ctx.Rgb = s.rgb.data();
+      ApplySumKeepingReal(s.ctx, g);
+      ASSERT_TRUE(s.rgb == expected) << CpuLevelName(level) << " gains " << g.r << " " << g.g << " " << g.b << " "
+                                     << w << "x" << h;
+    }
+  };
+  std::vector<uint8_t> all((size_t(1) << 24) * 3);
+  for (uint32_t c = 0; c < (1u << 24); ++c) all[c * 3] = uint8_t(c), all[c * 3 + 1] = uint8_t(c >> 8), all[c * 3 + 2] = uint8_t(c >> 16);
+  check({1.3, 1.0, 1.7}, 4096, 4096, all);
+  check({1.0, 1.2857142857142858, 3.1}, 4096, 4096, all);
+  std::vector<uint8_t> sample(3 * 40000);
+  uint32_t seed = 99;
+  for (auto& v : sample) v = uint8_t((seed = seed * 1103515245u + 12345u) >> 24);
+  const uint8_t ends[] = {0, 0, 0, 255, 255, 255, 0, 0, 1, 1, 0, 0, 254, 255, 0, 0, 0, 0};
+  std::copy(std::begin(ends), std::end(ends), sample.begin());
+  const ChannelGains gains[] = {{0.0, 0.0, 0.0}, {0.004, 0.003, 0.002}, {300.0, 1.0, 1e-9},
+                                {-1.0, 2.0, 1.0}, {std::nan(""), 1.0, HUGE_VAL}, {1e300, 1.0, 1.0}};
+  for (const ChannelGains& g : gains) check(g, 200, 200, sample);
+  for (int32_t n : {1, 7, 15, 16, 17, 21, 22, 23, 31, 32, 33})
+    check({1.3, 1.0, 1.7}, n, 1, std::vector<uint8_t>(sample.begin(), sample.begin() + 3 * n));
 }
 
 TEST(AwbState, SeriesAreStoredPerUserAndBlended) {
