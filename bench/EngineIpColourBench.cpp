@@ -22,6 +22,7 @@
 #include "engine/ip/colour/ChannelLevels.h"
 #include "engine/ip/colour/RawFilters.h"
 #include "engine/ip/colour/SaturationAndCurves.h"
+#include "platform/cpu/CpuLimit.h"
 #include "platform/registry/Registry.h"
 
 #ifdef VYN_HAVE_OPENCV
@@ -123,38 +124,56 @@ void RunBeside(benchmark::State& state, const std::string& keys, Ours ours, Anch
   SetRate(state);
 }
 
-void BM_WhiteBalanceBesideCalcHistAndLut(benchmark::State& s) {
-  RunBeside(s, "", AutoWhiteBalance, [](cv::Mat& image, cv::Mat&, cv::Mat& out) {
-    const int channels[] = {0, 1, 2};
-    cv::Mat hist;
-    const int size[] = {256};
-    const float range[] = {0, 256};
-    const float* ranges[] = {range};
-    for (int c = 0; c < 3; ++c) cv::calcHist(&image, 1, &channels[c], cv::Mat(), hist, 1, size, ranges);
-    cv::Mat lut(1, 256, CV_8UC3);
-    for (int i = 0; i < 256; ++i) lut.at<cv::Vec3b>(0, i) = cv::Vec3b(uint8_t(i), uint8_t(i * 7 / 8), uint8_t(i));
-    cv::LUT(image, lut, out);
-  });
+void CalcHistAndLutAnchor(cv::Mat& image, cv::Mat&, cv::Mat& out) {
+  const int channels[] = {0, 1, 2};
+  cv::Mat hist;
+  const int size[] = {256};
+  const float range[] = {0, 256};
+  const float* ranges[] = {range};
+  for (int c = 0; c < 3; ++c) cv::calcHist(&image, 1, &channels[c], cv::Mat(), hist, 1, size, ranges);
+  cv::Mat lut(1, 256, CV_8UC3);
+  for (int i = 0; i < 256; ++i) lut.at<cv::Vec3b>(0, i) = cv::Vec3b(uint8_t(i), uint8_t(i * 7 / 8), uint8_t(i));
+  cv::LUT(image, lut, out);
+}
+
+void BM_WhiteBalanceBesideCalcHistAndLut(benchmark::State& s) { RunBeside(s, "", AutoWhiteBalance, CalcHistAndLutAnchor); }
+// With the baseline instruction set, where the white balance applies its gains pixel by pixel.
+void BM_WhiteBalanceSse2BesideCalcHistAndLut(benchmark::State& s) {
+  RunBeside(s, "", [](IPContext& ctx) {
+    const CpuLevel before = SetCpuLimit(CpuLevel::kSse2);
+    AutoWhiteBalance(ctx);
+    SetCpuLimit(before);
+  }, CalcHistAndLutAnchor);
+}
+
+void HlsRoundTripAnchor(cv::Mat& image, cv::Mat&, cv::Mat& out) {
+  cv::Mat f, hls;
+  image.convertTo(f, CV_32FC3, 1 / 255.0);
+  cv::cvtColor(f, hls, cv::COLOR_BGR2HLS_FULL);
+  cv::cvtColor(hls, f, cv::COLOR_HLS2BGR_FULL);
+  f.convertTo(out, CV_8UC3, 255);
+}
+
+void HsvRoundTripAnchor(cv::Mat& image, cv::Mat&, cv::Mat& out) {
+  cv::Mat f, hsv;
+  image.convertTo(f, CV_32FC3, 1 / 255.0);
+  cv::cvtColor(f, hsv, cv::COLOR_BGR2HSV_FULL);
+  cv::cvtColor(hsv, f, cv::COLOR_HSV2BGR_FULL);
+  f.convertTo(out, CV_8UC3, 255);
 }
 
 void BM_SaturationHslBesideHlsRoundTrip(benchmark::State& s) {
-  RunBeside(s, "PH_RetinexDomain=0\nPH_Saturation=1.3\n", AdjustSaturation, [](cv::Mat& image, cv::Mat&, cv::Mat& out) {
-    cv::Mat f, hls;
-    image.convertTo(f, CV_32FC3, 1 / 255.0);
-    cv::cvtColor(f, hls, cv::COLOR_BGR2HLS_FULL);
-    cv::cvtColor(hls, f, cv::COLOR_HLS2BGR_FULL);
-    f.convertTo(out, CV_8UC3, 255);
-  });
+  RunBeside(s, "PH_RetinexDomain=0\nPH_Saturation=1.3\n", AdjustSaturation, HlsRoundTripAnchor);
+}
+void BM_SaturationHslReferenceBesideHlsRoundTrip(benchmark::State& s) {
+  RunBeside(s, "PH_RetinexDomain=0\nPH_Saturation=1.3\n", AdjustSaturationReference, HlsRoundTripAnchor);
 }
 
 void BM_SaturationHsvBesideHsvRoundTrip(benchmark::State& s) {
-  RunBeside(s, "PH_RetinexDomain=1\nPH_Saturation=1.3\n", AdjustSaturation, [](cv::Mat& image, cv::Mat&, cv::Mat& out) {
-    cv::Mat f, hsv;
-    image.convertTo(f, CV_32FC3, 1 / 255.0);
-    cv::cvtColor(f, hsv, cv::COLOR_BGR2HSV_FULL);
-    cv::cvtColor(hsv, f, cv::COLOR_HSV2BGR_FULL);
-    f.convertTo(out, CV_8UC3, 255);
-  });
+  RunBeside(s, "PH_RetinexDomain=1\nPH_Saturation=1.3\n", AdjustSaturation, HsvRoundTripAnchor);
+}
+void BM_SaturationHsvReferenceBesideHsvRoundTrip(benchmark::State& s) {
+  RunBeside(s, "PH_RetinexDomain=1\nPH_Saturation=1.3\n", AdjustSaturationReference, HsvRoundTripAnchor);
 }
 
 void TransformAnchor(cv::Mat& image, cv::Mat&, cv::Mat& out) {
@@ -189,8 +208,11 @@ void BM_MedianOnGreenImbalanceBesideMedian3(benchmark::State& s) {
 }
 
 BENCHMARK(BM_WhiteBalanceBesideCalcHistAndLut)->Arg(640)->Arg(2048)->UseRealTime();
+BENCHMARK(BM_WhiteBalanceSse2BesideCalcHistAndLut)->Arg(640)->Arg(2048)->UseRealTime();
 BENCHMARK(BM_SaturationHslBesideHlsRoundTrip)->Arg(640)->Arg(2048)->UseRealTime();
+BENCHMARK(BM_SaturationHslReferenceBesideHlsRoundTrip)->Arg(640)->Arg(2048)->UseRealTime();
 BENCHMARK(BM_SaturationHsvBesideHsvRoundTrip)->Arg(640)->Arg(2048)->UseRealTime();
+BENCHMARK(BM_SaturationHsvReferenceBesideHsvRoundTrip)->Arg(640)->Arg(2048)->UseRealTime();
 BENCHMARK(BM_MatrixBesideTransform)->Arg(640)->Arg(2048)->UseRealTime();
 BENCHMARK(BM_MatrixReferenceBesideTransform)->Arg(640)->Arg(2048)->UseRealTime();
 BENCHMARK(BM_SmoothAllSitesBesideMedian3)->Arg(640)->Arg(2048)->UseRealTime();
