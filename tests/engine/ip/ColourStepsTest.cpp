@@ -5,6 +5,7 @@
 #include <opencv2/imgproc.hpp>
 #include <random>
 
+#include "engine/common/ByteTable.h"
 #include "engine/ip/RgbToneCurve.h"
 #include "engine/ip/colour/ColourConversions.h"
 #include "engine/ip/colour/SaturationAndCurves.h"
@@ -185,6 +186,30 @@ TEST(AdjustSaturation, ColourSpacesMatchTheirPerPixelForms) {
     for (int32_t n : {1, 7, 15, 16, 17, 21, 22, 23, 31, 32, 33})
       check(domain, 1.3, n, 1, std::vector<uint8_t>(sample.begin(), sample.begin() + 3 * n));
   }
+}
+
+TEST(CurveSteps, ByteTablesMatchTheirReference) {
+  // The table steps' whole-image look-up: lengths about the blocks of 64, every byte value, and
+  // tables that reverse, hash and keep the bytes.
+  std::vector<uint8_t> tables[3] = {std::vector<uint8_t>(256), std::vector<uint8_t>(256), std::vector<uint8_t>(256)};
+  for (int i = 0; i < 256; ++i) tables[0][i] = uint8_t(255 - i), tables[1][i] = uint8_t(i * 167 + 13), tables[2][i] = uint8_t(i);
+  const std::vector<uint8_t> bytes = RandomPixels(400, 3);
+  for (const auto& table : tables)
+    for (size_t n : {size_t(0), size_t(1), size_t(63), size_t(64), size_t(65), size_t(127), size_t(128), size_t(129), size_t(1200)}) {
+      std::vector<uint8_t> expected(bytes.begin(), bytes.begin() + n);
+      for (size_t i = 0; i < n && i < 256; ++i) expected[i] = uint8_t(i);  // every value once
+      const std::vector<uint8_t> input = expected;
+      MapBytesReference(table.data(), expected.data(), n);
+      for (CpuLevel level : CpuLevelsThisProcessorRuns()) {
+        ScopedCpuLimit limit(level);
+        std::vector<uint8_t> got(input);
+        got.push_back(77);  // the byte after the data stays
+        MapBytes(table.data(), got.data(), n);
+        ASSERT_EQ(got.back(), 77) << CpuLevelName(level) << " " << n;
+        got.pop_back();
+        ASSERT_EQ(got, expected) << CpuLevelName(level) << " " << n;
+      }
+    }
 }
 
 TEST(CurveSteps, GainAndToneCurveAndHighlightShadowColour) {
