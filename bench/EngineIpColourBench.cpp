@@ -136,14 +136,46 @@ void CalcHistAndLutAnchor(cv::Mat& image, cv::Mat&, cv::Mat& out) {
   cv::LUT(image, lut, out);
 }
 
+// The tone steps: the stretch is one table look-up of every byte, the tone curve a luma
+// histogram and a look-up, the gains with the curve tables, a rescale and a look-up.
+void LutAnchor(cv::Mat& image, cv::Mat&, cv::Mat& out) {
+  cv::Mat lut(1, 256, CV_8U);
+  for (int i = 0; i < 256; ++i) lut.at<uint8_t>(0, i) = uint8_t(i < 20 ? 0 : std::min(255, (i - 20) * 5 / 4));
+  cv::LUT(image, lut, out);
+}
+
+void LumaHistAndLutAnchor(cv::Mat& image, cv::Mat& raw, cv::Mat& out) {
+  cv::Mat gray, hist;
+  cv::cvtColor(image, gray, cv::COLOR_BGR2GRAY);
+  const int channel = 0, size = 256;
+  const float range[] = {0, 256};
+  const float* ranges[] = {range};
+  cv::calcHist(&gray, 1, &channel, cv::Mat(), hist, 1, &size, ranges);
+  LutAnchor(image, raw, out);
+}
+
+// A step with the baseline instruction set, where the table and white-balance steps take their
+// per-pixel forms: the figures before their fast forms, in the same run.
+template <void (*step)(IPContext&)>
+void AtBaseline(IPContext& ctx) {
+  const CpuLevel before = SetCpuLimit(CpuLevel::kSse2);
+  step(ctx);
+  SetCpuLimit(before);
+}
+
+void BM_ContrastStretchBesideLut(benchmark::State& s) { RunBeside(s, "", ContrastStretchRgb, LutAnchor); }
+void BM_ContrastStretchSse2BesideLut(benchmark::State& s) { RunBeside(s, "", AtBaseline<ContrastStretchRgb>, LutAnchor); }
+void BM_RgbToneCurveBesideLumaHistAndLut(benchmark::State& s) { RunBeside(s, "", RgbToneCurve, LumaHistAndLutAnchor); }
+void BM_RgbToneCurveSse2BesideLumaHistAndLut(benchmark::State& s) {
+  RunBeside(s, "", AtBaseline<RgbToneCurve>, LumaHistAndLutAnchor);
+}
+void BM_GainAndToneCurveBesideCalcHistAndLut(benchmark::State& s) {
+  RunBeside(s, "", GainAndToneCurveRgb, CalcHistAndLutAnchor);
+}
+
 void BM_WhiteBalanceBesideCalcHistAndLut(benchmark::State& s) { RunBeside(s, "", AutoWhiteBalance, CalcHistAndLutAnchor); }
-// With the baseline instruction set, where the white balance applies its gains pixel by pixel.
 void BM_WhiteBalanceSse2BesideCalcHistAndLut(benchmark::State& s) {
-  RunBeside(s, "", [](IPContext& ctx) {
-    const CpuLevel before = SetCpuLimit(CpuLevel::kSse2);
-    AutoWhiteBalance(ctx);
-    SetCpuLimit(before);
-  }, CalcHistAndLutAnchor);
+  RunBeside(s, "", AtBaseline<AutoWhiteBalance>, CalcHistAndLutAnchor);
 }
 
 void HlsRoundTripAnchor(cv::Mat& image, cv::Mat&, cv::Mat& out) {
@@ -207,6 +239,11 @@ void BM_MedianOnGreenImbalanceBesideMedian3(benchmark::State& s) {
   RunBeside(s, "", MedianOnGreenImbalance, [](cv::Mat&, cv::Mat& raw, cv::Mat& out) { cv::medianBlur(raw, out, 3); });
 }
 
+BENCHMARK(BM_ContrastStretchBesideLut)->Arg(640)->Arg(2048)->UseRealTime();
+BENCHMARK(BM_ContrastStretchSse2BesideLut)->Arg(640)->Arg(2048)->UseRealTime();
+BENCHMARK(BM_RgbToneCurveBesideLumaHistAndLut)->Arg(640)->Arg(2048)->UseRealTime();
+BENCHMARK(BM_RgbToneCurveSse2BesideLumaHistAndLut)->Arg(640)->Arg(2048)->UseRealTime();
+BENCHMARK(BM_GainAndToneCurveBesideCalcHistAndLut)->Arg(640)->Arg(2048)->UseRealTime();
 BENCHMARK(BM_WhiteBalanceBesideCalcHistAndLut)->Arg(640)->Arg(2048)->UseRealTime();
 BENCHMARK(BM_WhiteBalanceSse2BesideCalcHistAndLut)->Arg(640)->Arg(2048)->UseRealTime();
 BENCHMARK(BM_SaturationHslBesideHlsRoundTrip)->Arg(640)->Arg(2048)->UseRealTime();
