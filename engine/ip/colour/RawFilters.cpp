@@ -109,7 +109,7 @@ void SmoothRedBlueSites(IPContext& ctx) {
     }
 }
 
-void GreenContrastFilter(IPContext& ctx) {
+void GreenContrastFilterReference(IPContext& ctx) {
   const int64_t n = ctx.PH_GGNA;
   // A divisor of 0 leaves nothing to filter with: the frame stays.
   if (n == 0 || !IsBayerPhase(ctx.Info->BayerPhase)) return;
