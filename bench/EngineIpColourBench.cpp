@@ -230,6 +230,22 @@ void BM_SmoothAllSitesReferenceBesideMedian3(benchmark::State& s) {
   RunBeside(s, "", SmoothAllSitesReference, Median3Anchor);
 }
 
+// The green contrast filter's 13 taps as a 5 x 5 kernel over the raw plane.
+void Filter5x5Anchor(cv::Mat&, cv::Mat& raw, cv::Mat& out) {
+  cv::Mat k = cv::Mat::zeros(5, 5, CV_32F);
+  for (int y = 0; y < 5; y += 2)
+    for (int x = 0; x < 5; x += 2) k.at<float>(y, x) = -1 / 16.f;
+  for (int y = 1; y < 5; y += 2)
+    for (int x = 1; x < 5; x += 2) k.at<float>(y, x) = 2 / 16.f;
+  k.at<float>(2, 2) = 1;
+  cv::filter2D(raw, out, -1, k);
+}
+
+void BM_GreenContrastFilterBesideFilter5x5(benchmark::State& s) { RunBeside(s, "", GreenContrastFilter, Filter5x5Anchor); }
+void BM_GreenContrastFilterSse2BesideFilter5x5(benchmark::State& s) {
+  RunBeside(s, "", AtBaseline<GreenContrastFilter>, Filter5x5Anchor);
+}
+
 void BM_PairWeightedSmoothBesideBilateral5(benchmark::State& s) {
   RunBeside(s, "", PairWeightedSmoothRaw,
             [](cv::Mat&, cv::Mat& raw, cv::Mat& out) { cv::bilateralFilter(raw, out, 5, 10, 1.4); });
@@ -254,6 +270,8 @@ BENCHMARK(BM_MatrixBesideTransform)->Arg(640)->Arg(2048)->UseRealTime();
 BENCHMARK(BM_MatrixReferenceBesideTransform)->Arg(640)->Arg(2048)->UseRealTime();
 BENCHMARK(BM_SmoothAllSitesBesideMedian3)->Arg(640)->Arg(2048)->UseRealTime();
 BENCHMARK(BM_SmoothAllSitesReferenceBesideMedian3)->Arg(640)->Arg(2048)->UseRealTime();
+BENCHMARK(BM_GreenContrastFilterBesideFilter5x5)->Arg(640)->Arg(2048)->UseRealTime();
+BENCHMARK(BM_GreenContrastFilterSse2BesideFilter5x5)->Arg(640)->Arg(2048)->UseRealTime();
 BENCHMARK(BM_PairWeightedSmoothBesideBilateral5)->Arg(640)->Arg(2048)->UseRealTime();
 BENCHMARK(BM_MedianOnGreenImbalanceBesideMedian3)->Arg(640)->Arg(2048)->UseRealTime();
 #endif
