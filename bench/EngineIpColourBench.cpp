@@ -178,21 +178,17 @@ void BM_WhiteBalanceSse2BesideCalcHistAndLut(benchmark::State& s) {
   RunBeside(s, "", AtBaseline<AutoWhiteBalance>, CalcHistAndLutAnchor);
 }
 
-void HlsRoundTripAnchor(cv::Mat& image, cv::Mat&, cv::Mat& out) {
-  cv::Mat f, hls;
+// A round trip of the image in floats through the colour space of `to` and back by `from`.
+template <int to, int from>
+void RoundTripAnchor(cv::Mat& image, cv::Mat&, cv::Mat& out) {
+  cv::Mat f, space;
   image.convertTo(f, CV_32FC3, 1 / 255.0);
-  cv::cvtColor(f, hls, cv::COLOR_BGR2HLS_FULL);
-  cv::cvtColor(hls, f, cv::COLOR_HLS2BGR_FULL);
+  cv::cvtColor(f, space, to);
+  cv::cvtColor(space, f, from);
   f.convertTo(out, CV_8UC3, 255);
 }
-
-void HsvRoundTripAnchor(cv::Mat& image, cv::Mat&, cv::Mat& out) {
-  cv::Mat f, hsv;
-  image.convertTo(f, CV_32FC3, 1 / 255.0);
-  cv::cvtColor(f, hsv, cv::COLOR_BGR2HSV_FULL);
-  cv::cvtColor(hsv, f, cv::COLOR_HSV2BGR_FULL);
-  f.convertTo(out, CV_8UC3, 255);
-}
+const auto HlsRoundTripAnchor = RoundTripAnchor<cv::COLOR_BGR2HLS_FULL, cv::COLOR_HLS2BGR_FULL>;
+const auto HsvRoundTripAnchor = RoundTripAnchor<cv::COLOR_BGR2HSV_FULL, cv::COLOR_HSV2BGR_FULL>;
 
 void BM_SaturationHslBesideHlsRoundTrip(benchmark::State& s) {
   RunBeside(s, "PH_RetinexDomain=0\nPH_Saturation=1.3\n", AdjustSaturation, HlsRoundTripAnchor);

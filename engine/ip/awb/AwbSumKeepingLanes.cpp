@@ -4,6 +4,7 @@
 // 0 left as it is. The same bytes as the per-pixel form.
 #include <immintrin.h>
 
+#include "engine/common/TargetRegions.h"
 #include "engine/ip/awb/AwbBlocks.h"
 #include "engine/ip/colour/BgrLanes.h"
 #include "platform/cpu/CpuLimit.h"
@@ -11,15 +12,7 @@
 namespace {
 
 #if defined(__x86_64__) || defined(__i386__)
-// GCC 12 takes the undefined start values inside the AVX-512 conversions for uninitialised reads.
-#pragma GCC diagnostic push
-#pragma GCC diagnostic ignored "-Wuninitialized"
-#pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
-#pragma GCC push_options
-#pragma GCC target("avx2,avx512f,avx512bw")
-#ifdef __clang__  // clang takes the target per function only
-#pragma clang attribute push(__attribute__((target("avx2,avx512f,avx512bw"))), apply_to = function)
-#endif
+VYN_AVX512_BEGIN
 
 // trunc of v limited to 0..255; not above 0 (NaN too) gives 0.
 __attribute__((always_inline)) inline __m256i ByteOf(__m512d v) {
@@ -51,11 +44,7 @@ void SumKeepingRows(uint8_t* px, size_t n, const ChannelGains& g) {
   });
 }
 
-#ifdef __clang__
-#pragma clang attribute pop
-#endif
-#pragma GCC pop_options
-#pragma GCC diagnostic pop
+VYN_AVX512_END
 #endif
 
 }  // namespace

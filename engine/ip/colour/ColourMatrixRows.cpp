@@ -9,6 +9,7 @@
 
 #include <cmath>
 
+#include "engine/common/TargetRegions.h"
 #include "engine/ip/Numeric.h"
 #include "engine/ip/colour/BgrLanes.h"
 #include "engine/ip/colour/SaturationAndCurves.h"
@@ -40,11 +41,7 @@ bool SinglesSuffice(const ColourMatrix& matrix) {
 }
 
 #if defined(__x86_64__) || defined(__i386__)
-#pragma GCC push_options
-#pragma GCC target("avx2")
-#ifdef __clang__  // clang takes the target per function only
-#pragma clang attribute push(__attribute__((target("avx2"))), apply_to = function)
-#endif
+VYN_AVX2_BEGIN
 
 struct Lanes8 {
   __m256d m[9];
@@ -112,20 +109,9 @@ void PixelsAvx2(const ColourMatrix& matrix, uint8_t* px, size_t n) {
   ForBgrBlocks<8>(px, n, [&l](uint8_t* q) { Block8<keepSum, singles>(l, q); });
 }
 
-#ifdef __clang__
-#pragma clang attribute pop
-#endif
-#pragma GCC pop_options
+VYN_AVX2_END
 
-// GCC 12 takes the undefined start values inside the AVX-512 conversions for uninitialised reads.
-#pragma GCC diagnostic push
-#pragma GCC diagnostic ignored "-Wuninitialized"
-#pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
-#pragma GCC push_options
-#pragma GCC target("avx2,avx512f,avx512bw")
-#ifdef __clang__
-#pragma clang attribute push(__attribute__((target("avx2,avx512f,avx512bw"))), apply_to = function)
-#endif
+VYN_AVX512_BEGIN
 
 struct Lanes16 {
   __m512d m[9];
@@ -196,11 +182,7 @@ void PixelsAvx512(const ColourMatrix& matrix, uint8_t* px, size_t n) {
   ForBgrBlocks<16>(px, n, [&l](uint8_t* q) { Block16<keepSum, singles>(l, q); });
 }
 
-#ifdef __clang__
-#pragma clang attribute pop
-#endif
-#pragma GCC pop_options
-#pragma GCC diagnostic pop
+VYN_AVX512_END
 #endif
 
 }  // namespace

@@ -7,25 +7,17 @@
 #include <immintrin.h>
 
 #include <cstdlib>
-#include <cstring>
-#include <vector>
 
 #include "engine/common/BayerSites.h"
+#include "engine/common/TargetRegions.h"
+#include "engine/ip/colour/KeptRows.h"
 #include "engine/ip/colour/RawFilters.h"
 #include "platform/cpu/CpuLimit.h"
 
 namespace {
 
 #if defined(__x86_64__) || defined(__i386__)
-// GCC 12 takes the undefined start values inside the AVX-512 conversions for uninitialised reads.
-#pragma GCC diagnostic push
-#pragma GCC diagnostic ignored "-Wuninitialized"
-#pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
-#pragma GCC push_options
-#pragma GCC target("avx2,avx512f,avx512bw")
-#ifdef __clang__  // clang takes the target per function only
-#pragma clang attribute push(__attribute__((target("avx2,avx512f,avx512bw"))), apply_to = function)
-#endif
+VYN_AVX512_BEGIN
 
 __attribute__((always_inline)) inline __m512i At(const uint8_t* p) {
   return _mm512_cvtepu8_epi32(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p)));
@@ -57,11 +49,7 @@ void RowAvx512(const uint8_t* const rows[5], int32_t w, int32_t n, int greenPari
   }
 }
 
-#ifdef __clang__
-#pragma clang attribute pop
-#endif
-#pragma GCC pop_options
-#pragma GCC diagnostic pop
+VYN_AVX512_END
 #endif
 
 }  // namespace
@@ -73,17 +61,13 @@ void GreenContrastFilter(IPContext& ctx) {
   // Rows of at least one block, a divisor the lanes divide exactly; the rest by the reference.
   if (HasAvx512Bw() && n != 0 && std::abs(n) <= (1 << 20) && IsBayerPhase(ctx.Info->BayerPhase) && w >= 20 && h > 4) {
     const int phase = ctx.Info->BayerPhase;
-    // Rows y - 2, y - 1 and y as they were, in slots (row mod 3), before row y is written.
-    std::vector<uint8_t> kept(3 * static_cast<size_t>(w));
-    const auto slot = [&](int32_t y) { return kept.data() + static_cast<size_t>(y % 3) * w; };
+    KeptRows kept(ctx.Raw, w);
     const auto frameRow = [&](int32_t y) { return ctx.Raw + static_cast<size_t>(y) * w; };
-    std::memcpy(slot(0), frameRow(0), static_cast<size_t>(w));
-    std::memcpy(slot(1), frameRow(1), static_cast<size_t>(w));
     for (int32_t y = 2; y <= h - 3; ++y) {
-      std::memcpy(slot(y), frameRow(y), static_cast<size_t>(w));
+      kept.Keep(y);
       const BayerSite even = SiteAt(phase, y, 0);
       const int greenParity = (even == kSiteGr || even == kSiteGb) ? 0 : 1;
-      const uint8_t* const rows[5] = {slot(y - 2), slot(y - 1), slot(y), frameRow(y + 1), frameRow(y + 2)};
+      const uint8_t* const rows[5] = {kept.Row(y - 2), kept.Row(y - 1), kept.Row(y), frameRow(y + 1), frameRow(y + 2)};
       RowAvx512(rows, w, n, greenParity, frameRow(y));
     }
     return;

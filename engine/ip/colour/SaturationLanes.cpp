@@ -9,6 +9,7 @@
 
 #include <cmath>
 
+#include "engine/common/TargetRegions.h"
 #include "engine/ip/colour/BgrLanes.h"
 #include "platform/cpu/CpuLimit.h"
 
@@ -17,15 +18,7 @@ namespace {
 constexpr double kByteScale = 0.00392156862745098;  // 1 / 255, as the per-pixel conversions
 
 #if defined(__x86_64__) || defined(__i386__)
-// GCC 12 takes the undefined start values inside the AVX-512 conversions for uninitialised reads.
-#pragma GCC diagnostic push
-#pragma GCC diagnostic ignored "-Wuninitialized"
-#pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
-#pragma GCC push_options
-#pragma GCC target("avx2,avx512f,avx512bw")
-#ifdef __clang__  // clang takes the target per function only
-#pragma clang attribute push(__attribute__((target("avx2,avx512f,avx512bw"))), apply_to = function)
-#endif
+VYN_AVX512_BEGIN
 
 using D = __m512d;
 using Mask = __mmask8;
@@ -164,39 +157,23 @@ void Rows(uint8_t* px, size_t n, double factor) {
   });
 }
 
-#ifdef __clang__
-#pragma clang attribute pop
-#endif
-#pragma GCC pop_options
-#pragma GCC diagnostic pop
+VYN_AVX512_END
 #endif
 
-template <typename Form>
-bool Run(const IPContext& ctx, double factor, Form form) {
+using Form = void (*)(uint8_t*, size_t, double);
 #if defined(__x86_64__) || defined(__i386__)
-  if (!std::isfinite(factor) || !HasAvx512Bw()) return false;
+const Form kHsvRows = Rows<HsvPixels8>, kHslRows = Rows<HslPixels8>;
+#else
+const Form kHsvRows = nullptr, kHslRows = nullptr;
+#endif
+
+bool Run(const IPContext& ctx, double factor, Form form) {
+  if (!form || !std::isfinite(factor) || !HasAvx512Bw()) return false;
   form(ctx.Rgb, static_cast<size_t>(ctx.Info->Width) * static_cast<size_t>(ctx.Info->Height), factor);
   return true;
-#else
-  (void)ctx, (void)factor, (void)form;
-  return false;
-#endif
 }
 
 }  // namespace
 
-bool ScaleSaturationHsvLanes(IPContext& ctx, double factor) {
-#if defined(__x86_64__) || defined(__i386__)
-  return Run(ctx, factor, Rows<HsvPixels8>);
-#else
-  return Run(ctx, factor, nullptr);
-#endif
-}
-
-bool ScaleSaturationHslLanes(IPContext& ctx, double factor) {
-#if defined(__x86_64__) || defined(__i386__)
-  return Run(ctx, factor, Rows<HslPixels8>);
-#else
-  return Run(ctx, factor, nullptr);
-#endif
-}
+bool ScaleSaturationHsvLanes(IPContext& ctx, double factor) { return Run(ctx, factor, kHsvRows); }
+bool ScaleSaturationHslLanes(IPContext& ctx, double factor) { return Run(ctx, factor, kHslRows); }

@@ -4,9 +4,8 @@
 // whole blocks of pixels in 16-bit lanes: at most 16 x 255, exact, so the bytes are the same.
 #include <immintrin.h>
 
-#include <cstring>
-#include <vector>
-
+#include "engine/common/TargetRegions.h"
+#include "engine/ip/colour/KeptRows.h"
 #include "engine/ip/colour/RawFilters.h"
 #include "platform/cpu/CpuLimit.h"
 
@@ -53,11 +52,7 @@ void RowSse2(const uint8_t* top, const uint8_t* mid, const uint8_t* bottom, int3
   });
 }
 
-#pragma GCC push_options
-#pragma GCC target("avx2")
-#ifdef __clang__  // clang takes the target per function only
-#pragma clang attribute push(__attribute__((target("avx2"))), apply_to = function)
-#endif
+VYN_AVX2_BEGIN
 
 __attribute__((always_inline)) inline __m256i Widen16(const uint8_t* p) {
   return _mm256_cvtepu8_epi16(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p)));
@@ -75,20 +70,9 @@ void RowAvx2(const uint8_t* top, const uint8_t* mid, const uint8_t* bottom, int3
   });
 }
 
-#ifdef __clang__
-#pragma clang attribute pop
-#endif
-#pragma GCC pop_options
+VYN_AVX2_END
 
-// GCC 12 takes the undefined start value inside the AVX-512 narrowing for an uninitialised read.
-#pragma GCC diagnostic push
-#pragma GCC diagnostic ignored "-Wuninitialized"
-#pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
-#pragma GCC push_options
-#pragma GCC target("avx2,avx512f,avx512bw")
-#ifdef __clang__
-#pragma clang attribute push(__attribute__((target("avx2,avx512f,avx512bw"))), apply_to = function)
-#endif
+VYN_AVX512_BEGIN
 
 __attribute__((always_inline)) inline __m512i Widen32(const uint8_t* p) {
   return _mm512_cvtepu8_epi16(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(p)));
@@ -104,11 +88,7 @@ void RowAvx512(const uint8_t* top, const uint8_t* mid, const uint8_t* bottom, in
   });
 }
 
-#ifdef __clang__
-#pragma clang attribute pop
-#endif
-#pragma GCC pop_options
-#pragma GCC diagnostic pop
+VYN_AVX512_END
 #endif
 
 }  // namespace
@@ -128,14 +108,10 @@ void SmoothAllSites(IPContext& ctx) {
   else
     row = RowSse2;
 #endif
-  // Rows y - 2, y - 1 and y as they were, in slots (row mod 3), before row y is written.
-  std::vector<uint8_t> kept(3 * static_cast<size_t>(w));
-  const auto slot = [&](int32_t y) { return kept.data() + static_cast<size_t>(y % 3) * w; };
-  const auto frameRow = [&](int32_t y) { return ctx.Raw + static_cast<size_t>(y) * w; };
-  std::memcpy(slot(0), frameRow(0), static_cast<size_t>(w));
-  std::memcpy(slot(1), frameRow(1), static_cast<size_t>(w));
+  KeptRows kept(ctx.Raw, w);
   for (int32_t y = 2; y <= h - 3; ++y) {
-    std::memcpy(slot(y), frameRow(y), static_cast<size_t>(w));
-    row(slot(y - 2), slot(y), frameRow(y + 2), w, frameRow(y));
+    kept.Keep(y);
+    uint8_t* out = ctx.Raw + static_cast<size_t>(y) * w;
+    row(kept.Row(y - 2), kept.Row(y), out + 2 * static_cast<size_t>(w), w, out);
   }
 }

@@ -136,18 +136,10 @@ TEST(AdjustSaturation, MatrixMatchesItsReference) {
         IpStepContext s(n, 1, std::vector<uint8_t>(size_t(n)));
         std::vector<uint8_t> image = RandomPixels(size_t(n), uint32_t(n));
         std::copy(extremes.begin(), extremes.begin() + std::min(extremes.size(), image.size()), image.begin());
-        s.rgb = image;
-        s.ctx.Rgb = s.rgb.data();
-        ApplyMatrixTablesReference(s.ctx, m, keepSum);
-        const std::vector<uint8_t> expected = s.rgb;
-        for (CpuLevel level : CpuLevelsThisProcessorRuns()) {
-          ScopedCpuLimit limit(level);
-          s.rgb = image;
-          s.ctx.Rgb = s.rgb.data();
-          ApplyMatrixTables(s.ctx, m, keepSum);
-          ASSERT_EQ(s.rgb, expected) << CpuLevelName(level) << " " << n << " pixels, matrix " << (&m - matrices)
-                                     << (keepSum ? ", sum kept" : "");
-        }
+        const auto reference = [&](IPContext& ctx) { ApplyMatrixTablesReference(ctx, m, keepSum); };
+        const auto fast = [&](IPContext& ctx) { ApplyMatrixTables(ctx, m, keepSum); };
+        ASSERT_EQ(s.ImageLevelDiffering(image, reference, fast), "")
+            << n << " pixels, matrix " << (&m - matrices) << (keepSum ? ", sum kept" : "");
       }
 }
 
@@ -160,19 +152,8 @@ TEST(AdjustSaturation, ColourSpacesMatchTheirPerPixelForms) {
     std::snprintf(keys, sizeof keys, "PH_RetinexDomain=%d\n", domain);
     IpStepContext s(w, h, std::vector<uint8_t>(size_t(w) * h), keys);
     s.ctx.PH_Saturation = factor;
-    s.rgb = image;
-    s.ctx.Rgb = s.rgb.data();
-    AdjustSaturationReference(s.ctx);
-    const std::vector<uint8_t> expected = s.rgb;
-    for (CpuLevel level : CpuLevelsThisProcessorRuns()) {
-      ScopedCpuLimit limit(level);
-      s.rgb = image;
-      s.ctx.Rgb = s.rgb.data();
-      AdjustSaturation(s.ctx);
-      for (size_t i = 0; i < expected.size(); ++i)
-        ASSERT_EQ(s.rgb[i], expected[i]) << CpuLevelName(level) << " domain " << domain << " factor " << factor
-                                         << " byte " << i << " of " << w << "x" << h;
-    }
+    ASSERT_EQ(s.ImageLevelDiffering(image, AdjustSaturationReference, AdjustSaturation), "")
+        << "domain " << domain << " factor " << factor << " " << w << "x" << h;
   };
   std::vector<uint8_t> all((size_t(1) << 24) * 3);
   for (uint32_t c = 0; c < (1u << 24); ++c) all[c * 3] = uint8_t(c), all[c * 3 + 1] = uint8_t(c >> 8), all[c * 3 + 2] = uint8_t(c >> 16);

@@ -365,19 +365,9 @@ TEST(RawFilters, SmoothAllSitesMatchesItsReference) {
     for (int32_t h : {1, 4, 5, 6, 7, 11})
       for (int32_t phase : {0, 1, 2, 3, 9}) {
         IpStepContext s(w, h, Flat(w, h, 0), "", phase);
-        for (const auto& frame : {Noise(w, h), bars(w, h), Flat(w, h, 255)}) {
-          s.raw = frame;
-          s.ctx.Raw = s.raw.data();
-          SmoothAllSitesReference(s.ctx);
-          const std::vector<uint8_t> expected = s.raw;
-          for (CpuLevel level : CpuLevelsThisProcessorRuns()) {
-            ScopedCpuLimit limit(level);
-            s.raw = frame;
-            s.ctx.Raw = s.raw.data();
-            SmoothAllSites(s.ctx);
-            ASSERT_EQ(s.raw, expected) << CpuLevelName(level) << " " << w << "x" << h << " phase " << phase;
-          }
-        }
+        for (const auto& frame : {Noise(w, h), bars(w, h), Flat(w, h, 255)})
+          ASSERT_EQ(s.RawLevelDiffering(frame, SmoothAllSitesReference, SmoothAllSites), "")
+              << w << "x" << h << " phase " << phase;
       }
 }
 
@@ -394,19 +384,9 @@ TEST(RawFilters, GreenContrastFilterMatchesItsReference) {
       for (int32_t phase : {0, 1, 2, 3, 9})
         for (int32_t n : {16, 1, -3, 7, 1 << 20, -(1 << 20), (1 << 20) + 1}) {
           IpStepContext s(w, h, Flat(w, h, 0), "PH_GGNA=" + std::to_string(n) + "\n", phase);
-          for (const auto& frame : {Noise(w, h), bars(w, h)}) {
-            s.raw = frame;
-            s.ctx.Raw = s.raw.data();
-            GreenContrastFilterReference(s.ctx);
-            const std::vector<uint8_t> expected = s.raw;
-            for (CpuLevel level : CpuLevelsThisProcessorRuns()) {
-              ScopedCpuLimit limit(level);
-              s.raw = frame;
-              s.ctx.Raw = s.raw.data();
-              GreenContrastFilter(s.ctx);
-              ASSERT_EQ(s.raw, expected) << CpuLevelName(level) << " " << w << "x" << h << " phase " << phase << " n " << n;
-            }
-          }
+          for (const auto& frame : {Noise(w, h), bars(w, h)})
+            ASSERT_EQ(s.RawLevelDiffering(frame, GreenContrastFilterReference, GreenContrastFilter), "")
+                << w << "x" << h << " phase " << phase << " n " << n;
         }
 }
 

@@ -11,7 +11,6 @@
 #include "engine/ip/awb/AwbBlocks.h"
 #include "engine/ip/awb/AwbLightTable.h"
 #include "engine/ip/awb/AwbState.h"
-#include "tests/engine/CpuLevels.h"
 #include "tests/engine/ip/IpStepContext.h"
 
 namespace {
@@ -74,18 +73,10 @@ TEST(AwbBlocks, SumKeepingMatchesItsReference) {
   // blocks of 16.
   const auto check = [](const ChannelGains& g, int32_t w, int32_t h, const std::vector<uint8_t>& image) {
     IpStepContext s(w, h, std::vector<uint8_t>(size_t(w) * h));
-    s.rgb = image;
-    s.ctx.Rgb = s.rgb.data();
-    ApplySumKeepingRealReference(s.ctx, g);
-    const std::vector<uint8_t> expected = s.rgb;
-    for (CpuLevel level : CpuLevelsThisProcessorRuns()) {
-      ScopedCpuLimit limit(level);
-      s.rgb = image;
-      s.ctx.Rgb = s.rgb.data();
-      ApplySumKeepingReal(s.ctx, g);
-      ASSERT_TRUE(s.rgb == expected) << CpuLevelName(level) << " gains " << g.r << " " << g.g << " " << g.b << " "
-                                     << w << "x" << h;
-    }
+    const auto reference = [&g](IPContext& ctx) { ApplySumKeepingRealReference(ctx, g); };
+    const auto fast = [&g](IPContext& ctx) { ApplySumKeepingReal(ctx, g); };
+    ASSERT_EQ(s.ImageLevelDiffering(image, reference, fast), "") << "gains " << g.r << " " << g.g << " " << g.b << " "
+                                                                  << w << "x" << h;
   };
   std::vector<uint8_t> all((size_t(1) << 24) * 3);
   for (uint32_t c = 0; c < (1u << 24); ++c) all[c * 3] = uint8_t(c), all[c * 3 + 1] = uint8_t(c >> 8), all[c * 3 + 2] = uint8_t(c >> 16);
