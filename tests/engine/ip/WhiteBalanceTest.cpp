@@ -9,6 +9,7 @@
 
 #include "engine/ip/awb/AutoWhiteBalance.h"
 #include "engine/ip/awb/AwbBlocks.h"
+#include "engine/ip/awb/AwbLightCounts.h"
 #include "engine/ip/awb/AwbLightTable.h"
 #include "engine/ip/awb/AwbState.h"
 #include "tests/engine/ip/IpStepContext.h"
@@ -92,6 +93,40 @@ TEST(AwbBlocks, SumKeepingMatchesItsReference) {
   for (const ChannelGains& g : gains) check(g, 200, 200, sample);
   for (int32_t n : {1, 7, 15, 16, 17, 21, 22, 23, 31, 32, 33})
     check({1.3, 1.0, 1.7}, n, 1, std::vector<uint8_t>(sample.begin(), sample.begin() + 3 * n));
+}
+
+TEST(FixedLights, CountingMatchesItsReference) {
+  // Five lights' tables (gains that zero, clip and pass), windows with a negative low end, limits
+  // negative, zero, small and huge, both distances, pixel counts about the block of 16 and the
+  // 21 pixels of the last whole register.
+  std::vector<uint8_t> image(3 * 5000);
+  uint32_t seed = 7;
+  for (auto& v : image) v = uint8_t((seed = seed * 1103515245u + 12345u) >> 24);
+  for (size_t i = 0; i < 300; ++i) image[3 * i] = image[3 * i + 1] = image[3 * i + 2] = uint8_t(i);  // grays
+  const double gains[kFixedLights][2] = {{1.2, 0.8}, {0.0, 300.0}, {1.0, 1.0}, {0.37, 2.9}, {1.05, 0.95}};
+  GainTable red[kFixedLights], blue[kFixedLights];
+  for (int l = 0; l < kFixedLights; ++l) red[l] = MakeGainTable(gains[l][0]), blue[l] = MakeGainTable(gains[l][1]);
+  const int32_t limits[][kFixedLights] = {{900, 30, 200000, 0, -5}, {2147483647, 1, 64, 400, 5000}};
+  const int32_t windows[][2] = {{195, 705}, {-10, 900}, {0, 1}, {300, 200}};
+  for (bool absolute : {false, true})
+    for (const auto& limit : limits)
+      for (const auto& window : windows)
+        for (size_t n : {size_t(0), size_t(1), size_t(15), size_t(16), size_t(17), size_t(21), size_t(22),
+                         size_t(37), size_t(38), size_t(5000)}) {
+          FixedLightTables t;
+          t.absolute = absolute;
+          for (int l = 0; l < kFixedLights; ++l) t.red[l] = &red[l], t.blue[l] = &blue[l], t.limit[l] = limit[l];
+          int64_t expected[kFixedLights] = {0, 0, 0, 0, 0};
+          CountFixedLightMatchesReference(image.data(), n, t, window[0], window[1], expected);
+          for (CpuLevel level : CpuLevelsThisProcessorRuns()) {
+            ScopedCpuLimit scoped(level);
+            int64_t got[kFixedLights] = {0, 0, 0, 0, 0};
+            CountFixedLightMatches(image.data(), n, t, window[0], window[1], got);
+            for (int l = 0; l < kFixedLights; ++l)
+              ASSERT_EQ(got[l], expected[l]) << CpuLevelName(level) << " light " << l << " n " << n << " window "
+                                             << window[0] << ".." << window[1] << (absolute ? " absolute" : "");
+          }
+        }
 }
 
 TEST(AwbState, SeriesAreStoredPerUserAndBlended) {

@@ -1,0 +1,80 @@
+// The fast form (AVX-512 with byte permutes) takes sixteen pixels at a time in 32-bit lanes, each
+// table looked up by byte permutes; the distances of bytes stay below 2^18, so the 32-bit lanes
+// hold them and their comparison with a 32-bit limit exactly. The pixels after the last whole
+// register go pixel by pixel.
+#include "engine/ip/awb/AwbLightCounts.h"
+
+#include <immintrin.h>
+
+#include "engine/common/TargetRegions.h"
+#include "engine/ip/colour/BgrLanes.h"
+#include "platform/cpu/CpuLimit.h"
+
+namespace {
+
+#if defined(__x86_64__) || defined(__i386__)
+VYN_AVX512_BEGIN
+
+// table[v] of sixteen bytes v in 32-bit lanes.
+__attribute__((target("avx512vbmi"), always_inline)) inline __m512i Look(const GainTable& table, __m512i v) {
+  const __m512i idx = _mm512_castsi128_si512(_mm512_cvtepi32_epi8(v));
+  const uint8_t* t = table.v;
+  const __m512i lo = _mm512_permutex2var_epi8(_mm512_loadu_si512(t), idx, _mm512_loadu_si512(t + 64));
+  const __m512i hi = _mm512_permutex2var_epi8(_mm512_loadu_si512(t + 128), idx, _mm512_loadu_si512(t + 192));
+  return _mm512_cvtepu8_epi32(_mm512_castsi512_si128(_mm512_mask_mov_epi8(lo, _mm512_movepi8_mask(idx), hi)));
+}
+
+template <bool absolute>
+__attribute__((target("avx512vbmi"))) size_t CountAvx512(const uint8_t* px, size_t n, const FixedLightTables& t,
+                                                         int32_t lo, int32_t hi, int64_t count[kFixedLights]) {
+  const __m512i low = _mm512_set1_epi32(lo), high = _mm512_set1_epi32(hi);
+  size_t p = 0;
+  for (; 3 * p + 64 <= 3 * n; p += 16) {
+    __m512i ch[3];
+    LoadBgr16(px + 3 * p, ch);
+    const __m512i sum = _mm512_add_epi32(_mm512_add_epi32(ch[0], ch[1]), ch[2]);
+    const __mmask16 inside = _mm512_cmpgt_epi32_mask(sum, low) & _mm512_cmplt_epi32_mask(sum, high);
+    if (!inside) continue;
+    const __m512i g = ch[1];
+    for (int l = 0; l < kFixedLights; ++l) {
+      const __m512i r = Look(*t.red[l], ch[0]), b = Look(*t.blue[l], ch[2]);
+      const __m512i gb = _mm512_sub_epi32(g, b), rb = _mm512_sub_epi32(r, b), rg = _mm512_sub_epi32(r, g);
+      __m512i d;
+      if (absolute)
+        d = _mm512_add_epi32(_mm512_add_epi32(_mm512_abs_epi32(gb), _mm512_abs_epi32(rb)), _mm512_abs_epi32(rg));
+      else
+        d = _mm512_add_epi32(_mm512_add_epi32(_mm512_mullo_epi32(gb, gb), _mm512_mullo_epi32(rb, rb)),
+                             _mm512_mullo_epi32(rg, rg));
+      count[l] += __builtin_popcount(_mm512_mask_cmplt_epi32_mask(inside, d, _mm512_set1_epi32(t.limit[l])));
+    }
+  }
+  return p;
+}
+
+VYN_AVX512_END
+#endif
+
+}  // namespace
+
+void CountFixedLightMatchesReference(const uint8_t* px, size_t n, const FixedLightTables& t, int32_t lo, int32_t hi,
+                                     int64_t count[kFixedLights]) {
+  for (size_t p = 0; p < n; ++p) {
+    const uint8_t* q = px + p * 3;
+    if (!InLightWindow(q[0] + q[1] + q[2], lo, hi)) continue;
+    for (int l = 0; l < kFixedLights; ++l) {
+      const int64_t r = t.red[l]->v[q[2]], b = t.blue[l]->v[q[0]];
+      const int64_t d = t.absolute ? AbsoluteGrayDistance(r, q[1], b) : SquaredGrayDistance(r, q[1], b);
+      if (d < t.limit[l]) ++count[l];
+    }
+  }
+}
+
+void CountFixedLightMatches(const uint8_t* px, size_t n, const FixedLightTables& t, int32_t lo, int32_t hi,
+                            int64_t count[kFixedLights]) {
+  size_t done = 0;
+#if defined(__x86_64__) || defined(__i386__)
+  if (HasAvx512Vbmi())
+    done = t.absolute ? CountAvx512<true>(px, n, t, lo, hi, count) : CountAvx512<false>(px, n, t, lo, hi, count);
+#endif
+  CountFixedLightMatchesReference(px + 3 * done, n - done, t, lo, hi, count);
+}
