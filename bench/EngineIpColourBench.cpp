@@ -136,6 +136,23 @@ void CalcHistAndLutAnchor(cv::Mat& image, cv::Mat&, cv::Mat& out) {
   cv::LUT(image, lut, out);
 }
 
+// A step with the baseline instruction set, where the table and white-balance steps take their
+// per-pixel forms: the figures before their fast forms, in the same run.
+template <void (*step)(IPContext&)>
+void AtBaseline(IPContext& ctx) {
+  const CpuLevel before = SetCpuLimit(CpuLevel::kSse2);
+  step(ctx);
+  SetCpuLimit(before);
+}
+
+// White balance by five fixed lights (method 1): the counting passes and the sum-keeping gains.
+void BM_AwbMethod1BesideCalcHistAndLut(benchmark::State& s) {
+  RunBeside(s, "PH_AM=1\nPH_D_M_GR=900\n", AutoWhiteBalance, CalcHistAndLutAnchor);
+}
+void BM_AwbMethod1Sse2BesideCalcHistAndLut(benchmark::State& s) {
+  RunBeside(s, "PH_AM=1\nPH_D_M_GR=900\n", AtBaseline<AutoWhiteBalance>, CalcHistAndLutAnchor);
+}
+
 // The tone steps: the stretch is one table look-up of every byte, the tone curve a luma
 // histogram and a look-up, the gains with the curve tables, a rescale and a look-up.
 void LutAnchor(cv::Mat& image, cv::Mat&, cv::Mat& out) {
@@ -152,15 +169,6 @@ void LumaHistAndLutAnchor(cv::Mat& image, cv::Mat& raw, cv::Mat& out) {
   const float* ranges[] = {range};
   cv::calcHist(&gray, 1, &channel, cv::Mat(), hist, 1, &size, ranges);
   LutAnchor(image, raw, out);
-}
-
-// A step with the baseline instruction set, where the table and white-balance steps take their
-// per-pixel forms: the figures before their fast forms, in the same run.
-template <void (*step)(IPContext&)>
-void AtBaseline(IPContext& ctx) {
-  const CpuLevel before = SetCpuLimit(CpuLevel::kSse2);
-  step(ctx);
-  SetCpuLimit(before);
 }
 
 void BM_ContrastStretchBesideLut(benchmark::State& s) { RunBeside(s, "", ContrastStretchRgb, LutAnchor); }
@@ -257,6 +265,8 @@ BENCHMARK(BM_RgbToneCurveBesideLumaHistAndLut)->Arg(640)->Arg(2048)->UseRealTime
 BENCHMARK(BM_RgbToneCurveSse2BesideLumaHistAndLut)->Arg(640)->Arg(2048)->UseRealTime();
 BENCHMARK(BM_GainAndToneCurveBesideCalcHistAndLut)->Arg(640)->Arg(2048)->UseRealTime();
 BENCHMARK(BM_WhiteBalanceBesideCalcHistAndLut)->Arg(640)->Arg(2048)->UseRealTime();
+BENCHMARK(BM_AwbMethod1BesideCalcHistAndLut)->Arg(640)->Arg(2048)->UseRealTime();
+BENCHMARK(BM_AwbMethod1Sse2BesideCalcHistAndLut)->Arg(640)->Arg(2048)->UseRealTime();
 BENCHMARK(BM_WhiteBalanceSse2BesideCalcHistAndLut)->Arg(640)->Arg(2048)->UseRealTime();
 BENCHMARK(BM_SaturationHslBesideHlsRoundTrip)->Arg(640)->Arg(2048)->UseRealTime();
 BENCHMARK(BM_SaturationHslReferenceBesideHlsRoundTrip)->Arg(640)->Arg(2048)->UseRealTime();
