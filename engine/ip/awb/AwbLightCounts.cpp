@@ -32,11 +32,13 @@ __attribute__((target("avx512vbmi"))) size_t CountAvx512(const uint8_t* px, size
   for (; 3 * p + 64 <= 3 * n; p += 16) {
     __m512i ch[3];
     LoadBgr16(px + 3 * p, ch);
-    const __m512i sum = _mm512_add_epi32(_mm512_add_epi32(ch[0], ch[1]), ch[2]);
+    const __m512i sum = t.window ? _mm512_add_epi32(_mm512_add_epi32(Look(*t.window, ch[2]), Look(*t.window, ch[1])),
+                                                    Look(*t.window, ch[0]))
+                                 : _mm512_add_epi32(_mm512_add_epi32(ch[0], ch[1]), ch[2]);
     const __mmask16 inside = _mm512_cmpgt_epi32_mask(sum, low) & _mm512_cmplt_epi32_mask(sum, high);
     if (!inside) continue;
-    const __m512i g = ch[1];
-    for (int l = 0; l < kFixedLights; ++l) {
+    const __m512i g = t.green ? Look(*t.green, ch[1]) : ch[1];
+    for (int l = 0; l < t.lights; ++l) {
       const __m512i r = Look(*t.red[l], ch[0]), b = Look(*t.blue[l], ch[2]);
       const __m512i gb = _mm512_sub_epi32(g, b), rb = _mm512_sub_epi32(r, b), rg = _mm512_sub_epi32(r, g);
       __m512i d;
@@ -60,10 +62,12 @@ void CountFixedLightMatchesReference(const uint8_t* px, size_t n, const FixedLig
                                      int64_t count[kFixedLights]) {
   for (size_t p = 0; p < n; ++p) {
     const uint8_t* q = px + p * 3;
-    if (!InLightWindow(q[0] + q[1] + q[2], lo, hi)) continue;
-    for (int l = 0; l < kFixedLights; ++l) {
+    const int32_t sum = t.window ? t.window->v[q[0]] + t.window->v[q[1]] + t.window->v[q[2]] : q[0] + q[1] + q[2];
+    if (!InLightWindow(sum, lo, hi)) continue;
+    const int64_t g = t.green ? t.green->v[q[1]] : q[1];
+    for (int l = 0; l < t.lights; ++l) {
       const int64_t r = t.red[l]->v[q[2]], b = t.blue[l]->v[q[0]];
-      const int64_t d = t.absolute ? AbsoluteGrayDistance(r, q[1], b) : SquaredGrayDistance(r, q[1], b);
+      const int64_t d = t.absolute ? AbsoluteGrayDistance(r, g, b) : SquaredGrayDistance(r, g, b);
       if (d < t.limit[l]) ++count[l];
     }
   }

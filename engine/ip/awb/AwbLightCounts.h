@@ -1,6 +1,6 @@
-// The counting pass of the fixed-light white balance: for each of five candidate lights, the
-// pixels inside the light window whose gray distance, after that light's red and blue tables, is
-// below its limit.
+// The counting pass of the white balance by candidate lights (the five fixed ones or up to five of
+// a light table): for each light, the pixels inside the light window whose gray distance, after
+// that light's red and blue tables (and a green table where one is given), is below its limit.
 #pragma once
 #include <cstddef>
 #include <cstdint>
@@ -10,13 +10,17 @@
 constexpr int kFixedLights = 5;
 
 struct FixedLightTables {
+  int lights = kFixedLights;  // 1 to 5
   const GainTable* red[kFixedLights];
   const GainTable* blue[kFixedLights];
   int32_t limit[kFixedLights];
-  bool absolute;  // absolute distance (else squared)
+  bool absolute = false;             // absolute distance (else squared)
+  const GainTable* green = nullptr;  // the green of the distances through this table
+  const GainTable* window = nullptr;  // the window's sum of the channels through this table
 };
 
-// count[l] for the B, G, R pixels px[0..n) with lo < B + G + R < hi.
+// count[l] for the B, G, R pixels px[0..n) with lo < B + G + R < hi (each through t.window when
+// it is given), l below t.lights.
 void CountFixedLightMatches(const uint8_t* px, size_t n, const FixedLightTables& t, int32_t lo, int32_t hi,
                             int64_t count[kFixedLights]);
 // The same pixel by pixel: what the fast form is held to.

@@ -9,11 +9,13 @@
 #include "engine/ip/Numeric.h"
 #include "engine/ip/SettingsReaders.h"
 #include "engine/ip/awb/AutoWhiteBalance.h"
+#include "engine/ip/awb/AwbLightCounts.h"
 #include "platform/win/Trace.h"
 
 namespace {
 
 constexpr int kMaxLights = 5;
+static_assert(kMaxLights == kFixedLights, "one table set a light");
 
 enum class Linear { kNone, kMethod8, kMethod14 };
 
@@ -111,13 +113,19 @@ void Estimate(IPContext& ctx, const Member& m) {
     return absolute ? AbsoluteGrayDistance(r, g, b) : SquaredGrayDistance(r, g, b);
   };
 
-  int64_t counts[kMaxLights] = {0, 0, 0, 0, 0};
-  for (size_t p = 0; p < n; ++p) {
-    const uint8_t* px = ctx.Rgb + p * 3;
-    if (!window(px)) continue;
-    for (int i = 0; i < count; ++i)
-      if (distance(lights[i], px) < lights[i].range) ++counts[i];
+  // The counting pass: the same window and distances, by the counting form.
+  FixedLightTables tables;
+  tables.lights = count;
+  tables.absolute = absolute;
+  if (m.linear != Linear::kNone) tables.green = &lin;
+  if (m.linear == Linear::kMethod14) tables.window = &lin;
+  for (int i = 0; i < count; ++i) {
+    tables.red[i] = &lights[i].redTable;
+    tables.blue[i] = &lights[i].blueTable;
+    tables.limit[i] = lights[i].range;
   }
+  int64_t counts[kMaxLights] = {0, 0, 0, 0, 0};
+  CountFixedLightMatches(ctx.Rgb, n, tables, lo, hi, counts);
   int k = 0;
   for (int i = 1; i < count; ++i)
     if (counts[i] > counts[k]) k = i;

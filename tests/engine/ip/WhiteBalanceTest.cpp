@@ -97,8 +97,9 @@ TEST(AwbBlocks, SumKeepingMatchesItsReference) {
 
 TEST(FixedLights, CountingMatchesItsReference) {
   // Five lights' tables (gains that zero, clip and pass), windows with a negative low end, limits
-  // negative, zero, small and huge, both distances, pixel counts about the block of 16 and the
-  // 21 pixels of the last whole register.
+  // negative, zero, small and huge, both distances, one to five lights, with and without a green
+  // and a window table, pixel counts about the block of 16 and the 21 pixels of the last whole
+  // register.
   std::vector<uint8_t> image(3 * 5000);
   uint32_t seed = 7;
   for (auto& v : image) v = uint8_t((seed = seed * 1103515245u + 12345u) >> 24);
@@ -108,13 +109,19 @@ TEST(FixedLights, CountingMatchesItsReference) {
   for (int l = 0; l < kFixedLights; ++l) red[l] = MakeGainTable(gains[l][0]), blue[l] = MakeGainTable(gains[l][1]);
   const int32_t limits[][kFixedLights] = {{900, 30, 200000, 0, -5}, {2147483647, 1, 64, 400, 5000}};
   const int32_t windows[][2] = {{195, 705}, {-10, 900}, {0, 1}, {300, 200}};
+  const GainTable linear = MakeGainTable(0.6);
+  for (int lights : {5, 1, 3})
+  for (const GainTable* other : {static_cast<const GainTable*>(nullptr), &linear})
   for (bool absolute : {false, true})
     for (const auto& limit : limits)
       for (const auto& window : windows)
         for (size_t n : {size_t(0), size_t(1), size_t(15), size_t(16), size_t(17), size_t(21), size_t(22),
                          size_t(37), size_t(38), size_t(5000)}) {
           FixedLightTables t;
+          t.lights = lights;
           t.absolute = absolute;
+          t.green = other;
+          t.window = lights == 3 ? nullptr : other;
           for (int l = 0; l < kFixedLights; ++l) t.red[l] = &red[l], t.blue[l] = &blue[l], t.limit[l] = limit[l];
           int64_t expected[kFixedLights] = {0, 0, 0, 0, 0};
           CountFixedLightMatchesReference(image.data(), n, t, window[0], window[1], expected);
