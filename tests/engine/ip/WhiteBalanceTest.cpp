@@ -4,12 +4,14 @@
 #include <sys/stat.h>
 
 #include <cmath>
+#include <cstring>
 #include <fstream>
 #include <sstream>
 
 #include "engine/ip/awb/AutoWhiteBalance.h"
 #include "engine/ip/awb/AwbBlocks.h"
 #include "engine/ip/awb/AwbLightCounts.h"
+#include "engine/ip/awb/AwbLinearMatrix.h"
 #include "engine/ip/awb/AwbLightTable.h"
 #include "engine/ip/awb/AwbState.h"
 #include "tests/engine/ip/IpStepContext.h"
@@ -134,6 +136,48 @@ TEST(FixedLights, CountingMatchesItsReference) {
                                              << window[0] << ".." << window[1] << (absolute ? " absolute" : "");
           }
         }
+}
+
+TEST(LightTable, LinearMatrixMatchesItsReference) {
+  // Linear values by a power and by noise (with the cap of 1023), matrices that keep, mix, go
+  // negative, overflow the index range and are not numbers, an output table of noise; every colour
+  // under the first, a sample under the rest, pixel counts about the block of 16.
+  LinearMatrixTables t = {};
+  uint32_t seed = 3;
+  const auto next = [&seed] { return (seed = seed * 1103515245u + 12345u) >> 8; };
+  for (auto& v : t.out) v = uint8_t(next());
+  const double matrices[][3][3] = {{{1.4, -0.3, -0.1}, {-0.2, 1.3, -0.1}, {-0.1, -0.4, 1.5}},
+                                   {{1, 0, 0}, {0, 1, 0}, {0, 0, 1}},
+                                   {{-1, 0.5, 0.5}, {3, 3, 3}, {0.333333333333, 0.333333333333, 0.333333333334}},
+                                   {{std::nan(""), 1, 0}, {0, HUGE_VAL, 0}, {0, 0, -HUGE_VAL}}};
+  std::vector<uint8_t> all((size_t(1) << 24) * 3);
+  for (uint32_t c = 0; c < (1u << 24); ++c) all[c * 3] = uint8_t(c), all[c * 3 + 1] = uint8_t(c >> 8), all[c * 3 + 2] = uint8_t(c >> 16);
+  const std::vector<uint8_t> sample(all.begin() + 3 * 1234567, all.begin() + 3 * (1234567 + 3000));
+  for (int pass = 0; pass < 2; ++pass)
+    for (size_t m = 0; m < sizeof matrices / sizeof matrices[0]; ++m) {
+      for (int j = 0; j < 3; ++j)
+        for (int k = 0; k < 256; ++k) {
+          const double v = pass == 0 ? std::pow(k / 255.0, 0.5) * (0.8 + 0.2 * j) * 1023 : double(next() % 1400);
+          t.linear[j][k] = v < 1023 ? v : 1023;
+        }
+      std::memcpy(t.m, matrices[m], sizeof t.m);
+      const auto check = [&t](const std::vector<uint8_t>& image, size_t n) {
+        std::vector<uint8_t> expected(image.begin(), image.begin() + 3 * n);
+        ApplyLinearMatrixReference(expected.data(), n, t);
+        for (CpuLevel level : CpuLevelsThisProcessorRuns()) {
+          ScopedCpuLimit scoped(level);
+          std::vector<uint8_t> got(image.begin(), image.begin() + 3 * n);
+          ApplyLinearMatrix(got.data(), n, t);
+          if (got != expected) return CpuLevelName(level) + " " + std::to_string(n) + " pixels";
+        }
+        return std::string();
+      };
+      if (pass == 0 && m == 0) {
+        ASSERT_EQ(check(all, size_t(1) << 24), "");
+      }
+      for (size_t n : {size_t(1), size_t(15), size_t(16), size_t(17), size_t(21), size_t(22), size_t(3000)})
+        ASSERT_EQ(check(sample, n), "") << "pass " << pass << " matrix " << m;
+    }
 }
 
 TEST(AwbState, SeriesAreStoredPerUserAndBlended) {
