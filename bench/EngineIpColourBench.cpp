@@ -153,6 +153,12 @@ void BM_AwbMethod1Sse2BesideCalcHistAndLut(benchmark::State& s) {
   RunBeside(s, "PH_AM=1\nPH_D_M_GR=900\n", AtBaseline<AutoWhiteBalance>, CalcHistAndLutAnchor);
 }
 
+// By the light table (method 14): the counting and candidate passes, the linear matrix stage.
+void BM_AwbMethod14BesideCalcHistAndLut(benchmark::State& s) { RunBeside(s, "PH_AM=14\n", AutoWhiteBalance, CalcHistAndLutAnchor); }
+void BM_AwbMethod14Sse2BesideCalcHistAndLut(benchmark::State& s) {
+  RunBeside(s, "PH_AM=14\n", AtBaseline<AutoWhiteBalance>, CalcHistAndLutAnchor);
+}
+
 // The tone steps: the stretch is one table look-up of every byte, the tone curve a luma
 // histogram and a look-up, the gains with the curve tables, a rescale and a look-up.
 void LutAnchor(cv::Mat& image, cv::Mat&, cv::Mat& out) {
@@ -267,6 +273,8 @@ BENCHMARK(BM_GainAndToneCurveBesideCalcHistAndLut)->Arg(640)->Arg(2048)->UseReal
 BENCHMARK(BM_WhiteBalanceBesideCalcHistAndLut)->Arg(640)->Arg(2048)->UseRealTime();
 BENCHMARK(BM_AwbMethod1BesideCalcHistAndLut)->Arg(640)->Arg(2048)->UseRealTime();
 BENCHMARK(BM_AwbMethod1Sse2BesideCalcHistAndLut)->Arg(640)->Arg(2048)->UseRealTime();
+BENCHMARK(BM_AwbMethod14BesideCalcHistAndLut)->Arg(640)->Arg(2048)->UseRealTime();
+BENCHMARK(BM_AwbMethod14Sse2BesideCalcHistAndLut)->Arg(640)->Arg(2048)->UseRealTime();
 BENCHMARK(BM_WhiteBalanceSse2BesideCalcHistAndLut)->Arg(640)->Arg(2048)->UseRealTime();
 BENCHMARK(BM_SaturationHslBesideHlsRoundTrip)->Arg(640)->Arg(2048)->UseRealTime();
 BENCHMARK(BM_SaturationHslReferenceBesideHlsRoundTrip)->Arg(640)->Arg(2048)->UseRealTime();
