@@ -1,4 +1,5 @@
 // White balance with five fixed candidate lights (PH_AM 1 to 6).
+#include <cstdint>
 #include <cstdio>
 #include <string>
 
@@ -140,7 +141,18 @@ void FixedLightMethod(IPContext& ctx, const Variant& v) {
   else threshold = int64_t(TruncToInt(3 * wr * wr)) + chosenRange;
   const bool paint = (ctx.DebugFlags & kDebugAwbDiagnostic) != 0;
   CandidateSums sums;
-  for (size_t p = 0; p < n; ++p) {
+  const bool byTables = v.tables && !paint;
+  if (byTables) {
+    // Distances stay below 2^18: a threshold beyond the 32-bit range decides as its nearest end.
+    FixedLightTables chosenTables;
+    chosenTables.lights = 1;
+    chosenTables.absolute = v.absolute;
+    chosenTables.red[0] = &k.redTable;
+    chosenTables.blue[0] = &k.blueTable;
+    chosenTables.limit[0] = int32_t(threshold > INT32_MAX ? INT32_MAX : threshold < INT32_MIN ? INT32_MIN : threshold);
+    SumLightCandidates(ctx.Rgb, n, chosenTables, lo, hi, nullptr, sums);
+  }
+  for (size_t p = 0; !byTables && p < n; ++p) {
     uint8_t* px = ctx.Rgb + p * 3;
     const bool inside = InLightWindow(px[0] + px[1] + px[2], lo, hi);
     bool isCandidate = false;

@@ -23,6 +23,12 @@ struct FixedLightTables {
 // it is given), l below t.lights.
 void CountFixedLightMatches(const uint8_t* px, size_t n, const FixedLightTables& t, int32_t lo, int32_t hi,
                             int64_t count[kFixedLights]);
-// The same pixel by pixel: what the fast form is held to.
+// The candidates of light 0 of t (the pixels it would count): their R, G, B (each through
+// `summed` when it is given) added to sums.
+void SumLightCandidates(const uint8_t* px, size_t n, const FixedLightTables& t, int32_t lo, int32_t hi,
+                        const GainTable* summed, CandidateSums& sums);
+// The same pixel by pixel: what the fast forms are held to.
+void SumLightCandidatesReference(const uint8_t* px, size_t n, const FixedLightTables& t, int32_t lo, int32_t hi,
+                                 const GainTable* summed, CandidateSums& sums);
 void CountFixedLightMatchesReference(const uint8_t* px, size_t n, const FixedLightTables& t, int32_t lo, int32_t hi,
                                      int64_t count[kFixedLights]);

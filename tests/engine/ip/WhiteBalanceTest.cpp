@@ -97,7 +97,7 @@ TEST(AwbBlocks, SumKeepingMatchesItsReference) {
     check({1.3, 1.0, 1.7}, n, 1, std::vector<uint8_t>(sample.begin(), sample.begin() + 3 * n));
 }
 
-TEST(FixedLights, CountingMatchesItsReference) {
+TEST(FixedLights, CountingAndSumsMatchTheirReference) {
   // Five lights' tables (gains that zero, clip and pass), windows with a negative low end, limits
   // negative, zero, small and huge, both distances, one to five lights, with and without a green
   // and a window table, pixel counts about the block of 16 and the 21 pixels of the last whole
@@ -134,6 +134,12 @@ TEST(FixedLights, CountingMatchesItsReference) {
             for (int l = 0; l < kFixedLights; ++l)
               ASSERT_EQ(got[l], expected[l]) << CpuLevelName(level) << " light " << l << " n " << n << " window "
                                              << window[0] << ".." << window[1] << (absolute ? " absolute" : "");
+            // Light 0's candidates summed, as they are and through the other table.
+            CandidateSums want, sum;
+            SumLightCandidatesReference(image.data(), n, t, window[0], window[1], other, want);
+            SumLightCandidates(image.data(), n, t, window[0], window[1], other, sum);
+            ASSERT_TRUE(sum.r == want.r && sum.g == want.g && sum.b == want.b)
+                << CpuLevelName(level) << " sums, n " << n << " window " << window[0] << ".." << window[1];
           }
         }
 }
