@@ -256,6 +256,15 @@ void BM_GreenContrastFilterSse2BesideFilter5x5(benchmark::State& s) {
   RunBeside(s, "", AtBaseline<GreenContrastFilter>, Filter5x5Anchor);
 }
 
+// The gradient-selective smoothing (one pass) beside the same edge-keeping 5 x 5 filter.
+void Bilateral5Anchor(cv::Mat&, cv::Mat& raw, cv::Mat& out) { cv::bilateralFilter(raw, out, 5, 10, 1.4); }
+void BM_GradientSmoothRawBesideBilateral5(benchmark::State& s) {
+  RunBeside(s, "PH_VD_iterate=1\n", GradientSmoothRaw, Bilateral5Anchor);
+}
+void BM_GradientSmoothRawReferenceBesideBilateral5(benchmark::State& s) {
+  RunBeside(s, "PH_VD_iterate=1\n", GradientSmoothRawReference, Bilateral5Anchor);
+}
+
 void BM_PairWeightedSmoothBesideBilateral5(benchmark::State& s) {
   RunBeside(s, "", PairWeightedSmoothRaw,
             [](cv::Mat&, cv::Mat& raw, cv::Mat& out) { cv::bilateralFilter(raw, out, 5, 10, 1.4); });
@@ -286,6 +295,8 @@ BENCHMARK(BM_SmoothAllSitesBesideMedian3)->Arg(640)->Arg(2048)->UseRealTime();
 BENCHMARK(BM_SmoothAllSitesReferenceBesideMedian3)->Arg(640)->Arg(2048)->UseRealTime();
 BENCHMARK(BM_GreenContrastFilterBesideFilter5x5)->Arg(640)->Arg(2048)->UseRealTime();
 BENCHMARK(BM_GreenContrastFilterSse2BesideFilter5x5)->Arg(640)->Arg(2048)->UseRealTime();
+BENCHMARK(BM_GradientSmoothRawBesideBilateral5)->Arg(640)->Arg(2048)->UseRealTime();
+BENCHMARK(BM_GradientSmoothRawReferenceBesideBilateral5)->Arg(640)->Arg(2048)->UseRealTime();
 BENCHMARK(BM_PairWeightedSmoothBesideBilateral5)->Arg(640)->Arg(2048)->UseRealTime();
 BENCHMARK(BM_MedianOnGreenImbalanceBesideMedian3)->Arg(640)->Arg(2048)->UseRealTime();
 #endif
