@@ -235,6 +235,21 @@ void BM_MatrixReferenceBesideTransform(benchmark::State& s) {
 
 void Median3Anchor(cv::Mat&, cv::Mat& raw, cv::Mat& out) { cv::medianBlur(raw, out, 3); }
 
+// The raw corrections: defects beside a 3 x 3 median, the automatic levels beside a histogram
+// and a look-up of the raw plane.
+void BM_CorrectDefectsBesideMedian3(benchmark::State& s) { RunBeside(s, "", CorrectDefects, Median3Anchor); }
+void BM_AutoLevelsRawBesideCalcHistAndLut(benchmark::State& s) {
+  RunBeside(s, "", AutoLevelsRaw, [](cv::Mat&, cv::Mat& raw, cv::Mat& out) {
+    const int channel = 0, size = 256;
+    const float range[] = {0, 256};
+    const float* ranges[] = {range};
+    cv::Mat hist, lut(1, 256, CV_8U);
+    cv::calcHist(&raw, 1, &channel, cv::Mat(), hist, 1, &size, ranges);
+    for (int i = 0; i < 256; ++i) lut.at<uint8_t>(0, i) = uint8_t(i * 7 / 8);
+    cv::LUT(raw, lut, out);
+  });
+}
+
 void BM_SmoothAllSitesBesideMedian3(benchmark::State& s) { RunBeside(s, "", SmoothAllSites, Median3Anchor); }
 void BM_SmoothAllSitesReferenceBesideMedian3(benchmark::State& s) {
   RunBeside(s, "", SmoothAllSitesReference, Median3Anchor);
@@ -291,6 +306,8 @@ BENCHMARK(BM_SaturationHsvBesideHsvRoundTrip)->Arg(640)->Arg(2048)->UseRealTime(
 BENCHMARK(BM_SaturationHsvReferenceBesideHsvRoundTrip)->Arg(640)->Arg(2048)->UseRealTime();
 BENCHMARK(BM_MatrixBesideTransform)->Arg(640)->Arg(2048)->UseRealTime();
 BENCHMARK(BM_MatrixReferenceBesideTransform)->Arg(640)->Arg(2048)->UseRealTime();
+BENCHMARK(BM_CorrectDefectsBesideMedian3)->Arg(640)->Arg(2048)->UseRealTime();
+BENCHMARK(BM_AutoLevelsRawBesideCalcHistAndLut)->Arg(640)->Arg(2048)->UseRealTime();
 BENCHMARK(BM_SmoothAllSitesBesideMedian3)->Arg(640)->Arg(2048)->UseRealTime();
 BENCHMARK(BM_SmoothAllSitesReferenceBesideMedian3)->Arg(640)->Arg(2048)->UseRealTime();
 BENCHMARK(BM_GreenContrastFilterBesideFilter5x5)->Arg(640)->Arg(2048)->UseRealTime();
