@@ -50,32 +50,19 @@ __attribute__((target("avx512vbmi"), always_inline)) inline __mmask16 Inside(con
   return _mm512_cmpgt_epi32_mask(sum, _mm512_set1_epi32(lo)) & _mm512_cmplt_epi32_mask(sum, _mm512_set1_epi32(hi));
 }
 
-template <bool absolute>
-__attribute__((target("avx512vbmi"))) size_t CountAvx512(const uint8_t* px, size_t n, const FixedLightTables& t,
-                                                         int32_t lo, int32_t hi, int64_t count[kFixedLights]) {
-  size_t p = 0;
-  for (; 3 * p + 64 <= 3 * n; p += 16) {
-    __m512i ch[3];
-    LoadBgr16(px + 3 * p, ch);
-    const __mmask16 inside = Inside(t, ch, lo, hi);
-    if (!inside) continue;
-    const __m512i g = t.green ? Look(*t.green, ch[1]) : ch[1];
-    for (int l = 0; l < t.lights; ++l) count[l] += __builtin_popcount(Matches<absolute>(t, l, ch, g, inside));
-  }
-  return p;
-}
-
-// The sums in 32-bit lanes, moved into the 64-bit sums every 2^16 blocks (each adds at most 255
-// a lane).
-template <bool absolute>
-__attribute__((target("avx512vbmi"))) size_t SumAvx512(const uint8_t* px, size_t n, const FixedLightTables& t,
-                                                       int32_t lo, int32_t hi, const GainTable* summed,
-                                                       CandidateSums& sums) {
+// The whole blocks of sixteen pixels: each light's matches counted or (summing) light 0's
+// candidates summed, in 32-bit lanes moved into the 64-bit sums every 2^16 blocks (each adds at
+// most 255 a lane). Returns the first pixel left.
+template <bool absolute, bool summing>
+__attribute__((target("avx512vbmi"))) size_t BlocksAvx512(const uint8_t* px, size_t n, const FixedLightTables& t,
+                                                          int32_t lo, int32_t hi, int64_t* count,
+                                                          const GainTable* summed, CandidateSums* sums) {
   __m512i lanes[3] = {_mm512_setzero_si512(), _mm512_setzero_si512(), _mm512_setzero_si512()};
-  const auto flush = [&lanes, &sums] {
-    sums.r += uint64_t(_mm512_reduce_add_epi32(lanes[0]));
-    sums.g += uint64_t(_mm512_reduce_add_epi32(lanes[1]));
-    sums.b += uint64_t(_mm512_reduce_add_epi32(lanes[2]));
+  const auto flush = [&lanes, sums] {
+    if (!summing) return;
+    sums->r += uint64_t(_mm512_reduce_add_epi32(lanes[0]));
+    sums->g += uint64_t(_mm512_reduce_add_epi32(lanes[1]));
+    sums->b += uint64_t(_mm512_reduce_add_epi32(lanes[2]));
     for (__m512i& v : lanes) v = _mm512_setzero_si512();
   };
   size_t p = 0, blocks = 0;
@@ -85,6 +72,10 @@ __attribute__((target("avx512vbmi"))) size_t SumAvx512(const uint8_t* px, size_t
     const __mmask16 inside = Inside(t, ch, lo, hi);
     if (!inside) continue;
     const __m512i g = t.green ? Look(*t.green, ch[1]) : ch[1];
+    if (!summing) {
+      for (int l = 0; l < t.lights; ++l) count[l] += __builtin_popcount(Matches<absolute>(t, l, ch, g, inside));
+      continue;
+    }
     const __mmask16 take = Matches<absolute>(t, 0, ch, g, inside);
     for (int c = 0; c < 3; ++c)
       lanes[c] = _mm512_mask_add_epi32(lanes[c], take, lanes[c], summed ? Look(*summed, ch[c]) : ch[c]);
@@ -134,7 +125,8 @@ void SumLightCandidates(const uint8_t* px, size_t n, const FixedLightTables& t, 
   size_t done = 0;
 #if defined(__x86_64__) || defined(__i386__)
   if (HasAvx512Vbmi())
-    done = t.absolute ? SumAvx512<true>(px, n, t, lo, hi, summed, sums) : SumAvx512<false>(px, n, t, lo, hi, summed, sums);
+    done = t.absolute ? BlocksAvx512<true, true>(px, n, t, lo, hi, nullptr, summed, &sums)
+                      : BlocksAvx512<false, true>(px, n, t, lo, hi, nullptr, summed, &sums);
 #endif
   SumLightCandidatesReference(px + 3 * done, n - done, t, lo, hi, summed, sums);
 }
@@ -144,7 +136,8 @@ void CountFixedLightMatches(const uint8_t* px, size_t n, const FixedLightTables&
   size_t done = 0;
 #if defined(__x86_64__) || defined(__i386__)
   if (HasAvx512Vbmi())
-    done = t.absolute ? CountAvx512<true>(px, n, t, lo, hi, count) : CountAvx512<false>(px, n, t, lo, hi, count);
+    done = t.absolute ? BlocksAvx512<true, false>(px, n, t, lo, hi, count, nullptr, nullptr)
+                      : BlocksAvx512<false, false>(px, n, t, lo, hi, count, nullptr, nullptr);
 #endif
   CountFixedLightMatchesReference(px + 3 * done, n - done, t, lo, hi, count);
 }
