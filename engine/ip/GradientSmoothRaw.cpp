@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "engine/common/BayerSites.h"
+#include "engine/ip/GradientSmoothRows.h"
 #include "engine/ip/Numeric.h"
 
 namespace {
@@ -103,7 +104,8 @@ void WriteDump(int32_t pass, const uint8_t* frame, size_t bytes) {
 }
 }  // namespace
 
-void GradientSmoothRaw(IPContext& ctx) {
+namespace {
+void Smooth(IPContext& ctx, bool reference) {
   const int32_t w = ctx.Info->Width, h = ctx.Info->Height;
   if (w <= 0 || h <= 0) return;
   const int phase = SupportedPhase(ctx.Info->BayerPhase);
@@ -117,12 +119,18 @@ void GradientSmoothRaw(IPContext& ctx) {
   const int32_t passes = ctx.PH_VD_iterate < kMaxSmoothingPasses ? ctx.PH_VD_iterate : kMaxSmoothingPasses;
   const size_t n = static_cast<size_t>(w) * h;
   std::vector<uint8_t> copy(n);
+  const bool rowForm = !reference && GradientSmoothRowFits(w, k1, k2, r);
   for (int32_t p = 0; p < passes; ++p) {
     copy.assign(ctx.Raw, ctx.Raw + n);
     for (int32_t i = 2; i <= h - 3; ++i) {
       const uint8_t* rows[5];
       for (int k = 0; k < 5; ++k) rows[k] = copy.data() + static_cast<size_t>(i - 2 + k) * w;
       uint8_t* out = ctx.Raw + static_cast<size_t>(i) * w;
+      if (rowForm) {
+        const int greenParity = table[(i & 1) << 1] == GradientSmoothG ? 0 : 1;
+        GradientSmoothRow(rows, w, greenParity, k1, k2, r, out);
+        continue;
+      }
       for (int32_t j = 2; j <= w - 3; ++j) {
         const uint8_t* window[5] = {rows[0] + j - 2, rows[1] + j - 2, rows[2] + j - 2, rows[3] + j - 2,
                                     rows[4] + j - 2};
@@ -132,3 +140,7 @@ void GradientSmoothRaw(IPContext& ctx) {
     WriteDump(p, ctx.Raw, n);
   }
 }
+}  // namespace
+
+void GradientSmoothRaw(IPContext& ctx) { Smooth(ctx, false); }
+void GradientSmoothRawReference(IPContext& ctx) { Smooth(ctx, true); }

@@ -9,6 +9,8 @@
 constexpr int32_t kMaxSmoothingPasses = 16;
 
 void GradientSmoothRaw(IPContext& ctx);
+// The same window by window: what the row form is held to.
+void GradientSmoothRawReference(IPContext& ctx);
 
 // New centre value of the 5 x 5 window whose rows start at rows[0..4] (column j - 2 each).
 int32_t GradientSmoothRB(const uint8_t* const rows[5], double k1, double k2, double r);

@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "engine/ip/EngineState.h"
+#include "engine/common/ByteTable.h"
 #include "engine/ip/Numeric.h"
 #include "engine/ip/PositionPolynomial.h"
 #include "engine/ip/SettingsReaders.h"
@@ -127,5 +128,5 @@ void RgbToneCurve(IPContext& ctx) {
     }
   }
   const size_t bytes = PixelCount(ctx) * 3;
-  for (size_t i = 0; i < bytes; ++i) ctx.Rgb[i] = finalTable[ctx.Rgb[i]];
+  MapBytes(finalTable, ctx.Rgb, bytes);
 }

@@ -83,7 +83,7 @@ void SumKeeping(IPContext& ctx, const GainTable& tr, const GainTable& tg, const 
 }
 }  // namespace
 
-void ApplySumKeepingReal(IPContext& ctx, const ChannelGains& g) {
+void ApplySumKeepingRealReference(IPContext& ctx, const ChannelGains& g) {
   SumKeeping(ctx, MakeGainTable(g.r), MakeGainTable(g.g), MakeGainTable(g.b),
              [](int32_t v, int32_t s, int32_t s1) { return ClampToByte(v * (double(s) / s1)); });
 }

@@ -47,6 +47,8 @@ ChannelGains NormaliseGains(double r, double b);
 void ApplyPlain(IPContext& ctx, const ChannelGains& g);
 void ApplyPlainTables(IPContext& ctx, const GainTable& r, const GainTable& g, const GainTable& b);
 void ApplySumKeepingReal(IPContext& ctx, const ChannelGains& g);
+// The same pixel by pixel through the gain tables: what the fast form is held to.
+void ApplySumKeepingRealReference(IPContext& ctx, const ChannelGains& g);
 void ApplySumKeepingInteger(IPContext& ctx, const GainTable& r, const GainTable& g, const GainTable& b);
 void ApplyLowLightPower(IPContext& ctx, const ChannelGains& g);
 

@@ -6,6 +6,7 @@
 #include "engine/ip/Numeric.h"
 #include "engine/ip/SettingsReaders.h"
 #include "engine/ip/awb/AwbLightTable.h"
+#include "engine/ip/awb/AwbLinearMatrix.h"
 #include "engine/ip/colour/SaturationAndCurves.h"
 
 namespace {
@@ -124,13 +125,14 @@ void LinearMatrixRec709Stretch(IPContext& ctx, const ChannelGains& g, double pg)
   double lin[256];
   for (int k = 0; k < 256; ++k) lin[k] = std::pow(k / 255.0, 1 / pg);
   const double gain[3] = {g.r, g.g, g.b};
-  double t[3][3][256];
+  LinearMatrixTables t = {};
+  for (int j = 0; j < 3; ++j)
+    for (int k = 0; k < 256; ++k) {
+      const double v = lin[k] * gain[j] * 1023;
+      t.linear[j][k] = v < 1023 ? v : 1023;
+    }
   for (int i = 0; i < 3; ++i)
-    for (int j = 0; j < 3; ++j)
-      for (int k = 0; k < 256; ++k) {
-        const double v = lin[k] * gain[j] * 1023;
-        t[i][j][k] = c.m[i][j] * (v < 1023 ? v : 1023);
-      }
+    for (int j = 0; j < 3; ++j) t.m[i][j] = c.m[i][j];
   uint8_t e[256];
   for (int k = 0; k < 256; ++k) {
     const double v = lin[k];
@@ -165,19 +167,10 @@ void LinearMatrixRec709Stretch(IPContext& ctx, const ChannelGains& g, double pg)
   if (white < ctx.PH_MinACELight) white = ctx.PH_MinACELight;
   double stretch = 255.0 / (double(white) - black - 1);
   if (stretch > ctx.PH_MaxACEGain) stretch = ctx.PH_MaxACEGain;
-  uint8_t out[1024];
   for (int j = 0; j < 1024; ++j) {
     const double v = j / 1023.0;
     const double ev = v > 0.018 ? 255 * (1.099 * std::pow(v, 0.45) - 0.099) : 1147.5 * v;
-    out[j] = ev < black ? 0 : ClampToByte((ev - black) * stretch);
+    t.out[j] = ev < black ? 0 : ClampToByte((ev - black) * stretch);
   }
-  for (size_t p = 0; p < n; ++p) {
-    uint8_t* px = ctx.Rgb + p * 3;
-    const int in0 = px[2], in1 = px[1], in2 = px[0];
-    for (int i = 0; i < 3; ++i) {
-      const double s = t[i][0][in0] + t[i][1][in1] + t[i][2][in2];
-      const int32_t idx = !(s > 0) ? 0 : (s >= 1023 ? 1023 : int32_t(s));
-      px[2 - i] = out[idx];
-    }
-  }
+  ApplyLinearMatrix(ctx.Rgb, n, t);
 }

@@ -1,15 +1,18 @@
 // White balance with five fixed candidate lights (PH_AM 1 to 6).
+#include <cstdint>
 #include <cstdio>
 #include <string>
 
 #include "engine/ip/Numeric.h"
 #include "engine/ip/awb/AutoWhiteBalance.h"
 #include "engine/ip/awb/AwbBlocks.h"
+#include "engine/ip/awb/AwbLightCounts.h"
 #include "platform/win/Trace.h"
 
 namespace {
 
 enum Light { kA, kDay, kCwf, kTl84, kUv, kLights };
+static_assert(kLights == kFixedLights, "one table set a light");
 const char* const kTraceLines[kLights] = {
     "AWB:A_Effect_Pixels=%d,A_Gray_Range=%d\n", "AWB:Day_Effect_Pixels=%d,Day_Gray_Range=%d\n",
     "AWB:CWF_Effect_Pixels=%d,CWF_Gray_Range=%d\n", "AWB:TL84_Effect_Pixels=%d,TL84_Gray_Range=%d\n",
@@ -101,17 +104,14 @@ void FixedLightMethod(IPContext& ctx, const Variant& v) {
   int32_t chosenRange = 0;
   for (int budget = 8; budget > 0;) {
     int64_t count[kLights] = {0, 0, 0, 0, 0};
-    int32_t limit[kLights];
-    for (int l = 0; l < kLights; ++l) limit[l] = v.absolute ? GrayRadius(*lights[l].range) : *lights[l].range;
-    for (size_t p = 0; p < n; ++p) {
-      const uint8_t* px = ctx.Rgb + p * 3;
-      if (!InLightWindow(px[0] + px[1] + px[2], lo, hi)) continue;
-      for (int l = 0; l < kLights; ++l) {
-        const int64_t r = lights[l].redTable.v[px[2]], b = lights[l].blueTable.v[px[0]];
-        const int64_t d = v.absolute ? AbsoluteGrayDistance(r, px[1], b) : SquaredGrayDistance(r, px[1], b);
-        if (d < limit[l]) ++count[l];
-      }
+    FixedLightTables tables;
+    tables.absolute = v.absolute;
+    for (int l = 0; l < kLights; ++l) {
+      tables.red[l] = &lights[l].redTable;
+      tables.blue[l] = &lights[l].blueTable;
+      tables.limit[l] = v.absolute ? GrayRadius(*lights[l].range) : *lights[l].range;
     }
+    CountFixedLightMatches(ctx.Rgb, n, tables, lo, hi, count);
     --budget;
     chosen = ties[0];
     for (int k = 1; k < kLights; ++k)
@@ -141,7 +141,18 @@ void FixedLightMethod(IPContext& ctx, const Variant& v) {
   else threshold = int64_t(TruncToInt(3 * wr * wr)) + chosenRange;
   const bool paint = (ctx.DebugFlags & kDebugAwbDiagnostic) != 0;
   CandidateSums sums;
-  for (size_t p = 0; p < n; ++p) {
+  const bool byTables = v.tables && !paint;
+  if (byTables) {
+    // Distances stay below 2^18: a threshold beyond the 32-bit range decides as its nearest end.
+    FixedLightTables chosenTables;
+    chosenTables.lights = 1;
+    chosenTables.absolute = v.absolute;
+    chosenTables.red[0] = &k.redTable;
+    chosenTables.blue[0] = &k.blueTable;
+    chosenTables.limit[0] = int32_t(threshold > INT32_MAX ? INT32_MAX : threshold < INT32_MIN ? INT32_MIN : threshold);
+    SumLightCandidates(ctx.Rgb, n, chosenTables, lo, hi, nullptr, sums);
+  }
+  for (size_t p = 0; !byTables && p < n; ++p) {
     uint8_t* px = ctx.Rgb + p * 3;
     const bool inside = InLightWindow(px[0] + px[1] + px[2], lo, hi);
     bool isCandidate = false;

@@ -2,6 +2,7 @@
 #include "engine/ip/awb/AwbLightTable.h"
 
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
 #include <vector>
 
@@ -9,11 +10,13 @@
 #include "engine/ip/Numeric.h"
 #include "engine/ip/SettingsReaders.h"
 #include "engine/ip/awb/AutoWhiteBalance.h"
+#include "engine/ip/awb/AwbLightCounts.h"
 #include "platform/win/Trace.h"
 
 namespace {
 
 constexpr int kMaxLights = 5;
+static_assert(kMaxLights == kFixedLights, "one table set a light");
 
 enum class Linear { kNone, kMethod8, kMethod14 };
 
@@ -111,13 +114,19 @@ void Estimate(IPContext& ctx, const Member& m) {
     return absolute ? AbsoluteGrayDistance(r, g, b) : SquaredGrayDistance(r, g, b);
   };
 
-  int64_t counts[kMaxLights] = {0, 0, 0, 0, 0};
-  for (size_t p = 0; p < n; ++p) {
-    const uint8_t* px = ctx.Rgb + p * 3;
-    if (!window(px)) continue;
-    for (int i = 0; i < count; ++i)
-      if (distance(lights[i], px) < lights[i].range) ++counts[i];
+  // The counting pass: the same window and distances, by the counting form.
+  FixedLightTables tables;
+  tables.lights = count;
+  tables.absolute = absolute;
+  if (m.linear != Linear::kNone) tables.green = &lin;
+  if (m.linear == Linear::kMethod14) tables.window = &lin;
+  for (int i = 0; i < count; ++i) {
+    tables.red[i] = &lights[i].redTable;
+    tables.blue[i] = &lights[i].blueTable;
+    tables.limit[i] = lights[i].range;
   }
+  int64_t counts[kMaxLights] = {0, 0, 0, 0, 0};
+  CountFixedLightMatches(ctx.Rgb, n, tables, lo, hi, counts);
   int k = 0;
   for (int i = 1; i < count; ++i)
     if (counts[i] > counts[k]) k = i;
@@ -140,13 +149,22 @@ void Estimate(IPContext& ctx, const Member& m) {
       int64_t(lights[k].range) + (absolute ? TruncToInt(3 * wr) : TruncToInt(3 * wr * wr));
   const bool paint = (ctx.DebugFlags & kDebugAwbDiagnostic) != 0;
   CandidateSums sums;
-  for (size_t p = 0; p < n; ++p) {
+  if (!paint) {
+    // Distances stay below 2^18: a threshold beyond the 32-bit range decides as its nearest end.
+    FixedLightTables chosen = tables;
+    chosen.lights = 1;
+    chosen.red[0] = &lights[k].redTable;
+    chosen.blue[0] = &lights[k].blueTable;
+    chosen.limit[0] = int32_t(threshold > INT32_MAX ? INT32_MAX : threshold < INT32_MIN ? INT32_MIN : threshold);
+    SumLightCandidates(ctx.Rgb, n, chosen, lo, hi, m.linear == Linear::kNone ? nullptr : &lin, sums);
+  }
+  for (size_t p = 0; paint && p < n; ++p) {
     uint8_t* px = ctx.Rgb + p * 3;
     const bool inside = window(px);
     if (inside && distance(lights[k], px) < threshold) {
       if (m.linear == Linear::kNone) sums.Add(px[2], px[1], px[0]);
       else sums.Add(lin.v[px[2]], lin.v[px[1]], lin.v[px[0]]);
-    } else if (paint) {
+    } else {
       PaintNonCandidate(px, inside, false);
     }
   }

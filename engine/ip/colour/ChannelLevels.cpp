@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "engine/common/ByteTable.h"
 #include "engine/ip/Numeric.h"
 #include "engine/ip/TailSearch.h"
 #include "engine/ip/colour/RawBlocks.h"
@@ -214,5 +215,5 @@ void ContrastStretchRgb(IPContext& ctx) {
   for (uint8_t& v : ctx.LevelsCurve) v = table[v];
   // The image still has the frame's size here; the bytes beyond it are written by the resize.
   const size_t bytes = static_cast<size_t>(ctx.Info->Width) * static_cast<size_t>(ctx.Info->Height) * 3;
-  for (size_t i = 0; i < bytes; ++i) ctx.Rgb[i] = table[ctx.Rgb[i]];
+  MapBytes(table, ctx.Rgb, bytes);
 }

@@ -109,7 +109,7 @@ void SmoothRedBlueSites(IPContext& ctx) {
     }
 }
 
-void GreenContrastFilter(IPContext& ctx) {
+void GreenContrastFilterReference(IPContext& ctx) {
   const int64_t n = ctx.PH_GGNA;
   // A divisor of 0 leaves nothing to filter with: the frame stays.
   if (n == 0 || !IsBayerPhase(ctx.Info->BayerPhase)) return;
@@ -125,7 +125,7 @@ void GreenContrastFilter(IPContext& ctx) {
     }
 }
 
-void SmoothAllSites(IPContext& ctx) {
+void SmoothAllSitesReference(IPContext& ctx) {
   const FrameCopy f(ctx);
   if (!f.Interior()) return;
   for (int32_t y = 2; y <= f.h - 3; ++y)

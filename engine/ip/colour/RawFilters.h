@@ -11,4 +11,8 @@ void PairWeightedSmoothRaw(IPContext& ctx);
 void PairWeightedSmoothRawReference(IPContext& ctx);
 void SmoothRedBlueSites(IPContext& ctx);
 void GreenContrastFilter(IPContext& ctx);
+// The same on a copy of the whole frame, pixel by pixel: what the fast form is held to.
+void GreenContrastFilterReference(IPContext& ctx);
 void SmoothAllSites(IPContext& ctx);
+// The same on a copy of the whole frame, pixel by pixel: what the fast forms are held to.
+void SmoothAllSitesReference(IPContext& ctx);

@@ -8,6 +8,7 @@
 #include "engine/ip/PositionPolynomial.h"
 #include "engine/ip/SettingsReaders.h"
 #include "engine/ip/colour/ColourConversions.h"
+#include "engine/ip/colour/SaturationLanes.h"
 
 namespace {
 
@@ -49,48 +50,38 @@ ColourMatrix ReadColourMatrix(const IPContext& ctx) {
   return c;
 }
 
-void ApplyMatrixTables(IPContext& ctx, const ColourMatrix& matrix, bool keepSum) {
-  int32_t t[3][3][256];
-  for (int i = 0; i < 3; ++i)
-    for (int j = 0; j < 3; ++j)
-      for (int k = 0; k < 256; ++k) t[i][j][k] = TruncToInt(k * matrix.m[i][j]);
-  const size_t n = PixelCount(ctx);
-  for (size_t p = 0; p < n; ++p) {
-    uint8_t* px = ctx.Rgb + p * 3;
-    const int32_t in[3] = {px[2], px[1], px[0]};
-    int32_t out[3];
-    for (int i = 0; i < 3; ++i)
-      out[i] = ClampIntToByte(int64_t(t[i][0][in[0]]) + t[i][1][in[1]] + t[i][2][in[2]]);
-    if (keepSum) {
-      const double k = double(in[0] + in[1] + in[2]) / (out[0] + out[1] + out[2] + 0.0001);
-      for (int i = 0; i < 3; ++i) out[i] = ClampToByte(k * out[i] + 0.5);
-    }
-    px[2] = uint8_t(out[0]);
-    px[1] = uint8_t(out[1]);
-    px[0] = uint8_t(out[2]);
-  }
-}
-
-void AdjustSaturation(IPContext& ctx) {
+namespace {
+// The step with the per-pixel or the lane forms of the colour spaces and the matrix.
+template <bool lanes>
+void AdjustSaturationWith(IPContext& ctx) {
   const double s = ctx.PH_Saturation;
   const uint32_t domain = static_cast<uint32_t>(ctx.PH_RetinexDomain);
+  const auto matrix = lanes ? ApplyMatrixTables : ApplyMatrixTablesReference;
   switch (domain) {
-    case 0: ScaleSaturationIn(ctx, s, RgbToHsl, HslToRgb); break;
+    case 0:
+      if (!(lanes && ScaleSaturationHslLanes(ctx, s))) ScaleSaturationIn(ctx, s, RgbToHsl, HslToRgb);
+      break;
     case 2: ScaleSaturationIn(ctx, s, RgbToHsi, HsiToRgb); break;
-    case 3: ApplyMatrixTables(ctx, Spread(s, s, s), false); break;
-    case 4: ApplyMatrixTables(ctx, Spread(ctx.PH_Saturation_R, s, ctx.PH_Saturation_B), false); break;
-    case 5: ApplyMatrixTables(ctx, Spread(ctx.PH_Saturation_R, s, ctx.PH_Saturation_B), true); break;
+    case 3: matrix(ctx, Spread(s, s, s), false); break;
+    case 4: matrix(ctx, Spread(ctx.PH_Saturation_R, s, ctx.PH_Saturation_B), false); break;
+    case 5: matrix(ctx, Spread(ctx.PH_Saturation_R, s, ctx.PH_Saturation_B), true); break;
     case 6: {
       ColourMatrix c = ReadColourMatrix(ctx);
       for (int i = 0; i < 3; ++i)
         for (int j = 0; j < 3; ++j) c.m[i][j] = i == j ? (c.m[i][j] - 1) * s + 1 : c.m[i][j] * s;
-      ApplyMatrixTables(ctx, c, false);
+      matrix(ctx, c, false);
       break;
     }
     case 7: break;
-    default: ScaleSaturationIn(ctx, s, RgbToHsv, HsvToRgb); break;  // 1 and every value above 7
+    default:  // 1 and every value above 7
+      if (!(lanes && ScaleSaturationHsvLanes(ctx, s))) ScaleSaturationIn(ctx, s, RgbToHsv, HsvToRgb);
+      break;
   }
 }
+}  // namespace
+
+void AdjustSaturation(IPContext& ctx) { AdjustSaturationWith<true>(ctx); }
+void AdjustSaturationReference(IPContext& ctx) { AdjustSaturationWith<false>(ctx); }
 
 void GainAndToneCurveRgb(IPContext& ctx) {
   uint8_t curve[256];

@@ -4,6 +4,8 @@
 #include "engine/ip/IPContext.h"
 
 void AdjustSaturation(IPContext& ctx);
+// The same by the per-pixel forms alone: what the lane forms are held to.
+void AdjustSaturationReference(IPContext& ctx);
 void GainAndToneCurveRgb(IPContext& ctx);
 void HighlightShadowColour(IPContext& ctx);
 
@@ -15,3 +17,5 @@ struct ColourMatrix {
 ColourMatrix ReadColourMatrix(const IPContext& ctx);
 // The integer-table matrix of the saturation step; keepSum rescales each pixel to its old R + G + B.
 void ApplyMatrixTables(IPContext& ctx, const ColourMatrix& matrix, bool keepSum);
+// The same through the tables, pixel by pixel: what the fast forms are held to.
+void ApplyMatrixTablesReference(IPContext& ctx, const ColourMatrix& matrix, bool keepSum);

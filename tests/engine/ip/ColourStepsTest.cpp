@@ -5,9 +5,11 @@
 #include <opencv2/imgproc.hpp>
 #include <random>
 
+#include "engine/common/ByteTable.h"
 #include "engine/ip/RgbToneCurve.h"
 #include "engine/ip/colour/ColourConversions.h"
 #include "engine/ip/colour/SaturationAndCurves.h"
+#include "tests/engine/CpuLevels.h"
 #include "tests/engine/ip/IpStepContext.h"
 
 namespace {
@@ -109,6 +111,85 @@ TEST(AdjustSaturation, WorkedValuesByDomain) {
                                             140, 140, 140);
       EXPECT_EQ(g[0], g[1]);
       EXPECT_EQ(g[1], g[2]);
+    }
+}
+
+TEST(AdjustSaturation, MatrixMatchesItsReference) {
+  // Pixel counts about the blocks of 8 and 16; matrices with whole products (1.5, -0.25), with
+  // products just beside whole numbers (0.1 x 3 is not 0.3; 3 x 0.333333333333 truncates to 0 in
+  // doubles, to 1 in singles, so those two take double lanes), clamping both ways, and entries
+  // too large or not numbers for the lanes (those take the tables, which must still agree).
+  const ColourMatrix matrices[] = {
+      {{{1.5, -0.25, -0.25}, {-0.25, 1.5, -0.25}, {-0.25, -0.25, 1.5}}},
+      {{{1, 0, 0}, {0, 1, 0}, {0, 0, 1}}},
+      {{{1.3, -0.17, -0.13}, {-0.3, 1.6, -0.3}, {0.1 * 3, 0.7, 0.1}}},
+      {{{3.99, -2.5, 0.001}, {-7.25, 8.5, 0.75}, {0.333333333333, 0.333333333333, 0.333333333333}}},
+      {{{1e7, 0, 0}, {0, -1e12, 0}, {0, 0, 1}}},
+      {{{std::nan(""), 1, 0}, {0, 1, 0}, {0, 0, HUGE_VAL}}},
+  };
+  std::vector<uint8_t> extremes;
+  for (int v : {0, 255, 1, 254, 128, 127})
+    for (int k = 0; k < 3; ++k) extremes.push_back(uint8_t(v)), extremes.push_back(uint8_t(255 - v));
+  for (int32_t n : {1, 2, 7, 8, 9, 15, 16, 17, 31, 32, 33, 47, 48, 49, 257})
+    for (const ColourMatrix& m : matrices)
+      for (bool keepSum : {false, true}) {
+        IpStepContext s(n, 1, std::vector<uint8_t>(size_t(n)));
+        std::vector<uint8_t> image = RandomPixels(size_t(n), uint32_t(n));
+        std::copy(extremes.begin(), extremes.begin() + std::min(extremes.size(), image.size()), image.begin());
+        const auto reference = [&](IPContext& ctx) { ApplyMatrixTablesReference(ctx, m, keepSum); };
+        const auto fast = [&](IPContext& ctx) { ApplyMatrixTables(ctx, m, keepSum); };
+        ASSERT_EQ(s.ImageLevelDiffering(image, reference, fast), "")
+            << n << " pixels, matrix " << (&m - matrices) << (keepSum ? ", sum kept" : "");
+      }
+}
+
+TEST(AdjustSaturation, ColourSpacesMatchTheirPerPixelForms) {
+  // HSL (0) and HSV (1): every one of the 2^24 colours at two factors, then random colours and
+  // the ends of the range at factors that zero, cap, overflow or are not numbers (those take the
+  // per-pixel form), and pixel counts about the blocks of 16.
+  const auto check = [](int domain, double factor, int32_t w, int32_t h, const std::vector<uint8_t>& image) {
+    char keys[96];
+    std::snprintf(keys, sizeof keys, "PH_RetinexDomain=%d\n", domain);
+    IpStepContext s(w, h, std::vector<uint8_t>(size_t(w) * h), keys);
+    s.ctx.PH_Saturation = factor;
+    ASSERT_EQ(s.ImageLevelDiffering(image, AdjustSaturationReference, AdjustSaturation), "")
+        << "domain " << domain << " factor " << factor << " " << w << "x" << h;
+  };
+  std::vector<uint8_t> all((size_t(1) << 24) * 3);
+  for (uint32_t c = 0; c < (1u << 24); ++c) all[c * 3] = uint8_t(c), all[c * 3 + 1] = uint8_t(c >> 8), all[c * 3 + 2] = uint8_t(c >> 16);
+  std::vector<uint8_t> sample = RandomPixels(40000, 5);
+  const uint8_t ends[] = {0, 255, 1, 254, 0, 0, 255, 255, 0, 128, 128, 128, 0, 0, 1, 255, 255, 254};
+  std::copy(std::begin(ends), std::end(ends), sample.begin());
+  for (int domain : {0, 1}) {
+    for (double factor : {1.3, -0.7}) check(domain, factor, 4096, 4096, all);
+    for (double factor : {0.0, -0.0, 1.0, 0.5, 2.5, 1e300, -1e300, 1e-320, std::nan(""), HUGE_VAL, -HUGE_VAL})
+      check(domain, factor, 200, 200, sample);
+    for (int32_t n : {1, 7, 15, 16, 17, 21, 22, 23, 31, 32, 33})
+      check(domain, 1.3, n, 1, std::vector<uint8_t>(sample.begin(), sample.begin() + 3 * n));
+  }
+}
+
+TEST(CurveSteps, ByteTablesMatchTheirReference) {
+  // The table steps' whole-image look-up: lengths about the blocks of 64, every byte value, and
+  // tables that reverse, hash and keep the bytes.
+  std::vector<uint8_t> tables[3] = {std::vector<uint8_t>(256), std::vector<uint8_t>(256), std::vector<uint8_t>(256)};
+  for (int i = 0; i < 256; ++i) tables[0][i] = uint8_t(255 - i), tables[1][i] = uint8_t(i * 167 + 13), tables[2][i] = uint8_t(i);
+  const std::vector<uint8_t> bytes = RandomPixels(400, 3);
+  for (const auto& table : tables)
+    for (size_t n : {size_t(0), size_t(1), size_t(63), size_t(64), size_t(65), size_t(127), size_t(128), size_t(129), size_t(1200)}) {
+      std::vector<uint8_t> expected(bytes.begin(), bytes.begin() + n);
+      for (size_t i = 0; i < n && i < 256; ++i) expected[i] = uint8_t(i);  // every value once
+      const std::vector<uint8_t> input = expected;
+      MapBytesReference(table.data(), expected.data(), n);
+      for (CpuLevel level : CpuLevelsThisProcessorRuns()) {
+        ScopedCpuLimit limit(level);
+        std::vector<uint8_t> got(input);
+        got.push_back(77);  // the byte after the data stays
+        MapBytes(table.data(), got.data(), n);
+        ASSERT_EQ(got.back(), 77) << CpuLevelName(level) << " " << n;
+        got.pop_back();
+        ASSERT_EQ(got, expected) << CpuLevelName(level) << " " << n;
+      }
     }
 }
 

@@ -9,6 +9,7 @@
 #include "engine/ip/IPContext.h"
 #include "engine/ip/LoadSettings.h"
 #include "engine/ip/SettingsReaders.h"
+#include "tests/engine/CpuLevels.h"
 #include "tests/engine/ip/IpTestSupport.h"
 
 class IpStepContext {
@@ -40,10 +41,39 @@ class IpStepContext {
     rgb[i * 3 + 2] = r;
   }
 
+  // `input` as the raw frame (or the image) through `reference`, then through `step` at every CPU
+  // level this processor runs: the first level whose bytes differ from the reference's, or "".
+  template <typename Reference, typename Step>
+  std::string RawLevelDiffering(const std::vector<uint8_t>& input, Reference reference, Step step) {
+    return LevelDiffering(raw, ctx.Raw, input, reference, step);
+  }
+  template <typename Reference, typename Step>
+  std::string ImageLevelDiffering(const std::vector<uint8_t>& input, Reference reference, Step step) {
+    return LevelDiffering(rgb, ctx.Rgb, input, reference, step);
+  }
+
   IpTempFolder folder;
   IPImageInfo info;
   std::vector<uint8_t> raw;
   std::vector<uint16_t> plane;
   std::vector<uint8_t> rgb;
   IPContext ctx;
+
+ private:
+  template <typename Reference, typename Step>
+  std::string LevelDiffering(std::vector<uint8_t>& bytes, uint8_t*& pointer, const std::vector<uint8_t>& input,
+                             Reference reference, Step step) {
+    bytes = input;
+    pointer = bytes.data();
+    reference(ctx);
+    const std::vector<uint8_t> expected = bytes;
+    for (CpuLevel level : CpuLevelsThisProcessorRuns()) {
+      ScopedCpuLimit limit(level);
+      bytes = input;
+      pointer = bytes.data();
+      step(ctx);
+      if (bytes != expected) return CpuLevelName(level);
+    }
+    return "";
+  }
 };

@@ -352,6 +352,44 @@ TEST(RawFilters, PairWeightedSmoothMatchesItsReference) {
     }
 }
 
+TEST(RawFilters, SmoothAllSitesMatchesItsReference) {
+  // Interior widths (w - 4) about the blocks of 16 and 32 pixels; noise, bars of 0 and 255, and
+  // all 255 for the largest sum. Every site is smoothed alike, whatever the phase.
+  const auto bars = [](int32_t w, int32_t h) {
+    std::vector<uint8_t> f(size_t(w) * h);
+    for (size_t i = 0; i < f.size(); ++i) f[i] = ((i / 3) % 2) ? 255 : 0;
+    return f;
+  };
+  const int32_t widths[] = {1, 4, 5, 6, 7, 19, 20, 21, 35, 36, 37, 51, 52, 53, 67, 68, 69, 100};
+  for (int32_t w : widths)
+    for (int32_t h : {1, 4, 5, 6, 7, 11})
+      for (int32_t phase : {0, 1, 2, 3, 9}) {
+        IpStepContext s(w, h, Flat(w, h, 0), "", phase);
+        for (const auto& frame : {Noise(w, h), bars(w, h), Flat(w, h, 255)})
+          ASSERT_EQ(s.RawLevelDiffering(frame, SmoothAllSitesReference, SmoothAllSites), "")
+              << w << "x" << h << " phase " << phase;
+      }
+}
+
+TEST(RawFilters, GreenContrastFilterMatchesItsReference) {
+  // Interior widths (w - 4) about the block of 16, every phase, divisors small, negative, at the
+  // lanes' limit of 2^20 and past it (the reference then), on noise and on bars of 0 and 255.
+  const auto bars = [](int32_t w, int32_t h) {
+    std::vector<uint8_t> f(size_t(w) * h);
+    for (size_t i = 0; i < f.size(); ++i) f[i] = ((i / 2) % 2) ? 255 : 0;
+    return f;
+  };
+  for (int32_t w : {5, 19, 20, 21, 35, 36, 37, 52, 100})
+    for (int32_t h : {5, 6, 9})
+      for (int32_t phase : {0, 1, 2, 3, 9})
+        for (int32_t n : {16, 1, -3, 7, 1 << 20, -(1 << 20), (1 << 20) + 1}) {
+          IpStepContext s(w, h, Flat(w, h, 0), "PH_GGNA=" + std::to_string(n) + "\n", phase);
+          for (const auto& frame : {Noise(w, h), bars(w, h)})
+            ASSERT_EQ(s.RawLevelDiffering(frame, GreenContrastFilterReference, GreenContrastFilter), "")
+                << w << "x" << h << " phase " << phase << " n " << n;
+        }
+}
+
 TEST(RawFilters, MedianOnlyWhenGreensDisagree) {
   // Equal greens: no imbalanced row pair, and no defect correction either (the hot red stays).
   std::vector<uint8_t> f = Blocks(640, 16, 50, 80, 80, 60);

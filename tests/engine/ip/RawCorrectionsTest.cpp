@@ -163,6 +163,42 @@ TEST(GradientSmoothRaw, WindowValues) {
   EXPECT_EQ(run(east, false, 0, 1, 0), (90 + 5 * 80 + 2 * 240) / 8);
 }
 
+TEST(GradientSmoothRaw, RowFormMatchesTheWindowForms) {
+  // Interior widths (w - 4) about the block of 16, every phase, one and two passes, settings
+  // plain, fractional, negative, at the row form's limits and past them (the window forms then),
+  // on noise, bars of 0 and 255 (the largest gradients) and gentle slopes (many ties with t).
+  const auto bars = [](int32_t w, int32_t h) {
+    std::vector<uint8_t> f(size_t(w) * h);
+    for (size_t i = 0; i < f.size(); ++i) f[i] = ((i / 3) % 2) ? 255 : 0;
+    return f;
+  };
+  const auto noise = [](int32_t w, int32_t h) {
+    std::vector<uint8_t> f(size_t(w) * h);
+    uint32_t s = 4242;
+    for (auto& v : f) v = uint8_t((s = s * 1103515245u + 12345u) >> 24);
+    return f;
+  };
+  const auto slopes = [](int32_t w, int32_t h) {
+    std::vector<uint8_t> f(size_t(w) * h);
+    for (int32_t y = 0; y < h; ++y)
+      for (int32_t x = 0; x < w; ++x) f[size_t(y) * w + x] = uint8_t(40 + x / 3 + 2 * y + (x * y) % 3);
+    return f;
+  };
+  const char* settings[] = {"PH_VD_K1=1\nPH_VD_K2=0\nPH_VD_R=1\n", "PH_VD_K1=0.5\nPH_VD_K2=0.3\nPH_VD_R=2.5\n",
+                            "PH_VD_K1=-2\nPH_VD_K2=1.5\nPH_VD_R=-7\n", "PH_VD_K1=1024\nPH_VD_K2=-1024\nPH_VD_R=500000000\n",
+                            "PH_VD_K1=0\nPH_VD_K2=1\nPH_VD_R=0\n", "PH_VD_K1=2000\nPH_VD_K2=0\nPH_VD_R=1\n"};
+  for (int32_t w : {5, 19, 20, 21, 35, 36, 37, 52})
+    for (int32_t h : {5, 6, 9})
+      for (int32_t phase : {0, 1, 2, 3, 9})
+        for (const char* keys : settings)
+          for (int passes : {1, 2}) {
+            IpStepContext s(w, h, Flat(w, h, 0), std::string(keys) + "PH_VD_iterate=" + std::to_string(passes) + "\n", phase);
+            for (const auto& frame : {noise(w, h), bars(w, h), slopes(w, h)})
+              ASSERT_EQ(s.RawLevelDiffering(frame, GradientSmoothRawReference, GradientSmoothRaw), "")
+                  << w << "x" << h << " phase " << phase << " " << keys << passes << " passes";
+          }
+}
+
 TEST(GradientSmoothRaw, PassesBordersAndDumps) {
   IpTempFolder dumps;
   setenv("QN_DUMP_DIR", dumps.Path().c_str(), 1);

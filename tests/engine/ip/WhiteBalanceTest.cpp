@@ -4,11 +4,14 @@
 #include <sys/stat.h>
 
 #include <cmath>
+#include <cstring>
 #include <fstream>
 #include <sstream>
 
 #include "engine/ip/awb/AutoWhiteBalance.h"
 #include "engine/ip/awb/AwbBlocks.h"
+#include "engine/ip/awb/AwbLightCounts.h"
+#include "engine/ip/awb/AwbLinearMatrix.h"
 #include "engine/ip/awb/AwbLightTable.h"
 #include "engine/ip/awb/AwbState.h"
 #include "tests/engine/ip/IpStepContext.h"
@@ -65,6 +68,122 @@ TEST(AwbBlocks, ClampingAndNormalisation) {
   EXPECT_DOUBLE_EQ(g.b, 1.5625);
   EXPECT_EQ(GrayRadius(899), 30);
   EXPECT_EQ(GrayRadius(0), 1);
+}
+
+TEST(AwbBlocks, SumKeepingMatchesItsReference) {
+  // Every colour under two sets of gains; then a sample, with black pixels (kept as they are) and
+  // the ends of the range, under gains that zero, clip or are not numbers; pixel counts about the
+  // blocks of 16.
+  const auto check = [](const ChannelGains& g, int32_t w, int32_t h, const std::vector<uint8_t>& image) {
+    IpStepContext s(w, h, std::vector<uint8_t>(size_t(w) * h));
+    const auto reference = [&g](IPContext& ctx) { ApplySumKeepingRealReference(ctx, g); };
+    const auto fast = [&g](IPContext& ctx) { ApplySumKeepingReal(ctx, g); };
+    ASSERT_EQ(s.ImageLevelDiffering(image, reference, fast), "") << "gains " << g.r << " " << g.g << " " << g.b << " "
+                                                                  << w << "x" << h;
+  };
+  std::vector<uint8_t> all((size_t(1) << 24) * 3);
+  for (uint32_t c = 0; c < (1u << 24); ++c) all[c * 3] = uint8_t(c), all[c * 3 + 1] = uint8_t(c >> 8), all[c * 3 + 2] = uint8_t(c >> 16);
+  check({1.3, 1.0, 1.7}, 4096, 4096, all);
+  check({1.0, 1.2857142857142858, 3.1}, 4096, 4096, all);
+  std::vector<uint8_t> sample(3 * 40000);
+  uint32_t seed = 99;
+  for (auto& v : sample) v = uint8_t((seed = seed * 1103515245u + 12345u) >> 24);
+  const uint8_t ends[] = {0, 0, 0, 255, 255, 255, 0, 0, 1, 1, 0, 0, 254, 255, 0, 0, 0, 0};
+  std::copy(std::begin(ends), std::end(ends), sample.begin());
+  const ChannelGains gains[] = {{0.0, 0.0, 0.0}, {0.004, 0.003, 0.002}, {300.0, 1.0, 1e-9},
+                                {-1.0, 2.0, 1.0}, {std::nan(""), 1.0, HUGE_VAL}, {1e300, 1.0, 1.0}};
+  for (const ChannelGains& g : gains) check(g, 200, 200, sample);
+  for (int32_t n : {1, 7, 15, 16, 17, 21, 22, 23, 31, 32, 33})
+    check({1.3, 1.0, 1.7}, n, 1, std::vector<uint8_t>(sample.begin(), sample.begin() + 3 * n));
+}
+
+TEST(FixedLights, CountingAndSumsMatchTheirReference) {
+  // Five lights' tables (gains that zero, clip and pass), windows with a negative low end, limits
+  // negative, zero, small and huge, both distances, one to five lights, with and without a green
+  // and a window table, pixel counts about the block of 16 and the 21 pixels of the last whole
+  // register.
+  std::vector<uint8_t> image(3 * 5000);
+  uint32_t seed = 7;
+  for (auto& v : image) v = uint8_t((seed = seed * 1103515245u + 12345u) >> 24);
+  for (size_t i = 0; i < 300; ++i) image[3 * i] = image[3 * i + 1] = image[3 * i + 2] = uint8_t(i);  // grays
+  const double gains[kFixedLights][2] = {{1.2, 0.8}, {0.0, 300.0}, {1.0, 1.0}, {0.37, 2.9}, {1.05, 0.95}};
+  GainTable red[kFixedLights], blue[kFixedLights];
+  for (int l = 0; l < kFixedLights; ++l) red[l] = MakeGainTable(gains[l][0]), blue[l] = MakeGainTable(gains[l][1]);
+  const int32_t limits[][kFixedLights] = {{900, 30, 200000, 0, -5}, {2147483647, 1, 64, 400, 5000}};
+  const int32_t windows[][2] = {{195, 705}, {-10, 900}, {0, 1}, {300, 200}};
+  const GainTable linear = MakeGainTable(0.6);
+  for (int lights : {5, 1, 3})
+  for (const GainTable* other : {static_cast<const GainTable*>(nullptr), &linear})
+  for (bool absolute : {false, true})
+    for (const auto& limit : limits)
+      for (const auto& window : windows)
+        for (size_t n : {size_t(0), size_t(1), size_t(15), size_t(16), size_t(17), size_t(21), size_t(22),
+                         size_t(37), size_t(38), size_t(5000)}) {
+          FixedLightTables t;
+          t.lights = lights;
+          t.absolute = absolute;
+          t.green = other;
+          t.window = lights == 3 ? nullptr : other;
+          for (int l = 0; l < kFixedLights; ++l) t.red[l] = &red[l], t.blue[l] = &blue[l], t.limit[l] = limit[l];
+          int64_t expected[kFixedLights] = {0, 0, 0, 0, 0};
+          CountFixedLightMatchesReference(image.data(), n, t, window[0], window[1], expected);
+          for (CpuLevel level : CpuLevelsThisProcessorRuns()) {
+            ScopedCpuLimit scoped(level);
+            int64_t got[kFixedLights] = {0, 0, 0, 0, 0};
+            CountFixedLightMatches(image.data(), n, t, window[0], window[1], got);
+            for (int l = 0; l < kFixedLights; ++l)
+              ASSERT_EQ(got[l], expected[l]) << CpuLevelName(level) << " light " << l << " n " << n << " window "
+                                             << window[0] << ".." << window[1] << (absolute ? " absolute" : "");
+            // Light 0's candidates summed, as they are and through the other table.
+            CandidateSums want, sum;
+            SumLightCandidatesReference(image.data(), n, t, window[0], window[1], other, want);
+            SumLightCandidates(image.data(), n, t, window[0], window[1], other, sum);
+            ASSERT_TRUE(sum.r == want.r && sum.g == want.g && sum.b == want.b)
+                << CpuLevelName(level) << " sums, n " << n << " window " << window[0] << ".." << window[1];
+          }
+        }
+}
+
+TEST(LightTable, LinearMatrixMatchesItsReference) {
+  // Linear values by a power and by noise (with the cap of 1023), matrices that keep, mix, go
+  // negative, overflow the index range and are not numbers, an output table of noise; every colour
+  // under the first, a sample under the rest, pixel counts about the block of 16.
+  LinearMatrixTables t = {};
+  uint32_t seed = 3;
+  const auto next = [&seed] { return (seed = seed * 1103515245u + 12345u) >> 8; };
+  for (auto& v : t.out) v = uint8_t(next());
+  const double matrices[][3][3] = {{{1.4, -0.3, -0.1}, {-0.2, 1.3, -0.1}, {-0.1, -0.4, 1.5}},
+                                   {{1, 0, 0}, {0, 1, 0}, {0, 0, 1}},
+                                   {{-1, 0.5, 0.5}, {3, 3, 3}, {0.333333333333, 0.333333333333, 0.333333333334}},
+                                   {{std::nan(""), 1, 0}, {0, HUGE_VAL, 0}, {0, 0, -HUGE_VAL}}};
+  std::vector<uint8_t> all((size_t(1) << 24) * 3);
+  for (uint32_t c = 0; c < (1u << 24); ++c) all[c * 3] = uint8_t(c), all[c * 3 + 1] = uint8_t(c >> 8), all[c * 3 + 2] = uint8_t(c >> 16);
+  const std::vector<uint8_t> sample(all.begin() + 3 * 1234567, all.begin() + 3 * (1234567 + 3000));
+  for (int pass = 0; pass < 2; ++pass)
+    for (size_t m = 0; m < sizeof matrices / sizeof matrices[0]; ++m) {
+      for (int j = 0; j < 3; ++j)
+        for (int k = 0; k < 256; ++k) {
+          const double v = pass == 0 ? std::pow(k / 255.0, 0.5) * (0.8 + 0.2 * j) * 1023 : double(next() % 1400);
+          t.linear[j][k] = v < 1023 ? v : 1023;
+        }
+      std::memcpy(t.m, matrices[m], sizeof t.m);
+      const auto check = [&t](const std::vector<uint8_t>& image, size_t n) {
+        std::vector<uint8_t> expected(image.begin(), image.begin() + 3 * n);
+        ApplyLinearMatrixReference(expected.data(), n, t);
+        for (CpuLevel level : CpuLevelsThisProcessorRuns()) {
+          ScopedCpuLimit scoped(level);
+          std::vector<uint8_t> got(image.begin(), image.begin() + 3 * n);
+          ApplyLinearMatrix(got.data(), n, t);
+          if (got != expected) return CpuLevelName(level) + " " + std::to_string(n) + " pixels";
+        }
+        return std::string();
+      };
+      if (pass == 0 && m == 0) {
+        ASSERT_EQ(check(all, size_t(1) << 24), "");
+      }
+      for (size_t n : {size_t(1), size_t(15), size_t(16), size_t(17), size_t(21), size_t(22), size_t(3000)})
+        ASSERT_EQ(check(sample, n), "") << "pass " << pass << " matrix " << m;
+    }
 }
 
 TEST(AwbState, SeriesAreStoredPerUserAndBlended) {
