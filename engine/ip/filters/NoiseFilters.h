@@ -27,6 +27,8 @@ void MedianPlaneCentre5(uint8_t* plane, int32_t width, int32_t height);
 
 // Colour differences G - R, G - B by a median of medians over the 5 x 5 window.
 void ColourDiffPseudoMedian(IPContext& ctx);
+// The same a pixel at a time: what the row forms are held to.
+void ColourDiffPseudoMedianReference(IPContext& ctx);
 // Luma by non-local means over blocks, applied to the colours as a gain; the running-sum form
 // where it pays.
 void BlockNonLocalMeansLuma(IPContext& ctx);

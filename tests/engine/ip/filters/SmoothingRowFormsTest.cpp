@@ -1,0 +1,78 @@
+// The row forms of the smoothing and median filters against their per-pixel references, byte for
+// byte on the image and on the planes they leave behind, at every CPU level this processor runs,
+// at widths around each block size (8, 16 and 32 lanes, with every kind of remainder) and on
+// noise, on full-range random bytes and on few levels (ties and the clamps' ends).
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <functional>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "engine/ip/filters/NoiseFilters.h"
+#include "tests/engine/CpuLevels.h"
+#include "tests/engine/ip/filters/FilterImage.h"
+
+namespace {
+
+using Filter = void (*)(IPContext&);
+
+struct RowFormCase {
+  const char* name;
+  Filter fast, reference;
+  std::function<void(IPContext&)> settings;
+};
+
+void NoSettings(IPContext&) {}
+
+const RowFormCase kCases[] = {
+    {"ColourDiffPseudoMedian", ColourDiffPseudoMedian, ColourDiffPseudoMedianReference, NoSettings},
+};
+
+void Paint(FilterImage& img, int scene, uint32_t seed) {
+  if (scene == 0) img.Noisy(seed);
+  if (scene == 1) img.Random(seed);
+  if (scene == 2) {
+    std::mt19937 gen(seed);
+    const uint8_t levels[3] = {0, 128, 255};
+    for (uint8_t& b : img.Bytes()) b = levels[gen() % 3];
+  }
+}
+
+const int kWidths[] = {1, 2, 3, 4, 5, 6, 7, 11, 12, 13, 19, 20, 21, 27, 35, 36, 37, 43, 67, 68, 69, 75, 131};
+const int kHeights[] = {1, 2, 5, 6, 9};
+
+
+// Sets both images to the same scene, planes cleared.
+void Prepare(FilterImage& img, const RowFormCase& c, int scene, uint32_t seed) {
+  c.settings(img.ctx);
+  Paint(img, scene, seed);
+  std::fill(img.step.raw.begin(), img.step.raw.end(), 0);
+  std::fill(img.step.plane.begin(), img.step.plane.end(), 0);
+}
+
+}  // namespace
+
+TEST(SmoothingRowForms, EachMatchesItsReferenceAtEveryLevelAndWidth) {
+  for (int w : kWidths)
+    for (int h : kHeights) {
+      FilterImage fast(w, h), reference(w, h);
+      for (const RowFormCase& c : kCases)
+        for (CpuLevel level : CpuLevelsThisProcessorRuns()) {
+          ScopedCpuLimit limit(level);
+          for (int scene = 0; scene < 3; ++scene) {
+            const uint32_t seed = uint32_t(w * 131 + h * 7 + scene);
+            Prepare(fast, c, scene, seed);
+            Prepare(reference, c, scene, seed);
+            c.fast(fast.ctx);
+            c.reference(reference.ctx);
+            const std::string where = std::string(c.name) + " " + CpuLevelName(level) + " " + std::to_string(w) + "x" +
+                                      std::to_string(h) + " scene " + std::to_string(scene);
+            ASSERT_EQ(fast.step.rgb, reference.step.rgb) << where;
+            ASSERT_EQ(fast.step.raw, reference.step.raw) << where << ": the planes left behind";
+            ASSERT_EQ(fast.step.plane, reference.step.plane) << where << ": the planes left behind";
+          }
+        }
+    }
+}
