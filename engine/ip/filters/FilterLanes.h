@@ -1,7 +1,8 @@
 // Lanes in the compilers' vector types for the filter row loops that are written once as a
 // template on the lane count and entered at three widths: 8 lanes of 16 bits (one SSE2 register,
-// the x86-64 baseline), 16 (AVX2) and 32 (AVX-512). A wider type (32-bit or double lanes of the
-// same count) is split by the compiler into registers of the target. Every helper is forced inline
+// the x86-64 baseline), 16 (AVX2) and 32 (AVX-512), or of 32 bits at 4, 8 and 16 lanes. The
+// compilers split a type wider than the target's registers, but not always well: conversions
+// that widen over several registers may go lane by lane, so hot loops keep to one register. Every helper is forced inline
 // and takes its vectors by reference, so it lands in the entry's instruction set and no vector
 // crosses a function boundary (clang refuses that for a width its caller is not compiled for).
 #pragma once
@@ -20,10 +21,17 @@ namespace filterlanes {
 template <int N>
 struct Types;
 template <>
+struct Types<4> {
+  typedef uint8_t Bytes __attribute__((vector_size(4)));
+  typedef int32_t Ints __attribute__((vector_size(16)));
+  typedef float Floats __attribute__((vector_size(16)));
+};
+template <>
 struct Types<8> {
   typedef int16_t Words __attribute__((vector_size(16)));
   typedef uint8_t Bytes __attribute__((vector_size(8)));
   typedef int32_t Ints __attribute__((vector_size(32)));
+  typedef float Floats __attribute__((vector_size(32)));
   typedef double Doubles __attribute__((vector_size(64)));
 };
 template <>
@@ -31,6 +39,7 @@ struct Types<16> {
   typedef int16_t Words __attribute__((vector_size(32)));
   typedef uint8_t Bytes __attribute__((vector_size(16)));
   typedef int32_t Ints __attribute__((vector_size(64)));
+  typedef float Floats __attribute__((vector_size(64)));
   typedef double Doubles __attribute__((vector_size(128)));
 };
 template <>
@@ -38,6 +47,7 @@ struct Types<32> {
   typedef int16_t Words __attribute__((vector_size(64)));
   typedef uint8_t Bytes __attribute__((vector_size(32)));
   typedef int32_t Ints __attribute__((vector_size(128)));
+  typedef float Floats __attribute__((vector_size(128)));
   typedef double Doubles __attribute__((vector_size(256)));
 };
 
@@ -49,7 +59,7 @@ template <class V, class T>
 FILTER_LANES_INLINE void Store(T* p, const V& v) {
   std::memcpy(p, &v, sizeof v);
 }
-// Bytes widened to 16-bit lanes.
+// Bytes widened to 16- or 32-bit lanes.
 template <class W, class B>
 FILTER_LANES_INLINE void LoadBytes(W& v, const uint8_t* p) {
   B b;

@@ -11,9 +11,11 @@
 
 #include "engine/common/Median13.h"
 #include "engine/ip/NoiseFilterFrame.h"
+#include "engine/ip/filters/FilterLanes.h"
 #include "engine/ip/filters/FilterPlanes.h"
 #include "engine/ip/filters/LumaPlanes.h"
 #include "engine/ip/filters/NoiseFilters.h"
+#include "platform/cpu/CpuLimit.h"
 
 namespace {
 
@@ -112,7 +114,7 @@ void WeightedMedianRows(const uint8_t* src, int32_t w, int32_t h, uint8_t* dst, 
 }
 
 // The rank network over TL, T, TR, L, C, R, BL, B, BR and four more centres.
-void NetworkMedianRows(const uint8_t* src, int32_t w, int32_t h, uint8_t* dst, int step) {
+void NetworkMedianRowsReference(const uint8_t* src, int32_t w, int32_t h, uint8_t* dst, int step) {
   for (int32_t y = 1; y + 1 < h; ++y) {
     const uint8_t* a = src + static_cast<size_t>(y - 1) * w;
     const uint8_t* b = a + w;
@@ -123,6 +125,73 @@ void NetworkMedianRows(const uint8_t* src, int32_t w, int32_t h, uint8_t* dst, i
                        c[x],     c[x + 1], b[x],     b[x],     b[x], b[x]};
       out[x * step] = Median13(s);
     }
+  }
+}
+
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wpsabi"
+
+typedef uint8_t Bytes16 __attribute__((vector_size(16)));
+typedef uint8_t Bytes32 __attribute__((vector_size(32)));
+typedef uint8_t Bytes64 __attribute__((vector_size(64)));
+
+// The same network in byte lanes, columns 1 .. w - 2 of one row into line[], the last block moved
+// back to end at w - 2; needs w - 2 >= the lane count.
+template <class V>
+FILTER_LANES_INLINE void NetworkMedianLine(const uint8_t* a, const uint8_t* b, const uint8_t* c, int32_t w,
+                                           uint8_t* line) {
+  constexpr int32_t n = sizeof(V);
+  const int32_t end = w - 1;
+  for (int32_t x = 1;; x += n) {
+    if (x + n > end) x = end - n;
+    V s[13];
+    const uint8_t* at[9] = {a + x - 1, a + x, a + x + 1, b + x - 1, b + x, b + x + 1, c + x - 1, c + x, c + x + 1};
+    for (int k = 0; k < 9; ++k) filterlanes::Load(s[k], at[k]);
+    s[9] = s[10] = s[11] = s[12] = s[4];
+    RankInPlace13(s);
+    filterlanes::Store(line + x, s[6]);
+    if (x + n == end) break;
+  }
+}
+
+#pragma GCC diagnostic pop
+
+using NetworkLineFn = void (*)(const uint8_t*, const uint8_t*, const uint8_t*, int32_t, uint8_t*);
+void NetworkMedianLineBaseline(const uint8_t* a, const uint8_t* b, const uint8_t* c, int32_t w, uint8_t* line) {
+  NetworkMedianLine<Bytes16>(a, b, c, w, line);
+}
+#if defined(__x86_64__) || defined(__i386__)
+FILTER_LANES_AVX2 void NetworkMedianLineAvx2(const uint8_t* a, const uint8_t* b, const uint8_t* c, int32_t w,
+                                             uint8_t* line) {
+  NetworkMedianLine<Bytes32>(a, b, c, w, line);
+}
+FILTER_LANES_AVX512 void NetworkMedianLineAvx512(const uint8_t* a, const uint8_t* b, const uint8_t* c, int32_t w,
+                                                 uint8_t* line) {
+  NetworkMedianLine<Bytes64>(a, b, c, w, line);
+}
+#endif
+
+void NetworkMedianRows(const uint8_t* src, int32_t w, int32_t h, uint8_t* dst, int step) {
+  NetworkLineFn lineFn = nullptr;
+#if defined(__x86_64__) || defined(__i386__)
+  if (HasAvx512Bw() && w - 2 >= 64)
+    lineFn = NetworkMedianLineAvx512;
+  else if (HasAvx2() && w - 2 >= 32)
+    lineFn = NetworkMedianLineAvx2;
+  else
+#endif
+      if (w - 2 >= 16)
+    lineFn = NetworkMedianLineBaseline;
+  if (!lineFn) return NetworkMedianRowsReference(src, w, h, dst, step);
+  std::vector<uint8_t> line(static_cast<size_t>(w));
+  for (int32_t y = 1; y + 1 < h; ++y) {
+    const uint8_t* a = src + static_cast<size_t>(y - 1) * w;
+    lineFn(a, a + w, a + 2 * w, w, line.data());
+    uint8_t* out = dst + static_cast<size_t>(y) * w * step;
+    if (step == 1)
+      std::copy(line.begin() + 1, line.end() - 1, out + 1);
+    else
+      for (int32_t x = 1; x + 1 < w; ++x) out[x * step] = line[x];
   }
 }
 
@@ -166,6 +235,12 @@ void MedianGreenCentre5(IPContext& ctx) {
   FilterFrame f(ctx);
   if (f.w < 3 || f.h < 3) return;
   NetworkMedianRows(f.green, f.w, f.h, f.rgb + 1, 3);
+}
+
+void MedianGreenCentre5Reference(IPContext& ctx) {
+  FilterFrame f(ctx);
+  if (f.w < 3 || f.h < 3) return;
+  NetworkMedianRowsReference(f.green, f.w, f.h, f.rgb + 1, 3);
 }
 
 void MedianPlaneCentre5(uint8_t* plane, int32_t width, int32_t height) {

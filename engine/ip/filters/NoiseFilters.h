@@ -22,6 +22,8 @@ void MedianRGB5x5(IPContext& ctx);
 void MedianRGB5x5(IPContext& ctx, FilterForm form);
 void MedianRedBlue(IPContext& ctx);
 void MedianGreenCentre5(IPContext& ctx);  // the rank network, values in window order + 4 x centre
+// The same a pixel at a time: what the row form is held to.
+void MedianGreenCentre5Reference(IPContext& ctx);
 void MedianGreenCentre3(IPContext& ctx);
 void MedianPlaneCentre5(uint8_t* plane, int32_t width, int32_t height);
 
@@ -59,6 +61,8 @@ void SmoothBilateral(IPContext& ctx);
 // The same tap by tap through the band tests: what the fast form is held to.
 void SmoothBilateralReference(IPContext& ctx);
 void SmoothGaussianRB(IPContext& ctx);
+// The same by the double sums at every pixel: what the float row form is held to.
+void SmoothGaussianRBReference(IPContext& ctx);
 void SmoothGreenBinomial(IPContext& ctx);
 // Mean of the 3 x 3 samples within two deviations of the centre.
 void SigmaClippedMean(IPContext& ctx);

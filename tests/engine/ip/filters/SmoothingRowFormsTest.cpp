@@ -1,7 +1,8 @@
 // The row forms of the smoothing and median filters against their per-pixel references, byte for
 // byte on the image and on the planes they leave behind, at every CPU level this processor runs,
 // at widths around each block size (8, 16 and 32 lanes, with every kind of remainder) and on
-// noise, on full-range random bytes and on few levels (ties and the clamps' ends).
+// noise, on full-range random bytes, on few levels (ties and the clamps' ends) and on flat
+// patches with steps.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -25,10 +26,21 @@ struct RowFormCase {
 };
 
 void NoSettings(IPContext&) {}
+std::function<void(IPContext&)> Sigma(double sigma) {
+  return [sigma](IPContext& ctx) { ctx.PH_SmoothSigma = sigma; };
+}
 
 const RowFormCase kCases[] = {
     {"ColourDiffPseudoMedian", ColourDiffPseudoMedian, ColourDiffPseudoMedianReference, NoSettings},
+    {"MedianGreenCentre5", MedianGreenCentre5, MedianGreenCentre5Reference, NoSettings},
+    {"SmoothGaussianRB", SmoothGaussianRB, SmoothGaussianRBReference, NoSettings},
+    {"SmoothGaussianRB sigma 0.6", SmoothGaussianRB, SmoothGaussianRBReference, Sigma(0.6)},
+    {"SmoothGaussianRB sigma 0 (box)", SmoothGaussianRB, SmoothGaussianRBReference, Sigma(0)},
+    {"SmoothGaussianRB sigma 0.1 (centre)", SmoothGaussianRB, SmoothGaussianRBReference, Sigma(0.1)},
+    {"SmoothGaussianRB sigma 3", SmoothGaussianRB, SmoothGaussianRBReference, Sigma(3)},
 };
+
+constexpr int kScenes = 4;
 
 void Paint(FilterImage& img, int scene, uint32_t seed) {
   if (scene == 0) img.Noisy(seed);
@@ -38,9 +50,13 @@ void Paint(FilterImage& img, int scene, uint32_t seed) {
     const uint8_t levels[3] = {0, 128, 255};
     for (uint8_t& b : img.Bytes()) b = levels[gen() % 3];
   }
+  if (scene == 3)  // flat patches and steps: windows with no difference, and differences that cancel
+    for (int32_t y = 0; y < img.h; ++y)
+      for (int32_t x = 0; x < img.w; ++x)
+        for (int c = 0; c < 3; ++c) img.Px(x, y)[c] = uint8_t(((x / 4 + y / 3 + c) % 3) * 90 + (x % 2) * 6 * c);
 }
 
-const int kWidths[] = {1, 2, 3, 4, 5, 6, 7, 11, 12, 13, 19, 20, 21, 27, 35, 36, 37, 43, 67, 68, 69, 75, 131};
+const int kWidths[] = {1, 2, 3, 4, 5, 6, 7, 9, 10, 11, 12, 13, 17, 18, 19, 20, 21, 27, 33, 34, 35, 36, 37, 43, 65, 66, 67, 68, 69, 75, 131};
 const int kHeights[] = {1, 2, 5, 6, 9};
 
 
@@ -61,7 +77,7 @@ TEST(SmoothingRowForms, EachMatchesItsReferenceAtEveryLevelAndWidth) {
       for (const RowFormCase& c : kCases)
         for (CpuLevel level : CpuLevelsThisProcessorRuns()) {
           ScopedCpuLimit limit(level);
-          for (int scene = 0; scene < 3; ++scene) {
+          for (int scene = 0; scene < kScenes; ++scene) {
             const uint32_t seed = uint32_t(w * 131 + h * 7 + scene);
             Prepare(fast, c, scene, seed);
             Prepare(reference, c, scene, seed);
