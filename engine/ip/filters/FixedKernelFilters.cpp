@@ -6,6 +6,7 @@
 #include "engine/ip/Numeric.h"
 #include "engine/ip/filters/FilterPlanes.h"
 #include "engine/ip/filters/LumaPlanes.h"
+#include "engine/ip/filters/LumaRowStream.h"
 #include "engine/ip/filters/NoiseFilters.h"
 
 namespace {
@@ -23,8 +24,29 @@ inline int32_t Normalise(Kernel k, int32_t s) {
   return k == Kernel::Box ? s / 9 : (k == Kernel::Peak ? s / 36 : s >> 4);
 }
 
-// The kernel's sum over a plane of T (bytes or signed differences) with mirrored borders, for
-// every sample; `put(i, s)` stores sum s of sample i. Needs w, h >= 2.
+// The kernel's sum at every sample of row b between rows a and c, with mirrored neighbour columns;
+// `put(x, s)` stores sum s of column x. `line` and `mid` hold w + 2 each. Needs w >= 2.
+template <typename T, typename Put>
+void MirroredRowSums(const T* a, const T* b, const T* c, int32_t w, Weights k, int32_t* line, int32_t* mid, Put put) {
+  // Vertical pass: outer rows weigh corner/edge, middle edge/centre (the ratio is the same).
+  int32_t* v = line + 1;
+  int32_t* m = mid + 1;
+  for (int32_t x = 0; x < w; ++x) {
+    v[x] = a[x] + c[x];
+    m[x] = b[x];
+  }
+  v[-1] = v[1];
+  v[w] = v[w - 2];
+  m[-1] = m[1];
+  m[w] = m[w - 2];
+  for (int32_t x = 0; x < w; ++x) {
+    const int32_t s = k.corner * (v[x - 1] + v[x + 1]) + k.edge * (v[x] + m[x - 1] + m[x + 1]) + k.centre * m[x];
+    put(x, s);
+  }
+}
+
+// The same for every sample of a plane of T (bytes or signed differences) with mirrored borders;
+// `put(i, s)` stores sum s of sample i. Needs w, h >= 2.
 template <typename T, typename Put>
 void MirroredSums(const T* p, int32_t w, int32_t h, Weights k, Put put) {
   std::vector<int32_t> line(static_cast<size_t>(w) + 2), mid(line.size());
@@ -32,22 +54,8 @@ void MirroredSums(const T* p, int32_t w, int32_t h, Weights k, Put put) {
     const T* a = p + static_cast<size_t>(Reflect(y - 1, h)) * w;
     const T* b = p + static_cast<size_t>(y) * w;
     const T* c = p + static_cast<size_t>(Reflect(y + 1, h)) * w;
-    // Vertical pass: outer rows weigh corner/edge, middle edge/centre (the ratio is the same).
-    int32_t* v = line.data() + 1;
-    int32_t* m = mid.data() + 1;
-    for (int32_t x = 0; x < w; ++x) {
-      v[x] = a[x] + c[x];
-      m[x] = b[x];
-    }
-    v[-1] = v[1];
-    v[w] = v[w - 2];
-    m[-1] = m[1];
-    m[w] = m[w - 2];
     const size_t row = static_cast<size_t>(y) * w;
-    for (int32_t x = 0; x < w; ++x) {
-      const int32_t s = k.corner * (v[x - 1] + v[x + 1]) + k.edge * (v[x] + m[x - 1] + m[x + 1]) + k.centre * m[x];
-      put(row + x, s);
-    }
+    MirroredRowSums(a, b, c, w, k, line.data(), mid.data(), [&](int32_t x, int32_t s) { put(row + x, s); });
   }
 }
 
@@ -61,7 +69,7 @@ void ChannelFilter(IPContext& ctx, Kernel kernel, bool allChannels) {
                  [&](size_t i, int32_t s) { f.rgb[3 * i + ch] = ClampIntToByte(Normalise(kernel, s)); });
 }
 
-void LumaFilter(IPContext& ctx, Kernel kernel, bool differencesToo) {
+void LumaFilterReference(IPContext& ctx, Kernel kernel, bool differencesToo) {
   LumaPlanes p(ctx);
   if (!p.ok) return;
   if (p.w < 2 || p.h < 2) {
@@ -80,6 +88,45 @@ void LumaFilter(IPContext& ctx, Kernel kernel, bool differencesToo) {
     p.db.swap(db);
   }
   p.Merge();
+}
+
+// The same a row at a time: each row's sums as soon as the row below it is split, merged at once.
+void LumaFilter(IPContext& ctx, Kernel kernel, bool differencesToo) {
+  LumaRowStream s(ctx);
+  if (!s.ok) return;
+  if (s.w < 2 || s.h < 2) {
+    for (int32_t y = 0; y < s.h; ++y) {
+      s.Split(y);
+      std::copy(s.LumaRow(y), s.LumaRow(y) + s.w, s.FilteredRow(y));
+      s.Merge(y, s.Dr(y), s.Db(y));
+    }
+    return;
+  }
+  const Weights k = WeightsOf(kernel);
+  const size_t w = static_cast<size_t>(s.w);
+  std::vector<int32_t> sums(2 * (w + 2));
+  std::vector<int16_t> diffs(differencesToo ? 2 * w : 0);
+  int32_t* line = sums.data();
+  int32_t* mid = line + w + 2;
+  int16_t* dr = diffs.data();
+  int16_t* db = dr + w;
+  s.Split(0);
+  for (int32_t y = 0; y < s.h; ++y) {
+    if (y + 1 < s.h) s.Split(y + 1);
+    const int32_t above = Reflect(y - 1, s.h), below = Reflect(y + 1, s.h);
+    uint8_t* out = s.FilteredRow(y);
+    MirroredRowSums(s.LumaRow(above), s.LumaRow(y), s.LumaRow(below), s.w, k, line, mid,
+                    [&](int32_t x, int32_t sum) { out[x] = ClampIntToByte(Normalise(kernel, sum)); });
+    if (!differencesToo) {
+      s.Merge(y, s.Dr(y), s.Db(y));
+      continue;
+    }
+    MirroredRowSums(s.Dr(above), s.Dr(y), s.Dr(below), s.w, k, line, mid,
+                    [&](int32_t x, int32_t sum) { dr[x] = static_cast<int16_t>(sum >> 4); });
+    MirroredRowSums(s.Db(above), s.Db(y), s.Db(below), s.w, k, line, mid,
+                    [&](int32_t x, int32_t sum) { db[x] = static_cast<int16_t>(sum >> 4); });
+    s.Merge(y, dr, db);
+  }
 }
 
 }  // namespace
@@ -109,3 +156,7 @@ void BinomialFilterLuma(IPContext& ctx) { LumaFilter(ctx, Kernel::Binomial, fals
 void PeakFilterLuma(IPContext& ctx) { LumaFilter(ctx, Kernel::Peak, false); }
 void BoxFilterLuma(IPContext& ctx) { LumaFilter(ctx, Kernel::Box, false); }
 void BinomialFilterLumaChroma(IPContext& ctx) { LumaFilter(ctx, Kernel::Binomial, true); }
+void BinomialFilterLumaReference(IPContext& ctx) { LumaFilterReference(ctx, Kernel::Binomial, false); }
+void PeakFilterLumaReference(IPContext& ctx) { LumaFilterReference(ctx, Kernel::Peak, false); }
+void BoxFilterLumaReference(IPContext& ctx) { LumaFilterReference(ctx, Kernel::Box, false); }
+void BinomialFilterLumaChromaReference(IPContext& ctx) { LumaFilterReference(ctx, Kernel::Binomial, true); }

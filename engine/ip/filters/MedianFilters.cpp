@@ -14,6 +14,7 @@
 #include "engine/ip/filters/FilterLanes.h"
 #include "engine/ip/filters/FilterPlanes.h"
 #include "engine/ip/filters/LumaPlanes.h"
+#include "engine/ip/filters/LumaRowStream.h"
 #include "engine/ip/filters/NoiseFilters.h"
 #include "platform/cpu/CpuLimit.h"
 
@@ -87,29 +88,34 @@ inline __m128i Load(const uint8_t* p) { return _mm_loadu_si128(reinterpret_cast<
 // row is computed into a contiguous line first, so that the min/max network runs over many
 // columns at once, and then spread into the image.
 template <int CentreWeight>
-void WeightedMedianRows(const uint8_t* src, int32_t w, int32_t h, uint8_t* dst, int step) {
+void WeightedMedianLine(const uint8_t* a, const uint8_t* b, const uint8_t* c, int32_t w, uint8_t* l) {
   constexpr int k = (7 + CentreWeight) / 2;
+  int32_t x = 1;
+  for (; x + 17 <= w; x += 16) {
+    __m128i n[8] = {Load(a + x - 1), Load(a + x),     Load(a + x + 1), Load(b + x - 1),
+                    Load(b + x + 1), Load(c + x - 1), Load(c + x),     Load(c + x + 1)};
+    SortEightVec(n);
+    const __m128i m = _mm_max_epu8(n[k - CentreWeight], _mm_min_epu8(Load(b + x), n[k]));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(l + x), m);
+  }
+  for (; x + 1 < w; ++x) {
+    uint8_t n[8] = {a[x - 1], a[x], a[x + 1], b[x - 1], b[x + 1], c[x - 1], c[x], c[x + 1]};
+    SortEight(n);
+    l[x] = std::max(n[k - CentreWeight], std::min(b[x], n[k]));
+  }
+}
+
+// The weighted 3 x 3 median of one plane into every `step`-th byte of dst (interior only). Each
+// row is computed into a contiguous line first, so that the min/max network runs over many
+// columns at once, and then spread into the image.
+template <int CentreWeight>
+void WeightedMedianRows(const uint8_t* src, int32_t w, int32_t h, uint8_t* dst, int step) {
   std::vector<uint8_t> line(static_cast<size_t>(w));
   for (int32_t y = 1; y + 1 < h; ++y) {
     const uint8_t* a = src + static_cast<size_t>(y - 1) * w;
-    const uint8_t* b = a + w;
-    const uint8_t* c = b + w;
-    uint8_t* l = line.data();
-    int32_t x = 1;
-    for (; x + 17 <= w; x += 16) {
-      __m128i n[8] = {Load(a + x - 1), Load(a + x),     Load(a + x + 1), Load(b + x - 1),
-                      Load(b + x + 1), Load(c + x - 1), Load(c + x),     Load(c + x + 1)};
-      SortEightVec(n);
-      const __m128i m = _mm_max_epu8(n[k - CentreWeight], _mm_min_epu8(Load(b + x), n[k]));
-      _mm_storeu_si128(reinterpret_cast<__m128i*>(l + x), m);
-    }
-    for (; x + 1 < w; ++x) {
-      uint8_t n[8] = {a[x - 1], a[x], a[x + 1], b[x - 1], b[x + 1], c[x - 1], c[x], c[x + 1]};
-      SortEight(n);
-      l[x] = std::max(n[k - CentreWeight], std::min(b[x], n[k]));
-    }
+    WeightedMedianLine<CentreWeight>(a, a + w, a + 2 * w, w, line.data());
     uint8_t* out = dst + static_cast<size_t>(y) * w * step;
-    for (int32_t x = 1; x + 1 < w; ++x) out[x * step] = l[x];
+    for (int32_t x = 1; x + 1 < w; ++x) out[x * step] = line[x];
   }
 }
 
@@ -205,12 +211,33 @@ void MedianChannels(IPContext& ctx, bool red, bool green, bool blue) {
 }
 
 template <int CentreWeight>
-void MedianOfLuma(IPContext& ctx) {
+void MedianOfLumaReference(IPContext& ctx) {
   LumaPlanes p(ctx);
   if (!p.ok) return;
   std::copy(p.luma, p.luma + p.n, p.filtered);
   if (p.w >= 3 && p.h >= 3) WeightedMedianRows<CentreWeight>(p.luma, p.w, p.h, p.filtered, 1);
   p.Merge();
+}
+
+// The same a row at a time: each row's median as soon as the row below it is split, merged at once.
+template <int CentreWeight>
+void MedianOfLuma(IPContext& ctx) {
+  LumaRowStream s(ctx);
+  if (!s.ok) return;
+  s.Split(0);
+  for (int32_t y = 0; y < s.h; ++y) {
+    if (y + 1 < s.h) s.Split(y + 1);
+    uint8_t* out = s.FilteredRow(y);
+    const uint8_t* luma = s.LumaRow(y);
+    if (s.w >= 3 && y >= 1 && y + 1 < s.h) {
+      WeightedMedianLine<CentreWeight>(s.LumaRow(y - 1), luma, s.LumaRow(y + 1), s.w, out);
+      out[0] = luma[0];
+      out[s.w - 1] = luma[s.w - 1];
+    } else {
+      std::copy(luma, luma + s.w, out);
+    }
+    s.Merge(y, s.Dr(y), s.Db(y));
+  }
 }
 
 }  // namespace
@@ -230,6 +257,9 @@ void MedianGreenCentre3(IPContext& ctx) { MedianChannels<3>(ctx, false, true, fa
 void MedianLuma(IPContext& ctx) { MedianOfLuma<1>(ctx); }
 void MedianLumaCentre3(IPContext& ctx) { MedianOfLuma<3>(ctx); }
 void MedianLumaCentre5(IPContext& ctx) { MedianOfLuma<5>(ctx); }
+void MedianLumaReference(IPContext& ctx) { MedianOfLumaReference<1>(ctx); }
+void MedianLumaCentre3Reference(IPContext& ctx) { MedianOfLumaReference<3>(ctx); }
+void MedianLumaCentre5Reference(IPContext& ctx) { MedianOfLumaReference<5>(ctx); }
 
 void MedianGreenCentre5(IPContext& ctx) {
   FilterFrame f(ctx);

@@ -17,6 +17,10 @@ void MedianRGBCentre5(IPContext& ctx);
 void MedianLuma(IPContext& ctx);
 void MedianLumaCentre3(IPContext& ctx);
 void MedianLumaCentre5(IPContext& ctx);
+// The same over whole planes: what their row forms are held to.
+void MedianLumaReference(IPContext& ctx);
+void MedianLumaCentre3Reference(IPContext& ctx);
+void MedianLumaCentre5Reference(IPContext& ctx);
 void MedianRGB5x5(IPContext& ctx);
 // The same in a given form (the row form has no AVX2 form of its own).
 void MedianRGB5x5(IPContext& ctx, FilterForm form);
@@ -79,6 +83,12 @@ void PeakFilterLuma(IPContext& ctx);
 void BoxFilterLuma(IPContext& ctx);
 void BinomialFilterLumaChroma(IPContext& ctx);
 void BinomialFilterGreen(IPContext& ctx);
+// The luma ones over whole planes (the luma, the differences, then the merge): what their row
+// forms are held to.
+void BinomialFilterLumaReference(IPContext& ctx);
+void PeakFilterLumaReference(IPContext& ctx);
+void BoxFilterLumaReference(IPContext& ctx);
+void BinomialFilterLumaChromaReference(IPContext& ctx);
 
 // Gaussian range filters.
 void BilateralFilter3x3(IPContext& ctx);

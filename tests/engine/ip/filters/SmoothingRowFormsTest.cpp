@@ -38,6 +38,13 @@ const RowFormCase kCases[] = {
     {"SmoothGaussianRB sigma 0 (box)", SmoothGaussianRB, SmoothGaussianRBReference, Sigma(0)},
     {"SmoothGaussianRB sigma 0.1 (centre)", SmoothGaussianRB, SmoothGaussianRBReference, Sigma(0.1)},
     {"SmoothGaussianRB sigma 3", SmoothGaussianRB, SmoothGaussianRBReference, Sigma(3)},
+    {"BinomialFilterLuma", BinomialFilterLuma, BinomialFilterLumaReference, NoSettings},
+    {"PeakFilterLuma", PeakFilterLuma, PeakFilterLumaReference, NoSettings},
+    {"BoxFilterLuma", BoxFilterLuma, BoxFilterLumaReference, NoSettings},
+    {"BinomialFilterLumaChroma", BinomialFilterLumaChroma, BinomialFilterLumaChromaReference, NoSettings},
+    {"MedianLuma", MedianLuma, MedianLumaReference, NoSettings},
+    {"MedianLumaCentre3", MedianLumaCentre3, MedianLumaCentre3Reference, NoSettings},
+    {"MedianLumaCentre5", MedianLumaCentre5, MedianLumaCentre5Reference, NoSettings},
 };
 
 constexpr int kScenes = 4;
