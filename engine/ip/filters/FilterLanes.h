@@ -22,9 +22,11 @@ template <int N>
 struct Types;
 template <>
 struct Types<4> {
+  typedef int16_t Words __attribute__((vector_size(8)));
   typedef uint8_t Bytes __attribute__((vector_size(4)));
   typedef int32_t Ints __attribute__((vector_size(16)));
   typedef float Floats __attribute__((vector_size(16)));
+  typedef double Doubles __attribute__((vector_size(32)));
 };
 template <>
 struct Types<8> {
@@ -65,6 +67,13 @@ FILTER_LANES_INLINE void LoadBytes(W& v, const uint8_t* p) {
   B b;
   std::memcpy(&b, p, sizeof b);
   v = __builtin_convertvector(b, W);
+}
+// N bytes as N doubles, by way of 16- and 32-bit lanes (each step one register).
+template <int N>
+FILTER_LANES_INLINE void LoadBytesAsDoubles(typename Types<N>::Doubles& v, const uint8_t* p) {
+  typename Types<N>::Words words;
+  LoadBytes<typename Types<N>::Words, typename Types<N>::Bytes>(words, p);
+  v = __builtin_convertvector(__builtin_convertvector(words, typename Types<N>::Ints), typename Types<N>::Doubles);
 }
 template <class V>
 FILTER_LANES_INLINE void Min(V& out, const V& a, const V& b) {

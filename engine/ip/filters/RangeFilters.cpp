@@ -1,6 +1,7 @@
 // Range-weighted means in real arithmetic: a spatial Gaussian times a range weight from a guide
 // plane, either the difference to the centre or the curvature of an opposite pair. A pixel whose
-// weights all vanish (a sigma or radius of 0) keeps its value.
+// weights all vanish (a sigma or radius of 0) keeps its value. The lane forms run each pixel's
+// double operations in its order, several pixels at once.
 #include <cmath>
 #include <cstdlib>
 #include <new>
@@ -8,8 +9,10 @@
 
 #include "engine/ip/NoiseFilterFrame.h"
 #include "engine/ip/Numeric.h"
+#include "engine/ip/filters/FilterLanes.h"
 #include "engine/ip/filters/FilterPlanes.h"
 #include "engine/ip/filters/NoiseFilters.h"
+#include "platform/cpu/CpuLimit.h"
 
 namespace {
 
@@ -55,7 +58,232 @@ inline void Store(FilterFrame& f, size_t c, double W, double ar, double ag, doub
   px[2] = ClampToByte(ar * inv);
 }
 
+enum class Range { Difference, Dual, Curvature };
+
+// What the filters of one call share: the planes, the guide and the weights.
+struct RangeWork {
+  FilterFrame& f;
+  const uint8_t* Y;
+  int32_t r;
+  const std::vector<Position>& positions;
+  const double* td;
+  const double* tk;
+  double centre;  // the pair filters' centre weight
+};
+
 // Centre weight, then one half of every opposite pair: the pair's weight goes to both positions.
+void PairPixel(const RangeWork& k, size_t c) {
+  FilterFrame& f = k.f;
+  const uint8_t* Y = k.Y;
+  const double centre = k.centre;
+  double W = centre, ar = centre * f.red[c], ag = centre * f.green[c], ab = centre * f.blue[c];
+  const int32_t yc2 = 2 * Y[c];
+  for (const Position& p : k.positions) {
+    const size_t a = c + p.offset, b = c - p.offset;
+    const double w = p.spatial * k.tk[511 + Y[a] + Y[b] - yc2];
+    W += 2 * w;
+    ar += w * (f.red[a] + f.red[b]);
+    ag += w * (f.green[a] + f.green[b]);
+    ab += w * (f.blue[a] + f.blue[b]);
+  }
+  Store(f, c, W, ar, ag, ab);
+}
+
+// Every position of the window, centre included, row by row from the top-left.
+template <Range range>
+void WindowPixel(const RangeWork& k, size_t c) {
+  FilterFrame& f = k.f;
+  const uint8_t* Y = k.Y;
+  const int32_t yc = Y[c];
+  double W = 0, ar = 0, ag = 0, ab = 0;
+  for (const Position& p : k.positions) {
+    const size_t a = c + p.offset;
+    double rw;
+    if (range == Range::Difference) {
+      rw = k.td[255 + Y[a] - yc];
+    } else {
+      const double t = k.tk[511 + Y[a] + Y[c - p.offset] - 2 * yc];
+      rw = range == Range::Curvature ? t : std::fmin(k.td[255 + Y[a] - yc], t);
+    }
+    const double w = p.spatial * rw;
+    W += w;
+    ar += w * f.red[a];
+    ag += w * f.green[a];
+    ab += w * f.blue[a];
+  }
+  Store(f, c, W, ar, ag, ab);
+}
+
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wpsabi"
+
+// The pixel forms above on N pixels from c at once, each lane through the same double operations
+// in the same order (the tables looked up lane by lane); the weights are finite and not NaN
+// (GaussWeight's), so fmin is the lanes' minimum. Lanes whose weight sum is 0 keep their pixel.
+template <int N>
+FILTER_LANES_INLINE void StoreLanes(FilterFrame& f, size_t c, const typename filterlanes::Types<N>::Doubles& W,
+                                    const typename filterlanes::Types<N>::Doubles sums[3]) {  // R, G, B
+  using D = typename filterlanes::Types<N>::Doubles;
+  using I = typename filterlanes::Types<N>::Ints;
+  const D inv = (D{} + 1) / W, zero = D{}, top = zero + 255;
+  I bytes[3];
+  for (int ch = 0; ch < 3; ++ch) {
+    D v = sums[ch] * inv;
+    v = v > zero ? v : zero;  // NaN and what is not above 0 give 0
+    v = v < top ? v : top;
+    bytes[ch] = __builtin_convertvector(v, I);
+  }
+  uint8_t* px = f.rgb + 3 * c;
+  for (int k = 0; k < N; ++k)
+    if (W[k] != 0) {
+      px[3 * k] = static_cast<uint8_t>(bytes[2][k]);
+      px[3 * k + 1] = static_cast<uint8_t>(bytes[1][k]);
+      px[3 * k + 2] = static_cast<uint8_t>(bytes[0][k]);
+    }
+}
+
+// A table's entries at base + index lanes.
+template <int N>
+FILTER_LANES_INLINE void LookUp(typename filterlanes::Types<N>::Doubles& v, const double* base,
+                                const typename filterlanes::Types<N>::Ints& index) {
+  for (int k = 0; k < N; ++k) v[k] = base[index[k]];
+}
+
+template <int N>
+FILTER_LANES_INLINE void LoadGuide(typename filterlanes::Types<N>::Ints& v, const uint8_t* p) {
+  typename filterlanes::Types<N>::Words words;
+  filterlanes::LoadBytes<typename filterlanes::Types<N>::Words, typename filterlanes::Types<N>::Bytes>(words, p);
+  v = __builtin_convertvector(words, typename filterlanes::Types<N>::Ints);
+}
+
+template <int N>
+FILTER_LANES_INLINE void PairLanes(const RangeWork& k, size_t c) {
+  using D = typename filterlanes::Types<N>::Doubles;
+  using I = typename filterlanes::Types<N>::Ints;
+  FilterFrame& f = k.f;
+  const uint8_t* planes[3] = {f.red, f.green, f.blue};
+  const D centre = D{} + k.centre;
+  D W = centre, sums[3];
+  for (int ch = 0; ch < 3; ++ch) {
+    filterlanes::LoadBytesAsDoubles<N>(sums[ch], planes[ch] + c);
+    sums[ch] = centre * sums[ch];
+  }
+  I yc;
+  LoadGuide<N>(yc, k.Y + c);
+  const I base = 511 - 2 * yc;
+  for (const Position& p : k.positions) {
+    const size_t a = c + p.offset, b = c - p.offset;
+    I ya, yb;
+    LoadGuide<N>(ya, k.Y + a);
+    LoadGuide<N>(yb, k.Y + b);
+    D t;
+    LookUp<N>(t, k.tk, base + ya + yb);
+    const D w = (D{} + p.spatial) * t;
+    W += (D{} + 2) * w;
+    for (int ch = 0; ch < 3; ++ch) {
+      I na, nb;
+      LoadGuide<N>(na, planes[ch] + a);
+      LoadGuide<N>(nb, planes[ch] + b);
+      sums[ch] += w * __builtin_convertvector(na + nb, D);
+    }
+  }
+  StoreLanes<N>(f, c, W, sums);
+}
+
+template <int N, Range range>
+FILTER_LANES_INLINE void WindowLanes(const RangeWork& k, size_t c) {
+  using D = typename filterlanes::Types<N>::Doubles;
+  using I = typename filterlanes::Types<N>::Ints;
+  FilterFrame& f = k.f;
+  const uint8_t* planes[3] = {f.red, f.green, f.blue};
+  D W = D{}, sums[3] = {D{}, D{}, D{}};
+  I yc;
+  LoadGuide<N>(yc, k.Y + c);
+  for (const Position& p : k.positions) {
+    const size_t a = c + p.offset;
+    I ya;
+    LoadGuide<N>(ya, k.Y + a);
+    D rw;
+    if (range == Range::Difference) {
+      LookUp<N>(rw, k.td + 255, ya - yc);
+    } else {
+      I yb;
+      LoadGuide<N>(yb, k.Y + c - p.offset);
+      LookUp<N>(rw, k.tk + 511, ya + yb - 2 * yc);
+      if (range == Range::Dual) {
+        D d;
+        LookUp<N>(d, k.td + 255, ya - yc);
+        rw = d < rw ? d : rw;
+      }
+    }
+    const D w = (D{} + p.spatial) * rw;
+    W += w;
+    for (int ch = 0; ch < 3; ++ch) {
+      D v;
+      filterlanes::LoadBytesAsDoubles<N>(v, planes[ch] + a);
+      sums[ch] += w * v;
+    }
+  }
+  StoreLanes<N>(f, c, W, sums);
+}
+
+#pragma GCC diagnostic pop
+
+enum class Shape { Pair, Window };
+
+template <int N, Shape shape, Range range>
+FILTER_LANES_INLINE void RangeRow(const RangeWork& k, int32_t y) {
+  const int32_t w = k.f.w, r = k.r;
+  const size_t row = static_cast<size_t>(y) * w;
+  int32_t x = r;
+  for (; x + N <= w - r; x += N) {
+    if (shape == Shape::Pair)
+      PairLanes<N>(k, row + x);
+    else
+      WindowLanes<N, range>(k, row + x);
+  }
+  for (; x < w - r; ++x) {
+    if (shape == Shape::Pair)
+      PairPixel(k, row + x);
+    else
+      WindowPixel<range>(k, row + x);
+  }
+}
+
+template <Shape shape, Range range>
+void RangeRowPlain(const RangeWork& k, int32_t y) {
+  const size_t row = static_cast<size_t>(y) * k.f.w;
+  for (int32_t x = k.r; x < k.f.w - k.r; ++x) {
+    if (shape == Shape::Pair)
+      PairPixel(k, row + x);
+    else
+      WindowPixel<range>(k, row + x);
+  }
+}
+#if defined(__x86_64__) || defined(__i386__)
+template <Shape shape, Range range>
+FILTER_LANES_AVX2 void RangeRowAvx2(const RangeWork& k, int32_t y) {
+  RangeRow<4, shape, range>(k, y);
+}
+template <Shape shape, Range range>
+FILTER_LANES_AVX512 void RangeRowAvx512(const RangeWork& k, int32_t y) {
+  RangeRow<8, shape, range>(k, y);
+}
+#endif
+
+// Every interior row by the widest form the processor runs.
+template <Shape shape, Range range>
+void RangeRows(const RangeWork& k) {
+  void (*row)(const RangeWork&, int32_t) = RangeRowPlain<shape, range>;
+#if defined(__x86_64__) || defined(__i386__)
+  if (HasAvx512Bw())
+    row = RangeRowAvx512<shape, range>;
+  else if (HasAvx2())
+    row = RangeRowAvx2<shape, range>;
+#endif
+  for (int32_t y = k.r; y < k.f.h - k.r; ++y) row(k, y);
+}
+
 void PairFilter(IPContext& ctx, Guide g, int32_t r, double centre, const std::vector<Position>& half,
                 const std::vector<double>& tk) {
   FilterFrame f(ctx);
@@ -66,28 +294,9 @@ void PairFilter(IPContext& ctx, Guide g, int32_t r, double centre, const std::ve
   } catch (const std::bad_alloc&) {
     return;
   }
-  const uint8_t* Y = guide.data();
-  for (int32_t y = r; y < f.h - r; ++y) {
-    for (int32_t x = r; x < f.w - r; ++x) {
-      const size_t c = static_cast<size_t>(y) * f.w + x;
-      double W = centre, ar = centre * f.red[c], ag = centre * f.green[c], ab = centre * f.blue[c];
-      const int32_t yc2 = 2 * Y[c];
-      for (const Position& p : half) {
-        const size_t a = c + p.offset, b = c - p.offset;
-        const double w = p.spatial * tk[511 + Y[a] + Y[b] - yc2];
-        W += 2 * w;
-        ar += w * (f.red[a] + f.red[b]);
-        ag += w * (f.green[a] + f.green[b]);
-        ab += w * (f.blue[a] + f.blue[b]);
-      }
-      Store(f, c, W, ar, ag, ab);
-    }
-  }
+  RangeRows<Shape::Pair, Range::Difference>({f, guide.data(), r, half, nullptr, tk.data(), centre});
 }
 
-enum class Range { Difference, Dual, Curvature };
-
-// Every position of the window, centre included, row by row from the top-left.
 void WindowFilter(IPContext& ctx, int32_t r, const std::vector<Position>& all, Range range,
                   const std::vector<double>& td, const std::vector<double>& tk) {
   FilterFrame f(ctx);
@@ -98,30 +307,10 @@ void WindowFilter(IPContext& ctx, int32_t r, const std::vector<Position>& all, R
   } catch (const std::bad_alloc&) {
     return;
   }
-  const uint8_t* Y = guide.data();
-  for (int32_t y = r; y < f.h - r; ++y) {
-    for (int32_t x = r; x < f.w - r; ++x) {
-      const size_t c = static_cast<size_t>(y) * f.w + x;
-      const int32_t yc = Y[c];
-      double W = 0, ar = 0, ag = 0, ab = 0;
-      for (const Position& p : all) {
-        const size_t a = c + p.offset;
-        double rw;
-        if (range == Range::Difference) {
-          rw = td[255 + Y[a] - yc];
-        } else {
-          const double k = tk[511 + Y[a] + Y[c - p.offset] - 2 * yc];
-          rw = range == Range::Curvature ? k : std::fmin(td[255 + Y[a] - yc], k);
-        }
-        const double w = p.spatial * rw;
-        W += w;
-        ar += w * f.red[a];
-        ag += w * f.green[a];
-        ab += w * f.blue[a];
-      }
-      Store(f, c, W, ar, ag, ab);
-    }
-  }
+  const RangeWork k{f, guide.data(), r, all, td.data(), tk.data(), 0};
+  if (range == Range::Difference) RangeRows<Shape::Window, Range::Difference>(k);
+  if (range == Range::Curvature) RangeRows<Shape::Window, Range::Curvature>(k);
+  if (range == Range::Dual) RangeRows<Shape::Window, Range::Dual>(k);
 }
 
 // Positions of a (2r + 1)^2 window in row order with Gaussian spatial weights.

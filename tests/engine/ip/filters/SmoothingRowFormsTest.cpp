@@ -19,6 +19,7 @@ namespace {
 
 using Filter = void (*)(IPContext&);
 
+// A reference of null: the filter's own plain form, which it takes on the x86-64 baseline.
 struct RowFormCase {
   const char* name;
   Filter fast, reference;
@@ -28,6 +29,9 @@ struct RowFormCase {
 void NoSettings(IPContext&) {}
 std::function<void(IPContext&)> Sigma(double sigma) {
   return [sigma](IPContext& ctx) { ctx.PH_SmoothSigma = sigma; };
+}
+std::function<void(IPContext&)> Radius(double radius) {
+  return [radius](IPContext& ctx) { ctx.PH_SmoothRadius = radius; };
 }
 
 const RowFormCase kCases[] = {
@@ -45,6 +49,19 @@ const RowFormCase kCases[] = {
     {"MedianLuma", MedianLuma, MedianLumaReference, NoSettings},
     {"MedianLumaCentre3", MedianLumaCentre3, MedianLumaCentre3Reference, NoSettings},
     {"MedianLumaCentre5", MedianLumaCentre5, MedianLumaCentre5Reference, NoSettings},
+    {"BilateralFilter3x3", BilateralFilter3x3, nullptr, NoSettings},
+    {"BilateralFilter5x5", BilateralFilter5x5, nullptr, NoSettings},
+    {"BilateralFilter5x5 sigma 0", BilateralFilter5x5, nullptr, Sigma(0)},
+    {"GaussPairFilter3x3", GaussPairFilter3x3, nullptr, NoSettings},
+    {"GaussPairFilter5x5", GaussPairFilter5x5, nullptr, NoSettings},
+    {"BinomialPairFilter", BinomialPairFilter, nullptr, NoSettings},
+    {"BinomialPairFilterGreen", BinomialPairFilterGreen, nullptr, NoSettings},
+    {"BinomialPairFilterGreenInverse", BinomialPairFilterGreenInverse, nullptr, NoSettings},
+    {"GaussPairFilterRadius r2", GaussPairFilterRadius, nullptr, Radius(2)},
+    {"GaussPairFilterRadius r3", GaussPairFilterRadius, nullptr, Radius(3)},
+    {"GaussDualFilterRadius r2", GaussDualFilterRadius, nullptr, Radius(2)},
+    {"GaussDualFilterRadius r1 sigma 0", GaussDualFilterRadius, nullptr,
+     [](IPContext& ctx) { ctx.PH_SmoothRadius = 1, ctx.PH_SmoothSigma = 0; }},
 };
 
 constexpr int kScenes = 4;
@@ -89,7 +106,12 @@ TEST(SmoothingRowForms, EachMatchesItsReferenceAtEveryLevelAndWidth) {
             Prepare(fast, c, scene, seed);
             Prepare(reference, c, scene, seed);
             c.fast(fast.ctx);
-            c.reference(reference.ctx);
+            if (c.reference) {
+              c.reference(reference.ctx);
+            } else {
+              ScopedCpuLimit plain(CpuLevel::kSse2);
+              c.fast(reference.ctx);
+            }
             const std::string where = std::string(c.name) + " " + CpuLevelName(level) + " " + std::to_string(w) + "x" +
                                       std::to_string(h) + " scene " + std::to_string(scene);
             ASSERT_EQ(fast.step.rgb, reference.step.rgb) << where;
