@@ -23,6 +23,7 @@
 #include "engine/ip/filters/FalseColour.h"
 #include "engine/ip/filters/NoiseFilters.h"
 #include "engine/ip/filters/NoiseReductionPasses.h"
+#include "platform/cpu/CpuLimit.h"
 #include "platform/registry/Registry.h"
 
 #ifdef VYN_HAVE_OPENCV
@@ -267,7 +268,56 @@ void NonLocalMeansForms(benchmark::State& state, NonLocalMeansRadii r) {
   state.counters["same"] = running.Image() == reference.Image();
 }
 
+// The smoothing and median filters' row forms beside the forms they replaced (the per-pixel or
+// whole-plane references, or the filter itself held to the x86-64 baseline, where the plain form
+// is the reference), on the same frame in the same iterations: ratio = row form / reference.
+struct FormPair {
+  const char* name;
+  std::function<void(IPContext&)> fast, reference;
+};
+std::function<void(IPContext&)> OnTheBaseline(void (*filter)(IPContext&)) {
+  return [filter](IPContext& c) {
+    const CpuLevel before = SetCpuLimit(CpuLevel::kSse2);
+    filter(c);
+    SetCpuLimit(before);
+  };
+}
+const FormPair kSmoothingForms[] = {
+    {"ColourDiffPseudoMedian", ColourDiffPseudoMedian, ColourDiffPseudoMedianReference},
+    {"SmoothGaussianRB_GreenCentre5", [](IPContext& c) { RunNoiseFilter(c, 10); },
+     [](IPContext& c) {
+       SmoothGaussianRBReference(c);
+       MedianGreenCentre5Reference(c);
+     }},
+    {"BinomialFilterLuma", BinomialFilterLuma, BinomialFilterLumaReference},
+    {"BinomialFilterLumaChroma", BinomialFilterLumaChroma, BinomialFilterLumaChromaReference},
+    {"MedianLuma", MedianLuma, MedianLumaReference},
+    {"BilateralFilter3x3", BilateralFilter3x3, OnTheBaseline(BilateralFilter3x3)},
+    {"BilateralFilter5x5", BilateralFilter5x5, OnTheBaseline(BilateralFilter5x5)},
+    {"GaussPairFilter3x3", GaussPairFilter3x3, OnTheBaseline(GaussPairFilter3x3)},
+    {"GaussPairFilter5x5", GaussPairFilter5x5, OnTheBaseline(GaussPairFilter5x5)},
+    {"BinomialPairFilter", BinomialPairFilter, OnTheBaseline(BinomialPairFilter)},
+    {"GaussPairFilterRadius_r2", GaussPairFilterRadius, OnTheBaseline(GaussPairFilterRadius)},
+    {"GaussDualFilterRadius_r2", GaussDualFilterRadius, OnTheBaseline(GaussDualFilterRadius)},
+};
+
+void SmoothingForms(benchmark::State& state, const FormPair& pair) {
+  const int32_t w = int32_t(state.range(0)), h = int32_t(state.range(1));
+  FilterFrameBench fast(w, h), reference(w, h);
+  RunAlternating(
+      state, [&] { fast.Reset(), reference.Reset(); }, [&] { pair.fast(fast.ctx); },
+      [&] { pair.reference(reference.ctx); });
+  state.counters["same"] = fast.Image() == reference.Image();
+}
+
 const bool registered = [] {
+  for (const FormPair& pair : kSmoothingForms)
+    benchmark::RegisterBenchmark((std::string("SmoothingForms/") + pair.name + "_BesideReference").c_str(),
+                                 SmoothingForms, pair)
+        ->Args({640, 480})
+        ->Args({2048, 1536})
+        ->Unit(benchmark::kMillisecond)
+        ->Iterations(3);
   for (const NonLocalMeansRadii& r : kWideRadii) {
     const std::string radii =
         "_Ar" + std::to_string(r.ar) + "_Sr" + std::to_string(r.sr) + "_Br" + std::to_string(r.br);
