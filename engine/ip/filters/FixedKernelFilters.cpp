@@ -1,13 +1,17 @@
 // Box (1 1 1), peak (1 4 1 / 4 16 4) and binomial (1 2 1 / 2 4 2) 3 x 3 kernels on the channels
-// or on the luma. Row passes: each output row sums three rows with mirrored neighbour columns.
+// or on the luma. Row passes: each output row sums three rows with mirrored neighbour columns;
+// on the channels, the AVX2 form (the reference on the baseline) writes each row's three at once.
 #include <algorithm>
 #include <vector>
 
+#include "engine/common/DemosaicRows.h"
+#include "engine/common/WordLanes.h"
 #include "engine/ip/Numeric.h"
 #include "engine/ip/filters/FilterPlanes.h"
 #include "engine/ip/filters/LumaPlanes.h"
 #include "engine/ip/filters/LumaRowStream.h"
 #include "engine/ip/filters/NoiseFilters.h"
+#include "platform/cpu/CpuLimit.h"
 
 namespace {
 
@@ -20,7 +24,7 @@ constexpr Weights WeightsOf(Kernel k) {
   return k == Kernel::Box ? Weights{1, 1, 1} : (k == Kernel::Peak ? Weights{1, 4, 16} : Weights{1, 2, 4});
 }
 
-inline int32_t Normalise(Kernel k, int32_t s) {
+constexpr int32_t Normalise(Kernel k, int32_t s) {
   return k == Kernel::Box ? s / 9 : (k == Kernel::Peak ? s / 36 : s >> 4);
 }
 
@@ -59,14 +63,66 @@ void MirroredSums(const T* p, int32_t w, int32_t h, Weights k, Put put) {
   }
 }
 
-void ChannelFilter(IPContext& ctx, Kernel kernel, bool allChannels) {
-  FilterFrame f(ctx);
-  if (f.w < 2 || f.h < 2) return;
+void ChannelFilterReference(FilterFrame& f, Kernel kernel, bool allChannels) {
   const Weights k = WeightsOf(kernel);
   const uint8_t* planes[3] = {f.blue, f.green, f.red};
   for (int ch = allChannels ? 0 : 1; ch < (allChannels ? 3 : 2); ++ch)
     MirroredSums(planes[ch], f.w, f.h, k,
                  [&](size_t i, int32_t s) { f.rgb[3 * i + ch] = ClampIntToByte(Normalise(kernel, s)); });
+}
+
+#if defined(__x86_64__) || defined(__i386__)
+#pragma GCC push_options
+#pragma GCC target("avx2")
+#ifdef __clang__  // clang takes the target per function only
+#pragma clang attribute push(__attribute__((target("avx2"))), apply_to = function)
+#endif
+
+// The same sums a row at a time into byte lines, which go into the image once per row (all three
+// channels interleaved, or the green bytes alone). Needs w >= 16.
+template <Kernel kernel>
+void ChannelFilterRowsAvx2(FilterFrame& f, bool allChannels) {
+  const Weights k = WeightsOf(kernel);
+  const size_t w = static_cast<size_t>(f.w);
+  std::vector<int32_t> sums(2 * (w + 2));
+  std::vector<uint8_t> bytes(3 * w);
+  const uint8_t* planes[3] = {f.blue, f.green, f.red};
+  for (int32_t y = 0; y < f.h; ++y) {
+    const size_t above = static_cast<size_t>(Reflect(y - 1, f.h)) * w, row = static_cast<size_t>(y) * w,
+                 below = static_cast<size_t>(Reflect(y + 1, f.h)) * w;
+    for (int ch = allChannels ? 0 : 1; ch < (allChannels ? 3 : 2); ++ch) {
+      const uint8_t* p = planes[ch];
+      uint8_t* out = bytes.data() + ch * w;
+      MirroredRowSums(p + above, p + row, p + below, f.w, k, sums.data(), sums.data() + w + 2,
+                      [out](int32_t x, int32_t s) { out[x] = ClampIntToByte(Normalise(kernel, s)); });
+    }
+    uint8_t* px = f.rgb + 3 * row;
+    if (allChannels) {
+      InterleaveRow<lanes::Lanes16>(bytes.data(), bytes.data() + w, bytes.data() + 2 * w, f.w, px);
+    } else {
+      for (size_t x = 0; x < w; ++x) px[3 * x + 1] = bytes[w + x];
+    }
+  }
+}
+
+#ifdef __clang__
+#pragma clang attribute pop
+#endif
+#pragma GCC pop_options
+#endif
+
+void ChannelFilter(IPContext& ctx, Kernel kernel, bool allChannels) {
+  FilterFrame f(ctx);
+  if (f.w < 2 || f.h < 2) return;
+#if defined(__x86_64__) || defined(__i386__)
+  if (HasAvx2() && f.w >= 16) {
+    if (kernel == Kernel::Box) ChannelFilterRowsAvx2<Kernel::Box>(f, allChannels);
+    if (kernel == Kernel::Peak) ChannelFilterRowsAvx2<Kernel::Peak>(f, allChannels);
+    if (kernel == Kernel::Binomial) ChannelFilterRowsAvx2<Kernel::Binomial>(f, allChannels);
+    return;
+  }
+#endif
+  ChannelFilterReference(f, kernel, allChannels);
 }
 
 void LumaFilterReference(IPContext& ctx, Kernel kernel, bool differencesToo) {
