@@ -11,8 +11,10 @@
 #include "engine/ip/EngineState.h"
 #include "engine/ip/NoiseFilterFrame.h"
 #include "engine/ip/SettingsReaders.h"
+#include "engine/ip/filters/FilterLanes.h"
 #include "engine/ip/filters/FilterPlanes.h"
 #include "engine/ip/filters/NoiseFilters.h"
+#include "platform/cpu/CpuLimit.h"
 
 namespace {
 
@@ -84,6 +86,207 @@ std::vector<uint8_t> QuarterGuide(const FilterFrame& f, bool gamma) {
   return q;
 }
 
+// What the ring filters of one call share.
+struct RingWork {
+  FilterFrame& f;
+  const uint8_t* Q;
+  const std::vector<PairOffset>& half;
+  const RingKeys& keys;
+  const int64_t* table;  // T, or T8 for the dual filter
+};
+
+inline void StoreMeans(FilterFrame& f, size_t c, int64_t W, int64_t ar, int64_t ag, int64_t ab) {
+  if (W == 0) return;  // no weight at all (centre weight 0): the pixel keeps its value
+  uint8_t* px = f.rgb + 3 * c;
+  px[0] = IntegerMean(ab, W);
+  px[1] = IntegerMean(ag, W);
+  px[2] = IntegerMean(ar, W);
+}
+
+void RingPairPixel(const RingWork& k, size_t c) {
+  FilterFrame& f = k.f;
+  const uint8_t* Q = k.Q;
+  const int64_t r0 = k.keys.ring[0];
+  int64_t W = r0, ar = r0 * f.red[c], ag = r0 * f.green[c], ab = r0 * f.blue[c];
+  const int32_t q2 = 2 * Q[c];
+  for (const PairOffset& p : k.half) {
+    const size_t a = c + p.offset, b = c - p.offset;
+    const int64_t w = k.table[511 + Q[a] + Q[b] - q2] * k.keys.ring[p.ring];
+    W += 2 * w;
+    ar += w * (f.red[a] + f.red[b]);
+    ag += w * (f.green[a] + f.green[b]);
+    ab += w * (f.blue[a] + f.blue[b]);
+  }
+  StoreMeans(f, c, W, ar, ag, ab);
+}
+
+void RingDualPixel(const RingWork& k, size_t c) {
+  FilterFrame& f = k.f;
+  const uint8_t* Q = k.Q;
+  const int64_t r0 = k.keys.ring[0];
+  int64_t W = r0, ar = r0 * f.red[c], ag = r0 * f.green[c], ab = r0 * f.blue[c];
+  const int32_t qc = Q[c];
+  for (const PairOffset& p : k.half) {
+    const size_t a = c + p.offset, b = c - p.offset;
+    const int32_t curvature = std::abs(Q[a] + Q[b] - 2 * qc);
+    const int64_t ring = k.keys.ring[p.ring];
+    const int64_t wa = k.table[curvature + std::abs(Q[a] - qc)] * ring;
+    const int64_t wb = k.table[curvature + std::abs(Q[b] - qc)] * ring;
+    W += wa + wb;
+    ar += wa * f.red[a] + wb * f.red[b];
+    ag += wa * f.green[a] + wb * f.green[b];
+    ab += wa * f.blue[a] + wb * f.blue[b];
+  }
+  StoreMeans(f, c, W, ar, ag, ab);
+}
+
+// The lane forms hold every sum in 32 bits: they run where the weights are not negative and
+// (r0 + 2 x 1024 x the ring weights of the half window) x 255 stays below 2^31, so no sum of
+// any pixel can leave the range. Their quotient goes through doubles: a / W lies in 0 .. 255
+// and is off by at most 2^-45 there, less than 1 / W from any other whole number, so it
+// truncates to the integer quotient. Tables are within 0 .. 1024.
+bool LanesHold(const RingKeys& keys, const std::vector<PairOffset>& half, const std::vector<int64_t>& table) {
+  for (int64_t t : table)
+    if (t < 0 || t > 1024) return false;
+  int64_t total = keys.ring[0];
+  if (total < 0) return false;
+  for (const PairOffset& p : half) {
+    if (keys.ring[p.ring] < 0) return false;
+    total += 2 * 1024 * int64_t(keys.ring[p.ring]);
+  }
+  return total * 255 < (int64_t(1) << 31);
+}
+
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wpsabi"
+
+template <int N>
+FILTER_LANES_INLINE void LoadLanes(typename filterlanes::Types<N>::Ints& v, const uint8_t* p) {
+  typename filterlanes::Types<N>::Words words;
+  filterlanes::LoadBytes<typename filterlanes::Types<N>::Words, typename filterlanes::Types<N>::Bytes>(words, p);
+  v = __builtin_convertvector(words, typename filterlanes::Types<N>::Ints);
+}
+
+template <int N>
+FILTER_LANES_INLINE void StoreMeanLanes(FilterFrame& f, size_t c, const typename filterlanes::Types<N>::Ints& W,
+                                        const typename filterlanes::Types<N>::Ints sums[3]) {  // B, G, R
+  using D = typename filterlanes::Types<N>::Doubles;
+  using I = typename filterlanes::Types<N>::Ints;
+  const D wd = __builtin_convertvector(W, D);
+  I bytes[3];
+  for (int ch = 0; ch < 3; ++ch) {
+    I q = __builtin_convertvector(__builtin_convertvector(sums[ch], D) / wd, I);
+    const I zero = I{}, top = zero + 255;
+    q = q < zero ? zero : q;
+    bytes[ch] = q > top ? top : q;
+  }
+  uint8_t* px = f.rgb + 3 * c;
+  for (int k = 0; k < N; ++k)
+    if (W[k] != 0)
+      for (int ch = 0; ch < 3; ++ch) px[3 * k + ch] = static_cast<uint8_t>(bytes[ch][k]);
+}
+
+template <int N, bool dual>
+FILTER_LANES_INLINE void RingLanes(const RingWork& k, size_t c, const int32_t* table) {
+  using I = typename filterlanes::Types<N>::Ints;
+  FilterFrame& f = k.f;
+  const uint8_t* planes[3] = {f.blue, f.green, f.red};
+  const int32_t r0 = k.keys.ring[0];
+  I W = I{} + r0, sums[3], qc;
+  for (int ch = 0; ch < 3; ++ch) {
+    LoadLanes<N>(sums[ch], planes[ch] + c);
+    sums[ch] *= r0;
+  }
+  LoadLanes<N>(qc, k.Q + c);
+  for (const PairOffset& p : k.half) {
+    const size_t a = c + p.offset, b = c - p.offset;
+    I qa, qb;
+    LoadLanes<N>(qa, k.Q + a);
+    LoadLanes<N>(qb, k.Q + b);
+    const int32_t ring = k.keys.ring[p.ring];
+    if (!dual) {
+      const I index = qa + qb - 2 * qc + 511;
+      I w;
+      for (int l = 0; l < N; ++l) w[l] = table[index[l]];
+      w *= ring;
+      W += 2 * w;
+      for (int ch = 0; ch < 3; ++ch) {
+        I va, vb;
+        LoadLanes<N>(va, planes[ch] + a);
+        LoadLanes<N>(vb, planes[ch] + b);
+        sums[ch] += w * (va + vb);
+      }
+    } else {
+      I curvature = qa + qb - 2 * qc, da = qa - qc, db = qb - qc;
+      const I zero = I{};
+      curvature = curvature < zero ? -curvature : curvature;
+      da = da < zero ? -da : da;
+      db = db < zero ? -db : db;
+      const I ia = curvature + da, ib = curvature + db;
+      I wa, wb;
+      for (int l = 0; l < N; ++l) {
+        wa[l] = table[ia[l]];
+        wb[l] = table[ib[l]];
+      }
+      wa *= ring;
+      wb *= ring;
+      W += wa + wb;
+      for (int ch = 0; ch < 3; ++ch) {
+        I va, vb;
+        LoadLanes<N>(va, planes[ch] + a);
+        LoadLanes<N>(vb, planes[ch] + b);
+        sums[ch] += wa * va + wb * vb;
+      }
+    }
+  }
+  StoreMeanLanes<N>(f, c, W, sums);
+}
+
+template <int N, bool dual>
+FILTER_LANES_INLINE void RingRow(const RingWork& k, int32_t r, int32_t y, const int32_t* table) {
+  const int32_t w = k.f.w;
+  const size_t row = static_cast<size_t>(y) * w;
+  int32_t x = r;
+  for (; x + N <= w - r; x += N) RingLanes<N, dual>(k, row + x, table);
+  for (; x < w - r; ++x) dual ? RingDualPixel(k, row + x) : RingPairPixel(k, row + x);
+}
+
+#pragma GCC diagnostic pop
+
+#if defined(__x86_64__) || defined(__i386__)
+template <bool dual>
+FILTER_LANES_AVX2 void RingRowAvx2(const RingWork& k, int32_t r, int32_t y, const int32_t* table) {
+  RingRow<4, dual>(k, r, y, table);
+}
+template <bool dual>
+FILTER_LANES_AVX512 void RingRowAvx512(const RingWork& k, int32_t r, int32_t y, const int32_t* table) {
+  RingRow<8, dual>(k, r, y, table);
+}
+#endif
+
+template <bool dual>
+void RingRows(const RingWork& k, int32_t r) {
+  void (*row)(const RingWork&, int32_t, int32_t, const int32_t*) = nullptr;
+#if defined(__x86_64__) || defined(__i386__)
+  if (HasAvx512Bw())
+    row = RingRowAvx512<dual>;
+  else if (HasAvx2())
+    row = RingRowAvx2<dual>;
+#endif
+  const size_t size = dual ? 768 : 1023;
+  std::vector<int64_t> wide(k.table, k.table + size);
+  if (row && !LanesHold(k.keys, k.half, wide)) row = nullptr;
+  const std::vector<int32_t> table(wide.begin(), wide.end());
+  for (int32_t y = r; y < k.f.h - r; ++y) {
+    if (row) {
+      row(k, r, y, table.data());
+      continue;
+    }
+    const size_t at = static_cast<size_t>(y) * k.f.w;
+    for (int32_t x = r; x < k.f.w - r; ++x) dual ? RingDualPixel(k, at + x) : RingPairPixel(k, at + x);
+  }
+}
+
 void RingPair(IPContext& ctx, int32_t r, const int32_t (&defaults)[4], bool integerHalving, bool gamma) {
   const RingKeys keys = ReadRingKeys(ctx, defaults, r);
   const std::vector<int64_t> T = RangeTable(keys.rs, ctx.PH_SmoothSigma, integerHalving);
@@ -95,29 +298,8 @@ void RingPair(IPContext& ctx, int32_t r, const int32_t (&defaults)[4], bool inte
   } catch (const std::bad_alloc&) {
     return;
   }
-  const uint8_t* Q = guide.data();
   const std::vector<PairOffset> half = HalfRing(r, f.w);
-  const int64_t r0 = keys.ring[0];
-  for (int32_t y = r; y < f.h - r; ++y) {
-    for (int32_t x = r; x < f.w - r; ++x) {
-      const size_t c = static_cast<size_t>(y) * f.w + x;
-      int64_t W = r0, ar = r0 * f.red[c], ag = r0 * f.green[c], ab = r0 * f.blue[c];
-      const int32_t q2 = 2 * Q[c];
-      for (const PairOffset& p : half) {
-        const size_t a = c + p.offset, b = c - p.offset;
-        const int64_t w = T[511 + Q[a] + Q[b] - q2] * keys.ring[p.ring];
-        W += 2 * w;
-        ar += w * (f.red[a] + f.red[b]);
-        ag += w * (f.green[a] + f.green[b]);
-        ab += w * (f.blue[a] + f.blue[b]);
-      }
-      if (W == 0) continue;  // no weight at all (centre weight 0): the pixel keeps its value
-      uint8_t* px = f.rgb + 3 * c;
-      px[0] = IntegerMean(ab, W);
-      px[1] = IntegerMean(ag, W);
-      px[2] = IntegerMean(ar, W);
-    }
-  }
+  RingRows<false>({f, guide.data(), half, keys, T.data()}, r);
 }
 
 }  // namespace
@@ -141,30 +323,6 @@ void RingDualFilter5x5(IPContext& ctx) {
   } catch (const std::bad_alloc&) {
     return;
   }
-  const uint8_t* Q = guide.data();
   const std::vector<PairOffset> half = HalfRing(2, f.w);
-  const int64_t r0 = keys.ring[0];
-  for (int32_t y = 2; y < f.h - 2; ++y) {
-    for (int32_t x = 2; x < f.w - 2; ++x) {
-      const size_t c = static_cast<size_t>(y) * f.w + x;
-      int64_t W = r0, ar = r0 * f.red[c], ag = r0 * f.green[c], ab = r0 * f.blue[c];
-      const int32_t qc = Q[c];
-      for (const PairOffset& p : half) {
-        const size_t a = c + p.offset, b = c - p.offset;
-        const int32_t curvature = std::abs(Q[a] + Q[b] - 2 * qc);
-        const int64_t ring = keys.ring[p.ring];
-        const int64_t wa = T8[curvature + std::abs(Q[a] - qc)] * ring;
-        const int64_t wb = T8[curvature + std::abs(Q[b] - qc)] * ring;
-        W += wa + wb;
-        ar += wa * f.red[a] + wb * f.red[b];
-        ag += wa * f.green[a] + wb * f.green[b];
-        ab += wa * f.blue[a] + wb * f.blue[b];
-      }
-      if (W == 0) continue;
-      uint8_t* px = f.rgb + 3 * c;
-      px[0] = IntegerMean(ab, W);
-      px[1] = IntegerMean(ag, W);
-      px[2] = IntegerMean(ar, W);
-    }
-  }
+  RingRows<true>({f, guide.data(), half, keys, T8.data()}, 2);
 }

@@ -52,6 +52,12 @@ const RowFormCase kCases[] = {
     {"BoxFilterRgb", BoxFilterRgb, nullptr, NoSettings},
     {"PeakFilterRgb", PeakFilterRgb, nullptr, NoSettings},
     {"BinomialFilterGreen", BinomialFilterGreen, nullptr, NoSettings},
+    {"RingPairFilter3x3", RingPairFilter3x3, nullptr, NoSettings},
+    {"RingPairFilter5x5", RingPairFilter5x5, nullptr, NoSettings},
+    {"RingPairFilter5x5Gamma", RingPairFilter5x5Gamma, nullptr, NoSettings},
+    {"RingPairFilter7x7", RingPairFilter7x7, nullptr, NoSettings},
+    {"RingDualFilter5x5", RingDualFilter5x5, nullptr, NoSettings},
+    {"RingDualFilter5x5 sigma 1", RingDualFilter5x5, nullptr, Sigma(1)},
     {"BilateralFilter3x3", BilateralFilter3x3, nullptr, NoSettings},
     {"BilateralFilter5x5", BilateralFilter5x5, nullptr, NoSettings},
     {"BilateralFilter5x5 sigma 0", BilateralFilter5x5, nullptr, Sigma(0)},
@@ -123,4 +129,29 @@ TEST(SmoothingRowForms, EachMatchesItsReferenceAtEveryLevelAndWidth) {
           }
         }
     }
+}
+
+// The ring filters' 32-bit lanes at ring weights from the sensor INI: where a sum could pass 2^31,
+// or a weight is negative, the filter keeps to its 64-bit pixel form; a centre weight of 0 leaves
+// lanes with no weight at all, which keep their pixels.
+TEST(SmoothingRowForms, RingLanesHoldTheirSumsOrStandAside) {
+  const char* sections[] = {"[1.0]\nr0w=0\n", "[1.0]\nr0w=0\nrs=0\n", "[1.0]\nr0w=3\nr1w=2000000\nr2w=900000\n",
+                            "[1.0]\nr0w=16\nr1w=-4\nr2w=9\n", "[1.0]\nr0w=40000\nr1w=40000\nr2w=40000\nr3w=40000\n"};
+  const Filter filters[] = {RingPairFilter3x3, RingPairFilter5x5, RingPairFilter7x7, RingDualFilter5x5};
+  for (const char* section : sections)
+    for (Filter filter : filters)
+      for (CpuLevel level : CpuLevelsThisProcessorRuns()) {
+        FilterImage fast(45, 9, "PH_SmoothSigma=0.7\n", section), reference(45, 9, "PH_SmoothSigma=0.7\n", section);
+        fast.Noisy(5);
+        reference.Noisy(5);
+        {
+          ScopedCpuLimit limit(level);
+          filter(fast.ctx);
+        }
+        {
+          ScopedCpuLimit plain(CpuLevel::kSse2);
+          filter(reference.ctx);
+        }
+        ASSERT_EQ(fast.step.rgb, reference.step.rgb) << section << " " << CpuLevelName(level);
+      }
 }
