@@ -8,6 +8,7 @@
 #include "engine/ip/filters/FilterLanes.h"
 #include "engine/ip/filters/FilterPlanes.h"
 #include "engine/ip/filters/NoiseFilters.h"
+#include "engine/ip/filters/SplitPlanesRows.h"
 #include "platform/cpu/CpuLimit.h"
 
 namespace {
@@ -120,7 +121,8 @@ void ColourDiffPseudoMedianReference(IPContext& ctx) {
 }
 
 void ColourDiffPseudoMedian(IPContext& ctx) {
-  FilterFrame f(ctx);
+  FilterFrame f(ctx, false);
+  SplitRows(f);
   if (f.w < 5 || f.h < 5) return;
   const RowFn row = PickRow(f.w);
   if (!row) {

@@ -11,6 +11,7 @@
 #include "engine/ip/filters/LumaPlanes.h"
 #include "engine/ip/filters/LumaRowStream.h"
 #include "engine/ip/filters/NoiseFilters.h"
+#include "engine/ip/filters/SplitPlanesRows.h"
 #include "platform/cpu/CpuLimit.h"
 
 namespace {
@@ -112,7 +113,8 @@ void ChannelFilterRowsAvx2(FilterFrame& f, bool allChannels) {
 #endif
 
 void ChannelFilter(IPContext& ctx, Kernel kernel, bool allChannels) {
-  FilterFrame f(ctx);
+  FilterFrame f(ctx, false);
+  SplitRows(f);
   if (f.w < 2 || f.h < 2) return;
 #if defined(__x86_64__) || defined(__i386__)
   if (HasAvx2() && f.w >= 16) {
@@ -188,7 +190,8 @@ void LumaFilter(IPContext& ctx, Kernel kernel, bool differencesToo) {
 }  // namespace
 
 void BinomialFilterRgb(IPContext& ctx) {
-  FilterFrame f(ctx);
+  FilterFrame f(ctx, false);
+  SplitRows(f);
   if (f.w <= 2 || f.h <= 2) return;
   const uint8_t* planes[3] = {f.blue, f.green, f.red};
   for (int ch = 0; ch < 3; ++ch) {

@@ -16,6 +16,7 @@
 #include "engine/ip/filters/LumaPlanes.h"
 #include "engine/ip/filters/LumaRowStream.h"
 #include "engine/ip/filters/NoiseFilters.h"
+#include "engine/ip/filters/SplitPlanesRows.h"
 #include "platform/cpu/CpuLimit.h"
 
 namespace {
@@ -203,7 +204,8 @@ void NetworkMedianRows(const uint8_t* src, int32_t w, int32_t h, uint8_t* dst, i
 
 template <int CentreWeight>
 void MedianChannels(IPContext& ctx, bool red, bool green, bool blue) {
-  FilterFrame f(ctx);
+  FilterFrame f(ctx, false);
+  SplitRows(f);
   if (f.w < 3 || f.h < 3) return;
   if (blue) WeightedMedianRows<CentreWeight>(f.blue, f.w, f.h, f.rgb, 3);
   if (green) WeightedMedianRows<CentreWeight>(f.green, f.w, f.h, f.rgb + 1, 3);
@@ -262,7 +264,8 @@ void MedianLumaCentre3Reference(IPContext& ctx) { MedianOfLumaReference<3>(ctx);
 void MedianLumaCentre5Reference(IPContext& ctx) { MedianOfLumaReference<5>(ctx); }
 
 void MedianGreenCentre5(IPContext& ctx) {
-  FilterFrame f(ctx);
+  FilterFrame f(ctx, false);
+  SplitRows(f);
   if (f.w < 3 || f.h < 3) return;
   NetworkMedianRows(f.green, f.w, f.h, f.rgb + 1, 3);
 }
@@ -333,7 +336,8 @@ void Median5x5Row(const uint8_t* p, int32_t w, int32_t y, uint8_t* out) {
 }  // namespace
 
 void MedianRGB5x5(IPContext& ctx, FilterForm form) {
-  FilterFrame f(ctx);
+  FilterFrame f(ctx, false);
+  SplitRows(f);
   if (f.w < 5 || f.h < 5) return;
   const bool rows = form != FilterForm::kReference && f.w - 4 >= 16;
   const uint8_t* planes[3] = {f.blue, f.green, f.red};

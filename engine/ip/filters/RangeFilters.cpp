@@ -12,6 +12,7 @@
 #include "engine/ip/filters/FilterLanes.h"
 #include "engine/ip/filters/FilterPlanes.h"
 #include "engine/ip/filters/NoiseFilters.h"
+#include "engine/ip/filters/SplitPlanesRows.h"
 #include "platform/cpu/CpuLimit.h"
 
 namespace {
@@ -286,7 +287,8 @@ void RangeRows(const RangeWork& k) {
 
 void PairFilter(IPContext& ctx, Guide g, int32_t r, double centre, const std::vector<Position>& half,
                 const std::vector<double>& tk) {
-  FilterFrame f(ctx);
+  FilterFrame f(ctx, false);
+  SplitRows(f);
   if (f.w <= 2 * r || f.h <= 2 * r) return;
   std::vector<uint8_t> guide;
   try {
@@ -299,7 +301,8 @@ void PairFilter(IPContext& ctx, Guide g, int32_t r, double centre, const std::ve
 
 void WindowFilter(IPContext& ctx, int32_t r, const std::vector<Position>& all, Range range,
                   const std::vector<double>& td, const std::vector<double>& tk) {
-  FilterFrame f(ctx);
+  FilterFrame f(ctx, false);
+  SplitRows(f);
   if (f.w <= 2 * r || f.h <= 2 * r) return;
   std::vector<uint8_t> guide;
   try {

@@ -14,6 +14,7 @@
 #include "engine/ip/filters/FilterLanes.h"
 #include "engine/ip/filters/FilterPlanes.h"
 #include "engine/ip/filters/NoiseFilters.h"
+#include "engine/ip/filters/SplitPlanesRows.h"
 #include "platform/cpu/CpuLimit.h"
 
 namespace {
@@ -290,7 +291,8 @@ void RingRows(const RingWork& k, int32_t r) {
 void RingPair(IPContext& ctx, int32_t r, const int32_t (&defaults)[4], bool integerHalving, bool gamma) {
   const RingKeys keys = ReadRingKeys(ctx, defaults, r);
   const std::vector<int64_t> T = RangeTable(keys.rs, ctx.PH_SmoothSigma, integerHalving);
-  FilterFrame f(ctx);
+  FilterFrame f(ctx, false);
+  SplitRows(f);
   if (f.w <= 2 * r || f.h <= 2 * r) return;
   std::vector<uint8_t> guide;
   try {
@@ -315,7 +317,8 @@ void RingDualFilter5x5(IPContext& ctx) {
   std::vector<int64_t> T8(768);
   for (int m = 0; m < 768; ++m)
     T8[m] = m > 384 ? 0 : (m <= keys.rs ? 256 : static_cast<int64_t>(256 * GaussWeight(double(m) - keys.rs, sigma)));
-  FilterFrame f(ctx);
+  FilterFrame f(ctx, false);
+  SplitRows(f);
   if (f.w <= 4 || f.h <= 4) return;
   std::vector<uint8_t> guide;
   try {

@@ -18,6 +18,7 @@
 #include "engine/ip/filters/FilterLanes.h"
 #include "engine/ip/filters/FilterPlanes.h"
 #include "engine/ip/filters/NoiseFilters.h"
+#include "engine/ip/filters/SplitPlanesRows.h"
 #include "platform/cpu/CpuLimit.h"
 
 namespace {
@@ -251,7 +252,8 @@ void SmoothBilateral(IPContext& ctx) {
   double g, hband;
   int32_t r;
   if (!BilateralSettings(ctx, g, hband, r)) return;
-  FilterFrame f(ctx);
+  FilterFrame f(ctx, false);
+  SplitRows(f);
   const std::vector<double> K = GaussianKernel(r, ctx.PH_SmoothSigma);
   const std::vector<double> F = RangeFactors(g, hband);
   const int32_t n = 2 * r + 1;
@@ -448,7 +450,8 @@ void SmoothGaussianRBReference(IPContext& ctx) {
 }
 
 void SmoothGaussianRB(IPContext& ctx) {
-  FilterFrame f(ctx);
+  FilterFrame f(ctx, false);
+  SplitRows(f);
   const std::vector<double> K = GaussianKernel(1, ctx.PH_SmoothSigma);
   if (f.w < 3 || f.h < 3) return;
   const double ws = KernelSum(K);
@@ -482,7 +485,8 @@ void SmoothGaussianRB(IPContext& ctx) {
 }
 
 void SmoothGreenBinomial(IPContext& ctx) {
-  FilterFrame f(ctx);
+  FilterFrame f(ctx, false);
+  SplitRows(f);
   if (f.w < 3 || f.h < 3) return;
   for (int32_t y = 1; y + 1 < f.h; ++y) {
     const uint8_t* a = f.green + static_cast<size_t>(y - 1) * f.w;

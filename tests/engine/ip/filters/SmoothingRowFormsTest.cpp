@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "engine/ip/filters/NoiseFilters.h"
+#include "engine/ip/filters/SplitPlanesRows.h"
 #include "tests/engine/CpuLevels.h"
 #include "tests/engine/ip/filters/FilterImage.h"
 
@@ -154,4 +155,19 @@ TEST(SmoothingRowForms, RingLanesHoldTheirSumsOrStandAside) {
         }
         ASSERT_EQ(fast.step.rgb, reference.step.rgb) << section << " " << CpuLevelName(level);
       }
+}
+
+TEST(SmoothingRowForms, PlaneSplitMatchesThePlainSplit) {
+  for (CpuLevel level : CpuLevelsThisProcessorRuns()) {
+    ScopedCpuLimit limit(level);
+    for (int32_t n : {0, 1, 15, 16, 17, 31, 32, 33, 100}) {
+      std::mt19937 gen(static_cast<uint32_t>(n));
+      std::vector<uint8_t> image(3 * size_t(n) + 1);
+      for (uint8_t& b : image) b = uint8_t(gen());
+      std::vector<uint8_t> fast(3 * size_t(n) + 3, 7), plain(fast);
+      SplitRGBPlanesRows(image.data(), n, fast.data(), fast.data() + n + 1, fast.data() + 2 * n + 2);
+      SplitRGBPlanes(image.data(), n, plain.data(), plain.data() + n + 1, plain.data() + 2 * n + 2);
+      ASSERT_EQ(fast, plain) << n << " " << CpuLevelName(level);
+    }
+  }
 }
