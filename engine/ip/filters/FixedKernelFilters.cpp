@@ -32,7 +32,7 @@ constexpr int32_t Normalise(Kernel k, int32_t s) {
 // The kernel's sum at every sample of row b between rows a and c, with mirrored neighbour columns;
 // `put(x, s)` stores sum s of column x. `line` and `mid` hold w + 2 each. Needs w >= 2.
 template <typename T, typename Put>
-void MirroredRowSums(const T* a, const T* b, const T* c, int32_t w, Weights k, int32_t* line, int32_t* mid, Put put) {
+inline __attribute__((always_inline)) void MirroredRowSums(const T* a, const T* b, const T* c, int32_t w, Weights k, int32_t* line, int32_t* mid, Put put) {
   // Vertical pass: outer rows weigh corner/edge, middle edge/centre (the ratio is the same).
   int32_t* v = line + 1;
   int32_t* m = mid + 1;
@@ -72,6 +72,14 @@ void ChannelFilterReference(FilterFrame& f, Kernel kernel, bool allChannels) {
                  [&](size_t i, int32_t s) { f.rgb[3 * i + ch] = ClampIntToByte(Normalise(kernel, s)); });
 }
 
+// The normalised sum of column x into its byte; outside the target region below, so that it
+// inlines into the row sums, which inline into the AVX2 loop.
+template <Kernel kernel>
+struct PutByte {
+  uint8_t* out;
+  void operator()(int32_t x, int32_t s) const { out[x] = ClampIntToByte(Normalise(kernel, s)); }
+};
+
 #if defined(__x86_64__) || defined(__i386__)
 #pragma GCC push_options
 #pragma GCC target("avx2")
@@ -94,8 +102,7 @@ void ChannelFilterRowsAvx2(FilterFrame& f, bool allChannels) {
     for (int ch = allChannels ? 0 : 1; ch < (allChannels ? 3 : 2); ++ch) {
       const uint8_t* p = planes[ch];
       uint8_t* out = bytes.data() + ch * w;
-      MirroredRowSums(p + above, p + row, p + below, f.w, k, sums.data(), sums.data() + w + 2,
-                      [out](int32_t x, int32_t s) { out[x] = ClampIntToByte(Normalise(kernel, s)); });
+      MirroredRowSums(p + above, p + row, p + below, f.w, k, sums.data(), sums.data() + w + 2, PutByte<kernel>{out});
     }
     uint8_t* px = f.rgb + 3 * row;
     if (allChannels) {
