@@ -96,23 +96,97 @@ int32_t MergeLumaRowAvx2(uint8_t* px, int32_t n, const uint8_t* luma, const int1
 #pragma clang attribute pop
 #endif
 #pragma GCC pop_options
+
+// GCC 12 takes the undefined start values inside the AVX-512 conversions for uninitialised reads.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wuninitialized"
+#pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
+#define LUMA_AVX512 __attribute__((target("avx2,avx512f,avx512bw,avx512vl")))
+
+LUMA_AVX512 inline __attribute__((always_inline)) __m256i EightBytes(const uint8_t* p) {
+  return _mm256_cvtepu8_epi32(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(p)));
+}
+// y + d limited to 0 .. 255 in eight lanes.
+LUMA_AVX512 inline __attribute__((always_inline)) __m256i Limited(__m256i y, const int16_t* d) {
+  const __m256i v = _mm256_add_epi32(y, _mm256_cvtepi16_epi32(_mm_loadu_si128(reinterpret_cast<const __m128i*>(d))));
+  return _mm256_min_epi32(_mm256_max_epi32(v, _mm256_setzero_si256()), _mm256_set1_epi32(255));
+}
+
+// The AVX2 forms' operations eight lanes at a time, on lines the AVX2 forms' deinterleave made.
+LUMA_AVX512 int32_t SplitLumaRowAvx512(const uint8_t* px, int32_t n, uint8_t* luma, int16_t* dr, int16_t* db,
+                                       uint8_t* lines) {
+  uint8_t* b = lines;
+  uint8_t* g = lines + n;
+  uint8_t* r = lines + 2 * n;
+  int32_t x = 0;
+  for (; x + 16 <= n; x += 16) {
+    __m128i vb, vg, vr;
+    LoadBgr16(px + 3 * x, vb, vg, vr);
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(b + x), vb);
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(g + x), vg);
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(r + x), vr);
+  }
+  const int32_t whole = x;
+  const __m512d k59 = _mm512_set1_pd(0.59), k11 = _mm512_set1_pd(0.11), k30 = _mm512_set1_pd(0.30);
+  const __m512d top = _mm512_set1_pd(255);
+  for (x = 0; x + 8 <= whole; x += 8) {
+    const __m256i ib = EightBytes(b + x), ig = EightBytes(g + x), ir = EightBytes(r + x);
+    const __m512d s = _mm512_add_pd(
+        _mm512_add_pd(_mm512_mul_pd(k59, _mm512_cvtepi32_pd(ig)), _mm512_mul_pd(k11, _mm512_cvtepi32_pd(ib))),
+        _mm512_mul_pd(k30, _mm512_cvtepi32_pd(ir)));
+    const __m256i y = _mm512_cvttpd_epi32(_mm512_min_pd(s, top));
+    _mm_storel_epi64(reinterpret_cast<__m128i*>(luma + x), _mm256_cvtepi32_epi8(y));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(dr + x), _mm256_cvtepi32_epi16(_mm256_sub_epi32(ir, y)));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(db + x), _mm256_cvtepi32_epi16(_mm256_sub_epi32(ib, y)));
+  }
+  return x;
+}
+
+LUMA_AVX512 int32_t MergeLumaRowAvx512(uint8_t* px, int32_t n, const uint8_t* luma, const int16_t* dr,
+                                       const int16_t* db, uint8_t* lines) {
+  uint8_t* b = lines;
+  uint8_t* g = lines + n;
+  uint8_t* r = lines + 2 * n;
+  const __m512d k11 = _mm512_set1_pd(0.11), k30 = _mm512_set1_pd(0.30), inv = _mm512_set1_pd(1.6949152542372883);
+  const __m512d zero = _mm512_setzero_pd(), top = _mm512_set1_pd(255);
+  int32_t x = 0;
+  for (; x + 8 <= n; x += 8) {
+    const __m256i y = EightBytes(luma + x);
+    const __m256i ir = Limited(y, dr + x), ib = Limited(y, db + x);
+    const __m512d v = _mm512_mul_pd(
+        _mm512_sub_pd(_mm512_cvtepi32_pd(y),
+                      _mm512_add_pd(_mm512_mul_pd(k11, _mm512_cvtepi32_pd(ib)), _mm512_mul_pd(k30, _mm512_cvtepi32_pd(ir)))),
+        inv);
+    const __m256i ig = _mm512_cvttpd_epi32(_mm512_min_pd(_mm512_max_pd(v, zero), top));
+    _mm_storel_epi64(reinterpret_cast<__m128i*>(b + x), _mm256_cvtepi32_epi8(ib));
+    _mm_storel_epi64(reinterpret_cast<__m128i*>(g + x), _mm256_cvtepi32_epi8(ig));
+    _mm_storel_epi64(reinterpret_cast<__m128i*>(r + x), _mm256_cvtepi32_epi8(ir));
+  }
+  if (x >= 16) InterleaveRow<lanes::Lanes16>(b, g, r, x, px);
+  else InterleaveRow<lanes::Lanes8>(b, g, r, x, px);
+  return x;
+}
+#pragma GCC diagnostic pop
 #endif
 
 }  // namespace
 
-void SplitLumaRow(const uint8_t* px, int32_t n, uint8_t* luma, int16_t* dr, int16_t* db, uint8_t* lines, bool avx2) {
+void SplitLumaRow(const uint8_t* px, int32_t n, uint8_t* luma, int16_t* dr, int16_t* db, uint8_t* lines,
+                  RowLevel level) {
   int32_t x = 0;
 #if defined(__x86_64__) || defined(__i386__)
-  if (avx2) x = SplitLumaRowAvx2(px, n, luma, dr, db, lines);
+  if (level == RowLevel::kAvx512) x = SplitLumaRowAvx512(px, n, luma, dr, db, lines);
+  if (level == RowLevel::kAvx2) x = SplitLumaRowAvx2(px, n, luma, dr, db, lines);
 #endif
   SplitLumaColourDiff(n - x, 1, px + 3 * x, luma + x, dr + x, db + x);
 }
 
 void MergeLumaRow(uint8_t* px, int32_t n, const uint8_t* luma, const int16_t* dr, const int16_t* db, uint8_t* lines,
-                  bool avx2) {
+                  RowLevel level) {
   int32_t x = 0;
 #if defined(__x86_64__) || defined(__i386__)
-  if (avx2) x = MergeLumaRowAvx2(px, n, luma, dr, db, lines);
+  if (level == RowLevel::kAvx512) x = MergeLumaRowAvx512(px, n, luma, dr, db, lines);
+  if (level == RowLevel::kAvx2) x = MergeLumaRowAvx2(px, n, luma, dr, db, lines);
 #endif
   MergeLumaColourDiff(n - x, 1, px + 3 * x, luma + x, dr + x, db + x);
 }
@@ -129,16 +203,16 @@ LumaRowStream::LumaRowStream(IPContext& ctx) : w(ctx.Info->Width), h(ctx.Info->H
   }
   luma = ctx.Raw ? ctx.Raw : own_.data();
   filtered = ctx.WorkPlane ? reinterpret_cast<uint8_t*>(ctx.WorkPlane) : own_.data() + n;
-  avx2_ = HasAvx2();
+  level_ = HasAvx512Bw() ? RowLevel::kAvx512 : (HasAvx2() ? RowLevel::kAvx2 : RowLevel::kPlain);
   ok = true;
 }
 
 void LumaRowStream::Split(int32_t r) {
   int16_t* dr = diff_.data() + static_cast<size_t>(r % 3) * w;
   SplitLumaRow(rgb + static_cast<size_t>(r) * w * 3, w, LumaRow(r), dr, dr + 3 * static_cast<size_t>(w),
-               lines_.data(), avx2_);
+               lines_.data(), level_);
 }
 
 void LumaRowStream::Merge(int32_t y, const int16_t* dr, const int16_t* db) {
-  MergeLumaRow(rgb + static_cast<size_t>(y) * w * 3, w, FilteredRow(y), dr, db, lines_.data(), avx2_);
+  MergeLumaRow(rgb + static_cast<size_t>(y) * w * 3, w, FilteredRow(y), dr, db, lines_.data(), level_);
 }

@@ -9,6 +9,9 @@
 
 #include "engine/ip/IPContext.h"
 
+// The forms of the row split and merge below.
+enum class RowLevel { kPlain, kAvx2, kAvx512 };
+
 class LumaRowStream {
  public:
   explicit LumaRowStream(IPContext& ctx);
@@ -30,12 +33,13 @@ class LumaRowStream {
  private:
   std::vector<int16_t> diff_;  // three rows of R - Y, then three of B - Y
   std::vector<uint8_t> own_, lines_;
-  bool avx2_ = false;
+  RowLevel level_ = RowLevel::kPlain;
 };
 
-// One row of SplitLumaColourDiff and of MergeLumaColourDiff, the AVX2 form where the processor
-// has it (the same double operations four lanes at a time) and the plain one otherwise; `avx2`
-// false always takes the plain one. Both need three byte rows of n at `lines`.
-void SplitLumaRow(const uint8_t* px, int32_t n, uint8_t* luma, int16_t* dr, int16_t* db, uint8_t* lines, bool avx2);
+// One row of SplitLumaColourDiff and of MergeLumaColourDiff in the given form (the same double
+// operations four or eight lanes at a time; the caller checks the processor runs it). Both need
+// three byte rows of n at `lines`.
+void SplitLumaRow(const uint8_t* px, int32_t n, uint8_t* luma, int16_t* dr, int16_t* db, uint8_t* lines,
+                  RowLevel level);
 void MergeLumaRow(uint8_t* px, int32_t n, const uint8_t* luma, const int16_t* dr, const int16_t* db, uint8_t* lines,
-                  bool avx2);
+                  RowLevel level);
