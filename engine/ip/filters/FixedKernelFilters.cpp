@@ -155,8 +155,53 @@ void LumaFilterReference(IPContext& ctx, Kernel kernel, bool differencesToo) {
   p.Merge();
 }
 
+// A filtered difference of column x: the binomial sum over 16, rounded toward minus infinity.
+struct PutDifference {
+  int16_t* out;
+  void operator()(int32_t x, int32_t s) const { out[x] = static_cast<int16_t>(s >> 4); }
+};
+
+// The luma rows of one call from row 0 on; `sums` holds 2 (w + 2), `diffs` 2 w where the
+// differences are filtered too. Needs w, h >= 2.
+template <Kernel kernel>
+inline __attribute__((always_inline)) void LumaRows(LumaRowStream& s, bool differencesToo, int32_t* sums,
+                                                    int16_t* diffs) {
+  const Weights k = WeightsOf(kernel);
+  int32_t* line = sums;
+  int32_t* mid = line + s.w + 2;
+  int16_t* dr = diffs;
+  int16_t* db = dr + s.w;
+  s.Split(0);
+  for (int32_t y = 0; y < s.h; ++y) {
+    if (y + 1 < s.h) s.Split(y + 1);
+    const int32_t above = Reflect(y - 1, s.h), below = Reflect(y + 1, s.h);
+    MirroredRowSums(s.LumaRow(above), s.LumaRow(y), s.LumaRow(below), s.w, k, line, mid,
+                    PutByte<kernel>{s.FilteredRow(y)});
+    if (!differencesToo) {
+      s.Merge(y, s.Dr(y), s.Db(y));
+      continue;
+    }
+    MirroredRowSums(s.Dr(above), s.Dr(y), s.Dr(below), s.w, k, line, mid, PutDifference{dr});
+    MirroredRowSums(s.Db(above), s.Db(y), s.Db(below), s.w, k, line, mid, PutDifference{db});
+    s.Merge(y, dr, db);
+  }
+}
+
+template <Kernel kernel>
+void LumaRowsPlain(LumaRowStream& s, bool differencesToo, int32_t* sums, int16_t* diffs) {
+  LumaRows<kernel>(s, differencesToo, sums, diffs);
+}
+#if defined(__x86_64__) || defined(__i386__)
+template <Kernel kernel>
+__attribute__((target("avx2"))) void LumaRowsAvx2(LumaRowStream& s, bool differencesToo, int32_t* sums,
+                                                  int16_t* diffs) {
+  LumaRows<kernel>(s, differencesToo, sums, diffs);
+}
+#endif
+
 // The same a row at a time: each row's sums as soon as the row below it is split, merged at once.
-void LumaFilter(IPContext& ctx, Kernel kernel, bool differencesToo) {
+template <Kernel kernel>
+void LumaFilter(IPContext& ctx, bool differencesToo) {
   LumaRowStream s(ctx);
   if (!s.ok) return;
   if (s.w < 2 || s.h < 2) {
@@ -167,31 +212,13 @@ void LumaFilter(IPContext& ctx, Kernel kernel, bool differencesToo) {
     }
     return;
   }
-  const Weights k = WeightsOf(kernel);
   const size_t w = static_cast<size_t>(s.w);
   std::vector<int32_t> sums(2 * (w + 2));
-  std::vector<int16_t> diffs(differencesToo ? 2 * w : 0);
-  int32_t* line = sums.data();
-  int32_t* mid = line + w + 2;
-  int16_t* dr = diffs.data();
-  int16_t* db = dr + w;
-  s.Split(0);
-  for (int32_t y = 0; y < s.h; ++y) {
-    if (y + 1 < s.h) s.Split(y + 1);
-    const int32_t above = Reflect(y - 1, s.h), below = Reflect(y + 1, s.h);
-    uint8_t* out = s.FilteredRow(y);
-    MirroredRowSums(s.LumaRow(above), s.LumaRow(y), s.LumaRow(below), s.w, k, line, mid,
-                    [&](int32_t x, int32_t sum) { out[x] = ClampIntToByte(Normalise(kernel, sum)); });
-    if (!differencesToo) {
-      s.Merge(y, s.Dr(y), s.Db(y));
-      continue;
-    }
-    MirroredRowSums(s.Dr(above), s.Dr(y), s.Dr(below), s.w, k, line, mid,
-                    [&](int32_t x, int32_t sum) { dr[x] = static_cast<int16_t>(sum >> 4); });
-    MirroredRowSums(s.Db(above), s.Db(y), s.Db(below), s.w, k, line, mid,
-                    [&](int32_t x, int32_t sum) { db[x] = static_cast<int16_t>(sum >> 4); });
-    s.Merge(y, dr, db);
-  }
+  std::vector<int16_t> diffs(2 * w);
+#if defined(__x86_64__) || defined(__i386__)
+  if (HasAvx2()) return LumaRowsAvx2<kernel>(s, differencesToo, sums.data(), diffs.data());
+#endif
+  LumaRowsPlain<kernel>(s, differencesToo, sums.data(), diffs.data());
 }
 
 }  // namespace
@@ -218,10 +245,10 @@ void BinomialFilterRgb(IPContext& ctx) {
 void PeakFilterRgb(IPContext& ctx) { ChannelFilter(ctx, Kernel::Peak, true); }
 void BoxFilterRgb(IPContext& ctx) { ChannelFilter(ctx, Kernel::Box, true); }
 void BinomialFilterGreen(IPContext& ctx) { ChannelFilter(ctx, Kernel::Binomial, false); }
-void BinomialFilterLuma(IPContext& ctx) { LumaFilter(ctx, Kernel::Binomial, false); }
-void PeakFilterLuma(IPContext& ctx) { LumaFilter(ctx, Kernel::Peak, false); }
-void BoxFilterLuma(IPContext& ctx) { LumaFilter(ctx, Kernel::Box, false); }
-void BinomialFilterLumaChroma(IPContext& ctx) { LumaFilter(ctx, Kernel::Binomial, true); }
+void BinomialFilterLuma(IPContext& ctx) { LumaFilter<Kernel::Binomial>(ctx, false); }
+void PeakFilterLuma(IPContext& ctx) { LumaFilter<Kernel::Peak>(ctx, false); }
+void BoxFilterLuma(IPContext& ctx) { LumaFilter<Kernel::Box>(ctx, false); }
+void BinomialFilterLumaChroma(IPContext& ctx) { LumaFilter<Kernel::Binomial>(ctx, true); }
 void BinomialFilterLumaReference(IPContext& ctx) { LumaFilterReference(ctx, Kernel::Binomial, false); }
 void PeakFilterLumaReference(IPContext& ctx) { LumaFilterReference(ctx, Kernel::Peak, false); }
 void BoxFilterLumaReference(IPContext& ctx) { LumaFilterReference(ctx, Kernel::Box, false); }
