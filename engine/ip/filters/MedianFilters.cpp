@@ -9,7 +9,9 @@
 #include <utility>
 #include <vector>
 
+#include "engine/common/DemosaicRows.h"
 #include "engine/common/Median13.h"
+#include "engine/common/WordLanes.h"
 #include "engine/ip/NoiseFilterFrame.h"
 #include "engine/ip/filters/FilterLanes.h"
 #include "engine/ip/filters/FilterPlanes.h"
@@ -178,7 +180,8 @@ FILTER_LANES_AVX512 void NetworkMedianLineAvx512(const uint8_t* a, const uint8_t
 }
 #endif
 
-void NetworkMedianRows(const uint8_t* src, int32_t w, int32_t h, uint8_t* dst, int step) {
+// The widest line form the processor runs that fits the width; null where none does.
+NetworkLineFn PickNetworkLine(int32_t w) {
   NetworkLineFn lineFn = nullptr;
 #if defined(__x86_64__) || defined(__i386__)
   if (HasAvx512Bw() && w - 2 >= 64)
@@ -189,6 +192,11 @@ void NetworkMedianRows(const uint8_t* src, int32_t w, int32_t h, uint8_t* dst, i
 #endif
       if (w - 2 >= 16)
     lineFn = NetworkMedianLineBaseline;
+  return lineFn;
+}
+
+void NetworkMedianRows(const uint8_t* src, int32_t w, int32_t h, uint8_t* dst, int step) {
+  const NetworkLineFn lineFn = PickNetworkLine(w);
   if (!lineFn) return NetworkMedianRowsReference(src, w, h, dst, step);
   std::vector<uint8_t> line(static_cast<size_t>(w));
   for (int32_t y = 1; y + 1 < h; ++y) {
@@ -202,11 +210,58 @@ void NetworkMedianRows(const uint8_t* src, int32_t w, int32_t h, uint8_t* dst, i
   }
 }
 
+#if defined(__x86_64__) || defined(__i386__)
+FILTER_LANES_AVX2 void InterleaveRowAvx2(const uint8_t* b, const uint8_t* g, const uint8_t* r, int32_t count,
+                                         uint8_t* out) {
+  InterleaveRow<lanes::Lanes16>(b, g, r, count, out);
+}
+#endif
+
+// Rows 1 .. h - 2 of the image rebuilt whole from byte rows: `line(ch, y, out)` fills columns
+// 1 .. w - 2 of row y of each channel ch (B, G, R) marked in `filtered`; the frame's planes give
+// the others and the end columns, the bytes the image holds there already. True where it ran
+// (AVX2 and w >= 16), false where the caller's own rows are needed.
+template <class Line>
+bool InterleavedRows(FilterFrame& f, const bool filtered[3], Line line) {
+#if defined(__x86_64__) || defined(__i386__)
+  if (!HasAvx2() || f.w < 16) return false;
+  const size_t w = static_cast<size_t>(f.w);
+  std::vector<uint8_t> lines(3 * w);
+  const uint8_t* planes[3] = {f.blue, f.green, f.red};
+  for (int32_t y = 1; y + 1 < f.h; ++y) {
+    const size_t row = static_cast<size_t>(y) * w;
+    const uint8_t* rows[3];
+    for (int ch = 0; ch < 3; ++ch) {
+      rows[ch] = planes[ch] + row;
+      if (!filtered[ch]) continue;
+      uint8_t* out = lines.data() + ch * w;
+      line(ch, y, out);
+      out[0] = rows[ch][0];
+      out[w - 1] = rows[ch][w - 1];
+      rows[ch] = out;
+    }
+    InterleaveRowAvx2(rows[0], rows[1], rows[2], f.w, f.rgb + 3 * row);
+  }
+  return true;
+#else
+  (void)f, (void)filtered, (void)line;
+  return false;
+#endif
+}
+
 template <int CentreWeight>
 void MedianChannels(IPContext& ctx, bool red, bool green, bool blue) {
   FilterFrame f(ctx, false);
   SplitRows(f);
   if (f.w < 3 || f.h < 3) return;
+  const bool filtered[3] = {blue, green, red};
+  const uint8_t* planes[3] = {f.blue, f.green, f.red};
+  const size_t w = static_cast<size_t>(f.w);
+  if (InterleavedRows(f, filtered, [&](int ch, int32_t y, uint8_t* out) {
+        const uint8_t* a = planes[ch] + static_cast<size_t>(y - 1) * w;
+        WeightedMedianLine<CentreWeight>(a, a + w, a + 2 * w, f.w, out);
+      }))
+    return;
   if (blue) WeightedMedianRows<CentreWeight>(f.blue, f.w, f.h, f.rgb, 3);
   if (green) WeightedMedianRows<CentreWeight>(f.green, f.w, f.h, f.rgb + 1, 3);
   if (red) WeightedMedianRows<CentreWeight>(f.red, f.w, f.h, f.rgb + 2, 3);
@@ -267,6 +322,14 @@ void MedianGreenCentre5(IPContext& ctx) {
   FilterFrame f(ctx, false);
   SplitRows(f);
   if (f.w < 3 || f.h < 3) return;
+  const NetworkLineFn lineFn = PickNetworkLine(f.w);
+  const bool filtered[3] = {false, true, false};
+  const size_t w = static_cast<size_t>(f.w);
+  if (lineFn && InterleavedRows(f, filtered, [&](int, int32_t y, uint8_t* out) {
+        const uint8_t* a = f.green + static_cast<size_t>(y - 1) * w;
+        lineFn(a, a + w, a + 2 * w, f.w, out);
+      }))
+    return;
   NetworkMedianRows(f.green, f.w, f.h, f.rgb + 1, 3);
 }
 

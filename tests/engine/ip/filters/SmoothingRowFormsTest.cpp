@@ -38,6 +38,11 @@ std::function<void(IPContext&)> Radius(double radius) {
 const RowFormCase kCases[] = {
     {"ColourDiffPseudoMedian", ColourDiffPseudoMedian, ColourDiffPseudoMedianReference, NoSettings},
     {"MedianGreenCentre5", MedianGreenCentre5, MedianGreenCentre5Reference, NoSettings},
+    {"MedianRGB", MedianRGB, nullptr, NoSettings},
+    {"MedianRGBCentre3", MedianRGBCentre3, nullptr, NoSettings},
+    {"MedianRGBCentre5", MedianRGBCentre5, nullptr, NoSettings},
+    {"MedianRedBlue", MedianRedBlue, nullptr, NoSettings},
+    {"MedianGreenCentre3", MedianGreenCentre3, nullptr, NoSettings},
     {"SmoothGaussianRB", SmoothGaussianRB, SmoothGaussianRBReference, NoSettings},
     {"SmoothGaussianRB sigma 0.6", SmoothGaussianRB, SmoothGaussianRBReference, Sigma(0.6)},
     {"SmoothGaussianRB sigma 0 (box)", SmoothGaussianRB, SmoothGaussianRBReference, Sigma(0)},
