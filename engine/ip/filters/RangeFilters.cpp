@@ -2,6 +2,8 @@
 // plane, either the difference to the centre or the curvature of an opposite pair. A pixel whose
 // weights all vanish (a sigma or radius of 0) keeps its value. The lane forms run each pixel's
 // double operations in its order, several pixels at once.
+#include <immintrin.h>
+
 #include <cmath>
 #include <cstdlib>
 #include <new>
@@ -266,21 +268,131 @@ template <Shape shape, Range range>
 FILTER_LANES_AVX2 void RangeRowAvx2(const RangeWork& k, int32_t y) {
   RangeRow<4, shape, range>(k, y);
 }
-template <Shape shape, Range range>
-FILTER_LANES_AVX512 void RangeRowAvx512(const RangeWork& k, int32_t y) {
-  RangeRow<8, shape, range>(k, y);
-}
 #endif
+}  // namespace
+
+#if defined(__x86_64__) || defined(__i386__)
+#pragma GCC push_options
+#pragma GCC target("avx2,avx512f,avx512bw,avx512vl")
+#ifdef __clang__  // clang takes the target per function only
+#pragma clang attribute push(__attribute__((target("avx2,avx512f,avx512bw,avx512vl"))), apply_to = function)
+#endif
+// GCC 12 takes the undefined start values inside the AVX-512 conversions for uninitialised reads.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wuninitialized"
+#pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
+
+namespace {
+
+// The lane forms again with AVX-512's table gathers, eight pixels at a time.
+inline __m256i Guide8(const uint8_t* p) { return _mm256_cvtepu8_epi32(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(p))); }
+inline __m512d Samples8(const uint8_t* p) { return _mm512_cvtepi32_pd(Guide8(p)); }
+
+void StoreLanes8(FilterFrame& f, size_t c, __m512d W, const __m512d sums[3]) {  // R, G, B
+  const __m512d inv = _mm512_div_pd(_mm512_set1_pd(1), W);
+  const __m512d zero = _mm512_setzero_pd(), top = _mm512_set1_pd(255);
+  alignas(32) int32_t bytes[3][8];
+  for (int ch = 0; ch < 3; ++ch) {
+    // max takes its second operand, 0, for NaN and what is not above 0
+    const __m512d v = _mm512_min_pd(_mm512_max_pd(_mm512_mul_pd(sums[ch], inv), zero), top);
+    _mm256_store_si256(reinterpret_cast<__m256i*>(bytes[ch]), _mm512_cvttpd_epi32(v));
+  }
+  const unsigned weighed = _mm512_cmp_pd_mask(W, zero, _CMP_NEQ_UQ);
+  uint8_t* px = f.rgb + 3 * c;
+  for (int k = 0; k < 8; ++k)
+    if (weighed & (1u << k)) {
+      px[3 * k] = static_cast<uint8_t>(bytes[2][k]);
+      px[3 * k + 1] = static_cast<uint8_t>(bytes[1][k]);
+      px[3 * k + 2] = static_cast<uint8_t>(bytes[0][k]);
+    }
+}
+
+void PairLanes8(const RangeWork& k, size_t c) {
+  FilterFrame& f = k.f;
+  const uint8_t* planes[3] = {f.red, f.green, f.blue};
+  const __m512d centre = _mm512_set1_pd(k.centre), two = _mm512_set1_pd(2);
+  __m512d W = centre, sums[3];
+  for (int ch = 0; ch < 3; ++ch) sums[ch] = _mm512_mul_pd(centre, Samples8(planes[ch] + c));
+  const __m256i base = _mm256_sub_epi32(_mm256_set1_epi32(511), _mm256_slli_epi32(Guide8(k.Y + c), 1));
+  for (const Position& p : k.positions) {
+    const size_t a = c + p.offset, b = c - p.offset;
+    const __m256i index = _mm256_add_epi32(base, _mm256_add_epi32(Guide8(k.Y + a), Guide8(k.Y + b)));
+    const __m512d w = _mm512_mul_pd(_mm512_set1_pd(p.spatial), _mm512_i32gather_pd(index, k.tk, 8));
+    W = _mm512_add_pd(W, _mm512_mul_pd(two, w));
+    for (int ch = 0; ch < 3; ++ch) {
+      const __m256i pair = _mm256_add_epi32(Guide8(planes[ch] + a), Guide8(planes[ch] + b));
+      sums[ch] = _mm512_add_pd(sums[ch], _mm512_mul_pd(w, _mm512_cvtepi32_pd(pair)));
+    }
+  }
+  StoreLanes8(f, c, W, sums);
+}
+
+void WindowLanes8(const RangeWork& k, size_t c, Range range) {
+  FilterFrame& f = k.f;
+  const uint8_t* planes[3] = {f.red, f.green, f.blue};
+  __m512d W = _mm512_setzero_pd(), sums[3] = {W, W, W};
+  const __m256i yc = Guide8(k.Y + c), yc2 = _mm256_slli_epi32(yc, 1);
+  for (const Position& p : k.positions) {
+    const size_t a = c + p.offset;
+    const __m256i ya = Guide8(k.Y + a);
+    __m512d rw;
+    if (range == Range::Difference) {
+      rw = _mm512_i32gather_pd(_mm256_sub_epi32(ya, yc), k.td + 255, 8);
+    } else {
+      const __m256i yb = Guide8(k.Y + c - p.offset);
+      rw = _mm512_i32gather_pd(_mm256_sub_epi32(_mm256_add_epi32(ya, yb), yc2), k.tk + 511, 8);
+      if (range == Range::Dual) rw = _mm512_min_pd(_mm512_i32gather_pd(_mm256_sub_epi32(ya, yc), k.td + 255, 8), rw);
+    }
+    const __m512d w = _mm512_mul_pd(_mm512_set1_pd(p.spatial), rw);
+    W = _mm512_add_pd(W, w);
+    for (int ch = 0; ch < 3; ++ch) sums[ch] = _mm512_add_pd(sums[ch], _mm512_mul_pd(w, Samples8(planes[ch] + a)));
+  }
+  StoreLanes8(f, c, W, sums);
+}
+
+void RangeRowAvx512(const RangeWork& k, int32_t y, Shape shape, Range range) {
+  const int32_t w = k.f.w, r = k.r;
+  const size_t row = static_cast<size_t>(y) * w;
+  int32_t x = r;
+  for (; x + 8 <= w - r; x += 8) {
+    if (shape == Shape::Pair)
+      PairLanes8(k, row + x);
+    else
+      WindowLanes8(k, row + x, range);
+  }
+  for (; x < w - r; ++x) {
+    if (shape == Shape::Pair)
+      PairPixel(k, row + x);
+    else if (range == Range::Difference)
+      WindowPixel<Range::Difference>(k, row + x);
+    else if (range == Range::Curvature)
+      WindowPixel<Range::Curvature>(k, row + x);
+    else
+      WindowPixel<Range::Dual>(k, row + x);
+  }
+}
+
+}  // namespace
+
+#pragma GCC diagnostic pop
+#ifdef __clang__
+#pragma clang attribute pop
+#endif
+#pragma GCC pop_options
+#endif
+
+namespace {
 
 // Every interior row by the widest form the processor runs.
 template <Shape shape, Range range>
 void RangeRows(const RangeWork& k) {
   void (*row)(const RangeWork&, int32_t) = RangeRowPlain<shape, range>;
 #if defined(__x86_64__) || defined(__i386__)
-  if (HasAvx512Bw())
-    row = RangeRowAvx512<shape, range>;
-  else if (HasAvx2())
-    row = RangeRowAvx2<shape, range>;
+  if (HasAvx512Bw()) {
+    for (int32_t y = k.r; y < k.f.h - k.r; ++y) RangeRowAvx512(k, y, shape, range);
+    return;
+  }
+  if (HasAvx2()) row = RangeRowAvx2<shape, range>;
 #endif
   for (int32_t y = k.r; y < k.f.h - k.r; ++y) row(k, y);
 }

@@ -99,8 +99,12 @@ const int kWidths[] = {1, 2, 3, 4, 5, 6, 7, 9, 10, 11, 12, 13, 17, 18, 19, 20, 2
 const int kHeights[] = {1, 2, 5, 6, 9};
 
 
-// Sets both images to the same scene, planes cleared.
-void Prepare(FilterImage& img, const RowFormCase& c, int scene, uint32_t seed) {
+// Sets both images to the same scene, planes cleared, the loaded smoothing settings back in
+// force before the case's own (an image serves every case in turn).
+void Prepare(FilterImage& img, const SmoothingParams& loaded, const RowFormCase& c, int scene, uint32_t seed) {
+  img.ctx.PH_SmoothSigma = loaded.sigma;
+  img.ctx.PH_SmoothRadius = loaded.radius;
+  img.ctx.PH_SmoothMaxDiff = loaded.maxDiff;
   c.settings(img.ctx);
   Paint(img, scene, seed);
   std::fill(img.step.raw.begin(), img.step.raw.end(), 0);
@@ -113,13 +117,14 @@ TEST(SmoothingRowForms, EachMatchesItsReferenceAtEveryLevelAndWidth) {
   for (int w : kWidths)
     for (int h : kHeights) {
       FilterImage fast(w, h), reference(w, h);
+      const SmoothingParams loaded = CurrentSmoothing(fast.ctx);
       for (const RowFormCase& c : kCases)
         for (CpuLevel level : CpuLevelsThisProcessorRuns()) {
           ScopedCpuLimit limit(level);
           for (int scene = 0; scene < kScenes; ++scene) {
             const uint32_t seed = uint32_t(w * 131 + h * 7 + scene);
-            Prepare(fast, c, scene, seed);
-            Prepare(reference, c, scene, seed);
+            Prepare(fast, loaded, c, scene, seed);
+            Prepare(reference, loaded, c, scene, seed);
             c.fast(fast.ctx);
             if (c.reference) {
               c.reference(reference.ctx);
