@@ -180,6 +180,59 @@ FILTER_LANES_AVX512 void NetworkMedianLineAvx512(const uint8_t* a, const uint8_t
 }
 #endif
 
+// The weighted median's line in byte lanes of V: the same network, the same limits of the centre;
+// columns 1 .. w - 2, the last block moved back to end at w - 2; needs w - 2 >= the lane count.
+template <int CentreWeight, class V>
+FILTER_LANES_INLINE void WeightedMedianLanes(const uint8_t* a, const uint8_t* b, const uint8_t* c, int32_t w,
+                                             uint8_t* line) {
+  constexpr int k = (7 + CentreWeight) / 2;
+  constexpr int32_t n = sizeof(V);
+  constexpr uint8_t kNetwork[19][2] = {{0, 1}, {2, 3}, {4, 5}, {6, 7}, {0, 2}, {1, 3}, {4, 6}, {5, 7}, {1, 2}, {5, 6},
+                                       {0, 4}, {3, 7}, {1, 5}, {2, 6}, {1, 4}, {3, 6}, {2, 4}, {3, 5}, {3, 4}};
+  const int32_t end = w - 1;
+  for (int32_t x = 1;; x += n) {
+    if (x + n > end) x = end - n;
+    V v[8], centre, lo, hi;
+    const uint8_t* at[8] = {a + x - 1, a + x, a + x + 1, b + x - 1, b + x + 1, c + x - 1, c + x, c + x + 1};
+    for (int i = 0; i < 8; ++i) filterlanes::Load(v[i], at[i]);
+    for (const auto& pair : kNetwork) {
+      filterlanes::Min(lo, v[pair[0]], v[pair[1]]);
+      filterlanes::Max(hi, v[pair[0]], v[pair[1]]);
+      v[pair[0]] = lo;
+      v[pair[1]] = hi;
+    }
+    filterlanes::Load(centre, b + x);
+    filterlanes::Min(lo, centre, v[k]);
+    filterlanes::Max(hi, v[k - CentreWeight], lo);
+    filterlanes::Store(line + x, hi);
+    if (x + n == end) break;
+  }
+}
+
+using WeightedLineFn = void (*)(const uint8_t*, const uint8_t*, const uint8_t*, int32_t, uint8_t*);
+#if defined(__x86_64__) || defined(__i386__)
+template <int CentreWeight>
+FILTER_LANES_AVX2 void WeightedMedianLineAvx2(const uint8_t* a, const uint8_t* b, const uint8_t* c, int32_t w,
+                                              uint8_t* line) {
+  WeightedMedianLanes<CentreWeight, Bytes32>(a, b, c, w, line);
+}
+template <int CentreWeight>
+FILTER_LANES_AVX512 void WeightedMedianLineAvx512(const uint8_t* a, const uint8_t* b, const uint8_t* c, int32_t w,
+                                                  uint8_t* line) {
+  WeightedMedianLanes<CentreWeight, Bytes64>(a, b, c, w, line);
+}
+#endif
+
+// The widest weighted line form that fits the width: the SSE2 one (which takes any width) otherwise.
+template <int CentreWeight>
+WeightedLineFn PickWeightedLine(int32_t w) {
+#if defined(__x86_64__) || defined(__i386__)
+  if (HasAvx512Bw() && w - 2 >= 64) return WeightedMedianLineAvx512<CentreWeight>;
+  if (HasAvx2() && w - 2 >= 32) return WeightedMedianLineAvx2<CentreWeight>;
+#endif
+  return WeightedMedianLine<CentreWeight>;
+}
+
 // The widest line form the processor runs that fits the width; null where none does.
 NetworkLineFn PickNetworkLine(int32_t w) {
   NetworkLineFn lineFn = nullptr;
@@ -257,9 +310,10 @@ void MedianChannels(IPContext& ctx, bool red, bool green, bool blue) {
   const bool filtered[3] = {blue, green, red};
   const uint8_t* planes[3] = {f.blue, f.green, f.red};
   const size_t w = static_cast<size_t>(f.w);
+  const WeightedLineFn lineFn = PickWeightedLine<CentreWeight>(f.w);
   if (InterleavedRows(f, filtered, [&](int ch, int32_t y, uint8_t* out) {
         const uint8_t* a = planes[ch] + static_cast<size_t>(y - 1) * w;
-        WeightedMedianLine<CentreWeight>(a, a + w, a + 2 * w, f.w, out);
+        lineFn(a, a + w, a + 2 * w, f.w, out);
       }))
     return;
   if (blue) WeightedMedianRows<CentreWeight>(f.blue, f.w, f.h, f.rgb, 3);
@@ -281,13 +335,14 @@ template <int CentreWeight>
 void MedianOfLuma(IPContext& ctx) {
   LumaRowStream s(ctx);
   if (!s.ok) return;
+  const WeightedLineFn lineFn = PickWeightedLine<CentreWeight>(s.w);
   s.Split(0);
   for (int32_t y = 0; y < s.h; ++y) {
     if (y + 1 < s.h) s.Split(y + 1);
     uint8_t* out = s.FilteredRow(y);
     const uint8_t* luma = s.LumaRow(y);
     if (s.w >= 3 && y >= 1 && y + 1 < s.h) {
-      WeightedMedianLine<CentreWeight>(s.LumaRow(y - 1), luma, s.LumaRow(y + 1), s.w, out);
+      lineFn(s.LumaRow(y - 1), luma, s.LumaRow(y + 1), s.w, out);
       out[0] = luma[0];
       out[s.w - 1] = luma[s.w - 1];
     } else {
