@@ -228,6 +228,77 @@ int32_t BilateralRowAvx2(const uint8_t* const planes[3], size_t rowStart, int32_
 #endif
 #pragma GCC pop_options
 
+#pragma GCC push_options
+#pragma GCC target("avx2,avx512f,avx512bw,avx512vl")
+#ifdef __clang__  // clang takes the target per function only
+#pragma clang attribute push(__attribute__((target("avx2,avx512f,avx512bw,avx512vl"))), apply_to = function)
+#endif
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wuninitialized"
+#pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
+
+// BilateralFloat8's operations on sixteen pixels x .. x + 15.
+inline __m512i BilateralFloat16(const uint8_t* p, int32_t stride, int32_t r, const FloatBilateral& fast,
+                                __mmask16& settled) {
+  const float* K = fast.K.data();
+  const __m512i oneBelow = _mm512_set1_epi32(fast.oneEnd), rampBelow = _mm512_set1_epi32(fast.rampEnd);
+  const __m512 g = _mm512_set1_ps(fast.g), slope = _mm512_set1_ps(fast.slope), one = _mm512_set1_ps(1);
+  const int32_t n = 2 * r + 1;
+  const __m512i centre = _mm512_cvtepu8_epi32(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p)));
+  __m512 ws = _mm512_setzero_ps(), vs = _mm512_setzero_ps();
+  __m512i any = _mm512_setzero_si512();
+  for (int32_t i = -r; i <= r; ++i) {
+    const uint8_t* row = p + static_cast<ptrdiff_t>(i) * stride;
+    const float* k = K + static_cast<size_t>(i + r) * n + r;
+    for (int32_t j = -r; j <= r; ++j) {
+      const __m512i nb = _mm512_cvtepu8_epi32(_mm_loadu_si128(reinterpret_cast<const __m128i*>(row + j)));
+      const __m512i d = _mm512_sub_epi32(centre, nb);
+      any = _mm512_or_si512(any, d);
+      const __m512i a = _mm512_abs_epi32(d);
+      const __m512 ramp = _mm512_add_ps(_mm512_mul_ps(_mm512_sub_ps(_mm512_cvtepi32_ps(a), g), slope), one);
+      const __mmask16 inOne = _mm512_cmpgt_epi32_mask(oneBelow, a), inRamp = _mm512_cmpgt_epi32_mask(rampBelow, a);
+      const __m512 factor = _mm512_maskz_mov_ps(inRamp, _mm512_mask_blend_ps(inOne, ramp, one));
+      const __m512 w = _mm512_mul_ps(factor, _mm512_set1_ps(k[j]));
+      ws = _mm512_add_ps(ws, w);
+      vs = _mm512_add_ps(vs, _mm512_mul_ps(w, _mm512_cvtepi32_ps(d)));
+    }
+  }
+  const __m512 v = _mm512_sub_ps(_mm512_cvtepi32_ps(centre), _mm512_div_ps(vs, ws));
+  const __m512 zero = _mm512_setzero_ps(), top = _mm512_set1_ps(255), slack = _mm512_set1_ps(fast.slack);
+  const __m512 lo = _mm512_min_ps(_mm512_max_ps(_mm512_sub_ps(v, slack), zero), top);
+  const __m512 hi = _mm512_min_ps(_mm512_max_ps(_mm512_add_ps(v, slack), zero), top);
+  const __m512i byte = _mm512_cvttps_epi32(lo);
+  const __mmask16 flat = _mm512_cmpeq_epi32_mask(any, _mm512_setzero_si512());
+  settled = static_cast<__mmask16>(_mm512_cmpeq_epi32_mask(byte, _mm512_cvttps_epi32(hi)) | flat);
+  return _mm512_mask_blend_epi32(flat, byte, centre);
+}
+
+// Pixels from x while sixteen fit before x1; returns the first pixel left. Sixteen the float sums
+// do not settle go by the double form, four at a time.
+int32_t BilateralRowAvx512(const uint8_t* const planes[3], size_t rowStart, int32_t stride, int32_t r, int32_t x,
+                           int32_t x1, const double* K, const double* F, const FloatBilateral& fast, uint8_t* rgb) {
+  for (; x + 16 <= x1; x += 16) {
+    const size_t c = rowStart + static_cast<size_t>(x);
+    alignas(64) int32_t v[3][16];
+    for (int ch = 0; ch < 3; ++ch) {
+      __mmask16 settled;
+      _mm512_store_si512(v[ch], BilateralFloat16(planes[ch] + c, stride, r, fast, settled));
+      if (settled != 0xFFFF)
+        for (int q = 0; q < 4; ++q)
+          _mm_store_si128(reinterpret_cast<__m128i*>(v[ch] + 4 * q), Bilateral4(planes[ch] + c + 4 * q, stride, r, K, F));
+    }
+    for (int k = 0; k < 16; ++k)
+      for (int ch = 0; ch < 3; ++ch) rgb[3 * (c + k) + ch] = static_cast<uint8_t>(v[ch][k]);
+  }
+  return x;
+}
+
+#pragma GCC diagnostic pop
+#ifdef __clang__
+#pragma clang attribute pop
+#endif
+#pragma GCC pop_options
+
 FloatBilateral FloatForm(const std::vector<double>& K, double g, double hband) {
   FloatBilateral fast;
   for (double k : K)
@@ -259,13 +330,15 @@ void SmoothBilateral(IPContext& ctx) {
   const int32_t n = 2 * r + 1;
   const uint8_t* const planes[3] = {f.blue, f.green, f.red};
 #if defined(__x86_64__) || defined(__i386__)
-  const bool avx2 = HasAvx2();
+  const bool avx2 = HasAvx2(), avx512 = avx2 && HasAvx512Bw();
   const FloatBilateral fast = avx2 ? FloatForm(K, g, hband) : FloatBilateral{};
 #endif
   for (int32_t y = r; y < f.h - r; ++y) {
     const size_t rowStart = static_cast<size_t>(y) * f.w;
     int32_t x = r;
 #if defined(__x86_64__) || defined(__i386__)
+    if (avx512 && fast.usable)
+      x = BilateralRowAvx512(planes, rowStart, f.w, r, x, f.w - r, K.data(), F.data(), fast, f.rgb);
     if (avx2) x = BilateralRowAvx2(planes, rowStart, f.w, r, x, f.w - r, K.data(), F.data(), fast, f.rgb);
 #endif
     for (; x < f.w - r; ++x) {
