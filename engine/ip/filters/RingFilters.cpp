@@ -1,5 +1,7 @@
 // Integer range-weighted means: ring weights from the sensor INI's exposure section times a Q10
 // range table of the quarter luma's pair curvature (flat up to `rs`, then Gaussian).
+#include <immintrin.h>
+
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
@@ -259,26 +261,112 @@ template <bool dual>
 FILTER_LANES_AVX2 void RingRowAvx2(const RingWork& k, int32_t r, int32_t y, const int32_t* table) {
   RingRow<4, dual>(k, r, y, table);
 }
-template <bool dual>
-FILTER_LANES_AVX512 void RingRowAvx512(const RingWork& k, int32_t r, int32_t y, const int32_t* table) {
-  RingRow<8, dual>(k, r, y, table);
-}
 #endif
+}  // namespace
+
+#if defined(__x86_64__) || defined(__i386__)
+#pragma GCC push_options
+#pragma GCC target("avx2,avx512f,avx512bw,avx512vl")
+#ifdef __clang__  // clang takes the target per function only
+#pragma clang attribute push(__attribute__((target("avx2,avx512f,avx512bw,avx512vl"))), apply_to = function)
+#endif
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wuninitialized"
+#pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
+
+namespace {
+
+// The lane form again with AVX-512's table gathers, sixteen pixels at a time.
+inline __m512i Sixteen(const uint8_t* p) { return _mm512_cvtepu8_epi32(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p))); }
+
+// a / W of sixteen lanes, truncated and limited, through two sets of eight doubles.
+inline __m512i Means16(__m512i a, __m512i W) {
+  const __m512d w0 = _mm512_cvtepi32_pd(_mm512_castsi512_si256(W)), w1 = _mm512_cvtepi32_pd(_mm512_extracti64x4_epi64(W, 1));
+  const __m256i q0 = _mm512_cvttpd_epi32(_mm512_div_pd(_mm512_cvtepi32_pd(_mm512_castsi512_si256(a)), w0));
+  const __m256i q1 = _mm512_cvttpd_epi32(_mm512_div_pd(_mm512_cvtepi32_pd(_mm512_extracti64x4_epi64(a, 1)), w1));
+  const __m512i q = _mm512_inserti64x4(_mm512_castsi256_si512(q0), q1, 1);
+  return _mm512_min_epi32(_mm512_max_epi32(q, _mm512_setzero_si512()), _mm512_set1_epi32(255));
+}
+
+void RingLanes16(const RingWork& k, size_t c, const int32_t* table, bool dual) {
+  FilterFrame& f = k.f;
+  const uint8_t* planes[3] = {f.blue, f.green, f.red};
+  const __m512i r0 = _mm512_set1_epi32(k.keys.ring[0]);
+  __m512i W = r0, sums[3];
+  for (int ch = 0; ch < 3; ++ch) sums[ch] = _mm512_mullo_epi32(r0, Sixteen(planes[ch] + c));
+  const __m512i qc = Sixteen(k.Q + c), qc2 = _mm512_slli_epi32(qc, 1);
+  for (const PairOffset& p : k.half) {
+    const size_t a = c + p.offset, b = c - p.offset;
+    const __m512i qa = Sixteen(k.Q + a), qb = Sixteen(k.Q + b);
+    const __m512i ring = _mm512_set1_epi32(k.keys.ring[p.ring]);
+    const __m512i curvature = _mm512_sub_epi32(_mm512_add_epi32(qa, qb), qc2);
+    if (!dual) {
+      const __m512i index = _mm512_add_epi32(curvature, _mm512_set1_epi32(511));
+      const __m512i w = _mm512_mullo_epi32(_mm512_i32gather_epi32(index, table, 4), ring);
+      W = _mm512_add_epi32(W, _mm512_slli_epi32(w, 1));
+      for (int ch = 0; ch < 3; ++ch) {
+        const __m512i pair = _mm512_add_epi32(Sixteen(planes[ch] + a), Sixteen(planes[ch] + b));
+        sums[ch] = _mm512_add_epi32(sums[ch], _mm512_mullo_epi32(w, pair));
+      }
+    } else {
+      const __m512i bend = _mm512_abs_epi32(curvature);
+      const __m512i ia = _mm512_add_epi32(bend, _mm512_abs_epi32(_mm512_sub_epi32(qa, qc)));
+      const __m512i ib = _mm512_add_epi32(bend, _mm512_abs_epi32(_mm512_sub_epi32(qb, qc)));
+      const __m512i wa = _mm512_mullo_epi32(_mm512_i32gather_epi32(ia, table, 4), ring);
+      const __m512i wb = _mm512_mullo_epi32(_mm512_i32gather_epi32(ib, table, 4), ring);
+      W = _mm512_add_epi32(W, _mm512_add_epi32(wa, wb));
+      for (int ch = 0; ch < 3; ++ch)
+        sums[ch] = _mm512_add_epi32(sums[ch], _mm512_add_epi32(_mm512_mullo_epi32(wa, Sixteen(planes[ch] + a)),
+                                                               _mm512_mullo_epi32(wb, Sixteen(planes[ch] + b))));
+    }
+  }
+  alignas(64) int32_t bytes[3][16];
+  for (int ch = 0; ch < 3; ++ch) _mm512_store_si512(bytes[ch], Means16(sums[ch], W));
+  const unsigned weighed = _mm512_cmpneq_epi32_mask(W, _mm512_setzero_si512());
+  uint8_t* px = f.rgb + 3 * c;
+  for (int l = 0; l < 16; ++l)
+    if (weighed & (1u << l))
+      for (int ch = 0; ch < 3; ++ch) px[3 * l + ch] = static_cast<uint8_t>(bytes[ch][l]);
+}
+
+void RingRowAvx512(const RingWork& k, int32_t r, int32_t y, const int32_t* table, bool dual) {
+  const int32_t w = k.f.w;
+  const size_t row = static_cast<size_t>(y) * w;
+  int32_t x = r;
+  for (; x + 16 <= w - r; x += 16) RingLanes16(k, row + x, table, dual);
+  for (; x < w - r; ++x) dual ? RingDualPixel(k, row + x) : RingPairPixel(k, row + x);
+}
+
+}  // namespace
+
+#pragma GCC diagnostic pop
+#ifdef __clang__
+#pragma clang attribute pop
+#endif
+#pragma GCC pop_options
+#endif
+
+namespace {
 
 template <bool dual>
 void RingRows(const RingWork& k, int32_t r) {
   void (*row)(const RingWork&, int32_t, int32_t, const int32_t*) = nullptr;
+  bool avx512 = false;
 #if defined(__x86_64__) || defined(__i386__)
-  if (HasAvx512Bw())
-    row = RingRowAvx512<dual>;
-  else if (HasAvx2())
-    row = RingRowAvx2<dual>;
+  avx512 = HasAvx512Bw();
+  if (HasAvx2()) row = RingRowAvx2<dual>;
 #endif
   const size_t size = dual ? 768 : 1023;
   std::vector<int64_t> wide(k.table, k.table + size);
-  if (row && !LanesHold(k.keys, k.half, wide)) row = nullptr;
+  if (row && !LanesHold(k.keys, k.half, wide)) row = nullptr, avx512 = false;
   const std::vector<int32_t> table(wide.begin(), wide.end());
   for (int32_t y = r; y < k.f.h - r; ++y) {
+#if defined(__x86_64__) || defined(__i386__)
+    if (avx512) {
+      RingRowAvx512(k, r, y, table.data(), dual);
+      continue;
+    }
+#endif
     if (row) {
       row(k, r, y, table.data());
       continue;
