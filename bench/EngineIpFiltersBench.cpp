@@ -299,6 +299,16 @@ const FormPair kSmoothingForms[] = {
     {"BinomialPairFilter", BinomialPairFilter, OnTheBaseline(BinomialPairFilter)},
     {"GaussPairFilterRadius_r2", GaussPairFilterRadius, OnTheBaseline(GaussPairFilterRadius)},
     {"GaussDualFilterRadius_r2", GaussDualFilterRadius, OnTheBaseline(GaussDualFilterRadius)},
+    {"SmoothBilateral_r2", SmoothBilateral, SmoothBilateralReference},
+    {"RingPairFilter3x3", RingPairFilter3x3, OnTheBaseline(RingPairFilter3x3)},
+    {"RingDualFilter5x5", RingDualFilter5x5, OnTheBaseline(RingDualFilter5x5)},
+    {"RingPairFilter5x5", RingPairFilter5x5, OnTheBaseline(RingPairFilter5x5)},
+    {"RingPairFilter7x7", RingPairFilter7x7, OnTheBaseline(RingPairFilter7x7)},
+    {"BoxFilterRgb", BoxFilterRgb, OnTheBaseline(BoxFilterRgb)},
+    {"PeakFilterRgb", PeakFilterRgb, OnTheBaseline(PeakFilterRgb)},
+    {"BinomialFilterGreen", BinomialFilterGreen, OnTheBaseline(BinomialFilterGreen)},
+    {"MedianRGB", MedianRGB, OnTheBaseline(MedianRGB)},
+    {"MedianLumaCentre5", MedianLumaCentre5, MedianLumaCentre5Reference},
 };
 
 void SmoothingForms(benchmark::State& state, const FormPair& pair) {
