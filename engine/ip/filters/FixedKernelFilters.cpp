@@ -7,6 +7,7 @@
 #include "engine/common/DemosaicRows.h"
 #include "engine/common/WordLanes.h"
 #include "engine/ip/Numeric.h"
+#include "engine/ip/filters/FilterLanes.h"
 #include "engine/ip/filters/FilterPlanes.h"
 #include "engine/ip/filters/LumaPlanes.h"
 #include "engine/ip/filters/LumaRowStream.h"
@@ -81,11 +82,7 @@ struct PutByte {
 };
 
 #if defined(__x86_64__) || defined(__i386__)
-#pragma GCC push_options
-#pragma GCC target("avx2")
-#ifdef __clang__  // clang takes the target per function only
-#pragma clang attribute push(__attribute__((target("avx2"))), apply_to = function)
-#endif
+FILTER_AVX2_SECTION_BEGIN
 
 // The same sums a row at a time into byte lines, which go into the image once per row (all three
 // channels interleaved, or the green bytes alone). Needs w >= 16.
@@ -113,10 +110,7 @@ void ChannelFilterRowsAvx2(FilterFrame& f, bool allChannels) {
   }
 }
 
-#ifdef __clang__
-#pragma clang attribute pop
-#endif
-#pragma GCC pop_options
+FILTER_AVX2_SECTION_END
 #endif
 
 void ChannelFilter(IPContext& ctx, Kernel kernel, bool allChannels) {

@@ -7,36 +7,48 @@
 #include "engine/common/DemosaicRows.h"
 #include "engine/common/Load4Bytes.h"
 #include "engine/common/WordLanes.h"
+#include "engine/ip/filters/FilterLanes.h"
 #include "engine/ip/filters/FilterPlanes.h"
 #include "platform/cpu/CpuLimit.h"
 
 namespace {
 
 #if defined(__x86_64__) || defined(__i386__)
-#pragma GCC push_options
-#pragma GCC target("avx2")
-#ifdef __clang__  // clang takes the target per function only
-#pragma clang attribute push(__attribute__((target("avx2"))), apply_to = function)
-#endif
+FILTER_AVX2_SECTION_BEGIN
 
-// Pixels from 0 in fours while they fit; returns the first pixel left. The sums in the plain
-// form's order, (0.59 G + 0.11 B) + 0.30 R, of the same products (the tables hold 0.59 i etc.).
-int32_t SplitLumaRowAvx2(const uint8_t* px, int32_t n, uint8_t* luma, int16_t* dr, int16_t* db, uint8_t* lines) {
-  uint8_t* b = lines;
-  uint8_t* g = lines + n;
-  uint8_t* r = lines + 2 * n;
+// The B, G and R bytes of pixels 0 .. n - 1 into three rows of n at `lines`, 16 pixels at a
+// time while they fit; returns the pixels done.
+int32_t Deinterleave(const uint8_t* px, int32_t n, uint8_t* lines) {
   int32_t x = 0;
   for (; x + 16 <= n; x += 16) {
     __m128i vb, vg, vr;
     LoadBgr16(px + 3 * x, vb, vg, vr);
-    _mm_storeu_si128(reinterpret_cast<__m128i*>(b + x), vb);
-    _mm_storeu_si128(reinterpret_cast<__m128i*>(g + x), vg);
-    _mm_storeu_si128(reinterpret_cast<__m128i*>(r + x), vr);
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(lines + x), vb);
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(lines + n + x), vg);
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(lines + 2 * n + x), vr);
   }
-  const int32_t whole = x;
+  return x;
+}
+
+// Pixels 0 .. count - 1 of those rows back into the image.
+void Interleave(const uint8_t* lines, int32_t n, int32_t count, uint8_t* px) {
+  if (count >= 16)
+    InterleaveRow<lanes::Lanes16>(lines, lines + n, lines + 2 * n, count, px);
+  else
+    InterleaveRow<lanes::Lanes8>(lines, lines + n, lines + 2 * n, count, px);
+}
+
+// Pixels from 0 in fours while they fit; returns the first pixel left. The sums in the plain
+// form's order, (0.59 G + 0.11 B) + 0.30 R, of the same products (the tables hold 0.59 i etc.).
+int32_t SplitLumaRowAvx2(const uint8_t* px, int32_t n, uint8_t* luma, int16_t* dr, int16_t* db, uint8_t* lines) {
+  const uint8_t* b = lines;
+  const uint8_t* g = lines + n;
+  const uint8_t* r = lines + 2 * n;
+  const int32_t whole = Deinterleave(px, n, lines);
+  int32_t x = 0;
   const __m256d k59 = _mm256_set1_pd(0.59), k11 = _mm256_set1_pd(0.11), k30 = _mm256_set1_pd(0.30);
   const __m256d top = _mm256_set1_pd(255);
-  for (x = 0; x + 4 <= whole; x += 4) {
+  for (; x + 4 <= whole; x += 4) {
     const __m128i ib = Load4Bytes(b + x), ig = Load4Bytes(g + x), ir = Load4Bytes(r + x);
     const __m256d s = _mm256_add_pd(
         _mm256_add_pd(_mm256_mul_pd(k59, _mm256_cvtepi32_pd(ig)), _mm256_mul_pd(k11, _mm256_cvtepi32_pd(ib))),
@@ -87,49 +99,34 @@ int32_t MergeLumaRowAvx2(uint8_t* px, int32_t n, const uint8_t* luma, const int1
     std::memcpy(g + x, &fg, 4);
     std::memcpy(r + x, &fr, 4);
   }
-  if (x >= 16) InterleaveRow<lanes::Lanes16>(b, g, r, x, px);
-  else InterleaveRow<lanes::Lanes8>(b, g, r, x, px);
+  Interleave(lines, n, x, px);
   return x;
 }
 
-#ifdef __clang__
-#pragma clang attribute pop
-#endif
-#pragma GCC pop_options
+FILTER_AVX2_SECTION_END
 
-// GCC 12 takes the undefined start values inside the AVX-512 conversions for uninitialised reads.
-#pragma GCC diagnostic push
-#pragma GCC diagnostic ignored "-Wuninitialized"
-#pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
-#define LUMA_AVX512 __attribute__((target("avx2,avx512f,avx512bw,avx512vl")))
+FILTER_AVX512_SECTION_BEGIN
 
-LUMA_AVX512 inline __attribute__((always_inline)) __m256i EightBytes(const uint8_t* p) {
+FILTER_LANES_INLINE __m256i EightBytes(const uint8_t* p) {
   return _mm256_cvtepu8_epi32(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(p)));
 }
 // y + d limited to 0 .. 255 in eight lanes.
-LUMA_AVX512 inline __attribute__((always_inline)) __m256i Limited(__m256i y, const int16_t* d) {
+FILTER_LANES_INLINE __m256i Limited(__m256i y, const int16_t* d) {
   const __m256i v = _mm256_add_epi32(y, _mm256_cvtepi16_epi32(_mm_loadu_si128(reinterpret_cast<const __m128i*>(d))));
   return _mm256_min_epi32(_mm256_max_epi32(v, _mm256_setzero_si256()), _mm256_set1_epi32(255));
 }
 
 // The AVX2 forms' operations eight lanes at a time, on lines the AVX2 forms' deinterleave made.
-LUMA_AVX512 int32_t SplitLumaRowAvx512(const uint8_t* px, int32_t n, uint8_t* luma, int16_t* dr, int16_t* db,
+int32_t SplitLumaRowAvx512(const uint8_t* px, int32_t n, uint8_t* luma, int16_t* dr, int16_t* db,
                                        uint8_t* lines) {
-  uint8_t* b = lines;
-  uint8_t* g = lines + n;
-  uint8_t* r = lines + 2 * n;
+  const uint8_t* b = lines;
+  const uint8_t* g = lines + n;
+  const uint8_t* r = lines + 2 * n;
+  const int32_t whole = Deinterleave(px, n, lines);
   int32_t x = 0;
-  for (; x + 16 <= n; x += 16) {
-    __m128i vb, vg, vr;
-    LoadBgr16(px + 3 * x, vb, vg, vr);
-    _mm_storeu_si128(reinterpret_cast<__m128i*>(b + x), vb);
-    _mm_storeu_si128(reinterpret_cast<__m128i*>(g + x), vg);
-    _mm_storeu_si128(reinterpret_cast<__m128i*>(r + x), vr);
-  }
-  const int32_t whole = x;
   const __m512d k59 = _mm512_set1_pd(0.59), k11 = _mm512_set1_pd(0.11), k30 = _mm512_set1_pd(0.30);
   const __m512d top = _mm512_set1_pd(255);
-  for (x = 0; x + 8 <= whole; x += 8) {
+  for (; x + 8 <= whole; x += 8) {
     const __m256i ib = EightBytes(b + x), ig = EightBytes(g + x), ir = EightBytes(r + x);
     const __m512d s = _mm512_add_pd(
         _mm512_add_pd(_mm512_mul_pd(k59, _mm512_cvtepi32_pd(ig)), _mm512_mul_pd(k11, _mm512_cvtepi32_pd(ib))),
@@ -142,7 +139,7 @@ LUMA_AVX512 int32_t SplitLumaRowAvx512(const uint8_t* px, int32_t n, uint8_t* lu
   return x;
 }
 
-LUMA_AVX512 int32_t MergeLumaRowAvx512(uint8_t* px, int32_t n, const uint8_t* luma, const int16_t* dr,
+int32_t MergeLumaRowAvx512(uint8_t* px, int32_t n, const uint8_t* luma, const int16_t* dr,
                                        const int16_t* db, uint8_t* lines) {
   uint8_t* b = lines;
   uint8_t* g = lines + n;
@@ -162,11 +159,10 @@ LUMA_AVX512 int32_t MergeLumaRowAvx512(uint8_t* px, int32_t n, const uint8_t* lu
     _mm_storel_epi64(reinterpret_cast<__m128i*>(g + x), _mm256_cvtepi32_epi8(ig));
     _mm_storel_epi64(reinterpret_cast<__m128i*>(r + x), _mm256_cvtepi32_epi8(ir));
   }
-  if (x >= 16) InterleaveRow<lanes::Lanes16>(b, g, r, x, px);
-  else InterleaveRow<lanes::Lanes8>(b, g, r, x, px);
+  Interleave(lines, n, x, px);
   return x;
 }
-#pragma GCC diagnostic pop
+FILTER_AVX512_SECTION_END
 #endif
 
 }  // namespace

@@ -272,15 +272,7 @@ FILTER_LANES_AVX2 void RangeRowAvx2(const RangeWork& k, int32_t y) {
 }  // namespace
 
 #if defined(__x86_64__) || defined(__i386__)
-#pragma GCC push_options
-#pragma GCC target("avx2,avx512f,avx512bw,avx512vl")
-#ifdef __clang__  // clang takes the target per function only
-#pragma clang attribute push(__attribute__((target("avx2,avx512f,avx512bw,avx512vl"))), apply_to = function)
-#endif
-// GCC 12 takes the undefined start values inside the AVX-512 conversions for uninitialised reads.
-#pragma GCC diagnostic push
-#pragma GCC diagnostic ignored "-Wuninitialized"
-#pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
+FILTER_AVX512_SECTION_BEGIN
 
 namespace {
 
@@ -374,11 +366,7 @@ void RangeRowAvx512(const RangeWork& k, int32_t y, Shape shape, Range range) {
 
 }  // namespace
 
-#pragma GCC diagnostic pop
-#ifdef __clang__
-#pragma clang attribute pop
-#endif
-#pragma GCC pop_options
+FILTER_AVX512_SECTION_END
 #endif
 
 namespace {

@@ -265,14 +265,7 @@ FILTER_LANES_AVX2 void RingRowAvx2(const RingWork& k, int32_t r, int32_t y, cons
 }  // namespace
 
 #if defined(__x86_64__) || defined(__i386__)
-#pragma GCC push_options
-#pragma GCC target("avx2,avx512f,avx512bw,avx512vl")
-#ifdef __clang__  // clang takes the target per function only
-#pragma clang attribute push(__attribute__((target("avx2,avx512f,avx512bw,avx512vl"))), apply_to = function)
-#endif
-#pragma GCC diagnostic push
-#pragma GCC diagnostic ignored "-Wuninitialized"
-#pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
+FILTER_AVX512_SECTION_BEGIN
 
 namespace {
 
@@ -339,11 +332,7 @@ void RingRowAvx512(const RingWork& k, int32_t r, int32_t y, const int32_t* table
 
 }  // namespace
 
-#pragma GCC diagnostic pop
-#ifdef __clang__
-#pragma clang attribute pop
-#endif
-#pragma GCC pop_options
+FILTER_AVX512_SECTION_END
 #endif
 
 namespace {

@@ -228,14 +228,7 @@ int32_t BilateralRowAvx2(const uint8_t* const planes[3], size_t rowStart, int32_
 #endif
 #pragma GCC pop_options
 
-#pragma GCC push_options
-#pragma GCC target("avx2,avx512f,avx512bw,avx512vl")
-#ifdef __clang__  // clang takes the target per function only
-#pragma clang attribute push(__attribute__((target("avx2,avx512f,avx512bw,avx512vl"))), apply_to = function)
-#endif
-#pragma GCC diagnostic push
-#pragma GCC diagnostic ignored "-Wuninitialized"
-#pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
+FILTER_AVX512_SECTION_BEGIN
 
 // BilateralFloat8's operations on sixteen pixels x .. x + 15.
 inline __m512i BilateralFloat16(const uint8_t* p, int32_t stride, int32_t r, const FloatBilateral& fast,
@@ -293,11 +286,7 @@ int32_t BilateralRowAvx512(const uint8_t* const planes[3], size_t rowStart, int3
   return x;
 }
 
-#pragma GCC diagnostic pop
-#ifdef __clang__
-#pragma clang attribute pop
-#endif
-#pragma GCC pop_options
+FILTER_AVX512_SECTION_END
 
 FloatBilateral FloatForm(const std::vector<double>& K, double g, double hband) {
   FloatBilateral fast;
