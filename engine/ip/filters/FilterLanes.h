@@ -87,12 +87,19 @@ FILTER_LANES_INLINE void LoadBytes(W& v, const uint8_t* p) {
   std::memcpy(&b, p, sizeof b);
   v = __builtin_convertvector(b, W);
 }
-// N bytes as N doubles, by way of 16- and 32-bit lanes (each step one register).
+// N bytes as N 32-bit lanes, by way of 16-bit ones (each step one register).
 template <int N>
-FILTER_LANES_INLINE void LoadBytesAsDoubles(typename Types<N>::Doubles& v, const uint8_t* p) {
+FILTER_LANES_INLINE void LoadBytesAsInts(typename Types<N>::Ints& v, const uint8_t* p) {
   typename Types<N>::Words words;
   LoadBytes<typename Types<N>::Words, typename Types<N>::Bytes>(words, p);
-  v = __builtin_convertvector(__builtin_convertvector(words, typename Types<N>::Ints), typename Types<N>::Doubles);
+  v = __builtin_convertvector(words, typename Types<N>::Ints);
+}
+// N bytes as N doubles, the same way.
+template <int N>
+FILTER_LANES_INLINE void LoadBytesAsDoubles(typename Types<N>::Doubles& v, const uint8_t* p) {
+  typename Types<N>::Ints ints;
+  LoadBytesAsInts<N>(ints, p);
+  v = __builtin_convertvector(ints, typename Types<N>::Doubles);
 }
 template <class V>
 FILTER_LANES_INLINE void Min(V& out, const V& a, const V& b) {

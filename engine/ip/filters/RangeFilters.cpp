@@ -153,13 +153,6 @@ FILTER_LANES_INLINE void LookUp(typename filterlanes::Types<N>::Doubles& v, cons
 }
 
 template <int N>
-FILTER_LANES_INLINE void LoadGuide(typename filterlanes::Types<N>::Ints& v, const uint8_t* p) {
-  typename filterlanes::Types<N>::Words words;
-  filterlanes::LoadBytes<typename filterlanes::Types<N>::Words, typename filterlanes::Types<N>::Bytes>(words, p);
-  v = __builtin_convertvector(words, typename filterlanes::Types<N>::Ints);
-}
-
-template <int N>
 FILTER_LANES_INLINE void PairLanes(const RangeWork& k, size_t c) {
   using D = typename filterlanes::Types<N>::Doubles;
   using I = typename filterlanes::Types<N>::Ints;
@@ -172,21 +165,21 @@ FILTER_LANES_INLINE void PairLanes(const RangeWork& k, size_t c) {
     sums[ch] = centre * sums[ch];
   }
   I yc;
-  LoadGuide<N>(yc, k.Y + c);
+  filterlanes::LoadBytesAsInts<N>(yc, k.Y + c);
   const I base = 511 - 2 * yc;
   for (const Position& p : k.positions) {
     const size_t a = c + p.offset, b = c - p.offset;
     I ya, yb;
-    LoadGuide<N>(ya, k.Y + a);
-    LoadGuide<N>(yb, k.Y + b);
+    filterlanes::LoadBytesAsInts<N>(ya, k.Y + a);
+    filterlanes::LoadBytesAsInts<N>(yb, k.Y + b);
     D t;
     LookUp<N>(t, k.tk, base + ya + yb);
     const D w = (D{} + p.spatial) * t;
     W += (D{} + 2) * w;
     for (int ch = 0; ch < 3; ++ch) {
       I na, nb;
-      LoadGuide<N>(na, planes[ch] + a);
-      LoadGuide<N>(nb, planes[ch] + b);
+      filterlanes::LoadBytesAsInts<N>(na, planes[ch] + a);
+      filterlanes::LoadBytesAsInts<N>(nb, planes[ch] + b);
       sums[ch] += w * __builtin_convertvector(na + nb, D);
     }
   }
@@ -201,17 +194,17 @@ FILTER_LANES_INLINE void WindowLanes(const RangeWork& k, size_t c) {
   const uint8_t* planes[3] = {f.red, f.green, f.blue};
   D W = D{}, sums[3] = {D{}, D{}, D{}};
   I yc;
-  LoadGuide<N>(yc, k.Y + c);
+  filterlanes::LoadBytesAsInts<N>(yc, k.Y + c);
   for (const Position& p : k.positions) {
     const size_t a = c + p.offset;
     I ya;
-    LoadGuide<N>(ya, k.Y + a);
+    filterlanes::LoadBytesAsInts<N>(ya, k.Y + a);
     D rw;
     if (range == Range::Difference) {
       LookUp<N>(rw, k.td + 255, ya - yc);
     } else {
       I yb;
-      LoadGuide<N>(yb, k.Y + c - p.offset);
+      filterlanes::LoadBytesAsInts<N>(yb, k.Y + c - p.offset);
       LookUp<N>(rw, k.tk + 511, ya + yb - 2 * yc);
       if (range == Range::Dual) {
         D d;

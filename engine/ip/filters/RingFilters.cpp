@@ -164,13 +164,6 @@ bool LanesHold(const RingKeys& keys, const std::vector<PairOffset>& half, const 
 #pragma GCC diagnostic ignored "-Wpsabi"
 
 template <int N>
-FILTER_LANES_INLINE void LoadLanes(typename filterlanes::Types<N>::Ints& v, const uint8_t* p) {
-  typename filterlanes::Types<N>::Words words;
-  filterlanes::LoadBytes<typename filterlanes::Types<N>::Words, typename filterlanes::Types<N>::Bytes>(words, p);
-  v = __builtin_convertvector(words, typename filterlanes::Types<N>::Ints);
-}
-
-template <int N>
 FILTER_LANES_INLINE void StoreMeanLanes(FilterFrame& f, size_t c, const typename filterlanes::Types<N>::Ints& W,
                                         const typename filterlanes::Types<N>::Ints sums[3]) {  // B, G, R
   using D = typename filterlanes::Types<N>::Doubles;
@@ -197,15 +190,15 @@ FILTER_LANES_INLINE void RingLanes(const RingWork& k, size_t c, const int32_t* t
   const int32_t r0 = k.keys.ring[0];
   I W = I{} + r0, sums[3], qc;
   for (int ch = 0; ch < 3; ++ch) {
-    LoadLanes<N>(sums[ch], planes[ch] + c);
+    filterlanes::LoadBytesAsInts<N>(sums[ch], planes[ch] + c);
     sums[ch] *= r0;
   }
-  LoadLanes<N>(qc, k.Q + c);
+  filterlanes::LoadBytesAsInts<N>(qc, k.Q + c);
   for (const PairOffset& p : k.half) {
     const size_t a = c + p.offset, b = c - p.offset;
     I qa, qb;
-    LoadLanes<N>(qa, k.Q + a);
-    LoadLanes<N>(qb, k.Q + b);
+    filterlanes::LoadBytesAsInts<N>(qa, k.Q + a);
+    filterlanes::LoadBytesAsInts<N>(qb, k.Q + b);
     const int32_t ring = k.keys.ring[p.ring];
     if (!dual) {
       const I index = qa + qb - 2 * qc + 511;
@@ -215,8 +208,8 @@ FILTER_LANES_INLINE void RingLanes(const RingWork& k, size_t c, const int32_t* t
       W += 2 * w;
       for (int ch = 0; ch < 3; ++ch) {
         I va, vb;
-        LoadLanes<N>(va, planes[ch] + a);
-        LoadLanes<N>(vb, planes[ch] + b);
+        filterlanes::LoadBytesAsInts<N>(va, planes[ch] + a);
+        filterlanes::LoadBytesAsInts<N>(vb, planes[ch] + b);
         sums[ch] += w * (va + vb);
       }
     } else {
@@ -236,8 +229,8 @@ FILTER_LANES_INLINE void RingLanes(const RingWork& k, size_t c, const int32_t* t
       W += wa + wb;
       for (int ch = 0; ch < 3; ++ch) {
         I va, vb;
-        LoadLanes<N>(va, planes[ch] + a);
-        LoadLanes<N>(vb, planes[ch] + b);
+        filterlanes::LoadBytesAsInts<N>(va, planes[ch] + a);
+        filterlanes::LoadBytesAsInts<N>(vb, planes[ch] + b);
         sums[ch] += wa * va + wb * vb;
       }
     }
