@@ -182,25 +182,34 @@ FILTER_LANES_AVX512 void NetworkMedianLineAvx512(const uint8_t* a, const uint8_t
 
 // The weighted median's line in byte lanes of V: the same network, the same limits of the centre;
 // columns 1 .. w - 2, the last block moved back to end at w - 2; needs w - 2 >= the lane count.
+// SortEight's comparators, for the lanes' form.
+constexpr uint8_t kSortEight[19][2] = {{0, 1}, {2, 3}, {4, 5}, {6, 7}, {0, 2}, {1, 3}, {4, 6}, {5, 7}, {1, 2}, {5, 6},
+                                       {0, 4}, {3, 7}, {1, 5}, {2, 6}, {1, 4}, {3, 6}, {2, 4}, {3, 5}, {3, 4}};
+template <class V>
+FILTER_LANES_INLINE void OrderLanes(V& a, V& b) {
+  V lo;
+  filterlanes::Min(lo, a, b);
+  filterlanes::Max(b, a, b);
+  a = lo;
+}
+// Every comparator written out, so that the eight vectors stay in registers.
+template <class V, size_t... I>
+FILTER_LANES_INLINE void SortEightLanes(V* v, std::index_sequence<I...>) {
+  (OrderLanes(v[kSortEight[I][0]], v[kSortEight[I][1]]), ...);
+}
+
 template <int CentreWeight, class V>
 FILTER_LANES_INLINE void WeightedMedianLanes(const uint8_t* a, const uint8_t* b, const uint8_t* c, int32_t w,
                                              uint8_t* line) {
   constexpr int k = (7 + CentreWeight) / 2;
   constexpr int32_t n = sizeof(V);
-  constexpr uint8_t kNetwork[19][2] = {{0, 1}, {2, 3}, {4, 5}, {6, 7}, {0, 2}, {1, 3}, {4, 6}, {5, 7}, {1, 2}, {5, 6},
-                                       {0, 4}, {3, 7}, {1, 5}, {2, 6}, {1, 4}, {3, 6}, {2, 4}, {3, 5}, {3, 4}};
   const int32_t end = w - 1;
   for (int32_t x = 1;; x += n) {
     if (x + n > end) x = end - n;
     V v[8], centre, lo, hi;
     const uint8_t* at[8] = {a + x - 1, a + x, a + x + 1, b + x - 1, b + x + 1, c + x - 1, c + x, c + x + 1};
     for (int i = 0; i < 8; ++i) filterlanes::Load(v[i], at[i]);
-    for (const auto& pair : kNetwork) {
-      filterlanes::Min(lo, v[pair[0]], v[pair[1]]);
-      filterlanes::Max(hi, v[pair[0]], v[pair[1]]);
-      v[pair[0]] = lo;
-      v[pair[1]] = hi;
-    }
+    SortEightLanes(v, std::make_index_sequence<std::size(kSortEight)>{});
     filterlanes::Load(centre, b + x);
     filterlanes::Min(lo, centre, v[k]);
     filterlanes::Max(hi, v[k - CentreWeight], lo);
