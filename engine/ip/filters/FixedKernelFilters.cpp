@@ -87,7 +87,7 @@ FILTER_AVX2_SECTION_BEGIN
 // The same sums a row at a time into byte lines, which go into the image once per row (all three
 // channels interleaved, or the green bytes alone). Needs w >= 16.
 template <Kernel kernel>
-void ChannelFilterRowsAvx2(FilterFrame& f, bool allChannels) {
+FILTER_LANES_INLINE void ChannelFilterRows(FilterFrame& f, bool allChannels) {
   const Weights k = WeightsOf(kernel);
   const size_t w = static_cast<size_t>(f.w);
   std::vector<int32_t> sums(2 * (w + 2));
@@ -110,7 +110,18 @@ void ChannelFilterRowsAvx2(FilterFrame& f, bool allChannels) {
   }
 }
 
+template <Kernel kernel>
+void ChannelFilterRowsAvx2(FilterFrame& f, bool allChannels) {
+  ChannelFilterRows<kernel>(f, allChannels);
+}
+
 FILTER_AVX2_SECTION_END
+
+// The same rows with sixteen-lane sums.
+template <Kernel kernel>
+FILTER_LANES_AVX512 void ChannelFilterRowsAvx512(FilterFrame& f, bool allChannels) {
+  ChannelFilterRows<kernel>(f, allChannels);
+}
 #endif
 
 void ChannelFilter(IPContext& ctx, Kernel kernel, bool allChannels) {
@@ -119,9 +130,13 @@ void ChannelFilter(IPContext& ctx, Kernel kernel, bool allChannels) {
   if (f.w < 2 || f.h < 2) return;
 #if defined(__x86_64__) || defined(__i386__)
   if (HasAvx2() && f.w >= 16) {
-    if (kernel == Kernel::Box) ChannelFilterRowsAvx2<Kernel::Box>(f, allChannels);
-    if (kernel == Kernel::Peak) ChannelFilterRowsAvx2<Kernel::Peak>(f, allChannels);
-    if (kernel == Kernel::Binomial) ChannelFilterRowsAvx2<Kernel::Binomial>(f, allChannels);
+    const bool wide = HasAvx512Bw();
+    if (kernel == Kernel::Box)
+      (wide ? ChannelFilterRowsAvx512<Kernel::Box> : ChannelFilterRowsAvx2<Kernel::Box>)(f, allChannels);
+    if (kernel == Kernel::Peak)
+      (wide ? ChannelFilterRowsAvx512<Kernel::Peak> : ChannelFilterRowsAvx2<Kernel::Peak>)(f, allChannels);
+    if (kernel == Kernel::Binomial)
+      (wide ? ChannelFilterRowsAvx512<Kernel::Binomial> : ChannelFilterRowsAvx2<Kernel::Binomial>)(f, allChannels);
     return;
   }
 #endif
@@ -191,6 +206,10 @@ __attribute__((target("avx2"))) void LumaRowsAvx2(LumaRowStream& s, bool differe
                                                   int16_t* diffs) {
   LumaRows<kernel>(s, differencesToo, sums, diffs);
 }
+template <Kernel kernel>
+FILTER_LANES_AVX512 void LumaRowsAvx512(LumaRowStream& s, bool differencesToo, int32_t* sums, int16_t* diffs) {
+  LumaRows<kernel>(s, differencesToo, sums, diffs);
+}
 #endif
 
 // The same a row at a time: each row's sums as soon as the row below it is split, merged at once.
@@ -210,6 +229,7 @@ void LumaFilter(IPContext& ctx, bool differencesToo) {
   std::vector<int32_t> sums(2 * (w + 2));
   std::vector<int16_t> diffs(2 * w);
 #if defined(__x86_64__) || defined(__i386__)
+  if (HasAvx512Bw()) return LumaRowsAvx512<kernel>(s, differencesToo, sums.data(), diffs.data());
   if (HasAvx2()) return LumaRowsAvx2<kernel>(s, differencesToo, sums.data(), diffs.data());
 #endif
   LumaRowsPlain<kernel>(s, differencesToo, sums.data(), diffs.data());
