@@ -1,6 +1,7 @@
 // Throughput of the first engine's noise filters in MP/s at 640 x 480 and 2048 x 1536, one thread,
 // each beside the OpenCV filter of its class on the same frame (alternating runs): medians beside
-// medianBlur, fixed kernels beside GaussianBlur / blur, the range, ring, Wiener, selective and
+// medianBlur, fixed kernels beside GaussianBlur / blur (the luma ones inside a YCrCb round trip,
+// value 10 with a median of the green plane besides), the range, ring, Wiener, selective and
 // sigma filters beside bilateralFilter over the same window, block non-local means beside
 // fastNlMeansDenoising (also at wider radii, and its running-sum form beside its reference),
 // false colour beside a YCrCb round trip with a 5 x 5 box, the edge types beside filter2D + medianBlur (type 5 beside its own square's Laplacian and a median). The
@@ -23,6 +24,7 @@
 #include "engine/ip/filters/FalseColour.h"
 #include "engine/ip/filters/NoiseFilters.h"
 #include "engine/ip/filters/NoiseReductionPasses.h"
+#include "platform/cpu/CpuLimit.h"
 #include "platform/registry/Registry.h"
 
 #ifdef VYN_HAVE_OPENCV
@@ -145,6 +147,43 @@ Anchor EdgeSquareAnchor(int radius, double edge) {
   };
 }
 
+// The luma filters' work in OpenCV's terms: into YCrCb and back around the filter, which takes
+// the luma plane alone or, where the colour differences are filtered too, all three. Its planes
+// are kept from run to run.
+Anchor LumaRoundTrip(Anchor filter, bool allPlanes) {
+  struct Planes {
+    cv::Mat ycc, filtered, planes[3];
+  };
+  const auto planes = std::make_shared<Planes>();
+  return [filter, allPlanes, planes](const cv::Mat& in, cv::Mat& out) {
+    Planes& p = *planes;
+    cv::cvtColor(in, p.ycc, cv::COLOR_BGR2YCrCb);
+    if (allPlanes) {
+      filter(p.ycc, p.filtered);
+    } else {
+      cv::split(p.ycc, p.planes);
+      filter(p.planes[0].clone(), p.planes[0]);
+      cv::merge(p.planes, 3, p.filtered);
+    }
+    cv::cvtColor(p.filtered, out, cv::COLOR_YCrCb2BGR);
+  };
+}
+
+// Noise-table value 10's work: the 3 x 3 Gaussian (on all three channels, where ours smooths red
+// and blue) and a 3 x 3 median of the green plane.
+Anchor GaussAndGreenMedian() {
+  struct Green {
+    cv::Mat plane, median;
+  };
+  const auto green = std::make_shared<Green>();
+  return [green](const cv::Mat& in, cv::Mat& out) {
+    cv::GaussianBlur(in, out, cv::Size(3, 3), 0);
+    cv::extractChannel(in, green->plane, 1);
+    cv::medianBlur(green->plane, green->median, 3);
+    cv::insertChannel(green->median, out, 1);
+  };
+}
+
 struct Case {
   std::string name;
   std::function<void(IPContext&)> ours;
@@ -168,19 +207,19 @@ std::vector<Case> Cases() {
       {"MedianRGB", MedianRGB, Median(3)},
       {"MedianRGBCentre3", MedianRGBCentre3, Median(3)},
       {"MedianRGBCentre5", MedianRGBCentre5, Median(3)},
-      {"MedianLuma", MedianLuma, Median(3)},
-      {"MedianLumaCentre5", MedianLumaCentre5, Median(3)},
+      {"MedianLuma", MedianLuma, LumaRoundTrip(Median(3), false)},
+      {"MedianLumaCentre5", MedianLumaCentre5, LumaRoundTrip(Median(3), false)},
       {"MedianRGB5x5", [](IPContext& c) { MedianRGB5x5(c); }, Median(5)},
       {"MedianRedBlue_GreenCentre5", [](IPContext& c) { RunNoiseFilter(c, 11); }, Median(3)},
       {"ColourDiffPseudoMedian", ColourDiffPseudoMedian, Median(5)},
       {"BinomialFilterRgb", BinomialFilterRgb, Gauss3()},
       {"PeakFilterRgb", PeakFilterRgb, Gauss3()},
       {"BoxFilterRgb", BoxFilterRgb, Box3()},
-      {"BinomialFilterLuma", BinomialFilterLuma, Gauss3()},
-      {"BinomialFilterLumaChroma", BinomialFilterLumaChroma, Gauss3()},
+      {"BinomialFilterLuma", BinomialFilterLuma, LumaRoundTrip(Gauss3(), false)},
+      {"BinomialFilterLumaChroma", BinomialFilterLumaChroma, LumaRoundTrip(Gauss3(), true)},
       {"BinomialFilterGreen", BinomialFilterGreen, Gauss3()},
       {"SmoothCropEnlarge", SmoothCropEnlarge, Gauss3()},
-      {"SmoothGaussianRB_GreenCentre5", [](IPContext& c) { RunNoiseFilter(c, 10); }, Gauss3()},
+      {"SmoothGaussianRB_GreenCentre5", [](IPContext& c) { RunNoiseFilter(c, 10); }, GaussAndGreenMedian()},
       {"SmoothDirectional", SmoothDirectional, Bilateral(3)},
       {"SigmaClippedMean", SigmaClippedMean, Bilateral(3)},
       {"SmoothBilateral_r2", SmoothBilateral, Bilateral(5)},
@@ -267,7 +306,66 @@ void NonLocalMeansForms(benchmark::State& state, NonLocalMeansRadii r) {
   state.counters["same"] = running.Image() == reference.Image();
 }
 
+// The smoothing and median filters' row forms beside the forms they replaced (the per-pixel or
+// whole-plane references, or the filter itself held to the x86-64 baseline, where the plain form
+// is the reference), on the same frame in the same iterations: ratio = row form / reference.
+struct FormPair {
+  const char* name;
+  std::function<void(IPContext&)> fast, reference;
+};
+std::function<void(IPContext&)> OnTheBaseline(void (*filter)(IPContext&)) {
+  return [filter](IPContext& c) {
+    const CpuLevel before = SetCpuLimit(CpuLevel::kSse2);
+    filter(c);
+    SetCpuLimit(before);
+  };
+}
+const FormPair kSmoothingForms[] = {
+    {"ColourDiffPseudoMedian", ColourDiffPseudoMedian, ColourDiffPseudoMedianReference},
+    {"SmoothGaussianRB_GreenCentre5", [](IPContext& c) { RunNoiseFilter(c, 10); },
+     [](IPContext& c) {
+       SmoothGaussianRBReference(c);
+       MedianGreenCentre5Reference(c);
+     }},
+    {"BinomialFilterLuma", BinomialFilterLuma, BinomialFilterLumaReference},
+    {"BinomialFilterLumaChroma", BinomialFilterLumaChroma, BinomialFilterLumaChromaReference},
+    {"MedianLuma", MedianLuma, MedianLumaReference},
+    {"BilateralFilter3x3", BilateralFilter3x3, OnTheBaseline(BilateralFilter3x3)},
+    {"BilateralFilter5x5", BilateralFilter5x5, OnTheBaseline(BilateralFilter5x5)},
+    {"GaussPairFilter3x3", GaussPairFilter3x3, OnTheBaseline(GaussPairFilter3x3)},
+    {"GaussPairFilter5x5", GaussPairFilter5x5, OnTheBaseline(GaussPairFilter5x5)},
+    {"BinomialPairFilter", BinomialPairFilter, OnTheBaseline(BinomialPairFilter)},
+    {"GaussPairFilterRadius_r2", GaussPairFilterRadius, OnTheBaseline(GaussPairFilterRadius)},
+    {"GaussDualFilterRadius_r2", GaussDualFilterRadius, OnTheBaseline(GaussDualFilterRadius)},
+    {"SmoothBilateral_r2", SmoothBilateral, SmoothBilateralReference},
+    {"RingPairFilter3x3", RingPairFilter3x3, OnTheBaseline(RingPairFilter3x3)},
+    {"RingDualFilter5x5", RingDualFilter5x5, OnTheBaseline(RingDualFilter5x5)},
+    {"RingPairFilter5x5", RingPairFilter5x5, OnTheBaseline(RingPairFilter5x5)},
+    {"RingPairFilter7x7", RingPairFilter7x7, OnTheBaseline(RingPairFilter7x7)},
+    {"BoxFilterRgb", BoxFilterRgb, OnTheBaseline(BoxFilterRgb)},
+    {"PeakFilterRgb", PeakFilterRgb, OnTheBaseline(PeakFilterRgb)},
+    {"BinomialFilterGreen", BinomialFilterGreen, OnTheBaseline(BinomialFilterGreen)},
+    {"MedianRGB", MedianRGB, OnTheBaseline(MedianRGB)},
+    {"MedianLumaCentre5", MedianLumaCentre5, MedianLumaCentre5Reference},
+};
+
+void SmoothingForms(benchmark::State& state, const FormPair& pair) {
+  const int32_t w = int32_t(state.range(0)), h = int32_t(state.range(1));
+  FilterFrameBench fast(w, h), reference(w, h);
+  RunAlternating(
+      state, [&] { fast.Reset(), reference.Reset(); }, [&] { pair.fast(fast.ctx); },
+      [&] { pair.reference(reference.ctx); });
+  state.counters["same"] = fast.Image() == reference.Image();
+}
+
 const bool registered = [] {
+  for (const FormPair& pair : kSmoothingForms)
+    benchmark::RegisterBenchmark((std::string("SmoothingForms/") + pair.name + "_BesideReference").c_str(),
+                                 SmoothingForms, pair)
+        ->Args({640, 480})
+        ->Args({2048, 1536})
+        ->Unit(benchmark::kMillisecond)
+        ->Iterations(3);
   for (const NonLocalMeansRadii& r : kWideRadii) {
     const std::string radii =
         "_Ar" + std::to_string(r.ar) + "_Sr" + std::to_string(r.sr) + "_Br" + std::to_string(r.br);

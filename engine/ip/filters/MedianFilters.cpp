@@ -9,11 +9,17 @@
 #include <utility>
 #include <vector>
 
+#include "engine/common/DemosaicRows.h"
 #include "engine/common/Median13.h"
+#include "engine/common/WordLanes.h"
 #include "engine/ip/NoiseFilterFrame.h"
+#include "engine/ip/filters/FilterLanes.h"
 #include "engine/ip/filters/FilterPlanes.h"
 #include "engine/ip/filters/LumaPlanes.h"
+#include "engine/ip/filters/LumaRowStream.h"
 #include "engine/ip/filters/NoiseFilters.h"
+#include "engine/ip/filters/SplitPlanesRows.h"
+#include "platform/cpu/CpuLimit.h"
 
 namespace {
 
@@ -85,34 +91,39 @@ inline __m128i Load(const uint8_t* p) { return _mm_loadu_si128(reinterpret_cast<
 // row is computed into a contiguous line first, so that the min/max network runs over many
 // columns at once, and then spread into the image.
 template <int CentreWeight>
-void WeightedMedianRows(const uint8_t* src, int32_t w, int32_t h, uint8_t* dst, int step) {
+void WeightedMedianLine(const uint8_t* a, const uint8_t* b, const uint8_t* c, int32_t w, uint8_t* l) {
   constexpr int k = (7 + CentreWeight) / 2;
+  int32_t x = 1;
+  for (; x + 17 <= w; x += 16) {
+    __m128i n[8] = {Load(a + x - 1), Load(a + x),     Load(a + x + 1), Load(b + x - 1),
+                    Load(b + x + 1), Load(c + x - 1), Load(c + x),     Load(c + x + 1)};
+    SortEightVec(n);
+    const __m128i m = _mm_max_epu8(n[k - CentreWeight], _mm_min_epu8(Load(b + x), n[k]));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(l + x), m);
+  }
+  for (; x + 1 < w; ++x) {
+    uint8_t n[8] = {a[x - 1], a[x], a[x + 1], b[x - 1], b[x + 1], c[x - 1], c[x], c[x + 1]};
+    SortEight(n);
+    l[x] = std::max(n[k - CentreWeight], std::min(b[x], n[k]));
+  }
+}
+
+// The weighted 3 x 3 median of one plane into every `step`-th byte of dst (interior only). Each
+// row is computed into a contiguous line first, so that the min/max network runs over many
+// columns at once, and then spread into the image.
+template <int CentreWeight>
+void WeightedMedianRows(const uint8_t* src, int32_t w, int32_t h, uint8_t* dst, int step) {
   std::vector<uint8_t> line(static_cast<size_t>(w));
   for (int32_t y = 1; y + 1 < h; ++y) {
     const uint8_t* a = src + static_cast<size_t>(y - 1) * w;
-    const uint8_t* b = a + w;
-    const uint8_t* c = b + w;
-    uint8_t* l = line.data();
-    int32_t x = 1;
-    for (; x + 17 <= w; x += 16) {
-      __m128i n[8] = {Load(a + x - 1), Load(a + x),     Load(a + x + 1), Load(b + x - 1),
-                      Load(b + x + 1), Load(c + x - 1), Load(c + x),     Load(c + x + 1)};
-      SortEightVec(n);
-      const __m128i m = _mm_max_epu8(n[k - CentreWeight], _mm_min_epu8(Load(b + x), n[k]));
-      _mm_storeu_si128(reinterpret_cast<__m128i*>(l + x), m);
-    }
-    for (; x + 1 < w; ++x) {
-      uint8_t n[8] = {a[x - 1], a[x], a[x + 1], b[x - 1], b[x + 1], c[x - 1], c[x], c[x + 1]};
-      SortEight(n);
-      l[x] = std::max(n[k - CentreWeight], std::min(b[x], n[k]));
-    }
+    WeightedMedianLine<CentreWeight>(a, a + w, a + 2 * w, w, line.data());
     uint8_t* out = dst + static_cast<size_t>(y) * w * step;
-    for (int32_t x = 1; x + 1 < w; ++x) out[x * step] = l[x];
+    for (int32_t x = 1; x + 1 < w; ++x) out[x * step] = line[x];
   }
 }
 
 // The rank network over TL, T, TR, L, C, R, BL, B, BR and four more centres.
-void NetworkMedianRows(const uint8_t* src, int32_t w, int32_t h, uint8_t* dst, int step) {
+void NetworkMedianRowsReference(const uint8_t* src, int32_t w, int32_t h, uint8_t* dst, int step) {
   for (int32_t y = 1; y + 1 < h; ++y) {
     const uint8_t* a = src + static_cast<size_t>(y - 1) * w;
     const uint8_t* b = a + w;
@@ -126,22 +137,228 @@ void NetworkMedianRows(const uint8_t* src, int32_t w, int32_t h, uint8_t* dst, i
   }
 }
 
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wpsabi"
+
+typedef uint8_t Bytes16 __attribute__((vector_size(16)));
+typedef uint8_t Bytes32 __attribute__((vector_size(32)));
+typedef uint8_t Bytes64 __attribute__((vector_size(64)));
+
+// The same network in byte lanes, columns 1 .. w - 2 of one row into line[], the last block moved
+// back to end at w - 2; needs w - 2 >= the lane count.
+template <class V>
+FILTER_LANES_INLINE void NetworkMedianLine(const uint8_t* a, const uint8_t* b, const uint8_t* c, int32_t w,
+                                           uint8_t* line) {
+  constexpr int32_t n = sizeof(V);
+  const int32_t end = w - 1;
+  for (int32_t x = 1;; x += n) {
+    if (x + n > end) x = end - n;
+    V s[13];
+    const uint8_t* at[9] = {a + x - 1, a + x, a + x + 1, b + x - 1, b + x, b + x + 1, c + x - 1, c + x, c + x + 1};
+    for (int k = 0; k < 9; ++k) filterlanes::Load(s[k], at[k]);
+    s[9] = s[10] = s[11] = s[12] = s[4];
+    RankInPlace13(s);
+    filterlanes::Store(line + x, s[6]);
+    if (x + n == end) break;
+  }
+}
+
+#pragma GCC diagnostic pop
+
+using NetworkLineFn = void (*)(const uint8_t*, const uint8_t*, const uint8_t*, int32_t, uint8_t*);
+void NetworkMedianLineBaseline(const uint8_t* a, const uint8_t* b, const uint8_t* c, int32_t w, uint8_t* line) {
+  NetworkMedianLine<Bytes16>(a, b, c, w, line);
+}
+#if defined(__x86_64__) || defined(__i386__)
+FILTER_LANES_AVX2 void NetworkMedianLineAvx2(const uint8_t* a, const uint8_t* b, const uint8_t* c, int32_t w,
+                                             uint8_t* line) {
+  NetworkMedianLine<Bytes32>(a, b, c, w, line);
+}
+FILTER_LANES_AVX512 void NetworkMedianLineAvx512(const uint8_t* a, const uint8_t* b, const uint8_t* c, int32_t w,
+                                                 uint8_t* line) {
+  NetworkMedianLine<Bytes64>(a, b, c, w, line);
+}
+#endif
+
+// The weighted median's line in byte lanes of V: the same network, the same limits of the centre;
+// columns 1 .. w - 2, the last block moved back to end at w - 2; needs w - 2 >= the lane count.
+// SortEight's comparators, for the lanes' form.
+constexpr uint8_t kSortEight[19][2] = {{0, 1}, {2, 3}, {4, 5}, {6, 7}, {0, 2}, {1, 3}, {4, 6}, {5, 7}, {1, 2}, {5, 6},
+                                       {0, 4}, {3, 7}, {1, 5}, {2, 6}, {1, 4}, {3, 6}, {2, 4}, {3, 5}, {3, 4}};
+template <class V>
+FILTER_LANES_INLINE void OrderLanes(V& a, V& b) {
+  V lo;
+  filterlanes::Min(lo, a, b);
+  filterlanes::Max(b, a, b);
+  a = lo;
+}
+// Every comparator written out, so that the eight vectors stay in registers.
+template <class V, size_t... I>
+FILTER_LANES_INLINE void SortEightLanes(V* v, std::index_sequence<I...>) {
+  (OrderLanes(v[kSortEight[I][0]], v[kSortEight[I][1]]), ...);
+}
+
+template <int CentreWeight, class V>
+FILTER_LANES_INLINE void WeightedMedianLanes(const uint8_t* a, const uint8_t* b, const uint8_t* c, int32_t w,
+                                             uint8_t* line) {
+  constexpr int k = (7 + CentreWeight) / 2;
+  constexpr int32_t n = sizeof(V);
+  const int32_t end = w - 1;
+  for (int32_t x = 1;; x += n) {
+    if (x + n > end) x = end - n;
+    V v[8], centre, lo, hi;
+    const uint8_t* at[8] = {a + x - 1, a + x, a + x + 1, b + x - 1, b + x + 1, c + x - 1, c + x, c + x + 1};
+    for (int i = 0; i < 8; ++i) filterlanes::Load(v[i], at[i]);
+    SortEightLanes(v, std::make_index_sequence<std::size(kSortEight)>{});
+    filterlanes::Load(centre, b + x);
+    filterlanes::Min(lo, centre, v[k]);
+    filterlanes::Max(hi, v[k - CentreWeight], lo);
+    filterlanes::Store(line + x, hi);
+    if (x + n == end) break;
+  }
+}
+
+using WeightedLineFn = void (*)(const uint8_t*, const uint8_t*, const uint8_t*, int32_t, uint8_t*);
+#if defined(__x86_64__) || defined(__i386__)
+template <int CentreWeight>
+FILTER_LANES_AVX2 void WeightedMedianLineAvx2(const uint8_t* a, const uint8_t* b, const uint8_t* c, int32_t w,
+                                              uint8_t* line) {
+  WeightedMedianLanes<CentreWeight, Bytes32>(a, b, c, w, line);
+}
+template <int CentreWeight>
+FILTER_LANES_AVX512 void WeightedMedianLineAvx512(const uint8_t* a, const uint8_t* b, const uint8_t* c, int32_t w,
+                                                  uint8_t* line) {
+  WeightedMedianLanes<CentreWeight, Bytes64>(a, b, c, w, line);
+}
+#endif
+
+// The widest weighted line form that fits the width: the SSE2 one (which takes any width) otherwise.
+template <int CentreWeight>
+WeightedLineFn PickWeightedLine(int32_t w) {
+#if defined(__x86_64__) || defined(__i386__)
+  if (HasAvx512Bw() && w - 2 >= 64) return WeightedMedianLineAvx512<CentreWeight>;
+  if (HasAvx2() && w - 2 >= 32) return WeightedMedianLineAvx2<CentreWeight>;
+#endif
+  return WeightedMedianLine<CentreWeight>;
+}
+
+// The widest line form the processor runs that fits the width; null where none does.
+NetworkLineFn PickNetworkLine(int32_t w) {
+  NetworkLineFn lineFn = nullptr;
+#if defined(__x86_64__) || defined(__i386__)
+  if (HasAvx512Bw() && w - 2 >= 64)
+    lineFn = NetworkMedianLineAvx512;
+  else if (HasAvx2() && w - 2 >= 32)
+    lineFn = NetworkMedianLineAvx2;
+  else
+#endif
+      if (w - 2 >= 16)
+    lineFn = NetworkMedianLineBaseline;
+  return lineFn;
+}
+
+void NetworkMedianRows(const uint8_t* src, int32_t w, int32_t h, uint8_t* dst, int step) {
+  const NetworkLineFn lineFn = PickNetworkLine(w);
+  if (!lineFn) return NetworkMedianRowsReference(src, w, h, dst, step);
+  std::vector<uint8_t> line(static_cast<size_t>(w));
+  for (int32_t y = 1; y + 1 < h; ++y) {
+    const uint8_t* a = src + static_cast<size_t>(y - 1) * w;
+    lineFn(a, a + w, a + 2 * w, w, line.data());
+    uint8_t* out = dst + static_cast<size_t>(y) * w * step;
+    if (step == 1)
+      std::copy(line.begin() + 1, line.end() - 1, out + 1);
+    else
+      for (int32_t x = 1; x + 1 < w; ++x) out[x * step] = line[x];
+  }
+}
+
+#if defined(__x86_64__) || defined(__i386__)
+FILTER_LANES_AVX2 void InterleaveRowAvx2(const uint8_t* b, const uint8_t* g, const uint8_t* r, int32_t count,
+                                         uint8_t* out) {
+  InterleaveRow<lanes::Lanes16>(b, g, r, count, out);
+}
+#endif
+
+// Rows 1 .. h - 2 of the image rebuilt whole from byte rows: `line(ch, y, out)` fills columns
+// 1 .. w - 2 of row y of each channel ch (B, G, R) marked in `filtered`; the frame's planes give
+// the others and the end columns, the bytes the image holds there already. True where it ran
+// (AVX2 and w >= 16), false where the caller's own rows are needed.
+template <class Line>
+bool InterleavedRows(FilterFrame& f, const bool filtered[3], Line line) {
+#if defined(__x86_64__) || defined(__i386__)
+  if (!HasAvx2() || f.w < 16) return false;
+  const size_t w = static_cast<size_t>(f.w);
+  std::vector<uint8_t> lines(3 * w);
+  const uint8_t* planes[3] = {f.blue, f.green, f.red};
+  for (int32_t y = 1; y + 1 < f.h; ++y) {
+    const size_t row = static_cast<size_t>(y) * w;
+    const uint8_t* rows[3];
+    for (int ch = 0; ch < 3; ++ch) {
+      rows[ch] = planes[ch] + row;
+      if (!filtered[ch]) continue;
+      uint8_t* out = lines.data() + ch * w;
+      line(ch, y, out);
+      out[0] = rows[ch][0];
+      out[w - 1] = rows[ch][w - 1];
+      rows[ch] = out;
+    }
+    InterleaveRowAvx2(rows[0], rows[1], rows[2], f.w, f.rgb + 3 * row);
+  }
+  return true;
+#else
+  (void)f, (void)filtered, (void)line;
+  return false;
+#endif
+}
+
 template <int CentreWeight>
 void MedianChannels(IPContext& ctx, bool red, bool green, bool blue) {
-  FilterFrame f(ctx);
+  FilterFrame f(ctx, false);
+  SplitRows(f);
   if (f.w < 3 || f.h < 3) return;
+  const bool filtered[3] = {blue, green, red};
+  const uint8_t* planes[3] = {f.blue, f.green, f.red};
+  const size_t w = static_cast<size_t>(f.w);
+  const WeightedLineFn lineFn = PickWeightedLine<CentreWeight>(f.w);
+  if (InterleavedRows(f, filtered, [&](int ch, int32_t y, uint8_t* out) {
+        const uint8_t* a = planes[ch] + static_cast<size_t>(y - 1) * w;
+        lineFn(a, a + w, a + 2 * w, f.w, out);
+      }))
+    return;
   if (blue) WeightedMedianRows<CentreWeight>(f.blue, f.w, f.h, f.rgb, 3);
   if (green) WeightedMedianRows<CentreWeight>(f.green, f.w, f.h, f.rgb + 1, 3);
   if (red) WeightedMedianRows<CentreWeight>(f.red, f.w, f.h, f.rgb + 2, 3);
 }
 
 template <int CentreWeight>
-void MedianOfLuma(IPContext& ctx) {
+void MedianOfLumaReference(IPContext& ctx) {
   LumaPlanes p(ctx);
   if (!p.ok) return;
   std::copy(p.luma, p.luma + p.n, p.filtered);
   if (p.w >= 3 && p.h >= 3) WeightedMedianRows<CentreWeight>(p.luma, p.w, p.h, p.filtered, 1);
   p.Merge();
+}
+
+// The same a row at a time: each row's median as soon as the row below it is split, merged at once.
+template <int CentreWeight>
+void MedianOfLuma(IPContext& ctx) {
+  LumaRowStream s(ctx);
+  if (!s.ok) return;
+  const WeightedLineFn lineFn = PickWeightedLine<CentreWeight>(s.w);
+  s.Split(0);
+  for (int32_t y = 0; y < s.h; ++y) {
+    if (y + 1 < s.h) s.Split(y + 1);
+    uint8_t* out = s.FilteredRow(y);
+    const uint8_t* luma = s.LumaRow(y);
+    if (s.w >= 3 && y >= 1 && y + 1 < s.h) {
+      lineFn(s.LumaRow(y - 1), luma, s.LumaRow(y + 1), s.w, out);
+      out[0] = luma[0];
+      out[s.w - 1] = luma[s.w - 1];
+    } else {
+      std::copy(luma, luma + s.w, out);
+    }
+    s.Merge(y, s.Dr(y), s.Db(y));
+  }
 }
 
 }  // namespace
@@ -161,11 +378,29 @@ void MedianGreenCentre3(IPContext& ctx) { MedianChannels<3>(ctx, false, true, fa
 void MedianLuma(IPContext& ctx) { MedianOfLuma<1>(ctx); }
 void MedianLumaCentre3(IPContext& ctx) { MedianOfLuma<3>(ctx); }
 void MedianLumaCentre5(IPContext& ctx) { MedianOfLuma<5>(ctx); }
+void MedianLumaReference(IPContext& ctx) { MedianOfLumaReference<1>(ctx); }
+void MedianLumaCentre3Reference(IPContext& ctx) { MedianOfLumaReference<3>(ctx); }
+void MedianLumaCentre5Reference(IPContext& ctx) { MedianOfLumaReference<5>(ctx); }
 
 void MedianGreenCentre5(IPContext& ctx) {
+  FilterFrame f(ctx, false);
+  SplitRows(f);
+  if (f.w < 3 || f.h < 3) return;
+  const NetworkLineFn lineFn = PickNetworkLine(f.w);
+  const bool filtered[3] = {false, true, false};
+  const size_t w = static_cast<size_t>(f.w);
+  if (lineFn && InterleavedRows(f, filtered, [&](int, int32_t y, uint8_t* out) {
+        const uint8_t* a = f.green + static_cast<size_t>(y - 1) * w;
+        lineFn(a, a + w, a + 2 * w, f.w, out);
+      }))
+    return;
+  NetworkMedianRows(f.green, f.w, f.h, f.rgb + 1, 3);
+}
+
+void MedianGreenCentre5Reference(IPContext& ctx) {
   FilterFrame f(ctx);
   if (f.w < 3 || f.h < 3) return;
-  NetworkMedianRows(f.green, f.w, f.h, f.rgb + 1, 3);
+  NetworkMedianRowsReference(f.green, f.w, f.h, f.rgb + 1, 3);
 }
 
 void MedianPlaneCentre5(uint8_t* plane, int32_t width, int32_t height) {
@@ -228,7 +463,8 @@ void Median5x5Row(const uint8_t* p, int32_t w, int32_t y, uint8_t* out) {
 }  // namespace
 
 void MedianRGB5x5(IPContext& ctx, FilterForm form) {
-  FilterFrame f(ctx);
+  FilterFrame f(ctx, false);
+  SplitRows(f);
   if (f.w < 5 || f.h < 5) return;
   const bool rows = form != FilterForm::kReference && f.w - 4 >= 16;
   const uint8_t* planes[3] = {f.blue, f.green, f.red};

@@ -17,16 +17,24 @@ void MedianRGBCentre5(IPContext& ctx);
 void MedianLuma(IPContext& ctx);
 void MedianLumaCentre3(IPContext& ctx);
 void MedianLumaCentre5(IPContext& ctx);
+// The same over whole planes: what their row forms are held to.
+void MedianLumaReference(IPContext& ctx);
+void MedianLumaCentre3Reference(IPContext& ctx);
+void MedianLumaCentre5Reference(IPContext& ctx);
 void MedianRGB5x5(IPContext& ctx);
 // The same in a given form (the row form has no AVX2 form of its own).
 void MedianRGB5x5(IPContext& ctx, FilterForm form);
 void MedianRedBlue(IPContext& ctx);
 void MedianGreenCentre5(IPContext& ctx);  // the rank network, values in window order + 4 x centre
+// The same a pixel at a time: what the row form is held to.
+void MedianGreenCentre5Reference(IPContext& ctx);
 void MedianGreenCentre3(IPContext& ctx);
 void MedianPlaneCentre5(uint8_t* plane, int32_t width, int32_t height);
 
 // Colour differences G - R, G - B by a median of medians over the 5 x 5 window.
 void ColourDiffPseudoMedian(IPContext& ctx);
+// The same a pixel at a time: what the row forms are held to.
+void ColourDiffPseudoMedianReference(IPContext& ctx);
 // Luma by non-local means over blocks, applied to the colours as a gain; the running-sum form
 // where it pays.
 void BlockNonLocalMeansLuma(IPContext& ctx);
@@ -57,6 +65,8 @@ void SmoothBilateral(IPContext& ctx);
 // The same tap by tap through the band tests: what the fast form is held to.
 void SmoothBilateralReference(IPContext& ctx);
 void SmoothGaussianRB(IPContext& ctx);
+// The same by the double sums at every pixel: what the float row form is held to.
+void SmoothGaussianRBReference(IPContext& ctx);
 void SmoothGreenBinomial(IPContext& ctx);
 // Mean of the 3 x 3 samples within two deviations of the centre.
 void SigmaClippedMean(IPContext& ctx);
@@ -73,6 +83,12 @@ void PeakFilterLuma(IPContext& ctx);
 void BoxFilterLuma(IPContext& ctx);
 void BinomialFilterLumaChroma(IPContext& ctx);
 void BinomialFilterGreen(IPContext& ctx);
+// The luma ones over whole planes (the luma, the differences, then the merge): what their row
+// forms are held to.
+void BinomialFilterLumaReference(IPContext& ctx);
+void PeakFilterLumaReference(IPContext& ctx);
+void BoxFilterLumaReference(IPContext& ctx);
+void BinomialFilterLumaChromaReference(IPContext& ctx);
 
 // Gaussian range filters.
 void BilateralFilter3x3(IPContext& ctx);

@@ -1,6 +1,9 @@
 // Range-weighted means in real arithmetic: a spatial Gaussian times a range weight from a guide
 // plane, either the difference to the centre or the curvature of an opposite pair. A pixel whose
-// weights all vanish (a sigma or radius of 0) keeps its value.
+// weights all vanish (a sigma or radius of 0) keeps its value. The lane forms run each pixel's
+// double operations in its order, several pixels at once.
+#include <immintrin.h>
+
 #include <cmath>
 #include <cstdlib>
 #include <new>
@@ -8,8 +11,11 @@
 
 #include "engine/ip/NoiseFilterFrame.h"
 #include "engine/ip/Numeric.h"
+#include "engine/ip/filters/FilterLanes.h"
 #include "engine/ip/filters/FilterPlanes.h"
 #include "engine/ip/filters/NoiseFilters.h"
+#include "engine/ip/filters/SplitPlanesRows.h"
+#include "platform/cpu/CpuLimit.h"
 
 namespace {
 
@@ -55,10 +61,327 @@ inline void Store(FilterFrame& f, size_t c, double W, double ar, double ag, doub
   px[2] = ClampToByte(ar * inv);
 }
 
+enum class Range { Difference, Dual, Curvature };
+
+// What the filters of one call share: the planes, the guide and the weights.
+struct RangeWork {
+  FilterFrame& f;
+  const uint8_t* Y;
+  int32_t r;
+  const std::vector<Position>& positions;
+  const double* td;
+  const double* tk;
+  double centre;  // the pair filters' centre weight
+};
+
 // Centre weight, then one half of every opposite pair: the pair's weight goes to both positions.
+void PairPixel(const RangeWork& k, size_t c) {
+  FilterFrame& f = k.f;
+  const uint8_t* Y = k.Y;
+  const double centre = k.centre;
+  double W = centre, ar = centre * f.red[c], ag = centre * f.green[c], ab = centre * f.blue[c];
+  const int32_t yc2 = 2 * Y[c];
+  for (const Position& p : k.positions) {
+    const size_t a = c + p.offset, b = c - p.offset;
+    const double w = p.spatial * k.tk[511 + Y[a] + Y[b] - yc2];
+    W += 2 * w;
+    ar += w * (f.red[a] + f.red[b]);
+    ag += w * (f.green[a] + f.green[b]);
+    ab += w * (f.blue[a] + f.blue[b]);
+  }
+  Store(f, c, W, ar, ag, ab);
+}
+
+// Every position of the window, centre included, row by row from the top-left.
+template <Range range>
+void WindowPixel(const RangeWork& k, size_t c) {
+  FilterFrame& f = k.f;
+  const uint8_t* Y = k.Y;
+  const int32_t yc = Y[c];
+  double W = 0, ar = 0, ag = 0, ab = 0;
+  for (const Position& p : k.positions) {
+    const size_t a = c + p.offset;
+    double rw;
+    if (range == Range::Difference) {
+      rw = k.td[255 + Y[a] - yc];
+    } else {
+      const double t = k.tk[511 + Y[a] + Y[c - p.offset] - 2 * yc];
+      rw = range == Range::Curvature ? t : std::fmin(k.td[255 + Y[a] - yc], t);
+    }
+    const double w = p.spatial * rw;
+    W += w;
+    ar += w * f.red[a];
+    ag += w * f.green[a];
+    ab += w * f.blue[a];
+  }
+  Store(f, c, W, ar, ag, ab);
+}
+
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wpsabi"
+
+// The pixel forms above on N pixels from c at once, each lane through the same double operations
+// in the same order (the tables looked up lane by lane); the weights are finite and not NaN
+// (GaussWeight's), so fmin is the lanes' minimum. Lanes whose weight sum is 0 keep their pixel.
+template <int N>
+FILTER_LANES_INLINE void StoreLanes(FilterFrame& f, size_t c, const typename filterlanes::Types<N>::Doubles& W,
+                                    const typename filterlanes::Types<N>::Doubles sums[3]) {  // R, G, B
+  using D = typename filterlanes::Types<N>::Doubles;
+  using I = typename filterlanes::Types<N>::Ints;
+  const D inv = (D{} + 1) / W, zero = D{}, top = zero + 255;
+  I bytes[3];
+  for (int ch = 0; ch < 3; ++ch) {
+    D v = sums[ch] * inv;
+    v = v > zero ? v : zero;  // NaN and what is not above 0 give 0
+    v = v < top ? v : top;
+    bytes[ch] = __builtin_convertvector(v, I);
+  }
+  uint8_t* px = f.rgb + 3 * c;
+  for (int k = 0; k < N; ++k)
+    if (W[k] != 0) {
+      px[3 * k] = static_cast<uint8_t>(bytes[2][k]);
+      px[3 * k + 1] = static_cast<uint8_t>(bytes[1][k]);
+      px[3 * k + 2] = static_cast<uint8_t>(bytes[0][k]);
+    }
+}
+
+// A table's entries at base + index lanes.
+template <int N>
+FILTER_LANES_INLINE void LookUp(typename filterlanes::Types<N>::Doubles& v, const double* base,
+                                const typename filterlanes::Types<N>::Ints& index) {
+  for (int k = 0; k < N; ++k) v[k] = base[index[k]];
+}
+
+template <int N>
+FILTER_LANES_INLINE void PairLanes(const RangeWork& k, size_t c) {
+  using D = typename filterlanes::Types<N>::Doubles;
+  using I = typename filterlanes::Types<N>::Ints;
+  FilterFrame& f = k.f;
+  const uint8_t* planes[3] = {f.red, f.green, f.blue};
+  const D centre = D{} + k.centre;
+  D W = centre, sums[3];
+  for (int ch = 0; ch < 3; ++ch) {
+    filterlanes::LoadBytesAsDoubles<N>(sums[ch], planes[ch] + c);
+    sums[ch] = centre * sums[ch];
+  }
+  I yc;
+  filterlanes::LoadBytesAsInts<N>(yc, k.Y + c);
+  const I base = 511 - 2 * yc;
+  for (const Position& p : k.positions) {
+    const size_t a = c + p.offset, b = c - p.offset;
+    I ya, yb;
+    filterlanes::LoadBytesAsInts<N>(ya, k.Y + a);
+    filterlanes::LoadBytesAsInts<N>(yb, k.Y + b);
+    D t;
+    LookUp<N>(t, k.tk, base + ya + yb);
+    const D w = (D{} + p.spatial) * t;
+    W += (D{} + 2) * w;
+    for (int ch = 0; ch < 3; ++ch) {
+      I na, nb;
+      filterlanes::LoadBytesAsInts<N>(na, planes[ch] + a);
+      filterlanes::LoadBytesAsInts<N>(nb, planes[ch] + b);
+      sums[ch] += w * __builtin_convertvector(na + nb, D);
+    }
+  }
+  StoreLanes<N>(f, c, W, sums);
+}
+
+template <int N, Range range>
+FILTER_LANES_INLINE void WindowLanes(const RangeWork& k, size_t c) {
+  using D = typename filterlanes::Types<N>::Doubles;
+  using I = typename filterlanes::Types<N>::Ints;
+  FilterFrame& f = k.f;
+  const uint8_t* planes[3] = {f.red, f.green, f.blue};
+  D W = D{}, sums[3] = {D{}, D{}, D{}};
+  I yc;
+  filterlanes::LoadBytesAsInts<N>(yc, k.Y + c);
+  for (const Position& p : k.positions) {
+    const size_t a = c + p.offset;
+    I ya;
+    filterlanes::LoadBytesAsInts<N>(ya, k.Y + a);
+    D rw;
+    if (range == Range::Difference) {
+      LookUp<N>(rw, k.td + 255, ya - yc);
+    } else {
+      I yb;
+      filterlanes::LoadBytesAsInts<N>(yb, k.Y + c - p.offset);
+      LookUp<N>(rw, k.tk + 511, ya + yb - 2 * yc);
+      if (range == Range::Dual) {
+        D d;
+        LookUp<N>(d, k.td + 255, ya - yc);
+        rw = d < rw ? d : rw;
+      }
+    }
+    const D w = (D{} + p.spatial) * rw;
+    W += w;
+    for (int ch = 0; ch < 3; ++ch) {
+      D v;
+      filterlanes::LoadBytesAsDoubles<N>(v, planes[ch] + a);
+      sums[ch] += w * v;
+    }
+  }
+  StoreLanes<N>(f, c, W, sums);
+}
+
+#pragma GCC diagnostic pop
+
+enum class Shape { Pair, Window };
+
+template <int N, Shape shape, Range range>
+FILTER_LANES_INLINE void RangeRow(const RangeWork& k, int32_t y) {
+  const int32_t w = k.f.w, r = k.r;
+  const size_t row = static_cast<size_t>(y) * w;
+  int32_t x = r;
+  for (; x + N <= w - r; x += N) {
+    if (shape == Shape::Pair)
+      PairLanes<N>(k, row + x);
+    else
+      WindowLanes<N, range>(k, row + x);
+  }
+  for (; x < w - r; ++x) {
+    if (shape == Shape::Pair)
+      PairPixel(k, row + x);
+    else
+      WindowPixel<range>(k, row + x);
+  }
+}
+
+template <Shape shape, Range range>
+void RangeRowPlain(const RangeWork& k, int32_t y) {
+  const size_t row = static_cast<size_t>(y) * k.f.w;
+  for (int32_t x = k.r; x < k.f.w - k.r; ++x) {
+    if (shape == Shape::Pair)
+      PairPixel(k, row + x);
+    else
+      WindowPixel<range>(k, row + x);
+  }
+}
+#if defined(__x86_64__) || defined(__i386__)
+template <Shape shape, Range range>
+FILTER_LANES_AVX2 void RangeRowAvx2(const RangeWork& k, int32_t y) {
+  RangeRow<4, shape, range>(k, y);
+}
+#endif
+}  // namespace
+
+#if defined(__x86_64__) || defined(__i386__)
+FILTER_AVX512_SECTION_BEGIN
+
+namespace {
+
+// The lane forms again with AVX-512's table gathers, eight pixels at a time.
+inline __m256i Guide8(const uint8_t* p) { return _mm256_cvtepu8_epi32(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(p))); }
+inline __m512d Samples8(const uint8_t* p) { return _mm512_cvtepi32_pd(Guide8(p)); }
+
+void StoreLanes8(FilterFrame& f, size_t c, __m512d W, const __m512d sums[3]) {  // R, G, B
+  const __m512d inv = _mm512_div_pd(_mm512_set1_pd(1), W);
+  const __m512d zero = _mm512_setzero_pd(), top = _mm512_set1_pd(255);
+  alignas(32) int32_t bytes[3][8];
+  for (int ch = 0; ch < 3; ++ch) {
+    // max takes its second operand, 0, for NaN and what is not above 0
+    const __m512d v = _mm512_min_pd(_mm512_max_pd(_mm512_mul_pd(sums[ch], inv), zero), top);
+    _mm256_store_si256(reinterpret_cast<__m256i*>(bytes[ch]), _mm512_cvttpd_epi32(v));
+  }
+  const unsigned weighed = _mm512_cmp_pd_mask(W, zero, _CMP_NEQ_UQ);
+  uint8_t* px = f.rgb + 3 * c;
+  for (int k = 0; k < 8; ++k)
+    if (weighed & (1u << k)) {
+      px[3 * k] = static_cast<uint8_t>(bytes[2][k]);
+      px[3 * k + 1] = static_cast<uint8_t>(bytes[1][k]);
+      px[3 * k + 2] = static_cast<uint8_t>(bytes[0][k]);
+    }
+}
+
+void PairLanes8(const RangeWork& k, size_t c) {
+  FilterFrame& f = k.f;
+  const uint8_t* planes[3] = {f.red, f.green, f.blue};
+  const __m512d centre = _mm512_set1_pd(k.centre), two = _mm512_set1_pd(2);
+  __m512d W = centre, sums[3];
+  for (int ch = 0; ch < 3; ++ch) sums[ch] = _mm512_mul_pd(centre, Samples8(planes[ch] + c));
+  const __m256i base = _mm256_sub_epi32(_mm256_set1_epi32(511), _mm256_slli_epi32(Guide8(k.Y + c), 1));
+  for (const Position& p : k.positions) {
+    const size_t a = c + p.offset, b = c - p.offset;
+    const __m256i index = _mm256_add_epi32(base, _mm256_add_epi32(Guide8(k.Y + a), Guide8(k.Y + b)));
+    const __m512d w = _mm512_mul_pd(_mm512_set1_pd(p.spatial), _mm512_i32gather_pd(index, k.tk, 8));
+    W = _mm512_add_pd(W, _mm512_mul_pd(two, w));
+    for (int ch = 0; ch < 3; ++ch) {
+      const __m256i pair = _mm256_add_epi32(Guide8(planes[ch] + a), Guide8(planes[ch] + b));
+      sums[ch] = _mm512_add_pd(sums[ch], _mm512_mul_pd(w, _mm512_cvtepi32_pd(pair)));
+    }
+  }
+  StoreLanes8(f, c, W, sums);
+}
+
+void WindowLanes8(const RangeWork& k, size_t c, Range range) {
+  FilterFrame& f = k.f;
+  const uint8_t* planes[3] = {f.red, f.green, f.blue};
+  __m512d W = _mm512_setzero_pd(), sums[3] = {W, W, W};
+  const __m256i yc = Guide8(k.Y + c), yc2 = _mm256_slli_epi32(yc, 1);
+  for (const Position& p : k.positions) {
+    const size_t a = c + p.offset;
+    const __m256i ya = Guide8(k.Y + a);
+    __m512d rw;
+    if (range == Range::Difference) {
+      rw = _mm512_i32gather_pd(_mm256_sub_epi32(ya, yc), k.td + 255, 8);
+    } else {
+      const __m256i yb = Guide8(k.Y + c - p.offset);
+      rw = _mm512_i32gather_pd(_mm256_sub_epi32(_mm256_add_epi32(ya, yb), yc2), k.tk + 511, 8);
+      if (range == Range::Dual) rw = _mm512_min_pd(_mm512_i32gather_pd(_mm256_sub_epi32(ya, yc), k.td + 255, 8), rw);
+    }
+    const __m512d w = _mm512_mul_pd(_mm512_set1_pd(p.spatial), rw);
+    W = _mm512_add_pd(W, w);
+    for (int ch = 0; ch < 3; ++ch) sums[ch] = _mm512_add_pd(sums[ch], _mm512_mul_pd(w, Samples8(planes[ch] + a)));
+  }
+  StoreLanes8(f, c, W, sums);
+}
+
+void RangeRowAvx512(const RangeWork& k, int32_t y, Shape shape, Range range) {
+  const int32_t w = k.f.w, r = k.r;
+  const size_t row = static_cast<size_t>(y) * w;
+  int32_t x = r;
+  for (; x + 8 <= w - r; x += 8) {
+    if (shape == Shape::Pair)
+      PairLanes8(k, row + x);
+    else
+      WindowLanes8(k, row + x, range);
+  }
+  for (; x < w - r; ++x) {
+    if (shape == Shape::Pair)
+      PairPixel(k, row + x);
+    else if (range == Range::Difference)
+      WindowPixel<Range::Difference>(k, row + x);
+    else if (range == Range::Curvature)
+      WindowPixel<Range::Curvature>(k, row + x);
+    else
+      WindowPixel<Range::Dual>(k, row + x);
+  }
+}
+
+}  // namespace
+
+FILTER_AVX512_SECTION_END
+#endif
+
+namespace {
+
+// Every interior row by the widest form the processor runs.
+template <Shape shape, Range range>
+void RangeRows(const RangeWork& k) {
+  void (*row)(const RangeWork&, int32_t) = RangeRowPlain<shape, range>;
+#if defined(__x86_64__) || defined(__i386__)
+  if (HasAvx512Bw()) {
+    for (int32_t y = k.r; y < k.f.h - k.r; ++y) RangeRowAvx512(k, y, shape, range);
+    return;
+  }
+  if (HasAvx2()) row = RangeRowAvx2<shape, range>;
+#endif
+  for (int32_t y = k.r; y < k.f.h - k.r; ++y) row(k, y);
+}
+
 void PairFilter(IPContext& ctx, Guide g, int32_t r, double centre, const std::vector<Position>& half,
                 const std::vector<double>& tk) {
-  FilterFrame f(ctx);
+  FilterFrame f(ctx, false);
+  SplitRows(f);
   if (f.w <= 2 * r || f.h <= 2 * r) return;
   std::vector<uint8_t> guide;
   try {
@@ -66,31 +389,13 @@ void PairFilter(IPContext& ctx, Guide g, int32_t r, double centre, const std::ve
   } catch (const std::bad_alloc&) {
     return;
   }
-  const uint8_t* Y = guide.data();
-  for (int32_t y = r; y < f.h - r; ++y) {
-    for (int32_t x = r; x < f.w - r; ++x) {
-      const size_t c = static_cast<size_t>(y) * f.w + x;
-      double W = centre, ar = centre * f.red[c], ag = centre * f.green[c], ab = centre * f.blue[c];
-      const int32_t yc2 = 2 * Y[c];
-      for (const Position& p : half) {
-        const size_t a = c + p.offset, b = c - p.offset;
-        const double w = p.spatial * tk[511 + Y[a] + Y[b] - yc2];
-        W += 2 * w;
-        ar += w * (f.red[a] + f.red[b]);
-        ag += w * (f.green[a] + f.green[b]);
-        ab += w * (f.blue[a] + f.blue[b]);
-      }
-      Store(f, c, W, ar, ag, ab);
-    }
-  }
+  RangeRows<Shape::Pair, Range::Difference>({f, guide.data(), r, half, nullptr, tk.data(), centre});
 }
 
-enum class Range { Difference, Dual, Curvature };
-
-// Every position of the window, centre included, row by row from the top-left.
 void WindowFilter(IPContext& ctx, int32_t r, const std::vector<Position>& all, Range range,
                   const std::vector<double>& td, const std::vector<double>& tk) {
-  FilterFrame f(ctx);
+  FilterFrame f(ctx, false);
+  SplitRows(f);
   if (f.w <= 2 * r || f.h <= 2 * r) return;
   std::vector<uint8_t> guide;
   try {
@@ -98,30 +403,10 @@ void WindowFilter(IPContext& ctx, int32_t r, const std::vector<Position>& all, R
   } catch (const std::bad_alloc&) {
     return;
   }
-  const uint8_t* Y = guide.data();
-  for (int32_t y = r; y < f.h - r; ++y) {
-    for (int32_t x = r; x < f.w - r; ++x) {
-      const size_t c = static_cast<size_t>(y) * f.w + x;
-      const int32_t yc = Y[c];
-      double W = 0, ar = 0, ag = 0, ab = 0;
-      for (const Position& p : all) {
-        const size_t a = c + p.offset;
-        double rw;
-        if (range == Range::Difference) {
-          rw = td[255 + Y[a] - yc];
-        } else {
-          const double k = tk[511 + Y[a] + Y[c - p.offset] - 2 * yc];
-          rw = range == Range::Curvature ? k : std::fmin(td[255 + Y[a] - yc], k);
-        }
-        const double w = p.spatial * rw;
-        W += w;
-        ar += w * f.red[a];
-        ag += w * f.green[a];
-        ab += w * f.blue[a];
-      }
-      Store(f, c, W, ar, ag, ab);
-    }
-  }
+  const RangeWork k{f, guide.data(), r, all, td.data(), tk.data(), 0};
+  if (range == Range::Difference) RangeRows<Shape::Window, Range::Difference>(k);
+  if (range == Range::Curvature) RangeRows<Shape::Window, Range::Curvature>(k);
+  if (range == Range::Dual) RangeRows<Shape::Window, Range::Dual>(k);
 }
 
 // Positions of a (2r + 1)^2 window in row order with Gaussian spatial weights.
