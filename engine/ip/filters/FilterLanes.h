@@ -9,28 +9,11 @@
 #include <cstdint>
 #include <cstring>
 
+#include "engine/common/TargetRegions.h"  // the sections of AVX2 and AVX-512 row loops
+
 #define FILTER_LANES_INLINE inline __attribute__((always_inline))
 #define FILTER_LANES_AVX2 __attribute__((target("avx2")))
 #define FILTER_LANES_AVX512 __attribute__((target("avx2,avx512f,avx512bw")))
-
-// Open and close a section whose functions (lambdas too, under GCC) all take AVX2, or AVX-512 with
-// byte, word and 256-bit lanes. GCC 12 takes the undefined start values inside the AVX-512
-// intrinsics for uninitialised reads.
-#ifdef __clang__  // clang takes the target per function only
-#define FILTER_AVX2_SECTION_BEGIN _Pragma("clang attribute push(__attribute__((target(\"avx2\"))), apply_to = function)")
-#define FILTER_AVX2_SECTION_END _Pragma("clang attribute pop")
-#define FILTER_AVX512_SECTION_BEGIN \
-  _Pragma("clang attribute push(__attribute__((target(\"avx2,avx512f,avx512bw,avx512vl\"))), apply_to = function)")
-#define FILTER_AVX512_SECTION_END _Pragma("clang attribute pop")
-#else
-#define FILTER_AVX2_SECTION_BEGIN _Pragma("GCC push_options") _Pragma("GCC target(\"avx2\")")
-#define FILTER_AVX2_SECTION_END _Pragma("GCC pop_options")
-#define FILTER_AVX512_SECTION_BEGIN                                                                 \
-  _Pragma("GCC push_options") _Pragma("GCC target(\"avx2,avx512f,avx512bw,avx512vl\")")            \
-      _Pragma("GCC diagnostic push") _Pragma("GCC diagnostic ignored \"-Wuninitialized\"") \
-          _Pragma("GCC diagnostic ignored \"-Wmaybe-uninitialized\"")
-#define FILTER_AVX512_SECTION_END _Pragma("GCC diagnostic pop") _Pragma("GCC pop_options")
-#endif
 
 #pragma GCC diagnostic push
 #pragma GCC diagnostic ignored "-Wpsabi"

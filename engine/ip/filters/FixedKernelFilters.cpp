@@ -82,7 +82,7 @@ struct PutByte {
 };
 
 #if defined(__x86_64__) || defined(__i386__)
-FILTER_AVX2_SECTION_BEGIN
+VYN_AVX2_BEGIN
 
 // The same sums a row at a time into byte lines, which go into the image once per row (all three
 // channels interleaved, or the green bytes alone). Needs w >= 16.
@@ -115,7 +115,7 @@ void ChannelFilterRowsAvx2(FilterFrame& f, bool allChannels) {
   ChannelFilterRows<kernel>(f, allChannels);
 }
 
-FILTER_AVX2_SECTION_END
+VYN_AVX2_END
 
 // The same rows with sixteen-lane sums.
 template <Kernel kernel>

@@ -14,7 +14,7 @@
 namespace {
 
 #if defined(__x86_64__) || defined(__i386__)
-FILTER_AVX2_SECTION_BEGIN
+VYN_AVX2_BEGIN
 
 // The B, G and R bytes of pixels 0 .. n - 1 into three rows of n at `lines`, 16 pixels at a
 // time while they fit; returns the pixels done.
@@ -103,9 +103,9 @@ int32_t MergeLumaRowAvx2(uint8_t* px, int32_t n, const uint8_t* luma, const int1
   return x;
 }
 
-FILTER_AVX2_SECTION_END
+VYN_AVX2_END
 
-FILTER_AVX512_SECTION_BEGIN
+VYN_AVX512_BEGIN
 
 FILTER_LANES_INLINE __m256i EightBytes(const uint8_t* p) {
   return _mm256_cvtepu8_epi32(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(p)));
@@ -162,7 +162,7 @@ int32_t MergeLumaRowAvx512(uint8_t* px, int32_t n, const uint8_t* luma, const in
   Interleave(lines, n, x, px);
   return x;
 }
-FILTER_AVX512_SECTION_END
+VYN_AVX512_END
 #endif
 
 }  // namespace

@@ -265,7 +265,7 @@ FILTER_LANES_AVX2 void RangeRowAvx2(const RangeWork& k, int32_t y) {
 }  // namespace
 
 #if defined(__x86_64__) || defined(__i386__)
-FILTER_AVX512_SECTION_BEGIN
+VYN_AVX512_BEGIN
 
 namespace {
 
@@ -359,7 +359,7 @@ void RangeRowAvx512(const RangeWork& k, int32_t y, Shape shape, Range range) {
 
 }  // namespace
 
-FILTER_AVX512_SECTION_END
+VYN_AVX512_END
 #endif
 
 namespace {

@@ -258,7 +258,7 @@ FILTER_LANES_AVX2 void RingRowAvx2(const RingWork& k, int32_t r, int32_t y, cons
 }  // namespace
 
 #if defined(__x86_64__) || defined(__i386__)
-FILTER_AVX512_SECTION_BEGIN
+VYN_AVX512_BEGIN
 
 namespace {
 
@@ -325,7 +325,7 @@ void RingRowAvx512(const RingWork& k, int32_t r, int32_t y, const int32_t* table
 
 }  // namespace
 
-FILTER_AVX512_SECTION_END
+VYN_AVX512_END
 #endif
 
 namespace {

@@ -228,7 +228,7 @@ int32_t BilateralRowAvx2(const uint8_t* const planes[3], size_t rowStart, int32_
 #endif
 #pragma GCC pop_options
 
-FILTER_AVX512_SECTION_BEGIN
+VYN_AVX512_BEGIN
 
 // BilateralFloat8's operations on sixteen pixels x .. x + 15.
 inline __m512i BilateralFloat16(const uint8_t* p, int32_t stride, int32_t r, const FloatBilateral& fast,
@@ -286,7 +286,7 @@ int32_t BilateralRowAvx512(const uint8_t* const planes[3], size_t rowStart, int3
   return x;
 }
 
-FILTER_AVX512_SECTION_END
+VYN_AVX512_END
 
 FloatBilateral FloatForm(const std::vector<double>& K, double g, double hband) {
   FloatBilateral fast;
