@@ -14,6 +14,7 @@
 #include "library/ContentItemList.h"
 #include "library/VynContentDataObject.h"
 #include "library/VynNode.h"
+#include "ui/ExposedRegion.h"
 #include "ui/SkinDocument.h"
 #include "ui/ToolItem.h"
 #include "ui/XMLBitmapButton.h"
@@ -449,8 +450,8 @@ void ThumbnailControl::RedrawCell(long position)
 
 void ThumbnailControl::OnPaint(wxPaintEvent&)
 {
+    paintRegion = ExposedRegion(*this);
     wxPaintDC dc(this);
-    paintRegion = GetUpdateRegion();
     DrawCells(dc);
     paintRegion.Clear();
 }
