@@ -162,6 +162,7 @@ TEST_F(GuiStallProbe, ImportingManyPhotos)
                           "the thumbnails to be shown"));
     frametest::Pump(20);
     meter.End();
+    frametest::Screenshot("probe-imported-200");
     if (logging) {
         std::printf("end\n");
         logging = false;
