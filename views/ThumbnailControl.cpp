@@ -261,8 +261,8 @@ void ThumbnailControl::Recompute()
     // The toolkit repaints the whole grid when the scroll unit is first set; only a move of the view needs
     // that, the rest are cells that come and go (RefreshChangedCells).
     const wxPoint before = ViewStartPixels();
-    SetScrollbars(0, unit, 0, units, 0, ThumbnailGridGeometry::KeptScrollStart(oldStart, oldVirtualHeight, contentHeight),
-                  true);
+    const int start = ThumbnailGridGeometry::KeptScrollStart(oldStart, oldVirtualHeight, contentHeight);
+    SetScrollbars(0, unit, 0, units, 0, start, true);
     if (ViewStartPixels() != before)
         Refresh();
 }

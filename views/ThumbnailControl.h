@@ -71,7 +71,8 @@ public:
     // How often a skin frame has been tiled for a cell since the grid was made.
     long CellFramesDrawn() const { return cellFramesDrawn; }
     bool HasCellsLeftToCompose() const { return cellsDeferred; }
-    // How many cells paints have put on the window since the grid was made.
+    // How many cells paints have drawn as they should show since the grid was made (cells left for a later
+    // paint not counted).
     long CellsBlitted() const { return cellsBlitted; }
 
 protected:
