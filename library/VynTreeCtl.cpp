@@ -522,7 +522,9 @@ bool VynTreeCtl::InStatusIcon(int x) const
 
 void VynTreeCtl::OnSize(wxSizeEvent& event)
 {
-    Relayout();
+    // The rows' places follow the client size only.
+    if (clientSize.Changed(GetClientSize()))
+        Relayout();
     event.Skip();
 }
 

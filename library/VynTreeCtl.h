@@ -13,6 +13,7 @@
 #include <wx/timer.h>
 #include <wx/window.h>
 
+#include "ui/KeptSize.h"
 #include "ui/SkinDocument.h"
 
 class ContentItemList;
@@ -221,6 +222,7 @@ private:
     int statusWidth = 0;
     int contentHeight = 0;
     int scrollOffset = 0;
+    KeptSize clientSize;
     wxTimer hoverTimer;
     int hoverY = 0;
     bool transferTipShown = false;

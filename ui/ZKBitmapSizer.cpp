@@ -275,7 +275,8 @@ void ZKBitmapSizer::OnPaintBackground(wxPaintEvent& event)
 
 void ZKBitmapSizer::OnSize(wxSizeEvent& event)
 {
-    owner->Refresh();
+    if (ownerSize.Changed(owner->GetSize()))
+        owner->Refresh();
     event.Skip();
 }
 

@@ -3,12 +3,12 @@
 // behind exactly the area the sizer occupies. The nine-piece frame drawing is also used
 // directly by windows that paint a framed area themselves.
 #pragma once
-
 #include <wx/bitmap.h>
 #include <wx/colour.h>
 #include <wx/event.h>
 #include <wx/sizer.h>
 
+#include "ui/KeptSize.h"
 #include "ui/SkinDocument.h"
 
 class wxDC;
@@ -85,6 +85,7 @@ private:
     wxColour backgroundColour;
     int backgroundOrientation;
     bool attached;
+    KeptSize ownerSize;
 };
 
 // Hooks every ZKBitmapSizer of the window's sizer tree, and of those of all its

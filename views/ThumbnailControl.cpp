@@ -14,6 +14,7 @@
 #include "library/ContentItemList.h"
 #include "library/VynContentDataObject.h"
 #include "library/VynNode.h"
+#include "ui/ExposedRegion.h"
 #include "ui/SkinDocument.h"
 #include "ui/ToolItem.h"
 #include "ui/XMLBitmapButton.h"
@@ -135,6 +136,8 @@ int ThumbnailControl::ClientWidth() const
 
 void ThumbnailControl::SetContentNode(ContentItemList* list)
 {
+    if (list != contentList)
+        shown.Clear();
     ControlBase::SetContentNode(list);
     PublishStatus();
 }
@@ -149,7 +152,7 @@ void ThumbnailControl::OnContentNodeChanged()
     }
     Recompute();
     PublishStatus();
-    Refresh();
+    RefreshChangedCells();
 }
 
 void ThumbnailControl::CreateTools(Toolbar* top, Toolbar* bottom, wxWindow* sink, wxObjectEventFunction handler)
@@ -255,8 +258,13 @@ void ThumbnailControl::Recompute()
     const int unit = ThumbnailGridGeometry::kPixelsPerScrollUnit;
     // Whole units that reach the bottom of the last row.
     const int units = (contentHeight + unit - 1) / unit;
-    SetScrollbars(0, unit, 0, units, 0,
-                  ThumbnailGridGeometry::KeptScrollStart(oldStart, oldVirtualHeight, contentHeight));
+    // The toolkit repaints the whole grid when the scroll unit is first set; only a move of the view needs
+    // that, the rest are cells that come and go (RefreshChangedCells).
+    const wxPoint before = ViewStartPixels();
+    const int start = ThumbnailGridGeometry::KeptScrollStart(oldStart, oldVirtualHeight, contentHeight);
+    SetScrollbars(0, unit, 0, units, 0, start, true);
+    if (ViewStartPixels() != before)
+        Refresh();
 }
 
 void ThumbnailControl::PublishStatus()
@@ -279,6 +287,34 @@ void ThumbnailControl::PublishStatus()
     PostStatusText(text);
 }
 
+ThumbnailControl::CellState ThumbnailControl::StateOf(const ContentItem* item, long index) const
+{
+    CellState state;
+    // Freed on this thread only, so it lasts the paint or handler that asks.
+    state.picture = item->ThumbnailForPaint();
+    state.loaded = state.picture && state.picture->IsOk();
+    if (state.loaded) {
+        const int box = geometry.PictureBox();
+        state.fitted = FitSize(state.picture->GetWidth(), state.picture->GetHeight(), box, box, false);
+    }
+    // A picture too thin to keep a pixel across shows its empty frame; the cells after it still show.
+    state.hasThumbnail = state.loaded && state.fitted.x >= 1 && state.fitted.y >= 1;
+    state.unreadable = !state.loaded && item->thumbnailFailed && IsUnreadablePhoto(item->path);
+    state.look = index == contentList->GetCurrentIndex() ? 2 : item->selected ? 1 : 0;
+    state.background = backgroundColour.IsOk() ? backgroundColour : *wxWHITE;
+    state.title = state.hasThumbnail && showTitles ? item->title : wxString();
+    return state;
+}
+
+bool ThumbnailControl::IsComposedFrom(const ComposedCell& composed, const CellState& state, const wxSize& cell) const
+{
+    return composed.bitmap.IsOk() && composed.bitmap.GetSize() == cell && composed.look == state.look &&
+           composed.thumbnailSize == geometry.thumbnailSize && composed.background == state.background &&
+           composed.title == state.title && composed.unreadable == state.unreadable &&
+           (state.hasThumbnail ? composed.source.IsOk() && composed.source.IsSameAs(*state.picture)
+                               : !composed.source.IsOk());
+}
+
 bool ThumbnailControl::DrawCell(wxDC& dc, long position)
 {
     const wxRect cell = GetCellRect(position);
@@ -294,53 +330,37 @@ bool ThumbnailControl::DrawCell(wxDC& dc, long position)
         cells.Use(item);
         return true;
     }
+    shown.Drew(position, item);
 
-    const bool focused = index == contentList->GetCurrentIndex();
-    // Freed on this thread only, so it lasts the paint.
-    const wxImage* picture = item->ThumbnailForPaint();
-    const bool loaded = picture && picture->IsOk();
-    wxSize fitted;
-    if (loaded) {
-        const int box = geometry.PictureBox();
-        fitted = FitSize(picture->GetWidth(), picture->GetHeight(), box, box, false);
-    } else {
+    const CellState state = StateOf(item, index);
+    if (!state.loaded)
         contentList->RaiseLoadPriority(item);
-    }
-    // A picture too thin to keep a pixel across shows its empty frame; the cells after it still show.
-    const bool hasThumbnail = loaded && fitted.x >= 1 && fitted.y >= 1;
-    const bool unreadable = !loaded && item->thumbnailFailed && IsUnreadablePhoto(item->path);
-
     ComposedCell& composed = cells.Use(item);
-    const int look = focused ? 2 : item->selected ? 1 : 0;
-    const wxColour background = backgroundColour.IsOk() ? backgroundColour : *wxWHITE;
-    const wxString title = hasThumbnail && showTitles ? item->title : wxString();
-    const bool same = composed.bitmap.IsOk() && composed.bitmap.GetSize() == cell.GetSize() && composed.look == look &&
-                      composed.thumbnailSize == geometry.thumbnailSize && composed.background == background &&
-                      composed.title == title && composed.unreadable == unreadable &&
-                      (hasThumbnail ? composed.source.IsOk() && composed.source.IsSameAs(*picture)
-                                    : !composed.source.IsOk());
+    const bool same = IsComposedFrom(composed, state, cell.GetSize());
     if (!same && composedThisPaint >= kMaxCellsComposedPerPaint) {
         cellsDeferred = true;
         deferredArea.Union(wxRect(cell.GetPosition() - ViewStartPixels(), cell.GetSize()));
         if (composed.bitmap.IsOk() && composed.bitmap.GetSize() == cell.GetSize())
             dc.DrawBitmap(composed.bitmap, cell.x, cell.y);
         else
-            dc.DrawBitmap(EmptyCell(look, cell.GetSize()), cell.x, cell.y);
+            dc.DrawBitmap(EmptyCell(state.look, cell.GetSize()), cell.x, cell.y);
         return true;
     }
     if (!same) {
         ++composedThisPaint;
         composed.bitmap = wxBitmap(cell.width, cell.height);
-        composed.look = look;
+        composed.look = state.look;
         composed.thumbnailSize = geometry.thumbnailSize;
-        composed.background = background;
-        composed.title = title;
-        composed.source = hasThumbnail ? *picture : wxImage();
-        composed.unreadable = unreadable;
-        ComposeCell(composed.bitmap, item, hasThumbnail ? picture : nullptr, look, fitted, unreadable);
+        composed.background = state.background;
+        composed.title = state.title;
+        composed.source = state.hasThumbnail ? *state.picture : wxImage();
+        composed.unreadable = state.unreadable;
+        ComposeCell(composed.bitmap, item, state.hasThumbnail ? state.picture : nullptr, state.look, state.fitted,
+                    state.unreadable);
     }
-    if (loaded)
+    if (state.loaded)
         item->Touch();
+    ++cellsBlitted;
     dc.DrawBitmap(composed.bitmap, cell.x, cell.y);
     return true;
 }
@@ -430,8 +450,8 @@ void ThumbnailControl::RedrawCell(long position)
 
 void ThumbnailControl::OnPaint(wxPaintEvent&)
 {
+    paintRegion = ExposedRegion(*this);
     wxPaintDC dc(this);
-    paintRegion = GetUpdateRegion();
     DrawCells(dc);
     paintRegion.Clear();
 }
@@ -450,6 +470,7 @@ void ThumbnailControl::DrawCells(wxDC& dc)
     const int virtualBottom = std::max(GetVirtualSize().GetHeight(), client.y) + 10;
 
     contentList->ResetLoadPriorities();
+    shown.StartPaint(start, columns, client.y, cell);
     composedThisPaint = 0;
     cellsDeferred = false;
     deferredArea = wxRect();
@@ -489,7 +510,8 @@ void ThumbnailControl::DrawCells(wxDC& dc)
 void ThumbnailControl::OnSize(wxSizeEvent& event)
 {
     Recompute();
-    Refresh();
+    if (clientSize.Changed(wxWindow::GetClientSize()))
+        Refresh();
     event.Skip();
 }
 
@@ -725,28 +747,36 @@ void ThumbnailControl::OnItemImageLoaded(wxCommandEvent& event)
     const ContentItemList* loaded = static_cast<const ContentItemList*>(event.GetClientData());
     if (!loaded || !contentList || loaded->GetOwnerNode() != contentList->GetOwnerNode())
         return;
-    // Only the cells whose thumbnail came (or failed) since they were drawn: a whole screenful for every
-    // few thumbnails kept the window busy while a folder was imported.
+    RefreshChangedCells();
+}
+
+void ThumbnailControl::RefreshChangedCells()
+{
     const wxPoint start = ViewStartPixels();
     const wxSize client = wxWindow::GetClientSize();
+    if (!contentList || !shown.IsFor(start, geometry.Columns(client.x), client.y, geometry.CellSize())) {
+        Refresh();
+        return;
+    }
+    // Only the cells that would not show what they show now: a whole screenful for every few thumbnails or
+    // every reload kept the window busy while a folder was imported, and the page and frame under the grid
+    // were painted again with it.
     const long visible = GetVisibleCount();
-    for (long position = 0; position < visible; ++position) {
+    const long first = static_cast<long>(start.y / geometry.CellSize()) * geometry.Columns(client.x);
+    const long end = std::max(visible, shown.End());
+    for (long position = first; position < end; ++position) {
         const wxRect cell = GetCellRect(position);
         if (cell.y >= start.y + client.y)
             break;
         if (!ThumbnailGridGeometry::IsVisible(cell, start, client))
             continue;
-        const ContentItem* item = contentList->GetItem(PositionToIndex(position));
-        if (!item)
-            continue;
-        const ComposedCell* composed = cells.Find(item);
-        // Freed on this thread only, so it lasts this handler.
-        const wxImage* picture = item->ThumbnailForPaint();
-        const bool hasThumbnail = picture && picture->IsOk();
-        const bool unreadable = !hasThumbnail && item->thumbnailFailed && IsUnreadablePhoto(item->path);
-        const bool current = composed && composed->bitmap.IsOk() && composed->unreadable == unreadable &&
-                             (hasThumbnail ? composed->source.IsOk() && composed->source.IsSameAs(*picture)
-                                           : !composed->source.IsOk());
+        const long index = PositionToIndex(position);
+        const ContentItem* item = position < visible ? contentList->GetItem(index) : nullptr;
+        bool current = item == shown.At(position);
+        if (current && item) {
+            const ComposedCell* composed = cells.Find(item);
+            current = composed && IsComposedFrom(*composed, StateOf(item, index), cell.GetSize());
+        }
         if (!current)
             RefreshRect(wxRect(cell.GetPosition() - start, cell.GetSize()), false);
     }

@@ -10,9 +10,11 @@
 #include <wx/image.h>
 #include <wx/scrolwin.h>
 
+#include "ui/KeptSize.h"
 #include "ui/ZKBitmapSizer.h"
 #include "ui/content/ControlBase.h"
 #include "views/ScaledThumbnailCache.h"
+#include "views/ShownGridCells.h"
 #include "views/ThumbnailGridGeometry.h"
 
 class ContentItem;
@@ -69,6 +71,9 @@ public:
     // How often a skin frame has been tiled for a cell since the grid was made.
     long CellFramesDrawn() const { return cellFramesDrawn; }
     bool HasCellsLeftToCompose() const { return cellsDeferred; }
+    // How many cells paints have drawn as they should show since the grid was made (cells left for a later
+    // paint not counted).
+    long CellsBlitted() const { return cellsBlitted; }
 
 protected:
     wxSize DoGetBestSize() const override;
@@ -89,6 +94,23 @@ private:
     void OnRotateRight(wxCommandEvent& event);
     void OnNodeContentChanged(wxCommandEvent& event);
 
+    // What a cell would show now: its picture, look and title.
+    struct CellState
+    {
+        const wxImage* picture = nullptr;
+        bool loaded = false;
+        wxSize fitted;
+        bool hasThumbnail = false;
+        bool unreadable = false;
+        int look = 0;
+        wxColour background;
+        wxString title;
+    };
+    struct ComposedCell;
+    CellState StateOf(const ContentItem* item, long index) const;
+    bool IsComposedFrom(const ComposedCell& composed, const CellState& state, const wxSize& cell) const;
+    // Repaints the cells that would not show what they show now (all of them after a scroll or resize).
+    void RefreshChangedCells();
     bool DrawCell(wxDC& dc, long position);
     // Frame, picture and title of an item's cell; look 0 plain, 1 selected, 2 current.
     void ComposeCell(wxBitmap& target, const ContentItem* item, const wxImage* picture, int look,
@@ -121,6 +143,8 @@ private:
         bool unreadable = false;
     };
     PaintKeptMap<ComposedCell> cells;
+    ShownGridCells shown;
+    long cellsBlitted = 0;
     int composedThisPaint = 0;
     bool cellsDeferred = false;
     // Where the cells left for later paints are (window coordinates): only they are painted again.
@@ -134,6 +158,7 @@ private:
     };
     EmptyCellLook emptyCells[3];
     long cellFramesDrawn = 0;
+    KeptSize clientSize;
     // What the toolkit asked a paint to draw; empty outside a paint (then every cell is drawn).
     wxRegion paintRegion;
 

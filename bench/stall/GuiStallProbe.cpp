@@ -31,6 +31,7 @@
 #include "tests/support/MessageBoxRecorder.h"
 #include "tests/support/TestMedia.h"
 #include "views/PhotoEnvelope.h"
+#include "views/ThumbnailControl.h"
 
 using frametest::Frame;
 
@@ -40,9 +41,11 @@ StallSampler* sampler = nullptr;
 
 void Report(const char* what, const GuiStallMeter& meter)
 {
-    std::printf("longest stall %-36s %8.1f ms (%d turns)\n", what, meter.LongestStall(), meter.Turns());
+    std::printf("longest stall %-36s %8.1f ms (%d turns in %.0f ms)\n", what, meter.LongestStall(), meter.Turns(),
+                meter.Span());
+    std::fflush(stdout);
     if (sampler)
-        sampler->Print(what);
+        sampler->Print(what, 24);
 }
 
 void ImportFolder(const std::string& folder)
@@ -58,21 +61,82 @@ void CloseOthers()
     frametest::Pump(10);
 }
 
+// VYN_PAINT_LOG=1: the meter's turns, and every paint and size event with its window and area, in
+// milliseconds, while photos are imported: what a long turn painted.
+std::chrono::steady_clock::time_point logStart = std::chrono::steady_clock::now();
+bool logging = false;
+
+double LogTime()
+{
+    return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - logStart).count();
+}
+
+class LoggingMeter : public GuiStallMeter
+{
+public:
+    void Notify() override
+    {
+        if (logging)
+            std::printf("%8.1f turn\n", LogTime());
+        GuiStallMeter::Notify();
+    }
+};
+
+class PaintAndSizeLog : public wxEventFilter
+{
+public:
+    int FilterEvent(wxEvent& event) override
+    {
+        const wxEventType type = event.GetEventType();
+        auto* window = wxDynamicCast(event.GetEventObject(), wxWindow);
+        if ((type != wxEVT_PAINT && type != wxEVT_SIZE) || !window)
+            return Event_Skip;
+        const wxRect area = type == wxEVT_PAINT ? window->GetUpdateRegion().GetBox() : wxRect(window->GetSize());
+        std::printf("%8.1f %s %s %s %d,%d %dx%d\n", LogTime(), type == wxEVT_PAINT ? "paint" : "size",
+                    wxString(window->GetClassInfo()->GetClassName()).utf8_str().data(),
+                    window->GetName().utf8_str().data(), area.x, area.y, area.width, area.height);
+        return Event_Skip;
+    }
+};
+
+class GuiStallProbe : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        controller = AppController::Get();
+        ASSERT_TRUE(PumpUntil([&] { return !controller->IsImportRunning(); }, "the first-run import to end"));
+        Frame()->SelectModeTool(VynFrame::ID_LIBRARY_TOOL);
+        controller->SetMode(1);
+        frametest::Pump(10);
+        page = dynamic_cast<PhotoEnvelope*>(Frame()->GetPhotoPage());
+        ASSERT_NE(page, nullptr);
+        // VYN_STALL_STACKS=<ms> samples turns longer than that (60 ms when no number is given).
+        if (const char* stacks = std::getenv("VYN_STALL_STACKS")) {
+            const int after = std::atoi(stacks);
+            sampling = std::make_unique<StallSampler>(meter, std::chrono::milliseconds(after > 0 ? after : 60));
+            sampler = sampling.get();
+        }
+    }
+    void TearDown() override
+    {
+        sampler = nullptr;
+        sampling.reset();
+    }
+
+    AppController* controller = nullptr;
+    PhotoEnvelope* page = nullptr;
+    frametest::ModalRecorder boxes;
+    LoggingMeter meter;
+    std::unique_ptr<StallSampler> sampling;
+};
+
 }  // namespace
 
-TEST(GuiStallProbe, ImportOpenSlideShowAndSlowMail)
+// Each run is a first start: pass --gtest_filter=*Import* to run the import alone.
+TEST_F(GuiStallProbe, ImportingManyPhotos)
 {
-    AppController* controller = AppController::Get();
-    ASSERT_TRUE(PumpUntil([&] { return !controller->IsImportRunning(); }, "the first-run import to end"));
-    frametest::ModalRecorder boxes;
-    Frame()->SelectModeTool(VynFrame::ID_LIBRARY_TOOL);
-    controller->SetMode(1);
-    frametest::Pump(10);
-    GuiStallMeter meter;
-    std::unique_ptr<StallSampler> sampling;
-    if (std::getenv("VYN_STALL_STACKS"))
-        sampler = (sampling = std::make_unique<StallSampler>(meter, std::chrono::milliseconds(60))).get();
-
+    PaintAndSizeLog log;
     const std::string many = frametest::Home() + "/probe200";
     for (int d = 0; d < 10; ++d) {
         const std::string sub = many + "/f" + std::to_string(d);
@@ -80,25 +144,54 @@ TEST(GuiStallProbe, ImportOpenSlideShowAndSlowMail)
         for (int i = 0; i < 20; ++i)
             WriteJpeg(wxString::FromUTF8(sub + "/p" + std::to_string(i) + ".jpg"), 640, 480, d * 20 + i + 1);
     }
+    page->ShowView(6101);
+    frametest::Pump(10);
+    if ((logging = std::getenv("VYN_PAINT_LOG") != nullptr)) {
+        wxEvtHandler::AddFilter(&log);
+        std::printf("begin\n");
+    }
     meter.Begin();
     ImportFolder(many);
+    const double untilImported = meter.LongestStall();
+    const int turnsUntilImported = meter.Turns();
+    // And on until the grid shows every cell it has room for with its picture.
+    ThumbnailControl* grid = page->GetThumbnailView();
+    ContentItemList* shown = page->GetShownList();
+    ASSERT_TRUE(grid && shown);
+    ASSERT_TRUE(PumpUntil([&] { return shown->CountThumbnails() >= 200 && !grid->HasCellsLeftToCompose(); },
+                          "the thumbnails to be shown"));
+    frametest::Pump(20);
     meter.End();
-    Report("importing 200 photos", meter);
+    frametest::Screenshot("probe-imported-200");
+    if (logging) {
+        std::printf("end\n");
+        logging = false;
+        wxEvtHandler::RemoveFilter(&log);
+    }
+    std::printf("longest stall %-36s %8.1f ms (%d turns)\n", "importing 200 photos, until entered", untilImported,
+                turnsUntilImported);
+    Report("importing 200 photos, until shown", meter);
+}
 
+TEST_F(GuiStallProbe, OpenSlideShowRenderAndSlowMail)
+{
     const std::string big = frametest::Home() + "/probebig";
     wxFileName::Mkdir(wxString::FromUTF8(big), 0700, wxPATH_MKDIR_FULL);
     WriteJpeg(wxString::FromUTF8(big + "/big.jpg"), 4000, 3000, 7);
     ImportFolder(big);
-    auto* page = dynamic_cast<PhotoEnvelope*>(Frame()->GetPhotoPage());
-    ASSERT_NE(page, nullptr);
     controller->SelectNodeItem(controller->GetDatabaseNode());
     ContentItemList* shown = nullptr;
-    ASSERT_TRUE(PumpUntil([&] { return (shown = page->GetShownList()) && shown->GetCount() >= 203; }, "the library"));
     long bigIndex = -1;
-    for (size_t i = 0; i < shown->GetCount(); ++i)
-        if (shown->GetItem(static_cast<long>(i))->path.EndsWith(wxT("big.jpg")))
-            bigIndex = static_cast<long>(i);
-    ASSERT_GE(bigIndex, 0);
+    ASSERT_TRUE(PumpUntil(
+        [&] {
+            if (!(shown = page->GetShownList()))
+                return false;
+            for (size_t i = 0; i < shown->GetCount(); ++i)
+                if (shown->GetItem(static_cast<long>(i))->path.EndsWith(wxT("big.jpg")))
+                    bigIndex = static_cast<long>(i);
+            return bigIndex >= 0;
+        },
+        "the library to list the big photo"));
     shown->SetCurrentIndex(bigIndex);
     auto* bigPhoto = static_cast<CIPhoto*>(shown->GetItem(bigIndex));
     meter.Begin();
@@ -215,5 +308,4 @@ TEST(GuiStallProbe, ImportOpenSlideShowAndSlowMail)
     meter.End();
     answerLater.join();
     Report("the same send on the GUI thread", meter);
-    sampler = nullptr;
 }

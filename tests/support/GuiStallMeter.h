@@ -19,6 +19,7 @@ public:
         longest = Clock::duration::zero();
         turns = 0;
         last = Clock::now();
+        began = last;
         lastTurn = last.time_since_epoch().count();
         Start(kPeriodMs);
     }
@@ -41,6 +42,8 @@ public:
         return std::max(0.0, gap);
     }
     int Turns() const { return turns; }
+    // Milliseconds from Begin() to the last turn.
+    double Span() const { return std::chrono::duration<double, std::milli>(last - began).count(); }
 
     void Notify() override
     {
@@ -54,6 +57,7 @@ public:
 
 private:
     Clock::time_point last;
+    Clock::time_point began;
     Clock::duration longest{};
     int turns = 0;
     std::atomic<Clock::rep> lastTurn{0};

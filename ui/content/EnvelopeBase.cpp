@@ -1,6 +1,7 @@
 #include "ui/content/EnvelopeBase.h"
 
 #include <algorithm>
+#include <utility>
 #include <wx/dcbuffer.h>
 #include <wx/textctrl.h>
 
@@ -233,6 +234,8 @@ void EnvelopeBase::LayoutBars(int width, int height)
     const int rightTop = Width(f.pieces[BitmapFrame::RIGHTTOP]);
     const int bottomEdge = Height(f.pieces[BitmapFrame::BOTTOM]);
     const int bottomBar = BestHeight(bottomToolbar);
+    const wxRect topBefore = topToolbar->GetRect();
+    const wxRect bottomBefore = bottomToolbar ? bottomToolbar->GetRect() : wxRect();
 
     // While the page is still smaller than its frame, bars get no width rather than a negative one.
     topToolbar->SetSize(leftTop, Height(f.pieces[BitmapFrame::TOP]), std::max(0, width - leftTop - rightTop),
@@ -249,11 +252,14 @@ void EnvelopeBase::LayoutBars(int width, int height)
                                std::max(0, width - leftBottom - Width(f.pieces[BitmapFrame::RIGHTBOTTOM])),
                                bottomBar);
     }
-    for (Toolbar* toolbar : {topToolbar, bottomToolbar}) {
+    // A size event that left a bar where it was (one reaches every window whenever a panel of the frame
+    // shows or hides) leaves it as it is on the screen.
+    for (auto [toolbar, before] : {std::pair{topToolbar, topBefore}, std::pair{bottomToolbar, bottomBefore}}) {
         if (!toolbar)
             continue;
         toolbar->Layout();
-        toolbar->Refresh();
+        if (toolbar->GetRect() != before)
+            toolbar->Refresh();
     }
 }
 

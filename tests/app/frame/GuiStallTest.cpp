@@ -14,7 +14,6 @@
 #include "app/AppController.h"
 #include "app/VynFrame.h"
 #include "app/common/MarkedJpegImage.h"
-#include "app/common/MarkedJpegImage.h"
 #include "library/ContentItem.h"
 #include "library/ContentItemList.h"
 #include "tests/app/frame/FrameTestSupport.h"
@@ -100,6 +99,33 @@ wxString ImportPhotoToTurn(const char* name)
     return path;
 }
 
+// `count` photos of 640 x 480 in a new folder of the home.
+std::string FolderOfPhotos(const std::string& name, int count)
+{
+    const std::string folder = MakeFolder(name);
+    for (int i = 0; i < count; ++i)
+        WriteJpeg(wxString::FromUTF8(folder + "/p" + std::to_string(i) + ".jpg"), 640, 480, i + 1);
+    return folder;
+}
+
+// Paint events of one window, as the toolkit delivers them.
+class PaintCounter : public wxEventFilter
+{
+public:
+    explicit PaintCounter(const wxWindow* window) : window(window) { wxEvtHandler::AddFilter(this); }
+    ~PaintCounter() override { wxEvtHandler::RemoveFilter(this); }
+    int FilterEvent(wxEvent& event) override
+    {
+        if (event.GetEventType() == wxEVT_PAINT && event.GetEventObject() == window)
+            ++paints;
+        return Event_Skip;
+    }
+    int paints = 0;
+
+private:
+    const wxWindow* window;
+};
+
 long IndexOf(ContentItemList* list, const wxString& tail)
 {
     for (size_t i = 0; i < list->GetCount(); ++i)
@@ -147,13 +173,56 @@ protected:
         shown->SetCurrentIndex(index);
         auto* photo = static_cast<CIPhoto*>(shown->GetItem(index));
         SinglePhotoControl* single = page->GetSingleView();
+        const long conversions = single->PictureConversions();
         meter.Begin();
         page->ShowView(kSingleViewId);
-        const bool shownWhole =
-            PumpUntil([&] { return photo->fullImage != nullptr && single->HasPicture(); }, "the photo");
+        const bool shownWhole = PumpUntil(
+            [&] {
+                return photo->fullImage != nullptr && single->HasPicture() &&
+                       single->PictureConversions() > conversions;
+            },
+            "the photo to be painted");
         frametest::Pump(20);
         meter.End();
         return shownWhole ? photo : nullptr;
+    }
+
+    // The library in the grid, scrolled to its top, with at least a screenful of photos whose cells all
+    // show their pictures.
+    ThumbnailControl* ShowFullGrid()
+    {
+        page->ShowView(kGridViewId);
+        ContentItemList* shown = ShowLibrary(1);
+        ThumbnailControl* grid = page->GetThumbnailView();
+        if (!shown || !grid)
+            return nullptr;
+        const wxSize client = grid->wxWindow::GetClientSize();
+        const ThumbnailGridGeometry& cells = grid->GetGeometry();
+        const long screenful = cells.Columns(client.x) * (client.y / cells.CellSize() + 1);
+        if (static_cast<long>(shown->GetCount()) < screenful)
+            ImportFolder(FolderOfPhotos("stallscreenful", static_cast<int>(screenful)));
+        grid->Scroll(0, 0);
+        const bool loaded = PumpUntil(
+            [&] {
+                for (long position = 0; position < screenful; ++position) {
+                    const ContentItem* item = shown->GetItem(grid->PositionToIndex(position));
+                    if (!item || !item->HasThumbnail())
+                        return false;
+                }
+                return !shown->IsLoaderRunning();
+            },
+            "a screenful of thumbnails, and the loader to end");
+        // A reload, then one whole paint after everything has come, so what follows starts from a grid at rest.
+        shown->SelectAll(false);
+        shown->SetCurrentIndex(-1);
+        page->Reload();
+        frametest::Pump(10);
+        PaintCounter paints(grid);
+        grid->Refresh();
+        const bool settled = PumpUntil([&] { return paints.paints > 0 && !grid->HasCellsLeftToCompose(); },
+                                       "the grid to show its pictures");
+        frametest::Pump(20);
+        return loaded && settled ? grid : nullptr;
     }
 
     AppController* controller = nullptr;
@@ -289,4 +358,22 @@ TEST_F(StallTest, TurningABigPhotoInTheGridKeepsTheLoopTurning)
     ASSERT_NE(thumbnail, nullptr);
     EXPECT_LT(thumbnail->GetWidth(), thumbnail->GetHeight()) << "the thumbnail is upright too";
     ExpectTurnedClockwise(path, original);
+}
+
+// A reload (photos came in, one of the shown ones was selected) paints the cell that changed again, and
+// only it: each reload of an import painted the whole grid, and the page and frame under it with it.
+TEST_F(StallTest, AReloadRepaintsOnlyTheCellThatChanged)
+{
+    ThumbnailControl* grid = ShowFullGrid();
+    ASSERT_NE(grid, nullptr);
+    ContentItemList* shown = page->GetShownList();
+    ContentItem* second = shown->GetItem(grid->PositionToIndex(1));
+    ASSERT_NE(second, nullptr);
+    const long blitted = grid->CellsBlitted();
+    second->selected = true;
+    page->Reload();
+    ASSERT_TRUE(PumpUntil([&] { return grid->CellsBlitted() > blitted; }, "the selected cell to be painted"));
+    frametest::Pump(20);
+    EXPECT_EQ(1, grid->CellsBlitted() - blitted);
+    second->selected = false;
 }
