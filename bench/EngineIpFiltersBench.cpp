@@ -267,7 +267,47 @@ void NonLocalMeansForms(benchmark::State& state, NonLocalMeansRadii r) {
   state.counters["same"] = running.Image() == reference.Image();
 }
 
+// Fast forms beside the pixel-by-pixel references they are held to, each on a frame of its own
+// (ratio = fast / reference: what the fast form saves), and whether their bytes agree.
+struct FormPair {
+  std::string name;
+  std::function<void(IPContext&)> fast, reference;
+};
+
+std::vector<FormPair> FormPairs() {
+  std::vector<FormPair> pairs;
+  const struct {
+    const char* name;
+    void (*fast)(IPContext&);
+    WienerKind kind;
+  } wiener[] = {{"WienerCross", WienerCross, WienerKind::kCross},
+                {"WienerCrossPooledMean", WienerCrossPooledMean, WienerKind::kCrossPooledMean},
+                {"WienerSquareMaxVariance", WienerSquareMaxVariance, WienerKind::kSquareMaxVariance},
+                {"WienerGreen", WienerGreen, WienerKind::kGreen}};
+  for (const auto& w : wiener) {
+    const WienerKind kind = w.kind;
+    pairs.push_back({w.name, w.fast, [kind](IPContext& c) { WienerReference(c, kind); }});
+  }
+  return pairs;
+}
+
+void RunForms(benchmark::State& state, const FormPair& p) {
+  const int32_t w = int32_t(state.range(0)), h = int32_t(state.range(1));
+  FilterFrameBench fast(w, h), reference(w, h);
+  RunAlternating(
+      state, [&] { fast.Reset(), reference.Reset(); }, [&] { p.fast(fast.ctx); }, [&] { p.reference(reference.ctx); });
+  state.counters["same"] = fast.Image() == reference.Image();
+}
+
 const bool registered = [] {
+  static const std::vector<FormPair> forms = FormPairs();
+  for (const FormPair& p : forms)
+    benchmark::RegisterBenchmark(("Forms/" + p.name + "BesideReference").c_str(),
+                                 [&p](benchmark::State& s) { RunForms(s, p); })
+        ->Args({640, 480})
+        ->Args({2048, 1536})
+        ->Unit(benchmark::kMillisecond)
+        ->Iterations(3);
   for (const NonLocalMeansRadii& r : kWideRadii) {
     const std::string radii =
         "_Ar" + std::to_string(r.ar) + "_Sr" + std::to_string(r.sr) + "_Br" + std::to_string(r.br);

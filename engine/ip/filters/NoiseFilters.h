@@ -52,6 +52,9 @@ void WienerCrossPooledVariance(IPContext& ctx);
 void WienerCrossPooledMean(IPContext& ctx);
 void WienerSquareMaxVariance(IPContext& ctx);
 void WienerGreen(IPContext& ctx);
+// The same pixel by pixel: what their row forms are held to.
+enum class WienerKind { kCross, kCrossPooledVariance, kCrossPooledMean, kSquareMaxVariance, kGreen };
+void WienerReference(IPContext& ctx, WienerKind kind);
 // Weighted kernels.
 void SmoothBilateral(IPContext& ctx);
 // The same tap by tap through the band tests: what the fast form is held to.

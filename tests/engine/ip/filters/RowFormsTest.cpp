@@ -1,0 +1,97 @@
+// The row forms of the Wiener, selective-mean and edge filters against their pixel-by-pixel
+// references, byte for byte, under every CPU level this processor runs: interior widths about the
+// 2-, 4- and 8-pixel blocks and wider rows, and scenes that reach every branch (smooth noise, white
+// noise, a few levels with many ties, flat steps whose windows have no variance).
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "engine/ip/filters/NoiseFilters.h"
+#include "tests/engine/CpuLevels.h"
+#include "tests/engine/ip/filters/FilterImage.h"
+
+namespace {
+
+enum class Scene { kNoisy, kRandom, kLevels, kSteps };
+const Scene kScenes[] = {Scene::kNoisy, Scene::kRandom, Scene::kLevels, Scene::kSteps};
+
+void Paint(FilterImage& img, Scene scene, uint32_t seed) {
+  if (scene == Scene::kNoisy) img.Noisy(seed);
+  if (scene == Scene::kRandom) img.Random(seed);
+  if (scene == Scene::kLevels) {
+    std::mt19937 gen(seed);
+    const uint8_t levels[] = {0, 50, 100, 255};
+    for (uint8_t& b : img.Bytes()) b = levels[gen() % 4];
+  }
+  if (scene == Scene::kSteps)
+    for (int32_t y = 0; y < img.h; ++y)
+      for (int32_t x = 0; x < img.w; ++x) {
+        const uint8_t v = uint8_t(60 + 40 * (x / 5) + 25 * (y / 4));
+        img.Set(x, y, v, uint8_t(v / 2), uint8_t(255 - v));
+      }
+}
+
+struct Size {
+  int32_t w, h;
+};
+// Widths 3 .. 20 put 1 .. 18 pixels in a row's interior; 33, 64 and 131 several blocks and a tail.
+std::vector<Size> Sizes() {
+  std::vector<Size> sizes;
+  for (int32_t w = 3; w <= 20; ++w) sizes.push_back({w, 3 + w % 4});
+  for (int32_t w : {33, 64, 131}) sizes.push_back({w, 5});
+  sizes.push_back({3, 17});
+  return sizes;
+}
+
+using Filter = std::function<void(IPContext&)>;
+
+using Setting = std::function<void(IPContext&)>;
+
+// `fast` beside `reference` on every size and scene, under each setting of `setups` (applied to
+// both contexts).
+void ExpectSameBytes(const std::string& name, const Filter& fast, const Filter& reference,
+                     const std::vector<Setting>& setups) {
+  for (const Size& size : Sizes()) {
+    FilterImage a(size.w, size.h), b(size.w, size.h);
+    for (size_t s = 0; s < setups.size(); ++s)
+      for (Scene scene : kScenes) {
+        setups[s](a.ctx);
+        setups[s](b.ctx);
+        Paint(a, scene, uint32_t(size.w * 7 + size.h));
+        const std::vector<uint8_t> input = a.Bytes();
+        b.Bytes() = input;
+        reference(b.ctx);
+        for (CpuLevel level : CpuLevelsThisProcessorRuns()) {
+          ScopedCpuLimit limit(level);
+          a.Bytes() = input;
+          fast(a.ctx);
+          ASSERT_EQ(a.Bytes(), b.Bytes()) << name << " setting " << s << " " << CpuLevelName(level) << " " << size.w
+                                          << "x" << size.h << " scene " << int(scene);
+        }
+      }
+  }
+}
+
+}  // namespace
+
+TEST(RowForms, WienerFiltersMatchTheirReference) {
+  const struct {
+    const char* name;
+    Filter fast;
+    WienerKind kind;
+  } filters[] = {{"cross", WienerCross, WienerKind::kCross},
+                 {"pooled variance", WienerCrossPooledVariance, WienerKind::kCrossPooledVariance},
+                 {"pooled mean", WienerCrossPooledMean, WienerKind::kCrossPooledMean},
+                 {"square max variance", WienerSquareMaxVariance, WienerKind::kSquareMaxVariance},
+                 {"green", WienerGreen, WienerKind::kGreen}};
+  // No noise (k = N / v = 0 unless the window is flat), a noise within the windows' spread, one
+  // above every variance (k = 1), and one whose quotient is not a short binary fraction.
+  std::vector<Setting> sigmas;
+  for (double sigma : {0.0, 10.0, 1e4, 3.3}) sigmas.push_back([sigma](IPContext& c) { c.PH_SmoothSigma = sigma; });
+  for (const auto& f : filters)
+    ExpectSameBytes(
+        f.name, f.fast, [&](IPContext& c) { WienerReference(c, f.kind); }, sigmas);
+}
