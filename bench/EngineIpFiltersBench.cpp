@@ -288,6 +288,15 @@ std::vector<FormPair> FormPairs() {
     const WienerKind kind = w.kind;
     pairs.push_back({w.name, w.fast, [kind](IPContext& c) { WienerReference(c, kind); }});
   }
+  for (int type : {3, 12, 15, 16, 21}) {
+    const auto typed = [type](void (*run)(IPContext&)) {
+      return [type, run](IPContext& c) {
+        c.PH_EdgeEnhanceType = type;
+        run(c);
+      };
+    };
+    pairs.push_back({"EnhanceEdges_type" + std::to_string(type), typed(EnhanceEdges), typed(EnhanceEdgesReference)});
+  }
   return pairs;
 }
 

@@ -4,11 +4,13 @@
 // noise, a few levels with many ties, flat steps whose windows have no variance).
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <random>
 #include <string>
 #include <vector>
 
+#include "engine/ip/filters/EnhanceEdges.h"
 #include "engine/ip/filters/NoiseFilters.h"
 #include "tests/engine/CpuLevels.h"
 #include "tests/engine/ip/filters/FilterImage.h"
@@ -94,4 +96,39 @@ TEST(RowForms, WienerFiltersMatchTheirReference) {
   for (const auto& f : filters)
     ExpectSameBytes(
         f.name, f.fast, [&](IPContext& c) { WienerReference(c, f.kind); }, sigmas);
+}
+
+TEST(RowForms, EdgeTypesMatchTheirReference) {
+  // Gains that keep the map near 128 and that saturate it, add-back limits inside, at and beyond
+  // the byte range (and negative), the map shown, and difference-of-Gaussians widths whose
+  // kernels are ordinary, sharp and near the width of 1 that has no sum.
+  std::vector<Setting> settings;
+  for (double edge : {10.0, 200.0})
+    for (double gains : {1.3, 0.4, 1.9999})
+      settings.push_back([edge, gains](IPContext& c) {
+        c.PH_Edge = edge;
+        c.PH_ESLevel = 1.7;
+        c.StretchGains[0] = gains;
+        c.StretchGains[1] = gains + 0.1;
+        c.StretchGains[2] = gains * 0.9;
+      });
+  for (int32_t limit : {0, 20, 127, 128, 300, -5})
+    settings.push_back([limit](IPContext& c) {
+      c.PH_Edge = 150;
+      c.PH_MaxEdgeAddIn = limit;
+    });
+  settings.push_back([](IPContext& c) {
+    c.PH_Edge = 150;
+    c.DebugFlags = kDebugEdgeDiagnostic;
+  });
+  for (int type = 1; type <= 21; ++type) {
+    const auto typed = [type](const Filter& run) {
+      return [type, run](IPContext& c) {
+        c.PH_EdgeEnhanceType = type;
+        for (int i = 0; i < 256; ++i) c.LevelsCurve[i] = uint8_t(std::min(255, i + 20));
+        run(c);
+      };
+    };
+    ExpectSameBytes("type " + std::to_string(type), typed(EnhanceEdges), typed(EnhanceEdgesReference), settings);
+  }
 }

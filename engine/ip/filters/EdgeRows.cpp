@@ -1,0 +1,156 @@
+// The Laplacian in 16-bit lanes (whole numbers, exact in any order) and the add-back in bytes by
+// saturating adds, which give the clamped sum the pixel form gives.
+#include "engine/ip/filters/EdgeRows.h"
+
+#include <immintrin.h>
+
+#include <algorithm>
+#include <array>
+
+#include "engine/common/RowBlocks.h"
+#include "engine/common/WordLanes.h"
+#include "engine/ip/Numeric.h"
+#include "platform/cpu/CpuLimit.h"
+
+namespace {
+
+inline int32_t Laplacian(const uint8_t* a, const uint8_t* b, const uint8_t* c, int32_t x) {
+  return 8 * b[x] - (a[x - 1] + a[x] + a[x + 1] + b[x - 1] + b[x + 1] + c[x - 1] + c[x] + c[x + 1]);
+}
+
+void LaplacianPixels(const uint8_t* const a[3], const uint8_t* const b[3], const uint8_t* const c[3], int32_t x0,
+                     int32_t x1, int16_t* out) {
+  for (int32_t x = x0; x < x1; ++x)
+    out[x] = static_cast<int16_t>(Laplacian(a[0], b[0], c[0], x) + Laplacian(a[1], b[1], c[1], x) +
+                                  Laplacian(a[2], b[2], c[2], x));
+}
+
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wpsabi"
+
+template <class L>
+LANES_INLINE void LaplacianLanes(const uint8_t* const a[3], const uint8_t* const b[3], const uint8_t* const c[3],
+                                 int32_t x0, int32_t x1, int16_t* out) {
+  using W = typename L::Words;
+  ForRowBlocks<L::kCount>(
+      x0, x1,
+      [&](int32_t x) {
+        W sum = L::Splat(0);
+        for (int p = 0; p < 3; ++p) {
+          const W ring = L::LoadBytes(a[p] + x - 1) + L::LoadBytes(a[p] + x) + L::LoadBytes(a[p] + x + 1) +
+                         L::LoadBytes(b[p] + x - 1) + L::LoadBytes(b[p] + x + 1) + L::LoadBytes(c[p] + x - 1) +
+                         L::LoadBytes(c[p] + x) + L::LoadBytes(c[p] + x + 1);
+          sum += (L::LoadBytes(b[p] + x) << 3) - ring;
+        }
+        L::StoreWords(out + x, sum);
+      },
+      [&](int32_t x) { LaplacianPixels(a, b, c, x, x + 1, out); });
+}
+
+void LaplacianBaseline(const uint8_t* const a[3], const uint8_t* const b[3], const uint8_t* const c[3], int32_t x0,
+                       int32_t x1, int16_t* out) {
+  LaplacianLanes<lanes::Lanes8>(a, b, c, x0, x1, out);
+}
+
+#if defined(__x86_64__) || defined(__i386__)
+#ifdef __clang__  // clang takes the target per function only
+#pragma clang attribute push(__attribute__((target("avx2"))), apply_to = function)
+#endif
+__attribute__((target("avx2"))) void LaplacianAvx2(const uint8_t* const a[3], const uint8_t* const b[3],
+                                                   const uint8_t* const c[3], int32_t x0, int32_t x1, int16_t* out) {
+  LaplacianLanes<lanes::Lanes16>(a, b, c, x0, x1, out);
+}
+#ifdef __clang__
+#pragma clang attribute pop
+#endif
+
+// pshufb masks that put byte `t` of 16 B, G, R pixels' channel `channel` at output vector
+// `output` of the 48 interleaved bytes.
+constexpr std::array<uint8_t, 16> MergeMask(int output, int channel) {
+  std::array<uint8_t, 16> mask{};
+  for (int t = 0; t < 16; ++t) {
+    const int j = 16 * output + t;
+    mask[t] = j % 3 == channel ? static_cast<uint8_t>(j / 3) : 0x80;
+  }
+  return mask;
+}
+template <int Output, int Channel>
+inline const uint8_t* MergeMaskData() {
+  alignas(16) static constexpr std::array<uint8_t, 16> mask = MergeMask(Output, Channel);
+  return mask.data();
+}
+template <int Output>
+__attribute__((target("avx2"), always_inline)) inline __m128i Merge(__m128i b, __m128i g, __m128i r) {
+  auto mask = [](const uint8_t* m) { return _mm_load_si128(reinterpret_cast<const __m128i*>(m)); };
+  return _mm_or_si128(_mm_or_si128(_mm_shuffle_epi8(b, mask(MergeMaskData<Output, 0>())),
+                                   _mm_shuffle_epi8(g, mask(MergeMaskData<Output, 1>()))),
+                      _mm_shuffle_epi8(r, mask(MergeMaskData<Output, 2>())));
+}
+
+// o + e - 128 limited to 0 .. 255, for bytes o and e.
+__attribute__((target("avx2"), always_inline)) inline __m128i AddAbout128(__m128i o, __m128i up, __m128i down) {
+  return _mm_subs_epu8(_mm_adds_epu8(o, up), down);
+}
+
+__attribute__((target("avx2"))) size_t AddEdgesBackAvx2(const uint8_t* orig, const uint8_t* edge, size_t stride,
+                                                        size_t n, uint8_t lo, uint8_t hi, uint8_t* rgb) {
+  const __m128i low = _mm_set1_epi8(static_cast<char>(lo)), high = _mm_set1_epi8(static_cast<char>(hi));
+  const __m128i half = _mm_set1_epi8(static_cast<char>(128));
+  size_t i = 0;
+  for (; i + 16 <= n; i += 16) {
+    __m128i e;
+    if (stride == 1) {
+      e = _mm_loadu_si128(reinterpret_cast<const __m128i*>(edge + i));
+    } else {
+      __m128i b, r;
+      lanes::LoadBgr16(edge - 1 + 3 * i, b, e, r);  // the map in the G bytes of an image
+    }
+    e = _mm_max_epu8(_mm_min_epu8(e, high), low);
+    const __m128i up = _mm_subs_epu8(e, half), down = _mm_subs_epu8(half, e);
+    __m128i b, g, r;
+    lanes::LoadBgr16(orig + 3 * i, b, g, r);
+    b = AddAbout128(b, up, down);
+    g = AddAbout128(g, up, down);
+    r = AddAbout128(r, up, down);
+    __m128i* out = reinterpret_cast<__m128i*>(rgb + 3 * i);
+    _mm_storeu_si128(out, Merge<0>(b, g, r));
+    _mm_storeu_si128(out + 1, Merge<1>(b, g, r));
+    _mm_storeu_si128(out + 2, Merge<2>(b, g, r));
+  }
+  return i;
+}
+#endif
+
+void AddEdgesBackPixels(const uint8_t* orig, const uint8_t* edge, size_t stride, size_t i0, size_t n, int64_t lo,
+                        int64_t hi, uint8_t* rgb) {
+  for (size_t i = i0; i < n; ++i) {
+    const int64_t v = std::max<int64_t>(lo, std::min<int64_t>(edge[i * stride], hi));
+    for (int c = 0; c < 3; ++c) rgb[3 * i + c] = ClampIntToByte(orig[3 * i + c] + v - 128);
+  }
+}
+
+}  // namespace
+
+void CombinedLaplacianRow(const uint8_t* const above[3], const uint8_t* const centre[3], const uint8_t* const below[3],
+                          int32_t x0, int32_t x1, int16_t* out, bool reference) {
+  if (reference) return LaplacianPixels(above, centre, below, x0, x1, out);
+#if defined(__x86_64__) || defined(__i386__)
+  if (HasAvx2()) return LaplacianAvx2(above, centre, below, x0, x1, out);
+#endif
+  LaplacianBaseline(above, centre, below, x0, x1, out);
+}
+
+void AddEdgesBack(const uint8_t* orig, const uint8_t* edge, size_t stride, size_t n, int64_t lo, int64_t hi,
+                  uint8_t* rgb, bool reference) {
+  size_t done = 0;
+#if defined(__x86_64__) || defined(__i386__)
+  // The map may be the image's own G bytes: each block reads them before it writes. Where
+  // lo <= hi, a byte limited to lo .. hi is one limited to their overlap with 0 .. 255.
+  if (!reference && lo <= hi && (stride == 1 || stride == 3) && HasAvx2())
+    done = AddEdgesBackAvx2(orig, edge, stride, n, static_cast<uint8_t>(std::max<int64_t>(lo, 0)),
+                            static_cast<uint8_t>(std::min<int64_t>(hi, 255)), rgb);
+#endif
+  AddEdgesBackPixels(orig, edge, stride, done, n, lo, hi, rgb);
+}
+
+#pragma GCC diagnostic pop
