@@ -3,7 +3,8 @@
 // medianBlur, fixed kernels beside GaussianBlur / blur, the range, ring, Wiener, selective and
 // sigma filters beside bilateralFilter over the same window, block non-local means beside
 // fastNlMeansDenoising (also at wider radii, and its running-sum form beside its reference),
-// false colour beside a YCrCb round trip with a 5 x 5 box, the edge types beside filter2D + medianBlur (type 5 beside its own square's Laplacian and a median). The
+// false colour beside a YCrCb round trip with a 5 x 5 box, the edge types beside filter2D + medianBlur (type 5 beside its own square's Laplacian and a median, type 16 with the
+// bilateral filter of its closing Wiener smoothing). The
 // wavelet filter reports its working memory, the pipeline its MP/s with NR_Type 8, 31 and 45.
 #include <benchmark/benchmark.h>
 #include <unistd.h>
@@ -120,6 +121,16 @@ Anchor EdgeAnchor() {
   };
 }
 
+// Edge type 16's work: the map and its median, then a 3 x 3 Wiener smoothing of the whole
+// sharpened image, whose class anchor is the 3 x 3 bilateral filter (as for the Wiener filters).
+Anchor EdgeThenSmoothAnchor() {
+  return [](const cv::Mat& in, cv::Mat& out) {
+    cv::Mat sharpened;
+    EdgeAnchor()(in, sharpened);
+    Bilateral(3)(sharpened, out);
+  };
+}
+
 // Edge type 5's work: per channel the Laplacian over a square of side 2 r + 1 (cells x P minus
 // the square's sum, mirrored borders), scaled about 128, through the curve, a 3 x 3 median and
 // added back about 128. Its planes are kept from run to run.
@@ -216,7 +227,7 @@ std::vector<Case> Cases() {
                        c.PH_EdgeEnhanceType = type;
                        EnhanceEdges(c);
                      },
-                     EdgeAnchor()});
+                     type == 16 ? EdgeThenSmoothAnchor() : EdgeAnchor()});
   // Type 5's square at the default radius of 2 and at radii a 640 x 480 frame allows beyond it,
   // each beside the same square.
   for (int radius : {2, 8, 24})

@@ -18,25 +18,28 @@ inline int32_t Laplacian(const uint8_t* a, const uint8_t* b, const uint8_t* c, i
   return 8 * b[x] - (a[x - 1] + a[x] + a[x + 1] + b[x - 1] + b[x + 1] + c[x - 1] + c[x] + c[x + 1]);
 }
 
-void LaplacianPixels(const uint8_t* const a[3], const uint8_t* const b[3], const uint8_t* const c[3], int32_t x0,
-                     int32_t x1, int16_t* out) {
-  for (int32_t x = x0; x < x1; ++x)
-    out[x] = static_cast<int16_t>(Laplacian(a[0], b[0], c[0], x) + Laplacian(a[1], b[1], c[1], x) +
-                                  Laplacian(a[2], b[2], c[2], x));
+void LaplacianPixels(int planes, const uint8_t* const a[], const uint8_t* const b[], const uint8_t* const c[],
+                     int32_t x0, int32_t x1, int16_t* out) {
+  for (int32_t x = x0; x < x1; ++x) {
+    int32_t lap = 0;
+    for (int p = 0; p < planes; ++p) lap += Laplacian(a[p], b[p], c[p], x);
+    out[x] = static_cast<int16_t>(lap);
+  }
 }
 
-#pragma GCC diagnostic push
+// The lane helpers' wide vectors never cross a call (GCC reports their instances at the end of the
+// file, so the warning stays off to its end).
 #pragma GCC diagnostic ignored "-Wpsabi"
 
 template <class L>
-LANES_INLINE void LaplacianLanes(const uint8_t* const a[3], const uint8_t* const b[3], const uint8_t* const c[3],
-                                 int32_t x0, int32_t x1, int16_t* out) {
+LANES_INLINE void LaplacianLanes(int planes, const uint8_t* const a[], const uint8_t* const b[],
+                                 const uint8_t* const c[], int32_t x0, int32_t x1, int16_t* out) {
   using W = typename L::Words;
   ForRowBlocks<L::kCount>(
       x0, x1,
       [&](int32_t x) {
         W sum = L::Splat(0);
-        for (int p = 0; p < 3; ++p) {
+        for (int p = 0; p < planes; ++p) {
           const W ring = L::LoadBytes(a[p] + x - 1) + L::LoadBytes(a[p] + x) + L::LoadBytes(a[p] + x + 1) +
                          L::LoadBytes(b[p] + x - 1) + L::LoadBytes(b[p] + x + 1) + L::LoadBytes(c[p] + x - 1) +
                          L::LoadBytes(c[p] + x) + L::LoadBytes(c[p] + x + 1);
@@ -44,21 +47,21 @@ LANES_INLINE void LaplacianLanes(const uint8_t* const a[3], const uint8_t* const
         }
         L::StoreWords(out + x, sum);
       },
-      [&](int32_t x) { LaplacianPixels(a, b, c, x, x + 1, out); });
+      [&](int32_t x) { LaplacianPixels(planes, a, b, c, x, x + 1, out); });
 }
 
-void LaplacianBaseline(const uint8_t* const a[3], const uint8_t* const b[3], const uint8_t* const c[3], int32_t x0,
-                       int32_t x1, int16_t* out) {
-  LaplacianLanes<lanes::Lanes8>(a, b, c, x0, x1, out);
+void LaplacianBaseline(int planes, const uint8_t* const a[], const uint8_t* const b[], const uint8_t* const c[],
+                       int32_t x0, int32_t x1, int16_t* out) {
+  LaplacianLanes<lanes::Lanes8>(planes, a, b, c, x0, x1, out);
 }
 
 #if defined(__x86_64__) || defined(__i386__)
 #ifdef __clang__  // clang takes the target per function only
 #pragma clang attribute push(__attribute__((target("avx2"))), apply_to = function)
 #endif
-__attribute__((target("avx2"))) void LaplacianAvx2(const uint8_t* const a[3], const uint8_t* const b[3],
-                                                   const uint8_t* const c[3], int32_t x0, int32_t x1, int16_t* out) {
-  LaplacianLanes<lanes::Lanes16>(a, b, c, x0, x1, out);
+__attribute__((target("avx2"))) void LaplacianAvx2(int planes, const uint8_t* const a[], const uint8_t* const b[],
+                                                   const uint8_t* const c[], int32_t x0, int32_t x1, int16_t* out) {
+  LaplacianLanes<lanes::Lanes16>(planes, a, b, c, x0, x1, out);
 }
 #ifdef __clang__
 #pragma clang attribute pop
@@ -131,13 +134,13 @@ void AddEdgesBackPixels(const uint8_t* orig, const uint8_t* edge, size_t stride,
 
 }  // namespace
 
-void CombinedLaplacianRow(const uint8_t* const above[3], const uint8_t* const centre[3], const uint8_t* const below[3],
-                          int32_t x0, int32_t x1, int16_t* out, bool reference) {
-  if (reference) return LaplacianPixels(above, centre, below, x0, x1, out);
+void CombinedLaplacianRow(int planes, const uint8_t* const above[], const uint8_t* const centre[],
+                          const uint8_t* const below[], int32_t x0, int32_t x1, int16_t* out, bool reference) {
+  if (reference) return LaplacianPixels(planes, above, centre, below, x0, x1, out);
 #if defined(__x86_64__) || defined(__i386__)
-  if (HasAvx2()) return LaplacianAvx2(above, centre, below, x0, x1, out);
+  if (HasAvx2()) return LaplacianAvx2(planes, above, centre, below, x0, x1, out);
 #endif
-  LaplacianBaseline(above, centre, below, x0, x1, out);
+  LaplacianBaseline(planes, above, centre, below, x0, x1, out);
 }
 
 void AddEdgesBack(const uint8_t* orig, const uint8_t* edge, size_t stride, size_t n, int64_t lo, int64_t hi,
@@ -152,5 +155,3 @@ void AddEdgesBack(const uint8_t* orig, const uint8_t* edge, size_t stride, size_
 #endif
   AddEdgesBackPixels(orig, edge, stride, done, n, lo, hi, rgb);
 }
-
-#pragma GCC diagnostic pop

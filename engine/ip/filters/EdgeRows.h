@@ -4,11 +4,11 @@
 #include <cstddef>
 #include <cstdint>
 
-// The combined Laplacian of three planes, sum over the planes of 8 P(x) minus its eight
-// neighbours, for columns x0 .. x1 - 1 (1 <= x0, x1 <= width - 1) of the rows above, at and below
-// (each given per plane), into out[x]. |out| <= 3 x 8 x 255.
-void CombinedLaplacianRow(const uint8_t* const above[3], const uint8_t* const centre[3], const uint8_t* const below[3],
-                          int32_t x0, int32_t x1, int16_t* out, bool reference);
+// The combined Laplacian of `planes` planes (1 to 3), sum over the planes of 8 P(x) minus its
+// eight neighbours, for columns x0 .. x1 - 1 (1 <= x0, x1 <= width - 1) of the rows above, at and
+// below (each given per plane), into out[x]. |out| <= 3 x 8 x 255.
+void CombinedLaplacianRow(int planes, const uint8_t* const above[], const uint8_t* const centre[],
+                          const uint8_t* const below[], int32_t x0, int32_t x1, int16_t* out, bool reference);
 
 // rgb[3 i + c] = clamp(orig[3 i + c] + max(lo, min(edge[i stride], hi)) - 128) for i < n: the map
 // added back about 128, limited to lo .. hi. edge may be rgb + 1 with a stride of 3.

@@ -5,6 +5,7 @@
 #include <new>
 #include <vector>
 
+#include "engine/common/ReusedBuffer.h"
 #include "engine/ip/Numeric.h"
 #include "engine/ip/filters/EdgeRows.h"
 #include "engine/ip/filters/FilterPlanes.h"
@@ -40,7 +41,7 @@ inline int32_t Laplacian(const T* a, const T* b, const T* c, int32_t x, int32_t 
 struct EdgeContext {
   IPContext& ctx;
   FilterFrame f;
-  std::vector<uint8_t> orig;
+  uint8_t* orig;  // the image as it came, or null where the memory cannot be had
   double g;
   bool display;
   bool reference;
@@ -50,7 +51,9 @@ struct EdgeContext {
         g(c.PH_Edge * 0.011111111111111112),
         display((c.DebugFlags & kDebugEdgeDiagnostic) != 0),
         reference(pixelForms) {
-    orig.assign(f.rgb, f.rgb + 3 * f.n);
+    thread_local ReusedBuffer<uint8_t> copy;
+    orig = copy.Get(3 * f.n);
+    if (orig) std::copy(f.rgb, f.rgb + 3 * f.n, orig);
   }
 };
 
@@ -60,8 +63,7 @@ void ApplyEdges(EdgeContext& e, const uint8_t* edge, size_t stride, AddBack mode
   const int64_t M = e.ctx.PH_MaxEdgeAddIn;
   if (!e.display && !e.reference) {
     const bool limited = mode == AddBack::Limited;
-    return AddEdgesBack(e.orig.data(), edge, stride, e.f.n, limited ? 128 - M : 0, limited ? 128 + M : 255, e.f.rgb,
-                        false);
+    return AddEdgesBack(e.orig, edge, stride, e.f.n, limited ? 128 - M : 0, limited ? 128 + M : 255, e.f.rgb, false);
   }
   for (size_t i = 0; i < e.f.n; ++i) {
     int64_t v = edge[i * stride];
@@ -123,7 +125,7 @@ void CombinedEdgeMap(EdgeContext& e, Border border, Curve curve, uint8_t* plane)
     const uint8_t* const a[3] = {f.red + ra, f.green + ra, f.blue + ra};
     const uint8_t* const b[3] = {f.red + rb, f.green + rb, f.blue + rb};
     const uint8_t* const c[3] = {f.red + rc, f.green + rc, f.blue + rc};
-    if (f.w >= 3) CombinedLaplacianRow(a, b, c, 1, f.w - 1, laps.data(), false);
+    if (f.w >= 3) CombinedLaplacianRow(3, a, b, c, 1, f.w - 1, laps.data(), false);
     if (border == Border::All)
       for (int32_t x : {int32_t{0}, f.w - 1}) {
         const int32_t l = Reflect(x - 1, f.w), r = Reflect(x + 1, f.w);
@@ -183,7 +185,7 @@ void RunMapFilter(IPContext& ctx, MapFilter m, bool reference) {
 // Types 8-11, 15-19: a combined map in G.
 void GreenMapType(IPContext& ctx, int type, bool reference) {
   EdgeContext e(ctx, reference);
-  if (e.f.n == 0) return;
+  if (e.f.n == 0 || !e.orig) return;
   FilterFrame& f = e.f;
   if (type == 8) {
     BinomialFilterRgb(ctx);
@@ -228,7 +230,7 @@ void GreenMapType(IPContext& ctx, int type, bool reference) {
 void ChannelMapType(IPContext& ctx, int type, bool reference) {
   EdgeContext e(ctx, reference);
   FilterFrame& f = e.f;
-  if (f.n == 0) return;
+  if (f.n == 0 || !e.orig) return;
   const uint8_t* planes[3] = {f.blue, f.green, f.red};
   if (type == 5) {
     uint8_t t[256];
@@ -306,7 +308,7 @@ void ChannelMapType(IPContext& ctx, int type, bool reference) {
 void CombinedChannelType(IPContext& ctx, int type, bool reference) {
   EdgeContext e(ctx, reference);
   FilterFrame& f = e.f;
-  if (f.n == 0) return;
+  if (f.n == 0 || !e.orig) return;
   uint8_t t[256];
   BuildEdgeCurve(ctx.PH_ESLevel, false, t);
   const Neighbours nb(f.w);
@@ -336,30 +338,47 @@ void CombinedChannelType(IPContext& ctx, int type, bool reference) {
 void LumaMapType(IPContext& ctx, int type, bool reference) {
   EdgeContext e(ctx, reference);
   FilterFrame& f = e.f;
-  if (f.n == 0) return;
-  std::vector<uint8_t> ownLuma;
-  std::vector<int16_t> dr, db;
-  try {
-    dr.resize(f.n);
-    db.resize(f.n);
-    if (!ctx.Raw) ownLuma.resize(f.n);
-  } catch (const std::bad_alloc&) {
-    return;
-  }
-  uint8_t* luma = ctx.Raw ? ctx.Raw : ownLuma.data();
-  SplitLumaColourDiff(f.w, f.h, f.rgb, luma, dr.data(), db.data());
-  const std::vector<uint8_t> y0(luma, luma + f.n);
+  if (f.n == 0 || !e.orig) return;
+  thread_local ReusedBuffer<int16_t> drBuffer, dbBuffer;
+  thread_local ReusedBuffer<uint8_t> ownLumaBuffer, y0Buffer, sharpenedBuffer;
+  int16_t* dr = drBuffer.Get(f.n);
+  int16_t* db = dbBuffer.Get(f.n);
+  uint8_t* luma = ctx.Raw ? ctx.Raw : ownLumaBuffer.Get(f.n);
+  uint8_t* y0 = y0Buffer.Get(f.n);
+  uint8_t* sharpened = sharpenedBuffer.Get(f.n);
+  if (!dr || !db || !luma || !y0 || !sharpened) return;
+  SplitLumaColourDiff(f.w, f.h, f.rgb, luma, dr, db);
+  std::copy(luma, luma + f.n, y0);
   uint8_t t[256];
   BuildEdgeCurve(ctx.PH_ESLevel, true, t);
   const Neighbours nb(f.w);
+  // Type 12's inner columns by rows in lanes, through a table of every Laplacian's byte.
+  const bool rows = !reference && type == 12 && f.w >= 3;
+  constexpr int32_t kMaxLap = 8 * 255;
+  uint8_t mapped[2 * kMaxLap + 1];
+  std::vector<int16_t> laps;
+  if (rows) {
+    for (int32_t lap = -kMaxLap; lap <= kMaxLap; ++lap) mapped[lap + kMaxLap] = t[EdgeValue(e.g, lap)];
+    laps.resize(f.w);
+  }
   for (int32_t y = 0; y < f.h; ++y) {
     const size_t ra = static_cast<size_t>(Reflect(y - 1, f.h)) * f.w, rb = static_cast<size_t>(y) * f.w,
                  rc = static_cast<size_t>(Reflect(y + 1, f.h)) * f.w;
+    if (rows) {
+      const uint8_t* const a[1] = {y0 + ra};
+      const uint8_t* const b[1] = {y0 + rb};
+      const uint8_t* const c[1] = {y0 + rc};
+      CombinedLaplacianRow(1, a, b, c, 1, f.w - 1, laps.data(), false);
+      for (int32_t x : {int32_t{0}, f.w - 1})
+        laps[x] = static_cast<int16_t>(Laplacian(y0 + ra, y0 + rb, y0 + rc, x, nb.left[x], nb.right[x]));
+      for (int32_t x = 0; x < f.w; ++x) f.rgb[3 * (rb + x) + 1] = mapped[laps[x] + kMaxLap];
+      continue;
+    }
     for (int32_t x = 0; x < f.w; ++x) {
       const int32_t l = nb.left[x], r = nb.right[x];
-      int32_t lap = Laplacian(&y0[ra], &y0[rb], &y0[rc], x, l, r);
+      int32_t lap = Laplacian(y0 + ra, y0 + rb, y0 + rc, x, l, r);
       if (type == 13)
-        lap += Laplacian(&dr[ra], &dr[rb], &dr[rc], x, l, r) + Laplacian(&db[ra], &db[rb], &db[rc], x, l, r);
+        lap += Laplacian(dr + ra, dr + rb, dr + rc, x, l, r) + Laplacian(db + ra, db + rb, db + rc, x, l, r);
       f.rgb[3 * (rb + x) + 1] = t[EdgeValue(e.g, lap)];
     }
   }
@@ -368,19 +387,21 @@ void LumaMapType(IPContext& ctx, int type, bool reference) {
     ApplyEdges(e, f.rgb + 1, 3, AddBack::Plain);
     return;
   }
-  std::vector<uint8_t> sharpened(f.n);
   for (size_t i = 0; i < f.n; ++i) sharpened[i] = ClampIntToByte(y0[i] + f.rgb[3 * i + 1] - 128);
-  MergeLumaColourDiff(f.w, f.h, f.rgb, sharpened.data(), dr.data(), db.data());
+  MergeLumaColourDiff(f.w, f.h, f.rgb, sharpened, dr, db);
 }
 
 // Types 20 and 21: a separate edge plane, interior only.
 void PlaneMapType(IPContext& ctx, int type, bool reference) {
   EdgeContext e(ctx, reference);
   FilterFrame& f = e.f;
-  if (f.n == 0) return;
-  std::vector<uint8_t> plane(f.n, 128);
+  if (f.n == 0 || !e.orig) return;
+  thread_local ReusedBuffer<uint8_t> planeBuffer;
+  uint8_t* const plane = planeBuffer.Get(f.n);
+  if (!plane) return;
+  std::fill(plane, plane + f.n, 128);
   if (type == 20) {
-    CombinedEdgeMap(e, Border::Interior, Curve::B, plane.data());
+    CombinedEdgeMap(e, Border::Interior, Curve::B, plane);
   } else {
     uint8_t lin[256];
     lin[0] = 0;
@@ -390,10 +411,10 @@ void PlaneMapType(IPContext& ctx, int type, bool reference) {
       f.green[i] = lin[f.green[i]];
       f.blue[i] = lin[f.blue[i]];
     }
-    CombinedEdgeMap(e, Border::Interior, Curve::None, plane.data());
+    CombinedEdgeMap(e, Border::Interior, Curve::None, plane);
   }
-  MedianPlaneCentre5(plane.data(), f.w, f.h);
-  ApplyEdges(e, plane.data(), 1, AddBack::Limited);
+  MedianPlaneCentre5(plane, f.w, f.h);
+  ApplyEdges(e, plane, 1, AddBack::Limited);
 }
 
 // Types 1, 2, 4: the Laplacian added to the channels directly.
