@@ -112,22 +112,24 @@ Anchor FalseColourAnchor() {
     cv::cvtColor(ycc, out, cv::COLOR_YCrCb2BGR);
   };
 }
+// Its plane is kept from run to run, as the edge types keep theirs.
 Anchor EdgeAnchor() {
-  return [](const cv::Mat& in, cv::Mat& out) {
+  const auto sharp = std::make_shared<cv::Mat>();
+  return [sharp](const cv::Mat& in, cv::Mat& out) {
     const cv::Mat k = (cv::Mat_<float>(3, 3) << -0.1f, -0.1f, -0.1f, -0.1f, 1.8f, -0.1f, -0.1f, -0.1f, -0.1f);
-    cv::Mat sharp;
-    cv::filter2D(in, sharp, -1, k);
-    cv::medianBlur(sharp, out, 3);
+    cv::filter2D(in, *sharp, -1, k);
+    cv::medianBlur(*sharp, out, 3);
   };
 }
 
 // Edge type 16's work: the map and its median, then a 3 x 3 Wiener smoothing of the whole
 // sharpened image, whose class anchor is the 3 x 3 bilateral filter (as for the Wiener filters).
 Anchor EdgeThenSmoothAnchor() {
-  return [](const cv::Mat& in, cv::Mat& out) {
-    cv::Mat sharpened;
-    EdgeAnchor()(in, sharpened);
-    Bilateral(3)(sharpened, out);
+  const auto sharpened = std::make_shared<cv::Mat>();
+  const Anchor edge = EdgeAnchor(), smooth = Bilateral(3);
+  return [sharpened, edge, smooth](const cv::Mat& in, cv::Mat& out) {
+    edge(in, *sharpened);
+    smooth(*sharpened, out);
   };
 }
 
@@ -298,6 +300,17 @@ std::vector<FormPair> FormPairs() {
   for (const auto& w : wiener) {
     const WienerKind kind = w.kind;
     pairs.push_back({w.name, w.fast, [kind](IPContext& c) { WienerReference(c, kind); }});
+  }
+  const struct {
+    const char* name;
+    void (*fast)(IPContext&);
+    SelectiveMeanKind kind;
+  } selective[] = {{"SelectiveMeanCross", SelectiveMeanCross, SelectiveMeanKind::kCross},
+                   {"SelectiveMeanWindow_r2", SelectiveMeanWindow, SelectiveMeanKind::kWindow},
+                   {"SelectiveMeanCurvature", SelectiveMeanCurvature, SelectiveMeanKind::kCurvature}};
+  for (const auto& m : selective) {
+    const SelectiveMeanKind kind = m.kind;
+    pairs.push_back({m.name, m.fast, [kind](IPContext& c) { SelectiveMeanReference(c, kind); }});
   }
   for (int type : {3, 12, 15, 16, 21}) {
     const auto typed = [type](void (*run)(IPContext&)) {

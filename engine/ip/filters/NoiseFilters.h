@@ -46,6 +46,9 @@ int32_t Median13Int(int32_t v[13]);
 void SelectiveMeanCross(IPContext& ctx);
 void SelectiveMeanWindow(IPContext& ctx);
 void SelectiveMeanCurvature(IPContext& ctx);
+// The same pixel by pixel: what their row forms are held to.
+enum class SelectiveMeanKind { kCross, kWindow, kCurvature };
+void SelectiveMeanReference(IPContext& ctx, SelectiveMeanKind kind);
 // Local Wiener corrections toward the window mean.
 void WienerCross(IPContext& ctx);
 void WienerCrossPooledVariance(IPContext& ctx);

@@ -1,10 +1,12 @@
 // The row forms of the Wiener, selective-mean and edge filters against their pixel-by-pixel
 // references, byte for byte, under every CPU level this processor runs: interior widths about the
 // 2-, 4- and 8-pixel blocks and wider rows, and scenes that reach every branch (smooth noise, white
-// noise, a few levels with many ties, flat steps whose windows have no variance).
+// noise, a few levels with many ties, flat steps whose windows have no variance, a checker of
+// two bright colours).
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <functional>
 #include <random>
 #include <string>
@@ -17,8 +19,9 @@
 
 namespace {
 
-enum class Scene { kNoisy, kRandom, kLevels, kSteps };
-const Scene kScenes[] = {Scene::kNoisy, Scene::kRandom, Scene::kLevels, Scene::kSteps};
+// kChecker: bright colours 90 apart in squared distance, (210, 220, 230) and (213, 229, 230).
+enum class Scene { kNoisy, kRandom, kLevels, kSteps, kChecker };
+const Scene kScenes[] = {Scene::kNoisy, Scene::kRandom, Scene::kLevels, Scene::kSteps, Scene::kChecker};
 
 void Paint(FilterImage& img, Scene scene, uint32_t seed) {
   if (scene == Scene::kNoisy) img.Noisy(seed);
@@ -33,6 +36,14 @@ void Paint(FilterImage& img, Scene scene, uint32_t seed) {
       for (int32_t x = 0; x < img.w; ++x) {
         const uint8_t v = uint8_t(60 + 40 * (x / 5) + 25 * (y / 4));
         img.Set(x, y, v, uint8_t(v / 2), uint8_t(255 - v));
+      }
+  if (scene == Scene::kChecker)
+    for (int32_t y = 0; y < img.h; ++y)
+      for (int32_t x = 0; x < img.w; ++x) {
+        if ((x + y) % 2)
+          img.Set(x, y, 210, 220, 230);
+        else
+          img.Set(x, y, 213, 229, 230);
       }
 }
 
@@ -131,4 +142,29 @@ TEST(RowForms, EdgeTypesMatchTheirReference) {
     };
     ExpectSameBytes("type " + std::to_string(type), typed(EnhanceEdges), typed(EnhanceEdgesReference), settings);
   }
+}
+
+TEST(RowForms, SelectiveMeansMatchTheirReference) {
+  const struct {
+    const char* name;
+    Filter fast;
+    SelectiveMeanKind kind;
+  } filters[] = {{"cross", SelectiveMeanCross, SelectiveMeanKind::kCross},
+                 {"window", SelectiveMeanWindow, SelectiveMeanKind::kWindow},
+                 {"curvature", SelectiveMeanCurvature, SelectiveMeanKind::kCurvature}};
+  // Thresholds that take few neighbours, many and all, negative ones, and window limits (3 x the
+  // square of the difference) that fall between the scaled distances of each class.
+  std::vector<Setting> settings;
+  // sqrt(21) makes the limit 63, which a distance of 90 scaled by 0.7 (62.999...) passes and
+  // 7 x 90 / 10 would not.
+  for (double diff : {10.0, 3.7, 40.0, 200.0, -6.0, std::sqrt(21.0)})
+    for (double radius : {1.0, 2.0, 3.0})
+      settings.push_back([diff, radius](IPContext& c) {
+        c.PH_SmoothMaxDiff = diff;
+        c.PH_SmoothRadius = radius;
+        c.PH_SmoothSigma = diff;
+      });
+  for (const auto& f : filters)
+    ExpectSameBytes(
+        f.name, f.fast, [&](IPContext& c) { SelectiveMeanReference(c, f.kind); }, settings);
 }
