@@ -7,8 +7,8 @@
 // Unlike WordLanes.h this is included once per instruction set, inside a namespace of the
 // includer's and under that set's target (clang refuses a call passing a wide vector to a helper
 // compiled without the set, and GCC lowers a lane comparison in such a helper for the baseline,
-// lane by lane, before it inlines it). The includer includes <cstddef>, <cstdint> and <cstring>
-// first.
+// lane by lane, before it inlines it). The includer includes <immintrin.h>, <cstddef>, <cstdint>
+// and <cstring> first.
 
 #define DOUBLE_LANES_INLINE inline __attribute__((always_inline))
 
@@ -63,6 +63,23 @@ struct DoubleLanes {
     return v;
   }
   static DOUBLE_LANES_INLINE Reals ToReals(Ints v) { return __builtin_convertvector(v, Reals); }
+  // out[x] = in[x] for x < n (the compilers widen a byte vector lane by lane; the widening loads
+  // are one instruction).
+  static DOUBLE_LANES_INLINE void WidenRow(const uint8_t* in, double* out, int32_t n) {
+    int32_t x = 0;
+    if constexpr (N == 8) {
+      for (; x + 8 <= n; x += 8)
+        _mm512_storeu_pd(out + x, _mm512_cvtepi32_pd(
+                                      _mm256_cvtepu8_epi32(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(in + x)))));
+    } else if constexpr (N == 4) {
+      for (; x + 8 <= n; x += 8) {
+        const __m256i v = _mm256_cvtepu8_epi32(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(in + x)));
+        _mm256_storeu_pd(out + x, _mm256_cvtepi32_pd(_mm256_castsi256_si128(v)));
+        _mm256_storeu_pd(out + x + 4, _mm256_cvtepi32_pd(_mm256_extracti128_si256(v, 1)));
+      }
+    }
+    for (; x < n; ++x) out[x] = in[x];
+  }
   // Truncation toward zero; every lane must lie within the 32-bit range.
   static DOUBLE_LANES_INLINE Ints Truncate(Reals v) { return __builtin_convertvector(v, Ints); }
   static DOUBLE_LANES_INLINE Reals Select(Masks m, Reals a, Reals b) {

@@ -1,5 +1,7 @@
 // Type 3's kernel: the pixel form, and its rows of two, four or eight pixels in double lanes doing
 // the same operations in the same order.
+#include <immintrin.h>
+
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
@@ -27,6 +29,9 @@ bool HasAvx512Dq() {
 
 #pragma GCC diagnostic push
 #pragma GCC diagnostic ignored "-Wpsabi"
+// GCC 12 takes the undefined start values inside the AVX-512 conversions for uninitialised reads.
+#pragma GCC diagnostic ignored "-Wuninitialized"
+#pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
 
 namespace sse2 {
 #include "engine/ip/filters/DifferenceOfGaussiansLanes.h"

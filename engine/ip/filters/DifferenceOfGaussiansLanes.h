@@ -15,7 +15,7 @@ struct DogLanes {
     const auto convert = [&](int32_t y) {
       const uint8_t* in = plane + static_cast<size_t>(y) * w;
       double* to = ring + static_cast<size_t>(y % 3) * w;
-      for (int32_t x = 0; x < w; ++x) to[x] = in[x];
+      L::WidenRow(in, to, w);
     };
     convert(0);
     convert(1);

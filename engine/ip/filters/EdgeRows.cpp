@@ -5,9 +5,9 @@
 #include <immintrin.h>
 
 #include <algorithm>
-#include <array>
 
 #include "engine/common/RowBlocks.h"
+#include "engine/common/StoreBgr16.h"
 #include "engine/common/WordLanes.h"
 #include "engine/ip/Numeric.h"
 #include "platform/cpu/CpuLimit.h"
@@ -67,29 +67,6 @@ __attribute__((target("avx2"))) void LaplacianAvx2(int planes, const uint8_t* co
 #pragma clang attribute pop
 #endif
 
-// pshufb masks that put byte `t` of 16 B, G, R pixels' channel `channel` at output vector
-// `output` of the 48 interleaved bytes.
-constexpr std::array<uint8_t, 16> MergeMask(int output, int channel) {
-  std::array<uint8_t, 16> mask{};
-  for (int t = 0; t < 16; ++t) {
-    const int j = 16 * output + t;
-    mask[t] = j % 3 == channel ? static_cast<uint8_t>(j / 3) : 0x80;
-  }
-  return mask;
-}
-template <int Output, int Channel>
-inline const uint8_t* MergeMaskData() {
-  alignas(16) static constexpr std::array<uint8_t, 16> mask = MergeMask(Output, Channel);
-  return mask.data();
-}
-template <int Output>
-__attribute__((target("avx2"), always_inline)) inline __m128i Merge(__m128i b, __m128i g, __m128i r) {
-  auto mask = [](const uint8_t* m) { return _mm_load_si128(reinterpret_cast<const __m128i*>(m)); };
-  return _mm_or_si128(_mm_or_si128(_mm_shuffle_epi8(b, mask(MergeMaskData<Output, 0>())),
-                                   _mm_shuffle_epi8(g, mask(MergeMaskData<Output, 1>()))),
-                      _mm_shuffle_epi8(r, mask(MergeMaskData<Output, 2>())));
-}
-
 // o + e - 128 limited to 0 .. 255, for bytes o and e.
 __attribute__((target("avx2"), always_inline)) inline __m128i AddAbout128(__m128i o, __m128i up, __m128i down) {
   return _mm_subs_epu8(_mm_adds_epu8(o, up), down);
@@ -115,10 +92,7 @@ __attribute__((target("avx2"))) size_t AddEdgesBackAvx2(const uint8_t* orig, con
     b = AddAbout128(b, up, down);
     g = AddAbout128(g, up, down);
     r = AddAbout128(r, up, down);
-    __m128i* out = reinterpret_cast<__m128i*>(rgb + 3 * i);
-    _mm_storeu_si128(out, Merge<0>(b, g, r));
-    _mm_storeu_si128(out + 1, Merge<1>(b, g, r));
-    _mm_storeu_si128(out + 2, Merge<2>(b, g, r));
+    StoreBgr16(rgb + 3 * i, b, g, r);
   }
   return i;
 }

@@ -14,7 +14,10 @@
 #include <new>
 #include <vector>
 
+#include <immintrin.h>
+
 #include "engine/common/RowBlocks.h"
+#include "engine/common/StoreBgr16.h"
 #include "engine/ip/Numeric.h"
 #include "engine/ip/filters/FilterPlanes.h"
 #include "engine/ip/filters/NoiseFilters.h"
@@ -138,6 +141,9 @@ int32_t FirstFailing(double limit, int cls) {
 
 #pragma GCC diagnostic push
 #pragma GCC diagnostic ignored "-Wpsabi"
+// GCC 12 takes the undefined start values inside the AVX-512 conversions for uninitialised reads.
+#pragma GCC diagnostic ignored "-Wuninitialized"
+#pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
 
 namespace sse2 {
 #include "engine/ip/filters/SelectiveMeanLanes.h"

@@ -23,10 +23,18 @@ struct SelectiveLanes {
   using F = typename SelectiveTypes<N>::F;
   using B = typename SelectiveTypes<N>::B;
 
+  // (The compilers widen a byte vector lane by lane; the widening loads are one instruction.)
   static inline __attribute__((always_inline)) I Load(const uint8_t* p) {
-    B b;
-    std::memcpy(&b, p, sizeof b);
-    return __builtin_convertvector(b, I);
+    if constexpr (N == 16) {
+      return reinterpret_cast<I>(_mm512_cvtepu8_epi32(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p))));
+    } else if constexpr (N == 8) {
+      return reinterpret_cast<I>(_mm256_cvtepu8_epi32(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(p))));
+    } else {
+      int32_t v;
+      std::memcpy(&v, p, 4);
+      const __m128i zero = _mm_setzero_si128();
+      return reinterpret_cast<I>(_mm_unpacklo_epi16(_mm_unpacklo_epi8(_mm_cvtsi32_si128(v), zero), zero));
+    }
   }
   static inline __attribute__((always_inline)) I Splat(int32_t v) { return I{} + v; }
   static inline __attribute__((always_inline)) I Select(I m, I a, I b) { return (a & m) | (b & ~m); }
@@ -89,9 +97,16 @@ struct SelectiveLanes {
         count += two & pass;
       }
     }
-    Store(px, Quotient(sb, count));
-    Store(px + 1, Quotient(sg, count));
-    Store(px + 2, Quotient(sr, count));
+    const I qb = Quotient(sb, count), qg = Quotient(sg, count), qr = Quotient(sr, count);
+    if constexpr (N == 16) {
+      StoreBgr16(px, _mm512_cvtepi32_epi8(reinterpret_cast<__m512i>(qb)),
+                 _mm512_cvtepi32_epi8(reinterpret_cast<__m512i>(qg)),
+                 _mm512_cvtepi32_epi8(reinterpret_cast<__m512i>(qr)));
+    } else {
+      Store(px, qb);
+      Store(px + 1, qg);
+      Store(px + 2, qr);
+    }
   }
 
   static inline __attribute__((always_inline)) void Run(const Call& call, const Planes& f, const uint8_t* luma,

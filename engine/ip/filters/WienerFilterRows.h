@@ -105,7 +105,7 @@ struct WienerLanes {
         if (kKind == WienerKind::kGreen && c != 1) continue;
         const uint8_t* in = f.p[c] + static_cast<size_t>(y) * w;
         double* out = ring + static_cast<size_t>(3 * c + y % 3) * w;
-        for (int32_t x = 0; x < w; ++x) out[x] = in[x];
+        L::WidenRow(in, out, w);
       }
     };
     convert(0);

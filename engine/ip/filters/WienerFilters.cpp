@@ -3,6 +3,8 @@
 //
 // The row forms run the pixel form's double operations lane by lane in its order (2, 4 or 8
 // pixels a step); the window sums are whole numbers, exact in any order.
+#include <immintrin.h>
+
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
@@ -133,6 +135,9 @@ struct RealRows {
 
 #pragma GCC diagnostic push
 #pragma GCC diagnostic ignored "-Wpsabi"
+// GCC 12 takes the undefined start values inside the AVX-512 conversions for uninitialised reads.
+#pragma GCC diagnostic ignored "-Wuninitialized"
+#pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
 
 namespace sse2 {
 #include "engine/ip/filters/WienerFilterRows.h"
