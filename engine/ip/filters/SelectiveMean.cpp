@@ -16,6 +16,7 @@
 
 #include <immintrin.h>
 
+#include "engine/common/ReusedBuffer.h"
 #include "engine/common/RowBlocks.h"
 #include "engine/common/StoreBgr16.h"
 #include "engine/ip/Numeric.h"
@@ -221,14 +222,12 @@ void Run(IPContext& ctx, SelectiveMeanKind kind, bool reference) {
     if (call.rb < 0 || 2 * int64_t(call.rb) >= ctx.Info->Width || 2 * int64_t(call.rb) >= ctx.Info->Height) return;
   }
   FilterFrame f(ctx);
-  std::vector<uint8_t> luma;
+  thread_local ReusedBuffer<uint8_t> lumaBuffer;
+  uint8_t* luma = nullptr;
   if (kind == SelectiveMeanKind::kCurvature) {
-    try {
-      luma.resize(f.n);
-    } catch (const std::bad_alloc&) {
-      return;
-    }
-    ComputeLumaApprox(f.rgb, static_cast<int32_t>(f.n), luma.data());
+    luma = lumaBuffer.Get(f.n);
+    if (!luma) return;
+    ComputeLumaApprox(f.rgb, static_cast<int32_t>(f.n), luma);
     call.t = TruncToInt(ctx.PH_SmoothSigma);
   }
   if (kind != SelectiveMeanKind::kWindow && (f.w < 3 || f.h < 3)) return;
@@ -236,7 +235,7 @@ void Run(IPContext& ctx, SelectiveMeanKind kind, bool reference) {
   // Sums and counts within the floats' exact quotients (a window of at most 255 x 255 samples),
   // and a limit that is a number.
   const bool rows = !reference && (kind != SelectiveMeanKind::kWindow || (call.rb <= 127 && call.limit > 0));
-  if (!rows) return RunPixels(call, planes, luma.data(), f.h, f.rgb);
+  if (!rows) return RunPixels(call, planes, luma, f.h, f.rgb);
   if (kind == SelectiveMeanKind::kWindow)
     for (int cls = 0; cls < 4; ++cls) call.below[cls] = FirstFailing(call.limit, cls);
   auto run = sse2::Run;
@@ -246,7 +245,7 @@ void Run(IPContext& ctx, SelectiveMeanKind kind, bool reference) {
   else if (HasAvx2())
     run = avx2::Run;
 #endif
-  run(call, planes, luma.data(), f.h, f.rgb);
+  run(call, planes, luma, f.h, f.rgb);
 }
 
 }  // namespace
