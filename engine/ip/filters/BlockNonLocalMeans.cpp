@@ -113,6 +113,17 @@ inline void Accumulate(const NonLocalMeans& s, BlockSums& b, int32_t Y, int32_t 
   if (W > b.J) b.J = W;
 }
 
+// The pixel's colours scaled by its new luma L (limited to 0 .. 255) over its old one l0.
+inline void ApplyGain(double L, int32_t l0, uint8_t* px) {
+  if (L <= 0) L = 0;
+  if (L >= 255) L = 255;
+  const double g = L / l0;
+  for (int c = 0; c < 3; ++c) {
+    const double out = px[c] * g;
+    px[c] = out >= 255 ? 255 : static_cast<uint8_t>(out);
+  }
+}
+
 // Adds the centre's own weight and turns each block pixel's new luma into a gain on its colours.
 void Finish(const NonLocalMeans& s, BlockSums& b, uint8_t* rgb, int32_t cy, int32_t cx) {
   const int32_t v = s.v, br = s.br, Y0 = s.m + cy, X0 = s.m + cx;
@@ -124,15 +135,7 @@ void Finish(const NonLocalMeans& s, BlockSums& b, uint8_t* rgb, int32_t cy, int3
       b.den[a] += J;
       if (l0 == 0) continue;
       b.num[a] += J * l0;
-      double L = b.num[a] / b.den[a];
-      if (L <= 0) L = 0;
-      if (L >= 255) L = 255;
-      const double g = L / l0;
-      uint8_t* px = rgb + 3 * (static_cast<size_t>(cy + p) * s.w + (cx + q));
-      for (int c = 0; c < 3; ++c) {
-        const double out = px[c] * g;
-        px[c] = out >= 255 ? 255 : static_cast<uint8_t>(out);
-      }
+      ApplyGain(b.num[a] / b.den[a], l0, rgb + 3 * (static_cast<size_t>(cy + p) * s.w + (cx + q)));
     }
   }
 }
@@ -157,15 +160,7 @@ void FinishBlock(const NonLocalMeans& s, double* num, double den, double J, uint
       const int32_t l0 = s.Row(Y0 + p)[X0 + q];
       if (l0 == 0) continue;
       num[a] += J * l0;
-      double L = num[a] / den;
-      if (L <= 0) L = 0;
-      if (L >= 255) L = 255;
-      const double g = L / l0;
-      uint8_t* px = rgb + 3 * (static_cast<size_t>(cy + p) * s.w + (cx + q));
-      for (int c = 0; c < 3; ++c) {
-        const double out = px[c] * g;
-        px[c] = out >= 255 ? 255 : static_cast<uint8_t>(out);
-      }
+      ApplyGain(num[a] / den, l0, rgb + 3 * (static_cast<size_t>(cy + p) * s.w + (cx + q)));
     }
   }
 }

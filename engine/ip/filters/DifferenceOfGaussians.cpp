@@ -9,9 +9,9 @@
 #include <vector>
 
 #include "engine/common/RowBlocks.h"
+#include "engine/common/TargetChoice.h"
 #include "engine/ip/Numeric.h"
 #include "engine/ip/filters/EdgeRows.h"
-#include "platform/cpu/CpuLimit.h"
 
 namespace {
 
@@ -22,58 +22,8 @@ uint8_t DogPixel(const uint8_t* plane, size_t i, int32_t w, const double* k, dou
   return ClampToByte(v / sum);
 }
 
-bool HasAvx512Dq() {
-  static const bool has = __builtin_cpu_supports("avx512dq");
-  return has;
-}
-
-#pragma GCC diagnostic push
-#pragma GCC diagnostic ignored "-Wpsabi"
-// GCC 12 takes the undefined start values inside the AVX-512 conversions for uninitialised reads.
-#pragma GCC diagnostic ignored "-Wuninitialized"
-#pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
-
-namespace sse2 {
-#include "engine/ip/filters/DifferenceOfGaussiansLanes.h"
-void Run(const uint8_t* plane, int32_t w, int32_t h, const double* k, double sum, uint8_t* out, double* ring) {
-  DogLanes<lanes::DoubleLanes<2>>::Rows(plane, w, h, k, sum, out, ring);
-}
-}  // namespace sse2
-
-#if defined(__x86_64__) || defined(__i386__)
-#pragma GCC push_options
-#pragma GCC target("avx2")
-#ifdef __clang__  // clang takes the target per function only
-#pragma clang attribute push(__attribute__((target("avx2"))), apply_to = function)
-#endif
-namespace avx2 {
-#include "engine/ip/filters/DifferenceOfGaussiansLanes.h"
-void Run(const uint8_t* plane, int32_t w, int32_t h, const double* k, double sum, uint8_t* out, double* ring) {
-  DogLanes<lanes::DoubleLanes<4>>::Rows(plane, w, h, k, sum, out, ring);
-}
-}  // namespace avx2
-#ifdef __clang__
-#pragma clang attribute pop
-#endif
-#pragma GCC pop_options
-
-#pragma GCC push_options
-#pragma GCC target("avx2,avx512f,avx512bw,avx512dq,avx512vl")
-#ifdef __clang__
-#pragma clang attribute push(__attribute__((target("avx2,avx512f,avx512bw,avx512dq,avx512vl"))), apply_to = function)
-#endif
-namespace avx512 {
-#include "engine/ip/filters/DifferenceOfGaussiansLanes.h"
-void Run(const uint8_t* plane, int32_t w, int32_t h, const double* k, double sum, uint8_t* out, double* ring) {
-  DogLanes<lanes::DoubleLanes<8>>::Rows(plane, w, h, k, sum, out, ring);
-}
-}  // namespace avx512
-#ifdef __clang__
-#pragma clang attribute pop
-#endif
-#pragma GCC pop_options
-#endif
-#pragma GCC diagnostic pop
+#define FOR_EACH_TARGET_BODY "engine/ip/filters/DifferenceOfGaussiansLanes.h"
+#include "engine/common/ForEachTarget.h"
 
 }  // namespace
 
@@ -96,10 +46,8 @@ void DifferenceOfGaussiansPlane(const uint8_t* plane, int32_t w, int32_t h, cons
   }
   auto run = sse2::Run;
 #if defined(__x86_64__) || defined(__i386__)
-  if (HasAvx512Bw() && HasAvx512Dq())
-    run = avx512::Run;
-  else if (HasAvx2())
-    run = avx2::Run;
+  if (TargetChoice() == 2) run = avx512::Run;
+  if (TargetChoice() == 1) run = avx2::Run;
 #endif
   run(plane, w, h, k, sum, out, ring.data());
 }

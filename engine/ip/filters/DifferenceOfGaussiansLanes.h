@@ -1,6 +1,6 @@
 // Type 3's kernel lane by lane, L::kCount pixels a step, on the three rows about them held as
-// doubles. Included once per instruction set inside a namespace of its own and under that set's
-// target, like WienerFilterRows.h; the includer defines DogPixel.
+// doubles. Included once per instruction set by engine/common/ForEachTarget.h; the includer
+// defines DogPixel.
 #include "engine/common/DoubleLanes.h"
 
 template <class L>
@@ -39,3 +39,7 @@ struct DogLanes {
     }
   }
 };
+
+void Run(const uint8_t* plane, int32_t w, int32_t h, const double* k, double sum, uint8_t* out, double* ring) {
+  DogLanes<lanes::DoubleLanes<kVectorBytes / 8>>::Rows(plane, w, h, k, sum, out, ring);
+}

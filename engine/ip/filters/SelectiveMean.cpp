@@ -19,10 +19,10 @@
 #include "engine/common/ReusedBuffer.h"
 #include "engine/common/RowBlocks.h"
 #include "engine/common/StoreBgr16.h"
+#include "engine/common/TargetChoice.h"
 #include "engine/ip/Numeric.h"
 #include "engine/ip/filters/FilterPlanes.h"
 #include "engine/ip/filters/NoiseFilters.h"
-#include "platform/cpu/CpuLimit.h"
 
 namespace {
 
@@ -116,6 +116,15 @@ struct Call {
   int32_t below[4] = {0, 0, 0, 0};
 };
 
+void Pixel(const Call& call, const Planes& f, const uint8_t* luma, size_t i, uint8_t* px) {
+  if (call.kind == SelectiveMeanKind::kCross)
+    CrossPixel(f, i, call.t, px);
+  else if (call.kind == SelectiveMeanKind::kWindow)
+    WindowPixel(f, i, call.rb, call.limit, px);
+  else
+    CurvaturePixel(f, luma, i, call.t, px);
+}
+
 // The largest distance three byte differences make.
 constexpr int32_t kMaxDistance = 3 * 255 * 255;
 
@@ -140,58 +149,8 @@ int32_t FirstFailing(double limit, int cls) {
   return lo;
 }
 
-#pragma GCC diagnostic push
-#pragma GCC diagnostic ignored "-Wpsabi"
-// GCC 12 takes the undefined start values inside the AVX-512 conversions for uninitialised reads.
-#pragma GCC diagnostic ignored "-Wuninitialized"
-#pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
-
-namespace sse2 {
-#include "engine/ip/filters/SelectiveMeanLanes.h"
-void Run(const Call& call, const Planes& f, const uint8_t* luma, int32_t h, uint8_t* rgb) {
-  SelectiveLanes<4>::Run(call, f, luma, h, rgb);
-}
-}  // namespace sse2
-
-#if defined(__x86_64__) || defined(__i386__)
-#pragma GCC push_options
-#pragma GCC target("avx2")
-#ifdef __clang__  // clang takes the target per function only
-#pragma clang attribute push(__attribute__((target("avx2"))), apply_to = function)
-#endif
-namespace avx2 {
-#include "engine/ip/filters/SelectiveMeanLanes.h"
-void Run(const Call& call, const Planes& f, const uint8_t* luma, int32_t h, uint8_t* rgb) {
-  SelectiveLanes<8>::Run(call, f, luma, h, rgb);
-}
-}  // namespace avx2
-#ifdef __clang__
-#pragma clang attribute pop
-#endif
-#pragma GCC pop_options
-
-#pragma GCC push_options
-#pragma GCC target("avx2,avx512f,avx512bw,avx512dq,avx512vl")
-#ifdef __clang__
-#pragma clang attribute push(__attribute__((target("avx2,avx512f,avx512bw,avx512dq,avx512vl"))), apply_to = function)
-#endif
-namespace avx512 {
-#include "engine/ip/filters/SelectiveMeanLanes.h"
-void Run(const Call& call, const Planes& f, const uint8_t* luma, int32_t h, uint8_t* rgb) {
-  SelectiveLanes<16>::Run(call, f, luma, h, rgb);
-}
-}  // namespace avx512
-#ifdef __clang__
-#pragma clang attribute pop
-#endif
-#pragma GCC pop_options
-#endif
-#pragma GCC diagnostic pop
-
-bool HasAvx512Dq() {
-  static const bool has = __builtin_cpu_supports("avx512dq");
-  return has;
-}
+#define FOR_EACH_TARGET_BODY "engine/ip/filters/SelectiveMeanLanes.h"
+#include "engine/common/ForEachTarget.h"
 
 // The rows of each kind's pixels: x and y from `margin` to `width - margin`, `height - margin`.
 void RunPixels(const Call& call, const Planes& f, const uint8_t* luma, int32_t h, uint8_t* rgb) {
@@ -200,12 +159,7 @@ void RunPixels(const Call& call, const Planes& f, const uint8_t* luma, int32_t h
   for (int32_t y = margin; y < h - margin; ++y)
     for (int32_t x = margin; x < w - margin; ++x) {
       const size_t i = static_cast<size_t>(y) * w + x;
-      if (call.kind == SelectiveMeanKind::kCross)
-        CrossPixel(f, i, call.t, rgb + 3 * i);
-      else if (call.kind == SelectiveMeanKind::kWindow)
-        WindowPixel(f, i, call.rb, call.limit, rgb + 3 * i);
-      else
-        CurvaturePixel(f, luma, i, call.t, rgb + 3 * i);
+      Pixel(call, f, luma, i, rgb + 3 * i);
     }
 }
 
@@ -240,10 +194,8 @@ void Run(IPContext& ctx, SelectiveMeanKind kind, bool reference) {
     for (int cls = 0; cls < 4; ++cls) call.below[cls] = FirstFailing(call.limit, cls);
   auto run = sse2::Run;
 #if defined(__x86_64__) || defined(__i386__)
-  if (HasAvx512Bw() && HasAvx512Dq())
-    run = avx512::Run;
-  else if (HasAvx2())
-    run = avx2::Run;
+  if (TargetChoice() == 2) run = avx512::Run;
+  if (TargetChoice() == 1) run = avx2::Run;
 #endif
   run(call, planes, luma, f.h, f.rgb);
 }

@@ -1,6 +1,6 @@
-// The selective means N pixels a step in 32-bit lanes. Included once per instruction set inside a
-// namespace of its own and under that set's target (see DoubleLanes.h for why); the includer
-// defines Call, Planes and the pixel forms, which take the rows too short for a step.
+// The selective means N pixels a step in 32-bit lanes. Included once per instruction set by
+// engine/common/ForEachTarget.h; the includer defines Call, Planes and Pixel, the pixel form,
+// which takes the rows too short for a step.
 
 // The vector types of each width (a vector size may not depend on a template parameter).
 template <int N>
@@ -117,15 +117,11 @@ struct SelectiveLanes {
       const size_t row = static_cast<size_t>(y) * w;
       ForRowBlocks<N>(
           margin, w - margin, [&](int32_t x) { Block(call, f, luma, row + x, rgb + 3 * (row + x)); },
-          [&](int32_t x) {
-            const size_t i = row + x;
-            if (call.kind == SelectiveMeanKind::kCross)
-              CrossPixel(f, i, call.t, rgb + 3 * i);
-            else if (call.kind == SelectiveMeanKind::kWindow)
-              WindowPixel(f, i, call.rb, call.limit, rgb + 3 * i);
-            else
-              CurvaturePixel(f, luma, i, call.t, rgb + 3 * i);
-          });
+          [&](int32_t x) { Pixel(call, f, luma, row + x, rgb + 3 * (row + x)); });
     }
   }
 };
+
+void Run(const Call& call, const Planes& f, const uint8_t* luma, int32_t h, uint8_t* rgb) {
+  SelectiveLanes<kVectorBytes / 4>::Run(call, f, luma, h, rgb);
+}

@@ -1,9 +1,7 @@
 // The Wiener corrections lane by lane, L::kCount pixels from column x, on the three rows about the
 // pixels (above, centre, below) of each plane held as doubles: the whole-number sums are exact in
-// them. Included once per instruction set, each time inside a namespace of its own and under that
-// set's target, so that every helper (the lane comparisons above all, which GCC otherwise lowers
-// for the baseline before it inlines them) is compiled for it. The includer defines Planes,
-// RealRows, kByteOf, Pixel and the constants.
+// them. Included once per instruction set by engine/common/ForEachTarget.h; the includer defines
+// Planes, RealRows, kByteOf, Pixel and the constants.
 #include "engine/common/DoubleLanes.h"
 
 template <class L>
@@ -144,3 +142,7 @@ struct WienerLanes {
     }
   }
 };
+
+void Run(const Planes& f, int32_t h, double noise, WienerKind kind, uint8_t* rgb, double* ring) {
+  WienerLanes<lanes::DoubleLanes<kVectorBytes / 8>>::Run(f, h, noise, kind, rgb, ring);
+}

@@ -12,18 +12,12 @@
 #include <vector>
 
 #include "engine/common/RowBlocks.h"
+#include "engine/common/TargetChoice.h"
 #include "engine/ip/Numeric.h"
 #include "engine/ip/filters/FilterPlanes.h"
 #include "engine/ip/filters/NoiseFilters.h"
-#include "platform/cpu/CpuLimit.h"
 
 namespace {
-
-// AVX-512 with double-word and quad-word lanes (the lane masks of the double comparisons).
-bool HasAvx512Dq() {
-  static const bool has = __builtin_cpu_supports("avx512dq");
-  return has;
-}
 
 constexpr double kFifth = 0.2, kFifteenth = 0.06666666666666667, kNinth = 0.1111111111111111;
 constexpr double kGreenNoise = 10000;
@@ -133,53 +127,8 @@ struct RealRows {
   const double* r[3][3];  // [plane][above, centre, below]
 };
 
-#pragma GCC diagnostic push
-#pragma GCC diagnostic ignored "-Wpsabi"
-// GCC 12 takes the undefined start values inside the AVX-512 conversions for uninitialised reads.
-#pragma GCC diagnostic ignored "-Wuninitialized"
-#pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
-
-namespace sse2 {
-#include "engine/ip/filters/WienerFilterRows.h"
-void Run(const Planes& f, int32_t h, double noise, WienerKind kind, uint8_t* rgb, double* ring) {
-  WienerLanes<lanes::DoubleLanes<2>>::Run(f, h, noise, kind, rgb, ring);
-}
-}  // namespace sse2
-
-#if defined(__x86_64__) || defined(__i386__)
-#pragma GCC push_options
-#pragma GCC target("avx2")
-#ifdef __clang__  // clang takes the target per function only
-#pragma clang attribute push(__attribute__((target("avx2"))), apply_to = function)
-#endif
-namespace avx2 {
-#include "engine/ip/filters/WienerFilterRows.h"
-void Run(const Planes& f, int32_t h, double noise, WienerKind kind, uint8_t* rgb, double* ring) {
-  WienerLanes<lanes::DoubleLanes<4>>::Run(f, h, noise, kind, rgb, ring);
-}
-}  // namespace avx2
-#ifdef __clang__
-#pragma clang attribute pop
-#endif
-#pragma GCC pop_options
-
-#pragma GCC push_options
-#pragma GCC target("avx2,avx512f,avx512bw,avx512dq,avx512vl")
-#ifdef __clang__
-#pragma clang attribute push(__attribute__((target("avx2,avx512f,avx512bw,avx512dq,avx512vl"))), apply_to = function)
-#endif
-namespace avx512 {
-#include "engine/ip/filters/WienerFilterRows.h"
-void Run(const Planes& f, int32_t h, double noise, WienerKind kind, uint8_t* rgb, double* ring) {
-  WienerLanes<lanes::DoubleLanes<8>>::Run(f, h, noise, kind, rgb, ring);
-}
-}  // namespace avx512
-#ifdef __clang__
-#pragma clang attribute pop
-#endif
-#pragma GCC pop_options
-#endif
-#pragma GCC diagnostic pop
+#define FOR_EACH_TARGET_BODY "engine/ip/filters/WienerFilterRows.h"
+#include "engine/common/ForEachTarget.h"
 
 void Run(IPContext& ctx, WienerKind kind) {
   const double noise = NoiseOf(ctx, kind);
@@ -190,10 +139,8 @@ void Run(IPContext& ctx, WienerKind kind) {
   const Planes planes{{f.red, f.green, f.blue}, f.w};
   auto run = sse2::Run;
 #if defined(__x86_64__) || defined(__i386__)
-  if (HasAvx512Bw() && HasAvx512Dq())
-    run = avx512::Run;
-  else if (HasAvx2())
-    run = avx2::Run;
+  if (TargetChoice() == 2) run = avx512::Run;
+  if (TargetChoice() == 1) run = avx2::Run;
 #endif
   std::vector<double> ring;
   try {
