@@ -2,11 +2,18 @@
 // a row and both go through a four-level 28-tap filter bank; every detail coefficient is scaled
 // by the local Wiener factor o / (o + 100), o = max(0, mean square - 100); the four inverses are
 // moved back and averaged.
+#include <immintrin.h>
+
 #include <algorithm>
+#include <cstddef>
+#include <cstdint>
+#include <cstring>
 #include <memory>
 #include <new>
 #include <vector>
 
+#include "engine/common/RowBlocks.h"
+#include "engine/common/TargetChoice.h"
 #include "engine/ip/Numeric.h"
 #include "engine/ip/filters/LumaPlanes.h"
 #include "engine/ip/filters/NoiseFilters.h"
@@ -44,43 +51,80 @@ const Synthesis& Bank() {
 
 constexpr int kAnalysisExtension = 14, kSynthesisExtension = 15;
 
-// x (n samples, with room for 14 on each side) into n/2 low and n/2 high values.
-void Analyse(double* x, int n, double* low, double* high) {
+// x (n samples, with room for 14 on each side) mirrored into that room.
+void ExtendForAnalysis(double* x, int n) {
   for (int i = 1; i <= kAnalysisExtension; ++i) {
     x[-i] = x[i - 1];
     x[n - 1 + i] = x[n - i];
   }
-  for (int k = 0; k < n / 2; ++k) {
-    double l = 0, h = 0;
-    for (int t = 0; t < 14; ++t) {
-      const double a = x[2 * k + 1 + t], b = x[2 * k - t];
-      l += kH0[t] * (a + b);
-      h += kH1[t] * (b - a);
-    }
-    low[k] = l;
-    high[k] = h;
-  }
 }
 
-// a and b (m samples each, room for 15 on each side) into 2m samples.
-void Synthesise(double* a, double* b, int m, double* out) {
+inline void AnalyseAt(const double* x, int k, double* low, double* high) {
+  double l = 0, h = 0;
+  for (int t = 0; t < 14; ++t) {
+    const double a = x[2 * k + 1 + t], b = x[2 * k - t];
+    l += kH0[t] * (a + b);
+    h += kH1[t] * (b - a);
+  }
+  low[k] = l;
+  high[k] = h;
+}
+
+// x (n samples, with room for 14 on each side) into n/2 low and n/2 high values.
+void Analyse(double* x, int n, double* low, double* high) {
+  ExtendForAnalysis(x, n);
+  for (int k = 0; k < n / 2; ++k) AnalyseAt(x, k, low, high);
+}
+
+// a and b (m samples each, room for 15 on each side) mirrored into that room.
+void ExtendForSynthesis(double* a, double* b, int m) {
   for (int i = 0; i < kSynthesisExtension; ++i) {
     a[-1 - i] = a[i];
     a[m + i] = a[m - 1 - i];
     b[-1 - i] = -b[i];
     b[m + i] = -b[m - 1 - i];
   }
-  const Synthesis& s = Bank();
-  for (int k = 0; k < m; ++k) {
-    double even = 0, odd = 0;
-    for (int t = 0; t < 15; ++t) {
-      const double av = a[k - 7 + t], bv = b[k - 7 + t];
-      even += av * s.sl[t] + bv * s.sh[14 - t];
-      odd += av * s.sl[14 - t] - bv * s.sh[t];
-    }
-    out[2 * k] = even;
-    out[2 * k + 1] = odd;
+}
+
+inline void SynthesiseAt(const double* a, const double* b, int k, const Synthesis& s, double* out) {
+  double even = 0, odd = 0;
+  for (int t = 0; t < 15; ++t) {
+    const double av = a[k - 7 + t], bv = b[k - 7 + t];
+    even += av * s.sl[t] + bv * s.sh[14 - t];
+    odd += av * s.sl[14 - t] - bv * s.sh[t];
   }
+  out[2 * k] = even;
+  out[2 * k + 1] = odd;
+}
+
+// a and b (m samples each, room for 15 on each side) into 2m samples.
+void Synthesise(double* a, double* b, int m, double* out) {
+  ExtendForSynthesis(a, b, m);
+  const Synthesis& s = Bank();
+  for (int k = 0; k < m; ++k) SynthesiseAt(a, b, k, s, out);
+}
+
+// The same two steps with the outputs in double lanes (the per-output operations in their order).
+// The analysis reads its samples split into even and odd ones (scratch of n / 2 + 16 each), so
+// that every tap of a block of outputs is one load.
+#define FOR_EACH_TARGET_BODY "engine/ip/filters/WaveletLanes.h"
+#include "engine/common/ForEachTarget.h"
+
+// The two line steps of a form, and their scratch.
+struct LineSteps {
+  void (*analyse)(double* x, int n, double* low, double* high, double* even, double* odd);
+  void (*synthesise)(double* a, double* b, int m, double* out);
+};
+
+LineSteps StepsOf(bool reference) {
+  if (reference)
+    return {[](double* x, int n, double* low, double* high, double*, double*) { Analyse(x, n, low, high); },
+            Synthesise};
+#if defined(__x86_64__) || defined(__i386__)
+  if (TargetChoice() == 2) return {avx512::AnalyseLine, avx512::SynthesiseLine};
+  if (TargetChoice() == 1) return {avx2::AnalyseLine, avx2::SynthesiseLine};
+#endif
+  return {sse2::AnalyseLine, sse2::SynthesiseLine};
 }
 
 // Line buffers with room for the extensions: one for each column of a block, so that a column
@@ -89,16 +133,26 @@ constexpr int kColumnBlock = 8;
 
 class Lines {
  public:
-  explicit Lines(int longest)
+  Lines(int longest, bool reference)
       : span_(static_cast<size_t>(longest) + 2 * kSynthesisExtension + 2),
-        x_(kColumnBlock * span_), y_(kColumnBlock * span_), out_(kColumnBlock * 2 * span_) {}
+        x_(kColumnBlock * span_),
+        y_(kColumnBlock * span_),
+        out_(kColumnBlock * 2 * span_),
+        even_(span_ / 2 + 32),
+        odd_(span_ / 2 + 32),
+        steps_(StepsOf(reference)) {}
   double* X(int j = 0) { return x_.data() + j * span_ + kSynthesisExtension; }
   double* Y(int j = 0) { return y_.data() + j * span_ + kSynthesisExtension; }
   double* Out(int j = 0) { return out_.data() + j * 2 * span_; }
+  void Analyse(double* x, int n, double* low, double* high) {
+    steps_.analyse(x, n, low, high, even_.data() + 8, odd_.data() + 8);
+  }
+  void Synthesise(double* a, double* b, int m, double* out) { steps_.synthesise(a, b, m, out); }
 
  private:
   size_t span_;
-  std::vector<double> x_, y_, out_;
+  std::vector<double> x_, y_, out_, even_, odd_;
+  LineSteps steps_;
 };
 
 // The first m columns' n values, each into its low and high halves, a block of columns at a time.
@@ -109,7 +163,7 @@ void AnalyseColumns(double* p, int w, int n, int m, Lines& lines) {
       const double* row = p + static_cast<size_t>(r) * w + c0;
       for (int j = 0; j < cols; ++j) lines.X(j)[r] = row[j];
     }
-    for (int j = 0; j < cols; ++j) Analyse(lines.X(j), n, lines.Out(j), lines.Out(j) + n / 2);
+    for (int j = 0; j < cols; ++j) lines.Analyse(lines.X(j), n, lines.Out(j), lines.Out(j) + n / 2);
     for (int r = 0; r < 2 * (n / 2); ++r) {
       double* row = p + static_cast<size_t>(r) * w + c0;
       for (int j = 0; j < cols; ++j) row[j] = lines.Out(j)[r];
@@ -122,7 +176,7 @@ void AnalyseColumnsReference(double* p, int w, int n, int m, Lines& lines) {
   double* out = lines.Out();
   for (int c = 0; c < m; ++c) {
     for (int r = 0; r < n; ++r) x[r] = p[static_cast<size_t>(r) * w + c];
-    Analyse(x, n, out, out + n / 2);
+    lines.Analyse(x, n, out, out + n / 2);
     for (int r = 0; r < 2 * (n / 2); ++r) p[static_cast<size_t>(r) * w + c] = out[r];
   }
 }
@@ -139,7 +193,7 @@ void SynthesiseColumns(double* p, int w, int n, int m, Lines& lines) {
         lines.Y(j)[r] = high[j];
       }
     }
-    for (int j = 0; j < cols; ++j) Synthesise(lines.X(j), lines.Y(j), n, lines.Out(j));
+    for (int j = 0; j < cols; ++j) lines.Synthesise(lines.X(j), lines.Y(j), n, lines.Out(j));
     for (int r = 0; r < 2 * n; ++r) {
       double* row = p + static_cast<size_t>(r) * w + c0;
       for (int j = 0; j < cols; ++j) row[j] = lines.Out(j)[r];
@@ -156,7 +210,7 @@ void SynthesiseColumnsReference(double* p, int w, int n, int m, Lines& lines) {
       a[r] = p[static_cast<size_t>(r) * w + c];
       b[r] = p[static_cast<size_t>(r + n) * w + c];
     }
-    Synthesise(a, b, n, out);
+    lines.Synthesise(a, b, n, out);
     for (int r = 0; r < 2 * n; ++r) p[static_cast<size_t>(r) * w + c] = out[r];
   }
 }
@@ -170,7 +224,7 @@ void Forward(double* p, int w, int h, int levels, Lines& lines, bool reference) 
     for (int r = 0; r < n; ++r) {
       double* row = p + static_cast<size_t>(r) * w;
       std::copy(row, row + m, x);
-      Analyse(x, m, row, row + m / 2);
+      lines.Analyse(x, m, row, row + m / 2);
     }
     n /= 2;
     m /= 2;
@@ -186,7 +240,7 @@ void Inverse(double* p, int w, int h, int levels, Lines& lines, bool reference) 
       double* row = p + static_cast<size_t>(r) * w;
       std::copy(row, row + m, a);
       std::copy(row + m, row + 2 * m, b);
-      Synthesise(a, b, m, row);
+      lines.Synthesise(a, b, m, row);
     }
     (reference ? SynthesiseColumnsReference : SynthesiseColumns)(p, w, n, m, lines);
     n *= 2;
@@ -349,7 +403,7 @@ void Denoise(int32_t w, int32_t h, int32_t levels, const uint8_t* in, uint8_t* o
     for (int x = 0; x < W; ++x)
       X[static_cast<size_t>(y) * W + x] = in[static_cast<size_t>(Mirror(y, h)) * w + Mirror(x, w)];
 
-  Lines lines(std::max(W, H));
+  Lines lines(std::max(W, H), reference);
   const int shifts[4][2] = {{0, 0}, {1, 0}, {0, 1}, {1, 1}};  // dx, dy
   for (const auto& s : shifts) {
     const int dx = s[0], dy = s[1];
