@@ -104,9 +104,25 @@ void Synthesise(double* a, double* b, int m, double* out) {
   for (int k = 0; k < m; ++k) SynthesiseAt(a, b, k, s, out);
 }
 
-// The same two steps with the outputs in double lanes (the per-output operations in their order).
-// The analysis reads its samples split into even and odd ones (scratch of n / 2 + 16 each), so
-// that every tap of a block of outputs is one load.
+// The sum of squares of row[k - l .. k + l], l = min(k, b - 1 - k, cap), in that order.
+inline double SquareSumAt(const double* row, int b, int cap, int k) {
+  const int l = std::min(std::min(k, b - 1 - k), cap);
+  double s = 0;
+  for (int q = k - l; q <= k + l; ++q) s += row[q] * row[q];
+  return s;
+}
+
+// Coefficient k scaled by the Wiener factor of its window's mean square.
+inline void ScaleAt(double* coefficients, const double* columnSums, int b, int e, int cap, int k) {
+  const int l = std::min(std::min(k, b - 1 - k), cap);
+  const double v = columnSums[k] / ((2 * e + 1) * (2 * l + 1));
+  const double o = v > 100 ? v - 100 : 0;
+  coefficients[k] = coefficients[k] * o / (o + 100);
+}
+
+// The line steps and the shrink's row steps with the outputs in double lanes (the per-output
+// operations in their order). The analysis reads its samples split into even and odd ones
+// (scratch of n / 2 + 16 each), so that every tap of a block of outputs is one load.
 #define FOR_EACH_TARGET_BODY "engine/ip/filters/WaveletLanes.h"
 #include "engine/common/ForEachTarget.h"
 
@@ -292,11 +308,27 @@ void ShrinkReference(double* K, int C, int R, int levels) {
   }
 }
 
+// The three row steps of the shrink: the pixel forms, or their inner columns in lanes.
+struct ShrinkSteps {
+  void (*squareSums)(const double* row, int b, int cap, double* sums);
+  void (*addRow)(double* columnSums, const double* sums, int b);
+  void (*scale)(double* coefficients, const double* columnSums, int b, int e, int cap);
+};
+
+ShrinkSteps ShrinkStepsOf() {
+#if defined(__x86_64__) || defined(__i386__)
+  if (TargetChoice() == 2) return {avx512::SquareSums, avx512::AddRow, avx512::Scale};
+  if (TargetChoice() == 1) return {avx2::SquareSums, avx2::AddRow, avx2::Scale};
+#endif
+  return {sse2::SquareSums, sse2::AddRow, sse2::Scale};
+}
+
 // The local Wiener factor on every detail coefficient of the interleaved array (C x R). The
 // window sums of squares along each row are kept for the rows a window down the columns can
 // reach (at most 2 cap + 1), each formed before the rows it reads are scaled.
 void Shrink(double* K, int C, int R, int levels) {
   static constexpr int kCaps[4] = {1, 3, 5, 7};
+  const ShrinkSteps steps = ShrinkStepsOf();
   int a = R >> (levels + 1), b = C >> (levels + 1);
   std::vector<double> rowSums, columnSums;
   for (int i = 0; i < levels; ++i) {
@@ -312,28 +344,13 @@ void Shrink(double* K, int C, int R, int levels) {
       int ready = 0;  // rows whose sums are in the ring
       for (int j = 0; j < a; ++j) {
         const int e = std::min(std::min(j, a - 1 - j), cap);
-        for (; ready <= std::min(j + cap, a - 1); ++ready) {
-          const double* band_row = K + static_cast<size_t>(r0 + ready) * C + c0;
-          double* sums = &rowSums[static_cast<size_t>(ready % ring) * b];
-          for (int k = 0; k < b; ++k) {
-            const int l = std::min(std::min(k, b - 1 - k), cap);
-            double s = 0;
-            for (int q = k - l; q <= k + l; ++q) s += band_row[q] * band_row[q];
-            sums[k] = s;
-          }
-        }
+        for (; ready <= std::min(j + cap, a - 1); ++ready)
+          steps.squareSums(K + static_cast<size_t>(r0 + ready) * C + c0, b, cap,
+                           &rowSums[static_cast<size_t>(ready % ring) * b]);
         std::fill(columnSums.begin(), columnSums.end(), 0.0);
-        for (int q = j - e; q <= j + e; ++q) {
-          const double* sums = &rowSums[static_cast<size_t>(q % ring) * b];
-          for (int k = 0; k < b; ++k) columnSums[k] += sums[k];
-        }
-        double* coefficients = K + static_cast<size_t>(r0 + j) * C + c0;
-        for (int k = 0; k < b; ++k) {
-          const int l = std::min(std::min(k, b - 1 - k), cap);
-          const double v = columnSums[k] / ((2 * e + 1) * (2 * l + 1));
-          const double o = v > 100 ? v - 100 : 0;
-          coefficients[k] = coefficients[k] * o / (o + 100);
-        }
+        for (int q = j - e; q <= j + e; ++q)
+          steps.addRow(columnSums.data(), &rowSums[static_cast<size_t>(q % ring) * b], b);
+        steps.scale(K + static_cast<size_t>(r0 + j) * C + c0, columnSums.data(), b, e, cap);
       }
     }
   }
@@ -399,9 +416,19 @@ void Denoise(int32_t w, int32_t h, int32_t levels, const uint8_t* in, uint8_t* o
   double* const K = work.Coefficients();
   double* const S = work.Plane();
   double* const acc = work.Sum();
-  for (int y = 0; y < H; ++y)
-    for (int x = 0; x < W; ++x)
-      X[static_cast<size_t>(y) * W + x] = in[static_cast<size_t>(Mirror(y, h)) * w + Mirror(x, w)];
+  // The fast form moves whole rows where the reference takes each sample's mirrored place.
+  if (reference) {
+    for (int y = 0; y < H; ++y)
+      for (int x = 0; x < W; ++x)
+        X[static_cast<size_t>(y) * W + x] = in[static_cast<size_t>(Mirror(y, h)) * w + Mirror(x, w)];
+  } else {
+    for (int y = 0; y < H; ++y) {
+      const uint8_t* from = in + static_cast<size_t>(Mirror(y, h)) * w;
+      double* to = X + static_cast<size_t>(y) * W;
+      for (int x = 0; x < w; ++x) to[x] = from[x];
+      for (int x = w; x < W; ++x) to[x] = from[Mirror(x, w)];
+    }
+  }
 
   Lines lines(std::max(W, H), reference);
   const int shifts[4][2] = {{0, 0}, {1, 0}, {0, 1}, {1, 1}};  // dx, dy
@@ -409,9 +436,21 @@ void Denoise(int32_t w, int32_t h, int32_t levels, const uint8_t* in, uint8_t* o
     const int dx = s[0], dy = s[1];
     for (int y = 0; y < H; ++y) {
       const int sy = dy ? (y < H - 1 ? y + 1 : H - 2) : y;
-      for (int x = 0; x < W; ++x) {
-        const int sx = dx ? (x < W - 1 ? x + 1 : W - 2) : x;
-        S[static_cast<size_t>(y) * W + x] = X[static_cast<size_t>(std::max(sy, 0)) * W + std::max(sx, 0)];
+      if (reference) {
+        for (int x = 0; x < W; ++x) {
+          const int sx = dx ? (x < W - 1 ? x + 1 : W - 2) : x;
+          S[static_cast<size_t>(y) * W + x] = X[static_cast<size_t>(std::max(sy, 0)) * W + std::max(sx, 0)];
+        }
+        continue;
+      }
+      // W and H are at least 2.
+      const double* from = X + static_cast<size_t>(sy) * W;
+      double* to = S + static_cast<size_t>(y) * W;
+      if (dx) {
+        std::copy(from + 1, from + W, to);
+        to[W - 1] = from[W - 2];
+      } else {
+        std::copy(from, from + W, to);
       }
     }
     Forward(S, W, H, levels, lines, reference);
@@ -431,11 +470,23 @@ void Denoise(int32_t w, int32_t h, int32_t levels, const uint8_t* in, uint8_t* o
     const bool first = dx == 0 && dy == 0;
     for (int y = 0; y < H; ++y) {
       const int sy = dy ? (y >= 1 ? y - 1 : std::min(1, H - 1)) : y;
-      for (int x = 0; x < W; ++x) {
-        const int sx = dx ? (x >= 1 ? x - 1 : std::min(1, W - 1)) : x;
-        double& a = acc[static_cast<size_t>(y) * W + x];
-        a = (first ? 0.0 : a) + 0.25 * S[static_cast<size_t>(sy) * W + sx];
+      if (reference) {
+        for (int x = 0; x < W; ++x) {
+          const int sx = dx ? (x >= 1 ? x - 1 : std::min(1, W - 1)) : x;
+          double& a = acc[static_cast<size_t>(y) * W + x];
+          a = (first ? 0.0 : a) + 0.25 * S[static_cast<size_t>(sy) * W + sx];
+        }
+        continue;
       }
+      const double* from = S + static_cast<size_t>(sy) * W;
+      double* a = acc + static_cast<size_t>(y) * W;
+      const double start = first ? 0.0 : a[0];
+      a[0] = start + 0.25 * from[dx ? 1 : 0];
+      const double* moved = from - dx;  // sample x - dx for x >= 1
+      if (first)
+        for (int x = 1; x < W; ++x) a[x] = 0.0 + 0.25 * moved[x];
+      else
+        for (int x = 1; x < W; ++x) a[x] = a[x] + 0.25 * moved[x];
     }
   }
   for (int y = 0; y < h; ++y)

@@ -1,7 +1,8 @@
 // The wavelet's line steps with L::kCount outputs a step in double lanes, each output's products
 // and sums in the pixel form's order. Included once per instruction set by
 // engine/common/ForEachTarget.h; the includer defines the filter bank (kH0, kH1, Bank), the
-// extensions and the one-output forms AnalyseAt and SynthesiseAt, which take the tails.
+// extensions and the one-output forms AnalyseAt, SynthesiseAt, SquareSumAt and ScaleAt, which
+// take the tails and the outer columns.
 #include "engine/common/DoubleLanes.h"
 
 template <class L>
@@ -38,6 +39,20 @@ struct WaveletLanes {
         [&](int32_t k) { AnalyseAt(x, k, low, high); });
   }
 
+  // e0, o0, e1, o1, ... to out.
+  static DOUBLE_LANES_INLINE void StoreInterleaved(double* out, R even, R odd) {
+    if constexpr (N == 8) {
+      const auto both = __builtin_shufflevector(even, odd, 0, 8, 1, 9, 2, 10, 3, 11, 4, 12, 5, 13, 6, 14, 7, 15);
+      std::memcpy(out, &both, sizeof both);
+    } else if constexpr (N == 4) {
+      const auto both = __builtin_shufflevector(even, odd, 0, 4, 1, 5, 2, 6, 3, 7);
+      std::memcpy(out, &both, sizeof both);
+    } else {
+      const auto both = __builtin_shufflevector(even, odd, 0, 2, 1, 3);
+      std::memcpy(out, &both, sizeof both);
+    }
+  }
+
   static DOUBLE_LANES_INLINE void Synthesise(double* a, double* b, int m, double* out) {
     ExtendForSynthesis(a, b, m);
     const Synthesis& s = Bank();
@@ -50,17 +65,70 @@ struct WaveletLanes {
             even = even + (av * s.sl[t] + bv * s.sh[14 - t]);
             odd = odd + (av * s.sl[14 - t] - bv * s.sh[t]);
           }
-          double e[N], o[N];
-          std::memcpy(e, &even, sizeof even);
-          std::memcpy(o, &odd, sizeof odd);
-          for (int i = 0; i < N; ++i) {
-            out[2 * (k + i)] = e[i];
-            out[2 * (k + i) + 1] = o[i];
-          }
+          StoreInterleaved(out + 2 * k, even, odd);
         },
         [&](int32_t k) { SynthesiseAt(a, b, k, s, out); });
   }
 };
+
+// The shrink's row steps: window sums of squares, their sums down the window, the scaling; the
+// columns whose window is cut by the band's edge by the one-output forms.
+template <class L>
+struct ShrinkLanes {
+  using R = typename L::Reals;
+  static constexpr int N = L::kCount;
+
+  static DOUBLE_LANES_INLINE void SquareSums(const double* row, int b, int cap, double* sums) {
+    const int inner0 = std::min(cap, b), inner1 = std::max(inner0, b - cap);
+    for (int k = 0; k < inner0; ++k) sums[k] = SquareSumAt(row, b, cap, k);
+    ForRowBlocks<N>(
+        inner0, inner1,
+        [&](int32_t k) {
+          R s = L::Splat(0);
+          for (int t = -cap; t <= cap; ++t) {
+            const R x = L::Load(row + k + t);
+            s = s + x * x;
+          }
+          std::memcpy(sums + k, &s, sizeof s);
+        },
+        [&](int32_t k) { sums[k] = SquareSumAt(row, b, cap, k); });
+    for (int k = inner1; k < b; ++k) sums[k] = SquareSumAt(row, b, cap, k);
+  }
+
+  static DOUBLE_LANES_INLINE void AddRow(double* columnSums, const double* sums, int b) {
+    int k = 0;
+    for (; k + N <= b; k += N) {
+      const R v = L::Load(columnSums + k) + L::Load(sums + k);
+      std::memcpy(columnSums + k, &v, sizeof v);
+    }
+    for (; k < b; ++k) columnSums[k] += sums[k];
+  }
+
+  static DOUBLE_LANES_INLINE void Scale(double* coefficients, const double* columnSums, int b, int e, int cap) {
+    const int inner0 = std::min(cap, b), inner1 = std::max(inner0, b - cap);
+    for (int k = 0; k < inner0; ++k) ScaleAt(coefficients, columnSums, b, e, cap, k);
+    const R cells = L::Splat((2 * e + 1) * (2 * cap + 1)), hundred = L::Splat(100);
+    // Each block reads the coefficients it writes: a repeated block must not scale twice.
+    int32_t k = inner0;
+    for (; k + N <= inner1; k += N) {
+      const R v = L::Load(columnSums + k) / cells;
+      const R o = L::Select(v > hundred, v - hundred, L::Splat(0));
+      const R c = L::Load(coefficients + k) * o / (o + hundred);
+      std::memcpy(coefficients + k, &c, sizeof c);
+    }
+    for (; k < b; ++k) ScaleAt(coefficients, columnSums, b, e, cap, k);
+  }
+};
+
+void SquareSums(const double* row, int b, int cap, double* sums) {
+  ShrinkLanes<lanes::DoubleLanes<kVectorBytes / 8>>::SquareSums(row, b, cap, sums);
+}
+void AddRow(double* columnSums, const double* sums, int b) {
+  ShrinkLanes<lanes::DoubleLanes<kVectorBytes / 8>>::AddRow(columnSums, sums, b);
+}
+void Scale(double* coefficients, const double* columnSums, int b, int e, int cap) {
+  ShrinkLanes<lanes::DoubleLanes<kVectorBytes / 8>>::Scale(coefficients, columnSums, b, e, cap);
+}
 
 void AnalyseLine(double* x, int n, double* low, double* high, double* even, double* odd) {
   WaveletLanes<lanes::DoubleLanes<kVectorBytes / 8>>::Analyse(x, n, low, high, even, odd);
