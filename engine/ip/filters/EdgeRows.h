@@ -19,3 +19,9 @@ void AddEdgesBack(const uint8_t* orig, const uint8_t* edge, size_t stride, size_
 // of a plane of w x h into every third byte from out (pixel i at out[3 i]).
 void DifferenceOfGaussiansPlane(const uint8_t* plane, int32_t w, int32_t h, const double k[9], double sum, uint8_t* out,
                                 bool reference);
+
+// SplitLumaColourDiff and MergeLumaColourDiff (FilterPlanes.h) by blocks of pixels where the
+// processor has AVX2: the same bytes.
+void SplitLumaColourDiffRows(int32_t w, int32_t h, const uint8_t* src, uint8_t* luma, int16_t* dr, int16_t* db);
+void MergeLumaColourDiffRows(int32_t w, int32_t h, uint8_t* dst, const uint8_t* luma, const int16_t* dr,
+                             const int16_t* db);

@@ -346,7 +346,7 @@ void LumaMapType(IPContext& ctx, int type, bool reference) {
   uint8_t* y0 = y0Buffer.Get(f.n);
   uint8_t* sharpened = sharpenedBuffer.Get(f.n);
   if (!dr || !db || !luma || !y0 || !sharpened) return;
-  SplitLumaColourDiff(f.w, f.h, f.rgb, luma, dr, db);
+  (reference ? SplitLumaColourDiff : SplitLumaColourDiffRows)(f.w, f.h, f.rgb, luma, dr, db);
   std::copy(luma, luma + f.n, y0);
   uint8_t t[256];
   BuildEdgeCurve(ctx.PH_ESLevel, true, t);
@@ -387,7 +387,7 @@ void LumaMapType(IPContext& ctx, int type, bool reference) {
     return;
   }
   for (size_t i = 0; i < f.n; ++i) sharpened[i] = ClampIntToByte(y0[i] + f.rgb[3 * i + 1] - 128);
-  MergeLumaColourDiff(f.w, f.h, f.rgb, sharpened, dr, db);
+  (reference ? MergeLumaColourDiff : MergeLumaColourDiffRows)(f.w, f.h, f.rgb, sharpened, dr, db);
 }
 
 // Types 20 and 21: a separate edge plane, interior only.
