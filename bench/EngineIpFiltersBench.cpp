@@ -366,9 +366,9 @@ const bool registered = [] {
 }();
 #endif
 
-// The wavelet filter alone, with the working memory it keeps between calls: the input then the
-// sum, the shifted plane (2 n doubles) and the coefficients (4 n), n being the frame rounded up
-// to multiples of 16; the shrink's window sums take a few rows of one band besides.
+// The wavelet filter alone, with the working memory it keeps between calls: the four shifted
+// planes (4 n doubles), n being the frame rounded up to multiples of 16; the line buffers and the
+// shrink's rows take a few rows of one band besides.
 void WaveletMemory(benchmark::State& state) {
   const int32_t w = int32_t(state.range(0)), h = int32_t(state.range(1));
   FilterFrameBench frame(w, h);
@@ -379,7 +379,7 @@ void WaveletMemory(benchmark::State& state) {
     WaveletFilterLuma(frame.ctx);
   }
   const double n = double((w + 15) / 16 * 16) * ((h + 15) / 16 * 16);
-  state.counters["work_MB"] = 6 * n * sizeof(double) / 1e6;
+  state.counters["work_MB"] = 4 * n * sizeof(double) / 1e6;
   state.counters["MPps"] = benchmark::Counter(double(w) * h * state.iterations() / 1e6, benchmark::Counter::kIsRate);
 }
 BENCHMARK(WaveletMemory)->Args({640, 480})->Args({2048, 1536})->Unit(benchmark::kMillisecond)->Iterations(2);

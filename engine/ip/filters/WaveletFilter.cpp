@@ -323,38 +323,69 @@ ShrinkSteps ShrinkStepsOf() {
   return {sse2::SquareSums, sse2::AddRow, sse2::Scale};
 }
 
-// The local Wiener factor on every detail coefficient of the interleaved array (C x R). The
-// window sums of squares along each row are kept for the rows a window down the columns can
-// reach (at most 2 cap + 1), each formed before the rows it reads are scaled.
-void Shrink(double* K, int C, int R, int levels) {
-  static constexpr int kCaps[4] = {1, 3, 5, 7};
-  const ShrinkSteps steps = ShrinkStepsOf();
-  int a = R >> (levels + 1), b = C >> (levels + 1);
-  std::vector<double> rowSums, columnSums;
-  for (int i = 0; i < levels; ++i) {
-    a *= 2;
-    b *= 2;
-    const int cap = kCaps[i];
-    const int ring = 2 * cap + 1;
-    rowSums.resize(static_cast<size_t>(ring) * b);
-    columnSums.resize(static_cast<size_t>(b));
-    const int bands[3][2] = {{0, 1}, {1, 0}, {1, 1}};
-    for (const auto& band : bands) {
-      const int r0 = band[0] * a, c0 = band[1] * b;
-      int ready = 0;  // rows whose sums are in the ring
-      for (int j = 0; j < a; ++j) {
-        const int e = std::min(std::min(j, a - 1 - j), cap);
-        for (; ready <= std::min(j + cap, a - 1); ++ready)
-          steps.squareSums(K + static_cast<size_t>(r0 + ready) * C + c0, b, cap,
-                           &rowSums[static_cast<size_t>(ready % ring) * b]);
-        std::fill(columnSums.begin(), columnSums.end(), 0.0);
-        for (int q = j - e; q <= j + e; ++q)
-          steps.addRow(columnSums.data(), &rowSums[static_cast<size_t>(q % ring) * b], b);
-        steps.scale(K + static_cast<size_t>(r0 + j) * C + c0, columnSums.data(), b, e, cap);
+// The local Wiener factor on every detail coefficient of the interleaved array (2 W x 2 H) whose
+// sample (2 y + dy, 2 x + dx) is planes[dx + 2 dy][y W + x]. A band's row is gathered from its two
+// planes once, when its window sums along the row are formed, and put back once it is scaled; the
+// window sums along each row are kept for the rows a window down the columns can reach (at most
+// 2 cap + 1), each formed before the rows it reads are scaled.
+class ShrinkRows {
+ public:
+  void Run(double* const planes[4], int W, int H, int levels) {
+    static constexpr int kCaps[4] = {1, 3, 5, 7};
+    const ShrinkSteps steps = ShrinkStepsOf();
+    int a = (2 * H) >> (levels + 1), b = (2 * W) >> (levels + 1);
+    for (int i = 0; i < levels; ++i) {
+      a *= 2;
+      b *= 2;
+      const int cap = kCaps[i];
+      const int ring = 2 * cap + 1;
+      rows_.resize(static_cast<size_t>(ring) * b);
+      rowSums_.resize(static_cast<size_t>(ring) * b);
+      columnSums_.resize(static_cast<size_t>(b));
+      const int bands[3][2] = {{0, 1}, {1, 0}, {1, 1}};
+      for (const auto& band : bands) {
+        const int r0 = band[0] * a, c0 = band[1] * b;  // c0 and b are even
+        int ready = 0;                                  // rows gathered and summed
+        for (int j = 0; j < a; ++j) {
+          const int e = std::min(std::min(j, a - 1 - j), cap);
+          for (; ready <= std::min(j + cap, a - 1); ++ready) {
+            double* row = Row(ready % ring, b);
+            Gather(planes, W, r0 + ready, c0, b, row);
+            steps.squareSums(row, b, cap, &rowSums_[static_cast<size_t>(ready % ring) * b]);
+          }
+          std::fill(columnSums_.begin(), columnSums_.end(), 0.0);
+          for (int q = j - e; q <= j + e; ++q)
+            steps.addRow(columnSums_.data(), &rowSums_[static_cast<size_t>(q % ring) * b], b);
+          double* row = Row(j % ring, b);
+          steps.scale(row, columnSums_.data(), b, e, cap);
+          Scatter(row, W, r0 + j, c0, b, planes);
+        }
       }
     }
   }
-}
+
+ private:
+  double* Row(int slot, int b) { return &rows_[static_cast<size_t>(slot) * b]; }
+  static void Gather(double* const planes[4], int W, int r, int c0, int b, double* row) {
+    const size_t at = static_cast<size_t>(r >> 1) * W + c0 / 2;
+    const double* even = planes[2 * (r & 1)] + at;
+    const double* odd = planes[2 * (r & 1) + 1] + at;
+    for (int k = 0; k < b / 2; ++k) {
+      row[2 * k] = even[k];
+      row[2 * k + 1] = odd[k];
+    }
+  }
+  static void Scatter(const double* row, int W, int r, int c0, int b, double* const planes[4]) {
+    const size_t at = static_cast<size_t>(r >> 1) * W + c0 / 2;
+    double* even = planes[2 * (r & 1)] + at;
+    double* odd = planes[2 * (r & 1) + 1] + at;
+    for (int k = 0; k < b / 2; ++k) {
+      even[k] = row[2 * k];
+      odd[k] = row[2 * k + 1];
+    }
+  }
+  std::vector<double> rows_, rowSums_, columnSums_;
+};
 
 // Half-sample reflection for any distance outside 0..n-1.
 inline int Mirror(int c, int n) {
@@ -364,41 +395,144 @@ inline int Mirror(int c, int n) {
   return c < n ? c : period - 1 - c;
 }
 
-// The planes of one call, kept by each thread for its next call: every value is written before
-// it is read, so nothing is cleared, and a frame no larger than the last needs no new pages.
+// The memory of one call, kept by each thread for its next call: every value is written before
+// it is read, so nothing is cleared, and a frame no larger than the last needs no new pages. The
+// fast form needs the four shifted planes (4 n) and the line buffers; the reference form holds
+// the input, a plane and the interleaved coefficients besides (6 n).
 class WaveletWork {
  public:
   // False when the memory cannot be had.
-  bool Reserve(size_t n) {
-    if (n > capacity_) {
-      coefficients_.reset();
-      plane_.reset();
-      sum_.reset();
-      capacity_ = 0;
-      try {
-        coefficients_.reset(new double[4 * n]);
-        plane_.reset(new double[n]);
-        sum_.reset(new double[n]);
-      } catch (const std::bad_alloc&) {
-        coefficients_.reset();
-        plane_.reset();
-        sum_.reset();
-        return false;
-      }
-      capacity_ = n;
-    }
+  bool Reserve(size_t n, bool reference) {
+    if (!Fit(planes_, planesCapacity_, 4 * n)) return false;
+    if (reference && (!Fit(plane_, planeCapacity_, n) || !Fit(sum_, sumCapacity_, n))) return false;
     return true;
   }
-  double* Coefficients() { return coefficients_.get(); }  // 4 n
+  double* Planes() { return planes_.get(); }  // 4 n: the shifted planes, or the coefficients
   double* Plane() { return plane_.get(); }
   double* Sum() { return sum_.get(); }  // the extended input, then the sum of the inverses
+  Lines& LinesFor(int longest, bool reference) {
+    if (!lines_ || longest > longest_ || reference != linesReference_) {
+      lines_.reset();
+      lines_.reset(new Lines(longest, reference));
+      longest_ = longest;
+      linesReference_ = reference;
+    }
+    return *lines_;
+  }
+  ShrinkRows& Shrink() { return shrink_; }
 
  private:
-  size_t capacity_ = 0;
-  std::unique_ptr<double[]> coefficients_, plane_, sum_;
+  static bool Fit(std::unique_ptr<double[]>& p, size_t& capacity, size_t n) {
+    if (n <= capacity) return true;
+    p.reset();
+    capacity = 0;
+    p.reset(new (std::nothrow) double[n]);
+    if (!p) return false;
+    capacity = n;
+    return true;
+  }
+  size_t planesCapacity_ = 0, planeCapacity_ = 0, sumCapacity_ = 0;
+  std::unique_ptr<double[]> planes_, plane_, sum_;
+  std::unique_ptr<Lines> lines_;
+  int longest_ = 0;
+  bool linesReference_ = false;
+  ShrinkRows shrink_;
 };
 
-// The reference form differs only in its column passes and its shrink.
+constexpr int kShifts[4][2] = {{0, 0}, {1, 0}, {0, 1}, {1, 1}};  // dx, dy; plane dx + 2 dy
+
+// The pixel form: the mirrored extension, each shifted copy through the forward transform into
+// the interleaved coefficients, the shrink on them, and the inverses moved back and summed.
+void DenoiseReference(int W, int H, int levels, int32_t w, int32_t h, const uint8_t* in, uint8_t* out,
+                      WaveletWork& work) {
+  double* const X = work.Sum();
+  double* const K = work.Planes();
+  double* const S = work.Plane();
+  double* const acc = work.Sum();
+  for (int y = 0; y < H; ++y)
+    for (int x = 0; x < W; ++x)
+      X[static_cast<size_t>(y) * W + x] = in[static_cast<size_t>(Mirror(y, h)) * w + Mirror(x, w)];
+  Lines& lines = work.LinesFor(std::max(W, H), true);
+  for (const auto& s : kShifts) {
+    const int dx = s[0], dy = s[1];
+    for (int y = 0; y < H; ++y) {
+      const int sy = dy ? (y < H - 1 ? y + 1 : H - 2) : y;
+      for (int x = 0; x < W; ++x) {
+        const int sx = dx ? (x < W - 1 ? x + 1 : W - 2) : x;
+        S[static_cast<size_t>(y) * W + x] = X[static_cast<size_t>(std::max(sy, 0)) * W + std::max(sx, 0)];
+      }
+    }
+    Forward(S, W, H, levels, lines, true);
+    for (int y = 0; y < H; ++y)
+      for (int x = 0; x < W; ++x)
+        K[static_cast<size_t>(2 * y + dy) * 2 * W + 2 * x + dx] = S[static_cast<size_t>(y) * W + x];
+  }
+  ShrinkReference(K, 2 * W, 2 * H, levels);
+  for (const auto& s : kShifts) {
+    const int dx = s[0], dy = s[1];
+    for (int y = 0; y < H; ++y)
+      for (int x = 0; x < W; ++x)
+        S[static_cast<size_t>(y) * W + x] = K[static_cast<size_t>(2 * y + dy) * 2 * W + 2 * x + dx];
+    Inverse(S, W, H, levels, lines, true);
+    // The first inverse starts the sum from zero as the others add to it (the input is no
+    // longer needed).
+    const bool first = dx == 0 && dy == 0;
+    for (int y = 0; y < H; ++y) {
+      const int sy = dy ? (y >= 1 ? y - 1 : std::min(1, H - 1)) : y;
+      for (int x = 0; x < W; ++x) {
+        const int sx = dx ? (x >= 1 ? x - 1 : std::min(1, W - 1)) : x;
+        double& a = acc[static_cast<size_t>(y) * W + x];
+        a = (first ? 0.0 : a) + 0.25 * S[static_cast<size_t>(sy) * W + sx];
+      }
+    }
+  }
+  for (int y = 0; y < h; ++y)
+    for (int x = 0; x < w; ++x) out[static_cast<size_t>(y) * w + x] = ClampToByte(acc[static_cast<size_t>(y) * W + x]);
+}
+
+// The same with each shifted copy transformed in a plane of its own: the copies are moved into
+// their planes by rows straight from the input, the shrink gathers the interleaved rows it works
+// on from them, and the output sums the four inverses in the reference's order, pixel by pixel,
+// so that neither the input, the interleaved coefficients nor the sum take a plane.
+void DenoisePlanes(int W, int H, int levels, int32_t w, int32_t h, const uint8_t* in, uint8_t* out,
+                   WaveletWork& work) {
+  const size_t n = static_cast<size_t>(W) * H;
+  double* const planes[4] = {work.Planes(), work.Planes() + n, work.Planes() + 2 * n, work.Planes() + 3 * n};
+  Lines& lines = work.LinesFor(std::max(W, H), false);
+  double* const extended = lines.X();  // a row of the mirrored extension; W and H are at least 2
+  for (int p = 0; p < 4; ++p) {
+    const int dx = kShifts[p][0], dy = kShifts[p][1];
+    for (int y = 0; y < H; ++y) {
+      const int sy = dy ? (y < H - 1 ? y + 1 : H - 2) : y;
+      const uint8_t* from = in + static_cast<size_t>(Mirror(sy, h)) * w;
+      for (int x = 0; x < w; ++x) extended[x] = from[x];
+      for (int x = w; x < W; ++x) extended[x] = from[Mirror(x, w)];
+      double* to = planes[p] + static_cast<size_t>(y) * W;
+      if (dx) {
+        std::copy(extended + 1, extended + W, to);
+        to[W - 1] = extended[W - 2];
+      } else {
+        std::copy(extended, extended + W, to);
+      }
+    }
+    Forward(planes[p], W, H, levels, lines, false);
+  }
+  work.Shrink().Run(planes, W, H, levels);
+  for (int p = 0; p < 4; ++p) Inverse(planes[p], W, H, levels, lines, false);
+  const size_t up = static_cast<size_t>(std::min(1, H - 1)) * W;
+  for (int y = 0; y < h; ++y) {
+    const size_t row = static_cast<size_t>(y) * W, above = y >= 1 ? row - W : up;
+    const double* p0 = planes[0] + row;
+    const double* p1 = planes[1] + row;
+    const double* p2 = planes[2] + above;
+    const double* p3 = planes[3] + above;
+    uint8_t* o = out + static_cast<size_t>(y) * w;
+    o[0] = ClampToByte((((0.0 + 0.25 * p0[0]) + 0.25 * p1[1]) + 0.25 * p2[0]) + 0.25 * p3[1]);
+    for (int x = 1; x < w; ++x)
+      o[x] = ClampToByte((((0.0 + 0.25 * p0[x]) + 0.25 * p1[x - 1]) + 0.25 * p2[x]) + 0.25 * p3[x - 1]);
+  }
+}
+
 void Denoise(int32_t w, int32_t h, int32_t levels, const uint8_t* in, uint8_t* out, bool reference) {
   if (w <= 0 || h <= 0 || !in || !out) return;
   levels = std::max(1, std::min(levels, 4));
@@ -406,91 +540,12 @@ void Denoise(int32_t w, int32_t h, int32_t levels, const uint8_t* in, uint8_t* o
   // extension to the next multiple of 2^levels and cut back.
   const int unit = 1 << levels;
   const int W = (w + unit - 1) / unit * unit, H = (h + unit - 1) / unit * unit;
-  const size_t n = static_cast<size_t>(W) * H;
   thread_local WaveletWork work;
-  if (!work.Reserve(n)) {
+  if (!work.Reserve(static_cast<size_t>(W) * H, reference)) {
     for (size_t i = 0; i < static_cast<size_t>(w) * h; ++i) out[i] = in[i];
     return;
   }
-  double* const X = work.Sum();
-  double* const K = work.Coefficients();
-  double* const S = work.Plane();
-  double* const acc = work.Sum();
-  // The fast form moves whole rows where the reference takes each sample's mirrored place.
-  if (reference) {
-    for (int y = 0; y < H; ++y)
-      for (int x = 0; x < W; ++x)
-        X[static_cast<size_t>(y) * W + x] = in[static_cast<size_t>(Mirror(y, h)) * w + Mirror(x, w)];
-  } else {
-    for (int y = 0; y < H; ++y) {
-      const uint8_t* from = in + static_cast<size_t>(Mirror(y, h)) * w;
-      double* to = X + static_cast<size_t>(y) * W;
-      for (int x = 0; x < w; ++x) to[x] = from[x];
-      for (int x = w; x < W; ++x) to[x] = from[Mirror(x, w)];
-    }
-  }
-
-  Lines lines(std::max(W, H), reference);
-  const int shifts[4][2] = {{0, 0}, {1, 0}, {0, 1}, {1, 1}};  // dx, dy
-  for (const auto& s : shifts) {
-    const int dx = s[0], dy = s[1];
-    for (int y = 0; y < H; ++y) {
-      const int sy = dy ? (y < H - 1 ? y + 1 : H - 2) : y;
-      if (reference) {
-        for (int x = 0; x < W; ++x) {
-          const int sx = dx ? (x < W - 1 ? x + 1 : W - 2) : x;
-          S[static_cast<size_t>(y) * W + x] = X[static_cast<size_t>(std::max(sy, 0)) * W + std::max(sx, 0)];
-        }
-        continue;
-      }
-      // W and H are at least 2.
-      const double* from = X + static_cast<size_t>(sy) * W;
-      double* to = S + static_cast<size_t>(y) * W;
-      if (dx) {
-        std::copy(from + 1, from + W, to);
-        to[W - 1] = from[W - 2];
-      } else {
-        std::copy(from, from + W, to);
-      }
-    }
-    Forward(S, W, H, levels, lines, reference);
-    for (int y = 0; y < H; ++y)
-      for (int x = 0; x < W; ++x)
-        K[static_cast<size_t>(2 * y + dy) * 2 * W + 2 * x + dx] = S[static_cast<size_t>(y) * W + x];
-  }
-  (reference ? ShrinkReference : Shrink)(K, 2 * W, 2 * H, levels);
-  for (const auto& s : shifts) {
-    const int dx = s[0], dy = s[1];
-    for (int y = 0; y < H; ++y)
-      for (int x = 0; x < W; ++x)
-        S[static_cast<size_t>(y) * W + x] = K[static_cast<size_t>(2 * y + dy) * 2 * W + 2 * x + dx];
-    Inverse(S, W, H, levels, lines, reference);
-    // The first inverse starts the sum from zero as the others add to it (the input is no
-    // longer needed).
-    const bool first = dx == 0 && dy == 0;
-    for (int y = 0; y < H; ++y) {
-      const int sy = dy ? (y >= 1 ? y - 1 : std::min(1, H - 1)) : y;
-      if (reference) {
-        for (int x = 0; x < W; ++x) {
-          const int sx = dx ? (x >= 1 ? x - 1 : std::min(1, W - 1)) : x;
-          double& a = acc[static_cast<size_t>(y) * W + x];
-          a = (first ? 0.0 : a) + 0.25 * S[static_cast<size_t>(sy) * W + sx];
-        }
-        continue;
-      }
-      const double* from = S + static_cast<size_t>(sy) * W;
-      double* a = acc + static_cast<size_t>(y) * W;
-      const double start = first ? 0.0 : a[0];
-      a[0] = start + 0.25 * from[dx ? 1 : 0];
-      const double* moved = from - dx;  // sample x - dx for x >= 1
-      if (first)
-        for (int x = 1; x < W; ++x) a[x] = 0.0 + 0.25 * moved[x];
-      else
-        for (int x = 1; x < W; ++x) a[x] = a[x] + 0.25 * moved[x];
-    }
-  }
-  for (int y = 0; y < h; ++y)
-    for (int x = 0; x < w; ++x) out[static_cast<size_t>(y) * w + x] = ClampToByte(acc[static_cast<size_t>(y) * W + x]);
+  (reference ? DenoiseReference : DenoisePlanes)(W, H, levels, w, h, in, out, work);
 }
 }  // namespace
 
