@@ -171,20 +171,24 @@ class Lines {
   LineSteps steps_;
 };
 
-// The first m columns' n values, each into its low and high halves, a block of columns at a time.
-void AnalyseColumns(double* p, int w, int n, int m, Lines& lines) {
+// The first m columns' n values, each into its low and high halves, a block of columns at a time;
+// sample(r, c) gives the value in row r, column c before the pass.
+template <class Sample>
+void AnalyseColumnsOf(double* p, int w, int n, int m, Lines& lines, const Sample& sample) {
   for (int c0 = 0; c0 < m; c0 += kColumnBlock) {
     const int cols = std::min(kColumnBlock, m - c0);
-    for (int r = 0; r < n; ++r) {
-      const double* row = p + static_cast<size_t>(r) * w + c0;
-      for (int j = 0; j < cols; ++j) lines.X(j)[r] = row[j];
-    }
+    for (int r = 0; r < n; ++r)
+      for (int j = 0; j < cols; ++j) lines.X(j)[r] = sample(r, c0 + j);
     for (int j = 0; j < cols; ++j) lines.Analyse(lines.X(j), n, lines.Out(j), lines.Out(j) + n / 2);
     for (int r = 0; r < 2 * (n / 2); ++r) {
       double* row = p + static_cast<size_t>(r) * w + c0;
       for (int j = 0; j < cols; ++j) row[j] = lines.Out(j)[r];
     }
   }
+}
+
+void AnalyseColumns(double* p, int w, int n, int m, Lines& lines) {
+  AnalyseColumnsOf(p, w, n, m, lines, [p, w](int r, int c) { return p[static_cast<size_t>(r) * w + c]; });
 }
 
 void AnalyseColumnsReference(double* p, int w, int n, int m, Lines& lines) {
@@ -231,11 +235,12 @@ void SynthesiseColumnsReference(double* p, int w, int n, int m, Lines& lines) {
   }
 }
 
-// The reference form passes the columns one at a time.
-void Forward(double* p, int w, int h, int levels, Lines& lines, bool reference) {
+// The reference form passes the columns one at a time. firstColumnsDone: the first level's column
+// pass has already been made.
+void Forward(double* p, int w, int h, int levels, Lines& lines, bool reference, bool firstColumnsDone = false) {
   int n = h, m = w;
   for (int level = 0; level < levels; ++level) {
-    (reference ? AnalyseColumnsReference : AnalyseColumns)(p, w, n, m, lines);
+    if (level > 0 || !firstColumnsDone) (reference ? AnalyseColumnsReference : AnalyseColumns)(p, w, n, m, lines);
     double* x = lines.X();
     for (int r = 0; r < n; ++r) {
       double* row = p + static_cast<size_t>(r) * w;
@@ -420,6 +425,8 @@ class WaveletWork {
     return *lines_;
   }
   ShrinkRows& Shrink() { return shrink_; }
+  std::vector<size_t>& RowOffsets() { return rowOffsets_; }
+  std::vector<int>& ColumnIndices() { return columnIndices_; }
 
  private:
   static bool Fit(std::unique_ptr<double[]>& p, size_t& capacity, size_t n) {
@@ -437,6 +444,8 @@ class WaveletWork {
   int longest_ = 0;
   bool linesReference_ = false;
   ShrinkRows shrink_;
+  std::vector<size_t> rowOffsets_;
+  std::vector<int> columnIndices_;
 };
 
 constexpr int kShifts[4][2] = {{0, 0}, {1, 0}, {0, 1}, {1, 1}};  // dx, dy; plane dx + 2 dy
@@ -490,8 +499,8 @@ void DenoiseReference(int W, int H, int levels, int32_t w, int32_t h, const uint
     for (int x = 0; x < w; ++x) out[static_cast<size_t>(y) * w + x] = ClampToByte(acc[static_cast<size_t>(y) * W + x]);
 }
 
-// The same with each shifted copy transformed in a plane of its own: the copies are moved into
-// their planes by rows straight from the input, the shrink gathers the interleaved rows it works
+// The same with each shifted copy transformed in a plane of its own: the copies are read straight
+// from the input by the first column pass, the shrink gathers the interleaved rows it works
 // on from them, and the output sums the four inverses in the reference's order, pixel by pixel,
 // so that neither the input, the interleaved coefficients nor the sum take a plane.
 void DenoisePlanes(int W, int H, int levels, int32_t w, int32_t h, const uint8_t* in, uint8_t* out,
@@ -499,23 +508,19 @@ void DenoisePlanes(int W, int H, int levels, int32_t w, int32_t h, const uint8_t
   const size_t n = static_cast<size_t>(W) * H;
   double* const planes[4] = {work.Planes(), work.Planes() + n, work.Planes() + 2 * n, work.Planes() + 3 * n};
   Lines& lines = work.LinesFor(std::max(W, H), false);
-  double* const extended = lines.X();  // a row of the mirrored extension; W and H are at least 2
+  // Row r, column c of a shifted copy is the input's byte at rows[r] + columns[c] (W and H are at
+  // least 2); the first column pass reads it there, so the copy is never written out.
+  std::vector<size_t>& rows = work.RowOffsets();
+  std::vector<int>& columns = work.ColumnIndices();
+  rows.resize(static_cast<size_t>(H));
+  columns.resize(static_cast<size_t>(W));
   for (int p = 0; p < 4; ++p) {
     const int dx = kShifts[p][0], dy = kShifts[p][1];
-    for (int y = 0; y < H; ++y) {
-      const int sy = dy ? (y < H - 1 ? y + 1 : H - 2) : y;
-      const uint8_t* from = in + static_cast<size_t>(Mirror(sy, h)) * w;
-      for (int x = 0; x < w; ++x) extended[x] = from[x];
-      for (int x = w; x < W; ++x) extended[x] = from[Mirror(x, w)];
-      double* to = planes[p] + static_cast<size_t>(y) * W;
-      if (dx) {
-        std::copy(extended + 1, extended + W, to);
-        to[W - 1] = extended[W - 2];
-      } else {
-        std::copy(extended, extended + W, to);
-      }
-    }
-    Forward(planes[p], W, H, levels, lines, false);
+    for (int y = 0; y < H; ++y) rows[y] = static_cast<size_t>(Mirror(dy ? (y < H - 1 ? y + 1 : H - 2) : y, h)) * w;
+    for (int x = 0; x < W; ++x) columns[x] = Mirror(dx ? (x < W - 1 ? x + 1 : W - 2) : x, w);
+    AnalyseColumnsOf(planes[p], W, H, W, lines,
+                     [in, &rows, &columns](int r, int c) { return static_cast<double>(in[rows[r] + columns[c]]); });
+    Forward(planes[p], W, H, levels, lines, false, true);
   }
   work.Shrink().Run(planes, W, H, levels);
   for (int p = 0; p < 4; ++p) Inverse(planes[p], W, H, levels, lines, false);
