@@ -134,7 +134,10 @@ void Run(IPContext& ctx, WienerKind kind) {
   const double noise = NoiseOf(ctx, kind);
   // A noise of no number: the pixel form's saturating conversions define what it gives.
   if (!(noise == noise)) return RunReference(ctx, kind);
-  FilterFrame f(ctx);
+  // The green filter reads the green plane alone.
+  const bool greenOnly = kind == WienerKind::kGreen;
+  FilterFrame f(ctx, !greenOnly);
+  if (greenOnly) f.SplitGreen();
   if (f.w < 3 || f.h < 3) return;
   const Planes planes{{f.red, f.green, f.blue}, f.w};
   auto run = sse2::Run;

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "engine/ip/filters/EnhanceEdges.h"
+#include "engine/ip/filters/FilterPlanes.h"
 #include "engine/ip/filters/NoiseFilters.h"
 #include "tests/engine/CpuLevels.h"
 #include "tests/engine/ip/filters/FilterImage.h"
@@ -167,4 +168,41 @@ TEST(RowForms, SelectiveMeansMatchTheirReference) {
   for (const auto& f : filters)
     ExpectSameBytes(
         f.name, f.fast, [&](IPContext& c) { SelectiveMeanReference(c, f.kind); }, settings);
+}
+
+// The plane split by blocks of 16 pixels gives the pixel form's planes at counts about the block,
+// and the green split writes the green plane alone.
+TEST(RowForms, PlaneSplitsMatchTheReference) {
+  std::mt19937 gen(5);
+  for (int32_t n : {0, 1, 15, 16, 17, 31, 32, 33, 47, 48, 49, 131}) {
+    std::vector<uint8_t> src(3 * size_t(n) + 1);
+    for (uint8_t& b : src) b = uint8_t(gen());
+    std::vector<uint8_t> r0(n + 1, 7), g0(n + 1, 7), b0(n + 1, 7);
+    SplitRGBPlanesReference(src.data(), n, r0.data(), g0.data(), b0.data());
+    for (CpuLevel level : CpuLevelsThisProcessorRuns()) {
+      ScopedCpuLimit limit(level);
+      std::vector<uint8_t> r(n + 1, 7), g(n + 1, 7), b(n + 1, 7);
+      SplitRGBPlanes(src.data(), n, r.data(), g.data(), b.data());
+      EXPECT_EQ(r, r0) << n << " " << CpuLevelName(level);
+      EXPECT_EQ(g, g0) << n << " " << CpuLevelName(level);
+      EXPECT_EQ(b, b0) << n << " " << CpuLevelName(level);
+    }
+  }
+  for (const Size& size : Sizes()) {
+    FilterImage img(size.w, size.h);
+    img.Random(uint32_t(size.w));
+    const size_t n = size_t(size.w) * size.h;
+    std::vector<uint8_t> r0(n), g0(n), b0(n);
+    SplitRGBPlanesReference(img.Bytes().data(), int32_t(n), r0.data(), g0.data(), b0.data());
+    for (CpuLevel level : CpuLevelsThisProcessorRuns()) {
+      ScopedCpuLimit limit(level);
+      FilterFrame f(img.ctx, false);
+      std::fill(f.red, f.red + n, 3);
+      std::fill(f.blue, f.blue + n, 3);
+      f.SplitGreen();
+      EXPECT_EQ(std::vector<uint8_t>(f.green, f.green + n), g0) << size.w << " " << CpuLevelName(level);
+      EXPECT_EQ(std::vector<uint8_t>(f.red, f.red + n), std::vector<uint8_t>(n, 3)) << size.w;
+      EXPECT_EQ(std::vector<uint8_t>(f.blue, f.blue + n), std::vector<uint8_t>(n, 3)) << size.w;
+    }
+  }
 }
