@@ -17,10 +17,11 @@ KeptPlanes& Kept() {
   return kept;
 }
 
-// Size n without clearing what a kept vector already holds.
+// Room for n values without clearing what a kept vector already holds; a larger one stays as
+// large, so that frames of changing sizes clear nothing either.
 template <typename T>
 void Fit(std::vector<T>& v, size_t n) {
-  if (v.size() != n) v.resize(n);
+  if (v.size() < n) v.resize(n);
 }
 
 }  // namespace

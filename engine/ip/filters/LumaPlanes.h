@@ -23,7 +23,7 @@ class LumaPlanes {
   uint8_t* rgb = nullptr;
   uint8_t* luma = nullptr;      // Y as split
   uint8_t* filtered = nullptr;  // Y'
-  std::vector<int16_t> dr, db;
+  std::vector<int16_t> dr, db;  // at least n values each
 
  private:
   std::vector<uint8_t> own_;
