@@ -46,13 +46,16 @@ struct EdgeContext {
   bool reference;
   EdgeContext(IPContext& c, bool pixelForms)
       : ctx(c),
-        f(c),
+        f(c, false),
         g(c.PH_Edge * 0.011111111111111112),
         display((c.DebugFlags & kDebugEdgeDiagnostic) != 0),
         reference(pixelForms) {
     thread_local ReusedBuffer<uint8_t> copy;
     orig = copy.Get(3 * f.n);
-    if (orig) std::copy(f.rgb, f.rgb + 3 * f.n, orig);
+    if (orig)
+      f.SplitAndCopy(orig);
+    else
+      f.Split();
   }
 };
 

@@ -35,7 +35,8 @@ class FilterFrame {
   FilterFrame& operator=(const FilterFrame&) = delete;
   ~FilterFrame();
   void Split();
-  void SplitGreen();  // the green plane alone
+  void SplitGreen();                  // the green plane alone
+  void SplitAndCopy(uint8_t* copy);  // the planes, and the image's 3 n bytes to copy in the same pass
   int32_t w, h;
   size_t n;
   uint8_t* rgb;

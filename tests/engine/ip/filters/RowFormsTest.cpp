@@ -171,7 +171,7 @@ TEST(RowForms, SelectiveMeansMatchTheirReference) {
 }
 
 // The plane split by blocks of 16 pixels gives the pixel form's planes at counts about the block,
-// and the green split writes the green plane alone.
+// the green split writes the green plane alone, and the split with a copy copies the image whole.
 TEST(RowForms, PlaneSplitsMatchTheReference) {
   std::mt19937 gen(5);
   for (int32_t n : {0, 1, 15, 16, 17, 31, 32, 33, 47, 48, 49, 131}) {
@@ -203,6 +203,12 @@ TEST(RowForms, PlaneSplitsMatchTheReference) {
       EXPECT_EQ(std::vector<uint8_t>(f.green, f.green + n), g0) << size.w << " " << CpuLevelName(level);
       EXPECT_EQ(std::vector<uint8_t>(f.red, f.red + n), std::vector<uint8_t>(n, 3)) << size.w;
       EXPECT_EQ(std::vector<uint8_t>(f.blue, f.blue + n), std::vector<uint8_t>(n, 3)) << size.w;
+      std::vector<uint8_t> copy(3 * n + 1, 9);
+      f.SplitAndCopy(copy.data());
+      EXPECT_EQ(std::vector<uint8_t>(f.red, f.red + n), r0) << size.w << " " << CpuLevelName(level);
+      EXPECT_EQ(std::vector<uint8_t>(f.blue, f.blue + n), b0) << size.w << " " << CpuLevelName(level);
+      EXPECT_EQ(std::vector<uint8_t>(copy.begin(), copy.end() - 1), img.Bytes()) << size.w;
+      EXPECT_EQ(copy.back(), 9) << size.w;
     }
   }
 }
