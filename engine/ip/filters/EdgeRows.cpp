@@ -96,6 +96,21 @@ __attribute__((target("avx2"))) size_t AddEdgesBackAvx2(const uint8_t* orig, con
   }
   return i;
 }
+
+// The same on one plane, the map in the G bytes of an image.
+__attribute__((target("avx2"))) size_t AddGreenEdgesAvx2(const uint8_t* plane, const uint8_t* rgb, size_t n,
+                                                         uint8_t* out) {
+  const __m128i half = _mm_set1_epi8(static_cast<char>(128));
+  size_t i = 0;
+  for (; i + 16 <= n; i += 16) {
+    __m128i b, e, r;
+    lanes::LoadBgr16(rgb + 3 * i, b, e, r);
+    const __m128i up = _mm_subs_epu8(e, half), down = _mm_subs_epu8(half, e);
+    const __m128i o = _mm_loadu_si128(reinterpret_cast<const __m128i*>(plane + i));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(out + i), AddAbout128(o, up, down));
+  }
+  return i;
+}
 #endif
 
 void AddEdgesBackPixels(const uint8_t* orig, const uint8_t* edge, size_t stride, size_t i0, size_t n, int64_t lo,
@@ -128,4 +143,12 @@ void AddEdgesBack(const uint8_t* orig, const uint8_t* edge, size_t stride, size_
                             static_cast<uint8_t>(std::min<int64_t>(hi, 255)), rgb);
 #endif
   AddEdgesBackPixels(orig, edge, stride, done, n, lo, hi, rgb);
+}
+
+void AddGreenEdges(const uint8_t* plane, const uint8_t* rgb, size_t n, uint8_t* out, bool reference) {
+  size_t i = 0;
+#if defined(__x86_64__) || defined(__i386__)
+  if (!reference && HasAvx2()) i = AddGreenEdgesAvx2(plane, rgb, n, out);
+#endif
+  for (; i < n; ++i) out[i] = ClampIntToByte(plane[i] + rgb[3 * i + 1] - 128);
 }

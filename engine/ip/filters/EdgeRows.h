@@ -15,6 +15,10 @@ void CombinedLaplacianRow(int planes, const uint8_t* const above[], const uint8_
 void AddEdgesBack(const uint8_t* orig, const uint8_t* edge, size_t stride, size_t n, int64_t lo, int64_t hi,
                   uint8_t* rgb, bool reference);
 
+// out[i] = clamp(plane[i] + rgb[3 i + 1] - 128) for i < n: a map in the G bytes of an image added
+// to a plane about 128.
+void AddGreenEdges(const uint8_t* plane, const uint8_t* rgb, size_t n, uint8_t* out, bool reference);
+
 // Type 3's 3 x 3 kernel k (row by row), divided by sum and limited to a byte, on the inner pixels
 // of a plane of w x h into every third byte from out (pixel i at out[3 i]).
 void DifferenceOfGaussiansPlane(const uint8_t* plane, int32_t w, int32_t h, const double k[9], double sum, uint8_t* out,

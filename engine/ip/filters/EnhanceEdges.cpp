@@ -389,7 +389,7 @@ void LumaMapType(IPContext& ctx, int type, bool reference) {
     ApplyEdges(e, f.rgb + 1, 3, AddBack::Plain);
     return;
   }
-  for (size_t i = 0; i < f.n; ++i) sharpened[i] = ClampIntToByte(y0[i] + f.rgb[3 * i + 1] - 128);
+  AddGreenEdges(y0, f.rgb, f.n, sharpened, reference);
   (reference ? MergeLumaColourDiff : MergeLumaColourDiffRows)(f.w, f.h, f.rgb, sharpened, dr, db);
 }
 
