@@ -112,10 +112,13 @@ inline double SquareSumAt(const double* row, int b, int cap, int k) {
   return s;
 }
 
-// Coefficient k scaled by the Wiener factor of its window's mean square.
-inline void ScaleAt(double* coefficients, const double* columnSums, int b, int e, int cap, int k) {
+// Coefficient k scaled by the Wiener factor of its window's mean square, the window's row sums
+// being rows[0 .. count - 1][k], added in that order.
+inline void ScaleAt(double* coefficients, const double* const* rows, int count, int b, int e, int cap, int k) {
   const int l = std::min(std::min(k, b - 1 - k), cap);
-  const double v = columnSums[k] / ((2 * e + 1) * (2 * l + 1));
+  double sum = 0;
+  for (int q = 0; q < count; ++q) sum += rows[q][k];
+  const double v = sum / ((2 * e + 1) * (2 * l + 1));
   const double o = v > 100 ? v - 100 : 0;
   coefficients[k] = coefficients[k] * o / (o + 100);
 }
@@ -316,16 +319,15 @@ void ShrinkReference(double* K, int C, int R, int levels) {
 // The three row steps of the shrink: the pixel forms, or their inner columns in lanes.
 struct ShrinkSteps {
   void (*squareSums)(const double* row, int b, int cap, double* sums);
-  void (*addRow)(double* columnSums, const double* sums, int b);
-  void (*scale)(double* coefficients, const double* columnSums, int b, int e, int cap);
+  void (*scale)(double* coefficients, const double* const* rows, int count, int b, int e, int cap);
 };
 
 ShrinkSteps ShrinkStepsOf() {
 #if defined(__x86_64__) || defined(__i386__)
-  if (TargetChoice() == 2) return {avx512::SquareSums, avx512::AddRow, avx512::Scale};
-  if (TargetChoice() == 1) return {avx2::SquareSums, avx2::AddRow, avx2::Scale};
+  if (TargetChoice() == 2) return {avx512::SquareSums, avx512::Scale};
+  if (TargetChoice() == 1) return {avx2::SquareSums, avx2::Scale};
 #endif
-  return {sse2::SquareSums, sse2::AddRow, sse2::Scale};
+  return {sse2::SquareSums, sse2::Scale};
 }
 
 // The local Wiener factor on every detail coefficient of the interleaved array (2 W x 2 H) whose
@@ -346,7 +348,6 @@ class ShrinkRows {
       const int ring = 2 * cap + 1;
       rows_.resize(static_cast<size_t>(ring) * b);
       rowSums_.resize(static_cast<size_t>(ring) * b);
-      columnSums_.resize(static_cast<size_t>(b));
       const int bands[3][2] = {{0, 1}, {1, 0}, {1, 1}};
       for (const auto& band : bands) {
         const int r0 = band[0] * a, c0 = band[1] * b;  // c0 and b are even
@@ -358,11 +359,10 @@ class ShrinkRows {
             Gather(planes, W, r0 + ready, c0, b, row);
             steps.squareSums(row, b, cap, &rowSums_[static_cast<size_t>(ready % ring) * b]);
           }
-          std::fill(columnSums_.begin(), columnSums_.end(), 0.0);
-          for (int q = j - e; q <= j + e; ++q)
-            steps.addRow(columnSums_.data(), &rowSums_[static_cast<size_t>(q % ring) * b], b);
+          const double* window[2 * 7 + 1];
+          for (int q = j - e; q <= j + e; ++q) window[q - (j - e)] = &rowSums_[static_cast<size_t>(q % ring) * b];
           double* row = Row(j % ring, b);
-          steps.scale(row, columnSums_.data(), b, e, cap);
+          steps.scale(row, window, 2 * e + 1, b, e, cap);
           Scatter(row, W, r0 + j, c0, b, planes);
         }
       }
@@ -389,7 +389,7 @@ class ShrinkRows {
       odd[k] = row[2 * k + 1];
     }
   }
-  std::vector<double> rows_, rowSums_, columnSums_;
+  std::vector<double> rows_, rowSums_;
 };
 
 // Half-sample reflection for any distance outside 0..n-1.

@@ -71,7 +71,7 @@ struct WaveletLanes {
   }
 };
 
-// The shrink's row steps: window sums of squares, their sums down the window, the scaling; the
+// The shrink's row steps: window sums of squares, then their sums down the window and the scaling; the
 // columns whose window is cut by the band's edge by the one-output forms.
 template <class L>
 struct ShrinkLanes {
@@ -95,39 +95,31 @@ struct ShrinkLanes {
     for (int k = inner1; k < b; ++k) sums[k] = SquareSumAt(row, b, cap, k);
   }
 
-  static DOUBLE_LANES_INLINE void AddRow(double* columnSums, const double* sums, int b) {
-    int k = 0;
-    for (; k + N <= b; k += N) {
-      const R v = L::Load(columnSums + k) + L::Load(sums + k);
-      std::memcpy(columnSums + k, &v, sizeof v);
-    }
-    for (; k < b; ++k) columnSums[k] += sums[k];
-  }
-
-  static DOUBLE_LANES_INLINE void Scale(double* coefficients, const double* columnSums, int b, int e, int cap) {
+  // The window's column sums, rows[0 .. count - 1] added in that order from 0, held in lanes.
+  static DOUBLE_LANES_INLINE void Scale(double* coefficients, const double* const* rows, int count, int b, int e,
+                                        int cap) {
     const int inner0 = std::min(cap, b), inner1 = std::max(inner0, b - cap);
-    for (int k = 0; k < inner0; ++k) ScaleAt(coefficients, columnSums, b, e, cap, k);
+    for (int k = 0; k < inner0; ++k) ScaleAt(coefficients, rows, count, b, e, cap, k);
     const R cells = L::Splat((2 * e + 1) * (2 * cap + 1)), hundred = L::Splat(100);
     // Each block reads the coefficients it writes: a repeated block must not scale twice.
     int32_t k = inner0;
     for (; k + N <= inner1; k += N) {
-      const R v = L::Load(columnSums + k) / cells;
+      R sum = L::Splat(0);
+      for (int q = 0; q < count; ++q) sum = sum + L::Load(rows[q] + k);
+      const R v = sum / cells;
       const R o = L::Select(v > hundred, v - hundred, L::Splat(0));
       const R c = L::Load(coefficients + k) * o / (o + hundred);
       std::memcpy(coefficients + k, &c, sizeof c);
     }
-    for (; k < b; ++k) ScaleAt(coefficients, columnSums, b, e, cap, k);
+    for (; k < b; ++k) ScaleAt(coefficients, rows, count, b, e, cap, k);
   }
 };
 
 void SquareSums(const double* row, int b, int cap, double* sums) {
   ShrinkLanes<lanes::DoubleLanes<kVectorBytes / 8>>::SquareSums(row, b, cap, sums);
 }
-void AddRow(double* columnSums, const double* sums, int b) {
-  ShrinkLanes<lanes::DoubleLanes<kVectorBytes / 8>>::AddRow(columnSums, sums, b);
-}
-void Scale(double* coefficients, const double* columnSums, int b, int e, int cap) {
-  ShrinkLanes<lanes::DoubleLanes<kVectorBytes / 8>>::Scale(coefficients, columnSums, b, e, cap);
+void Scale(double* coefficients, const double* const* rows, int count, int b, int e, int cap) {
+  ShrinkLanes<lanes::DoubleLanes<kVectorBytes / 8>>::Scale(coefficients, rows, count, b, e, cap);
 }
 
 void AnalyseLine(double* x, int n, double* low, double* high, double* even, double* odd) {
