@@ -4,7 +4,8 @@
 // value 10 with a median of the green plane besides), the range, ring, Wiener, selective and
 // sigma filters beside bilateralFilter over the same window, block non-local means beside
 // fastNlMeansDenoising (also at wider radii, and its running-sum form beside its reference),
-// false colour beside a YCrCb round trip with a 5 x 5 box, the edge types beside filter2D + medianBlur (type 5 beside its own square's Laplacian and a median). The
+// false colour beside a YCrCb round trip with a 5 x 5 box, the edge types beside filter2D + medianBlur (type 5 beside its own square's Laplacian and a median, type 16 with the
+// bilateral filter of its closing Wiener smoothing). The
 // wavelet filter reports its working memory, the pipeline its MP/s with NR_Type 8, 31 and 45.
 #include <benchmark/benchmark.h>
 #include <unistd.h>
@@ -113,12 +114,24 @@ Anchor FalseColourAnchor() {
     cv::cvtColor(ycc, out, cv::COLOR_YCrCb2BGR);
   };
 }
+// Its plane is kept from run to run, as the edge types keep theirs.
 Anchor EdgeAnchor() {
-  return [](const cv::Mat& in, cv::Mat& out) {
+  const auto sharp = std::make_shared<cv::Mat>();
+  return [sharp](const cv::Mat& in, cv::Mat& out) {
     const cv::Mat k = (cv::Mat_<float>(3, 3) << -0.1f, -0.1f, -0.1f, -0.1f, 1.8f, -0.1f, -0.1f, -0.1f, -0.1f);
-    cv::Mat sharp;
-    cv::filter2D(in, sharp, -1, k);
-    cv::medianBlur(sharp, out, 3);
+    cv::filter2D(in, *sharp, -1, k);
+    cv::medianBlur(*sharp, out, 3);
+  };
+}
+
+// Edge type 16's work: the map and its median, then a 3 x 3 Wiener smoothing of the whole
+// sharpened image, whose class anchor is the 3 x 3 bilateral filter (as for the Wiener filters).
+Anchor EdgeThenSmoothAnchor() {
+  const auto sharpened = std::make_shared<cv::Mat>();
+  const Anchor edge = EdgeAnchor(), smooth = Bilateral(3);
+  return [sharpened, edge, smooth](const cv::Mat& in, cv::Mat& out) {
+    edge(in, *sharpened);
+    smooth(*sharpened, out);
   };
 }
 
@@ -255,7 +268,7 @@ std::vector<Case> Cases() {
                        c.PH_EdgeEnhanceType = type;
                        EnhanceEdges(c);
                      },
-                     EdgeAnchor()});
+                     type == 16 ? EdgeThenSmoothAnchor() : EdgeAnchor()});
   // Type 5's square at the default radius of 2 and at radii a 640 x 480 frame allows beyond it,
   // each beside the same square.
   for (int radius : {2, 8, 24})
@@ -306,13 +319,15 @@ void NonLocalMeansForms(benchmark::State& state, NonLocalMeansRadii r) {
   state.counters["same"] = running.Image() == reference.Image();
 }
 
-// The smoothing and median filters' row forms beside the forms they replaced (the per-pixel or
-// whole-plane references, or the filter itself held to the x86-64 baseline, where the plain form
-// is the reference), on the same frame in the same iterations: ratio = row form / reference.
+// Fast forms beside the forms they replaced, each on a frame of its own, in the same iterations:
+// ratio = fast / reference (what the fast form saves), and whether their bytes agree. The reference
+// is the kept per-pixel or whole-plane form, or the filter itself held to the x86-64 baseline where
+// its plain form is the reference.
 struct FormPair {
-  const char* name;
+  std::string name;
   std::function<void(IPContext&)> fast, reference;
 };
+
 std::function<void(IPContext&)> OnTheBaseline(void (*filter)(IPContext&)) {
   return [filter](IPContext& c) {
     const CpuLevel before = SetCpuLimit(CpuLevel::kSse2);
@@ -320,48 +335,84 @@ std::function<void(IPContext&)> OnTheBaseline(void (*filter)(IPContext&)) {
     SetCpuLimit(before);
   };
 }
-const FormPair kSmoothingForms[] = {
-    {"ColourDiffPseudoMedian", ColourDiffPseudoMedian, ColourDiffPseudoMedianReference},
-    {"SmoothGaussianRB_GreenCentre5", [](IPContext& c) { RunNoiseFilter(c, 10); },
-     [](IPContext& c) {
-       SmoothGaussianRBReference(c);
-       MedianGreenCentre5Reference(c);
-     }},
-    {"BinomialFilterLuma", BinomialFilterLuma, BinomialFilterLumaReference},
-    {"BinomialFilterLumaChroma", BinomialFilterLumaChroma, BinomialFilterLumaChromaReference},
-    {"MedianLuma", MedianLuma, MedianLumaReference},
-    {"BilateralFilter3x3", BilateralFilter3x3, OnTheBaseline(BilateralFilter3x3)},
-    {"BilateralFilter5x5", BilateralFilter5x5, OnTheBaseline(BilateralFilter5x5)},
-    {"GaussPairFilter3x3", GaussPairFilter3x3, OnTheBaseline(GaussPairFilter3x3)},
-    {"GaussPairFilter5x5", GaussPairFilter5x5, OnTheBaseline(GaussPairFilter5x5)},
-    {"BinomialPairFilter", BinomialPairFilter, OnTheBaseline(BinomialPairFilter)},
-    {"GaussPairFilterRadius_r2", GaussPairFilterRadius, OnTheBaseline(GaussPairFilterRadius)},
-    {"GaussDualFilterRadius_r2", GaussDualFilterRadius, OnTheBaseline(GaussDualFilterRadius)},
-    {"SmoothBilateral_r2", SmoothBilateral, SmoothBilateralReference},
-    {"RingPairFilter3x3", RingPairFilter3x3, OnTheBaseline(RingPairFilter3x3)},
-    {"RingDualFilter5x5", RingDualFilter5x5, OnTheBaseline(RingDualFilter5x5)},
-    {"RingPairFilter5x5", RingPairFilter5x5, OnTheBaseline(RingPairFilter5x5)},
-    {"RingPairFilter7x7", RingPairFilter7x7, OnTheBaseline(RingPairFilter7x7)},
-    {"BoxFilterRgb", BoxFilterRgb, OnTheBaseline(BoxFilterRgb)},
-    {"PeakFilterRgb", PeakFilterRgb, OnTheBaseline(PeakFilterRgb)},
-    {"BinomialFilterGreen", BinomialFilterGreen, OnTheBaseline(BinomialFilterGreen)},
-    {"MedianRGB", MedianRGB, OnTheBaseline(MedianRGB)},
-    {"MedianLumaCentre5", MedianLumaCentre5, MedianLumaCentre5Reference},
-};
 
-void SmoothingForms(benchmark::State& state, const FormPair& pair) {
+std::vector<FormPair> FormPairs() {
+  std::vector<FormPair> pairs = {
+      {"ColourDiffPseudoMedian", ColourDiffPseudoMedian, ColourDiffPseudoMedianReference},
+      {"SmoothGaussianRB_GreenCentre5", [](IPContext& c) { RunNoiseFilter(c, 10); },
+       [](IPContext& c) {
+         SmoothGaussianRBReference(c);
+         MedianGreenCentre5Reference(c);
+       }},
+      {"BinomialFilterLuma", BinomialFilterLuma, BinomialFilterLumaReference},
+      {"BinomialFilterLumaChroma", BinomialFilterLumaChroma, BinomialFilterLumaChromaReference},
+      {"MedianLuma", MedianLuma, MedianLumaReference},
+      {"BilateralFilter3x3", BilateralFilter3x3, OnTheBaseline(BilateralFilter3x3)},
+      {"BilateralFilter5x5", BilateralFilter5x5, OnTheBaseline(BilateralFilter5x5)},
+      {"GaussPairFilter3x3", GaussPairFilter3x3, OnTheBaseline(GaussPairFilter3x3)},
+      {"GaussPairFilter5x5", GaussPairFilter5x5, OnTheBaseline(GaussPairFilter5x5)},
+      {"BinomialPairFilter", BinomialPairFilter, OnTheBaseline(BinomialPairFilter)},
+      {"GaussPairFilterRadius_r2", GaussPairFilterRadius, OnTheBaseline(GaussPairFilterRadius)},
+      {"GaussDualFilterRadius_r2", GaussDualFilterRadius, OnTheBaseline(GaussDualFilterRadius)},
+      {"SmoothBilateral_r2", SmoothBilateral, SmoothBilateralReference},
+      {"RingPairFilter3x3", RingPairFilter3x3, OnTheBaseline(RingPairFilter3x3)},
+      {"RingDualFilter5x5", RingDualFilter5x5, OnTheBaseline(RingDualFilter5x5)},
+      {"RingPairFilter5x5", RingPairFilter5x5, OnTheBaseline(RingPairFilter5x5)},
+      {"RingPairFilter7x7", RingPairFilter7x7, OnTheBaseline(RingPairFilter7x7)},
+      {"BoxFilterRgb", BoxFilterRgb, OnTheBaseline(BoxFilterRgb)},
+      {"PeakFilterRgb", PeakFilterRgb, OnTheBaseline(PeakFilterRgb)},
+      {"BinomialFilterGreen", BinomialFilterGreen, OnTheBaseline(BinomialFilterGreen)},
+      {"MedianRGB", MedianRGB, OnTheBaseline(MedianRGB)},
+      {"MedianLumaCentre5", MedianLumaCentre5, MedianLumaCentre5Reference},
+  };
+  const struct {
+    const char* name;
+    void (*fast)(IPContext&);
+    WienerKind kind;
+  } wiener[] = {{"WienerCross", WienerCross, WienerKind::kCross},
+                {"WienerCrossPooledMean", WienerCrossPooledMean, WienerKind::kCrossPooledMean},
+                {"WienerSquareMaxVariance", WienerSquareMaxVariance, WienerKind::kSquareMaxVariance},
+                {"WienerGreen", WienerGreen, WienerKind::kGreen}};
+  for (const auto& w : wiener) {
+    const WienerKind kind = w.kind;
+    pairs.push_back({w.name, w.fast, [kind](IPContext& c) { WienerReference(c, kind); }});
+  }
+  const struct {
+    const char* name;
+    void (*fast)(IPContext&);
+    SelectiveMeanKind kind;
+  } selective[] = {{"SelectiveMeanCross", SelectiveMeanCross, SelectiveMeanKind::kCross},
+                   {"SelectiveMeanWindow_r2", SelectiveMeanWindow, SelectiveMeanKind::kWindow},
+                   {"SelectiveMeanCurvature", SelectiveMeanCurvature, SelectiveMeanKind::kCurvature}};
+  for (const auto& m : selective) {
+    const SelectiveMeanKind kind = m.kind;
+    pairs.push_back({m.name, m.fast, [kind](IPContext& c) { SelectiveMeanReference(c, kind); }});
+  }
+  for (int type : {3, 12, 15, 16, 21}) {
+    const auto typed = [type](void (*run)(IPContext&)) {
+      return [type, run](IPContext& c) {
+        c.PH_EdgeEnhanceType = type;
+        run(c);
+      };
+    };
+    pairs.push_back({"EnhanceEdges_type" + std::to_string(type), typed(EnhanceEdges), typed(EnhanceEdgesReference)});
+  }
+  return pairs;
+}
+
+void RunForms(benchmark::State& state, const FormPair& p) {
   const int32_t w = int32_t(state.range(0)), h = int32_t(state.range(1));
   FilterFrameBench fast(w, h), reference(w, h);
   RunAlternating(
-      state, [&] { fast.Reset(), reference.Reset(); }, [&] { pair.fast(fast.ctx); },
-      [&] { pair.reference(reference.ctx); });
+      state, [&] { fast.Reset(), reference.Reset(); }, [&] { p.fast(fast.ctx); }, [&] { p.reference(reference.ctx); });
   state.counters["same"] = fast.Image() == reference.Image();
 }
 
 const bool registered = [] {
-  for (const FormPair& pair : kSmoothingForms)
-    benchmark::RegisterBenchmark((std::string("SmoothingForms/") + pair.name + "_BesideReference").c_str(),
-                                 SmoothingForms, pair)
+  static const std::vector<FormPair> forms = FormPairs();
+  for (const FormPair& p : forms)
+    benchmark::RegisterBenchmark(("Forms/" + p.name + "_BesideReference").c_str(),
+                                 [&p](benchmark::State& s) { RunForms(s, p); })
         ->Args({640, 480})
         ->Args({2048, 1536})
         ->Unit(benchmark::kMillisecond)
@@ -391,9 +442,9 @@ const bool registered = [] {
 }();
 #endif
 
-// The wavelet filter alone, with the working memory it keeps between calls: the input then the
-// sum, the shifted plane (2 n doubles) and the coefficients (4 n), n being the frame rounded up
-// to multiples of 16; the shrink's window sums take a few rows of one band besides.
+// The wavelet filter alone, with the working memory it keeps between calls: the four shifted
+// planes (4 n doubles), n being the frame rounded up to multiples of 16; the line buffers and the
+// shrink's rows take a few rows of one band besides.
 void WaveletMemory(benchmark::State& state) {
   const int32_t w = int32_t(state.range(0)), h = int32_t(state.range(1));
   FilterFrameBench frame(w, h);
@@ -404,7 +455,7 @@ void WaveletMemory(benchmark::State& state) {
     WaveletFilterLuma(frame.ctx);
   }
   const double n = double((w + 15) / 16 * 16) * ((h + 15) / 16 * 16);
-  state.counters["work_MB"] = 6 * n * sizeof(double) / 1e6;
+  state.counters["work_MB"] = 4 * n * sizeof(double) / 1e6;
   state.counters["MPps"] = benchmark::Counter(double(w) * h * state.iterations() / 1e6, benchmark::Counter::kIsRate);
 }
 BENCHMARK(WaveletMemory)->Args({640, 480})->Args({2048, 1536})->Unit(benchmark::kMillisecond)->Iterations(2);

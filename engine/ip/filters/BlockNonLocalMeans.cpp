@@ -13,6 +13,7 @@
 #include <new>
 #include <vector>
 
+#include "engine/common/ReusedBuffer.h"
 #include "engine/ip/filters/FilterPlanes.h"
 #include "engine/ip/filters/NoiseFilters.h"
 
@@ -112,6 +113,17 @@ inline void Accumulate(const NonLocalMeans& s, BlockSums& b, int32_t Y, int32_t 
   if (W > b.J) b.J = W;
 }
 
+// The pixel's colours scaled by its new luma L (limited to 0 .. 255) over its old one l0.
+inline void ApplyGain(double L, int32_t l0, uint8_t* px) {
+  if (L <= 0) L = 0;
+  if (L >= 255) L = 255;
+  const double g = L / l0;
+  for (int c = 0; c < 3; ++c) {
+    const double out = px[c] * g;
+    px[c] = out >= 255 ? 255 : static_cast<uint8_t>(out);
+  }
+}
+
 // Adds the centre's own weight and turns each block pixel's new luma into a gain on its colours.
 void Finish(const NonLocalMeans& s, BlockSums& b, uint8_t* rgb, int32_t cy, int32_t cx) {
   const int32_t v = s.v, br = s.br, Y0 = s.m + cy, X0 = s.m + cx;
@@ -123,15 +135,32 @@ void Finish(const NonLocalMeans& s, BlockSums& b, uint8_t* rgb, int32_t cy, int3
       b.den[a] += J;
       if (l0 == 0) continue;
       b.num[a] += J * l0;
-      double L = b.num[a] / b.den[a];
-      if (L <= 0) L = 0;
-      if (L >= 255) L = 255;
-      const double g = L / l0;
-      uint8_t* px = rgb + 3 * (static_cast<size_t>(cy + p) * s.w + (cx + q));
-      for (int c = 0; c < 3; ++c) {
-        const double out = px[c] * g;
-        px[c] = out >= 255 ? 255 : static_cast<uint8_t>(out);
-      }
+      ApplyGain(b.num[a] / b.den[a], l0, rgb + 3 * (static_cast<size_t>(cy + p) * s.w + (cx + q)));
+    }
+  }
+}
+
+// The same for the running-sum form, whose blocks keep one denominator (see RunRunningSums).
+inline void AccumulateNumerators(const NonLocalMeans& s, double* num, int32_t Y, int32_t X, double W) {
+  const int32_t v = s.v, br = s.br;
+  for (int32_t p = -br; p <= br; ++p) {
+    const uint8_t* row = s.Row(Y + p) + X;
+    double* nr = num + static_cast<size_t>(p + br) * v + br;
+    for (int32_t q = -br; q <= br; ++q) nr[q] += W * row[q];
+  }
+}
+
+void FinishBlock(const NonLocalMeans& s, double* num, double den, double J, uint8_t* rgb, int32_t cy, int32_t cx) {
+  const int32_t v = s.v, br = s.br, Y0 = s.m + cy, X0 = s.m + cx;
+  if (J == 0) J = 1.0;
+  den += J;
+  for (int32_t p = -br; p <= br; ++p) {
+    for (int32_t q = -br; q <= br; ++q) {
+      const size_t a = static_cast<size_t>(p + br) * v + (q + br);
+      const int32_t l0 = s.Row(Y0 + p)[X0 + q];
+      if (l0 == 0) continue;
+      num[a] += J * l0;
+      ApplyGain(num[a] / den, l0, rgb + 3 * (static_cast<size_t>(cy + p) * s.w + (cx + q)));
     }
   }
 }
@@ -179,14 +208,18 @@ bool RunRunningSums(const NonLocalMeans& s, uint8_t* rgb) {
   const int32_t band = std::max<int32_t>(1, std::min<int32_t>(s.blockRows, int32_t((8u << 20) / perBlockRow)));
   const int32_t firstCol = m + br - sr, lastCol = m + br + (bc - 1) * v + sr;  // patch columns of the centres
   const int32_t cols = lastCol - firstCol + 1;
-  std::vector<double> num, den, J, terms;
+  // The band's sums are kept by the thread from call to call, and cleared per band. Every sample
+  // of a block adds the same weights in the same order, so one denominator per block serves all.
+  thread_local ReusedBuffer<double> numBuffer, denBuffer, JBuffer, termsBuffer;
+  const size_t blocks = static_cast<size_t>(band) * bc;
+  double* const num = numBuffer.Get(blocks * v * v);
+  double* const den = denBuffer.Get(blocks);
+  double* const J = JBuffer.Get(blocks);
+  double* const terms = termsBuffer.Get(static_cast<size_t>(band * v + 2 * sr) * bc);
+  if (!num || !den || !J || !terms) return false;
   std::vector<int64_t> prefix(static_cast<size_t>(cols) + 1), grouped(static_cast<size_t>(s.levels) + 1);
   std::vector<uint8_t> needed;
   try {
-    num.resize(static_cast<size_t>(band) * bc * v * v);
-    den.resize(num.size());
-    J.resize(static_cast<size_t>(band) * bc);
-    terms.resize(static_cast<size_t>(band * v + 2 * sr) * bc);
     needed.resize(static_cast<size_t>(band * v + 2 * sr));
   } catch (const std::bad_alloc&) {
     return false;
@@ -199,9 +232,9 @@ bool RunRunningSums(const NonLocalMeans& s, uint8_t* rgb) {
     std::fill(needed.begin(), needed.end(), 0);
     for (int32_t i = 0; i < rowsHere; ++i)
       for (int32_t a = -sr; a <= sr; ++a) needed[Yfirst + i * v + a - r0] = 1;
-    std::fill(num.begin(), num.end(), 0.0);
-    std::fill(den.begin(), den.end(), 0.0);
-    std::fill(J.begin(), J.end(), 0.0);
+    std::fill(num, num + blocks * v * v, 0.0);
+    std::fill(den, den + blocks, 0.0);
+    std::fill(J, J + blocks, 0.0);
     for (int32_t dy = -s.ar; dy <= s.ar; ++dy) {
       for (int32_t dx = -s.ar; dx <= s.ar; ++dx) {
         if (dy == 0 && dx == 0) continue;
@@ -216,7 +249,7 @@ bool RunRunningSums(const NonLocalMeans& s, uint8_t* rgb) {
             run += diff * diff;
             prefix[c + 1] = run;
           }
-          double* out = &terms[static_cast<size_t>(r - r0) * bc];
+          double* out = terms + static_cast<size_t>(r - r0) * bc;
           for (int32_t j = 0; j < bc; ++j) {
             const int32_t x = j * v + sr;  // the centre's index among the patch columns
             grouped[0] = prefix[x + s.core + 1] - prefix[x - s.core];
@@ -229,12 +262,13 @@ bool RunRunningSums(const NonLocalMeans& s, uint8_t* rgb) {
         }
         for (int32_t i = 0; i < rowsHere; ++i) {
           const int32_t Y0 = Yfirst + i * v;
-          const double* column = &terms[static_cast<size_t>(Y0 - r0) * bc];
+          const double* column = terms + static_cast<size_t>(Y0 - r0) * bc;
           for (int32_t j = 0; j < bc; ++j) {
             const size_t k = static_cast<size_t>(i) * bc + j;
-            BlockSums b{&num[k * v * v], &den[k * v * v], J[k]};
-            Accumulate(s, b, Y0 + dy, m + br + j * v + dx, s.Weight(s.Distance(column + j, bc)));
-            J[k] = b.J;
+            const double W = s.Weight(s.Distance(column + j, bc));
+            AccumulateNumerators(s, &num[k * v * v], Y0 + dy, m + br + j * v + dx, W);
+            den[k] += W;
+            if (W > J[k]) J[k] = W;
           }
         }
       }
@@ -242,8 +276,7 @@ bool RunRunningSums(const NonLocalMeans& s, uint8_t* rgb) {
     for (int32_t i = 0; i < rowsHere; ++i)
       for (int32_t j = 0; j < bc; ++j) {
         const size_t k = static_cast<size_t>(i) * bc + j;
-        BlockSums b{&num[k * v * v], &den[k * v * v], J[k]};
-        Finish(s, b, rgb, br + (firstBlockRow + i) * v, br + j * v);
+        FinishBlock(s, &num[k * v * v], den[k], J[k], rgb, br + (firstBlockRow + i) * v, br + j * v);
       }
   }
   return true;

@@ -2,10 +2,11 @@
 
 #include <algorithm>
 #include <cmath>
-#include <new>
 #include <vector>
 
+#include "engine/common/ReusedBuffer.h"
 #include "engine/ip/Numeric.h"
+#include "engine/ip/filters/EdgeRows.h"
 #include "engine/ip/filters/FilterPlanes.h"
 #include "engine/ip/filters/NoiseFilters.h"
 
@@ -35,15 +36,26 @@ inline int32_t Laplacian(const T* a, const T* b, const T* c, int32_t x, int32_t 
   return 8 * b[x] - (a[l] + a[x] + a[r] + b[l] + b[r] + c[l] + c[x] + c[r]);
 }
 
+// reference: the pixel forms throughout, which the row forms are held to.
 struct EdgeContext {
   IPContext& ctx;
   FilterFrame f;
-  std::vector<uint8_t> orig;
+  uint8_t* orig;  // the image as it came, or null where the memory cannot be had
   double g;
   bool display;
-  explicit EdgeContext(IPContext& c)
-      : ctx(c), f(c), g(c.PH_Edge * 0.011111111111111112), display((c.DebugFlags & kDebugEdgeDiagnostic) != 0) {
-    orig.assign(f.rgb, f.rgb + 3 * f.n);
+  bool reference;
+  EdgeContext(IPContext& c, bool pixelForms)
+      : ctx(c),
+        f(c, false),
+        g(c.PH_Edge * 0.011111111111111112),
+        display((c.DebugFlags & kDebugEdgeDiagnostic) != 0),
+        reference(pixelForms) {
+    thread_local ReusedBuffer<uint8_t> copy;
+    orig = copy.Get(3 * f.n);
+    if (orig)
+      f.SplitAndCopy(orig);
+    else
+      f.Split();
   }
 };
 
@@ -51,6 +63,10 @@ inline uint8_t EdgeValue(double gain, double v) { return ClampToByte(gain * v + 
 
 void ApplyEdges(EdgeContext& e, const uint8_t* edge, size_t stride, AddBack mode) {
   const int64_t M = e.ctx.PH_MaxEdgeAddIn;
+  if (!e.display && !e.reference) {
+    const bool limited = mode == AddBack::Limited;
+    return AddEdgesBack(e.orig, edge, stride, e.f.n, limited ? 128 - M : 0, limited ? 128 + M : 255, e.f.rgb, false);
+  }
   for (size_t i = 0; i < e.f.n; ++i) {
     int64_t v = edge[i * stride];
     uint8_t* px = e.f.rgb + 3 * i;
@@ -64,7 +80,7 @@ void ApplyEdges(EdgeContext& e, const uint8_t* edge, size_t stride, AddBack mode
 }
 
 // The combined Laplacian of the three planes into the G byte (or `plane`), through the curve.
-void CombinedEdgeMap(EdgeContext& e, Border border, Curve curve, uint8_t* plane) {
+void CombinedEdgeMapReference(EdgeContext& e, Border border, Curve curve, uint8_t* plane) {
   uint8_t t[256];
   if (curve != Curve::None) BuildEdgeCurve(e.ctx.PH_ESLevel, curve == Curve::B, t);
   FilterFrame& f = e.f;
@@ -89,17 +105,62 @@ void CombinedEdgeMap(EdgeContext& e, Border border, Curve curve, uint8_t* plane)
   }
 }
 
-void ClearBorder(uint8_t* rgb, int32_t w, int32_t h, bool allBytes) {
-  for (int32_t y = 0; y < h; ++y)
-    for (int32_t x = 0; x < w; ++x) {
-      if (y > 0 && y < h - 1 && x > 0 && x < w - 1) continue;
-      uint8_t* px = rgb + 3 * (static_cast<size_t>(y) * w + x);
-      if (allBytes) px[0] = px[2] = 128;
-      px[1] = 128;
-    }
+// The same by rows: the Laplacians of a row's inner columns in lanes, its outer columns by their
+// reflected neighbours, each mapped through a table of every value a Laplacian can take.
+void CombinedEdgeMap(EdgeContext& e, Border border, Curve curve, uint8_t* plane) {
+  if (e.reference) return CombinedEdgeMapReference(e, border, curve, plane);
+  uint8_t t[256];
+  if (curve != Curve::None) BuildEdgeCurve(e.ctx.PH_ESLevel, curve == Curve::B, t);
+  constexpr int32_t kMaxLap = 3 * 8 * 255;
+  std::vector<uint8_t> mapped(2 * kMaxLap + 1);
+  for (int32_t lap = -kMaxLap; lap <= kMaxLap; ++lap) {
+    const uint8_t v = EdgeValue(e.g, lap);
+    mapped[lap + kMaxLap] = curve == Curve::None ? v : t[v];
+  }
+  FilterFrame& f = e.f;
+  std::vector<int16_t> laps(f.w);
+  const int32_t y0 = border == Border::All ? 0 : 1, y1 = border == Border::All ? f.h : f.h - 1;
+  const int32_t x0 = y0, x1 = border == Border::All ? f.w : f.w - 1;
+  for (int32_t y = y0; y < y1; ++y) {
+    const size_t ra = static_cast<size_t>(Reflect(y - 1, f.h)) * f.w, rb = static_cast<size_t>(y) * f.w,
+                 rc = static_cast<size_t>(Reflect(y + 1, f.h)) * f.w;
+    const uint8_t* const a[3] = {f.red + ra, f.green + ra, f.blue + ra};
+    const uint8_t* const b[3] = {f.red + rb, f.green + rb, f.blue + rb};
+    const uint8_t* const c[3] = {f.red + rc, f.green + rc, f.blue + rc};
+    if (f.w >= 3) CombinedLaplacianRow(3, a, b, c, 1, f.w - 1, laps.data(), false);
+    if (border == Border::All)
+      for (int32_t x : {int32_t{0}, f.w - 1}) {
+        const int32_t l = Reflect(x - 1, f.w), r = Reflect(x + 1, f.w);
+        int32_t lap = 0;
+        for (int p = 0; p < 3; ++p) lap += Laplacian(a[p], b[p], c[p], x, l, r);
+        laps[x] = static_cast<int16_t>(lap);
+      }
+    const int16_t* lap = laps.data();
+    const uint8_t* m = mapped.data() + kMaxLap;
+    if (plane)
+      for (int32_t x = x0; x < x1; ++x) plane[rb + x] = m[lap[x]];
+    else
+      for (int32_t x = x0; x < x1; ++x) f.rgb[3 * (rb + x) + 1] = m[lap[x]];
+  }
 }
 
-void RunMapFilter(IPContext& ctx, MapFilter m) {
+void ClearBorder(uint8_t* rgb, int32_t w, int32_t h, bool allBytes) {
+  const auto clear = [&](int32_t x, int32_t y) {
+    uint8_t* px = rgb + 3 * (static_cast<size_t>(y) * w + x);
+    if (allBytes) px[0] = px[2] = 128;
+    px[1] = 128;
+  };
+  for (int32_t x = 0; x < w; ++x) {
+    clear(x, 0);
+    clear(x, h - 1);
+  }
+  for (int32_t y = 1; y < h - 1; ++y) {
+    clear(0, y);
+    clear(w - 1, y);
+  }
+}
+
+void RunMapFilter(IPContext& ctx, MapFilter m, bool reference) {
   switch (m) {
     case MapFilter::None:
       break;
@@ -107,7 +168,10 @@ void RunMapFilter(IPContext& ctx, MapFilter m) {
       MedianGreenCentre5(ctx);
       break;
     case MapFilter::WienerThenMedian:
-      WienerGreen(ctx);
+      if (reference)
+        WienerReference(ctx, WienerKind::kGreen);
+      else
+        WienerGreen(ctx);
       MedianGreenCentre5(ctx);
       break;
     case MapFilter::MedianThenBinomial:
@@ -121,9 +185,9 @@ void RunMapFilter(IPContext& ctx, MapFilter m) {
 }
 
 // Types 8-11, 15-19: a combined map in G.
-void GreenMapType(IPContext& ctx, int type) {
-  EdgeContext e(ctx);
-  if (e.f.n == 0) return;
+void GreenMapType(IPContext& ctx, int type, bool reference) {
+  EdgeContext e(ctx, reference);
+  if (e.f.n == 0 || !e.orig) return;
   FilterFrame& f = e.f;
   if (type == 8) {
     BinomialFilterRgb(ctx);
@@ -159,16 +223,16 @@ void GreenMapType(IPContext& ctx, int type) {
   if (type == 15) m = MapFilter::WienerThenMedian;
   if (type == 16) m = MapFilter::MedianThenBinomial;
   if (type == 17) m = MapFilter::Binomial;
-  RunMapFilter(ctx, m);
+  RunMapFilter(ctx, m, reference);
   const bool limited = type == 9 || type >= 15;
   ApplyEdges(e, f.rgb + 1, 3, limited ? AddBack::Limited : AddBack::Plain);
 }
 
 // Types 5 and 6: a map per channel, each byte its own; no display.
-void ChannelMapType(IPContext& ctx, int type) {
-  EdgeContext e(ctx);
+void ChannelMapType(IPContext& ctx, int type, bool reference) {
+  EdgeContext e(ctx, reference);
   FilterFrame& f = e.f;
-  if (f.n == 0) return;
+  if (f.n == 0 || !e.orig) return;
   const uint8_t* planes[3] = {f.blue, f.green, f.red};
   if (type == 5) {
     uint8_t t[256];
@@ -243,10 +307,10 @@ void ChannelMapType(IPContext& ctx, int type) {
 }
 
 // Types 7 and 14: per-channel curves combined into one map in G; no display.
-void CombinedChannelType(IPContext& ctx, int type) {
-  EdgeContext e(ctx);
+void CombinedChannelType(IPContext& ctx, int type, bool reference) {
+  EdgeContext e(ctx, reference);
   FilterFrame& f = e.f;
-  if (f.n == 0) return;
+  if (f.n == 0 || !e.orig) return;
   uint8_t t[256];
   BuildEdgeCurve(ctx.PH_ESLevel, false, t);
   const Neighbours nb(f.w);
@@ -273,33 +337,50 @@ void CombinedChannelType(IPContext& ctx, int type) {
 }
 
 // Types 12 and 13: the map sharpens the luma; colour differences are kept.
-void LumaMapType(IPContext& ctx, int type) {
-  EdgeContext e(ctx);
+void LumaMapType(IPContext& ctx, int type, bool reference) {
+  EdgeContext e(ctx, reference);
   FilterFrame& f = e.f;
-  if (f.n == 0) return;
-  std::vector<uint8_t> ownLuma;
-  std::vector<int16_t> dr, db;
-  try {
-    dr.resize(f.n);
-    db.resize(f.n);
-    if (!ctx.Raw) ownLuma.resize(f.n);
-  } catch (const std::bad_alloc&) {
-    return;
-  }
-  uint8_t* luma = ctx.Raw ? ctx.Raw : ownLuma.data();
-  SplitLumaColourDiff(f.w, f.h, f.rgb, luma, dr.data(), db.data());
-  const std::vector<uint8_t> y0(luma, luma + f.n);
+  if (f.n == 0 || !e.orig) return;
+  thread_local ReusedBuffer<int16_t> drBuffer, dbBuffer;
+  thread_local ReusedBuffer<uint8_t> ownLumaBuffer, y0Buffer, sharpenedBuffer;
+  int16_t* dr = drBuffer.Get(f.n);
+  int16_t* db = dbBuffer.Get(f.n);
+  uint8_t* luma = ctx.Raw ? ctx.Raw : ownLumaBuffer.Get(f.n);
+  uint8_t* y0 = y0Buffer.Get(f.n);
+  uint8_t* sharpened = sharpenedBuffer.Get(f.n);
+  if (!dr || !db || !luma || !y0 || !sharpened) return;
+  (reference ? SplitLumaColourDiff : SplitLumaColourDiffRows)(f.w, f.h, f.rgb, luma, dr, db);
+  std::copy(luma, luma + f.n, y0);
   uint8_t t[256];
   BuildEdgeCurve(ctx.PH_ESLevel, true, t);
   const Neighbours nb(f.w);
+  // Type 12's inner columns by rows in lanes, through a table of every Laplacian's byte.
+  const bool rows = !reference && type == 12 && f.w >= 3;
+  constexpr int32_t kMaxLap = 8 * 255;
+  uint8_t mapped[2 * kMaxLap + 1];
+  std::vector<int16_t> laps;
+  if (rows) {
+    for (int32_t lap = -kMaxLap; lap <= kMaxLap; ++lap) mapped[lap + kMaxLap] = t[EdgeValue(e.g, lap)];
+    laps.resize(f.w);
+  }
   for (int32_t y = 0; y < f.h; ++y) {
     const size_t ra = static_cast<size_t>(Reflect(y - 1, f.h)) * f.w, rb = static_cast<size_t>(y) * f.w,
                  rc = static_cast<size_t>(Reflect(y + 1, f.h)) * f.w;
+    if (rows) {
+      const uint8_t* const a[1] = {y0 + ra};
+      const uint8_t* const b[1] = {y0 + rb};
+      const uint8_t* const c[1] = {y0 + rc};
+      CombinedLaplacianRow(1, a, b, c, 1, f.w - 1, laps.data(), false);
+      for (int32_t x : {int32_t{0}, f.w - 1})
+        laps[x] = static_cast<int16_t>(Laplacian(y0 + ra, y0 + rb, y0 + rc, x, nb.left[x], nb.right[x]));
+      for (int32_t x = 0; x < f.w; ++x) f.rgb[3 * (rb + x) + 1] = mapped[laps[x] + kMaxLap];
+      continue;
+    }
     for (int32_t x = 0; x < f.w; ++x) {
       const int32_t l = nb.left[x], r = nb.right[x];
-      int32_t lap = Laplacian(&y0[ra], &y0[rb], &y0[rc], x, l, r);
+      int32_t lap = Laplacian(y0 + ra, y0 + rb, y0 + rc, x, l, r);
       if (type == 13)
-        lap += Laplacian(&dr[ra], &dr[rb], &dr[rc], x, l, r) + Laplacian(&db[ra], &db[rb], &db[rc], x, l, r);
+        lap += Laplacian(dr + ra, dr + rb, dr + rc, x, l, r) + Laplacian(db + ra, db + rb, db + rc, x, l, r);
       f.rgb[3 * (rb + x) + 1] = t[EdgeValue(e.g, lap)];
     }
   }
@@ -308,19 +389,21 @@ void LumaMapType(IPContext& ctx, int type) {
     ApplyEdges(e, f.rgb + 1, 3, AddBack::Plain);
     return;
   }
-  std::vector<uint8_t> sharpened(f.n);
-  for (size_t i = 0; i < f.n; ++i) sharpened[i] = ClampIntToByte(y0[i] + f.rgb[3 * i + 1] - 128);
-  MergeLumaColourDiff(f.w, f.h, f.rgb, sharpened.data(), dr.data(), db.data());
+  AddGreenEdges(y0, f.rgb, f.n, sharpened, reference);
+  (reference ? MergeLumaColourDiff : MergeLumaColourDiffRows)(f.w, f.h, f.rgb, sharpened, dr, db);
 }
 
 // Types 20 and 21: a separate edge plane, interior only.
-void PlaneMapType(IPContext& ctx, int type) {
-  EdgeContext e(ctx);
+void PlaneMapType(IPContext& ctx, int type, bool reference) {
+  EdgeContext e(ctx, reference);
   FilterFrame& f = e.f;
-  if (f.n == 0) return;
-  std::vector<uint8_t> plane(f.n, 128);
+  if (f.n == 0 || !e.orig) return;
+  thread_local ReusedBuffer<uint8_t> planeBuffer;
+  uint8_t* const plane = planeBuffer.Get(f.n);
+  if (!plane) return;
+  std::fill(plane, plane + f.n, 128);
   if (type == 20) {
-    CombinedEdgeMap(e, Border::Interior, Curve::B, plane.data());
+    CombinedEdgeMap(e, Border::Interior, Curve::B, plane);
   } else {
     uint8_t lin[256];
     lin[0] = 0;
@@ -330,10 +413,10 @@ void PlaneMapType(IPContext& ctx, int type) {
       f.green[i] = lin[f.green[i]];
       f.blue[i] = lin[f.blue[i]];
     }
-    CombinedEdgeMap(e, Border::Interior, Curve::None, plane.data());
+    CombinedEdgeMap(e, Border::Interior, Curve::None, plane);
   }
-  MedianPlaneCentre5(plane.data(), f.w, f.h);
-  ApplyEdges(e, plane.data(), 1, AddBack::Limited);
+  MedianPlaneCentre5(plane, f.w, f.h);
+  ApplyEdges(e, plane, 1, AddBack::Limited);
 }
 
 // Types 1, 2, 4: the Laplacian added to the channels directly.
@@ -362,7 +445,7 @@ void DirectSharpen(IPContext& ctx, int type) {
 
 // Type 3: a 3 x 3 difference of Gaussians per channel, normalised by its sum. A channel whose
 // kernel has no finite, nonzero sum (its width 0 or exactly 1) keeps its values.
-void DifferenceOfGaussians(IPContext& ctx) {
+void DifferenceOfGaussians(IPContext& ctx, bool reference) {
   FilterFrame f(ctx);
   const double widths[3] = {0.75 * ctx.StretchGains[2], 0.5 * ctx.StretchGains[1], 0.75 * ctx.StretchGains[0]};
   const uint8_t* planes[3] = {f.blue, f.green, f.red};
@@ -377,14 +460,7 @@ void DifferenceOfGaussians(IPContext& ctx) {
         sum += v;
       }
     if (!(s > 0) || !std::isfinite(sum) || sum == 0) continue;
-    for (int32_t y = 1; y + 1 < f.h; ++y)
-      for (int32_t x = 1; x + 1 < f.w; ++x) {
-        double v = 0;
-        for (int dy = -1; dy <= 1; ++dy)
-          for (int dx = -1; dx <= 1; ++dx)
-            v += k[(dy + 1) * 3 + dx + 1] * planes[c][static_cast<size_t>(y + dy) * f.w + x + dx];
-        f.rgb[3 * (static_cast<size_t>(y) * f.w + x) + c] = ClampToByte(v / sum);
-      }
+    DifferenceOfGaussiansPlane(planes[c], f.w, f.h, k, sum, f.rgb + c, reference);
   }
   MedianRGBCentre3(ctx);
 }
@@ -397,7 +473,9 @@ void BuildEdgeCurve(double gamma, bool variantB, uint8_t t[256]) {
   for (int j = 0; j < 128; ++j) t[j] = static_cast<uint8_t>((variantB ? 256 : 255) - t[255 - j]);
 }
 
-void EnhanceEdges(IPContext& ctx) {
+namespace {
+
+void Run(IPContext& ctx, bool reference) {
   if (!ctx.Rgb || !ctx.Info || ctx.Info->Width <= 0 || ctx.Info->Height <= 0) return;
   int32_t type = ctx.PH_EdgeEnhanceType;
   if (type == 0) return;
@@ -411,27 +489,37 @@ void EnhanceEdges(IPContext& ctx) {
       DirectSharpen(ctx, type);
       break;
     case 3:
-      DifferenceOfGaussians(ctx);
+      DifferenceOfGaussians(ctx, reference);
       break;
     case 5:
     case 6:
-      if (mirroredFits) ChannelMapType(ctx, type);
+      if (mirroredFits) ChannelMapType(ctx, type, reference);
       break;
     case 7:
     case 14:
-      if (mirroredFits) CombinedChannelType(ctx, type);
+      if (mirroredFits) CombinedChannelType(ctx, type, reference);
       break;
     case 12:
     case 13:
-      if (mirroredFits) LumaMapType(ctx, type);
+      if (mirroredFits) LumaMapType(ctx, type, reference);
       break;
     case 20:
     case 21:
-      PlaneMapType(ctx, type);
+      PlaneMapType(ctx, type, reference);
       break;
     default:
-      if (mirroredFits) GreenMapType(ctx, type);
+      if (mirroredFits) GreenMapType(ctx, type, reference);
       break;
   }
-  if (type == 16) WienerSquareMaxVariance(ctx);
+  if (type == 16) {
+    if (reference)
+      WienerReference(ctx, WienerKind::kSquareMaxVariance);
+    else
+      WienerSquareMaxVariance(ctx);
+  }
 }
+
+}  // namespace
+
+void EnhanceEdges(IPContext& ctx) { Run(ctx, false); }
+void EnhanceEdgesReference(IPContext& ctx) { Run(ctx, true); }

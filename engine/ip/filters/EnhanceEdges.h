@@ -7,6 +7,9 @@
 #include "engine/ip/IPContext.h"
 
 void EnhanceEdges(IPContext& ctx);
+// The same by the pixel forms of its steps (the median filters aside): what the row forms are
+// held to.
+void EnhanceEdgesReference(IPContext& ctx);
 
 // The 256-entry edge curve for an exponent gamma; variant B keeps t[127] = t[128] = 128. An
 // exponent of 0 or below gives the straight curve.

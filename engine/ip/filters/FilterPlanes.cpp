@@ -1,8 +1,12 @@
 #include "engine/ip/filters/FilterPlanes.h"
 
+#include <immintrin.h>
+
 #include <cstring>
 #include <new>
 
+#include "engine/common/TargetChoice.h"
+#include "engine/common/WordLanes.h"
 #include "engine/ip/Numeric.h"
 
 namespace {
@@ -30,14 +34,50 @@ inline uint8_t LumaL1(const LumaTables& t, const uint8_t* px) {
   return static_cast<uint8_t>(x);
 }
 
+#if defined(__x86_64__) || defined(__i386__)
+// The first whole blocks of 16 pixels split by byte shuffles (any plane may be null) and copied
+// whole to `copy` (unless null); the count done.
+__attribute__((target("ssse3"))) int32_t SplitBlocks(const uint8_t* src, int32_t n, uint8_t* red, uint8_t* green,
+                                                     uint8_t* blue, uint8_t* copy) {
+  int32_t i = 0;
+  for (; i + 16 <= n; i += 16) {
+    __m128i b, g, r;
+    lanes::LoadBgr16(src + 3 * i, b, g, r);
+    if (copy) std::memcpy(copy + 3 * i, src + 3 * i, 48);
+    if (blue) _mm_storeu_si128(reinterpret_cast<__m128i*>(blue + i), b);
+    if (green) _mm_storeu_si128(reinterpret_cast<__m128i*>(green + i), g);
+    if (red) _mm_storeu_si128(reinterpret_cast<__m128i*>(red + i), r);
+  }
+  return i;
+}
+#endif
+
+// Blocks of 16 where the processor shuffles bytes (the AVX2 level and up), the rest pixel by pixel.
+void SplitInto(const uint8_t* src, int32_t n, uint8_t* red, uint8_t* green, uint8_t* blue, uint8_t* copy = nullptr) {
+  int32_t i = 0;
+#if defined(__x86_64__) || defined(__i386__)
+  if (TargetChoice() >= 1) i = SplitBlocks(src, n, red, green, blue, copy);
+#endif
+  if (copy) std::memcpy(copy + 3 * static_cast<size_t>(i), src + 3 * static_cast<size_t>(i), 3 * static_cast<size_t>(n - i));
+  for (; i < n; ++i) {
+    if (blue) blue[i] = src[3 * i];
+    if (green) green[i] = src[3 * i + 1];
+    if (red) red[i] = src[3 * i + 2];
+  }
+}
+
 }  // namespace
 
-void SplitRGBPlanes(const uint8_t* src, int32_t n, uint8_t* red, uint8_t* green, uint8_t* blue) {
+void SplitRGBPlanesReference(const uint8_t* src, int32_t n, uint8_t* red, uint8_t* green, uint8_t* blue) {
   for (int32_t i = 0; i < n; ++i) {
     blue[i] = src[3 * i];
     green[i] = src[3 * i + 1];
     red[i] = src[3 * i + 2];
   }
+}
+
+void SplitRGBPlanes(const uint8_t* src, int32_t n, uint8_t* red, uint8_t* green, uint8_t* blue) {
+  SplitInto(src, n, red, green, blue);
 }
 
 void ComputeLuma(const uint8_t* src, int32_t n, uint8_t* dst) {
@@ -130,3 +170,7 @@ FilterFrame::FilterFrame(IPContext& ctx, bool split)
 FilterFrame::~FilterFrame() { delete[] own_; }
 
 void FilterFrame::Split() { SplitRGBPlanes(rgb, static_cast<int32_t>(n), red, green, blue); }
+
+void FilterFrame::SplitAndCopy(uint8_t* copy) { SplitInto(rgb, static_cast<int32_t>(n), red, green, blue, copy); }
+
+void FilterFrame::SplitGreen() { SplitInto(rgb, static_cast<int32_t>(n), nullptr, green, nullptr); }

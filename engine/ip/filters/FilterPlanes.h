@@ -7,8 +7,10 @@
 
 #include "engine/ip/IPContext.h"
 
-// red[i], green[i], blue[i] = bytes 2, 1, 0 of pixel i. A count of 0 or less does nothing.
+// red[i], green[i], blue[i] = bytes 2, 1, 0 of pixel i. A count of 0 or less does nothing. The
+// reference goes pixel by pixel; the other form by byte shuffles where the processor has them.
 void SplitRGBPlanes(const uint8_t* src, int32_t n, uint8_t* red, uint8_t* green, uint8_t* blue);
+void SplitRGBPlanesReference(const uint8_t* src, int32_t n, uint8_t* red, uint8_t* green, uint8_t* blue);
 // (0.59 G + 0.30 R) + 0.11 B, limited and truncated.
 void ComputeLuma(const uint8_t* src, int32_t n, uint8_t* dst);
 // (B + 2 G + R) >> 2.
@@ -33,6 +35,8 @@ class FilterFrame {
   FilterFrame& operator=(const FilterFrame&) = delete;
   ~FilterFrame();
   void Split();
+  void SplitGreen();                  // the green plane alone
+  void SplitAndCopy(uint8_t* copy);  // the planes, and the image's 3 n bytes to copy in the same pass
   int32_t w, h;
   size_t n;
   uint8_t* rgb;

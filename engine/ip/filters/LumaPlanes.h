@@ -1,5 +1,6 @@
 // The planes of the luma-domain filters: the luma in the raw-frame buffer, the filtered luma in
-// the first bytes of the work plane, and two colour-difference planes of their own.
+// the first bytes of the work plane, and two colour-difference planes of their own, whose storage
+// each thread keeps for its next call.
 #pragma once
 #include <cstdint>
 #include <vector>
@@ -11,6 +12,9 @@ class LumaPlanes {
  public:
   // Splits the image; `ok` is false when the planes cannot be had (the image is then left alone).
   explicit LumaPlanes(IPContext& ctx);
+  LumaPlanes(const LumaPlanes&) = delete;
+  LumaPlanes& operator=(const LumaPlanes&) = delete;
+  ~LumaPlanes();
   // Rebuilds every pixel from the filtered luma and the (possibly changed) differences.
   void Merge();
   bool ok = false;
@@ -19,7 +23,7 @@ class LumaPlanes {
   uint8_t* rgb = nullptr;
   uint8_t* luma = nullptr;      // Y as split
   uint8_t* filtered = nullptr;  // Y'
-  std::vector<int16_t> dr, db;
+  std::vector<int16_t> dr, db;  // at least n values each
 
  private:
   std::vector<uint8_t> own_;

@@ -54,12 +54,18 @@ int32_t Median13Int(int32_t v[13]);
 void SelectiveMeanCross(IPContext& ctx);
 void SelectiveMeanWindow(IPContext& ctx);
 void SelectiveMeanCurvature(IPContext& ctx);
+// The same pixel by pixel: what their row forms are held to.
+enum class SelectiveMeanKind { kCross, kWindow, kCurvature };
+void SelectiveMeanReference(IPContext& ctx, SelectiveMeanKind kind);
 // Local Wiener corrections toward the window mean.
 void WienerCross(IPContext& ctx);
 void WienerCrossPooledVariance(IPContext& ctx);
 void WienerCrossPooledMean(IPContext& ctx);
 void WienerSquareMaxVariance(IPContext& ctx);
 void WienerGreen(IPContext& ctx);
+// The same pixel by pixel: what their row forms are held to.
+enum class WienerKind { kCross, kCrossPooledVariance, kCrossPooledMean, kSquareMaxVariance, kGreen };
+void WienerReference(IPContext& ctx, WienerKind kind);
 // Weighted kernels.
 void SmoothBilateral(IPContext& ctx);
 // The same tap by tap through the band tests: what the fast form is held to.

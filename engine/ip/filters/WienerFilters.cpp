@@ -1,5 +1,18 @@
 // Local Wiener corrections: x - k (x - m), k = 1 where the window's variance is within the noise
 // variance N, else N / v. Sums are scaled by the reciprocal constants, never divided.
+//
+// The row forms run the pixel form's double operations lane by lane in its order (2, 4 or 8
+// pixels a step); the window sums are whole numbers, exact in any order.
+#include <immintrin.h>
+
+#include <cstddef>
+#include <cstdint>
+#include <cstring>
+#include <new>
+#include <vector>
+
+#include "engine/common/RowBlocks.h"
+#include "engine/common/TargetChoice.h"
 #include "engine/ip/Numeric.h"
 #include "engine/ip/filters/FilterPlanes.h"
 #include "engine/ip/filters/NoiseFilters.h"
@@ -7,6 +20,7 @@
 namespace {
 
 constexpr double kFifth = 0.2, kFifteenth = 0.06666666666666667, kNinth = 0.1111111111111111;
+constexpr double kGreenNoise = 10000;
 
 inline double Gain(double v, double noise) { return (v == 0 || noise > v) ? 1.0 : noise / v; }
 inline uint8_t Corrected(int32_t x, double m, double k) {
@@ -14,48 +28,43 @@ inline uint8_t Corrected(int32_t x, double m, double k) {
   return ClampIntToByte(v);
 }
 
-enum class CrossMode { PerChannel, PooledVariance, PooledMean };
+// The three planes of a frame in R, G, B order and its row step.
+struct Planes {
+  const uint8_t* p[3];
+  ptrdiff_t w;
+};
+const int kByteOf[3] = {2, 1, 0};
 
-void Cross(IPContext& ctx, CrossMode mode) {
-  FilterFrame f(ctx);
-  if (f.w < 3 || f.h < 3) return;
-  const double noise = ctx.PH_SmoothSigma * ctx.PH_SmoothSigma;
-  const uint8_t* planes[3] = {f.red, f.green, f.blue};
-  const int byteOf[3] = {2, 1, 0};
+// One pixel of each kind at plane index i into its image pixel px.
+void CrossPixel(const Planes& f, size_t i, double noise, WienerKind kind, uint8_t* px) {
   const ptrdiff_t off[5] = {0, -1, 1, -f.w, f.w};
-  for (int32_t y = 1; y + 1 < f.h; ++y) {
-    for (int32_t x = 1; x + 1 < f.w; ++x) {
-      const size_t i = static_cast<size_t>(y) * f.w + x;
-      double mean[3], dev[3];
-      int32_t total = 0;
-      for (int c = 0; c < 3; ++c) {
-        int32_t s = 0;
-        for (ptrdiff_t o : off) s += planes[c][i + o];
-        total += s;
-        mean[c] = s * kFifth;
-      }
-      if (mode == CrossMode::PooledMean) {
-        const double m = total * kFifteenth;
-        double d = 0;
-        for (int c = 0; c < 3; ++c)
-          for (ptrdiff_t o : off) d += (m - planes[c][i + o]) * (m - planes[c][i + o]);
-        const double k = Gain(d * kFifteenth, noise);
-        for (int c = 0; c < 3; ++c) f.rgb[3 * i + byteOf[c]] = Corrected(planes[c][i], m, k);
-        continue;
-      }
-      for (int c = 0; c < 3; ++c) {
-        double d = 0;
-        for (ptrdiff_t o : off) d += (mean[c] - planes[c][i + o]) * (mean[c] - planes[c][i + o]);
-        dev[c] = d;
-      }
-      if (mode == CrossMode::PerChannel) {
-        for (int c = 0; c < 3; ++c)
-          f.rgb[3 * i + byteOf[c]] = Corrected(planes[c][i], mean[c], Gain(dev[c] * kFifth, noise));
-      } else {
-        const double k = Gain((dev[0] + dev[1] + dev[2]) * kFifteenth, noise);
-        for (int c = 0; c < 3; ++c) f.rgb[3 * i + byteOf[c]] = Corrected(planes[c][i], mean[c], k);
-      }
-    }
+  double mean[3], dev[3];
+  int32_t total = 0;
+  for (int c = 0; c < 3; ++c) {
+    int32_t s = 0;
+    for (ptrdiff_t o : off) s += f.p[c][i + o];
+    total += s;
+    mean[c] = s * kFifth;
+  }
+  if (kind == WienerKind::kCrossPooledMean) {
+    const double m = total * kFifteenth;
+    double d = 0;
+    for (int c = 0; c < 3; ++c)
+      for (ptrdiff_t o : off) d += (m - f.p[c][i + o]) * (m - f.p[c][i + o]);
+    const double k = Gain(d * kFifteenth, noise);
+    for (int c = 0; c < 3; ++c) px[kByteOf[c]] = Corrected(f.p[c][i], m, k);
+    return;
+  }
+  for (int c = 0; c < 3; ++c) {
+    double d = 0;
+    for (ptrdiff_t o : off) d += (mean[c] - f.p[c][i + o]) * (mean[c] - f.p[c][i + o]);
+    dev[c] = d;
+  }
+  if (kind == WienerKind::kCross) {
+    for (int c = 0; c < 3; ++c) px[kByteOf[c]] = Corrected(f.p[c][i], mean[c], Gain(dev[c] * kFifth, noise));
+  } else {
+    const double k = Gain((dev[0] + dev[1] + dev[2]) * kFifteenth, noise);
+    for (int c = 0; c < 3; ++c) px[kByteOf[c]] = Corrected(f.p[c][i], mean[c], k);
   }
 }
 
@@ -70,44 +79,87 @@ inline void Square(const uint8_t* p, size_t i, ptrdiff_t w, double& mean, double
   var = d * kNinth;
 }
 
+void SquarePixel(const Planes& f, size_t i, double noise, WienerKind kind, uint8_t* px) {
+  if (kind == WienerKind::kGreen) {
+    double m, v;
+    Square(f.p[1], i, f.w, m, v);
+    px[1] = Corrected(f.p[1][i], m, Gain(v, kGreenNoise));
+    return;
+  }
+  double mr, vr, mg, vg, mb, vb;
+  Square(f.p[0], i, f.w, mr, vr);
+  Square(f.p[1], i, f.w, mg, vg);
+  Square(f.p[2], i, f.w, mb, vb);
+  double v = vr;
+  if (vg > v) v = vg;
+  if (vb > v) v = vb;
+  const double k = Gain(v, noise);
+  px[0] = Corrected(f.p[2][i], mb, k);
+  px[1] = Corrected(f.p[1][i], mg, k);
+  px[2] = Corrected(f.p[0][i], mr, k);
+}
+
+inline void Pixel(const Planes& f, size_t i, double noise, WienerKind kind, uint8_t* px) {
+  if (kind == WienerKind::kSquareMaxVariance || kind == WienerKind::kGreen)
+    SquarePixel(f, i, noise, kind, px);
+  else
+    CrossPixel(f, i, noise, kind, px);
+}
+
+inline double NoiseOf(const IPContext& ctx, WienerKind kind) {
+  return kind == WienerKind::kGreen ? kGreenNoise : ctx.PH_SmoothSigma * ctx.PH_SmoothSigma;
+}
+
+void RunReference(IPContext& ctx, WienerKind kind) {
+  FilterFrame f(ctx);
+  if (f.w < 3 || f.h < 3) return;
+  const Planes planes{{f.red, f.green, f.blue}, f.w};
+  const double noise = NoiseOf(ctx, kind);
+  for (int32_t y = 1; y + 1 < f.h; ++y)
+    for (int32_t x = 1; x + 1 < f.w; ++x) {
+      const size_t i = static_cast<size_t>(y) * f.w + x;
+      Pixel(planes, i, noise, kind, f.rgb + 3 * i);
+    }
+}
+
+// Row y - 1, y and y + 1 of each plane as doubles.
+struct RealRows {
+  const double* r[3][3];  // [plane][above, centre, below]
+};
+
+#define FOR_EACH_TARGET_BODY "engine/ip/filters/WienerFilterRows.h"
+#include "engine/common/ForEachTarget.h"
+
+void Run(IPContext& ctx, WienerKind kind) {
+  const double noise = NoiseOf(ctx, kind);
+  // A noise of no number: the pixel form's saturating conversions define what it gives.
+  if (!(noise == noise)) return RunReference(ctx, kind);
+  // The green filter reads the green plane alone.
+  const bool greenOnly = kind == WienerKind::kGreen;
+  FilterFrame f(ctx, !greenOnly);
+  if (greenOnly) f.SplitGreen();
+  if (f.w < 3 || f.h < 3) return;
+  const Planes planes{{f.red, f.green, f.blue}, f.w};
+  auto run = sse2::Run;
+#if defined(__x86_64__) || defined(__i386__)
+  if (TargetChoice() == 2) run = avx512::Run;
+  if (TargetChoice() == 1) run = avx2::Run;
+#endif
+  std::vector<double> ring;
+  try {
+    ring.resize(9 * static_cast<size_t>(f.w));
+  } catch (const std::bad_alloc&) {
+    return RunReference(ctx, kind);
+  }
+  run(planes, f.h, noise, kind, f.rgb, ring.data());
+}
+
 }  // namespace
 
-void WienerCross(IPContext& ctx) { Cross(ctx, CrossMode::PerChannel); }
-void WienerCrossPooledVariance(IPContext& ctx) { Cross(ctx, CrossMode::PooledVariance); }
-void WienerCrossPooledMean(IPContext& ctx) { Cross(ctx, CrossMode::PooledMean); }
+void WienerReference(IPContext& ctx, WienerKind kind) { RunReference(ctx, kind); }
 
-void WienerSquareMaxVariance(IPContext& ctx) {
-  FilterFrame f(ctx);
-  if (f.w < 3 || f.h < 3) return;
-  const double noise = ctx.PH_SmoothSigma * ctx.PH_SmoothSigma;
-  for (int32_t y = 1; y + 1 < f.h; ++y) {
-    for (int32_t x = 1; x + 1 < f.w; ++x) {
-      const size_t i = static_cast<size_t>(y) * f.w + x;
-      double mr, vr, mg, vg, mb, vb;
-      Square(f.red, i, f.w, mr, vr);
-      Square(f.green, i, f.w, mg, vg);
-      Square(f.blue, i, f.w, mb, vb);
-      double v = vr;
-      if (vg > v) v = vg;
-      if (vb > v) v = vb;
-      const double k = Gain(v, noise);
-      uint8_t* px = f.rgb + 3 * i;
-      px[0] = Corrected(f.blue[i], mb, k);
-      px[1] = Corrected(f.green[i], mg, k);
-      px[2] = Corrected(f.red[i], mr, k);
-    }
-  }
-}
-
-void WienerGreen(IPContext& ctx) {
-  FilterFrame f(ctx);
-  if (f.w < 3 || f.h < 3) return;
-  for (int32_t y = 1; y + 1 < f.h; ++y) {
-    for (int32_t x = 1; x + 1 < f.w; ++x) {
-      const size_t i = static_cast<size_t>(y) * f.w + x;
-      double m, v;
-      Square(f.green, i, f.w, m, v);
-      f.rgb[3 * i + 1] = Corrected(f.green[i], m, Gain(v, 10000));
-    }
-  }
-}
+void WienerCross(IPContext& ctx) { Run(ctx, WienerKind::kCross); }
+void WienerCrossPooledVariance(IPContext& ctx) { Run(ctx, WienerKind::kCrossPooledVariance); }
+void WienerCrossPooledMean(IPContext& ctx) { Run(ctx, WienerKind::kCrossPooledMean); }
+void WienerSquareMaxVariance(IPContext& ctx) { Run(ctx, WienerKind::kSquareMaxVariance); }
+void WienerGreen(IPContext& ctx) { Run(ctx, WienerKind::kGreen); }

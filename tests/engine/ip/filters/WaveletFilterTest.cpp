@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "engine/ip/filters/NoiseFilters.h"
+#include "tests/engine/CpuLevels.h"
 #include "tests/engine/ip/filters/FilterImage.h"
 
 namespace {
@@ -70,7 +71,8 @@ TEST(WaveletFilter, SmallAndOddFramesStayDefined) {
   }
 }
 
-// The block-column passes and the banded shrink give the reference's bytes at every level count,
+// The block-column passes, the line steps in lanes (under every CPU level) and the banded shrink
+// give the reference's bytes at every level count,
 // on frames whose sides are and are not multiples of the column block and of 2^levels, noisy and
 // wholly random, called again on a smaller frame after a larger one.
 TEST(WaveletFilter, FastFormGivesTheReferenceBytes) {
@@ -83,12 +85,16 @@ TEST(WaveletFilter, FastFormGivesTheReferenceBytes) {
         std::vector<uint8_t> in(size_t(w) * h), fast(in.size(), 0xA5), reference(in.size(), 0x5A);
         for (int y = 0; y < h; ++y)
           for (int x = 0; x < w; ++x) {
-            const int v = amplitude ? 90 + (3 * x + 2 * y) % 80 + int(gen() % (2 * amplitude + 1)) - amplitude
-                                    : int(gen() % 256);
+            const int v =
+                amplitude ? 90 + (3 * x + 2 * y) % 80 + int(gen() % (2 * amplitude + 1)) - amplitude : int(gen() % 256);
             in[size_t(y) * w + x] = uint8_t(v);
           }
-        WaveletDenoise(w, h, levels, in.data(), fast.data());
         WaveletDenoiseReference(w, h, levels, in.data(), reference.data());
-        ASSERT_EQ(fast, reference) << w << "x" << h << " levels " << levels << " amplitude " << amplitude;
+        for (CpuLevel level : CpuLevelsThisProcessorRuns()) {
+          ScopedCpuLimit limit(level);
+          WaveletDenoise(w, h, levels, in.data(), fast.data());
+          ASSERT_EQ(fast, reference) << CpuLevelName(level) << " " << w << "x" << h << " levels " << levels
+                                     << " amplitude " << amplitude;
+        }
       }
 }

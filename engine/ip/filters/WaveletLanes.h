@@ -1,0 +1,131 @@
+// The wavelet's line steps with L::kCount outputs a step in double lanes, each output's products
+// and sums in the pixel form's order. Included once per instruction set by
+// engine/common/ForEachTarget.h; the includer defines the filter bank (kH0, kH1, Bank), the
+// extensions and the one-output forms AnalyseAt, SynthesiseAt, SquareSumAt and ScaleAt, which
+// take the tails and the outer columns.
+#include "engine/common/DoubleLanes.h"
+
+template <class L>
+struct WaveletLanes {
+  using R = typename L::Reals;
+  static constexpr int N = L::kCount;
+
+  // even[i] = x[2 i], odd[i] = x[2 i + 1] for i in -7 .. n / 2 + 6: output k's tap t reads
+  // odd[k + t / 2] and even[k - t / 2] for even t, even[k + (t + 1) / 2] and odd[k - (t + 1) / 2]
+  // for odd t.
+  static DOUBLE_LANES_INLINE void Analyse(double* x, int n, double* low, double* high, double* even, double* odd) {
+    ExtendForAnalysis(x, n);
+    const int half = n / 2;
+    for (int i = -7; i <= half + 6; ++i) {
+      even[i] = x[2 * i];
+      odd[i] = x[2 * i + 1];
+    }
+    ForRowBlocks<N>(
+        0, half,
+        [&](int32_t k) {
+          R l = L::Splat(0), h = L::Splat(0);
+          for (int u = 0; u < 7; ++u) {
+            R a = L::Load(odd + k + u), b = L::Load(even + k - u);
+            l = l + kH0[2 * u] * (a + b);
+            h = h + kH1[2 * u] * (b - a);
+            a = L::Load(even + k + u + 1);
+            b = L::Load(odd + k - u - 1);
+            l = l + kH0[2 * u + 1] * (a + b);
+            h = h + kH1[2 * u + 1] * (b - a);
+          }
+          std::memcpy(low + k, &l, sizeof l);
+          std::memcpy(high + k, &h, sizeof h);
+        },
+        [&](int32_t k) { AnalyseAt(x, k, low, high); });
+  }
+
+  // e0, o0, e1, o1, ... to out.
+  static DOUBLE_LANES_INLINE void StoreInterleaved(double* out, R even, R odd) {
+    if constexpr (N == 8) {
+      const auto both = __builtin_shufflevector(even, odd, 0, 8, 1, 9, 2, 10, 3, 11, 4, 12, 5, 13, 6, 14, 7, 15);
+      std::memcpy(out, &both, sizeof both);
+    } else if constexpr (N == 4) {
+      const auto both = __builtin_shufflevector(even, odd, 0, 4, 1, 5, 2, 6, 3, 7);
+      std::memcpy(out, &both, sizeof both);
+    } else {
+      const auto both = __builtin_shufflevector(even, odd, 0, 2, 1, 3);
+      std::memcpy(out, &both, sizeof both);
+    }
+  }
+
+  static DOUBLE_LANES_INLINE void Synthesise(double* a, double* b, int m, double* out) {
+    ExtendForSynthesis(a, b, m);
+    const Synthesis& s = Bank();
+    ForRowBlocks<N>(
+        0, m,
+        [&](int32_t k) {
+          R even = L::Splat(0), odd = L::Splat(0);
+          for (int t = 0; t < 15; ++t) {
+            const R av = L::Load(a + k - 7 + t), bv = L::Load(b + k - 7 + t);
+            even = even + (av * s.sl[t] + bv * s.sh[14 - t]);
+            odd = odd + (av * s.sl[14 - t] - bv * s.sh[t]);
+          }
+          StoreInterleaved(out + 2 * k, even, odd);
+        },
+        [&](int32_t k) { SynthesiseAt(a, b, k, s, out); });
+  }
+};
+
+// The shrink's row steps: window sums of squares, then their sums down the window and the scaling; the
+// columns whose window is cut by the band's edge by the one-output forms.
+template <class L>
+struct ShrinkLanes {
+  using R = typename L::Reals;
+  static constexpr int N = L::kCount;
+
+  static DOUBLE_LANES_INLINE void SquareSums(const double* row, int b, int cap, double* sums) {
+    const int inner0 = std::min(cap, b), inner1 = std::max(inner0, b - cap);
+    for (int k = 0; k < inner0; ++k) sums[k] = SquareSumAt(row, b, cap, k);
+    ForRowBlocks<N>(
+        inner0, inner1,
+        [&](int32_t k) {
+          R s = L::Splat(0);
+          for (int t = -cap; t <= cap; ++t) {
+            const R x = L::Load(row + k + t);
+            s = s + x * x;
+          }
+          std::memcpy(sums + k, &s, sizeof s);
+        },
+        [&](int32_t k) { sums[k] = SquareSumAt(row, b, cap, k); });
+    for (int k = inner1; k < b; ++k) sums[k] = SquareSumAt(row, b, cap, k);
+  }
+
+  // The window's column sums, rows[0 .. count - 1] added in that order from 0, held in lanes.
+  static DOUBLE_LANES_INLINE void Scale(double* coefficients, const double* const* rows, int count, int b, int e,
+                                        int cap) {
+    const int inner0 = std::min(cap, b), inner1 = std::max(inner0, b - cap);
+    for (int k = 0; k < inner0; ++k) ScaleAt(coefficients, rows, count, b, e, cap, k);
+    const R cells = L::Splat((2 * e + 1) * (2 * cap + 1)), hundred = L::Splat(100);
+    // Each block reads the coefficients it writes: a repeated block must not scale twice.
+    int32_t k = inner0;
+    for (; k + N <= inner1; k += N) {
+      R sum = L::Splat(0);
+      for (int q = 0; q < count; ++q) sum = sum + L::Load(rows[q] + k);
+      const R v = sum / cells;
+      const R o = L::Select(v > hundred, v - hundred, L::Splat(0));
+      const R c = L::Load(coefficients + k) * o / (o + hundred);
+      std::memcpy(coefficients + k, &c, sizeof c);
+    }
+    for (; k < b; ++k) ScaleAt(coefficients, rows, count, b, e, cap, k);
+  }
+};
+
+void SquareSums(const double* row, int b, int cap, double* sums) {
+  ShrinkLanes<lanes::DoubleLanes<kVectorBytes / 8>>::SquareSums(row, b, cap, sums);
+}
+void Scale(double* coefficients, const double* const* rows, int count, int b, int e, int cap) {
+  ShrinkLanes<lanes::DoubleLanes<kVectorBytes / 8>>::Scale(coefficients, rows, count, b, e, cap);
+}
+
+void AnalyseLine(double* x, int n, double* low, double* high, double* even, double* odd) {
+  WaveletLanes<lanes::DoubleLanes<kVectorBytes / 8>>::Analyse(x, n, low, high, even, odd);
+}
+
+void SynthesiseLine(double* a, double* b, int m, double* out) {
+  WaveletLanes<lanes::DoubleLanes<kVectorBytes / 8>>::Synthesise(a, b, m, out);
+}
