@@ -119,6 +119,8 @@ void WindowPixel(const RangeWork& k, size_t c) {
 
 #pragma GCC diagnostic push
 #pragma GCC diagnostic ignored "-Wpsabi"
+// The lane look-ups fill every lane one by one; GCC takes the vector's start for a read.
+#pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
 
 // The pixel forms above on N pixels from c at once, each lane through the same double operations
 // in the same order (the tables looked up lane by lane); the weights are finite and not NaN

@@ -226,8 +226,9 @@ TEST(LevelsAndCurves, TinyAndOddFramesStayInBounds) {
 // extremes; and a ramp that puts every level on both column parities of both row kinds.
 TEST(LevelsAndCurves, RowFormsMatchThePerSampleForms) {
   const struct { int32_t w, h; bool ramp; } sizes[] = {
-      {1, 1},   {7, 3},   {8, 2},   {9, 5},    {47, 3},   {48, 2},   {49, 3},   {63, 4},
-      {64, 3},  {65, 3},  {96, 2},  {97, 3},   {130, 5},  {200, 7},  {640, 4},  {512, 2, true}};
+      {1, 1, false},  {7, 3, false},   {8, 2, false},   {9, 5, false},   {47, 3, false},  {48, 2, false},
+      {49, 3, false}, {63, 4, false},  {64, 3, false},  {65, 3, false},  {96, 2, false},  {97, 3, false},
+      {130, 5, false}, {200, 7, false}, {640, 4, false}, {512, 2, true}};
   uint32_t seed = 777;
   auto next = [&] {
     seed = seed * 1103515245u + 12345u;
