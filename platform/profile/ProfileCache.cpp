@@ -42,21 +42,11 @@ struct Identity {
   }
 };
 
-bool IdentityOf(const std::string& path, Identity& id, bool& coarse) {
+bool IdentityOf(const std::string& path, Identity& id) {
   struct stat st;
   if (::stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return false;
   id = Identity{st.st_dev, st.st_ino, st.st_size, Nanoseconds(st.st_mtim), Nanoseconds(st.st_ctim)};
-  coarse = st.st_mtim.tv_nsec == 0 && st.st_ctim.tv_nsec == 0;
   return true;
-}
-
-// True when no later change of the file can keep both timestamps as they are now.
-bool HasAged(const Identity& id, bool coarse) {
-  timespec now;
-  ::clock_gettime(CLOCK_REALTIME, &now);
-  const int64_t margin = coarse ? kCoarseTimestampMarginNs : kFineTimestampMarginNs;
-  const int64_t latest = id.modified > id.changed ? id.modified : id.changed;
-  return Nanoseconds(now) - latest >= margin;
 }
 
 // The kernel's change notices for the cached files and their folders, so that an unchanged file
@@ -270,8 +260,7 @@ std::shared_ptr<const ProfileFile> LoadChecked(const std::string& path) {
     if (cache.watch.Watch(path)) generation = cache.watch.Generation();
   }
   Identity before;
-  bool coarse = false;
-  if (!IdentityOf(path, before, coarse)) {
+  if (!IdentityOf(path, before)) {
     ForgetProfileFile(path);
     if (generation != 0) {
       // No file, and the folder's watch tells when one comes.
@@ -302,7 +291,7 @@ std::shared_ptr<const ProfileFile> LoadChecked(const std::string& path) {
   // Kept only when the file did not change while it was read and cannot change unseen later.
   Identity after;
   std::lock_guard<std::mutex> lock(cache.mutex);
-  if (IdentityOf(path, after, coarse) && after == before && HasAged(before, coarse)) {
+  if (IdentityOf(path, after) && after == before && FileTimesSettled(before.modified, before.changed)) {
     if (cache.entries.size() >= kMaxEntries) cache.entries.clear();
     cache.entries[path] = Entry{before, file, generation};
   } else {
@@ -311,6 +300,28 @@ std::shared_ptr<const ProfileFile> LoadChecked(const std::string& path) {
   return file;
 }
 }  // namespace
+
+bool FileTimesSettled(int64_t modifiedNs, int64_t changedNs) {
+  timespec now;
+  ::clock_gettime(CLOCK_REALTIME, &now);
+  const bool coarse = modifiedNs % 1000000000 == 0 && changedNs % 1000000000 == 0;
+  const int64_t margin = coarse ? kCoarseTimestampMarginNs : kFineTimestampMarginNs;
+  const int64_t latest = modifiedNs > changedNs ? modifiedNs : changedNs;
+  return Nanoseconds(now) - latest >= margin;
+}
+
+uint64_t WatchForChanges(const std::string& path) {
+  Cache& cache = TheCache();
+  std::lock_guard<std::mutex> lock(cache.mutex);
+  return cache.watch.Watch(path) ? cache.watch.Generation() : 0;
+}
+
+bool NoChangeSince(uint64_t generation) {
+  if (generation == 0) return false;
+  Cache& cache = TheCache();
+  std::lock_guard<std::mutex> lock(cache.mutex);
+  return generation == ScopeGeneration(cache);
+}
 
 namespace {
 bool KnownUnchanged(const std::string& path, bool present) {

@@ -34,6 +34,18 @@ QN_EXPORT_CXX bool ProfileFileKnownPresent(const std::string& path);
 // The same for a file there or not there: nothing on its path has changed since it was checked.
 QN_EXPORT_CXX bool ProfileFileKnownUnchanged(const std::string& path);
 
+// For caches of other files, on the same change notices as this one. `WatchForChanges` watches
+// `path` and gives the generation that a look at the disk made after it stays good in; 0 when the
+// path cannot be watched (the caller then looks at the disk every time). `NoChangeSince` is true
+// while no notice has come since, as the thread's current read scope sees it: one look at the
+// notices a scope, none at the disk.
+uint64_t WatchForChanges(const std::string& path);
+bool NoChangeSince(uint64_t generation);
+
+// True when a file with these modification and change times (nanoseconds since the epoch) cannot
+// change again without a new one: the clock has moved on past the file system's timestamp step.
+QN_EXPORT_CXX bool FileTimesSettled(int64_t modifiedNs, int64_t changedNs);
+
 // Forgets `path`; the private-profile writer calls it after changing the file.
 void ForgetProfileFile(const std::string& path);
 

@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "platform/profile/AtomicFile.h"
+#include "platform/profile/ProfileCache.h"
 #include "platform/registry/HiveText.h"
 
 namespace {
@@ -64,6 +65,9 @@ struct Hive {
   bool loaded = false;
   bool refused = false;  // its root or file is not ours alone: looked at again on every use
   bool writable = true;  // false when the file was refused or too large to be read whole
+  // The file's times had settled when it was read: a later change gives it new ones.
+  bool settled = false;
+  uint64_t watchedIn = 0;  // the change-notice generation it was last checked in; 0: none
   std::string path;
   Identity identity;
   Key root;
@@ -149,18 +153,29 @@ void loadHive(Hive& h, const std::string& root, const std::string& path) {
     return;
   }
   h.identity = identityOf(path);
+  h.settled = qn::FileTimesSettled(h.identity.mtime, h.identity.ctime);
   std::string text;
   qn::ReadResult r = qn::ReadWholeFile(path, text);
   h.writable = r == qn::ReadResult::Ok || r == qn::ReadResult::Missing;
   if (r == qn::ReadResult::Ok || r == qn::ReadResult::TooLarge) qn::hive::ParseHive(text, h.root);
 }
 
-// The hive as it is on disk now (re-read when the file changed under us).
+// The hive as it is on disk now (re-read when the file changed under us). While the change
+// notices watch its file and folders and none has come since it was last checked, it is known
+// unchanged without a look at the disk; the read scope of a call looks at the notices once.
+// Otherwise the file's device, inode, size and both times to the nanosecond tell: a rename over it
+// is a new inode, a rewrite moves a time on unless it comes within the same timestamp step as the
+// read, and a hive read before its times settled is read once more when they have.
 Hive& freshHive(State& s, int index) {
   Hive& h = s.hives[index];
   const std::string root = registryRoot();
   const std::string path = root + "/" + kHiveFiles[index];
-  if (!h.loaded || h.refused || h.path != path || !(identityOf(path) == h.identity)) loadHive(h, root, path);
+  if (h.loaded && !h.refused && h.path == path && qn::NoChangeSince(h.watchedIn)) return h;
+  const uint64_t generation = qn::WatchForChanges(path);  // before the look: a later change is a notice
+  if (!h.loaded || h.refused || h.path != path || !(identityOf(path) == h.identity) ||
+      (!h.settled && qn::FileTimesSettled(h.identity.mtime, h.identity.ctime)))
+    loadHive(h, root, path);
+  h.watchedIn = h.settled ? generation : 0;
   return h;
 }
 
@@ -280,6 +295,8 @@ LSTATUS modifyHive(State& s, int index, F change) {
   }
   if (created) ::chmod(path.c_str(), 0600);
   h.identity = identityOf(path);
+  h.settled = false;
+  h.watchedIn = 0;
   return ERROR_SUCCESS;
 }
 

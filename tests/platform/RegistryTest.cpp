@@ -1,11 +1,14 @@
 #include "platform/registry/Registry.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <pwd.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <chrono>
+#include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <functional>
@@ -13,6 +16,7 @@
 #include <thread>
 #include <vector>
 
+#include "platform/profile/ProfileCache.h"
 #include "tests/platform/TempFolder.h"
 
 namespace {
@@ -521,4 +525,127 @@ TEST_F(Registry, OnlyOurOwnPrivateRootAndHivesAreUsed) {
   umask(previous);
   ASSERT_EQ(stat((rootFolder + "/HKCU.reg").c_str(), &st), 0);
   EXPECT_EQ(st.st_mode & 077, 0u);
+}
+
+namespace {
+// Until no later change of the file can keep its times: only then is it held between calls
+// without a look at the disk.
+void WaitUntilSettled(const std::string& path) {
+  const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+  for (;;) {
+    struct stat st {};
+    ASSERT_EQ(stat(path.c_str(), &st), 0) << path;
+    const int64_t modified = int64_t(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec;
+    const int64_t changed = int64_t(st.st_ctim.tv_sec) * 1000000000 + st.st_ctim.tv_nsec;
+    if (qn::FileTimesSettled(modified, changed)) return;
+    ASSERT_LT(std::chrono::steady_clock::now(), limit) << "waited 60 s for the times of " << path << " to settle";
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+}
+
+std::string HiveWith(DWORD value) {
+  char text[96];
+  std::snprintf(text, sizeof text, "[SOFTWARE\\Vendor]\n\"Mode\"=dword:%08x\n", static_cast<unsigned>(value));
+  return text;
+}
+}  // namespace
+
+// A call reads its values in a read scope of its own, as the engines do, and between calls a hive
+// held unchanged is not looked at again on disk: every change below, made by others between two
+// calls and most keeping the file's size, must be seen by the next call all the same.
+TEST_F(Registry, ChangesByOthersBetweenCallsAreSeenByTheNextCall) {
+  struct Case {
+    const char* name;
+    std::function<void(const std::string& rootFolder, const std::string& hive, DWORD value)> change;
+    bool removed;
+  };
+  const Case cases[] = {
+      {"rewritten in place, same size",
+       [](const std::string&, const std::string& hive, DWORD v) { WriteTextFile(hive, HiveWith(v)); }, false},
+      {"rewritten in place, same size, modification time put back",
+       [](const std::string&, const std::string& hive, DWORD v) {
+         struct stat st {};
+         ASSERT_EQ(stat(hive.c_str(), &st), 0);
+         WriteTextFile(hive, HiveWith(v));
+         const timespec times[2] = {st.st_atim, st.st_mtim};
+         ASSERT_EQ(utimensat(AT_FDCWD, hive.c_str(), times, 0), 0);
+       },
+       false},
+      {"written through a kept descriptor",
+       [](const std::string&, const std::string& hive, DWORD v) {
+         const std::string text = HiveWith(v);
+         const int fd = open(hive.c_str(), O_WRONLY);
+         ASSERT_GE(fd, 0);
+         ASSERT_EQ(pwrite(fd, text.data(), text.size(), 0), ssize_t(text.size()));
+         close(fd);
+       },
+       false},
+      {"renamed over, same size and modification time",
+       [](const std::string&, const std::string& hive, DWORD v) {
+         struct stat st {};
+         ASSERT_EQ(stat(hive.c_str(), &st), 0);
+         WriteTextFile(hive + ".new", HiveWith(v));
+         const timespec times[2] = {st.st_atim, st.st_mtim};
+         ASSERT_EQ(utimensat(AT_FDCWD, (hive + ".new").c_str(), times, 0), 0);
+         ASSERT_EQ(std::rename((hive + ".new").c_str(), hive.c_str()), 0);
+       },
+       false},
+      {"the root folder swapped for another",
+       [](const std::string& rootFolder, const std::string& hive, DWORD v) {
+         const std::string spare = rootFolder + ".spare";
+         ASSERT_TRUE(std::filesystem::create_directory(spare));
+         chmod(spare.c_str(), 0700);
+         WriteTextFile(spare + hive.substr(rootFolder.size()), HiveWith(v));
+         std::filesystem::remove_all(rootFolder + ".old");
+         ASSERT_EQ(std::rename(rootFolder.c_str(), (rootFolder + ".old").c_str()), 0);
+         ASSERT_EQ(std::rename(spare.c_str(), rootFolder.c_str()), 0);
+       },
+       false},
+      {"written by another process through the registry",
+       [](const std::string&, const std::string&, DWORD v) {
+         const pid_t pid = fork();
+         if (pid == 0) {
+           HKEY k = nullptr;
+           if (RegOpenKeyExA(HKEY_LOCAL_MACHINE, "SOFTWARE\\Vendor", 0, KEY_ALL_ACCESS, &k) != ERROR_SUCCESS) _exit(2);
+           _exit(RegSetValueExA(k, "Mode", 0, REG_DWORD, reinterpret_cast<const BYTE*>(&v), 4) == ERROR_SUCCESS ? 0 : 1);
+         }
+         int status = 0;
+         ASSERT_EQ(waitpid(pid, &status, 0), pid);
+         ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+       },
+       false},
+      {"removed", [](const std::string&, const std::string& hive, DWORD) { ASSERT_EQ(unlink(hive.c_str()), 0); },
+       true},
+  };
+  const std::string rootFolder = home.file("registry");
+  const std::string hive = rootFolder + "/HKLM.reg";
+  auto call = [](DWORD* value) {
+    qn::ProfileReadScope scope;
+    return readDword(HKEY_LOCAL_MACHINE, "SOFTWARE\\Vendor", "Mode", value);
+  };
+  DWORD value = 0x10;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::filesystem::create_directories(rootFolder);
+    chmod(rootFolder.c_str(), 0700);
+    WriteTextFile(hive, HiveWith(value));
+    chmod(hive.c_str(), 0600);
+    WaitUntilSettled(hive);
+    QnRegistryReload();  // each case on its own, whatever the one before left held
+    for (int i = 0; i < 3; ++i) {  // the first reads it, the later ones hold it
+      DWORD seen = 0;
+      ASSERT_EQ(call(&seen), ERROR_SUCCESS);
+      ASSERT_EQ(seen, value);
+    }
+    ++value;
+    c.change(rootFolder, hive, value);
+    DWORD seen = 0;
+    if (c.removed) {
+      EXPECT_EQ(call(&seen), ERROR_FILE_NOT_FOUND);
+    } else {
+      ASSERT_EQ(call(&seen), ERROR_SUCCESS);
+      EXPECT_EQ(seen, value);
+    }
+    ++value;
+  }
 }
