@@ -289,6 +289,11 @@ const ProfileFile* ProfileSectionReader::File() const {
   return file_;
 }
 
+uint64_t ProfileSectionReader::Version() const {
+  const ProfileFile* file = File();
+  return file ? file->version : 0;
+}
+
 UINT ProfileSectionReader::Int(const char* key, int defaultValue) const {
   if (!key) return static_cast<UINT>(defaultValue);
   return intOf(File(), trimmedSection_, key, defaultValue);

@@ -7,6 +7,7 @@
 #include <time.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cerrno>
 #include <climits>
 #include <cstdlib>
@@ -279,7 +280,9 @@ std::shared_ptr<const ProfileFile> LoadChecked(const std::string& path) {
     }
   }
 
+  static std::atomic<uint64_t> readings{0};
   auto file = std::make_shared<ProfileFile>();
+  file->version = ++readings;
   const ReadResult r = ReadWholeFile(path, file->text);
   if (r != ReadResult::Ok && r != ReadResult::TooLarge) {
     ForgetProfileFile(path);

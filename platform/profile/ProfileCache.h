@@ -18,6 +18,7 @@
 namespace qn {
 
 struct ProfileFile {
+  uint64_t version = 0;  // this reading's own number in the process, never 0: equal numbers read alike
   std::string text;
   std::vector<ProfileLine> lines;  // views into `text`
   std::unique_ptr<ProfileKeyIndex> keys;  // over `lines`

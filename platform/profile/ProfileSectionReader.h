@@ -20,6 +20,9 @@ class QN_EXPORT_CXX ProfileSectionReader {
   UINT Int(const char* key, int defaultValue) const;
   // key null: the section's key names, as GetPrivateProfileStringA gives them.
   DWORD String(const char* key, const char* defaultValue, char* buffer, DWORD size) const;
+  // The version of the file the next reads see (ProfileFile::version); 0 when there is no file,
+  // and every read gives its default.
+  uint64_t Version() const;
 
  private:
   const ProfileFile* File() const;

@@ -7,7 +7,6 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include <chrono>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
@@ -18,6 +17,7 @@
 
 #include "platform/profile/ProfileCache.h"
 #include "tests/platform/TempFolder.h"
+#include "tests/platform/WaitForSettledTimes.h"
 
 namespace {
 
@@ -528,21 +528,6 @@ TEST_F(Registry, OnlyOurOwnPrivateRootAndHivesAreUsed) {
 }
 
 namespace {
-// Until no later change of the file can keep its times: only then is it held between calls
-// without a look at the disk.
-void WaitUntilSettled(const std::string& path) {
-  const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(60);
-  for (;;) {
-    struct stat st {};
-    ASSERT_EQ(stat(path.c_str(), &st), 0) << path;
-    const int64_t modified = int64_t(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec;
-    const int64_t changed = int64_t(st.st_ctim.tv_sec) * 1000000000 + st.st_ctim.tv_nsec;
-    if (qn::FileTimesSettled(modified, changed)) return;
-    ASSERT_LT(std::chrono::steady_clock::now(), limit) << "waited 60 s for the times of " << path << " to settle";
-    std::this_thread::sleep_for(std::chrono::milliseconds(10));
-  }
-}
-
 std::string HiveWith(DWORD value) {
   char text[96];
   std::snprintf(text, sizeof text, "[SOFTWARE\\Vendor]\n\"Mode\"=dword:%08x\n", static_cast<unsigned>(value));
@@ -630,7 +615,7 @@ TEST_F(Registry, ChangesByOthersBetweenCallsAreSeenByTheNextCall) {
     chmod(rootFolder.c_str(), 0700);
     WriteTextFile(hive, HiveWith(value));
     chmod(hive.c_str(), 0600);
-    WaitUntilSettled(hive);
+    WaitForSettledTimes(hive);
     QnRegistryReload();  // each case on its own, whatever the one before left held
     for (int i = 0; i < 3; ++i) {  // the first reads it, the later ones hold it
       DWORD seen = 0;
