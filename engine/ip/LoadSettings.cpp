@@ -4,19 +4,23 @@
 #include <string>
 
 #include "engine/ip/EngineState.h"
+#include "engine/ip/RememberedSectionReader.h"
 #include "engine/ip/SettingsReaders.h"
 #include "platform/win/Trace.h"
 
 namespace {
 
-// The keys of one section, read one after another from one look-up of the file.
+// The keys of one section, read one after another from one look-up of the file, and given back
+// without a reading while the file is the version they came from.
 struct SectionReader {
-  SectionReader(const std::string& section, const std::string& file) : keys(section, file) {}
-  int32_t Int(const char* key, int32_t def) const { return static_cast<int32_t>(keys.Int(key, def)); }
-  uint32_t Bits(const char* key, int32_t def) const { return keys.Int(key, def); }
-  double Unsigned(const char* key, int32_t def) const { return static_cast<double>(keys.Int(key, def)); }
-  double Real(const char* key, double def) const { return ReadIniReal(keys, key, def); }
-  qn::ProfileSectionReader keys;
+  SectionReader(const char* sequence, const std::string& section, const std::string& file)
+      : keys(sequence, section, file) {}
+  int32_t Int(const char* key, int32_t def) { return static_cast<int32_t>(keys.Bits(key, def)); }
+  uint32_t Bits(const char* key, int32_t def) { return keys.Bits(key, def); }
+  double Unsigned(const char* key, int32_t def) { return static_cast<double>(keys.Bits(key, def)); }
+  double Real(const char* key, double def) { return keys.Real(key, def); }
+  int32_t IntText(const char* key, int32_t def) { return keys.IntText(key, def); }
+  RememberedSectionReader keys;
 };
 
 std::string Format(const char* format, int a) {
@@ -31,7 +35,7 @@ std::string Format(const char* format, int a, int b) {
   return text;
 }
 
-void ReadSensorSection(IPContext& ctx, const SectionReader& s) {
+void ReadSensorSection(IPContext& ctx, SectionReader&& s) {
   IPImageInfo& info = *ctx.Info;
   ctx.PH_Resize = s.Int("PH_Resize", 0);
   if (ctx.PH_Resize != 0) {
@@ -71,13 +75,13 @@ void ReadSensorSection(IPContext& ctx, const SectionReader& s) {
   ctx.PH_GGNA = s.Int("PH_GGNA", 16);
 }
 
-void ReadTuningSection(IPContext& ctx, const SectionReader& t) {
+void ReadTuningSection(IPContext& ctx, SectionReader&& t) {
   ctx.PH_AutoOB = t.Int("PH_AutoOB", 25);
   ctx.NR_Type = t.Int("NR_Type", 0);
   ctx.NR_Type0 = t.Int("NR_Type0", 0);
   ctx.NR_Type1 = t.Int("NR_Type1", 0);
-  ctx.PH_CI_K1 = ReadIniIntText(t.keys, "PH_CI_K1", 180) * 0.01;
-  ctx.PH_CI_K2 = ReadIniIntText(t.keys, "PH_CI_K2", 20) * 0.01;
+  ctx.PH_CI_K1 = t.IntText("PH_CI_K1", 180) * 0.01;
+  ctx.PH_CI_K2 = t.IntText("PH_CI_K2", 20) * 0.01;
   ctx.PH_CI_R = t.Int("PH_CI_R", 0);
   ctx.PH_CI_NR = t.Int("PH_CI_NR", 1);
   ctx.PH_CI_MS = t.Int("PH_CI_MS", 32767);
@@ -192,7 +196,7 @@ void LoadSettings(IPContext& ctx) {
   ctx.OutHeight = info.DoubleHeight != 0 ? 2 * info.Height : info.Height;
 
   const std::string& file = Engine().SensorIniPath;
-  ReadSensorSection(ctx, SectionReader{s, file});
+  ReadSensorSection(ctx, SectionReader{"sensor", s, file});
 
   std::string t;
   if (ctx.FrameMeanValue < ctx.PH_LowLight) {
@@ -205,7 +209,7 @@ void LoadSettings(IPContext& ctx) {
   } else {
     t = s;
   }
-  ReadTuningSection(ctx, SectionReader{t, file});
+  ReadTuningSection(ctx, SectionReader{"tuning", t, file});
 
   if (ctx.width_compress_smooth != 0 && info.WidthCompressed != 0) {
     ctx.PH_BAR_INTERPOLATE = 0;

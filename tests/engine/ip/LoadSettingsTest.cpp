@@ -1,14 +1,23 @@
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
+#include <cstdio>
 #include <cstdlib>
+#include <fstream>
+#include <string>
 #include <vector>
 
 #include "IpTestSupport.h"
 #include "engine/ip/EngineState.h"
 #include "engine/ip/ImageExport.h"
 #include "engine/ip/LoadSettings.h"
+#include "engine/ip/RememberedSectionReader.h"
 #include "engine/ip/SettingsReaders.h"
+#include "platform/profile/ProfileCache.h"
 #include "platform/registry/Registry.h"
+#include "tests/platform/WaitForSettledTimes.h"
 
 namespace {
 
@@ -240,4 +249,122 @@ TEST_F(LoadSettingsTest, RealSettingsAndTheirDefaults) {
     }
   // Many defaults, more than any set of kept readings, each still read as itself.
   for (int i = 0; i < 1000; ++i) ASSERT_DOUBLE_EQ(ReadIniReal("S", "Missing", i * 0.25, file), i * 0.25) << i;
+}
+
+// Each call reads its settings in a read scope of its own, as the image calls do, and a call that
+// finds the file unchanged gets the values the last one read without reading them again. Every
+// change below comes between two calls, most keeping the file's size, and the next call must
+// load what the file says then.
+TEST_F(LoadSettingsTest, ChangesBetweenCallsAreSeenByTheNextCall) {
+  struct Case {
+    const char* name;
+    void (*change)(const std::string& path, const std::string& text);
+    const char* text;  // what the file says after the change; null: it is gone
+    double gamma, ciK1;
+    int autoOB, resize;
+  };
+  const auto writeBack = [](const std::string& path, const std::string& text) {
+    struct stat st {};
+    ASSERT_EQ(stat(path.c_str(), &st), 0);
+    std::ofstream(path, std::ios::binary | std::ios::trunc) << text;
+    const timespec times[2] = {st.st_atim, st.st_mtim};
+    ASSERT_EQ(utimensat(AT_FDCWD, path.c_str(), times, 0), 0);
+  };
+  const Case cases[] = {
+      {"rewritten in place, same size",
+       [](const std::string& path, const std::string& text) { std::ofstream(path, std::ios::trunc) << text; },
+       "[1]\nPH_Resize=1\nPH_Gamma=0.70\nPH_AutoOB=26\nPH_CI_K1=160\n", 0.70, 1.60, 26, 1},
+      {"rewritten in place, same size, modification time put back", writeBack,
+       "[1]\nPH_Resize=0\nPH_Gamma=0.80\nPH_AutoOB=27\nPH_CI_K1=170\n", 0.80, 1.70, 27, 0},
+      {"written through a kept descriptor",
+       [](const std::string& path, const std::string& text) {
+         const int fd = open(path.c_str(), O_WRONLY);
+         ASSERT_GE(fd, 0);
+         ASSERT_EQ(pwrite(fd, text.data(), text.size(), 0), ssize_t(text.size()));
+         close(fd);
+       },
+       "[1]\nPH_Resize=1\nPH_Gamma=0.85\nPH_AutoOB=28\nPH_CI_K1=175\n", 0.85, 1.75, 28, 1},
+      {"renamed over, same size and modification time",
+       [](const std::string& path, const std::string& text) {
+         struct stat st {};
+         ASSERT_EQ(stat(path.c_str(), &st), 0);
+         std::ofstream(path + ".new", std::ios::trunc) << text;
+         const timespec times[2] = {st.st_atim, st.st_mtim};
+         ASSERT_EQ(utimensat(AT_FDCWD, (path + ".new").c_str(), times, 0), 0);
+         ASSERT_EQ(std::rename((path + ".new").c_str(), path.c_str()), 0);
+       },
+       "[1]\nPH_Resize=0\nPH_Gamma=0.90\nPH_AutoOB=29\nPH_CI_K1=180\n", 0.90, 1.80, 29, 0},
+      {"a key taken out",
+       [](const std::string& path, const std::string& text) { std::ofstream(path, std::ios::trunc) << text; },
+       "[1]\nPH_Resize=1\nPH_AutoOB=30\nPH_CI_K1=190\n", 0.45, 1.90, 30, 1},
+      {"removed", [](const std::string& path, const std::string&) { ASSERT_EQ(unlink(path.c_str()), 0); }, nullptr,
+       0.45, 1.80, 25, 0},
+  };
+  const std::string path = folder.File("QN7310.ini");
+  // Each case on a sensor of its own, whatever the case before left kept: the section's name is
+  // the sensor's number, "[1]" in the texts above.
+  int32_t sensor = 0;
+  auto call = [&] {
+    qn::ProfileReadScope scope;
+    IPImageInfo info = MakeInfo(32, 24, 0, sensor);
+    return Load(info);
+  };
+  auto forTheSensor = [&](std::string text) { return text.replace(1, 1, std::to_string(sensor)); };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ++sensor;
+    folder.Write("QN7310.ini", forTheSensor("[1]\nPH_Resize=0\nPH_Gamma=0.60\nPH_AutoOB=24\nPH_CI_K1=150\n"));
+    WaitForSettledTimes(path);
+    for (int i = 0; i < 3; ++i) {  // the first reads the file, the later ones find it unchanged
+      const IPContext ctx = call();
+      ASSERT_DOUBLE_EQ(ctx.PH_Gamma, 0.60);
+      ASSERT_EQ(ctx.PH_AutoOB, 24);
+      ASSERT_EQ(ctx.OutWidth, 32);
+    }
+    c.change(path, c.text ? forTheSensor(c.text) : "");
+    const IPContext ctx = call();
+    EXPECT_DOUBLE_EQ(ctx.PH_Gamma, c.gamma);
+    EXPECT_DOUBLE_EQ(ctx.PH_CI_K1, c.ciK1);
+    EXPECT_EQ(ctx.PH_AutoOB, c.autoOB);
+    EXPECT_EQ(ctx.OutWidth, c.resize ? 64 : 32);
+  }
+}
+
+// The kept values of a run of reads are given back only for the same keys with the same defaults
+// in the same order; any other run reads the file, however it starts.
+TEST_F(LoadSettingsTest, KeptReadingsServeOnlyTheSameRunOfReads) {
+  folder.Write("Run.ini", "[S]\nA=1.5\nB=7\nC=0x10\n");
+  const std::string file = folder.File("Run.ini");
+  WaitForSettledTimes(file);
+  struct Read {
+    const char* key;
+    double def;
+    double expected;
+  };
+  static const char kA[] = "A", kB[] = "B", kC[] = "C", kMissing[] = "Missing";
+  const std::vector<std::vector<Read>> runs = {
+      {{kA, 0, 1.5}, {kB, 0, 7}, {kMissing, 2.5, 2.5}},
+      {{kA, 0, 1.5}, {kB, 0, 7}, {kMissing, 2.5, 2.5}},  // the same again
+      {{kA, 0, 1.5}, {kB, 0, 7}, {kMissing, 3.5, 3.5}},  // another default at the end
+      {{kB, 0, 7}, {kA, 0, 1.5}, {kMissing, 3.5, 3.5}},  // another order
+      {{kA, 0, 1.5}},                                   // fewer
+      {{kA, 0, 1.5}, {kC, 0, 0}, {kMissing, -1, -1}},   // other keys after the first
+      {{kA, 0, 1.5}, {kC, 0, 0}, {kMissing, -1, -1}},
+  };
+  for (size_t r = 0; r < runs.size(); ++r) {
+    qn::ProfileReadScope scope;
+    RememberedSectionReader reader("test", "S", file);
+    for (const Read& read : runs[r]) EXPECT_DOUBLE_EQ(reader.Real(read.key, read.def), read.expected) << "run " << r;
+  }
+  // Integers and integer texts alike.
+  for (int round = 0; round < 2; ++round) {
+    qn::ProfileReadScope scope;
+    RememberedSectionReader reader("test ints", "S", file);
+    EXPECT_EQ(reader.Bits(kB, 3), 7u);
+    EXPECT_EQ(reader.Bits(kC, 3), 16u);
+    EXPECT_EQ(reader.Bits(kMissing, -3), uint32_t(-3));
+    EXPECT_EQ(reader.IntText(kC, 3), 0);
+    EXPECT_EQ(reader.IntText(kMissing, -4), -4);
+    EXPECT_EQ(reader.IntText(kMissing, round), round);
+  }
 }
