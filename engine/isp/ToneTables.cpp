@@ -1,6 +1,7 @@
 #include "engine/isp/ToneTables.h"
 
 #include <cmath>
+#include <cstring>
 
 namespace {
 
@@ -62,17 +63,29 @@ void SquareTable(uint8_t table[256]) {
   }
 }
 
-void Rec709Table(uint8_t table[256]) {
-  for (int i = 0; i < 256; ++i) {
-    const double v = i / 255.0;
-    const double y = v > 0.018 ? 255.0 * (1.099 * std::pow(v, 0.45) - 0.099) : 1147.5 * v;
-    table[i] = TruncToByte(y);
+namespace {
+// The stages ask for these on every call; 256 powers each are worked out once.
+struct Rec709Tables {
+  uint8_t plain[256], power[256];
+  Rec709Tables() {
+    for (int i = 0; i < 256; ++i) {
+      const double v = i / 255.0;
+      const double y = v > 0.018 ? 255.0 * (1.099 * std::pow(v, 0.45) - 0.099) : 1147.5 * v;
+      plain[i] = TruncToByte(y);
+      power[i] = TruncToByte(255.0 * std::pow(Rec709Unscaled(i), 0.9));
+    }
   }
-}
+};
 
-void Rec709PowerTable(uint8_t table[256]) {
-  for (int i = 0; i < 256; ++i) table[i] = TruncToByte(255.0 * std::pow(Rec709Unscaled(i), 0.9));
+const Rec709Tables& TheRec709Tables() {
+  static const Rec709Tables tables;
+  return tables;
 }
+}  // namespace
+
+void Rec709Table(uint8_t table[256]) { std::memcpy(table, TheRec709Tables().plain, 256); }
+
+void Rec709PowerTable(uint8_t table[256]) { std::memcpy(table, TheRec709Tables().power, 256); }
 
 const int32_t* CurveA() { return TheCurves().a; }
 const int32_t* CurveBLow() { return TheCurves().b; }
