@@ -5,6 +5,7 @@
 #include <charconv>
 #include <cmath>
 #include <cstdlib>
+#include <cstring>
 
 namespace {
 constexpr size_t kNumberMax = 256;  // an INI value holds at most 255 characters
@@ -70,4 +71,26 @@ int32_t ParseIniInt(const char* text) {
   if (v > INT32_MAX) return INT32_MAX;
   if (v < INT32_MIN) return INT32_MIN;
   return static_cast<int32_t>(v);
+}
+
+namespace {
+double DefaultReal(double value) {
+  std::string text = FormatIniReal(value);
+  if (text.size() >= kIniTextMax) text.resize(kIniTextMax - 1);
+  return ParseIniReal(text.c_str());
+}
+}  // namespace
+
+double IniDefaultReal(double value) {
+  struct Entry {
+    uint64_t bits;
+    double reading;
+    bool used;
+  };
+  thread_local Entry entries[128] = {};
+  uint64_t bits;
+  std::memcpy(&bits, &value, sizeof bits);
+  Entry& e = entries[(bits * UINT64_C(0x9E3779B97F4A7C15)) >> 57];
+  if (!e.used || e.bits != bits) e = Entry{bits, DefaultReal(value), true};
+  return e.reading;
 }

@@ -15,3 +15,20 @@ double ParseIniReal(const char* text);
 
 // The leading decimal integer, saturated to 32 bits; 0 when there is none.
 int32_t ParseIniInt(const char* text);
+
+// What a missing key reads as: the default's own text, cut to 255 characters, read back. The
+// engines read the same few dozen defaults on every call, so the readings are kept.
+double IniDefaultReal(double value);
+
+// The real a key reads as. `fill(buffer)` copies the key's text, or "\n" for a missing key, into
+// kIniTextMax bytes: no value holds a line break, so the break as the default tells a missing key
+// without the default's text being made.
+constexpr unsigned kIniTextMax = 256;  // 255 characters and the terminator
+template <class Fill>
+double IniRealFrom(Fill fill, double defaultValue) {
+  char buffer[kIniTextMax];
+  fill(buffer);
+  buffer[kIniTextMax - 1] = '\0';
+  if (buffer[0] == '\n' && buffer[1] == '\0') return IniDefaultReal(defaultValue);
+  return ParseIniReal(buffer);
+}

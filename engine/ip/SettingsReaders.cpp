@@ -12,7 +12,7 @@
 #include "platform/registry/Registry.h"
 
 namespace {
-constexpr DWORD kTextMax = 256;  // 255 characters and the terminator
+constexpr DWORD kTextMax = kIniTextMax;
 }  // namespace
 
 std::string ReadIniText(const std::string& section, const char* key, const std::string& defaultValue,
@@ -24,41 +24,6 @@ std::string ReadIniText(const std::string& section, const char* key, const std::
 }
 
 namespace {
-// What a missing key reads as: the default as text, read back. The engines read the same few
-// dozen defaults on every call, so the readings are kept.
-double DefaultReal(double value) {
-  std::string text = FormatIniReal(value);
-  if (text.size() >= kTextMax) text.resize(kTextMax - 1);
-  return ParseIniReal(text.c_str());
-}
-
-double KnownDefaultReal(double value) {
-  struct Entry {
-    uint64_t bits;
-    double reading;
-    bool used;
-  };
-  thread_local Entry entries[128] = {};
-  uint64_t bits;
-  std::memcpy(&bits, &value, sizeof bits);
-  Entry& e = entries[(bits * UINT64_C(0x9E3779B97F4A7C15)) >> 57];
-  if (!e.used || e.bits != bits) e = Entry{bits, DefaultReal(value), true};
-  return e.reading;
-}
-}  // namespace
-
-namespace {
-// A real from `fill(buffer)`, which reads the key's text or, for a missing key, "\n": no value
-// holds a line break, so the break as the default tells a missing key.
-template <class Fill>
-double RealFrom(Fill fill, double defaultValue) {
-  char buffer[kTextMax];
-  fill(buffer);
-  buffer[kTextMax - 1] = '\0';
-  if (buffer[0] == '\n' && buffer[1] == '\0') return KnownDefaultReal(defaultValue);
-  return ParseIniReal(buffer);
-}
-
 // An integer from `fill(def, buffer)`, which reads the key's text or the default's.
 template <class Fill>
 int32_t IntFromText(Fill fill, int32_t defaultValue) {
@@ -72,13 +37,13 @@ int32_t IntFromText(Fill fill, int32_t defaultValue) {
 }  // namespace
 
 double ReadIniReal(const std::string& section, const char* key, double defaultValue, const std::string& file) {
-  return RealFrom(
+  return IniRealFrom(
       [&](char* buffer) { GetPrivateProfileStringA(section.c_str(), key, "\n", buffer, kTextMax, file.c_str()); },
       defaultValue);
 }
 
 double ReadIniReal(const qn::ProfileSectionReader& section, const char* key, double defaultValue) {
-  return RealFrom([&](char* buffer) { section.String(key, "\n", buffer, kTextMax); }, defaultValue);
+  return IniRealFrom([&](char* buffer) { section.String(key, "\n", buffer, kTextMax); }, defaultValue);
 }
 
 int32_t ReadIniIntText(const std::string& section, const char* key, int32_t defaultValue, const std::string& file) {

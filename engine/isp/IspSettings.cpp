@@ -66,8 +66,9 @@ int ReadInt(const char* section, const char* key, int defaultValue, const std::s
 
 double ReadReal(const char* section, const char* key, double defaultValue, const std::string& file) {
   // The default goes through its "%f" text, so it survives only to six decimals.
-  const std::string text = ReadText(section, key, FormatIniReal(defaultValue), file);
-  return ParseIniReal(text.c_str());
+  return IniRealFrom(
+      [&](char* buffer) { GetPrivateProfileStringA(section, key, "\n", buffer, kIniTextMax, file.c_str()); },
+      defaultValue);
 }
 
 }  // namespace
@@ -139,7 +140,7 @@ int ReadScratchInt(const char* key, int defaultValue) {
 
 double ReadScratchReal(const char* key, double defaultValue) {
   const std::string path = ScratchFilePathToRead();
-  if (path.empty()) return ParseIniReal(FormatIniReal(defaultValue).c_str());
+  if (path.empty()) return IniDefaultReal(defaultValue);
   return ReadReal(kCommonSection, key, defaultValue, path);
 }
 
