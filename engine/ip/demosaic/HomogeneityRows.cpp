@@ -146,10 +146,15 @@ struct ChoiceRows {
   const Lane* colour[2][3];
 };
 
-// Each pixel the mean of the candidates of the most homogeneous neighbourhood. The sums of at most
-// three 16-bit values divide exactly in single precision: a fraction of a third lies farther from
-// the next integer than the quotient's error (below 2^18 x 2^-24).
-LAB_INLINE void ChoiceLanes(const ChoiceRows& rows, int32_t t0, int32_t t1, uint16_t* __restrict px) {
+// Each pixel the mean of the candidates of the most homogeneous neighbourhood, into `chosen`. The
+// sums of at most three 16-bit values divide exactly in single precision: a fraction of a third
+// lies farther from the next integer than the quotient's error (below 2^18 x 2^-24).
+LAB_INLINE int32_t Mean(int32_t a, int32_t b, int32_t c, float n) {
+  return static_cast<int32_t>(static_cast<float>(a + b + c) / n);
+}
+
+LAB_INLINE void ChoiceLanes(const ChoiceRows& rows, int32_t t0, int32_t t1, const uint16_t* __restrict px,
+                            Lane* __restrict red, Lane* __restrict green, Lane* __restrict blue) {
   const ChoiceRows s = rows;
   for (int32_t t = t0; t < t1; ++t) {
     int32_t hom[3];
@@ -160,10 +165,18 @@ LAB_INLINE void ChoiceLanes(const ChoiceRows& rows, int32_t t0, int32_t t1, uint
     const int32_t best = std::max(hom[0], std::max(hom[1], hom[2]));
     const int32_t m0 = hom[0] == best ? -1 : 0, m1 = hom[1] == best ? -1 : 0, m2 = hom[2] == best ? -1 : 0;
     const float n = static_cast<float>(-(m0 + m1 + m2));
-    for (int ch = 0; ch < 3; ++ch) {
-      const int32_t sum = (s.colour[0][ch][t] & m0) + (s.colour[1][ch][t] & m1) + (px[t * kChannels + ch] & m2);
-      px[t * kChannels + ch] = static_cast<uint16_t>(static_cast<int32_t>(static_cast<float>(sum) / n));
-    }
+    red[t] = Mean(s.colour[0][0][t] & m0, s.colour[1][0][t] & m1, px[t * kChannels] & m2, n);
+    green[t] = Mean(s.colour[0][1][t] & m0, s.colour[1][1][t] & m1, px[t * kChannels + 1] & m2, n);
+    blue[t] = Mean(s.colour[0][2][t] & m0, s.colour[1][2][t] & m1, px[t * kChannels + 2] & m2, n);
+  }
+}
+
+LAB_INLINE void PutLanes(const Lane* __restrict red, const Lane* __restrict green, const Lane* __restrict blue,
+                         int32_t t0, int32_t t1, uint16_t* __restrict px) {
+  for (int32_t t = t0; t < t1; ++t) {
+    px[t * kChannels] = static_cast<uint16_t>(red[t]);
+    px[t * kChannels + 1] = static_cast<uint16_t>(green[t]);
+    px[t * kChannels + 2] = static_cast<uint16_t>(blue[t]);
   }
 }
 
@@ -173,7 +186,8 @@ struct Kernels {
   void (*candidates[2])(const CandidateRows&, int32_t, int32_t, Lane*, Lane*, Lane*, Lane*, Lane*, Lane*);  // [red row]
   void (*interpolated)(const uint16_t*, const float*, int32_t, int32_t, Lane*, Lane*, Lane*);
   void (*counters)(const LabRows&, int32_t, int32_t, Lane*, Lane*, Lane*);
-  void (*choice)(const ChoiceRows&, int32_t, int32_t, uint16_t*);
+  void (*choice)(const ChoiceRows&, int32_t, int32_t, const uint16_t*, Lane*, Lane*, Lane*);
+  void (*put)(const Lane*, const Lane*, const Lane*, int32_t, int32_t, uint16_t*);
 };
 
 // One build of every row loop.
@@ -196,10 +210,17 @@ struct Kernels {
   Target void Counters##Name(const LabRows& s, int32_t t0, int32_t t1, Lane* h0, Lane* h1, Lane* h2) {                \
     CounterLanes(s, t0, t1, h0, h1, h2);                                                                              \
   }                                                                                                                   \
-  Target void Choice##Name(const ChoiceRows& s, int32_t t0, int32_t t1, uint16_t* px) { ChoiceLanes(s, t0, t1, px); } \
+  Target void Choice##Name(const ChoiceRows& s, int32_t t0, int32_t t1, const uint16_t* px, Lane* r, Lane* g,       \
+                           Lane* b) {                                                                                 \
+    ChoiceLanes(s, t0, t1, px, r, g, b);                                                                              \
+  }                                                                                                                   \
+  Target void Put##Name(const Lane* r, const Lane* g, const Lane* b, int32_t t0, int32_t t1, uint16_t* px) {          \
+    PutLanes(r, g, b, t0, t1, px);                                                                                    \
+  }                                                                                                                   \
   const Kernels k##Name = {                                                                                           \
       HorizontalGreen##Name, VerticalGreen##Name, {Candidates##Name<false>, Candidates##Name<true>},                  \
-      Interpolated##Name,    Counters##Name,      Choice##Name};
+      Interpolated##Name,    Counters##Name,      Choice##Name,                                                       \
+      Put##Name};
 
 // GCC's generic tuning loads a vector's table entries one by one; the tuning of processors with
 // these instructions gathers them (and is slower for the other loops).
@@ -239,28 +260,31 @@ class TileRows {
   explicit TileRows(uint8_t* scratch) {
     auto* p = reinterpret_cast<Lane*>(scratch);
     for (auto& d : green_)
-      for (auto& r : d) r = p, p += kTile;
+      for (auto& r : d) r = p, p += kRowLanes;
     for (auto& d : colour_)
       for (auto& ch : d)
-        for (auto& r : ch) r = p, p += kTile;
+        for (auto& r : ch) r = p, p += kRowLanes;
     for (auto& d : lab_)
       for (auto& ch : d)
-        for (auto& r : ch) r = p, p += kTile;
+        for (auto& r : ch) r = p, p += kRowLanes;
     for (auto& d : count_)
-      for (auto& r : d) r = p, p += kTile;
+      for (auto& r : d) r = p, p += kRowLanes;
+    for (auto& ch : chosen_) ch = p, p += kRowLanes;
   }
   Lane* Green(int d, int32_t r) const { return green_[d][r & (kRing - 1)]; }
   Lane* Colour(int d, int ch, int32_t r) const { return colour_[d][ch][r & (kRing - 1)]; }
   Lane* Lab(int d, int component, int32_t r) const { return lab_[d][component][r & (kRing - 1)]; }
   Lane* Count(int d, int32_t r) const { return count_[d][r & (kRing - 1)]; }
+  Lane* Chosen(int ch) const { return chosen_[ch]; }
 
  private:
   Lane* green_[2][kRing];
   Lane* colour_[2][3][kRing];
   Lane* lab_[3][3][kRing];
   Lane* count_[3][kRing];
+  Lane* chosen_[3];
 };
-static_assert(kChoiceScratchBytes == size_t(kRing) * kTile * (2 + 6 + 9 + 3) * sizeof(Lane),
+static_assert(kChoiceScratchBytes == (size_t(kRing) * (2 + 6 + 9 + 3) + 3) * kRowLanes * sizeof(Lane),
               "working rows of the row form");
 
 class TileWalk {
@@ -297,6 +321,15 @@ class TileWalk {
   // Lanes t0 .. t1 - 1 of the tile's columns within frame columns first .. w - 1 - fromRight.
   int32_t Begin(int32_t t, int32_t first) const { return std::max(t, first - left_); }
   int32_t End(int32_t t, int32_t fromRight) const { return std::min(t, w_ - fromRight - left_); }
+  // The end of a run from t0 over whole blocks past t1, where its reads stay within the plane up to
+  // row `planeRow` and the image row `imageRow`: the lanes past t1 give values no valid lane reads.
+  // Elsewhere the run ends at t1.
+  int32_t RunEnd(int32_t t0, int32_t t1, int32_t planeRow, int32_t imageRow) const {
+    const int32_t end = t0 + ((t1 - t0 + kRunBlock - 1) & ~(kRunBlock - 1));
+    const int64_t planeLimit = int64_t(w_) * (h_ - planeRow) - left_ - 1;
+    const int64_t imageLimit = int64_t(w_) * (imageRows_ - imageRow % imageRows_) - left_;
+    return end <= planeLimit && end <= imageLimit ? end : t1;
+  }
 
   // Green candidates where the per-pixel form makes them, zero elsewhere (where it leaves them so).
   void GreenRows(int32_t r) {
@@ -314,7 +347,7 @@ class TileWalk {
   }
 
   void CandidateRow(int32_t r) {
-    const int32_t t0 = 1, t1 = End(kTile - 1, 1);
+    const int32_t t0 = 1, t1 = RunEnd(t0, End(kTile - 1, 1), r + 1, r);
     if (t1 <= t0) return;
     const int greenColumn = fourchannel::ColourOf(word_, r, 0) == 1 ? 0 : 1;
     const bool redRow = fourchannel::ColourOf(word_, r, greenColumn ^ 1) == 0;
@@ -332,11 +365,12 @@ class TileWalk {
   void CounterRow(int32_t r) {
     const int32_t t0 = 2, t1 = End(kTile - 2, 2);
     if (t1 <= t0) return;
+    const int32_t end = t0 + ((t1 - t0 + kRunBlock - 1) & ~(kRunBlock - 1));
     LabRows s;
     for (int d = 0; d < 3; ++d)
       for (int c = 0; c < 3; ++c)
         for (int y = 0; y < 3; ++y) s.lab[d][c][y] = rows_.Lab(d, c, r - 1 + y);
-    k_.counters(s, t0, t1, rows_.Count(0, r), rows_.Count(1, r), rows_.Count(2, r));
+    k_.counters(s, t0, end, rows_.Count(0, r), rows_.Count(1, r), rows_.Count(2, r));
   }
 
   void ChoiceRow(int32_t r) {
@@ -347,7 +381,8 @@ class TileWalk {
       for (int y = 0; y < 3; ++y) s.count[d][y] = rows_.Count(d, r - 1 + y);
     for (int d = 0; d < 2; ++d)
       for (int ch = 0; ch < 3; ++ch) s.colour[d][ch] = rows_.Colour(d, ch, r);
-    k_.choice(s, t0, t1, I(r));
+    k_.choice(s, t0, RunEnd(t0, t1, 0, r), I(r), rows_.Chosen(0), rows_.Chosen(1), rows_.Chosen(2));
+    k_.put(rows_.Chosen(0), rows_.Chosen(1), rows_.Chosen(2), t0, t1, I(r));
   }
 
   const uint16_t* x_;
@@ -398,7 +433,7 @@ BandedChoice::BandedChoice(const uint16_t* plane, uint16_t* image, int32_t width
     : walk_(new (std::nothrow) Walk) {
   if (!walk_) return;
   const int32_t tiles = BandedTiles(width);
-  walk_->scratch.reset(new (std::nothrow) uint8_t[kChoiceScratchBytes * tiles]);
+  walk_->scratch.reset(new (std::nothrow) uint8_t[kChoiceScratchBytes * tiles]());
   if (!walk_->scratch) {
     walk_.reset();
     return;

@@ -32,9 +32,12 @@ constexpr bool RowFormTakes(uint32_t word) {
   return true;
 }
 
-// The working rows of ChooseInRows, in bytes.
+// The working rows of ChooseInRows, in bytes: rings of rows of a tile's lanes and a run's overhang
+// (the lane loops run whole blocks), and the chosen colours of a row. Zeroed by the caller.
 constexpr int kRing = 4;
-constexpr size_t kChoiceScratchBytes = size_t(kRing) * kTile * (2 + 2 * 3 + 3 * 3 + 3) * sizeof(int32_t);
+constexpr int32_t kRunBlock = 32;
+constexpr int32_t kRowLanes = kTile + kRunBlock;
+constexpr size_t kChoiceScratchBytes = (size_t(kRing) * (2 + 2 * 3 + 3 * 3 + 3) + 3) * kRowLanes * sizeof(int32_t);
 
 // The companding table (BuildCompandingTable's), built once.
 const float* CompandingTable();
