@@ -16,11 +16,14 @@ using fourchannel::LaneBuild;
 using Lane = int32_t;  // the working rows' values: one width for every loop, so none widens past the rows
 
 // The interpolated image's companded value: the table interpolated between the entries around the
-// sum. The index is held inside the table before the lookups, whose results the two ends replace.
-LAB_INLINE float InterpolatedCompanded(const float* table, float v) {
+// sum, both read at once from the table of neighbouring entries (CompandingPairs). The index is held
+// inside the table before the lookup, whose results the two ends replace.
+LAB_INLINE float InterpolatedCompanded(const uint64_t* pairs, float v) {
   const int32_t i = static_cast<int32_t>(v);
   const int32_t j = i < 1 ? 1 : (i > kTableEntries - 2 ? kTableEntries - 2 : i);
-  const float lo = table[j], hi = table[j + 1];
+  const uint64_t pair = pairs[j];
+  const float lo = __builtin_bit_cast(float, static_cast<uint32_t>(pair));
+  const float hi = __builtin_bit_cast(float, static_cast<uint32_t>(pair >> 32));
   const float between = lo + (hi - lo) * (v - static_cast<float>(j));
   // Selected by arithmetic, which the vectoriser takes where it refuses the select: the finite
   // finite value times one or zero, plus one at the top end.
@@ -82,7 +85,7 @@ LAB_INLINE void CandidateLanes(const CandidateRows& rows, int32_t t0, int32_t t1
 }
 
 // Lab of the interpolated image's row; px is the image at the tile's first column of the row.
-LAB_INLINE void InterpolatedLanes(const uint16_t* px, const float* table, int32_t t0, int32_t t1, Lane* __restrict l,
+LAB_INLINE void InterpolatedLanes(const uint16_t* px, const uint64_t* table, int32_t t0, int32_t t1, Lane* __restrict l,
                                   Lane* __restrict a, Lane* __restrict b) {
   for (int32_t t = t0; t < t1; ++t) {
     const int32_t r = px[t * kChannels], g = px[t * kChannels + 1], bb = px[t * kChannels + 2];
@@ -184,7 +187,7 @@ struct Kernels {
   void (*horizontalGreen)(const uint16_t*, int32_t, int32_t, Lane*);
   void (*verticalGreen)(const FiveRows&, int32_t, int32_t, Lane*);
   void (*candidates[2])(const CandidateRows&, int32_t, int32_t, Lane*, Lane*, Lane*, Lane*, Lane*, Lane*);  // [red row]
-  void (*interpolated)(const uint16_t*, const float*, int32_t, int32_t, Lane*, Lane*, Lane*);
+  void (*interpolated)(const uint16_t*, const uint64_t*, int32_t, int32_t, Lane*, Lane*, Lane*);
   void (*counters)(const LabRows&, int32_t, int32_t, Lane*, Lane*, Lane*);
   void (*choice)(const ChoiceRows&, int32_t, int32_t, const uint16_t*, Lane*, Lane*, Lane*);
   void (*put)(const Lane*, const Lane*, const Lane*, int32_t, int32_t, uint16_t*);
@@ -203,8 +206,8 @@ struct Kernels {
                                   Lane* la, Lane* lb) {                                                               \
     CandidateLanes<RedRow>(s, t0, t1, r, g, b, l, la, lb);                                                            \
   }                                                                                                                   \
-  LabTarget void Interpolated##Name(const uint16_t* px, const float* table, int32_t t0, int32_t t1, Lane* l, Lane* a, \
-                                    Lane* b) {                                                                        \
+  LabTarget void Interpolated##Name(const uint16_t* px, const uint64_t* table, int32_t t0, int32_t t1, Lane* l,       \
+                                    Lane* a, Lane* b) {                                                               \
     InterpolatedLanes(px, table, t0, t1, l, a, b);                                                                    \
   }                                                                                                                   \
   Target void Counters##Name(const LabRows& s, int32_t t0, int32_t t1, Lane* h0, Lane* h1, Lane* h2) {                \
@@ -293,7 +296,7 @@ class TileWalk {
   TileWalk(const uint16_t* plane, uint16_t* image, int32_t imageRows, int32_t width, int32_t height, uint32_t word,
            uint8_t* scratch, const Kernels& k)
       : x_(plane), img_(image), imageRows_(imageRows), w_(width), h_(height), word_(word), rows_(scratch), k_(k),
-        table_(CompandingTable()) {}
+        table_(CompandingTable()), pairs_(CompandingPairs()) {}
 
   void Run(int32_t top, int32_t left) {
     left_ = left;
@@ -359,7 +362,7 @@ class TileWalk {
       k_.candidates[redRow](s, t0, t1, rows_.Colour(d, 0, r), rows_.Colour(d, 1, r), rows_.Colour(d, 2, r),
                             rows_.Lab(d, 0, r), rows_.Lab(d, 1, r), rows_.Lab(d, 2, r));
     }
-    k_.interpolated(I(r), table_, t0, t1, rows_.Lab(2, 0, r), rows_.Lab(2, 1, r), rows_.Lab(2, 2, r));
+    k_.interpolated(I(r), pairs_, t0, t1, rows_.Lab(2, 0, r), rows_.Lab(2, 1, r), rows_.Lab(2, 2, r));
   }
 
   void CounterRow(int32_t r) {
@@ -393,6 +396,7 @@ class TileWalk {
   TileRows rows_;
   const Kernels& k_;
   const float* table_;
+  const uint64_t* pairs_;
   int32_t left_ = 0;
 };
 
@@ -403,6 +407,20 @@ const float* CompandingTable() {
   static const bool built = (BuildCompandingTable(table), true);
   (void)built;
   return table;
+}
+
+const uint64_t* CompandingPairs() {
+  static uint64_t pairs[kTableEntries];
+  static const bool built = [] {
+    const float* table = CompandingTable();
+    for (int32_t j = 0; j < kTableEntries; ++j) {
+      const uint64_t hi = j + 1 < kTableEntries ? __builtin_bit_cast(uint32_t, table[j + 1]) : 0;
+      pairs[j] = __builtin_bit_cast(uint32_t, table[j]) | hi << 32;
+    }
+    return true;
+  }();
+  (void)built;
+  return pairs;
 }
 
 void ChooseInRows(const uint16_t* plane, uint16_t* image, int32_t width, int32_t height, uint32_t word,
