@@ -115,8 +115,11 @@ LAB_INLINE void Distances(int32_t l, int32_t a, int32_t b, int32_t ql, int32_t q
   ab = sum < aa ? 0xFFFFFFFFu : sum;
 }
 
-LAB_INLINE void CounterLanes(const LabRows& rows, int32_t t0, int32_t t1, Lane* __restrict h0, Lane* __restrict h1,
-                             Lane* __restrict h2) {
+// The three candidates' counts of a pixel (each at most 4) in one lane, a byte each: sums of nine
+// such lanes keep to their bytes.
+constexpr int kCountBits = 8;
+
+LAB_INLINE void CounterLanes(const LabRows& rows, int32_t t0, int32_t t1, Lane* __restrict counts) {
   const LabRows s = rows;
   for (int32_t t = t0; t < t1; ++t) {
     int32_t ld[3][4];
@@ -137,15 +140,13 @@ LAB_INLINE void CounterLanes(const LabRows& rows, int32_t t0, int32_t t1, Lane* 
       count[d] = 0;
       for (int i = 0; i < 4; ++i) count[d] += (ld[d][i] <= leps) & (ab[d][i] <= abeps);
     }
-    h0[t] = count[0];
-    h1[t] = count[1];
-    h2[t] = count[2];
+    counts[t] = count[0] | count[1] << kCountBits | count[2] << 2 * kCountBits;
   }
 }
 
-// The counts of rows r - 1 .. r + 1 (count[candidate][row]) and the two candidates' colours of row r.
+// The counts of rows r - 1 .. r + 1 and the two candidates' colours of row r.
 struct ChoiceRows {
-  const Lane* count[3][3];
+  const Lane* count[3];
   const Lane* colour[2][3];
 };
 
@@ -160,11 +161,10 @@ LAB_INLINE void ChoiceLanes(const ChoiceRows& rows, int32_t t0, int32_t t1, cons
                             Lane* __restrict red, Lane* __restrict green, Lane* __restrict blue) {
   const ChoiceRows s = rows;
   for (int32_t t = t0; t < t1; ++t) {
-    int32_t hom[3];
-    for (int d = 0; d < 3; ++d) {
-      hom[d] = 0;
-      for (int y = 0; y < 3; ++y) hom[d] += s.count[d][y][t - 1] + s.count[d][y][t] + s.count[d][y][t + 1];
-    }
+    int32_t sums = 0;
+    for (int y = 0; y < 3; ++y) sums += s.count[y][t - 1] + s.count[y][t] + s.count[y][t + 1];
+    constexpr int32_t kByte = (1 << kCountBits) - 1;
+    const int32_t hom[3] = {sums & kByte, (sums >> kCountBits) & kByte, sums >> 2 * kCountBits};
     const int32_t best = std::max(hom[0], std::max(hom[1], hom[2]));
     const int32_t m0 = hom[0] == best ? -1 : 0, m1 = hom[1] == best ? -1 : 0, m2 = hom[2] == best ? -1 : 0;
     const float n = static_cast<float>(-(m0 + m1 + m2));
@@ -188,7 +188,7 @@ struct Kernels {
   void (*verticalGreen)(const FiveRows&, int32_t, int32_t, Lane*);
   void (*candidates[2])(const CandidateRows&, int32_t, int32_t, Lane*, Lane*, Lane*, Lane*, Lane*, Lane*);  // [red row]
   void (*interpolated)(const uint16_t*, const uint64_t*, int32_t, int32_t, Lane*, Lane*, Lane*);
-  void (*counters)(const LabRows&, int32_t, int32_t, Lane*, Lane*, Lane*);
+  void (*counters)(const LabRows&, int32_t, int32_t, Lane*);
   void (*choice)(const ChoiceRows&, int32_t, int32_t, const uint16_t*, Lane*, Lane*, Lane*);
   void (*put)(const Lane*, const Lane*, const Lane*, int32_t, int32_t, uint16_t*);
 };
@@ -210,8 +210,8 @@ struct Kernels {
                                     Lane* a, Lane* b) {                                                               \
     InterpolatedLanes(px, table, t0, t1, l, a, b);                                                                    \
   }                                                                                                                   \
-  Target void Counters##Name(const LabRows& s, int32_t t0, int32_t t1, Lane* h0, Lane* h1, Lane* h2) {                \
-    CounterLanes(s, t0, t1, h0, h1, h2);                                                                              \
+  Target void Counters##Name(const LabRows& s, int32_t t0, int32_t t1, Lane* counts) {                                \
+    CounterLanes(s, t0, t1, counts);                                                                                  \
   }                                                                                                                   \
   Target void Choice##Name(const ChoiceRows& s, int32_t t0, int32_t t1, const uint16_t* px, Lane* r, Lane* g,       \
                            Lane* b) {                                                                                 \
@@ -270,24 +270,23 @@ class TileRows {
     for (auto& d : lab_)
       for (auto& ch : d)
         for (auto& r : ch) r = p, p += kRowLanes;
-    for (auto& d : count_)
-      for (auto& r : d) r = p, p += kRowLanes;
+    for (auto& r : count_) r = p, p += kRowLanes;
     for (auto& ch : chosen_) ch = p, p += kRowLanes;
   }
   Lane* Green(int d, int32_t r) const { return green_[d][r & (kRing - 1)]; }
   Lane* Colour(int d, int ch, int32_t r) const { return colour_[d][ch][r & (kRing - 1)]; }
   Lane* Lab(int d, int component, int32_t r) const { return lab_[d][component][r & (kRing - 1)]; }
-  Lane* Count(int d, int32_t r) const { return count_[d][r & (kRing - 1)]; }
+  Lane* Count(int32_t r) const { return count_[r & (kRing - 1)]; }
   Lane* Chosen(int ch) const { return chosen_[ch]; }
 
  private:
   Lane* green_[2][kRing];
   Lane* colour_[2][3][kRing];
   Lane* lab_[3][3][kRing];
-  Lane* count_[3][kRing];
+  Lane* count_[kRing];
   Lane* chosen_[3];
 };
-static_assert(kChoiceScratchBytes == (size_t(kRing) * (2 + 6 + 9 + 3) + 3) * kRowLanes * sizeof(Lane),
+static_assert(kChoiceScratchBytes == (size_t(kRing) * (2 + 6 + 9 + 1) + 3) * kRowLanes * sizeof(Lane),
               "working rows of the row form");
 
 class TileWalk {
@@ -373,15 +372,14 @@ class TileWalk {
     for (int d = 0; d < 3; ++d)
       for (int c = 0; c < 3; ++c)
         for (int y = 0; y < 3; ++y) s.lab[d][c][y] = rows_.Lab(d, c, r - 1 + y);
-    k_.counters(s, t0, end, rows_.Count(0, r), rows_.Count(1, r), rows_.Count(2, r));
+    k_.counters(s, t0, end, rows_.Count(r));
   }
 
   void ChoiceRow(int32_t r) {
     const int32_t t0 = 3, t1 = End(kTile - 3, 3);
     if (t1 <= t0) return;
     ChoiceRows s;
-    for (int d = 0; d < 3; ++d)
-      for (int y = 0; y < 3; ++y) s.count[d][y] = rows_.Count(d, r - 1 + y);
+    for (int y = 0; y < 3; ++y) s.count[y] = rows_.Count(r - 1 + y);
     for (int d = 0; d < 2; ++d)
       for (int ch = 0; ch < 3; ++ch) s.colour[d][ch] = rows_.Colour(d, ch, r);
     k_.choice(s, t0, RunEnd(t0, t1, 0, r), I(r), rows_.Chosen(0), rows_.Chosen(1), rows_.Chosen(2));
