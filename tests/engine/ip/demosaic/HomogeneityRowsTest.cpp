@@ -62,8 +62,11 @@ std::vector<uint16_t> StartImage(const std::vector<uint16_t>& plane, int32_t w, 
 
 TEST(HomogeneityRows, GiveThePerPixelChoicesBytes) {
   // Width, height, and whether 16-bit samples are tried too (the largest frame keeps to 14 bits).
-  const int32_t sizes[][3] = {{6, 6, 1},   {7, 9, 1},   {13, 8, 1},    {40, 30, 1},
-                              {257, 7, 1}, {9, 260, 1}, {263, 258, 0}, {507, 12, 1}};
+  // The lane loops run whole blocks of 32 past a tile's last lane where the frame goes on: the last
+  // tiles of 282 to 285 columns hold 30 to 33 lanes of colour candidates, one either side of a block.
+  const int32_t sizes[][3] = {{6, 6, 1},   {7, 9, 1},    {13, 8, 1},   {40, 30, 1},   {257, 7, 1},
+                              {9, 260, 1}, {263, 258, 0}, {507, 12, 1}, {282, 11, 1}, {283, 11, 1},
+                              {284, 9, 1}, {285, 9, 1},   {35, 289, 1}};
   std::vector<uint8_t> scratch(homogeneity::kChoiceScratchBytes);
   uint32_t seed = 77;
   for (const auto& size : sizes) {
@@ -127,9 +130,11 @@ bool InBands(int phase, const uint16_t* plane, int32_t w, int32_t h, int32_t top
 // image followed by its store, on frames of one to many tiles and bands (a last tile one column
 // wide, a last band of one row), in both row orders (by phase).
 TEST(HomogeneityRows, InBandsGiveTheWholeImagesBytes) {
-  // Width, height, and whether 16-bit samples are tried too.
+  // Width, height, and whether 16-bit samples are tried too. The ring takes gradient rows 16 pixels
+  // a step from column 2 on: 19 to 21 columns hold none, one block and one with a pixel left over.
   const int32_t sizes[][3] = {{6, 6, 1},    {7, 9, 1},     {40, 30, 1},   {9, 260, 1},  {257, 7, 1},
-                              {251, 501, 0}, {263, 258, 1}, {760, 530, 0}, {1001, 40, 0}};
+                              {251, 501, 0}, {263, 258, 1}, {760, 530, 0}, {1001, 40, 0}, {19, 8, 1},
+                              {20, 8, 1},    {21, 8, 1},    {22, 8, 1}};
   // Each CPU limit's row loops, the widest with and without the SIMD store.
   const std::pair<CpuLevel, bool> builds[] = {
       {CpuLevel::kSse2, false}, {CpuLevel::kAvx2, true}, {CpuLevel::kAvx512, true}, {CpuLevel::kAvx512, false}};
