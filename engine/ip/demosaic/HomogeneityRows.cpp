@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "engine/ip/demosaic/DemosaicVngHomogeneity.h"
+#include "engine/ip/demosaic/InterpolatedLabAvx512.h"
 
 namespace homogeneity {
 
@@ -246,10 +247,17 @@ HOMOGENEITY_BUILD(Avx512, __attribute__((target(HOMOGENEITY_AVX512))),
 #undef HOMOGENEITY_AVX512
 #undef HOMOGENEITY_BUILD
 
+// The AVX-512 build with its Lab of the image written out in registers.
+const Kernels kAvx512Registers = [] {
+  Kernels k = kAvx512;
+  k.interpolated = InterpolatedLabAvx512;
+  return k;
+}();
+
 const Kernels& BestKernels() {
   switch (fourchannel::BestLaneBuild()) {
     case LaneBuild::kAvx512:
-      return kAvx512;
+      return kAvx512Registers;
     case LaneBuild::kAvx2:
       return kAvx2;
     default:
