@@ -12,6 +12,7 @@
 #include "engine/ip/demosaic/DemosaicPatternWord.h"
 #include "engine/ip/demosaic/DemosaicVngHomogeneity.h"
 #include "engine/ip/demosaic/HomogeneityRows.h"
+#include "engine/ip/demosaic/InterpolatedLabAvx512.h"
 #include "tests/engine/CpuLevels.h"
 
 namespace {
@@ -162,5 +163,37 @@ TEST(HomogeneityRows, InBandsGiveTheWholeImagesBytes) {
         }
       }
     }
+  }
+}
+
+// The AVX-512 Lab of the image gives the per-pixel form's values on rows of 1 to 40 pixels (whole
+// steps of 16 and every remainder), from grey to colours past both ends of the table (sums below
+// zero and at or above its last entry), and writes no lane past the row.
+TEST(HomogeneityRows, Avx512LabOfTheImageGivesThePerPixelValues) {
+  if (!__builtin_cpu_supports("avx512f") || !__builtin_cpu_supports("avx512bw") ||
+      !__builtin_cpu_supports("avx512vl"))
+    GTEST_SKIP() << "no AVX-512";
+  const float* table = homogeneity::CompandingTable();
+  // Red, green, blue: black, grey, the 14-bit top, green alone (z below zero), white at 16 bits (x, y
+  // and z at or past the top), and colours between.
+  const uint16_t fixed[][3] = {{0, 0, 0},         {8000, 8000, 8000}, {16383, 16383, 16383}, {0, 65535, 0},
+                               {65535, 65535, 65535}, {65535, 0, 65535}, {1, 2, 3},          {300, 16383, 40}};
+  uint32_t seed = 99;
+  for (int32_t n = 1; n <= 40; ++n) {
+    std::vector<uint16_t> px(size_t(n) * fourchannel::kChannels);
+    for (int32_t t = 0; t < n; ++t)
+      for (int ch = 0; ch < 3; ++ch)
+        px[size_t(t) * 4 + ch] = t < 8 ? fixed[(t + n) % 8][ch] : uint16_t(Next(seed) % (t % 3 ? 16384 : 65536));
+    const int32_t sentinel = 0x5A5A5A5A;
+    std::vector<int32_t> l(n + 16, sentinel), a(n + 16, sentinel), b(n + 16, sentinel);
+    homogeneity::InterpolatedLabAvx512(px.data(), homogeneity::CompandingPairs(), 0, n, l.data(), a.data(), b.data());
+    for (int32_t t = 0; t < n; ++t) {
+      int16_t lab[3];
+      InterpolatedHomogeneityLab(table, px[size_t(t) * 4], px[size_t(t) * 4 + 1], px[size_t(t) * 4 + 2], lab);
+      ASSERT_EQ(l[t], lab[0]) << n << " pixels, lane " << t;
+      ASSERT_EQ(a[t], lab[1]) << n << " pixels, lane " << t;
+      ASSERT_EQ(b[t], lab[2]) << n << " pixels, lane " << t;
+    }
+    for (int32_t t = n; t < n + 16; ++t) ASSERT_TRUE(l[t] == sentinel && a[t] == sentinel && b[t] == sentinel) << n;
   }
 }
