@@ -15,6 +15,7 @@ namespace {
 using fourchannel::kChannels;
 using fourchannel::LaneBuild;
 using Lane = int32_t;  // the working rows' values: one width for every loop, so none widens past the rows
+using LabValue = int16_t;  // but the Lab rows, which keep to 16 bits: half the bytes in the caches
 
 // The interpolated image's companded value: the table interpolated between the entries around the
 // sum, both read at once from the table of neighbouring entries (CompandingPairs). The index is held
@@ -60,8 +61,8 @@ struct CandidateRows {
 // RedRow: the row's other colour is red (blue in the rows above and below).
 template <bool RedRow>
 LAB_INLINE void CandidateLanes(const CandidateRows& rows, int32_t t0, int32_t t1, Lane* __restrict red,
-                               Lane* __restrict green, Lane* __restrict blue, Lane* __restrict l, Lane* __restrict a,
-                               Lane* __restrict b) {
+                               Lane* __restrict green, Lane* __restrict blue, LabValue* __restrict l,
+                               LabValue* __restrict a, LabValue* __restrict b) {
   const CandidateRows s = rows;
   for (int32_t t = t0; t < t1; ++t) {
     const int32_t x = s.x[1][t], g = s.g[1][t];
@@ -86,8 +87,8 @@ LAB_INLINE void CandidateLanes(const CandidateRows& rows, int32_t t0, int32_t t1
 }
 
 // Lab of the interpolated image's row; px is the image at the tile's first column of the row.
-LAB_INLINE void InterpolatedLanes(const uint16_t* px, const uint64_t* table, int32_t t0, int32_t t1, Lane* __restrict l,
-                                  Lane* __restrict a, Lane* __restrict b) {
+LAB_INLINE void InterpolatedLanes(const uint16_t* px, const uint64_t* table, int32_t t0, int32_t t1,
+                                  LabValue* __restrict l, LabValue* __restrict a, LabValue* __restrict b) {
   for (int32_t t = t0; t < t1; ++t) {
     const int32_t r = px[t * kChannels], g = px[t * kChannels + 1], bb = px[t * kChannels + 2];
     const float cx = InterpolatedCompanded(table, XyzSum(0, r, g, bb));
@@ -101,7 +102,7 @@ LAB_INLINE void InterpolatedLanes(const uint16_t* px, const uint64_t* table, int
 
 // The Lab rows r - 1 .. r + 1 of the three candidates: lab[candidate][component][row].
 struct LabRows {
-  const Lane* lab[3][3][3];
+  const LabValue* lab[3][3][3];
 };
 
 // The distances to one neighbour: lightness, and the squared colour distance. Squares of 16-bit
@@ -126,7 +127,7 @@ LAB_INLINE void CounterLanes(const LabRows& rows, int32_t t0, int32_t t1, Lane* 
     int32_t ld[3][4];
     uint32_t ab[3][4];
     for (int d = 0; d < 3; ++d) {
-      const Lane *const *L = s.lab[d][0], *const *A = s.lab[d][1], *const *B = s.lab[d][2];
+      const LabValue *const *L = s.lab[d][0], *const *A = s.lab[d][1], *const *B = s.lab[d][2];
       const int32_t l = L[1][t], a = A[1][t], b = B[1][t];
       // left, right, up, down
       Distances(l, a, b, L[1][t - 1], A[1][t - 1], B[1][t - 1], ld[d][0], ab[d][0]);
@@ -187,8 +188,9 @@ LAB_INLINE void PutLanes(const Lane* __restrict red, const Lane* __restrict gree
 struct Kernels {
   void (*horizontalGreen)(const uint16_t*, int32_t, int32_t, Lane*);
   void (*verticalGreen)(const FiveRows&, int32_t, int32_t, Lane*);
-  void (*candidates[2])(const CandidateRows&, int32_t, int32_t, Lane*, Lane*, Lane*, Lane*, Lane*, Lane*);  // [red row]
-  void (*interpolated)(const uint16_t*, const uint64_t*, int32_t, int32_t, Lane*, Lane*, Lane*);
+  void (*candidates[2])(const CandidateRows&, int32_t, int32_t, Lane*, Lane*, Lane*, LabValue*, LabValue*,
+                        LabValue*);  // [red row]
+  void (*interpolated)(const uint16_t*, const uint64_t*, int32_t, int32_t, LabValue*, LabValue*, LabValue*);
   void (*counters)(const LabRows&, int32_t, int32_t, Lane*);
   void (*choice)(const ChoiceRows&, int32_t, int32_t, const uint16_t*, Lane*, Lane*, Lane*);
   void (*put)(const Lane*, const Lane*, const Lane*, int32_t, int32_t, uint16_t*);
@@ -203,12 +205,12 @@ struct Kernels {
     VerticalGreenLanes(s, t0, t1, out);                                                                               \
   }                                                                                                                   \
   template <bool RedRow>                                                                                              \
-  LabTarget void Candidates##Name(const CandidateRows& s, int32_t t0, int32_t t1, Lane* r, Lane* g, Lane* b, Lane* l, \
-                                  Lane* la, Lane* lb) {                                                               \
+  LabTarget void Candidates##Name(const CandidateRows& s, int32_t t0, int32_t t1, Lane* r, Lane* g, Lane* b,         \
+                                  LabValue* l, LabValue* la, LabValue* lb) {                                          \
     CandidateLanes<RedRow>(s, t0, t1, r, g, b, l, la, lb);                                                            \
   }                                                                                                                   \
-  LabTarget void Interpolated##Name(const uint16_t* px, const uint64_t* table, int32_t t0, int32_t t1, Lane* l,       \
-                                    Lane* a, Lane* b) {                                                               \
+  LabTarget void Interpolated##Name(const uint16_t* px, const uint64_t* table, int32_t t0, int32_t t1, LabValue* l,   \
+                                    LabValue* a, LabValue* b) {                                                       \
     InterpolatedLanes(px, table, t0, t1, l, a, b);                                                                    \
   }                                                                                                                   \
   Target void Counters##Name(const LabRows& s, int32_t t0, int32_t t1, Lane* counts) {                                \
@@ -275,26 +277,28 @@ class TileRows {
     for (auto& d : colour_)
       for (auto& ch : d)
         for (auto& r : ch) r = p, p += kRowLanes;
-    for (auto& d : lab_)
-      for (auto& ch : d)
-        for (auto& r : ch) r = p, p += kRowLanes;
     for (auto& r : count_) r = p, p += kRowLanes;
     for (auto& ch : chosen_) ch = p, p += kRowLanes;
+    auto* q = reinterpret_cast<LabValue*>(p);
+    for (auto& d : lab_)
+      for (auto& ch : d)
+        for (auto& r : ch) r = q, q += kRowLanes;
   }
   Lane* Green(int d, int32_t r) const { return green_[d][r & (kRing - 1)]; }
   Lane* Colour(int d, int ch, int32_t r) const { return colour_[d][ch][r & (kRing - 1)]; }
-  Lane* Lab(int d, int component, int32_t r) const { return lab_[d][component][r & (kRing - 1)]; }
+  LabValue* Lab(int d, int component, int32_t r) const { return lab_[d][component][r & (kRing - 1)]; }
   Lane* Count(int32_t r) const { return count_[r & (kRing - 1)]; }
   Lane* Chosen(int ch) const { return chosen_[ch]; }
 
  private:
   Lane* green_[2][kRing];
   Lane* colour_[2][3][kRing];
-  Lane* lab_[3][3][kRing];
+  LabValue* lab_[3][3][kRing];
   Lane* count_[kRing];
   Lane* chosen_[3];
 };
-static_assert(kChoiceScratchBytes == (size_t(kRing) * (2 + 6 + 9 + 1) + 3) * kRowLanes * sizeof(Lane),
+static_assert(kChoiceScratchBytes == (size_t(kRing) * (2 + 6 + 1) + 3) * kRowLanes * sizeof(Lane) +
+                                         size_t(kRing) * 9 * kRowLanes * sizeof(LabValue),
               "working rows of the row form");
 
 class TileWalk {

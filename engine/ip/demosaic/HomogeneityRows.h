@@ -39,7 +39,8 @@ constexpr bool RowFormTakes(uint32_t word) {
 constexpr int kRing = 4;
 constexpr int32_t kRunBlock = 32;
 constexpr int32_t kRowLanes = kTile + kRunBlock;
-constexpr size_t kChoiceScratchBytes = (size_t(kRing) * (2 + 2 * 3 + 3 * 3 + 1) + 3) * kRowLanes * sizeof(int32_t);
+constexpr size_t kChoiceScratchBytes = (size_t(kRing) * (2 + 2 * 3 + 1) + 3) * kRowLanes * sizeof(int32_t) +
+                                       size_t(kRing) * 3 * 3 * kRowLanes * sizeof(int16_t);
 
 // The companding table (BuildCompandingTable's), built once.
 const float* CompandingTable();

@@ -54,7 +54,7 @@ LAB_AVX512 __m512 Channel(__m512i words) {
 }  // namespace
 
 __attribute__((target("avx2,avx512f,avx512bw,avx512vl"))) void InterpolatedLabAvx512(
-    const uint16_t* px, const uint64_t* pairs, int32_t t0, int32_t t1, int32_t* l, int32_t* a, int32_t* b) {
+    const uint16_t* px, const uint64_t* pairs, int32_t t0, int32_t t1, int16_t* l, int16_t* a, int16_t* b) {
   // Words of 16 pixels (the first eight in one register, the rest in the other): red then green,
   // and blue.
   alignas(64) int16_t redGreen[32], blue[32];
@@ -84,9 +84,9 @@ __attribute__((target("avx2,avx512f,avx512bw,avx512vl"))) void InterpolatedLabAv
     const __m512i lb = Int16(_mm512_add_ps(_mm512_mul_ps(_mm512_set1_ps(12800.0f), _mm512_sub_ps(cy, cz)),
                                            _mm512_set1_ps(0.5f)));
     const __mmask16 lanes = static_cast<__mmask16>((1u << n) - 1);
-    _mm512_mask_storeu_epi32(l + t, lanes, lightness);
-    _mm512_mask_storeu_epi32(a + t, lanes, la);
-    _mm512_mask_storeu_epi32(b + t, lanes, lb);
+    _mm512_mask_cvtepi32_storeu_epi16(l + t, lanes, lightness);
+    _mm512_mask_cvtepi32_storeu_epi16(a + t, lanes, la);
+    _mm512_mask_cvtepi32_storeu_epi16(b + t, lanes, lb);
   }
 }
 
