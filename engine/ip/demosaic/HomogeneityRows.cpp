@@ -18,12 +18,13 @@ using Lane = int32_t;  // the working rows' values: one width for every loop, so
 using LabValue = int16_t;  // but the Lab rows, which keep to 16 bits: half the bytes in the caches
 
 // The interpolated image's companded value: the table interpolated between the entries around the
-// sum, both read at once from the table of neighbouring entries (CompandingPairs). The index is held
-// inside the table before the lookup, whose results the two ends replace.
-LAB_INLINE float InterpolatedCompanded(const uint64_t* pairs, float v) {
+// sum, both read at once as one 64-bit value. The index is held inside the table before the lookup,
+// whose results the two ends replace.
+LAB_INLINE float InterpolatedCompanded(const float* table, float v) {
   const int32_t i = static_cast<int32_t>(v);
   const int32_t j = i < 1 ? 1 : (i > kTableEntries - 2 ? kTableEntries - 2 : i);
-  const uint64_t pair = pairs[j];
+  uint64_t pair;
+  std::memcpy(&pair, table + j, sizeof pair);
   const float lo = __builtin_bit_cast(float, static_cast<uint32_t>(pair));
   const float hi = __builtin_bit_cast(float, static_cast<uint32_t>(pair >> 32));
   const float between = lo + (hi - lo) * (v - static_cast<float>(j));
@@ -87,7 +88,7 @@ LAB_INLINE void CandidateLanes(const CandidateRows& rows, int32_t t0, int32_t t1
 }
 
 // Lab of the interpolated image's row; px is the image at the tile's first column of the row.
-LAB_INLINE void InterpolatedLanes(const uint16_t* px, const uint64_t* table, int32_t t0, int32_t t1,
+LAB_INLINE void InterpolatedLanes(const uint16_t* px, const float* table, int32_t t0, int32_t t1,
                                   LabValue* __restrict l, LabValue* __restrict a, LabValue* __restrict b) {
   for (int32_t t = t0; t < t1; ++t) {
     const int32_t r = px[t * kChannels], g = px[t * kChannels + 1], bb = px[t * kChannels + 2];
@@ -190,7 +191,7 @@ struct Kernels {
   void (*verticalGreen)(const FiveRows&, int32_t, int32_t, Lane*);
   void (*candidates[2])(const CandidateRows&, int32_t, int32_t, Lane*, Lane*, Lane*, LabValue*, LabValue*,
                         LabValue*);  // [red row]
-  void (*interpolated)(const uint16_t*, const uint64_t*, int32_t, int32_t, LabValue*, LabValue*, LabValue*);
+  void (*interpolated)(const uint16_t*, const float*, int32_t, int32_t, LabValue*, LabValue*, LabValue*);
   void (*counters)(const LabRows&, int32_t, int32_t, Lane*);
   void (*choice)(const ChoiceRows&, int32_t, int32_t, const uint16_t*, Lane*, Lane*, Lane*);
   void (*put)(const Lane*, const Lane*, const Lane*, int32_t, int32_t, uint16_t*);
@@ -209,7 +210,7 @@ struct Kernels {
                                   LabValue* l, LabValue* la, LabValue* lb) {                                          \
     CandidateLanes<RedRow>(s, t0, t1, r, g, b, l, la, lb);                                                            \
   }                                                                                                                   \
-  LabTarget void Interpolated##Name(const uint16_t* px, const uint64_t* table, int32_t t0, int32_t t1, LabValue* l,   \
+  LabTarget void Interpolated##Name(const uint16_t* px, const float* table, int32_t t0, int32_t t1, LabValue* l,      \
                                     LabValue* a, LabValue* b) {                                                       \
     InterpolatedLanes(px, table, t0, t1, l, a, b);                                                                    \
   }                                                                                                                   \
@@ -307,7 +308,7 @@ class TileWalk {
   TileWalk(const uint16_t* plane, uint16_t* image, int32_t imageRows, int32_t width, int32_t height, uint32_t word,
            uint8_t* scratch, const Kernels& k)
       : x_(plane), img_(image), imageRows_(imageRows), w_(width), h_(height), word_(word), rows_(scratch), k_(k),
-        table_(CompandingTable()), pairs_(CompandingPairs()) {}
+        table_(CompandingTable()) {}
 
   void Run(int32_t top, int32_t left) {
     left_ = left;
@@ -373,7 +374,7 @@ class TileWalk {
       k_.candidates[redRow](s, t0, t1, rows_.Colour(d, 0, r), rows_.Colour(d, 1, r), rows_.Colour(d, 2, r),
                             rows_.Lab(d, 0, r), rows_.Lab(d, 1, r), rows_.Lab(d, 2, r));
     }
-    k_.interpolated(I(r), pairs_, t0, t1, rows_.Lab(2, 0, r), rows_.Lab(2, 1, r), rows_.Lab(2, 2, r));
+    k_.interpolated(I(r), table_, t0, t1, rows_.Lab(2, 0, r), rows_.Lab(2, 1, r), rows_.Lab(2, 2, r));
   }
 
   void CounterRow(int32_t r) {
@@ -406,7 +407,6 @@ class TileWalk {
   TileRows rows_;
   const Kernels& k_;
   const float* table_;
-  const uint64_t* pairs_;
   int32_t left_ = 0;
 };
 
@@ -417,20 +417,6 @@ const float* CompandingTable() {
   static const bool built = (BuildCompandingTable(table), true);
   (void)built;
   return table;
-}
-
-const uint64_t* CompandingPairs() {
-  static uint64_t pairs[kTableEntries];
-  static const bool built = [] {
-    const float* table = CompandingTable();
-    for (int32_t j = 0; j < kTableEntries; ++j) {
-      const uint64_t hi = j + 1 < kTableEntries ? __builtin_bit_cast(uint32_t, table[j + 1]) : 0;
-      pairs[j] = __builtin_bit_cast(uint32_t, table[j]) | hi << 32;
-    }
-    return true;
-  }();
-  (void)built;
-  return pairs;
 }
 
 void ChooseInRows(const uint16_t* plane, uint16_t* image, int32_t width, int32_t height, uint32_t word,

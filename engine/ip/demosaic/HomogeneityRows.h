@@ -44,8 +44,6 @@ constexpr size_t kChoiceScratchBytes = (size_t(kRing) * (2 + 2 * 3 + 1) + 3) * k
 
 // The companding table (BuildCompandingTable's), built once.
 const float* CompandingTable();
-// Entry j: the table's entries j (low half) and j + 1 (high half) as bits; built once.
-const uint64_t* CompandingPairs();
 
 // The choice over the interpolated four-channel `image` of the raw `plane`, for a layout that
 // RowFormTakes.

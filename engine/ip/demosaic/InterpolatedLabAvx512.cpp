@@ -24,14 +24,14 @@ LAB_AVX512 __m512 Sum(int m, __m512 r, __m512 g, __m512 b) {
 
 // The table interpolated between the entries around each sum, as the portable form takes it: both
 // entries in one 64-bit element, zero below the table and one above it.
-LAB_AVX512 __m512 Companded(const uint64_t* pairs, __m512 v) {
+LAB_AVX512 __m512 Companded(const float* table, __m512 v) {
   const __m512i low = _mm512_setr_epi32(0, 2, 4, 6, 8, 10, 12, 14, 16, 18, 20, 22, 24, 26, 28, 30);
   const __m512i high = _mm512_add_epi32(low, _mm512_set1_epi32(1));
   const __m512i last = _mm512_set1_epi32(kTableEntries - 1);
   const __m512i i = _mm512_cvttps_epi32(v);
   const __m512i j = _mm512_min_epi32(_mm512_max_epi32(i, _mm512_set1_epi32(1)), _mm512_set1_epi32(kTableEntries - 2));
-  const __m512i first8 = _mm512_i32gather_epi64(_mm512_castsi512_si256(j), pairs, 8);
-  const __m512i second8 = _mm512_i32gather_epi64(_mm512_extracti64x4_epi64(j, 1), pairs, 8);
+  const __m512i first8 = _mm512_i32gather_epi64(_mm512_castsi512_si256(j), table, 4);
+  const __m512i second8 = _mm512_i32gather_epi64(_mm512_extracti64x4_epi64(j, 1), table, 4);
   const __m512 lo = _mm512_castsi512_ps(_mm512_permutex2var_epi32(first8, low, second8));
   const __m512 hi = _mm512_castsi512_ps(_mm512_permutex2var_epi32(first8, high, second8));
   const __m512 between =
@@ -54,7 +54,7 @@ LAB_AVX512 __m512 Channel(__m512i words) {
 }  // namespace
 
 __attribute__((target("avx2,avx512f,avx512bw,avx512vl"))) void InterpolatedLabAvx512(
-    const uint16_t* px, const uint64_t* pairs, int32_t t0, int32_t t1, int16_t* l, int16_t* a, int16_t* b) {
+    const uint16_t* px, const float* table, int32_t t0, int32_t t1, int16_t* l, int16_t* a, int16_t* b) {
   // Words of 16 pixels (the first eight in one register, the rest in the other): red then green,
   // and blue.
   alignas(64) int16_t redGreen[32], blue[32];
@@ -74,9 +74,9 @@ __attribute__((target("avx2,avx512f,avx512bw,avx512vl"))) void InterpolatedLabAv
     const __m512i rg = _mm512_permutex2var_epi16(first, rgOrder, second);
     const __m512 red = Channel(rg), green = Channel(_mm512_shuffle_i64x2(rg, rg, 0xEE));
     const __m512 bl = Channel(_mm512_permutex2var_epi16(first, bOrder, second));
-    const __m512 cx = Companded(pairs, Sum(0, red, green, bl));
-    const __m512 cy = Companded(pairs, Sum(1, red, green, bl));
-    const __m512 cz = Companded(pairs, Sum(2, red, green, bl));
+    const __m512 cx = Companded(table, Sum(0, red, green, bl));
+    const __m512 cy = Companded(table, Sum(1, red, green, bl));
+    const __m512 cz = Companded(table, Sum(2, red, green, bl));
     const __m512i lightness = Int16(_mm512_add_ps(
         _mm512_sub_ps(_mm512_mul_ps(_mm512_set1_ps(7424.0f), cy), _mm512_set1_ps(1024.0f)), _mm512_set1_ps(0.5f)));
     const __m512i la = Int16(_mm512_add_ps(_mm512_mul_ps(_mm512_set1_ps(32000.0f), _mm512_sub_ps(cx, cy)),

@@ -7,8 +7,8 @@
 namespace homogeneity {
 
 // Pixels t0 .. t1 - 1 of the four-channel row px (red, green, blue, unused) into lightness, a and b;
-// `pairs` is CompandingPairs(). Reads no pixel past t1 - 1.
-void InterpolatedLabAvx512(const uint16_t* px, const uint64_t* pairs, int32_t t0, int32_t t1, int16_t* l, int16_t* a,
+// `table` is CompandingTable(). Reads no pixel past t1 - 1.
+void InterpolatedLabAvx512(const uint16_t* px, const float* table, int32_t t0, int32_t t1, int16_t* l, int16_t* a,
                            int16_t* b);
 
 }  // namespace homogeneity

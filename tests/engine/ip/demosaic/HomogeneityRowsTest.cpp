@@ -186,7 +186,7 @@ TEST(HomogeneityRows, Avx512LabOfTheImageGivesThePerPixelValues) {
         px[size_t(t) * 4 + ch] = t < 8 ? fixed[(t + n) % 8][ch] : uint16_t(Next(seed) % (t % 3 ? 16384 : 65536));
     const int16_t sentinel = 0x5A5A;
     std::vector<int16_t> l(n + 16, sentinel), a(n + 16, sentinel), b(n + 16, sentinel);
-    homogeneity::InterpolatedLabAvx512(px.data(), homogeneity::CompandingPairs(), 0, n, l.data(), a.data(), b.data());
+    homogeneity::InterpolatedLabAvx512(px.data(), table, 0, n, l.data(), a.data(), b.data());
     for (int32_t t = 0; t < n; ++t) {
       int16_t lab[3];
       InterpolatedHomogeneityLab(table, px[size_t(t) * 4], px[size_t(t) * 4 + 1], px[size_t(t) * 4 + 2], lab);
