@@ -102,9 +102,14 @@ LAB_INLINE void InterpolatedLanes(const uint16_t* px, const float* table, int32_
 }
 
 // The Lab rows r - 1 .. r + 1 of the three candidates: lab[candidate][component][row].
+// The nine Lab rows of one image row (candidate by candidate, L, a and b) lie kRowLanes apart
+// from the first, so that a loop over three image rows holds three pointers, not 27.
 struct LabRows {
-  const LabValue* lab[3][3][3];
+  const LabValue* row[3];
 };
+LAB_INLINE const LabValue* LabOf(const LabValue* row, int d, int component) {
+  return row + (d * 3 + component) * kRowLanes;
+}
 
 // The distances to one neighbour: lightness, and the squared colour distance. Squares of 16-bit
 // differences fit 32 bits; their sum saturates. The horizontal and vertical candidates' colour
@@ -128,7 +133,9 @@ LAB_INLINE void CounterLanes(const LabRows& rows, int32_t t0, int32_t t1, Lane* 
     int32_t ld[3][4];
     uint32_t ab[3][4];
     for (int d = 0; d < 3; ++d) {
-      const LabValue *const *L = s.lab[d][0], *const *A = s.lab[d][1], *const *B = s.lab[d][2];
+      const LabValue* const L[3] = {LabOf(s.row[0], d, 0), LabOf(s.row[1], d, 0), LabOf(s.row[2], d, 0)};
+      const LabValue* const A[3] = {LabOf(s.row[0], d, 1), LabOf(s.row[1], d, 1), LabOf(s.row[2], d, 1)};
+      const LabValue* const B[3] = {LabOf(s.row[0], d, 2), LabOf(s.row[1], d, 2), LabOf(s.row[2], d, 2)};
       const int32_t l = L[1][t], a = A[1][t], b = B[1][t];
       // left, right, up, down
       Distances(l, a, b, L[1][t - 1], A[1][t - 1], B[1][t - 1], ld[d][0], ab[d][0]);
@@ -281,13 +288,15 @@ class TileRows {
     for (auto& r : count_) r = p, p += kRowLanes;
     for (auto& ch : chosen_) ch = p, p += kRowLanes;
     auto* q = reinterpret_cast<LabValue*>(p);
-    for (auto& d : lab_)
-      for (auto& ch : d)
-        for (auto& r : ch) r = q, q += kRowLanes;
+    for (int slot = 0; slot < kRing; ++slot)
+      for (auto& d : lab_)
+        for (auto& ch : d) ch[slot] = q, q += kRowLanes;
   }
   Lane* Green(int d, int32_t r) const { return green_[d][r & (kRing - 1)]; }
   Lane* Colour(int d, int ch, int32_t r) const { return colour_[d][ch][r & (kRing - 1)]; }
   LabValue* Lab(int d, int component, int32_t r) const { return lab_[d][component][r & (kRing - 1)]; }
+  // Where the Lab rows of image row r begin (LabOf finds each).
+  const LabValue* LabRow(int32_t r) const { return Lab(0, 0, r); }
   Lane* Count(int32_t r) const { return count_[r & (kRing - 1)]; }
   Lane* Chosen(int ch) const { return chosen_[ch]; }
 
@@ -381,10 +390,7 @@ class TileWalk {
     const int32_t t0 = 2, t1 = End(kTile - 2, 2);
     if (t1 <= t0) return;
     const int32_t end = t0 + ((t1 - t0 + kRunBlock - 1) & ~(kRunBlock - 1));
-    LabRows s;
-    for (int d = 0; d < 3; ++d)
-      for (int c = 0; c < 3; ++c)
-        for (int y = 0; y < 3; ++y) s.lab[d][c][y] = rows_.Lab(d, c, r - 1 + y);
+    const LabRows s = {{rows_.LabRow(r - 1), rows_.LabRow(r), rows_.LabRow(r + 1)}};
     k_.counters(s, t0, end, rows_.Count(r));
   }
 
