@@ -155,10 +155,12 @@ LAB_INLINE void CounterLanes(const LabRows& rows, int32_t t0, int32_t t1, Lane* 
 }
 
 // The counts of rows r - 1 .. r + 1 and the two candidates' colours of row r.
+// The colours are the six rows of image row r, candidate by candidate, kRowLanes apart (ColourOf).
 struct ChoiceRows {
   const Lane* count[3];
-  const Lane* colour[2][3];
+  const Lane* colours;
 };
+LAB_INLINE const Lane* ColourOf(const Lane* colours, int d, int ch) { return colours + (d * 3 + ch) * kRowLanes; }
 
 // Each pixel the mean of the candidates of the most homogeneous neighbourhood, into `chosen`. The
 // sums of at most three 16-bit values divide exactly in single precision: a fraction of a third
@@ -167,9 +169,14 @@ LAB_INLINE int32_t Mean(int32_t a, int32_t b, int32_t c, float n) {
   return static_cast<int32_t>(static_cast<float>(a + b + c) / n);
 }
 
+// Into the three rows from `chosen` on, kRowLanes apart.
 LAB_INLINE void ChoiceLanes(const ChoiceRows& rows, int32_t t0, int32_t t1, const uint16_t* __restrict px,
-                            Lane* __restrict red, Lane* __restrict green, Lane* __restrict blue) {
+                            Lane* __restrict chosen) {
   const ChoiceRows s = rows;
+  const Lane *const r0 = ColourOf(s.colours, 0, 0), *const g0 = ColourOf(s.colours, 0, 1),
+                    *const b0 = ColourOf(s.colours, 0, 2);
+  const Lane *const r1 = ColourOf(s.colours, 1, 0), *const g1 = ColourOf(s.colours, 1, 1),
+                    *const b1 = ColourOf(s.colours, 1, 2);
   for (int32_t t = t0; t < t1; ++t) {
     int32_t sums = 0;
     for (int y = 0; y < 3; ++y) sums += s.count[y][t - 1] + s.count[y][t] + s.count[y][t + 1];
@@ -178,18 +185,17 @@ LAB_INLINE void ChoiceLanes(const ChoiceRows& rows, int32_t t0, int32_t t1, cons
     const int32_t best = std::max(hom[0], std::max(hom[1], hom[2]));
     const int32_t m0 = hom[0] == best ? -1 : 0, m1 = hom[1] == best ? -1 : 0, m2 = hom[2] == best ? -1 : 0;
     const float n = static_cast<float>(-(m0 + m1 + m2));
-    red[t] = Mean(s.colour[0][0][t] & m0, s.colour[1][0][t] & m1, px[t * kChannels] & m2, n);
-    green[t] = Mean(s.colour[0][1][t] & m0, s.colour[1][1][t] & m1, px[t * kChannels + 1] & m2, n);
-    blue[t] = Mean(s.colour[0][2][t] & m0, s.colour[1][2][t] & m1, px[t * kChannels + 2] & m2, n);
+    chosen[t] = Mean(r0[t] & m0, r1[t] & m1, px[t * kChannels] & m2, n);
+    chosen[kRowLanes + t] = Mean(g0[t] & m0, g1[t] & m1, px[t * kChannels + 1] & m2, n);
+    chosen[2 * kRowLanes + t] = Mean(b0[t] & m0, b1[t] & m1, px[t * kChannels + 2] & m2, n);
   }
 }
 
-LAB_INLINE void PutLanes(const Lane* __restrict red, const Lane* __restrict green, const Lane* __restrict blue,
-                         int32_t t0, int32_t t1, uint16_t* __restrict px) {
+LAB_INLINE void PutLanes(const Lane* __restrict chosen, int32_t t0, int32_t t1, uint16_t* __restrict px) {
   for (int32_t t = t0; t < t1; ++t) {
-    px[t * kChannels] = static_cast<uint16_t>(red[t]);
-    px[t * kChannels + 1] = static_cast<uint16_t>(green[t]);
-    px[t * kChannels + 2] = static_cast<uint16_t>(blue[t]);
+    px[t * kChannels] = static_cast<uint16_t>(chosen[t]);
+    px[t * kChannels + 1] = static_cast<uint16_t>(chosen[kRowLanes + t]);
+    px[t * kChannels + 2] = static_cast<uint16_t>(chosen[2 * kRowLanes + t]);
   }
 }
 
@@ -200,8 +206,8 @@ struct Kernels {
                         LabValue*);  // [red row]
   void (*interpolated)(const uint16_t*, const float*, int32_t, int32_t, LabValue*, LabValue*, LabValue*);
   void (*counters)(const LabRows&, int32_t, int32_t, Lane*);
-  void (*choice)(const ChoiceRows&, int32_t, int32_t, const uint16_t*, Lane*, Lane*, Lane*);
-  void (*put)(const Lane*, const Lane*, const Lane*, int32_t, int32_t, uint16_t*);
+  void (*choice)(const ChoiceRows&, int32_t, int32_t, const uint16_t*, Lane*);
+  void (*put)(const Lane*, int32_t, int32_t, uint16_t*);
 };
 
 // One build of every row loop.
@@ -224,13 +230,10 @@ struct Kernels {
   Target void Counters##Name(const LabRows& s, int32_t t0, int32_t t1, Lane* counts) {                                \
     CounterLanes(s, t0, t1, counts);                                                                                  \
   }                                                                                                                   \
-  Target void Choice##Name(const ChoiceRows& s, int32_t t0, int32_t t1, const uint16_t* px, Lane* r, Lane* g,       \
-                           Lane* b) {                                                                                 \
-    ChoiceLanes(s, t0, t1, px, r, g, b);                                                                              \
+  Target void Choice##Name(const ChoiceRows& s, int32_t t0, int32_t t1, const uint16_t* px, Lane* chosen) {         \
+    ChoiceLanes(s, t0, t1, px, chosen);                                                                               \
   }                                                                                                                   \
-  Target void Put##Name(const Lane* r, const Lane* g, const Lane* b, int32_t t0, int32_t t1, uint16_t* px) {          \
-    PutLanes(r, g, b, t0, t1, px);                                                                                    \
-  }                                                                                                                   \
+  Target void Put##Name(const Lane* chosen, int32_t t0, int32_t t1, uint16_t* px) { PutLanes(chosen, t0, t1, px); }   \
   const Kernels k##Name = {                                                                                           \
       HorizontalGreen##Name, VerticalGreen##Name, {Candidates##Name<false>, Candidates##Name<true>},                  \
       Interpolated##Name,    Counters##Name,      Choice##Name,                                                       \
@@ -282,11 +285,11 @@ class TileRows {
     auto* p = reinterpret_cast<Lane*>(scratch);
     for (auto& d : green_)
       for (auto& r : d) r = p, p += kRowLanes;
-    for (auto& d : colour_)
-      for (auto& ch : d)
-        for (auto& r : ch) r = p, p += kRowLanes;
+    for (int slot = 0; slot < kRing; ++slot)
+      for (auto& d : colour_)
+        for (auto& ch : d) ch[slot] = p, p += kRowLanes;
     for (auto& r : count_) r = p, p += kRowLanes;
-    for (auto& ch : chosen_) ch = p, p += kRowLanes;
+    chosen_ = p, p += 3 * kRowLanes;
     auto* q = reinterpret_cast<LabValue*>(p);
     for (int slot = 0; slot < kRing; ++slot)
       for (auto& d : lab_)
@@ -298,14 +301,16 @@ class TileRows {
   // Where the Lab rows of image row r begin (LabOf finds each).
   const LabValue* LabRow(int32_t r) const { return Lab(0, 0, r); }
   Lane* Count(int32_t r) const { return count_[r & (kRing - 1)]; }
-  Lane* Chosen(int ch) const { return chosen_[ch]; }
+  // Where the colour rows of image row r begin (ColourOf finds each).
+  const Lane* Colours(int32_t r) const { return Colour(0, 0, r); }
+  Lane* Chosen() const { return chosen_; }
 
  private:
   Lane* green_[2][kRing];
   Lane* colour_[2][3][kRing];
   LabValue* lab_[3][3][kRing];
   Lane* count_[kRing];
-  Lane* chosen_[3];
+  Lane* chosen_;  // three rows, kRowLanes apart
 };
 static_assert(kChoiceScratchBytes == (size_t(kRing) * (2 + 6 + 1) + 3) * kRowLanes * sizeof(Lane) +
                                          size_t(kRing) * 9 * kRowLanes * sizeof(LabValue),
@@ -397,12 +402,9 @@ class TileWalk {
   void ChoiceRow(int32_t r) {
     const int32_t t0 = 3, t1 = End(kTile - 3, 3);
     if (t1 <= t0) return;
-    ChoiceRows s;
-    for (int y = 0; y < 3; ++y) s.count[y] = rows_.Count(r - 1 + y);
-    for (int d = 0; d < 2; ++d)
-      for (int ch = 0; ch < 3; ++ch) s.colour[d][ch] = rows_.Colour(d, ch, r);
-    k_.choice(s, t0, RunEnd(t0, t1, 0, r), I(r), rows_.Chosen(0), rows_.Chosen(1), rows_.Chosen(2));
-    k_.put(rows_.Chosen(0), rows_.Chosen(1), rows_.Chosen(2), t0, t1, I(r));
+    const ChoiceRows s = {{rows_.Count(r - 1), rows_.Count(r), rows_.Count(r + 1)}, rows_.Colours(r)};
+    k_.choice(s, t0, RunEnd(t0, t1, 0, r), I(r), rows_.Chosen());
+    k_.put(rows_.Chosen(), t0, t1, I(r));
   }
 
   const uint16_t* x_;
