@@ -59,12 +59,14 @@ struct CandidateRows {
   const float* table;
 };
 
-// RedRow: the row's other colour is red (blue in the rows above and below).
+// RedRow: the row's other colour is red (blue in the rows above and below). Into the colour rows
+// from `colours` and the Lab rows from `lab` on, each set kRowLanes apart.
 template <bool RedRow>
-LAB_INLINE void CandidateLanes(const CandidateRows& rows, int32_t t0, int32_t t1, Lane* __restrict red,
-                               Lane* __restrict green, Lane* __restrict blue, LabValue* __restrict l,
-                               LabValue* __restrict a, LabValue* __restrict b) {
+LAB_INLINE void CandidateLanes(const CandidateRows& rows, int32_t t0, int32_t t1, Lane* __restrict colours,
+                               LabValue* __restrict lab) {
   const CandidateRows s = rows;
+  Lane *const red = colours, *const green = colours + kRowLanes, *const blue = colours + 2 * kRowLanes;
+  LabValue *const l = lab, *const a = lab + kRowLanes, *const b = lab + 2 * kRowLanes;
   for (int32_t t = t0; t < t1; ++t) {
     const int32_t x = s.x[1][t], g = s.g[1][t];
     const int32_t along = Clamp14((s.x[1][t - 1] + s.x[1][t + 1] + 2 * x - s.g[1][t - 1] - s.g[1][t + 1]) >> 1);
@@ -202,8 +204,7 @@ LAB_INLINE void PutLanes(const Lane* __restrict chosen, int32_t t0, int32_t t1, 
 struct Kernels {
   void (*horizontalGreen)(const uint16_t*, int32_t, int32_t, Lane*);
   void (*verticalGreen)(const FiveRows&, int32_t, int32_t, Lane*);
-  void (*candidates[2])(const CandidateRows&, int32_t, int32_t, Lane*, Lane*, Lane*, LabValue*, LabValue*,
-                        LabValue*);  // [red row]
+  void (*candidates[2])(const CandidateRows&, int32_t, int32_t, Lane*, LabValue*);  // [red row]
   void (*interpolated)(const uint16_t*, const float*, int32_t, int32_t, LabValue*, LabValue*, LabValue*);
   void (*counters)(const LabRows&, int32_t, int32_t, Lane*);
   void (*choice)(const ChoiceRows&, int32_t, int32_t, const uint16_t*, Lane*);
@@ -219,9 +220,8 @@ struct Kernels {
     VerticalGreenLanes(s, t0, t1, out);                                                                               \
   }                                                                                                                   \
   template <bool RedRow>                                                                                              \
-  LabTarget void Candidates##Name(const CandidateRows& s, int32_t t0, int32_t t1, Lane* r, Lane* g, Lane* b,         \
-                                  LabValue* l, LabValue* la, LabValue* lb) {                                          \
-    CandidateLanes<RedRow>(s, t0, t1, r, g, b, l, la, lb);                                                            \
+  LabTarget void Candidates##Name(const CandidateRows& s, int32_t t0, int32_t t1, Lane* colours, LabValue* lab) {    \
+    CandidateLanes<RedRow>(s, t0, t1, colours, lab);                                                                  \
   }                                                                                                                   \
   LabTarget void Interpolated##Name(const uint16_t* px, const float* table, int32_t t0, int32_t t1, LabValue* l,      \
                                     LabValue* a, LabValue* b) {                                                       \
@@ -385,8 +385,7 @@ class TileWalk {
                                {rows_.Green(d, r - 1), rows_.Green(d, r), rows_.Green(d, r + 1)},
                                (greenColumn ^ left_) & 1,
                                table_};
-      k_.candidates[redRow](s, t0, t1, rows_.Colour(d, 0, r), rows_.Colour(d, 1, r), rows_.Colour(d, 2, r),
-                            rows_.Lab(d, 0, r), rows_.Lab(d, 1, r), rows_.Lab(d, 2, r));
+      k_.candidates[redRow](s, t0, t1, rows_.Colour(d, 0, r), rows_.Lab(d, 0, r));
     }
     k_.interpolated(I(r), table_, t0, t1, rows_.Lab(2, 0, r), rows_.Lab(2, 1, r), rows_.Lab(2, 2, r));
   }
