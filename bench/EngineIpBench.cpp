@@ -15,6 +15,7 @@
 #include "engine/ip/ImageExport.h"
 #include "engine/ip/demosaic/DemosaicBilinear.h"
 #include "engine/ip/demosaic/DemosaicGradientWeighted.h"
+#include "engine/ip/demosaic/DemosaicVngHomogeneity.h"
 #include "platform/registry/Registry.h"
 
 #ifdef VYN_HAVE_OPENCV
@@ -147,6 +148,8 @@ BENCHMARK_CAPTURE(BM_RatioDemosaic, BilinearVsOpenCvBilinear, DemosaicM4_RGGB, c
     ->Apply(FrameSizes);
 BENCHMARK_CAPTURE(BM_RatioDemosaic, GradientWeightedVsOpenCvVng, DemosaicGradientWeighted_RGGB,
                   cv::COLOR_BayerBG2BGR_VNG)
+    ->Apply(FrameSizes);
+BENCHMARK_CAPTURE(BM_RatioDemosaic, VngHomogeneityVsOpenCvVng, DemosaicVngHomogeneity_RGGB, cv::COLOR_BayerBG2BGR_VNG)
     ->Apply(FrameSizes);
 
 // The whole buffer export (IP_pRGB24_Ex) with the bilinear method and the colour steps off,

@@ -230,4 +230,8 @@ void HomogeneityLab(const float* table, int32_t red, int32_t green, int32_t blue
   CandidateLab(table, red, green, blue, lab);
 }
 
+void InterpolatedHomogeneityLab(const float* table, int32_t red, int32_t green, int32_t blue, int16_t lab[3]) {
+  InterpolatedLab(table, red, green, blue, lab);
+}
+
 QN_DEMOSAIC_PHASES(DemosaicVngHomogeneity, Demosaic, 11)

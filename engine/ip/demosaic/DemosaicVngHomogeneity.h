@@ -14,6 +14,8 @@ void BuildCompandingTable(float* table);
 // (L, a, b) of a linear 14-bit colour as the homogeneity choice scales them: L 64 times the
 // CIE lightness, looked up in the table without interpolation (the candidates' form).
 void HomogeneityLab(const float* table, int32_t red, int32_t green, int32_t blue, int16_t lab[3]);
+// The same for a pixel of the interpolated image: the table interpolated between its entries.
+void InterpolatedHomogeneityLab(const float* table, int32_t red, int32_t green, int32_t blue, int16_t lab[3]);
 
 // The homogeneity-directed choice over an interpolated four-channel image, tile by tile and pixel
 // by pixel: the reference of the row form. False when its working memory cannot be had.

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "engine/ip/demosaic/DemosaicVngHomogeneity.h"
+#include "engine/ip/demosaic/InterpolatedLabAvx512.h"
 
 namespace homogeneity {
 
@@ -14,13 +15,18 @@ namespace {
 using fourchannel::kChannels;
 using fourchannel::LaneBuild;
 using Lane = int32_t;  // the working rows' values: one width for every loop, so none widens past the rows
+using LabValue = int16_t;  // but the Lab rows, which keep to 16 bits: half the bytes in the caches
 
 // The interpolated image's companded value: the table interpolated between the entries around the
-// sum. The index is held inside the table before the lookups, whose results the two ends replace.
+// sum, both read at once as one 64-bit value. The index is held inside the table before the lookup,
+// whose results the two ends replace.
 LAB_INLINE float InterpolatedCompanded(const float* table, float v) {
   const int32_t i = static_cast<int32_t>(v);
   const int32_t j = i < 1 ? 1 : (i > kTableEntries - 2 ? kTableEntries - 2 : i);
-  const float lo = table[j], hi = table[j + 1];
+  uint64_t pair;
+  std::memcpy(&pair, table + j, sizeof pair);
+  const float lo = __builtin_bit_cast(float, static_cast<uint32_t>(pair));
+  const float hi = __builtin_bit_cast(float, static_cast<uint32_t>(pair >> 32));
   const float between = lo + (hi - lo) * (v - static_cast<float>(j));
   // Selected by arithmetic, which the vectoriser takes where it refuses the select: the finite
   // finite value times one or zero, plus one at the top end.
@@ -53,12 +59,14 @@ struct CandidateRows {
   const float* table;
 };
 
-// RedRow: the row's other colour is red (blue in the rows above and below).
+// RedRow: the row's other colour is red (blue in the rows above and below). Into the colour rows
+// from `colours` and the Lab rows from `lab` on, each set kRowLanes apart.
 template <bool RedRow>
-LAB_INLINE void CandidateLanes(const CandidateRows& rows, int32_t t0, int32_t t1, Lane* __restrict red,
-                               Lane* __restrict green, Lane* __restrict blue, Lane* __restrict l, Lane* __restrict a,
-                               Lane* __restrict b) {
+LAB_INLINE void CandidateLanes(const CandidateRows& rows, int32_t t0, int32_t t1, Lane* __restrict colours,
+                               LabValue* __restrict lab) {
   const CandidateRows s = rows;
+  Lane *const red = colours, *const green = colours + kRowLanes, *const blue = colours + 2 * kRowLanes;
+  LabValue *const l = lab, *const a = lab + kRowLanes, *const b = lab + 2 * kRowLanes;
   for (int32_t t = t0; t < t1; ++t) {
     const int32_t x = s.x[1][t], g = s.g[1][t];
     const int32_t along = Clamp14((s.x[1][t - 1] + s.x[1][t + 1] + 2 * x - s.g[1][t - 1] - s.g[1][t + 1]) >> 1);
@@ -82,8 +90,8 @@ LAB_INLINE void CandidateLanes(const CandidateRows& rows, int32_t t0, int32_t t1
 }
 
 // Lab of the interpolated image's row; px is the image at the tile's first column of the row.
-LAB_INLINE void InterpolatedLanes(const uint16_t* px, const float* table, int32_t t0, int32_t t1, Lane* __restrict l,
-                                  Lane* __restrict a, Lane* __restrict b) {
+LAB_INLINE void InterpolatedLanes(const uint16_t* px, const float* table, int32_t t0, int32_t t1,
+                                  LabValue* __restrict l, LabValue* __restrict a, LabValue* __restrict b) {
   for (int32_t t = t0; t < t1; ++t) {
     const int32_t r = px[t * kChannels], g = px[t * kChannels + 1], bb = px[t * kChannels + 2];
     const float cx = InterpolatedCompanded(table, XyzSum(0, r, g, bb));
@@ -96,9 +104,14 @@ LAB_INLINE void InterpolatedLanes(const uint16_t* px, const float* table, int32_
 }
 
 // The Lab rows r - 1 .. r + 1 of the three candidates: lab[candidate][component][row].
+// The nine Lab rows of one image row (candidate by candidate, L, a and b) lie kRowLanes apart
+// from the first, so that a loop over three image rows holds three pointers, not 27.
 struct LabRows {
-  const Lane* lab[3][3][3];
+  const LabValue* row[3];
 };
+LAB_INLINE const LabValue* LabOf(const LabValue* row, int d, int component) {
+  return row + (d * 3 + component) * kRowLanes;
+}
 
 // The distances to one neighbour: lightness, and the squared colour distance. Squares of 16-bit
 // differences fit 32 bits; their sum saturates. The horizontal and vertical candidates' colour
@@ -112,14 +125,19 @@ LAB_INLINE void Distances(int32_t l, int32_t a, int32_t b, int32_t ql, int32_t q
   ab = sum < aa ? 0xFFFFFFFFu : sum;
 }
 
-LAB_INLINE void CounterLanes(const LabRows& rows, int32_t t0, int32_t t1, Lane* __restrict h0, Lane* __restrict h1,
-                             Lane* __restrict h2) {
+// The three candidates' counts of a pixel (each at most 4) in one lane, a byte each: sums of nine
+// such lanes keep to their bytes.
+constexpr int kCountBits = 8;
+
+LAB_INLINE void CounterLanes(const LabRows& rows, int32_t t0, int32_t t1, Lane* __restrict counts) {
   const LabRows s = rows;
   for (int32_t t = t0; t < t1; ++t) {
     int32_t ld[3][4];
     uint32_t ab[3][4];
     for (int d = 0; d < 3; ++d) {
-      const Lane *const *L = s.lab[d][0], *const *A = s.lab[d][1], *const *B = s.lab[d][2];
+      const LabValue* const L[3] = {LabOf(s.row[0], d, 0), LabOf(s.row[1], d, 0), LabOf(s.row[2], d, 0)};
+      const LabValue* const A[3] = {LabOf(s.row[0], d, 1), LabOf(s.row[1], d, 1), LabOf(s.row[2], d, 1)};
+      const LabValue* const B[3] = {LabOf(s.row[0], d, 2), LabOf(s.row[1], d, 2), LabOf(s.row[2], d, 2)};
       const int32_t l = L[1][t], a = A[1][t], b = B[1][t];
       // left, right, up, down
       Distances(l, a, b, L[1][t - 1], A[1][t - 1], B[1][t - 1], ld[d][0], ab[d][0]);
@@ -134,46 +152,63 @@ LAB_INLINE void CounterLanes(const LabRows& rows, int32_t t0, int32_t t1, Lane* 
       count[d] = 0;
       for (int i = 0; i < 4; ++i) count[d] += (ld[d][i] <= leps) & (ab[d][i] <= abeps);
     }
-    h0[t] = count[0];
-    h1[t] = count[1];
-    h2[t] = count[2];
+    counts[t] = count[0] | count[1] << kCountBits | count[2] << 2 * kCountBits;
   }
 }
 
-// The counts of rows r - 1 .. r + 1 (count[candidate][row]) and the two candidates' colours of row r.
+// The counts of rows r - 1 .. r + 1 and the two candidates' colours of row r.
+// The colours are the six rows of image row r, candidate by candidate, kRowLanes apart (ColourOf).
 struct ChoiceRows {
-  const Lane* count[3][3];
-  const Lane* colour[2][3];
+  const Lane* count[3];
+  const Lane* colours;
 };
+LAB_INLINE const Lane* ColourOf(const Lane* colours, int d, int ch) { return colours + (d * 3 + ch) * kRowLanes; }
 
-// Each pixel the mean of the candidates of the most homogeneous neighbourhood. The sums of at most
-// three 16-bit values divide exactly in single precision: a fraction of a third lies farther from
-// the next integer than the quotient's error (below 2^18 x 2^-24).
-LAB_INLINE void ChoiceLanes(const ChoiceRows& rows, int32_t t0, int32_t t1, uint16_t* __restrict px) {
+// Each pixel the mean of the candidates of the most homogeneous neighbourhood, into `chosen`. The
+// sums of at most three 16-bit values divide exactly in single precision: a fraction of a third
+// lies farther from the next integer than the quotient's error (below 2^18 x 2^-24).
+LAB_INLINE int32_t Mean(int32_t a, int32_t b, int32_t c, float n) {
+  return static_cast<int32_t>(static_cast<float>(a + b + c) / n);
+}
+
+// Into the three rows from `chosen` on, kRowLanes apart.
+LAB_INLINE void ChoiceLanes(const ChoiceRows& rows, int32_t t0, int32_t t1, const uint16_t* __restrict px,
+                            Lane* __restrict chosen) {
   const ChoiceRows s = rows;
+  const Lane *const r0 = ColourOf(s.colours, 0, 0), *const g0 = ColourOf(s.colours, 0, 1),
+                    *const b0 = ColourOf(s.colours, 0, 2);
+  const Lane *const r1 = ColourOf(s.colours, 1, 0), *const g1 = ColourOf(s.colours, 1, 1),
+                    *const b1 = ColourOf(s.colours, 1, 2);
   for (int32_t t = t0; t < t1; ++t) {
-    int32_t hom[3];
-    for (int d = 0; d < 3; ++d) {
-      hom[d] = 0;
-      for (int y = 0; y < 3; ++y) hom[d] += s.count[d][y][t - 1] + s.count[d][y][t] + s.count[d][y][t + 1];
-    }
+    int32_t sums = 0;
+    for (int y = 0; y < 3; ++y) sums += s.count[y][t - 1] + s.count[y][t] + s.count[y][t + 1];
+    constexpr int32_t kByte = (1 << kCountBits) - 1;
+    const int32_t hom[3] = {sums & kByte, (sums >> kCountBits) & kByte, sums >> 2 * kCountBits};
     const int32_t best = std::max(hom[0], std::max(hom[1], hom[2]));
     const int32_t m0 = hom[0] == best ? -1 : 0, m1 = hom[1] == best ? -1 : 0, m2 = hom[2] == best ? -1 : 0;
     const float n = static_cast<float>(-(m0 + m1 + m2));
-    for (int ch = 0; ch < 3; ++ch) {
-      const int32_t sum = (s.colour[0][ch][t] & m0) + (s.colour[1][ch][t] & m1) + (px[t * kChannels + ch] & m2);
-      px[t * kChannels + ch] = static_cast<uint16_t>(static_cast<int32_t>(static_cast<float>(sum) / n));
-    }
+    chosen[t] = Mean(r0[t] & m0, r1[t] & m1, px[t * kChannels] & m2, n);
+    chosen[kRowLanes + t] = Mean(g0[t] & m0, g1[t] & m1, px[t * kChannels + 1] & m2, n);
+    chosen[2 * kRowLanes + t] = Mean(b0[t] & m0, b1[t] & m1, px[t * kChannels + 2] & m2, n);
+  }
+}
+
+LAB_INLINE void PutLanes(const Lane* __restrict chosen, int32_t t0, int32_t t1, uint16_t* __restrict px) {
+  for (int32_t t = t0; t < t1; ++t) {
+    px[t * kChannels] = static_cast<uint16_t>(chosen[t]);
+    px[t * kChannels + 1] = static_cast<uint16_t>(chosen[kRowLanes + t]);
+    px[t * kChannels + 2] = static_cast<uint16_t>(chosen[2 * kRowLanes + t]);
   }
 }
 
 struct Kernels {
   void (*horizontalGreen)(const uint16_t*, int32_t, int32_t, Lane*);
   void (*verticalGreen)(const FiveRows&, int32_t, int32_t, Lane*);
-  void (*candidates[2])(const CandidateRows&, int32_t, int32_t, Lane*, Lane*, Lane*, Lane*, Lane*, Lane*);  // [red row]
-  void (*interpolated)(const uint16_t*, const float*, int32_t, int32_t, Lane*, Lane*, Lane*);
-  void (*counters)(const LabRows&, int32_t, int32_t, Lane*, Lane*, Lane*);
-  void (*choice)(const ChoiceRows&, int32_t, int32_t, uint16_t*);
+  void (*candidates[2])(const CandidateRows&, int32_t, int32_t, Lane*, LabValue*);  // [red row]
+  void (*interpolated)(const uint16_t*, const float*, int32_t, int32_t, LabValue*, LabValue*, LabValue*);
+  void (*counters)(const LabRows&, int32_t, int32_t, Lane*);
+  void (*choice)(const ChoiceRows&, int32_t, int32_t, const uint16_t*, Lane*);
+  void (*put)(const Lane*, int32_t, int32_t, uint16_t*);
 };
 
 // One build of every row loop.
@@ -185,21 +220,24 @@ struct Kernels {
     VerticalGreenLanes(s, t0, t1, out);                                                                               \
   }                                                                                                                   \
   template <bool RedRow>                                                                                              \
-  LabTarget void Candidates##Name(const CandidateRows& s, int32_t t0, int32_t t1, Lane* r, Lane* g, Lane* b, Lane* l, \
-                                  Lane* la, Lane* lb) {                                                               \
-    CandidateLanes<RedRow>(s, t0, t1, r, g, b, l, la, lb);                                                            \
+  LabTarget void Candidates##Name(const CandidateRows& s, int32_t t0, int32_t t1, Lane* colours, LabValue* lab) {    \
+    CandidateLanes<RedRow>(s, t0, t1, colours, lab);                                                                  \
   }                                                                                                                   \
-  LabTarget void Interpolated##Name(const uint16_t* px, const float* table, int32_t t0, int32_t t1, Lane* l, Lane* a, \
-                                    Lane* b) {                                                                        \
+  LabTarget void Interpolated##Name(const uint16_t* px, const float* table, int32_t t0, int32_t t1, LabValue* l,      \
+                                    LabValue* a, LabValue* b) {                                                       \
     InterpolatedLanes(px, table, t0, t1, l, a, b);                                                                    \
   }                                                                                                                   \
-  Target void Counters##Name(const LabRows& s, int32_t t0, int32_t t1, Lane* h0, Lane* h1, Lane* h2) {                \
-    CounterLanes(s, t0, t1, h0, h1, h2);                                                                              \
+  Target void Counters##Name(const LabRows& s, int32_t t0, int32_t t1, Lane* counts) {                                \
+    CounterLanes(s, t0, t1, counts);                                                                                  \
   }                                                                                                                   \
-  Target void Choice##Name(const ChoiceRows& s, int32_t t0, int32_t t1, uint16_t* px) { ChoiceLanes(s, t0, t1, px); } \
+  Target void Choice##Name(const ChoiceRows& s, int32_t t0, int32_t t1, const uint16_t* px, Lane* chosen) {         \
+    ChoiceLanes(s, t0, t1, px, chosen);                                                                               \
+  }                                                                                                                   \
+  Target void Put##Name(const Lane* chosen, int32_t t0, int32_t t1, uint16_t* px) { PutLanes(chosen, t0, t1, px); }   \
   const Kernels k##Name = {                                                                                           \
       HorizontalGreen##Name, VerticalGreen##Name, {Candidates##Name<false>, Candidates##Name<true>},                  \
-      Interpolated##Name,    Counters##Name,      Choice##Name};
+      Interpolated##Name,    Counters##Name,      Choice##Name,                                                       \
+      Put##Name};
 
 // GCC's generic tuning loads a vector's table entries one by one; the tuning of processors with
 // these instructions gathers them (and is slower for the other loops).
@@ -222,10 +260,17 @@ HOMOGENEITY_BUILD(Avx512, __attribute__((target(HOMOGENEITY_AVX512))),
 #undef HOMOGENEITY_AVX512
 #undef HOMOGENEITY_BUILD
 
+// The AVX-512 build with its Lab of the image written out in registers.
+const Kernels kAvx512Registers = [] {
+  Kernels k = kAvx512;
+  k.interpolated = InterpolatedLabAvx512;
+  return k;
+}();
+
 const Kernels& BestKernels() {
   switch (fourchannel::BestLaneBuild()) {
     case LaneBuild::kAvx512:
-      return kAvx512;
+      return kAvx512Registers;
     case LaneBuild::kAvx2:
       return kAvx2;
     default:
@@ -239,28 +284,36 @@ class TileRows {
   explicit TileRows(uint8_t* scratch) {
     auto* p = reinterpret_cast<Lane*>(scratch);
     for (auto& d : green_)
-      for (auto& r : d) r = p, p += kTile;
-    for (auto& d : colour_)
-      for (auto& ch : d)
-        for (auto& r : ch) r = p, p += kTile;
-    for (auto& d : lab_)
-      for (auto& ch : d)
-        for (auto& r : ch) r = p, p += kTile;
-    for (auto& d : count_)
-      for (auto& r : d) r = p, p += kTile;
+      for (auto& r : d) r = p, p += kRowLanes;
+    for (int slot = 0; slot < kRing; ++slot)
+      for (auto& d : colour_)
+        for (auto& ch : d) ch[slot] = p, p += kRowLanes;
+    for (auto& r : count_) r = p, p += kRowLanes;
+    chosen_ = p, p += 3 * kRowLanes;
+    auto* q = reinterpret_cast<LabValue*>(p);
+    for (int slot = 0; slot < kRing; ++slot)
+      for (auto& d : lab_)
+        for (auto& ch : d) ch[slot] = q, q += kRowLanes;
   }
   Lane* Green(int d, int32_t r) const { return green_[d][r & (kRing - 1)]; }
   Lane* Colour(int d, int ch, int32_t r) const { return colour_[d][ch][r & (kRing - 1)]; }
-  Lane* Lab(int d, int component, int32_t r) const { return lab_[d][component][r & (kRing - 1)]; }
-  Lane* Count(int d, int32_t r) const { return count_[d][r & (kRing - 1)]; }
+  LabValue* Lab(int d, int component, int32_t r) const { return lab_[d][component][r & (kRing - 1)]; }
+  // Where the Lab rows of image row r begin (LabOf finds each).
+  const LabValue* LabRow(int32_t r) const { return Lab(0, 0, r); }
+  Lane* Count(int32_t r) const { return count_[r & (kRing - 1)]; }
+  // Where the colour rows of image row r begin (ColourOf finds each).
+  const Lane* Colours(int32_t r) const { return Colour(0, 0, r); }
+  Lane* Chosen() const { return chosen_; }
 
  private:
   Lane* green_[2][kRing];
   Lane* colour_[2][3][kRing];
-  Lane* lab_[3][3][kRing];
-  Lane* count_[3][kRing];
+  LabValue* lab_[3][3][kRing];
+  Lane* count_[kRing];
+  Lane* chosen_;  // three rows, kRowLanes apart
 };
-static_assert(kChoiceScratchBytes == size_t(kRing) * kTile * (2 + 6 + 9 + 3) * sizeof(Lane),
+static_assert(kChoiceScratchBytes == (size_t(kRing) * (2 + 6 + 1) + 3) * kRowLanes * sizeof(Lane) +
+                                         size_t(kRing) * 9 * kRowLanes * sizeof(LabValue),
               "working rows of the row form");
 
 class TileWalk {
@@ -297,6 +350,15 @@ class TileWalk {
   // Lanes t0 .. t1 - 1 of the tile's columns within frame columns first .. w - 1 - fromRight.
   int32_t Begin(int32_t t, int32_t first) const { return std::max(t, first - left_); }
   int32_t End(int32_t t, int32_t fromRight) const { return std::min(t, w_ - fromRight - left_); }
+  // The end of a run from t0 over whole blocks past t1, where its reads stay within the plane up to
+  // row `planeRow` and the image row `imageRow`: the lanes past t1 give values no valid lane reads.
+  // Elsewhere the run ends at t1.
+  int32_t RunEnd(int32_t t0, int32_t t1, int32_t planeRow, int32_t imageRow) const {
+    const int32_t end = t0 + ((t1 - t0 + kRunBlock - 1) & ~(kRunBlock - 1));
+    const int64_t planeLimit = int64_t(w_) * (h_ - planeRow) - left_ - 1;
+    const int64_t imageLimit = int64_t(w_) * (imageRows_ - imageRow % imageRows_) - left_;
+    return end <= planeLimit && end <= imageLimit ? end : t1;
+  }
 
   // Green candidates where the per-pixel form makes them, zero elsewhere (where it leaves them so).
   void GreenRows(int32_t r) {
@@ -314,7 +376,7 @@ class TileWalk {
   }
 
   void CandidateRow(int32_t r) {
-    const int32_t t0 = 1, t1 = End(kTile - 1, 1);
+    const int32_t t0 = 1, t1 = RunEnd(t0, End(kTile - 1, 1), r + 1, r);
     if (t1 <= t0) return;
     const int greenColumn = fourchannel::ColourOf(word_, r, 0) == 1 ? 0 : 1;
     const bool redRow = fourchannel::ColourOf(word_, r, greenColumn ^ 1) == 0;
@@ -323,8 +385,7 @@ class TileWalk {
                                {rows_.Green(d, r - 1), rows_.Green(d, r), rows_.Green(d, r + 1)},
                                (greenColumn ^ left_) & 1,
                                table_};
-      k_.candidates[redRow](s, t0, t1, rows_.Colour(d, 0, r), rows_.Colour(d, 1, r), rows_.Colour(d, 2, r),
-                            rows_.Lab(d, 0, r), rows_.Lab(d, 1, r), rows_.Lab(d, 2, r));
+      k_.candidates[redRow](s, t0, t1, rows_.Colour(d, 0, r), rows_.Lab(d, 0, r));
     }
     k_.interpolated(I(r), table_, t0, t1, rows_.Lab(2, 0, r), rows_.Lab(2, 1, r), rows_.Lab(2, 2, r));
   }
@@ -332,22 +393,17 @@ class TileWalk {
   void CounterRow(int32_t r) {
     const int32_t t0 = 2, t1 = End(kTile - 2, 2);
     if (t1 <= t0) return;
-    LabRows s;
-    for (int d = 0; d < 3; ++d)
-      for (int c = 0; c < 3; ++c)
-        for (int y = 0; y < 3; ++y) s.lab[d][c][y] = rows_.Lab(d, c, r - 1 + y);
-    k_.counters(s, t0, t1, rows_.Count(0, r), rows_.Count(1, r), rows_.Count(2, r));
+    const int32_t end = t0 + ((t1 - t0 + kRunBlock - 1) & ~(kRunBlock - 1));
+    const LabRows s = {{rows_.LabRow(r - 1), rows_.LabRow(r), rows_.LabRow(r + 1)}};
+    k_.counters(s, t0, end, rows_.Count(r));
   }
 
   void ChoiceRow(int32_t r) {
     const int32_t t0 = 3, t1 = End(kTile - 3, 3);
     if (t1 <= t0) return;
-    ChoiceRows s;
-    for (int d = 0; d < 3; ++d)
-      for (int y = 0; y < 3; ++y) s.count[d][y] = rows_.Count(d, r - 1 + y);
-    for (int d = 0; d < 2; ++d)
-      for (int ch = 0; ch < 3; ++ch) s.colour[d][ch] = rows_.Colour(d, ch, r);
-    k_.choice(s, t0, t1, I(r));
+    const ChoiceRows s = {{rows_.Count(r - 1), rows_.Count(r), rows_.Count(r + 1)}, rows_.Colours(r)};
+    k_.choice(s, t0, RunEnd(t0, t1, 0, r), I(r), rows_.Chosen());
+    k_.put(rows_.Chosen(), t0, t1, I(r));
   }
 
   const uint16_t* x_;
@@ -398,7 +454,7 @@ BandedChoice::BandedChoice(const uint16_t* plane, uint16_t* image, int32_t width
     : walk_(new (std::nothrow) Walk) {
   if (!walk_) return;
   const int32_t tiles = BandedTiles(width);
-  walk_->scratch.reset(new (std::nothrow) uint8_t[kChoiceScratchBytes * tiles]);
+  walk_->scratch.reset(new (std::nothrow) uint8_t[kChoiceScratchBytes * tiles]());
   if (!walk_->scratch) {
     walk_.reset();
     return;

@@ -4,6 +4,8 @@
 // rows, one lane per pixel and no branch on the site. Gives the per-pixel form's bytes; its
 // AVX2 and AVX-512 builds are chosen at run time.
 #pragma once
+#include <emmintrin.h>
+
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
@@ -32,9 +34,13 @@ constexpr bool RowFormTakes(uint32_t word) {
   return true;
 }
 
-// The working rows of ChooseInRows, in bytes.
+// The working rows of ChooseInRows, in bytes: rings of rows of a tile's lanes and a run's overhang
+// (the lane loops run whole blocks), and the chosen colours of a row. Zeroed by the caller.
 constexpr int kRing = 4;
-constexpr size_t kChoiceScratchBytes = size_t(kRing) * kTile * (2 + 2 * 3 + 3 * 3 + 3) * sizeof(int32_t);
+constexpr int32_t kRunBlock = 32;
+constexpr int32_t kRowLanes = kTile + kRunBlock;
+constexpr size_t kChoiceScratchBytes = (size_t(kRing) * (2 + 2 * 3 + 1) + 3) * kRowLanes * sizeof(int32_t) +
+                                       size_t(kRing) * 3 * 3 * kRowLanes * sizeof(int16_t);
 
 // The companding table (BuildCompandingTable's), built once.
 const float* CompandingTable();
@@ -77,9 +83,12 @@ class BandSink {
     uint16_t* px = Px(y, c);
     px[0] = red, px[1] = green, px[2] = blue;
   }
+  // Columns 2 .. w - 3 of a gradient row, 16 pixels a step from column 2 on; the rest one by one.
   void Lanes(int32_t r, const uint16_t* const (&lanes)[2][fourchannel::kColours]) {
-    uint16_t* px = Px(r, 2);
-    for (int32_t c = 2; c <= w_ - 3; ++c, px += fourchannel::kChannels) {
+    int32_t c = 2;
+    for (; c + 15 <= w_ - 3; c += 16) Interleave16(lanes, c >> 1, Px(r, c));
+    uint16_t* px = Px(r, c);
+    for (; c <= w_ - 3; ++c, px += fourchannel::kChannels) {
       const int parity = c & 1;
       px[0] = lanes[parity][0][c >> 1];
       px[1] = lanes[parity][1][c >> 1];
@@ -94,6 +103,27 @@ class BandSink {
   }
 
  private:
+  // Pixels 2k .. 2k + 15 from the even and odd lanes k .. k + 7, each red, green, blue and the
+  // unused fourth, which stays zero as the ring was made.
+  static void Interleave16(const uint16_t* const (&lanes)[2][fourchannel::kColours], int32_t k, uint16_t* px) {
+    const __m128i zero = _mm_setzero_si128();
+    __m128i quads[2][4];  // [parity][pixel pair]: two pixels of that parity
+    for (int parity = 0; parity < 2; ++parity) {
+      auto load = [&](int ch) { return _mm_loadu_si128(reinterpret_cast<const __m128i*>(lanes[parity][ch] + k)); };
+      const __m128i red = load(0), green = load(1), blue = load(2);
+      const __m128i rgLow = _mm_unpacklo_epi16(red, green), rgHigh = _mm_unpackhi_epi16(red, green);
+      const __m128i bLow = _mm_unpacklo_epi16(blue, zero), bHigh = _mm_unpackhi_epi16(blue, zero);
+      quads[parity][0] = _mm_unpacklo_epi32(rgLow, bLow);
+      quads[parity][1] = _mm_unpackhi_epi32(rgLow, bLow);
+      quads[parity][2] = _mm_unpacklo_epi32(rgHigh, bHigh);
+      quads[parity][3] = _mm_unpackhi_epi32(rgHigh, bHigh);
+    }
+    auto* out = reinterpret_cast<__m128i*>(px);
+    for (int q = 0; q < 4; ++q) {
+      _mm_storeu_si128(out + 2 * q, _mm_unpacklo_epi64(quads[0][q], quads[1][q]));
+      _mm_storeu_si128(out + 2 * q + 1, _mm_unpackhi_epi64(quads[0][q], quads[1][q]));
+    }
+  }
   uint16_t* Px(int32_t y, int32_t c) const {
     return ring_ + (static_cast<size_t>(y % rows_) * w_ + c) * fourchannel::kChannels;
   }

@@ -12,6 +12,7 @@
 #include "engine/ip/demosaic/DemosaicPatternWord.h"
 #include "engine/ip/demosaic/DemosaicVngHomogeneity.h"
 #include "engine/ip/demosaic/HomogeneityRows.h"
+#include "engine/ip/demosaic/InterpolatedLabAvx512.h"
 #include "tests/engine/CpuLevels.h"
 
 namespace {
@@ -62,8 +63,11 @@ std::vector<uint16_t> StartImage(const std::vector<uint16_t>& plane, int32_t w, 
 
 TEST(HomogeneityRows, GiveThePerPixelChoicesBytes) {
   // Width, height, and whether 16-bit samples are tried too (the largest frame keeps to 14 bits).
-  const int32_t sizes[][3] = {{6, 6, 1},   {7, 9, 1},   {13, 8, 1},    {40, 30, 1},
-                              {257, 7, 1}, {9, 260, 1}, {263, 258, 0}, {507, 12, 1}};
+  // The lane loops run whole blocks of 32 past a tile's last lane where the frame goes on: the last
+  // tiles of 282 to 285 columns hold 30 to 33 lanes of colour candidates, one either side of a block.
+  const int32_t sizes[][3] = {{6, 6, 1},   {7, 9, 1},    {13, 8, 1},   {40, 30, 1},   {257, 7, 1},
+                              {9, 260, 1}, {263, 258, 0}, {507, 12, 1}, {282, 11, 1}, {283, 11, 1},
+                              {284, 9, 1}, {285, 9, 1},   {35, 289, 1}};
   std::vector<uint8_t> scratch(homogeneity::kChoiceScratchBytes);
   uint32_t seed = 77;
   for (const auto& size : sizes) {
@@ -127,9 +131,11 @@ bool InBands(int phase, const uint16_t* plane, int32_t w, int32_t h, int32_t top
 // image followed by its store, on frames of one to many tiles and bands (a last tile one column
 // wide, a last band of one row), in both row orders (by phase).
 TEST(HomogeneityRows, InBandsGiveTheWholeImagesBytes) {
-  // Width, height, and whether 16-bit samples are tried too.
+  // Width, height, and whether 16-bit samples are tried too. The ring takes gradient rows 16 pixels
+  // a step from column 2 on: 19 to 21 columns hold none, one block and one with a pixel left over.
   const int32_t sizes[][3] = {{6, 6, 1},    {7, 9, 1},     {40, 30, 1},   {9, 260, 1},  {257, 7, 1},
-                              {251, 501, 0}, {263, 258, 1}, {760, 530, 0}, {1001, 40, 0}};
+                              {251, 501, 0}, {263, 258, 1}, {760, 530, 0}, {1001, 40, 0}, {19, 8, 1},
+                              {20, 8, 1},    {21, 8, 1},    {22, 8, 1}};
   // Each CPU limit's row loops, the widest with and without the SIMD store.
   const std::pair<CpuLevel, bool> builds[] = {
       {CpuLevel::kSse2, false}, {CpuLevel::kAvx2, true}, {CpuLevel::kAvx512, true}, {CpuLevel::kAvx512, false}};
@@ -157,5 +163,37 @@ TEST(HomogeneityRows, InBandsGiveTheWholeImagesBytes) {
         }
       }
     }
+  }
+}
+
+// The AVX-512 Lab of the image gives the per-pixel form's values on rows of 1 to 40 pixels (whole
+// steps of 16 and every remainder), from grey to colours past both ends of the table (sums below
+// zero and at or above its last entry), and writes no lane past the row.
+TEST(HomogeneityRows, Avx512LabOfTheImageGivesThePerPixelValues) {
+  if (!__builtin_cpu_supports("avx512f") || !__builtin_cpu_supports("avx512bw") ||
+      !__builtin_cpu_supports("avx512vl"))
+    GTEST_SKIP() << "no AVX-512";
+  const float* table = homogeneity::CompandingTable();
+  // Red, green, blue: black, grey, the 14-bit top, green alone (z below zero), white at 16 bits (x, y
+  // and z at or past the top), and colours between.
+  const uint16_t fixed[][3] = {{0, 0, 0},         {8000, 8000, 8000}, {16383, 16383, 16383}, {0, 65535, 0},
+                               {65535, 65535, 65535}, {65535, 0, 65535}, {1, 2, 3},          {300, 16383, 40}};
+  uint32_t seed = 99;
+  for (int32_t n = 1; n <= 40; ++n) {
+    std::vector<uint16_t> px(size_t(n) * fourchannel::kChannels);
+    for (int32_t t = 0; t < n; ++t)
+      for (int ch = 0; ch < 3; ++ch)
+        px[size_t(t) * 4 + ch] = t < 8 ? fixed[(t + n) % 8][ch] : uint16_t(Next(seed) % (t % 3 ? 16384 : 65536));
+    const int16_t sentinel = 0x5A5A;
+    std::vector<int16_t> l(n + 16, sentinel), a(n + 16, sentinel), b(n + 16, sentinel);
+    homogeneity::InterpolatedLabAvx512(px.data(), table, 0, n, l.data(), a.data(), b.data());
+    for (int32_t t = 0; t < n; ++t) {
+      int16_t lab[3];
+      InterpolatedHomogeneityLab(table, px[size_t(t) * 4], px[size_t(t) * 4 + 1], px[size_t(t) * 4 + 2], lab);
+      ASSERT_EQ(l[t], lab[0]) << n << " pixels, lane " << t;
+      ASSERT_EQ(a[t], lab[1]) << n << " pixels, lane " << t;
+      ASSERT_EQ(b[t], lab[2]) << n << " pixels, lane " << t;
+    }
+    for (int32_t t = n; t < n + 16; ++t) ASSERT_TRUE(l[t] == sentinel && a[t] == sentinel && b[t] == sentinel) << n;
   }
 }
