@@ -383,6 +383,8 @@ std::vector<FormPair> FormPairs() {
       {"BoxFilterRgb", BoxFilterRgb, OnTheBaseline(BoxFilterRgb)},
       {"PeakFilterRgb", PeakFilterRgb, OnTheBaseline(PeakFilterRgb)},
       {"BinomialFilterGreen", BinomialFilterGreen, OnTheBaseline(BinomialFilterGreen)},
+      {"BinomialFilterRgb", BinomialFilterRgb, BinomialFilterRgbReference},
+      {"SmoothCropEnlarge", SmoothCropEnlarge, SmoothCropEnlargeReference},
       {"MedianRGB", MedianRGB, OnTheBaseline(MedianRGB)},
       {"MedianLumaCentre5", MedianLumaCentre5, MedianLumaCentre5Reference},
   };

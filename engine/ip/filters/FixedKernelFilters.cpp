@@ -85,21 +85,26 @@ struct PutByte {
 VYN_AVX2_BEGIN
 
 // The same sums a row at a time into byte lines, which go into the image once per row (all three
-// channels interleaved, or the green bytes alone). Needs w >= 16.
+// channels interleaved, or the green bytes alone). With `interior`, the outermost frame keeps its
+// values. Needs w >= 16.
 template <Kernel kernel>
-FILTER_LANES_INLINE void ChannelFilterRows(FilterFrame& f, bool allChannels) {
+FILTER_LANES_INLINE void ChannelFilterRows(FilterFrame& f, bool allChannels, bool interior) {
   const Weights k = WeightsOf(kernel);
   const size_t w = static_cast<size_t>(f.w);
   std::vector<int32_t> sums(2 * (w + 2));
   std::vector<uint8_t> bytes(3 * w);
   const uint8_t* planes[3] = {f.blue, f.green, f.red};
-  for (int32_t y = 0; y < f.h; ++y) {
+  for (int32_t y = interior ? 1 : 0; y < (interior ? f.h - 1 : f.h); ++y) {
     const size_t above = static_cast<size_t>(Reflect(y - 1, f.h)) * w, row = static_cast<size_t>(y) * w,
                  below = static_cast<size_t>(Reflect(y + 1, f.h)) * w;
     for (int ch = allChannels ? 0 : 1; ch < (allChannels ? 3 : 2); ++ch) {
       const uint8_t* p = planes[ch];
       uint8_t* out = bytes.data() + ch * w;
       MirroredRowSums(p + above, p + row, p + below, f.w, k, sums.data(), sums.data() + w + 2, PutByte<kernel>{out});
+      if (interior) {
+        out[0] = p[row];
+        out[w - 1] = p[row + w - 1];
+      }
     }
     uint8_t* px = f.rgb + 3 * row;
     if (allChannels) {
@@ -111,16 +116,16 @@ FILTER_LANES_INLINE void ChannelFilterRows(FilterFrame& f, bool allChannels) {
 }
 
 template <Kernel kernel>
-void ChannelFilterRowsAvx2(FilterFrame& f, bool allChannels) {
-  ChannelFilterRows<kernel>(f, allChannels);
+void ChannelFilterRowsAvx2(FilterFrame& f, bool allChannels, bool interior) {
+  ChannelFilterRows<kernel>(f, allChannels, interior);
 }
 
 VYN_AVX2_END
 
 // The same rows with sixteen-lane sums.
 template <Kernel kernel>
-FILTER_LANES_AVX512 void ChannelFilterRowsAvx512(FilterFrame& f, bool allChannels) {
-  ChannelFilterRows<kernel>(f, allChannels);
+FILTER_LANES_AVX512 void ChannelFilterRowsAvx512(FilterFrame& f, bool allChannels, bool interior) {
+  ChannelFilterRows<kernel>(f, allChannels, interior);
 }
 #endif
 
@@ -132,11 +137,11 @@ void ChannelFilter(IPContext& ctx, Kernel kernel, bool allChannels) {
   if (HasAvx2() && f.w >= 16) {
     const bool wide = HasAvx512Bw();
     if (kernel == Kernel::Box)
-      (wide ? ChannelFilterRowsAvx512<Kernel::Box> : ChannelFilterRowsAvx2<Kernel::Box>)(f, allChannels);
+      (wide ? ChannelFilterRowsAvx512<Kernel::Box> : ChannelFilterRowsAvx2<Kernel::Box>)(f, allChannels, false);
     if (kernel == Kernel::Peak)
-      (wide ? ChannelFilterRowsAvx512<Kernel::Peak> : ChannelFilterRowsAvx2<Kernel::Peak>)(f, allChannels);
+      (wide ? ChannelFilterRowsAvx512<Kernel::Peak> : ChannelFilterRowsAvx2<Kernel::Peak>)(f, allChannels, false);
     if (kernel == Kernel::Binomial)
-      (wide ? ChannelFilterRowsAvx512<Kernel::Binomial> : ChannelFilterRowsAvx2<Kernel::Binomial>)(f, allChannels);
+      (wide ? ChannelFilterRowsAvx512<Kernel::Binomial> : ChannelFilterRowsAvx2<Kernel::Binomial>)(f, allChannels, false);
     return;
   }
 #endif
@@ -235,12 +240,8 @@ void LumaFilter(IPContext& ctx, bool differencesToo) {
   LumaRowsPlain<kernel>(s, differencesToo, sums.data(), diffs.data());
 }
 
-}  // namespace
-
-void BinomialFilterRgb(IPContext& ctx) {
-  FilterFrame f(ctx, false);
-  SplitRows(f);
-  if (f.w <= 2 || f.h <= 2) return;
+// The interior of every channel, a sum at a time.
+void BinomialInterior(FilterFrame& f) {
   const uint8_t* planes[3] = {f.blue, f.green, f.red};
   for (int ch = 0; ch < 3; ++ch) {
     const uint8_t* p = planes[ch];
@@ -254,6 +255,28 @@ void BinomialFilterRgb(IPContext& ctx) {
             (a[x - 1] + a[x + 1] + c[x - 1] + c[x + 1] + 2 * (a[x] + b[x - 1] + b[x + 1] + c[x]) + 4 * b[x]) >> 4);
     }
   }
+}
+
+}  // namespace
+
+void BinomialFilterRgb(IPContext& ctx) {
+  FilterFrame f(ctx, false);
+  SplitRows(f);
+  if (f.w <= 2 || f.h <= 2) return;
+#if defined(__x86_64__) || defined(__i386__)
+  // Inside the frame the mirrored sums are the plain ones.
+  if (HasAvx2() && f.w >= 16)
+    return (HasAvx512Bw() ? ChannelFilterRowsAvx512<Kernel::Binomial> : ChannelFilterRowsAvx2<Kernel::Binomial>)(
+        f, true, true);
+#endif
+  BinomialInterior(f);
+}
+
+void BinomialFilterRgbReference(IPContext& ctx) {
+  FilterFrame f(ctx, false);
+  SplitRows(f);
+  if (f.w <= 2 || f.h <= 2) return;
+  BinomialInterior(f);
 }
 
 void PeakFilterRgb(IPContext& ctx) { ChannelFilter(ctx, Kernel::Peak, true); }

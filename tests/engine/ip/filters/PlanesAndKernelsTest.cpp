@@ -1,5 +1,5 @@
-// The plane conversions every filter stands on, the fixed 3 x 3 kernels beside cv::filter2D and
-// the false-colour step beside cv::boxFilter.
+// The plane conversions every filter stands on, the fixed 3 x 3 kernels beside cv::filter2D (their
+// row forms under every CPU level this processor runs) and the false-colour step beside cv::boxFilter.
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -11,6 +11,7 @@
 #include "engine/ip/filters/FalseColour.h"
 #include "engine/ip/filters/FilterPlanes.h"
 #include "engine/ip/filters/NoiseFilters.h"
+#include "tests/engine/CpuLevels.h"
 #include "tests/engine/ip/filters/FilterImage.h"
 
 namespace {
@@ -92,6 +93,38 @@ TEST(FixedKernels, ChannelFiltersEqualFilter2DWithReflection) {
                                                           : (c.divisor == 16 ? s >> 4 : s / c.divisor);
             ASSERT_EQ(img.Px(x, y)[ch], expected) << c.divisor << " " << x << "," << y;
           }
+    }
+}
+
+TEST(FixedKernels, BinomialFilterRgbIsFilter2DInsideItsFrame) {
+  // Widths about the row forms' 16- and 32-byte blocks and below the 16 they need; noise and
+  // white noise. Inside the frame the sum is cv::filter2D's, shifted; the frame keeps its bytes.
+  const int32_t widths[] = {3, 15, 16, 17, 31, 32, 33, 47, 63, 64, 65, 97, 130};
+  for (int32_t w : widths)
+    for (int scene = 0; scene < 2; ++scene) {
+      const int32_t h = 3 + w % 5;
+      FilterImage fast(w, h), reference(w, h);
+      if (scene == 0) fast.Noisy(uint32_t(w));
+      if (scene == 1) fast.Random(uint32_t(2 * w + 1));
+      const std::vector<uint8_t> input = fast.Bytes();
+      cv::Mat src(h, w, CV_8UC3, const_cast<uint8_t*>(input.data())), f32, sums;
+      src.convertTo(f32, CV_32F);
+      const cv::Mat kernel = (cv::Mat_<float>(3, 3) << 1, 2, 1, 2, 4, 2, 1, 2, 1);
+      cv::filter2D(f32, sums, CV_32F, kernel, cv::Point(-1, -1), 0, cv::BORDER_REFLECT_101);
+      std::vector<uint8_t> expected = input;
+      for (int32_t y = 1; y + 1 < h; ++y)
+        for (int32_t x = 1; x + 1 < w; ++x)
+          for (int ch = 0; ch < 3; ++ch)
+            expected[(size_t(y) * w + x) * 3 + ch] = uint8_t(int(sums.at<cv::Vec3f>(y, x)[ch]) >> 4);
+      reference.Bytes() = input;
+      BinomialFilterRgbReference(reference.ctx);
+      ASSERT_EQ(reference.Bytes(), expected) << "reference " << w << "x" << h << " scene " << scene;
+      for (CpuLevel level : CpuLevelsThisProcessorRuns()) {
+        ScopedCpuLimit limit(level);
+        fast.Bytes() = input;
+        BinomialFilterRgb(fast.ctx);
+        ASSERT_EQ(fast.Bytes(), expected) << CpuLevelName(level) << " " << w << "x" << h << " scene " << scene;
+      }
     }
 }
 
