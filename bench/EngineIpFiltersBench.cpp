@@ -411,7 +411,7 @@ std::vector<FormPair> FormPairs() {
     const SelectiveMeanKind kind = m.kind;
     pairs.push_back({m.name, m.fast, [kind](IPContext& c) { SelectiveMeanReference(c, kind); }});
   }
-  for (int type : {3, 12, 15, 16, 21}) {
+  for (int type : {1, 3, 12, 15, 16, 21}) {
     const auto typed = [type](void (*run)(IPContext&)) {
       return [type, run](IPContext& c) {
         c.PH_EdgeEnhanceType = type;

@@ -24,6 +24,11 @@ void AddGreenEdges(const uint8_t* plane, const uint8_t* rgb, size_t n, uint8_t* 
 void DifferenceOfGaussiansPlane(const uint8_t* plane, int32_t w, int32_t h, const double k[9], double sum, uint8_t* out,
                                 bool reference);
 
+// Types 1 and 4's sharpening of the inner pixels: centre + gain (9 centre - its 3 x 3 sum), limited
+// to a byte, from the B, G, R planes (or the G plane alone) into the packed image rgb.
+void DirectSharpenImage(const uint8_t* const planes[3], int32_t w, int32_t h, double gain, bool greenOnly,
+                        uint8_t* rgb, bool reference);
+
 // SplitLumaColourDiff and MergeLumaColourDiff (FilterPlanes.h) by blocks of pixels where the
 // processor has AVX2: the same bytes.
 void SplitLumaColourDiffRows(int32_t w, int32_t h, const uint8_t* src, uint8_t* luma, int16_t* dr, int16_t* db);

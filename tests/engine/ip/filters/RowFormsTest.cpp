@@ -145,6 +145,23 @@ TEST(RowForms, EdgeTypesMatchTheirReference) {
   }
 }
 
+TEST(RowForms, DirectSharpeningMatchesItsReferenceAtEveryGain) {
+  // Types 1 and 4 (centre + gain x Laplacian): gains that barely move a pixel, that saturate it
+  // both ways, negative ones, and ones that make no number (infinite times a zero Laplacian).
+  std::vector<Setting> gains;
+  for (double edge : {10.0, 0.3, 200.0, -37.5, 1e300, HUGE_VAL, -HUGE_VAL, double(NAN)})
+    gains.push_back([edge](IPContext& c) { c.PH_Edge = edge; });
+  for (int type : {1, 4}) {
+    const auto typed = [type](const Filter& run) {
+      return [type, run](IPContext& c) {
+        c.PH_EdgeEnhanceType = type;
+        run(c);
+      };
+    };
+    ExpectSameBytes("type " + std::to_string(type), typed(EnhanceEdges), typed(EnhanceEdgesReference), gains);
+  }
+}
+
 TEST(RowForms, SelectiveMeansMatchTheirReference) {
   const struct {
     const char* name;
