@@ -19,6 +19,12 @@ void ImageResampleLanczos(const uint8_t* src, int srcWidth, int srcHeight, uint8
 int ImageResampleBilinear(const uint8_t* src, int srcWidth, int srcHeight, uint8_t* dst,
                           int dstWidth, int dstHeight);
 
+// The same bytes and result by rows where the processor has AVX-512 with byte permutes and the
+// destination is no smaller than the source either way (16 pixels wide at least); else
+// ImageResampleBilinear itself.
+int ImageEnlargeBilinear(const uint8_t* src, int srcWidth, int srcHeight, uint8_t* dst, int dstWidth,
+                         int dstHeight);
+
 // Doubling with the fixed-point Lanczos-3 kernels; dst is 2 x srcWidth by 2 x srcHeight.
 void Upsample2x(const uint8_t* src, int srcWidth, int srcHeight, uint8_t* dst);
 

@@ -171,7 +171,7 @@ void Enlarge(IPContext& ctx, bool fast) {
       }
       InterleaveRowAvx512(line, cw, cropped + static_cast<size_t>(y - 3) * cw * 3);
     }
-    ImageResampleBilinear(cropped, cw, ch, f.rgb, f.w, f.h);
+    ImageEnlargeBilinear(cropped, cw, ch, f.rgb, f.w, f.h);
     return;
   }
 #endif
@@ -186,7 +186,7 @@ void Enlarge(IPContext& ctx, bool fast) {
       RowScalar(p, offset, x, x1, out + c + (x - 3) * 3, 3);
     }
   }
-  ImageResampleBilinear(cropped, cw, ch, f.rgb, f.w, f.h);
+  (fast ? ImageEnlargeBilinear : ImageResampleBilinear)(cropped, cw, ch, f.rgb, f.w, f.h);
 }
 
 }  // namespace
