@@ -124,37 +124,60 @@ ENLARGE_TARGET void VerticalRow(const double* top, const double* bottom, double 
 
 }  // namespace
 
-int ImageEnlargeBilinear(const uint8_t* src, int srcWidth, int srcHeight, uint8_t* dst, int dstWidth, int dstHeight) {
+bool ImageEnlargeBilinearRows(EnlargeRowSource source, void* context, int srcWidth, int srcHeight, uint8_t* dst,
+                              int dstWidth, int dstHeight) {
 #if defined(__x86_64__) || defined(__i386__)
-  if (HasAvx512Vbmi() && src && dst && srcWidth > 0 && srcHeight > 0 && dstWidth >= srcWidth &&
-      dstHeight >= srcHeight && dstWidth >= kPixels) {
-    thread_local Columns columns;
-    thread_local ReusedBuffer<double> rowsBuffer;
-    const size_t n = 3 * static_cast<size_t>(dstWidth);
-    double* const rows = rowsBuffer.Get(2 * n);
-    if (rows && MakeColumns(srcWidth, dstWidth, columns)) {
-      const size_t srcStride = 3 * static_cast<size_t>(srcWidth);
-      int held[2] = {-1, -1};  // the source row in each of the two, by parity
-      const auto horizontal = [&](int r) {
-        double* const h = rows + (r & 1) * n;
-        if (held[r & 1] != r) {
-          HorizontalRow(src + r * srcStride, static_cast<int>(srcStride), dstWidth, columns, h);
-          held[r & 1] = r;
-        }
-        return h;
-      };
-      for (int i = 0; i < dstHeight; ++i) {
-        const double y = static_cast<double>(i) * srcHeight / dstHeight;
-        int y0 = static_cast<int>(y);
-        if (y0 > srcHeight - 1) y0 = srcHeight - 1;
-        const double fy = y - y0;
-        const double* top = horizontal(y0);
-        const double* bottom = y0 + 1 < srcHeight ? horizontal(y0 + 1) : top;
-        VerticalRow(top, bottom, fy, n, dst + i * n);
-      }
-      return 0;
+  if (!HasAvx512Vbmi() || !dst || srcWidth <= 0 || srcHeight <= 0 || dstWidth < srcWidth || dstHeight < srcHeight ||
+      dstWidth < kPixels)
+    return false;
+  thread_local Columns columns;
+  thread_local ReusedBuffer<double> rowsBuffer;
+  const size_t n = 3 * static_cast<size_t>(dstWidth);
+  double* const rows = rowsBuffer.Get(2 * n);
+  if (!rows || !MakeColumns(srcWidth, dstWidth, columns)) return false;
+  const int rowBytes = 3 * srcWidth;
+  // Output rows advance their top source row by at most one: each source row is asked for once,
+  // in order, and kept by its parity while the rows it serves are drawn.
+  int held[2] = {-1, -1};
+  const auto horizontal = [&](int r) {
+    double* const h = rows + (r & 1) * n;
+    if (held[r & 1] != r) {
+      HorizontalRow(source(context, r), rowBytes, dstWidth, columns, h);
+      held[r & 1] = r;
     }
+    return h;
+  };
+  for (int i = 0; i < dstHeight; ++i) {
+    const double y = static_cast<double>(i) * srcHeight / dstHeight;
+    int y0 = static_cast<int>(y);
+    if (y0 > srcHeight - 1) y0 = srcHeight - 1;
+    const double fy = y - y0;
+    const double* top = horizontal(y0);
+    const double* bottom = y0 + 1 < srcHeight ? horizontal(y0 + 1) : top;
+    VerticalRow(top, bottom, fy, n, dst + i * n);
   }
+  return true;
+#else
+  (void)source, (void)context, (void)srcWidth, (void)srcHeight, (void)dst, (void)dstWidth, (void)dstHeight;
+  return false;
 #endif
+}
+
+namespace {
+struct WholeImage {
+  const uint8_t* src;
+  size_t stride;
+  static const uint8_t* Row(void* context, int r) {
+    const WholeImage& image = *static_cast<const WholeImage*>(context);
+    return image.src + static_cast<size_t>(r) * image.stride;
+  }
+};
+}  // namespace
+
+int ImageEnlargeBilinear(const uint8_t* src, int srcWidth, int srcHeight, uint8_t* dst, int dstWidth, int dstHeight) {
+  if (src && srcWidth > 0) {
+    WholeImage image{src, 3 * static_cast<size_t>(srcWidth)};
+    if (ImageEnlargeBilinearRows(WholeImage::Row, &image, srcWidth, srcHeight, dst, dstWidth, dstHeight)) return 0;
+  }
   return ImageResampleBilinear(src, srcWidth, srcHeight, dst, dstWidth, dstHeight);
 }

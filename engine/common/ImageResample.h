@@ -25,6 +25,13 @@ int ImageResampleBilinear(const uint8_t* src, int srcWidth, int srcHeight, uint8
 int ImageEnlargeBilinear(const uint8_t* src, int srcWidth, int srcHeight, uint8_t* dst, int dstWidth,
                          int dstHeight);
 
+// The same by rows from a source that makes them as they are needed: source(context, r) returns
+// source row r (3 x srcWidth bytes), valid until the next call; rows are asked for once each, in
+// order. False, having asked for none and drawn nothing, where that form does not run.
+using EnlargeRowSource = const uint8_t* (*)(void* context, int row);
+bool ImageEnlargeBilinearRows(EnlargeRowSource source, void* context, int srcWidth, int srcHeight, uint8_t* dst,
+                              int dstWidth, int dstHeight);
+
 // Doubling with the fixed-point Lanczos-3 kernels; dst is 2 x srcWidth by 2 x srcHeight.
 void Upsample2x(const uint8_t* src, int srcWidth, int srcHeight, uint8_t* dst);
 

@@ -2,6 +2,7 @@
 // are addressed by storage position, so left of column 0 they read the end of the row above.
 #include <immintrin.h>
 
+#include <algorithm>
 #include <cstring>
 
 #include "engine/common/DemosaicRows.h"
@@ -139,42 +140,79 @@ void InterleaveRowAvx512(const uint8_t* const lines[3], int32_t count, uint8_t* 
 VYN_AVX512_END
 #endif
 
+#if defined(__x86_64__) || defined(__i386__)
+// The cropped image's rows by the AVX-512 form, one at a time in order. Per plane a ring of the
+// four word rows a row reads (slot r & 3 holds row r), and a line of filtered bytes, interleaved
+// into the row once all three are done.
+class CroppedRowsAvx512 {
+ public:
+  CroppedRowsAvx512(const FilterFrame& f, const ptrdiff_t offset[16])
+      : planes_{f.blue, f.green, f.red}, w_(f.w), cw_(f.w - 6), offset_(offset), wordRow_(static_cast<size_t>(f.w) + kWordRowLead) {
+    thread_local ReusedBuffer<int16_t> wordBuffer;
+    thread_local ReusedBuffer<uint8_t> lineBuffer;
+    words_ = wordBuffer.Get(3 * 4 * wordRow_);
+    lines_ = lineBuffer.Get(6 * static_cast<size_t>(cw_));  // the three lines, then the row
+  }
+  bool ok() const { return words_ && lines_; }
+
+  // Cropped row r (image row r + 3) into out, 3 cw bytes.
+  void Row(int32_t r, uint8_t* out) {
+    const int32_t y = r + 3;
+    for (int c = 0; c < 3; ++c) {
+      for (int32_t k = std::max(loaded_ + 1, y - 2); k <= y + 1; ++k) WordRow(planes_[c], w_, k, Slot(c, k));
+      const int16_t* const rows[4] = {Slot(c, y - 2), Slot(c, y - 1), Slot(c, y), Slot(c, y + 1)};
+      RowAvx512(rows, planes_[c] + static_cast<size_t>(y) * w_, offset_, w_, lines_ + c * static_cast<size_t>(cw_));
+    }
+    loaded_ = y + 1;
+    const uint8_t* const line[3] = {lines_, lines_ + cw_, lines_ + 2 * cw_};
+    InterleaveRowAvx512(line, cw_, out);
+  }
+  // For the enlargement: each row into the object's own row.
+  static const uint8_t* Next(void* self, int r) {
+    CroppedRowsAvx512& rows = *static_cast<CroppedRowsAvx512*>(self);
+    uint8_t* const out = rows.lines_ + 3 * static_cast<size_t>(rows.cw_);
+    rows.Row(r, out);
+    return out;
+  }
+
+ private:
+  int16_t* Slot(int c, int32_t r) { return words_ + (static_cast<size_t>(c) * 4 + (r & 3)) * wordRow_; }
+  const uint8_t* planes_[3];
+  int32_t w_, cw_;
+  const ptrdiff_t* offset_;
+  size_t wordRow_;
+  int16_t* words_;
+  uint8_t* lines_;
+  int32_t loaded_ = 0;  // word rows up to this one are in their slots (row 0 is never read)
+};
+#endif
+
 void Enlarge(IPContext& ctx, bool fast) {
   FilterFrame f(ctx);
   if (f.w < 7 || f.h < 7) return;
   const int32_t cw = f.w - 6, ch = f.h - 6;
+  ptrdiff_t offset[16];
+  for (int t = 0; t < 16; ++t) offset[t] = static_cast<ptrdiff_t>(kTaps[t].dy) * f.w + kTaps[t].dx;
+#if defined(__x86_64__) || defined(__i386__)
+  if (fast && HasAvx512Bw() && cw >= kBlock) {
+    CroppedRowsAvx512 rows(f, offset);
+    if (!rows.ok()) return;
+    // Each cropped row made as the enlargement reaches it, where it can; else the whole image first.
+    if (ImageEnlargeBilinearRows(CroppedRowsAvx512::Next, &rows, cw, ch, f.rgb, f.w, f.h)) return;
+    thread_local ReusedBuffer<uint8_t> croppedBuffer;
+    uint8_t* const cropped = croppedBuffer.Get(static_cast<size_t>(cw) * ch * 3);
+    if (!cropped) return;
+    for (int32_t r = 0; r < ch; ++r) rows.Row(r, cropped + static_cast<size_t>(r) * cw * 3);
+    ImageResampleBilinear(cropped, cw, ch, f.rgb, f.w, f.h);
+    return;
+  }
+#endif
   // Every byte is written before it is read.
   thread_local ReusedBuffer<uint8_t> croppedBuffer;
   uint8_t* const cropped = croppedBuffer.Get(static_cast<size_t>(cw) * ch * 3);
   if (!cropped) return;
-  ptrdiff_t offset[16];
-  for (int t = 0; t < 16; ++t) offset[t] = static_cast<ptrdiff_t>(kTaps[t].dy) * f.w + kTaps[t].dx;
   const uint8_t* planes[3] = {f.blue, f.green, f.red};
   const int32_t x1 = f.w - 3;
-#if defined(__x86_64__) || defined(__i386__)
-  if (fast && HasAvx512Bw() && cw >= kBlock) {
-    // Per plane a ring of the four word rows a row reads (slot r & 3 holds row r), and a line of
-    // filtered bytes, interleaved into the cropped row once all three are done.
-    const size_t wordRow = static_cast<size_t>(f.w) + kWordRowLead;
-    thread_local ReusedBuffer<int16_t> wordBuffer;
-    thread_local ReusedBuffer<uint8_t> lineBuffer;
-    int16_t* const words = wordBuffer.Get(3 * 4 * wordRow);
-    uint8_t* const lines = lineBuffer.Get(3 * static_cast<size_t>(cw));
-    if (!words || !lines) return;
-    const auto slot = [&](int c, int32_t r) { return words + (static_cast<size_t>(c) * 4 + (r & 3)) * wordRow; };
-    const uint8_t* const line[3] = {lines, lines + cw, lines + 2 * cw};
-    for (int32_t y = 3; y <= f.h - 4; ++y) {
-      for (int c = 0; c < 3; ++c) {
-        for (int32_t r = y == 3 ? 1 : y + 1; r <= y + 1; ++r) WordRow(planes[c], f.w, r, slot(c, r));
-        const int16_t* const rows[4] = {slot(c, y - 2), slot(c, y - 1), slot(c, y), slot(c, y + 1)};
-        RowAvx512(rows, planes[c] + static_cast<size_t>(y) * f.w, offset, f.w, lines + c * static_cast<size_t>(cw));
-      }
-      InterleaveRowAvx512(line, cw, cropped + static_cast<size_t>(y - 3) * cw * 3);
-    }
-    ImageEnlargeBilinear(cropped, cw, ch, f.rgb, f.w, f.h);
-    return;
-  }
-#endif
   for (int32_t y = 3; y <= f.h - 4; ++y) {
     uint8_t* out = cropped + static_cast<size_t>(y - 3) * cw * 3;
     for (int c = 0; c < 3; ++c) {
