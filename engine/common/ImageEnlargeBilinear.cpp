@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "engine/common/BilinearPosition.h"
 #include "engine/common/ImageResample.h"
 #include "engine/common/ReusedBuffer.h"
 #include "platform/cpu/CpuLimit.h"
@@ -33,13 +34,11 @@ bool MakeColumns(int srcWidth, int dstWidth, Columns& c) {
   c.right.resize(bytes);
   std::vector<int> index(static_cast<size_t>(dstWidth));
   for (int j = 0; j < dstWidth; ++j) {
-    const double x = static_cast<double>(j) * srcWidth / dstWidth;
-    int x0 = static_cast<int>(x);
-    if (x0 > srcWidth - 1) x0 = srcWidth - 1;
-    index[static_cast<size_t>(j)] = x0;
+    double fx;
+    BilinearPosition(j, srcWidth, dstWidth, index[static_cast<size_t>(j)], fx);
     for (int b = 0; b < 3; ++b) {
-      c.left[3 * static_cast<size_t>(j) + b] = 1 - (x - x0);
-      c.right[3 * static_cast<size_t>(j) + b] = x - x0;
+      c.left[3 * static_cast<size_t>(j) + b] = 1 - fx;
+      c.right[3 * static_cast<size_t>(j) + b] = fx;
     }
   }
   const int blocks = (dstWidth + kPixels - 1) / kPixels;
@@ -148,10 +147,9 @@ bool ImageEnlargeBilinearRows(EnlargeRowSource source, void* context, int srcWid
     return h;
   };
   for (int i = 0; i < dstHeight; ++i) {
-    const double y = static_cast<double>(i) * srcHeight / dstHeight;
-    int y0 = static_cast<int>(y);
-    if (y0 > srcHeight - 1) y0 = srcHeight - 1;
-    const double fy = y - y0;
+    int y0;
+    double fy;
+    BilinearPosition(i, srcHeight, dstHeight, y0, fy);
     const double* top = horizontal(y0);
     const double* bottom = y0 + 1 < srcHeight ? horizontal(y0 + 1) : top;
     VerticalRow(top, bottom, fy, n, dst + i * n);
