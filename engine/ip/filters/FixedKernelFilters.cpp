@@ -1,6 +1,7 @@
 // Box (1 1 1), peak (1 4 1 / 4 16 4) and binomial (1 2 1 / 2 4 2) 3 x 3 kernels on the channels
 // or on the luma. Row passes: each output row sums three rows with mirrored neighbour columns;
 // on the channels, the AVX2 form (the reference on the baseline) writes each row's three at once.
+// The binomial one of the channels leaves the outermost frame and sums the rest in word lanes.
 #include <algorithm>
 #include <vector>
 
@@ -85,26 +86,21 @@ struct PutByte {
 VYN_AVX2_BEGIN
 
 // The same sums a row at a time into byte lines, which go into the image once per row (all three
-// channels interleaved, or the green bytes alone). With `interior`, the outermost frame keeps its
-// values. Needs w >= 16.
+// channels interleaved, or the green bytes alone). Needs w >= 16.
 template <Kernel kernel>
-FILTER_LANES_INLINE void ChannelFilterRows(FilterFrame& f, bool allChannels, bool interior) {
+FILTER_LANES_INLINE void ChannelFilterRows(FilterFrame& f, bool allChannels) {
   const Weights k = WeightsOf(kernel);
   const size_t w = static_cast<size_t>(f.w);
   std::vector<int32_t> sums(2 * (w + 2));
   std::vector<uint8_t> bytes(3 * w);
   const uint8_t* planes[3] = {f.blue, f.green, f.red};
-  for (int32_t y = interior ? 1 : 0; y < (interior ? f.h - 1 : f.h); ++y) {
+  for (int32_t y = 0; y < f.h; ++y) {
     const size_t above = static_cast<size_t>(Reflect(y - 1, f.h)) * w, row = static_cast<size_t>(y) * w,
                  below = static_cast<size_t>(Reflect(y + 1, f.h)) * w;
     for (int ch = allChannels ? 0 : 1; ch < (allChannels ? 3 : 2); ++ch) {
       const uint8_t* p = planes[ch];
       uint8_t* out = bytes.data() + ch * w;
       MirroredRowSums(p + above, p + row, p + below, f.w, k, sums.data(), sums.data() + w + 2, PutByte<kernel>{out});
-      if (interior) {
-        out[0] = p[row];
-        out[w - 1] = p[row + w - 1];
-      }
     }
     uint8_t* px = f.rgb + 3 * row;
     if (allChannels) {
@@ -116,17 +112,67 @@ FILTER_LANES_INLINE void ChannelFilterRows(FilterFrame& f, bool allChannels, boo
 }
 
 template <Kernel kernel>
-void ChannelFilterRowsAvx2(FilterFrame& f, bool allChannels, bool interior) {
-  ChannelFilterRows<kernel>(f, allChannels, interior);
+void ChannelFilterRowsAvx2(FilterFrame& f, bool allChannels) {
+  ChannelFilterRows<kernel>(f, allChannels);
 }
 
 VYN_AVX2_END
 
 // The same rows with sixteen-lane sums.
 template <Kernel kernel>
-FILTER_LANES_AVX512 void ChannelFilterRowsAvx512(FilterFrame& f, bool allChannels, bool interior) {
-  ChannelFilterRows<kernel>(f, allChannels, interior);
+FILTER_LANES_AVX512 void ChannelFilterRowsAvx512(FilterFrame& f, bool allChannels) {
+  ChannelFilterRows<kernel>(f, allChannels);
 }
+
+VYN_AVX2_BEGIN
+void InterleaveRowAvx2(const uint8_t* b, const uint8_t* g, const uint8_t* r, int32_t w, uint8_t* out) {
+  InterleaveRow<lanes::Lanes16>(b, g, r, w, out);
+}
+VYN_AVX2_END
+
+// The binomial filter's inner columns with every sum in N word lanes (4080 at most), the last block
+// over the one before; the outermost frame keeps its values. Needs w >= N + 2 (and N >= 16).
+template <int N>
+FILTER_LANES_INLINE void BinomialInteriorLanes(FilterFrame& f, uint8_t* bytes) {
+  using W = typename filterlanes::Types<N>::Words;
+  using B = typename filterlanes::Types<N>::Bytes;
+  const size_t w = static_cast<size_t>(f.w);
+  const uint8_t* planes[3] = {f.blue, f.green, f.red};
+  for (int32_t y = 1; y + 1 < f.h; ++y) {
+    const size_t row = static_cast<size_t>(y) * w;
+    for (int ch = 0; ch < 3; ++ch) {
+      const uint8_t* const b = planes[ch] + row;
+      const uint8_t* const a = b - w;
+      const uint8_t* const c = b + w;
+      uint8_t* const out = bytes + ch * w;
+      for (int32_t x = 1;; x += N) {
+        if (x + N > f.w - 1) x = f.w - 1 - N;
+        W al, am, ar, bl, bm, br, cl, cm, cr;
+        filterlanes::LoadBytes<W, B>(al, a + x - 1);
+        filterlanes::LoadBytes<W, B>(am, a + x);
+        filterlanes::LoadBytes<W, B>(ar, a + x + 1);
+        filterlanes::LoadBytes<W, B>(bl, b + x - 1);
+        filterlanes::LoadBytes<W, B>(bm, b + x);
+        filterlanes::LoadBytes<W, B>(br, b + x + 1);
+        filterlanes::LoadBytes<W, B>(cl, c + x - 1);
+        filterlanes::LoadBytes<W, B>(cm, c + x);
+        filterlanes::LoadBytes<W, B>(cr, c + x + 1);
+        const W sum = (al + ar + cl + cr) + ((am + bl + br + cm) << 1) + (bm << 2);
+        const B q = __builtin_convertvector(sum >> 4, B);
+        filterlanes::Store(out + x, q);
+        if (x + N == f.w - 1) break;
+      }
+      out[0] = b[0];
+      out[w - 1] = b[w - 1];
+    }
+    InterleaveRowAvx2(bytes, bytes + w, bytes + 2 * w, f.w, f.rgb + 3 * row);
+  }
+}
+
+VYN_AVX2_BEGIN
+void BinomialInteriorAvx2(FilterFrame& f, uint8_t* bytes) { BinomialInteriorLanes<16>(f, bytes); }
+VYN_AVX2_END
+FILTER_LANES_AVX512 void BinomialInteriorAvx512(FilterFrame& f, uint8_t* bytes) { BinomialInteriorLanes<32>(f, bytes); }
 #endif
 
 void ChannelFilter(IPContext& ctx, Kernel kernel, bool allChannels) {
@@ -137,11 +183,11 @@ void ChannelFilter(IPContext& ctx, Kernel kernel, bool allChannels) {
   if (HasAvx2() && f.w >= 16) {
     const bool wide = HasAvx512Bw();
     if (kernel == Kernel::Box)
-      (wide ? ChannelFilterRowsAvx512<Kernel::Box> : ChannelFilterRowsAvx2<Kernel::Box>)(f, allChannels, false);
+      (wide ? ChannelFilterRowsAvx512<Kernel::Box> : ChannelFilterRowsAvx2<Kernel::Box>)(f, allChannels);
     if (kernel == Kernel::Peak)
-      (wide ? ChannelFilterRowsAvx512<Kernel::Peak> : ChannelFilterRowsAvx2<Kernel::Peak>)(f, allChannels, false);
+      (wide ? ChannelFilterRowsAvx512<Kernel::Peak> : ChannelFilterRowsAvx2<Kernel::Peak>)(f, allChannels);
     if (kernel == Kernel::Binomial)
-      (wide ? ChannelFilterRowsAvx512<Kernel::Binomial> : ChannelFilterRowsAvx2<Kernel::Binomial>)(f, allChannels, false);
+      (wide ? ChannelFilterRowsAvx512<Kernel::Binomial> : ChannelFilterRowsAvx2<Kernel::Binomial>)(f, allChannels);
     return;
   }
 #endif
@@ -264,10 +310,11 @@ void BinomialFilterRgb(IPContext& ctx) {
   SplitRows(f);
   if (f.w <= 2 || f.h <= 2) return;
 #if defined(__x86_64__) || defined(__i386__)
-  // Inside the frame the mirrored sums are the plain ones.
-  if (HasAvx2() && f.w >= 16)
-    return (HasAvx512Bw() ? ChannelFilterRowsAvx512<Kernel::Binomial> : ChannelFilterRowsAvx2<Kernel::Binomial>)(
-        f, true, true);
+  const bool wide = HasAvx512Bw() && f.w >= 34;
+  if ((wide || HasAvx2()) && f.w >= 18) {
+    std::vector<uint8_t> bytes(3 * static_cast<size_t>(f.w));
+    return (wide ? BinomialInteriorAvx512 : BinomialInteriorAvx2)(f, bytes.data());
+  }
 #endif
   BinomialInterior(f);
 }

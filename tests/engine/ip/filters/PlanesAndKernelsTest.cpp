@@ -97,9 +97,10 @@ TEST(FixedKernels, ChannelFiltersEqualFilter2DWithReflection) {
 }
 
 TEST(FixedKernels, BinomialFilterRgbIsFilter2DInsideItsFrame) {
-  // Widths about the row forms' 16- and 32-byte blocks and below the 16 they need; noise and
-  // white noise. Inside the frame the sum is cv::filter2D's, shifted; the frame keeps its bytes.
-  const int32_t widths[] = {3, 15, 16, 17, 31, 32, 33, 47, 63, 64, 65, 97, 130};
+  // Inner widths about the row forms' 16- and 32-pixel blocks (the last block overlapping) and
+  // below one block; noise and white noise. Inside the frame the sum is cv::filter2D's, shifted;
+  // the frame keeps its bytes.
+  const int32_t widths[] = {3, 15, 17, 18, 19, 31, 33, 34, 35, 49, 50, 51, 65, 66, 67, 97, 130};
   for (int32_t w : widths)
     for (int scene = 0; scene < 2; ++scene) {
       const int32_t h = 3 + w % 5;
