@@ -3,12 +3,14 @@
 #include <immintrin.h>
 
 #include <algorithm>
+#include <cstddef>
+#include <cstdint>
 #include <cstring>
 
 #include "engine/common/DemosaicRows.h"
 #include "engine/common/ImageResample.h"
 #include "engine/common/ReusedBuffer.h"
-#include "engine/common/TargetRegions.h"
+#include "engine/common/TargetChoice.h"
 #include "engine/common/WordLanes.h"
 #include "engine/ip/filters/FilterPlanes.h"
 #include "engine/ip/filters/NoiseFilters.h"
@@ -36,35 +38,12 @@ void RowScalar(const uint8_t* p, const ptrdiff_t offset[16], int32_t x0, int32_t
   }
 }
 
-#if defined(__x86_64__) || defined(__i386__)
-// The AVX2 form takes four pixels in double lanes, each adding the taps in the reference's order
-// (no fused multiply-adds), so each lane rounds as the reference does. Returns the first column left.
-__attribute__((target("avx2"))) int32_t RowAvx2(const uint8_t* p, const ptrdiff_t offset[16], int32_t x1,
-                                                uint8_t* out) {
-  int32_t x = 3;
-  for (; x + 4 <= x1; x += 4) {
-    __m256d v = _mm256_setzero_pd();
-    for (int t = 0; t < 16; ++t) {
-      int32_t four;
-      std::memcpy(&four, p + x + offset[t], 4);
-      const __m256d s = _mm256_cvtepi32_pd(_mm_cvtepu8_epi32(_mm_cvtsi32_si128(four)));
-      v = _mm256_add_pd(v, _mm256_mul_pd(_mm256_set1_pd(kTaps[t].weight), s));
-    }
-    alignas(16) int32_t b[4];
-    const __m256d limited = _mm256_min_pd(_mm256_max_pd(v, _mm256_setzero_pd()), _mm256_set1_pd(255));
-    _mm_store_si128(reinterpret_cast<__m128i*>(b), _mm256_cvttpd_epi32(limited));
-    for (int i = 0; i < 4; ++i) out[(x - 3 + i) * 3] = static_cast<uint8_t>(b[i]);
-  }
-  return x;
-}
-
-// The AVX-512 form sums the taps exactly in thousandths (the weights are 0.001 W) by word pairs,
+// The lane forms (AVX2, AVX-512) sum the taps exactly in thousandths (the weights are 0.001 W) by word pairs,
 // even and odd columns apart: the double sum is within 1e-12 of S / 1000, so it truncates to
 // S / 1000 unless that is a whole number, where the reference's rounding decides; those few
 // pixels are summed again tap by tap. Word rows hold a plane's row from 8 samples before its
 // start, so that reads left of column 0 find the row above as the reference does.
 constexpr int kWordRowLead = 8;
-constexpr int kBlock = 32;
 struct TapPair {
   int row;  // 0 .. 3 for dy -2 .. 1
   int dx;   // of the first tap; the second is dx + 1
@@ -91,63 +70,38 @@ constexpr bool PairsHoldTheTaps() {
 }
 static_assert(PairsHoldTheTaps(), "the word pairs must hold the 16 taps");
 
-VYN_AVX512_BEGIN
-// Source row r of plane p (w samples a row) into words, from sample r w - 8 to the row's end.
-void WordRow(const uint8_t* p, int32_t w, int32_t r, int16_t* words) {
-  const uint8_t* from = p + static_cast<ptrdiff_t>(r) * w - kWordRowLead;
-  const int32_t n = w + kWordRowLead;
-  int32_t i = 0;
-  for (; i + 32 <= n; i += 32)
-    _mm512_storeu_si512(words + i, _mm512_cvtepu8_epi16(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(from + i))));
-  for (; i < n; ++i) words[i] = from[i];
-}
+#define FOR_EACH_TARGET_BODY "engine/ip/filters/SmoothCropEnlargeLanes.h"
+#include "engine/common/ForEachTarget.h"
 
-// Columns 3 .. w - 4 of one row into `line` (column 3 first) from the word rows of dy = -2 .. 1;
-// p is the row in its plane. Needs w - 6 >= 32: the last block overlaps the one before.
-void RowAvx512(const int16_t* const rows[4], const uint8_t* p, const ptrdiff_t offset[16], int32_t w,
-               uint8_t* line) {
-  const int32_t x1 = w - 3;
-  for (int32_t start = 3; start < x1; start += kBlock) {
-    const int32_t x = start + kBlock <= x1 ? start : x1 - kBlock;
-    __m512i even = _mm512_setzero_si512(), odd = _mm512_setzero_si512();
-    for (const TapPair& t : kPairs) {
-      const int16_t* q = rows[t.row] + kWordRowLead + x + t.dx;
-      const __m512i weights = _mm512_set1_epi32(static_cast<int32_t>(static_cast<uint32_t>(t.second) << 16 | uint16_t(t.first)));
-      even = _mm512_add_epi32(even, _mm512_madd_epi16(_mm512_loadu_si512(q), weights));
-      odd = _mm512_add_epi32(odd, _mm512_madd_epi16(_mm512_loadu_si512(q + 1), weights));
-    }
-    // floor(S / 1000) = floor(floor(S / 8) / 125), the latter by a multiply for S <= 998 * 255.
-    const __m512i thousand = _mm512_set1_epi32(1000), zero = _mm512_setzero_si512();
-    const __m512i qe = _mm512_srli_epi32(_mm512_mullo_epi32(_mm512_srli_epi32(even, 3), _mm512_set1_epi32(33555)), 22);
-    const __m512i qo = _mm512_srli_epi32(_mm512_mullo_epi32(_mm512_srli_epi32(odd, 3), _mm512_set1_epi32(33555)), 22);
-    const __mmask16 wholeEven = _mm512_cmpeq_epi32_mask(_mm512_mullo_epi32(qe, thousand), even) &
-                                _mm512_cmpneq_epi32_mask(even, zero);
-    const __mmask16 wholeOdd = _mm512_cmpeq_epi32_mask(_mm512_mullo_epi32(qo, thousand), odd) &
-                               _mm512_cmpneq_epi32_mask(odd, zero);
-    _mm256_storeu_si256(reinterpret_cast<__m256i*>(line + x - 3),
-                        _mm512_cvtepi32_epi16(_mm512_or_si512(qe, _mm512_slli_epi32(qo, 8))));
-    for (uint32_t m = wholeEven | static_cast<uint32_t>(wholeOdd) << 16; m; m &= m - 1) {
-      const int bit = __builtin_ctz(m);
-      const int32_t c = x + (bit < 16 ? 2 * bit : 2 * (bit - 16) + 1);
-      RowScalar(p, offset, c, c + 1, line + c - 3, 1);
-    }
-  }
-}
+// The row steps of one instruction set's form.
+struct CropForm {
+  void (*wordRow)(const uint8_t* p, int32_t w, int32_t r, int16_t* words);
+  void (*row)(const int16_t* const rows[4], const uint8_t* p, const ptrdiff_t offset[16], int32_t w, uint8_t* line);
+  void (*interleave)(const uint8_t* const lines[3], int32_t count, uint8_t* out);
+  int32_t pixels;  // a block's; the cropped row must hold one
+};
 
-void InterleaveRowAvx512(const uint8_t* const lines[3], int32_t count, uint8_t* out) {
-  InterleaveRow<lanes::Lanes16>(lines[0], lines[1], lines[2], count, out);
-}
-VYN_AVX512_END
-#endif
-
+// None (pixels 0) on the baseline.
+CropForm ChooseCropForm() {
 #if defined(__x86_64__) || defined(__i386__)
-// The cropped image's rows by the AVX-512 form, one at a time in order. Per plane a ring of the
+  if (TargetChoice() == 2) return {avx512::CropWordRow, avx512::CropRowLanes<64>, avx512::CropInterleave<64>, 32};
+  if (TargetChoice() == 1) return {avx2::CropWordRow, avx2::CropRowLanes<32>, avx2::CropInterleave<32>, 16};
+#endif
+  return {nullptr, nullptr, nullptr, 0};
+}
+
+// The cropped image's rows by a lane form, one at a time in order. Per plane a ring of the
 // four word rows a row reads (slot r & 3 holds row r), and a line of filtered bytes, interleaved
 // into the row once all three are done.
-class CroppedRowsAvx512 {
+class CroppedRows {
  public:
-  CroppedRowsAvx512(const FilterFrame& f, const ptrdiff_t offset[16])
-      : planes_{f.blue, f.green, f.red}, w_(f.w), cw_(f.w - 6), offset_(offset), wordRow_(static_cast<size_t>(f.w) + kWordRowLead) {
+  CroppedRows(const FilterFrame& f, const ptrdiff_t offset[16], const CropForm& form)
+      : form_(form),
+        planes_{f.blue, f.green, f.red},
+        w_(f.w),
+        cw_(f.w - 6),
+        offset_(offset),
+        wordRow_(static_cast<size_t>(f.w) + kWordRowLead) {
     thread_local ReusedBuffer<int16_t> wordBuffer;
     thread_local ReusedBuffer<uint8_t> lineBuffer;
     words_ = wordBuffer.Get(3 * 4 * wordRow_);
@@ -159,17 +113,17 @@ class CroppedRowsAvx512 {
   void Row(int32_t r, uint8_t* out) {
     const int32_t y = r + 3;
     for (int c = 0; c < 3; ++c) {
-      for (int32_t k = std::max(loaded_ + 1, y - 2); k <= y + 1; ++k) WordRow(planes_[c], w_, k, Slot(c, k));
+      for (int32_t k = std::max(loaded_ + 1, y - 2); k <= y + 1; ++k) form_.wordRow(planes_[c], w_, k, Slot(c, k));
       const int16_t* const rows[4] = {Slot(c, y - 2), Slot(c, y - 1), Slot(c, y), Slot(c, y + 1)};
-      RowAvx512(rows, planes_[c] + static_cast<size_t>(y) * w_, offset_, w_, lines_ + c * static_cast<size_t>(cw_));
+      form_.row(rows, planes_[c] + static_cast<size_t>(y) * w_, offset_, w_, lines_ + c * static_cast<size_t>(cw_));
     }
     loaded_ = y + 1;
     const uint8_t* const line[3] = {lines_, lines_ + cw_, lines_ + 2 * cw_};
-    InterleaveRowAvx512(line, cw_, out);
+    form_.interleave(line, cw_, out);
   }
   // For the enlargement: each row into the object's own row.
   static const uint8_t* Next(void* self, int r) {
-    CroppedRowsAvx512& rows = *static_cast<CroppedRowsAvx512*>(self);
+    CroppedRows& rows = *static_cast<CroppedRows*>(self);
     uint8_t* const out = rows.lines_ + 3 * static_cast<size_t>(rows.cw_);
     rows.Row(r, out);
     return out;
@@ -177,6 +131,7 @@ class CroppedRowsAvx512 {
 
  private:
   int16_t* Slot(int c, int32_t r) { return words_ + (static_cast<size_t>(c) * 4 + (r & 3)) * wordRow_; }
+  CropForm form_;
   const uint8_t* planes_[3];
   int32_t w_, cw_;
   const ptrdiff_t* offset_;
@@ -185,7 +140,6 @@ class CroppedRowsAvx512 {
   uint8_t* lines_;
   int32_t loaded_ = 0;  // word rows up to this one are in their slots (row 0 is never read)
 };
-#endif
 
 void Enlarge(IPContext& ctx, bool fast) {
   FilterFrame f(ctx);
@@ -193,12 +147,12 @@ void Enlarge(IPContext& ctx, bool fast) {
   const int32_t cw = f.w - 6, ch = f.h - 6;
   ptrdiff_t offset[16];
   for (int t = 0; t < 16; ++t) offset[t] = static_cast<ptrdiff_t>(kTaps[t].dy) * f.w + kTaps[t].dx;
-#if defined(__x86_64__) || defined(__i386__)
-  if (fast && HasAvx512Bw() && cw >= kBlock) {
-    CroppedRowsAvx512 rows(f, offset);
+  const CropForm form = fast ? ChooseCropForm() : CropForm{nullptr, nullptr, nullptr, 0};
+  if (form.pixels > 0 && cw >= form.pixels) {
+    CroppedRows rows(f, offset, form);
     if (!rows.ok()) return;
     // Each cropped row made as the enlargement reaches it, where it can; else the whole image first.
-    if (ImageEnlargeBilinearRows(CroppedRowsAvx512::Next, &rows, cw, ch, f.rgb, f.w, f.h)) return;
+    if (ImageEnlargeBilinearRows(CroppedRows::Next, &rows, cw, ch, f.rgb, f.w, f.h)) return;
     thread_local ReusedBuffer<uint8_t> croppedBuffer;
     uint8_t* const cropped = croppedBuffer.Get(static_cast<size_t>(cw) * ch * 3);
     if (!cropped) return;
@@ -206,23 +160,14 @@ void Enlarge(IPContext& ctx, bool fast) {
     ImageResampleBilinear(cropped, cw, ch, f.rgb, f.w, f.h);
     return;
   }
-#endif
   // Every byte is written before it is read.
   thread_local ReusedBuffer<uint8_t> croppedBuffer;
   uint8_t* const cropped = croppedBuffer.Get(static_cast<size_t>(cw) * ch * 3);
   if (!cropped) return;
   const uint8_t* planes[3] = {f.blue, f.green, f.red};
-  const int32_t x1 = f.w - 3;
   for (int32_t y = 3; y <= f.h - 4; ++y) {
     uint8_t* out = cropped + static_cast<size_t>(y - 3) * cw * 3;
-    for (int c = 0; c < 3; ++c) {
-      const uint8_t* p = planes[c] + static_cast<size_t>(y) * f.w;
-      int32_t x = 3;
-#if defined(__x86_64__) || defined(__i386__)
-      if (fast && HasAvx2()) x = RowAvx2(p, offset, x1, out + c);
-#endif
-      RowScalar(p, offset, x, x1, out + c + (x - 3) * 3, 3);
-    }
+    for (int c = 0; c < 3; ++c) RowScalar(planes[c] + static_cast<size_t>(y) * f.w, offset, 3, f.w - 3, out + c, 3);
   }
   (fast ? ImageEnlargeBilinear : ImageResampleBilinear)(cropped, cw, ch, f.rgb, f.w, f.h);
 }

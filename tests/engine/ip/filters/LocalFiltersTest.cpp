@@ -425,11 +425,10 @@ TEST(LocalFilters, SigmaClippedMeanMatchesItsReference) {
 }
 
 TEST(LocalFilters, SmoothCropEnlargeMatchesItsReference) {
-  // Cropped widths of 1 to 18 (about the four- and eight-pixel blocks), about 32 and 64 (the
-  // 32-pixel blocks, the last one overlapping) and a wide one; noise, white noise, hard stripes,
-  // and levels in steps of 25 on black, whose sums often come out at whole numbers, where the
-  // reference's rounding decides.
-  for (int32_t w : {7, 8, 9, 10, 11, 13, 14, 15, 17, 18, 21, 22, 24, 37, 38, 39, 40, 69, 70, 71, 101, 134})
+  // Cropped widths of 1 to 18, about 16, 32 and 64 (the 16- and 32-pixel blocks, the last one
+  // overlapping) and a wide one; noise, white noise, hard stripes, and levels in steps of 25 on
+  // black, whose sums often come out at whole numbers, where the reference's rounding decides.
+  for (int32_t w : {7, 8, 9, 10, 11, 13, 14, 15, 17, 18, 21, 22, 23, 24, 37, 38, 39, 40, 69, 70, 71, 101, 134})
     for (int scene = 0; scene < 4; ++scene) {
       const int32_t h = 7 + w % 4;
       FilterImage fast(w, h), reference(w, h);
