@@ -130,13 +130,15 @@ void InterleaveRowAvx2(const uint8_t* b, const uint8_t* g, const uint8_t* r, int
 }
 VYN_AVX2_END
 
-// The binomial filter's inner columns with every sum in N word lanes (4080 at most), the last block
-// over the one before; the outermost frame keeps its values. Needs w >= N + 2 (and N >= 16).
+// The binomial filter's inner columns with every sum in N word lanes (4080 at most): per row the
+// column sums a + 2 b + c, then the row's l + 2 m + r over them, each pass's last block over the
+// one before; the outermost frame keeps its values. `bytes` holds 3 w, `columns` w. Needs
+// w >= N + 2 (and w >= 16).
 template <int N>
-FILTER_LANES_INLINE void BinomialInteriorLanes(FilterFrame& f, uint8_t* bytes) {
+FILTER_LANES_INLINE void BinomialInteriorLanes(FilterFrame& f, uint8_t* bytes, int16_t* columns) {
   using W = typename filterlanes::Types<N>::Words;
   using B = typename filterlanes::Types<N>::Bytes;
-  const size_t w = static_cast<size_t>(f.w);
+  const int32_t w = f.w;
   const uint8_t* planes[3] = {f.blue, f.green, f.red};
   for (int32_t y = 1; y + 1 < f.h; ++y) {
     const size_t row = static_cast<size_t>(y) * w;
@@ -144,35 +146,41 @@ FILTER_LANES_INLINE void BinomialInteriorLanes(FilterFrame& f, uint8_t* bytes) {
       const uint8_t* const b = planes[ch] + row;
       const uint8_t* const a = b - w;
       const uint8_t* const c = b + w;
-      uint8_t* const out = bytes + ch * w;
+      for (int32_t x = 0;; x += N) {
+        if (x + N > w) x = w - N;
+        W top, mid, bottom;
+        filterlanes::LoadBytes<W, B>(top, a + x);
+        filterlanes::LoadBytes<W, B>(mid, b + x);
+        filterlanes::LoadBytes<W, B>(bottom, c + x);
+        filterlanes::Store(columns + x, W(top + bottom + (mid << 1)));
+        if (x + N == w) break;
+      }
+      uint8_t* const out = bytes + static_cast<size_t>(ch) * w;
       for (int32_t x = 1;; x += N) {
-        if (x + N > f.w - 1) x = f.w - 1 - N;
-        W al, am, ar, bl, bm, br, cl, cm, cr;
-        filterlanes::LoadBytes<W, B>(al, a + x - 1);
-        filterlanes::LoadBytes<W, B>(am, a + x);
-        filterlanes::LoadBytes<W, B>(ar, a + x + 1);
-        filterlanes::LoadBytes<W, B>(bl, b + x - 1);
-        filterlanes::LoadBytes<W, B>(bm, b + x);
-        filterlanes::LoadBytes<W, B>(br, b + x + 1);
-        filterlanes::LoadBytes<W, B>(cl, c + x - 1);
-        filterlanes::LoadBytes<W, B>(cm, c + x);
-        filterlanes::LoadBytes<W, B>(cr, c + x + 1);
-        const W sum = (al + ar + cl + cr) + ((am + bl + br + cm) << 1) + (bm << 2);
-        const B q = __builtin_convertvector(sum >> 4, B);
+        if (x + N > w - 1) x = w - 1 - N;
+        W left, centre, right;
+        filterlanes::Load(left, columns + x - 1);
+        filterlanes::Load(centre, columns + x);
+        filterlanes::Load(right, columns + x + 1);
+        const B q = __builtin_convertvector((left + right + (centre << 1)) >> 4, B);
         filterlanes::Store(out + x, q);
-        if (x + N == f.w - 1) break;
+        if (x + N == w - 1) break;
       }
       out[0] = b[0];
       out[w - 1] = b[w - 1];
     }
-    InterleaveRowAvx2(bytes, bytes + w, bytes + 2 * w, f.w, f.rgb + 3 * row);
+    InterleaveRowAvx2(bytes, bytes + w, bytes + 2 * w, w, f.rgb + 3 * row);
   }
 }
 
 VYN_AVX2_BEGIN
-void BinomialInteriorAvx2(FilterFrame& f, uint8_t* bytes) { BinomialInteriorLanes<16>(f, bytes); }
+void BinomialInteriorAvx2(FilterFrame& f, uint8_t* bytes, int16_t* columns) {
+  BinomialInteriorLanes<16>(f, bytes, columns);
+}
 VYN_AVX2_END
-FILTER_LANES_AVX512 void BinomialInteriorAvx512(FilterFrame& f, uint8_t* bytes) { BinomialInteriorLanes<32>(f, bytes); }
+FILTER_LANES_AVX512 void BinomialInteriorAvx512(FilterFrame& f, uint8_t* bytes, int16_t* columns) {
+  BinomialInteriorLanes<32>(f, bytes, columns);
+}
 #endif
 
 void ChannelFilter(IPContext& ctx, Kernel kernel, bool allChannels) {
@@ -313,7 +321,8 @@ void BinomialFilterRgb(IPContext& ctx) {
   const bool wide = HasAvx512Bw() && f.w >= 34;
   if ((wide || HasAvx2()) && f.w >= 18) {
     std::vector<uint8_t> bytes(3 * static_cast<size_t>(f.w));
-    return (wide ? BinomialInteriorAvx512 : BinomialInteriorAvx2)(f, bytes.data());
+    std::vector<int16_t> columns(static_cast<size_t>(f.w));
+    return (wide ? BinomialInteriorAvx512 : BinomialInteriorAvx2)(f, bytes.data(), columns.data());
   }
 #endif
   BinomialInterior(f);
