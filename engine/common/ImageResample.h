@@ -19,9 +19,9 @@ void ImageResampleLanczos(const uint8_t* src, int srcWidth, int srcHeight, uint8
 int ImageResampleBilinear(const uint8_t* src, int srcWidth, int srcHeight, uint8_t* dst,
                           int dstWidth, int dstHeight);
 
-// The same bytes and result by rows where the processor has AVX-512 with byte permutes and the
-// destination is no smaller than the source either way (16 pixels wide at least); else
-// ImageResampleBilinear itself.
+// The same bytes and result by rows where the processor has AVX2 and the destination is no
+// smaller than the source either way (4 pixels wide at least, 16 where AVX-512's byte permutes
+// serve); else ImageResampleBilinear itself.
 int ImageEnlargeBilinear(const uint8_t* src, int srcWidth, int srcHeight, uint8_t* dst, int dstWidth,
                          int dstHeight);
 

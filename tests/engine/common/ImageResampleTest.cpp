@@ -218,15 +218,16 @@ TEST(ResampleLanczos3, WholeTapsReproduceTheSourceAndFlatStaysNearFlat) {
 
 TEST(ImageEnlargeBilinear, MatchesTheReferenceByteForByte) {
   // Enlargements by a little (a frame of 3 cut off each side and enlarged back), by odd factors
-  // and by large ones, widths about the 16-pixel blocks (the last one overlapping), one direction
-  // only, the same size, a single pixel; and sizes it leaves to the reference (narrower than a
-  // block, shrinking either way).
+  // and by large ones, widths about the 4- and 16-pixel blocks (the last one overlapping), one
+  // direction only, the same size, a single pixel; and sizes it leaves to the reference (narrower
+  // than a block, shrinking either way).
   const struct {
     int sw, sh, dw, dh;
   } sizes[] = {{10, 7, 16, 13},  {11, 5, 17, 11},  {26, 20, 32, 26},  {41, 30, 47, 36},   {58, 9, 64, 15},
                {59, 9, 65, 15},  {634, 12, 640, 18}, {9, 4, 47, 13},  {5, 3, 100, 7},     {33, 5, 33, 17},
                {16, 3, 16, 3},   {1, 1, 16, 2},    {31, 6, 31, 6},    {7, 7, 15, 9},      {40, 9, 32, 12},
-               {20, 12, 24, 10}};
+               {20, 12, 24, 10}, {2, 2, 3, 3},     {3, 2, 4, 3},      {4, 4, 5, 6},       {2, 3, 7, 3},
+               {5, 5, 9, 5},     {1, 4, 4, 4}};
   for (const auto& s : sizes) {
     const Image src = RandomImage(s.sw, s.sh, unsigned(s.sw * 31 + s.dw));
     Image expected(size_t(s.dw) * s.dh * 3, 0xAA);
