@@ -133,14 +133,23 @@ VYN_AVX2_END
 // The binomial filter's inner columns with every sum in N word lanes (4080 at most): per row the
 // column sums a + 2 b + c, then the row's l + 2 m + r over them, each pass's last block over the
 // one before; the outermost frame keeps its values. `bytes` holds 3 w, `columns` w. Needs
-// w >= N + 2 (and w >= 16).
+// w >= N + 2 (and w >= 16), h >= 3.
 template <int N>
 FILTER_LANES_INLINE void BinomialInteriorLanes(FilterFrame& f, uint8_t* bytes, int16_t* columns) {
   using W = typename filterlanes::Types<N>::Words;
   using B = typename filterlanes::Types<N>::Bytes;
   const int32_t w = f.w;
   const uint8_t* planes[3] = {f.blue, f.green, f.red};
+  // The planes are split a row ahead of the filter, which has the three rows it reads at hand; they
+  // end up split whole, as the plain form leaves them.
+  const auto split = [&](int32_t y) {
+    const size_t i = static_cast<size_t>(y) * w;
+    SplitRGBPlanesRows(f.rgb + 3 * i, w, f.red + i, f.green + i, f.blue + i);
+  };
+  split(0);
+  split(1);
   for (int32_t y = 1; y + 1 < f.h; ++y) {
+    split(y + 1);
     const size_t row = static_cast<size_t>(y) * w;
     for (int ch = 0; ch < 3; ++ch) {
       const uint8_t* const b = planes[ch] + row;
@@ -315,16 +324,16 @@ void BinomialInterior(FilterFrame& f) {
 
 void BinomialFilterRgb(IPContext& ctx) {
   FilterFrame f(ctx, false);
-  SplitRows(f);
-  if (f.w <= 2 || f.h <= 2) return;
 #if defined(__x86_64__) || defined(__i386__)
   const bool wide = HasAvx512Bw() && f.w >= 34;
-  if ((wide || HasAvx2()) && f.w >= 18) {
+  if ((wide || HasAvx2()) && f.w >= 18 && f.h >= 3) {
     std::vector<uint8_t> bytes(3 * static_cast<size_t>(f.w));
     std::vector<int16_t> columns(static_cast<size_t>(f.w));
     return (wide ? BinomialInteriorAvx512 : BinomialInteriorAvx2)(f, bytes.data(), columns.data());
   }
 #endif
+  SplitRows(f);
+  if (f.w <= 2 || f.h <= 2) return;
   BinomialInterior(f);
 }
 

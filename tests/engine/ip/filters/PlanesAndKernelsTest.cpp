@@ -2,6 +2,7 @@
 // row forms under every CPU level this processor runs) and the false-colour step beside cv::boxFilter.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 #include <opencv2/imgproc.hpp>
 #include <random>
@@ -123,8 +124,15 @@ TEST(FixedKernels, BinomialFilterRgbIsFilter2DInsideItsFrame) {
       for (CpuLevel level : CpuLevelsThisProcessorRuns()) {
         ScopedCpuLimit limit(level);
         fast.Bytes() = input;
+        // The scratch planes end up as the plain form leaves them, the input split whole, whatever
+        // they held before.
+        const auto planes = {&IPContext::ScratchRed, &IPContext::ScratchGreen, &IPContext::ScratchBlue};
+        for (uint8_t* IPContext::*plane : planes) std::fill(fast.ctx.*plane, fast.ctx.*plane + size_t(w) * h, 0x5A);
         BinomialFilterRgb(fast.ctx);
         ASSERT_EQ(fast.Bytes(), expected) << CpuLevelName(level) << " " << w << "x" << h << " scene " << scene;
+        for (uint8_t* IPContext::*plane : planes)
+          ASSERT_TRUE(std::equal(fast.ctx.*plane, fast.ctx.*plane + size_t(w) * h, reference.ctx.*plane))
+              << CpuLevelName(level) << " " << w << "x" << h;
       }
     }
 }
