@@ -16,6 +16,7 @@
 #include "engine/common/WordLanes.h"
 #include "engine/ip/Numeric.h"
 #include "engine/ip/filters/EdgeRows.h"
+#include "engine/ip/filters/SplitPlanesRows.h"
 
 namespace {
 
@@ -33,18 +34,21 @@ uint8_t SharpenPixel(const uint8_t* plane, size_t i, int32_t w, double gain) {
 
 }  // namespace
 
-void DirectSharpenImage(const uint8_t* const planes[3], int32_t w, int32_t h, double gain, bool greenOnly,
-                        uint8_t* rgb, bool reference) {
-  if (w < 3 || h < 3) return;
+void DirectSharpenFrame(FilterFrame& f, double gain, bool greenOnly, bool reference) {
+  const int32_t w = f.w, h = f.h;
+  uint8_t* const rgb = f.rgb;
+  uint8_t* const planes[3] = {f.blue, f.green, f.red};
+  if (w < 3 || h < 3) return f.Split();
   std::vector<uint8_t> lines;
   std::vector<int16_t> laps;
   if (!reference) try {
       lines.resize(3 * static_cast<size_t>(w));
-      laps.resize(static_cast<size_t>(w));
+      laps.resize(2 * static_cast<size_t>(w));
     } catch (const std::bad_alloc&) {
       reference = true;
     }
   if (reference) {
+    f.Split();
     for (int c = greenOnly ? 1 : 0; c < (greenOnly ? 2 : 3); ++c)
       for (int32_t y = 1; y + 1 < h; ++y)
         for (int32_t x = 1; x + 1 < w; ++x) {

@@ -1,7 +1,52 @@
 // Types 1 and 4's sharpening lane by lane, L::kCount pixels a step: each row's Laplacian in word
-// lanes first, then centre + gain x Laplacian in double lanes. Included once per instruction set by
+// lanes first (by its column sums with AVX2 and AVX-512), then centre + gain x Laplacian in double
+// lanes. Included once per instruction set by
 // engine/common/ForEachTarget.h; the includer defines SharpenPixel.
 #include "engine/common/DoubleLanes.h"
+
+// Word lanes of one AVX2 or AVX-512 register (B bytes), each from a byte.
+template <int B>
+DOUBLE_LANES_INLINE auto WidenBytes(const uint8_t* p) {
+  if constexpr (B == 64)
+    return _mm512_cvtepu8_epi16(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(p)));
+  else
+    return _mm256_cvtepu8_epi16(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p)));
+}
+
+// 9 b[x] minus the 3 x 3 sum about it (8 b[x] minus its neighbours) for x = 1 .. w - 2, by the
+// column sums a + b + c of the row first; `sums` holds w words. Needs w >= B / 2 + 2.
+template <int B>
+DOUBLE_LANES_INLINE void LaplacianRowLanes(const uint8_t* a, const uint8_t* b, const uint8_t* c, int32_t w,
+                                           int16_t* sums, int16_t* laps) {
+  constexpr int32_t kLanes = B / 2;
+  for (int32_t x = 0;; x += kLanes) {
+    if (x + kLanes > w) x = w - kLanes;
+    if constexpr (B == 64)
+      _mm512_storeu_si512(sums + x, _mm512_add_epi16(_mm512_add_epi16(WidenBytes<B>(a + x), WidenBytes<B>(b + x)),
+                                                     WidenBytes<B>(c + x)));
+    else
+      _mm256_storeu_si256(reinterpret_cast<__m256i*>(sums + x),
+                          _mm256_add_epi16(_mm256_add_epi16(WidenBytes<B>(a + x), WidenBytes<B>(b + x)),
+                                           WidenBytes<B>(c + x)));
+    if (x + kLanes == w) break;
+  }
+  for (int32_t x = 1;; x += kLanes) {
+    if (x + kLanes > w - 1) x = w - 1 - kLanes;
+    if constexpr (B == 64) {
+      const __m512i centre = WidenBytes<B>(b + x);
+      const __m512i window = _mm512_add_epi16(_mm512_add_epi16(_mm512_loadu_si512(sums + x - 1), _mm512_loadu_si512(sums + x)),
+                                              _mm512_loadu_si512(sums + x + 1));
+      _mm512_storeu_si512(laps + x, _mm512_sub_epi16(_mm512_add_epi16(_mm512_slli_epi16(centre, 3), centre), window));
+    } else {
+      const __m256i centre = WidenBytes<B>(b + x);
+      const auto load = [](const int16_t* p) { return _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p)); };
+      const __m256i window = _mm256_add_epi16(_mm256_add_epi16(load(sums + x - 1), load(sums + x)), load(sums + x + 1));
+      _mm256_storeu_si256(reinterpret_cast<__m256i*>(laps + x),
+                          _mm256_sub_epi16(_mm256_add_epi16(_mm256_slli_epi16(centre, 3), centre), window));
+    }
+    if (x + kLanes == w - 1) break;
+  }
+}
 
 template <class L, class Interleave>
 struct SharpenLanes {
@@ -40,18 +85,31 @@ struct SharpenLanes {
     }
   }
 
-  // `lines` holds 3 w bytes, `laps` w words.
-  static DOUBLE_LANES_INLINE void Rows(const uint8_t* const planes[3], int32_t w, int32_t h, double gain,
-                                       bool greenOnly, uint8_t* rgb, uint8_t* lines, int16_t* laps) {
+  // `lines` holds 3 w bytes, `laps` 2 w words (the Laplacians, then column sums).
+  // The planes (B, G, R) are split from rgb a row ahead of the rows that read them.
+  static DOUBLE_LANES_INLINE void Rows(uint8_t* const planes[3], int32_t w, int32_t h, double gain, bool greenOnly,
+                                       uint8_t* rgb, uint8_t* lines, int16_t* laps) {
     const R g = L::Splat(gain);
+    const auto split = [&](int32_t y) {
+      const size_t i = static_cast<size_t>(y) * w;
+      SplitRGBPlanesRows(rgb + 3 * i, w, planes[2] + i, planes[1] + i, planes[0] + i);
+    };
+    split(0);
+    split(1);
     for (int32_t y = 1; y + 1 < h; ++y) {
+      split(y + 1);
       const size_t row = static_cast<size_t>(y) * w;
       for (int c = greenOnly ? 1 : 0; c < (greenOnly ? 2 : 3); ++c) {
         const uint8_t* const b = planes[c] + row;
         const uint8_t* const above[1] = {b - w};
         const uint8_t* const centre[1] = {b};
         const uint8_t* const below[1] = {b + w};
-        CombinedLaplacianRow(1, above, centre, below, 1, w - 1, laps, false);
+        if constexpr (kVectorBytes == 16)
+          CombinedLaplacianRow(1, above, centre, below, 1, w - 1, laps, false);
+        else if (w >= kVectorBytes / 2 + 2)
+          LaplacianRowLanes<kVectorBytes>(above[0], b, below[0], w, laps + w, laps);
+        else
+          CombinedLaplacianRow(1, above, centre, below, 1, w - 1, laps, false);
         uint8_t* const line = lines + static_cast<size_t>(c) * w;
         ForRowBlocks<L::kCount>(
             1, w - 1,
@@ -78,8 +136,8 @@ struct InterleaveBytes {
   }
 };
 
-void Run(const uint8_t* const planes[3], int32_t w, int32_t h, double gain, bool greenOnly, uint8_t* rgb,
-         uint8_t* lines, int16_t* laps) {
+void Run(uint8_t* const planes[3], int32_t w, int32_t h, double gain, bool greenOnly, uint8_t* rgb, uint8_t* lines,
+         int16_t* laps) {
   SharpenLanes<lanes::DoubleLanes<kVectorBytes / 8>, InterleaveBytes>::Rows(planes, w, h, gain, greenOnly, rgb, lines,
                                                                             laps);
 }

@@ -421,13 +421,14 @@ void PlaneMapType(IPContext& ctx, int type, bool reference) {
 
 // Types 1, 2, 4: the Laplacian added to the channels directly.
 void DirectSharpen(IPContext& ctx, int type, bool reference) {
-  FilterFrame f(ctx);
+  FilterFrame f(ctx, false);
   const uint8_t* planes[3] = {f.blue, f.green, f.red};
   const int32_t r = type == 2 ? 2 : 1;
   const double gain = type == 2 ? ctx.PH_Edge * 0.004 : ctx.PH_Edge * 0.011111111111111112;
   if (r == 1) {
-    DirectSharpenImage(planes, f.w, f.h, gain, type == 4, f.rgb, reference);
+    DirectSharpenFrame(f, gain, type == 4, reference);
   } else {
+    f.Split();
     for (int c = 0; c < 3; ++c)
       for (int32_t y = r; y < f.h - r; ++y)
         for (int32_t x = r; x < f.w - r; ++x) {

@@ -51,11 +51,12 @@ void Paint(FilterImage& img, Scene scene, uint32_t seed) {
 struct Size {
   int32_t w, h;
 };
-// Widths 3 .. 20 put 1 .. 18 pixels in a row's interior; 33, 64 and 131 several blocks and a tail.
+// Widths 3 .. 20 put 1 .. 18 pixels in a row's interior; 33 .. 35 about a 32-lane block with its
+// two neighbours, 64 and 131 several blocks and a tail.
 std::vector<Size> Sizes() {
   std::vector<Size> sizes;
   for (int32_t w = 3; w <= 20; ++w) sizes.push_back({w, 3 + w % 4});
-  for (int32_t w : {33, 64, 131}) sizes.push_back({w, 5});
+  for (int32_t w : {33, 34, 35, 64, 131}) sizes.push_back({w, 5});
   sizes.push_back({3, 17});
   return sizes;
 }
