@@ -1,7 +1,8 @@
 // Throughput of the first engine's noise filters in MP/s at 640 x 480 and 2048 x 1536, one thread,
 // each beside the OpenCV filter of its class on the same frame (alternating runs): medians beside
 // medianBlur, fixed kernels beside GaussianBlur / blur (the luma ones inside a YCrCb round trip,
-// value 10 with a median of the green plane besides), the range, ring, Wiener, selective and
+// value 10 with a median of the green plane besides; the crop-and-enlarge one beside filter2D with
+// its taps and a bilinear resize), the range, ring, Wiener, selective and
 // sigma filters beside bilateralFilter over the same window, block non-local means beside
 // fastNlMeansDenoising (also at wider radii, and its running-sum form beside its reference),
 // false colour beside a YCrCb round trip with a 5 x 5 box, the edge types beside filter2D + medianBlur (type 5 beside its own square's Laplacian and a median, type 16 with the
@@ -124,6 +125,26 @@ Anchor EdgeAnchor() {
   };
 }
 
+// SmoothCropEnlarge's work: its 16 taps behind and above each pixel of the frame less 3 on every
+// side (a 6 x 4 kernel anchored at its right end, its zero column skipped by OpenCV), then the
+// bilinear enlargement back to the full frame. Its planes are kept from run to run.
+Anchor CropEnlargeAnchor() {
+  struct Planes {
+    cv::Mat kernel, filtered;
+  };
+  const auto planes = std::make_shared<Planes>();
+  const float taps[4][6] = {{0, 0.048f, 0.069f, 0.056f, 0.022f, 0},
+                            {0.029f, 0.073f, 0.113f, 0.096f, 0.050f, 0},
+                            {0, 0.055f, 0.112f, 0.105f, 0.058f, 0},
+                            {0, 0, 0.040f, 0.042f, 0.030f, 0}};
+  planes->kernel = cv::Mat(4, 6, CV_32F, const_cast<float*>(&taps[0][0])).clone();
+  return [planes](const cv::Mat& in, cv::Mat& out) {
+    const cv::Mat inner = in(cv::Rect(3, 3, in.cols - 6, in.rows - 6));
+    cv::filter2D(inner, planes->filtered, -1, planes->kernel, cv::Point(5, 2), 0, cv::BORDER_REPLICATE);
+    cv::resize(planes->filtered, out, in.size(), 0, 0, cv::INTER_LINEAR);
+  };
+}
+
 // Edge type 16's work: the map and its median, then a 3 x 3 Wiener smoothing of the whole
 // sharpened image, whose class anchor is the 3 x 3 bilateral filter (as for the Wiener filters).
 Anchor EdgeThenSmoothAnchor() {
@@ -231,7 +252,7 @@ std::vector<Case> Cases() {
       {"BinomialFilterLuma", BinomialFilterLuma, LumaRoundTrip(Gauss3(), false)},
       {"BinomialFilterLumaChroma", BinomialFilterLumaChroma, LumaRoundTrip(Gauss3(), true)},
       {"BinomialFilterGreen", BinomialFilterGreen, Gauss3()},
-      {"SmoothCropEnlarge", SmoothCropEnlarge, Gauss3()},
+      {"SmoothCropEnlarge", SmoothCropEnlarge, CropEnlargeAnchor()},
       {"SmoothGaussianRB_GreenCentre5", [](IPContext& c) { RunNoiseFilter(c, 10); }, GaussAndGreenMedian()},
       {"SmoothDirectional", SmoothDirectional, Bilateral(3)},
       {"SigmaClippedMean", SigmaClippedMean, Bilateral(3)},
@@ -362,6 +383,8 @@ std::vector<FormPair> FormPairs() {
       {"BoxFilterRgb", BoxFilterRgb, OnTheBaseline(BoxFilterRgb)},
       {"PeakFilterRgb", PeakFilterRgb, OnTheBaseline(PeakFilterRgb)},
       {"BinomialFilterGreen", BinomialFilterGreen, OnTheBaseline(BinomialFilterGreen)},
+      {"BinomialFilterRgb", BinomialFilterRgb, BinomialFilterRgbReference},
+      {"SmoothCropEnlarge", SmoothCropEnlarge, SmoothCropEnlargeReference},
       {"MedianRGB", MedianRGB, OnTheBaseline(MedianRGB)},
       {"MedianLumaCentre5", MedianLumaCentre5, MedianLumaCentre5Reference},
   };
@@ -388,7 +411,7 @@ std::vector<FormPair> FormPairs() {
     const SelectiveMeanKind kind = m.kind;
     pairs.push_back({m.name, m.fast, [kind](IPContext& c) { SelectiveMeanReference(c, kind); }});
   }
-  for (int type : {3, 12, 15, 16, 21}) {
+  for (int type : {1, 3, 12, 15, 16, 21}) {
     const auto typed = [type](void (*run)(IPContext&)) {
       return [type, run](IPContext& c) {
         c.PH_EdgeEnhanceType = type;

@@ -19,6 +19,19 @@ void ImageResampleLanczos(const uint8_t* src, int srcWidth, int srcHeight, uint8
 int ImageResampleBilinear(const uint8_t* src, int srcWidth, int srcHeight, uint8_t* dst,
                           int dstWidth, int dstHeight);
 
+// The same bytes and result by rows where the processor has AVX2 and the destination is no
+// smaller than the source either way (4 pixels wide at least, 16 where AVX-512's byte permutes
+// serve); else ImageResampleBilinear itself.
+int ImageEnlargeBilinear(const uint8_t* src, int srcWidth, int srcHeight, uint8_t* dst, int dstWidth,
+                         int dstHeight);
+
+// The same by rows from a source that makes them as they are needed: source(context, r) returns
+// source row r (3 x srcWidth bytes), valid until the next call; rows are asked for once each, in
+// order. False, having asked for none and drawn nothing, where that form does not run.
+using EnlargeRowSource = const uint8_t* (*)(void* context, int row);
+bool ImageEnlargeBilinearRows(EnlargeRowSource source, void* context, int srcWidth, int srcHeight, uint8_t* dst,
+                              int dstWidth, int dstHeight);
+
 // Doubling with the fixed-point Lanczos-3 kernels; dst is 2 x srcWidth by 2 x srcHeight.
 void Upsample2x(const uint8_t* src, int srcWidth, int srcHeight, uint8_t* dst);
 

@@ -3,6 +3,8 @@
 #include <cstddef>
 #include <vector>
 
+#include "engine/common/BilinearPosition.h"
+
 int ImageResampleBilinear(const uint8_t* src, int srcWidth, int srcHeight, uint8_t* dst,
                           int dstWidth, int dstHeight) {
   if (dstHeight <= 0) return dstHeight;
@@ -11,21 +13,15 @@ int ImageResampleBilinear(const uint8_t* src, int srcWidth, int srcHeight, uint8
   // Column positions depend only on the column: one division each, computed once per call.
   std::vector<int> colIndex(static_cast<size_t>(dstWidth));
   std::vector<double> colFrac(static_cast<size_t>(dstWidth));
-  for (int j = 0; j < dstWidth; ++j) {
-    const double x = static_cast<double>(j) * srcWidth / dstWidth;
-    int x0 = static_cast<int>(x);
-    if (x0 > srcWidth - 1) x0 = srcWidth - 1;
-    colIndex[static_cast<size_t>(j)] = x0;
-    colFrac[static_cast<size_t>(j)] = x - x0;
-  }
+  for (int j = 0; j < dstWidth; ++j)
+    BilinearPosition(j, srcWidth, dstWidth, colIndex[static_cast<size_t>(j)], colFrac[static_cast<size_t>(j)]);
 
   const size_t srcStride = static_cast<size_t>(srcWidth) * 3;
   const size_t dstStride = static_cast<size_t>(dstWidth) * 3;
   for (int i = 0; i < dstHeight; ++i) {
-    const double y = static_cast<double>(i) * srcHeight / dstHeight;
-    int y0 = static_cast<int>(y);
-    if (y0 > srcHeight - 1) y0 = srcHeight - 1;
-    const double fy = y - y0;
+    int y0;
+    double fy;
+    BilinearPosition(i, srcHeight, dstHeight, y0, fy);
     const uint8_t* top = src + static_cast<size_t>(y0) * srcStride;
     const uint8_t* bottom = (y0 + 1 < srcHeight) ? top + srcStride : top;
     uint8_t* out = dst + static_cast<size_t>(i) * dstStride;

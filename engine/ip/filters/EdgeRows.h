@@ -4,6 +4,8 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "engine/ip/filters/FilterPlanes.h"
+
 // The combined Laplacian of `planes` planes (1 to 3), sum over the planes of 8 P(x) minus its
 // eight neighbours, for columns x0 .. x1 - 1 (1 <= x0, x1 <= width - 1) of the rows above, at and
 // below (each given per plane), into out[x]. |out| <= 3 x 8 x 255.
@@ -23,6 +25,11 @@ void AddGreenEdges(const uint8_t* plane, const uint8_t* rgb, size_t n, uint8_t* 
 // of a plane of w x h into every third byte from out (pixel i at out[3 i]).
 void DifferenceOfGaussiansPlane(const uint8_t* plane, int32_t w, int32_t h, const double k[9], double sum, uint8_t* out,
                                 bool reference);
+
+// Types 1 and 4's sharpening of the frame's inner pixels: centre + gain (9 centre - its 3 x 3 sum),
+// limited to a byte, in every channel (or the green alone), from the frame's planes, which it
+// splits from the image first (the row forms a row ahead of their use; all of them either way).
+void DirectSharpenFrame(FilterFrame& f, double gain, bool greenOnly, bool reference);
 
 // SplitLumaColourDiff and MergeLumaColourDiff (FilterPlanes.h) by blocks of pixels where the
 // processor has AVX2: the same bytes.

@@ -420,23 +420,28 @@ void PlaneMapType(IPContext& ctx, int type, bool reference) {
 }
 
 // Types 1, 2, 4: the Laplacian added to the channels directly.
-void DirectSharpen(IPContext& ctx, int type) {
-  FilterFrame f(ctx);
+void DirectSharpen(IPContext& ctx, int type, bool reference) {
+  FilterFrame f(ctx, false);
   const uint8_t* planes[3] = {f.blue, f.green, f.red};
   const int32_t r = type == 2 ? 2 : 1;
   const double gain = type == 2 ? ctx.PH_Edge * 0.004 : ctx.PH_Edge * 0.011111111111111112;
-  for (int c = type == 4 ? 1 : 0; c < (type == 4 ? 2 : 3); ++c)
-    for (int32_t y = r; y < f.h - r; ++y)
-      for (int32_t x = r; x < f.w - r; ++x) {
-        const uint8_t* p = planes[c];
-        int32_t sum = 0;
-        for (int32_t dy = -r; dy <= r; ++dy)
-          for (int32_t dx = -r; dx <= r; ++dx) sum += p[static_cast<size_t>(y + dy) * f.w + x + dx];
-        const int32_t centre = p[static_cast<size_t>(y) * f.w + x];
-        const int32_t cells = (2 * r + 1) * (2 * r + 1);
-        const int32_t lap = cells * centre - sum;
-        f.rgb[3 * (static_cast<size_t>(y) * f.w + x) + c] = ClampToByte(centre + gain * lap);
-      }
+  if (r == 1) {
+    DirectSharpenFrame(f, gain, type == 4, reference);
+  } else {
+    f.Split();
+    for (int c = 0; c < 3; ++c)
+      for (int32_t y = r; y < f.h - r; ++y)
+        for (int32_t x = r; x < f.w - r; ++x) {
+          const uint8_t* p = planes[c];
+          int32_t sum = 0;
+          for (int32_t dy = -r; dy <= r; ++dy)
+            for (int32_t dx = -r; dx <= r; ++dx) sum += p[static_cast<size_t>(y + dy) * f.w + x + dx];
+          const int32_t centre = p[static_cast<size_t>(y) * f.w + x];
+          const int32_t cells = (2 * r + 1) * (2 * r + 1);
+          const int32_t lap = cells * centre - sum;
+          f.rgb[3 * (static_cast<size_t>(y) * f.w + x) + c] = ClampToByte(centre + gain * lap);
+        }
+  }
   if (type == 4)
     MedianGreenCentre5(ctx);
   else
@@ -486,7 +491,7 @@ void Run(IPContext& ctx, bool reference) {
     case 1:
     case 2:
     case 4:
-      DirectSharpen(ctx, type);
+      DirectSharpen(ctx, type, reference);
       break;
     case 3:
       DifferenceOfGaussians(ctx, reference);

@@ -1,6 +1,7 @@
 // Box (1 1 1), peak (1 4 1 / 4 16 4) and binomial (1 2 1 / 2 4 2) 3 x 3 kernels on the channels
 // or on the luma. Row passes: each output row sums three rows with mirrored neighbour columns;
 // on the channels, the AVX2 form (the reference on the baseline) writes each row's three at once.
+// The binomial one of the channels leaves the outermost frame and sums the rest in word lanes.
 #include <algorithm>
 #include <vector>
 
@@ -122,6 +123,73 @@ template <Kernel kernel>
 FILTER_LANES_AVX512 void ChannelFilterRowsAvx512(FilterFrame& f, bool allChannels) {
   ChannelFilterRows<kernel>(f, allChannels);
 }
+
+VYN_AVX2_BEGIN
+void InterleaveRowAvx2(const uint8_t* b, const uint8_t* g, const uint8_t* r, int32_t w, uint8_t* out) {
+  InterleaveRow<lanes::Lanes16>(b, g, r, w, out);
+}
+VYN_AVX2_END
+
+// The binomial filter's inner columns with every sum in N word lanes (4080 at most): per row the
+// column sums a + 2 b + c, then the row's l + 2 m + r over them, each pass's last block over the
+// one before; the outermost frame keeps its values. `bytes` holds 3 w, `columns` w. Needs
+// w >= N + 2 (and w >= 16), h >= 3.
+template <int N>
+FILTER_LANES_INLINE void BinomialInteriorLanes(FilterFrame& f, uint8_t* bytes, int16_t* columns) {
+  using W = typename filterlanes::Types<N>::Words;
+  using B = typename filterlanes::Types<N>::Bytes;
+  const int32_t w = f.w;
+  const uint8_t* planes[3] = {f.blue, f.green, f.red};
+  // The planes are split a row ahead of the filter, which has the three rows it reads at hand; they
+  // end up split whole, as the plain form leaves them.
+  const auto split = [&](int32_t y) {
+    const size_t i = static_cast<size_t>(y) * w;
+    SplitRGBPlanesRows(f.rgb + 3 * i, w, f.red + i, f.green + i, f.blue + i);
+  };
+  split(0);
+  split(1);
+  for (int32_t y = 1; y + 1 < f.h; ++y) {
+    split(y + 1);
+    const size_t row = static_cast<size_t>(y) * w;
+    for (int ch = 0; ch < 3; ++ch) {
+      const uint8_t* const b = planes[ch] + row;
+      const uint8_t* const a = b - w;
+      const uint8_t* const c = b + w;
+      for (int32_t x = 0;; x += N) {
+        if (x + N > w) x = w - N;
+        W top, mid, bottom;
+        filterlanes::LoadBytes<W, B>(top, a + x);
+        filterlanes::LoadBytes<W, B>(mid, b + x);
+        filterlanes::LoadBytes<W, B>(bottom, c + x);
+        filterlanes::Store(columns + x, W(top + bottom + (mid << 1)));
+        if (x + N == w) break;
+      }
+      uint8_t* const out = bytes + static_cast<size_t>(ch) * w;
+      for (int32_t x = 1;; x += N) {
+        if (x + N > w - 1) x = w - 1 - N;
+        W left, centre, right;
+        filterlanes::Load(left, columns + x - 1);
+        filterlanes::Load(centre, columns + x);
+        filterlanes::Load(right, columns + x + 1);
+        const B q = __builtin_convertvector((left + right + (centre << 1)) >> 4, B);
+        filterlanes::Store(out + x, q);
+        if (x + N == w - 1) break;
+      }
+      out[0] = b[0];
+      out[w - 1] = b[w - 1];
+    }
+    InterleaveRowAvx2(bytes, bytes + w, bytes + 2 * w, w, f.rgb + 3 * row);
+  }
+}
+
+VYN_AVX2_BEGIN
+void BinomialInteriorAvx2(FilterFrame& f, uint8_t* bytes, int16_t* columns) {
+  BinomialInteriorLanes<16>(f, bytes, columns);
+}
+VYN_AVX2_END
+FILTER_LANES_AVX512 void BinomialInteriorAvx512(FilterFrame& f, uint8_t* bytes, int16_t* columns) {
+  BinomialInteriorLanes<32>(f, bytes, columns);
+}
 #endif
 
 void ChannelFilter(IPContext& ctx, Kernel kernel, bool allChannels) {
@@ -235,12 +303,8 @@ void LumaFilter(IPContext& ctx, bool differencesToo) {
   LumaRowsPlain<kernel>(s, differencesToo, sums.data(), diffs.data());
 }
 
-}  // namespace
-
-void BinomialFilterRgb(IPContext& ctx) {
-  FilterFrame f(ctx, false);
-  SplitRows(f);
-  if (f.w <= 2 || f.h <= 2) return;
+// The interior of every channel, a sum at a time.
+void BinomialInterior(FilterFrame& f) {
   const uint8_t* planes[3] = {f.blue, f.green, f.red};
   for (int ch = 0; ch < 3; ++ch) {
     const uint8_t* p = planes[ch];
@@ -254,6 +318,30 @@ void BinomialFilterRgb(IPContext& ctx) {
             (a[x - 1] + a[x + 1] + c[x - 1] + c[x + 1] + 2 * (a[x] + b[x - 1] + b[x + 1] + c[x]) + 4 * b[x]) >> 4);
     }
   }
+}
+
+}  // namespace
+
+void BinomialFilterRgb(IPContext& ctx) {
+  FilterFrame f(ctx, false);
+#if defined(__x86_64__) || defined(__i386__)
+  const bool wide = HasAvx512Bw() && f.w >= 34;
+  if ((wide || HasAvx2()) && f.w >= 18 && f.h >= 3) {
+    std::vector<uint8_t> bytes(3 * static_cast<size_t>(f.w));
+    std::vector<int16_t> columns(static_cast<size_t>(f.w));
+    return (wide ? BinomialInteriorAvx512 : BinomialInteriorAvx2)(f, bytes.data(), columns.data());
+  }
+#endif
+  SplitRows(f);
+  if (f.w <= 2 || f.h <= 2) return;
+  BinomialInterior(f);
+}
+
+void BinomialFilterRgbReference(IPContext& ctx) {
+  FilterFrame f(ctx, false);
+  SplitRows(f);
+  if (f.w <= 2 || f.h <= 2) return;
+  BinomialInterior(f);
 }
 
 void PeakFilterRgb(IPContext& ctx) { ChannelFilter(ctx, Kernel::Peak, true); }

@@ -81,7 +81,9 @@ void SigmaClippedMeanReference(IPContext& ctx);
 int32_t SigmaClippedMean9(const int32_t v[9]);
 
 // Fixed 3 x 3 kernels on the channels or on the luma.
-void BinomialFilterRgb(IPContext& ctx);
+void BinomialFilterRgb(IPContext& ctx);  // the outermost frame keeps its values
+// The same a sum at a time: what its row form is held to.
+void BinomialFilterRgbReference(IPContext& ctx);
 void PeakFilterRgb(IPContext& ctx);
 void BoxFilterRgb(IPContext& ctx);
 void BinomialFilterLuma(IPContext& ctx);

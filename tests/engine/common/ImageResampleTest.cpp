@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "engine/common/ImageResample.h"
+#include "tests/engine/CpuLevels.h"
 
 namespace {
 
@@ -213,4 +214,29 @@ TEST(ResampleLanczos3, WholeTapsReproduceTheSourceAndFlatStaysNearFlat) {
   Image wide(1 * 9 * 3);
   ResampleLanczos3(one.data(), 1, 1, wide.data(), 9, 1);
   for (uint8_t v : wide) EXPECT_NEAR(50, v, 10);
+}
+
+TEST(ImageEnlargeBilinear, MatchesTheReferenceByteForByte) {
+  // Enlargements by a little (a frame of 3 cut off each side and enlarged back), by odd factors
+  // and by large ones, widths about the 4- and 16-pixel blocks (the last one overlapping), one
+  // direction only, the same size, a single pixel; and sizes it leaves to the reference (narrower
+  // than a block, shrinking either way).
+  const struct {
+    int sw, sh, dw, dh;
+  } sizes[] = {{10, 7, 16, 13},  {11, 5, 17, 11},  {26, 20, 32, 26},  {41, 30, 47, 36},   {58, 9, 64, 15},
+               {59, 9, 65, 15},  {634, 12, 640, 18}, {9, 4, 47, 13},  {5, 3, 100, 7},     {33, 5, 33, 17},
+               {16, 3, 16, 3},   {1, 1, 16, 2},    {31, 6, 31, 6},    {7, 7, 15, 9},      {40, 9, 32, 12},
+               {20, 12, 24, 10}, {2, 2, 3, 3},     {3, 2, 4, 3},      {4, 4, 5, 6},       {2, 3, 7, 3},
+               {5, 5, 9, 5},     {1, 4, 4, 4}};
+  for (const auto& s : sizes) {
+    const Image src = RandomImage(s.sw, s.sh, unsigned(s.sw * 31 + s.dw));
+    Image expected(size_t(s.dw) * s.dh * 3, 0xAA);
+    ASSERT_EQ(0, ImageResampleBilinear(src.data(), s.sw, s.sh, expected.data(), s.dw, s.dh));
+    for (CpuLevel level : CpuLevelsThisProcessorRuns()) {
+      ScopedCpuLimit limit(level);
+      Image dst(expected.size(), 0x55);
+      ASSERT_EQ(0, ImageEnlargeBilinear(src.data(), s.sw, s.sh, dst.data(), s.dw, s.dh));
+      ASSERT_EQ(dst, expected) << CpuLevelName(level) << " " << s.sw << "x" << s.sh << " to " << s.dw << "x" << s.dh;
+    }
+  }
 }

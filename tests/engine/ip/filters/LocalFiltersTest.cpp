@@ -2,6 +2,8 @@
 // means, crop-and-enlarge, directional, selective, Wiener, weighted-kernel and sigma-clipped.
 #include <gtest/gtest.h>
 
+#include <random>
+
 #include "engine/ip/filters/NoiseFilters.h"
 #include "tests/engine/CpuLevels.h"
 #include "tests/engine/ip/filters/FilterImage.h"
@@ -423,10 +425,11 @@ TEST(LocalFilters, SigmaClippedMeanMatchesItsReference) {
 }
 
 TEST(LocalFilters, SmoothCropEnlargeMatchesItsReference) {
-  // Cropped widths of 1 to 18 (about the four- and eight-pixel blocks) and a wide one; noise,
-  // white noise and hard stripes.
-  for (int32_t w : {7, 8, 9, 10, 11, 13, 14, 15, 17, 18, 21, 22, 24, 70})
-    for (int scene = 0; scene < 3; ++scene) {
+  // Cropped widths of 1 to 18, about 16, 32 and 64 (the 16- and 32-pixel blocks, the last one
+  // overlapping) and a wide one; noise, white noise, hard stripes, and levels in steps of 25 on
+  // black, whose sums often come out at whole numbers, where the reference's rounding decides.
+  for (int32_t w : {7, 8, 9, 10, 11, 13, 14, 15, 17, 18, 21, 22, 23, 24, 37, 38, 39, 40, 69, 70, 71, 101, 134})
+    for (int scene = 0; scene < 4; ++scene) {
       const int32_t h = 7 + w % 4;
       FilterImage fast(w, h), reference(w, h);
       if (scene == 0) fast.Noisy(uint32_t(w));
@@ -437,6 +440,11 @@ TEST(LocalFilters, SmoothCropEnlargeMatchesItsReference) {
             const uint8_t v = (x + y) % 3 ? 255 : 0;
             fast.Set(x, y, v, uint8_t(255 - v), uint8_t(x * 13));
           }
+      if (scene == 3) {
+        std::mt19937 gen(static_cast<uint32_t>(w));
+        const uint8_t levels[] = {0, 0, 0, 25, 50, 125, 200, 250};
+        for (uint8_t& b : fast.Bytes()) b = levels[gen() % 8];
+      }
       const std::vector<uint8_t> input = fast.Bytes();
       reference.Bytes() = input;
       SmoothCropEnlargeReference(reference.ctx);

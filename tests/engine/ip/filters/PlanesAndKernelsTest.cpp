@@ -1,7 +1,8 @@
-// The plane conversions every filter stands on, the fixed 3 x 3 kernels beside cv::filter2D and
-// the false-colour step beside cv::boxFilter.
+// The plane conversions every filter stands on, the fixed 3 x 3 kernels beside cv::filter2D (their
+// row forms under every CPU level this processor runs) and the false-colour step beside cv::boxFilter.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 #include <opencv2/imgproc.hpp>
 #include <random>
@@ -11,6 +12,7 @@
 #include "engine/ip/filters/FalseColour.h"
 #include "engine/ip/filters/FilterPlanes.h"
 #include "engine/ip/filters/NoiseFilters.h"
+#include "tests/engine/CpuLevels.h"
 #include "tests/engine/ip/filters/FilterImage.h"
 
 namespace {
@@ -92,6 +94,46 @@ TEST(FixedKernels, ChannelFiltersEqualFilter2DWithReflection) {
                                                           : (c.divisor == 16 ? s >> 4 : s / c.divisor);
             ASSERT_EQ(img.Px(x, y)[ch], expected) << c.divisor << " " << x << "," << y;
           }
+    }
+}
+
+TEST(FixedKernels, BinomialFilterRgbIsFilter2DInsideItsFrame) {
+  // Inner widths about the row forms' 16- and 32-pixel blocks (the last block overlapping) and
+  // below one block; noise and white noise. Inside the frame the sum is cv::filter2D's, shifted;
+  // the frame keeps its bytes.
+  const int32_t widths[] = {3, 15, 17, 18, 19, 31, 33, 34, 35, 49, 50, 51, 65, 66, 67, 97, 130};
+  for (int32_t w : widths)
+    for (int scene = 0; scene < 2; ++scene) {
+      const int32_t h = 3 + w % 5;
+      FilterImage fast(w, h), reference(w, h);
+      if (scene == 0) fast.Noisy(uint32_t(w));
+      if (scene == 1) fast.Random(uint32_t(2 * w + 1));
+      const std::vector<uint8_t> input = fast.Bytes();
+      cv::Mat src(h, w, CV_8UC3, const_cast<uint8_t*>(input.data())), f32, sums;
+      src.convertTo(f32, CV_32F);
+      const cv::Mat kernel = (cv::Mat_<float>(3, 3) << 1, 2, 1, 2, 4, 2, 1, 2, 1);
+      cv::filter2D(f32, sums, CV_32F, kernel, cv::Point(-1, -1), 0, cv::BORDER_REFLECT_101);
+      std::vector<uint8_t> expected = input;
+      for (int32_t y = 1; y + 1 < h; ++y)
+        for (int32_t x = 1; x + 1 < w; ++x)
+          for (int ch = 0; ch < 3; ++ch)
+            expected[(size_t(y) * w + x) * 3 + ch] = uint8_t(int(sums.at<cv::Vec3f>(y, x)[ch]) >> 4);
+      reference.Bytes() = input;
+      BinomialFilterRgbReference(reference.ctx);
+      ASSERT_EQ(reference.Bytes(), expected) << "reference " << w << "x" << h << " scene " << scene;
+      for (CpuLevel level : CpuLevelsThisProcessorRuns()) {
+        ScopedCpuLimit limit(level);
+        fast.Bytes() = input;
+        // The scratch planes end up as the plain form leaves them, the input split whole, whatever
+        // they held before.
+        const auto planes = {&IPContext::ScratchRed, &IPContext::ScratchGreen, &IPContext::ScratchBlue};
+        for (uint8_t* IPContext::*plane : planes) std::fill(fast.ctx.*plane, fast.ctx.*plane + size_t(w) * h, 0x5A);
+        BinomialFilterRgb(fast.ctx);
+        ASSERT_EQ(fast.Bytes(), expected) << CpuLevelName(level) << " " << w << "x" << h << " scene " << scene;
+        for (uint8_t* IPContext::*plane : planes)
+          ASSERT_TRUE(std::equal(fast.ctx.*plane, fast.ctx.*plane + size_t(w) * h, reference.ctx.*plane))
+              << CpuLevelName(level) << " " << w << "x" << h;
+      }
     }
 }
 

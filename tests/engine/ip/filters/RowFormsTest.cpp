@@ -51,11 +51,12 @@ void Paint(FilterImage& img, Scene scene, uint32_t seed) {
 struct Size {
   int32_t w, h;
 };
-// Widths 3 .. 20 put 1 .. 18 pixels in a row's interior; 33, 64 and 131 several blocks and a tail.
+// Widths 3 .. 20 put 1 .. 18 pixels in a row's interior; 33 .. 35 about a 32-lane block with its
+// two neighbours, 64 and 131 several blocks and a tail.
 std::vector<Size> Sizes() {
   std::vector<Size> sizes;
   for (int32_t w = 3; w <= 20; ++w) sizes.push_back({w, 3 + w % 4});
-  for (int32_t w : {33, 64, 131}) sizes.push_back({w, 5});
+  for (int32_t w : {33, 34, 35, 64, 131}) sizes.push_back({w, 5});
   sizes.push_back({3, 17});
   return sizes;
 }
@@ -142,6 +143,23 @@ TEST(RowForms, EdgeTypesMatchTheirReference) {
       };
     };
     ExpectSameBytes("type " + std::to_string(type), typed(EnhanceEdges), typed(EnhanceEdgesReference), settings);
+  }
+}
+
+TEST(RowForms, DirectSharpeningMatchesItsReferenceAtEveryGain) {
+  // Types 1 and 4 (centre + gain x Laplacian): gains that barely move a pixel, that saturate it
+  // both ways, negative ones, and ones that make no number (infinite times a zero Laplacian).
+  std::vector<Setting> gains;
+  for (double edge : {10.0, 0.3, 200.0, -37.5, 1e300, HUGE_VAL, -HUGE_VAL, double(NAN)})
+    gains.push_back([edge](IPContext& c) { c.PH_Edge = edge; });
+  for (int type : {1, 4}) {
+    const auto typed = [type](const Filter& run) {
+      return [type, run](IPContext& c) {
+        c.PH_EdgeEnhanceType = type;
+        run(c);
+      };
+    };
+    ExpectSameBytes("type " + std::to_string(type), typed(EnhanceEdges), typed(EnhanceEdgesReference), gains);
   }
 }
 
