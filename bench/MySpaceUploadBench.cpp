@@ -85,7 +85,7 @@ void BM_Upload50Megabytes(benchmark::State& state)
     size_t short_bodies = 0;
     for (const auto& upload : peer.Uploads())
         short_bodies += upload.length < kUploadBytes;
-    if (short_bodies || peer.Uploads().size() != 2 * state.iterations() || peer.BadSignatures() != 0)
+    if (short_bodies || peer.Uploads().size() != 2 * size_t(state.iterations()) || peer.BadSignatures() != 0)
         state.SkipWithError("an upload did not carry the whole file or was refused");
     NodeInternet::SetLoginPageShower(nullptr);
     delete wxConfigBase::Set(nullptr);

@@ -5,6 +5,7 @@
 #include <stdlib.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -29,13 +30,13 @@ const FrameSize kCameraSizes[] = {{640, 480}, {320, 240}, {352, 288}, {176, 144}
 
 std::vector<uint8_t> QniFile(const std::vector<uint8_t>& body, bool uncompressed, int quality, bool gamma,
                              size_t units) {
-  std::vector<uint8_t> f(16, 0);
+  std::vector<uint8_t> f(16 + body.size(), 0);
+  std::copy(body.begin(), body.end(), f.begin() + 16);
   f[0] = 'Q';
   f[1] = gamma ? 0x10 : 0;
   f[3] = static_cast<uint8_t>((uncompressed ? 0x80 : 0) | (quality & 0x7F));
   f[6] = static_cast<uint8_t>(units >> 8);
   f[7] = static_cast<uint8_t>(units);
-  f.insert(f.end(), body.begin(), body.end());
   return f;
 }
 
