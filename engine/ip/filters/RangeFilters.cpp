@@ -72,6 +72,7 @@ struct RangeWork {
   const double* td;
   const double* tk;
   double centre;  // the pair filters' centre weight
+  double* curvature = nullptr;  // the window lanes' curvature weights of one half of the window
 };
 
 // Centre weight, then one half of every opposite pair: the pair's weight goes to both positions.
@@ -271,9 +272,23 @@ VYN_AVX512_BEGIN
 
 namespace {
 
-// The lane forms again with AVX-512's table gathers, eight pixels at a time.
+// The lane forms again with AVX-512, eight pixels at a time.
 inline __m256i Guide8(const uint8_t* p) { return _mm256_cvtepu8_epi32(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(p))); }
 inline __m512d Samples8(const uint8_t* p) { return _mm512_cvtepi32_pd(Guide8(p)); }
+
+// base[index] in each lane by plain loads: on the processors at hand they take well under half the
+// time of a table gather.
+inline __m512d Table8(const double* base, __m256i index) {
+  alignas(32) int32_t i[8];
+  _mm256_store_si256(reinterpret_cast<__m256i*>(i), index);
+  const __m128d v0 = _mm_loadh_pd(_mm_load_sd(base + i[0]), base + i[1]);
+  const __m128d v1 = _mm_loadh_pd(_mm_load_sd(base + i[2]), base + i[3]);
+  const __m128d v2 = _mm_loadh_pd(_mm_load_sd(base + i[4]), base + i[5]);
+  const __m128d v3 = _mm_loadh_pd(_mm_load_sd(base + i[6]), base + i[7]);
+  const __m256d low = _mm256_insertf128_pd(_mm256_castpd128_pd256(v0), v1, 1);
+  const __m256d high = _mm256_insertf128_pd(_mm256_castpd128_pd256(v2), v3, 1);
+  return _mm512_insertf64x4(_mm512_castpd256_pd512(low), high, 1);
+}
 
 void StoreLanes8(FilterFrame& f, size_t c, __m512d W, const __m512d sums[3]) {  // R, G, B
   const __m512d inv = _mm512_div_pd(_mm512_set1_pd(1), W);
@@ -304,7 +319,7 @@ void PairLanes8(const RangeWork& k, size_t c) {
   for (const Position& p : k.positions) {
     const size_t a = c + p.offset, b = c - p.offset;
     const __m256i index = _mm256_add_epi32(base, _mm256_add_epi32(Guide8(k.Y + a), Guide8(k.Y + b)));
-    const __m512d w = _mm512_mul_pd(_mm512_set1_pd(p.spatial), _mm512_i32gather_pd(index, k.tk, 8));
+    const __m512d w = _mm512_mul_pd(_mm512_set1_pd(p.spatial), Table8(k.tk, index));
     W = _mm512_add_pd(W, _mm512_mul_pd(two, w));
     for (int ch = 0; ch < 3; ++ch) {
       const __m256i pair = _mm256_add_epi32(Guide8(planes[ch] + a), Guide8(planes[ch] + b));
@@ -319,16 +334,25 @@ void WindowLanes8(const RangeWork& k, size_t c, Range range) {
   const uint8_t* planes[3] = {f.red, f.green, f.blue};
   __m512d W = _mm512_setzero_pd(), sums[3] = {W, W, W};
   const __m256i yc = Guide8(k.Y + c), yc2 = _mm256_slli_epi32(yc, 1);
-  for (const Position& p : k.positions) {
+  // An opposite pair has one curvature, and the centre's is the table's middle: the window's first
+  // half looks them up, the second reads them back.
+  const size_t n = k.positions.size(), half = n / 2;
+  for (size_t i = 0; i < n; ++i) {
+    const Position& p = k.positions[i];
     const size_t a = c + p.offset;
     const __m256i ya = Guide8(k.Y + a);
     __m512d rw;
     if (range == Range::Difference) {
-      rw = _mm512_i32gather_pd(_mm256_sub_epi32(ya, yc), k.td + 255, 8);
+      rw = Table8(k.td + 255, _mm256_sub_epi32(ya, yc));
     } else {
-      const __m256i yb = Guide8(k.Y + c - p.offset);
-      rw = _mm512_i32gather_pd(_mm256_sub_epi32(_mm256_add_epi32(ya, yb), yc2), k.tk + 511, 8);
-      if (range == Range::Dual) rw = _mm512_min_pd(_mm512_i32gather_pd(_mm256_sub_epi32(ya, yc), k.td + 255, 8), rw);
+      if (i < half) {
+        const __m256i yb = Guide8(k.Y + c - p.offset);
+        rw = Table8(k.tk + 511, _mm256_sub_epi32(_mm256_add_epi32(ya, yb), yc2));
+        _mm512_storeu_pd(k.curvature + 8 * i, rw);
+      } else {
+        rw = i == half ? _mm512_set1_pd(k.tk[511]) : _mm512_loadu_pd(k.curvature + 8 * (n - 1 - i));
+      }
+      if (range == Range::Dual) rw = _mm512_min_pd(Table8(k.td + 255, _mm256_sub_epi32(ya, yc)), rw);
     }
     const __m512d w = _mm512_mul_pd(_mm512_set1_pd(p.spatial), rw);
     W = _mm512_add_pd(W, w);
@@ -405,7 +429,13 @@ void WindowFilter(IPContext& ctx, int32_t r, const std::vector<Position>& all, R
   } catch (const std::bad_alloc&) {
     return;
   }
-  const RangeWork k{f, guide.data(), r, all, td.data(), tk.data(), 0};
+  std::vector<double> curvature;
+  try {
+    curvature.resize(8 * (all.size() / 2));
+  } catch (const std::bad_alloc&) {
+    return;
+  }
+  const RangeWork k{f, guide.data(), r, all, td.data(), tk.data(), 0, curvature.data()};
   if (range == Range::Difference) RangeRows<Shape::Window, Range::Difference>(k);
   if (range == Range::Curvature) RangeRows<Shape::Window, Range::Curvature>(k);
   if (range == Range::Dual) RangeRows<Shape::Window, Range::Dual>(k);
