@@ -9,6 +9,7 @@
 #include <new>
 #include <vector>
 
+#include "engine/common/StoreBgr16.h"
 #include "engine/ip/NoiseFilterFrame.h"
 #include "engine/ip/Numeric.h"
 #include "engine/ip/filters/FilterLanes.h"
@@ -293,14 +294,20 @@ inline __m512d Table8(const double* base, __m256i index) {
 void StoreLanes8(FilterFrame& f, size_t c, __m512d W, const __m512d sums[3]) {  // R, G, B
   const __m512d inv = _mm512_div_pd(_mm512_set1_pd(1), W);
   const __m512d zero = _mm512_setzero_pd(), top = _mm512_set1_pd(255);
-  alignas(32) int32_t bytes[3][8];
+  __m256i lanes[3];
   for (int ch = 0; ch < 3; ++ch) {
     // max takes its second operand, 0, for NaN and what is not above 0
     const __m512d v = _mm512_min_pd(_mm512_max_pd(_mm512_mul_pd(sums[ch], inv), zero), top);
-    _mm256_store_si256(reinterpret_cast<__m256i*>(bytes[ch]), _mm512_cvttpd_epi32(v));
+    lanes[ch] = _mm512_cvttpd_epi32(v);
   }
   const unsigned weighed = _mm512_cmp_pd_mask(W, zero, _CMP_NEQ_UQ);
   uint8_t* px = f.rgb + 3 * c;
+  if (weighed == 0xff) {  // the common case, interleaved and stored at once
+    StoreBgr8(px, _mm256_cvtepi32_epi8(lanes[2]), _mm256_cvtepi32_epi8(lanes[1]), _mm256_cvtepi32_epi8(lanes[0]));
+    return;
+  }
+  alignas(32) int32_t bytes[3][8];
+  for (int ch = 0; ch < 3; ++ch) _mm256_store_si256(reinterpret_cast<__m256i*>(bytes[ch]), lanes[ch]);
   for (int k = 0; k < 8; ++k)
     if (weighed & (1u << k)) {
       px[3 * k] = static_cast<uint8_t>(bytes[2][k]);
