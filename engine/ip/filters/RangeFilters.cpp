@@ -74,7 +74,19 @@ struct RangeWork {
   const double* tk;
   double centre;  // the pair filters' centre weight
   double* curvature = nullptr;  // the window lanes' curvature weights of one half of the window
+  bool dualByLargerArgument = false;  // see DualByLargerArgument
 };
+
+// Whether the dual range's smaller weight is the curvature table's at the larger argument: the
+// difference table at 2 sigma and the halved curvature table at sigma hold the same weights for
+// the same argument (the same quotient, rounded once), and both fall as it grows.
+bool DualByLargerArgument(const std::vector<double>& td, const std::vector<double>& tk) {
+  for (int j = 0; j <= 255; ++j)
+    if (td[255 + j] != tk[511 + j]) return false;
+  for (int j = 1; j <= 511; ++j)
+    if (!(tk[511 + j] <= tk[511 + j - 1])) return false;
+  return true;
+}
 
 // Centre weight, then one half of every opposite pair: the pair's weight goes to both positions.
 void PairPixel(const RangeWork& k, size_t c) {
@@ -351,6 +363,11 @@ void WindowLanes8(const RangeWork& k, size_t c, Range range) {
     __m512d rw;
     if (range == Range::Difference) {
       rw = Table8(k.td + 255, _mm256_sub_epi32(ya, yc));
+    } else if (range == Range::Dual && k.dualByLargerArgument) {
+      const __m256i yb = Guide8(k.Y + c - p.offset);
+      const __m256i difference = _mm256_abs_epi32(_mm256_sub_epi32(ya, yc));
+      const __m256i curvature = _mm256_abs_epi32(_mm256_sub_epi32(_mm256_add_epi32(ya, yb), yc2));
+      rw = Table8(k.tk + 511, _mm256_max_epi32(difference, curvature));
     } else {
       if (i < half) {
         const __m256i yb = Guide8(k.Y + c - p.offset);
@@ -442,7 +459,8 @@ void WindowFilter(IPContext& ctx, int32_t r, const std::vector<Position>& all, R
   } catch (const std::bad_alloc&) {
     return;
   }
-  const RangeWork k{f, guide.data(), r, all, td.data(), tk.data(), 0, curvature.data()};
+  const RangeWork k{f,         guide.data(),     r, all, td.data(), tk.data(), 0, curvature.data(),
+                    range == Range::Dual && DualByLargerArgument(td, tk)};
   if (range == Range::Difference) RangeRows<Shape::Window, Range::Difference>(k);
   if (range == Range::Curvature) RangeRows<Shape::Window, Range::Curvature>(k);
   if (range == Range::Dual) RangeRows<Shape::Window, Range::Dual>(k);

@@ -78,6 +78,11 @@ const RowFormCase kCases[] = {
     {"GaussPairFilterRadius r2", GaussPairFilterRadius, nullptr, Radius(2)},
     {"GaussPairFilterRadius r3", GaussPairFilterRadius, nullptr, Radius(3)},
     {"GaussDualFilterRadius r2", GaussDualFilterRadius, nullptr, Radius(2)},
+    // weights that vanish within a few levels, and ones that never do within the byte range
+    {"GaussDualFilterRadius r2 sigma 1.5", GaussDualFilterRadius, nullptr,
+     [](IPContext& ctx) { ctx.PH_SmoothRadius = 2, ctx.PH_SmoothSigma = 1.5; }},
+    {"GaussDualFilterRadius r3 sigma 60", GaussDualFilterRadius, nullptr,
+     [](IPContext& ctx) { ctx.PH_SmoothRadius = 3, ctx.PH_SmoothSigma = 60; }},
     {"GaussDualFilterRadius r1 sigma 0", GaussDualFilterRadius, nullptr,
      [](IPContext& ctx) { ctx.PH_SmoothRadius = 1, ctx.PH_SmoothSigma = 0; }},
 };
