@@ -443,8 +443,8 @@ const bool registered = [] {
 #endif
 
 // The wavelet filter alone, with the working memory it keeps between calls: the four shifted
-// planes (4 n doubles), n being the frame rounded up to multiples of 16; the line buffers and the
-// shrink's rows take a few rows of one band besides.
+// planes (4 n doubles), n being the frame rounded up to multiples of 16; the line buffers, the
+// first level's 32 input rows and the shrink's rows take a few rows of one band besides.
 void WaveletMemory(benchmark::State& state) {
   const int32_t w = int32_t(state.range(0)), h = int32_t(state.range(1));
   FilterFrameBench frame(w, h);
