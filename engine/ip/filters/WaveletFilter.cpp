@@ -3,10 +3,12 @@
 // by the local Wiener factor o / (o + 100), o = max(0, mean square - 100); the four inverses are
 // moved back and averaged.
 #include <immintrin.h>
+#include <sys/mman.h>
 
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
+#include <cstdlib>
 #include <cstring>
 #include <memory>
 #include <new>
@@ -445,6 +447,26 @@ class FirstLevelSweep {
   std::vector<double> ring_;
 };
 
+// Doubles freed with free(), as PlaneMemory allocates them.
+struct FreeDoubles {
+  void operator()(double* p) const { std::free(p); }
+};
+using PlaneMemory = std::unique_ptr<double[], FreeDoubles>;
+
+// n doubles, or none where the memory cannot be had. From 2 MB on the block is aligned to the
+// huge page and the kernel is asked to back it by huge pages: the column passes step a whole row
+// between reads, and with small pages every step of a wide frame took its own address translation.
+PlaneMemory AllocatePlanes(size_t n) {
+  constexpr size_t kHugePage = size_t(1) << 21;
+  const size_t bytes = n * sizeof(double);
+  void* p = nullptr;
+  if (posix_memalign(&p, bytes >= kHugePage ? kHugePage : 64, bytes) != 0) return nullptr;
+#ifdef MADV_HUGEPAGE
+  if (bytes >= kHugePage) madvise(p, bytes, MADV_HUGEPAGE);
+#endif
+  return PlaneMemory(static_cast<double*>(p));
+}
+
 // Half-sample reflection for any distance outside 0..n-1.
 inline int Mirror(int c, int n) {
   const int period = 2 * n;
@@ -483,17 +505,17 @@ class WaveletWork {
   std::vector<int>& ColumnIndices() { return columnIndices_; }
 
  private:
-  static bool Fit(std::unique_ptr<double[]>& p, size_t& capacity, size_t n) {
+  static bool Fit(PlaneMemory& p, size_t& capacity, size_t n) {
     if (n <= capacity) return true;
     p.reset();
     capacity = 0;
-    p.reset(new (std::nothrow) double[n]);
+    p = AllocatePlanes(n);
     if (!p) return false;
     capacity = n;
     return true;
   }
   size_t planesCapacity_ = 0, planeCapacity_ = 0, sumCapacity_ = 0;
-  std::unique_ptr<double[]> planes_, plane_, sum_;
+  PlaneMemory planes_, plane_, sum_;
   std::unique_ptr<Lines> lines_;
   int longest_ = 0;
   bool linesReference_ = false;
