@@ -364,6 +364,11 @@ std::vector<FormPair> FormPairs() {
       {"BinomialFilterGreen", BinomialFilterGreen, OnTheBaseline(BinomialFilterGreen)},
       {"MedianRGB", MedianRGB, OnTheBaseline(MedianRGB)},
       {"MedianLumaCentre5", MedianLumaCentre5, MedianLumaCentre5Reference},
+      {"MedianRedBlue_GreenCentre5", [](IPContext& c) { RunNoiseFilter(c, 11); },
+       [](IPContext& c) {
+         MedianRedBlue(c);
+         MedianGreenCentre5(c);
+       }},
   };
   const struct {
     const char* name;

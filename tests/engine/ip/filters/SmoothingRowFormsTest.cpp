@@ -42,6 +42,12 @@ const RowFormCase kCases[] = {
     {"MedianRGBCentre3", MedianRGBCentre3, nullptr, NoSettings},
     {"MedianRGBCentre5", MedianRGBCentre5, nullptr, NoSettings},
     {"MedianRedBlue", MedianRedBlue, nullptr, NoSettings},
+    {"MedianRedBlueGreenCentre5", MedianRedBlueGreenCentre5,
+     [](IPContext& ctx) {
+       MedianRedBlue(ctx);
+       MedianGreenCentre5Reference(ctx);
+     },
+     NoSettings},
     {"MedianGreenCentre3", MedianGreenCentre3, nullptr, NoSettings},
     {"SmoothGaussianRB", SmoothGaussianRB, SmoothGaussianRBReference, NoSettings},
     {"SmoothGaussianRB sigma 0.6", SmoothGaussianRB, SmoothGaussianRBReference, Sigma(0.6)},
