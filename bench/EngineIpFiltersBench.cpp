@@ -355,6 +355,7 @@ std::vector<FormPair> FormPairs() {
       {"GaussPairFilterRadius_r2", GaussPairFilterRadius, OnTheBaseline(GaussPairFilterRadius)},
       {"GaussDualFilterRadius_r2", GaussDualFilterRadius, OnTheBaseline(GaussDualFilterRadius)},
       {"SmoothBilateral_r2", SmoothBilateral, SmoothBilateralReference},
+      {"SigmaClippedMean", SigmaClippedMean, SigmaClippedMeanReference},
       {"RingPairFilter3x3", RingPairFilter3x3, OnTheBaseline(RingPairFilter3x3)},
       {"RingDualFilter5x5", RingDualFilter5x5, OnTheBaseline(RingDualFilter5x5)},
       {"RingPairFilter5x5", RingPairFilter5x5, OnTheBaseline(RingPairFilter5x5)},
