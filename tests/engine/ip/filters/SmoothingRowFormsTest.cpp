@@ -74,6 +74,7 @@ const RowFormCase kCases[] = {
     {"SmoothBilateral r1 sigma 0.5", SmoothBilateral, SmoothBilateralReference,
      [](IPContext& ctx) { ctx.PH_SmoothRadius = 1, ctx.PH_SmoothSigma = 0.5; }},
     {"BilateralFilter3x3", BilateralFilter3x3, nullptr, NoSettings},
+    {"BilateralFilter3x3 sigma 40", BilateralFilter3x3, nullptr, Sigma(40)},
     {"BilateralFilter5x5", BilateralFilter5x5, nullptr, NoSettings},
     {"BilateralFilter5x5 sigma 0", BilateralFilter5x5, nullptr, Sigma(0)},
     {"GaussPairFilter3x3", GaussPairFilter3x3, nullptr, NoSettings},
