@@ -376,6 +376,7 @@ std::vector<FormPair> FormPairs() {
       {"GaussPairFilterRadius_r2", GaussPairFilterRadius, OnTheBaseline(GaussPairFilterRadius)},
       {"GaussDualFilterRadius_r2", GaussDualFilterRadius, OnTheBaseline(GaussDualFilterRadius)},
       {"SmoothBilateral_r2", SmoothBilateral, SmoothBilateralReference},
+      {"SigmaClippedMean", SigmaClippedMean, SigmaClippedMeanReference},
       {"RingPairFilter3x3", RingPairFilter3x3, OnTheBaseline(RingPairFilter3x3)},
       {"RingDualFilter5x5", RingDualFilter5x5, OnTheBaseline(RingDualFilter5x5)},
       {"RingPairFilter5x5", RingPairFilter5x5, OnTheBaseline(RingPairFilter5x5)},
@@ -387,6 +388,11 @@ std::vector<FormPair> FormPairs() {
       {"SmoothCropEnlarge", SmoothCropEnlarge, SmoothCropEnlargeReference},
       {"MedianRGB", MedianRGB, OnTheBaseline(MedianRGB)},
       {"MedianLumaCentre5", MedianLumaCentre5, MedianLumaCentre5Reference},
+      {"MedianRedBlue_GreenCentre5", [](IPContext& c) { RunNoiseFilter(c, 11); },
+       [](IPContext& c) {
+         MedianRedBlue(c);
+         MedianGreenCentre5(c);
+       }},
   };
   const struct {
     const char* name;
@@ -466,8 +472,8 @@ const bool registered = [] {
 #endif
 
 // The wavelet filter alone, with the working memory it keeps between calls: the four shifted
-// planes (4 n doubles), n being the frame rounded up to multiples of 16; the line buffers and the
-// shrink's rows take a few rows of one band besides.
+// planes (4 n doubles), n being the frame rounded up to multiples of 16; the line buffers, the
+// first level's 32 input rows and the shrink's rows take a few rows of one band besides.
 void WaveletMemory(benchmark::State& state) {
   const int32_t w = int32_t(state.range(0)), h = int32_t(state.range(1));
   FilterFrameBench frame(w, h);

@@ -1,6 +1,6 @@
 // 16 pixels' B, G and R bytes (a vector each) interleaved into 48 bytes at p, the way back from
-// WordLanes.h's LoadBgr16. Forced inline under SSSE3, so it lands in the SSSE3, AVX2 or AVX-512
-// loops that call it.
+// WordLanes.h's LoadBgr16, and 8 pixels into 24 bytes. Forced inline under SSSE3, so they land in
+// the SSSE3, AVX2 or AVX-512 loops that call them.
 #pragma once
 #include <immintrin.h>
 
@@ -37,5 +37,10 @@ __attribute__((target("ssse3"), always_inline)) inline void StoreBgr16(uint8_t* 
   _mm_storeu_si128(out, bgr16::Merge<0>(b, g, r));
   _mm_storeu_si128(out + 1, bgr16::Merge<1>(b, g, r));
   _mm_storeu_si128(out + 2, bgr16::Merge<2>(b, g, r));
+}
+// 8 pixels' B, G and R bytes (the low 8 of each vector) interleaved into 24 bytes at p.
+__attribute__((target("ssse3"), always_inline)) inline void StoreBgr8(uint8_t* p, __m128i b, __m128i g, __m128i r) {
+  _mm_storeu_si128(reinterpret_cast<__m128i*>(p), bgr16::Merge<0>(b, g, r));
+  _mm_storel_epi64(reinterpret_cast<__m128i*>(p + 16), bgr16::Merge<1>(b, g, r));
 }
 #endif

@@ -19,6 +19,12 @@
 
 namespace {
 
+// The radii a patch's sums are formed with: the block's, the patch's, the flat core, the number of
+// falling weights, the block side.
+struct Radii {
+  int32_t br, sr, core, levels, v;
+};
+
 // Radii, padded luma and patch kernel of one call.
 struct NonLocalMeans {
   int32_t w = 0, h = 0;
@@ -31,22 +37,23 @@ struct NonLocalMeans {
   double kernelSum = 0, s2 = 0;
 
   const uint8_t* Row(int32_t r) const { return padded.data() + static_cast<size_t>(r) * pw; }
+  Radii radii() const { return {br, sr, core, levels, v}; }
 
   // One row of a patch: the squared differences grouped by weight (the core first, then the pairs
   // +-(br + i)), weighted and summed in that order.
-  double RowTerm(const int64_t* grouped) const {
+  double RowTerm(const Radii& r, const int64_t* grouped) const {
     double t = axis[0] * static_cast<double>(grouped[0]);
-    for (int32_t i = 1; i <= levels; ++i) t += axis[i] * static_cast<double>(grouped[i]);
+    for (int32_t i = 1; i <= r.levels; ++i) t += axis[i] * static_cast<double>(grouped[i]);
     return t;
   }
 
   // The distance from a patch's row terms (term(a) at rows[a * stride], a in -sr..sr), the rows
   // grouped by weight like the columns.
-  double Distance(const double* rows, ptrdiff_t stride) const {
+  double Distance(const Radii& r, const double* rows, ptrdiff_t stride) const {
     double core0 = 0;
-    for (int32_t a = -core; a <= core; ++a) core0 += rows[a * stride];
+    for (int32_t a = -r.core; a <= r.core; ++a) core0 += rows[a * stride];
     double d = axis[0] * core0;
-    for (int32_t i = 1; i <= levels; ++i) d += axis[i] * (rows[-(br + i) * stride] + rows[(br + i) * stride]);
+    for (int32_t i = 1; i <= r.levels; ++i) d += axis[i] * (rows[-(r.br + i) * stride] + rows[(r.br + i) * stride]);
     return kernelSum > 0 ? d / kernelSum : 0.0;
   }
 
@@ -141,8 +148,8 @@ void Finish(const NonLocalMeans& s, BlockSums& b, uint8_t* rgb, int32_t cy, int3
 }
 
 // The same for the running-sum form, whose blocks keep one denominator (see RunRunningSums).
-inline void AccumulateNumerators(const NonLocalMeans& s, double* num, int32_t Y, int32_t X, double W) {
-  const int32_t v = s.v, br = s.br;
+inline void AccumulateNumerators(const NonLocalMeans& s, const Radii& r, double* num, int32_t Y, int32_t X, double W) {
+  const int32_t v = r.v, br = r.br;
   for (int32_t p = -br; p <= br; ++p) {
     const uint8_t* row = s.Row(Y + p) + X;
     double* nr = num + static_cast<size_t>(p + br) * v + br;
@@ -188,9 +195,9 @@ void RunReference(const NonLocalMeans& s, uint8_t* rgb) {
               const int32_t level = c < -br ? -br - c : (c > br ? c - br : 0);
               grouped[level] += diff * diff;
             }
-            rows[a + sr] = s.RowTerm(grouped.data());
+            rows[a + sr] = s.RowTerm(s.radii(), grouped.data());
           }
-          Accumulate(s, b, Y, X, s.Weight(s.Distance(rows.data() + sr, 1)));
+          Accumulate(s, b, Y, X, s.Weight(s.Distance(s.radii(), rows.data() + sr, 1)));
         }
       }
       Finish(s, b, rgb, cy, cx);
@@ -198,10 +205,20 @@ void RunReference(const NonLocalMeans& s, uint8_t* rgb) {
   }
 }
 
+// The radii of a call, known when compiled where kBr and kSr are (the short loops over them then
+// unroll), read from the call where they are -1.
+template <int kBr, int kSr>
+Radii RadiiOf(const NonLocalMeans& s) {
+  if (kBr < 0) return s.radii();
+  return {kBr, kSr, std::min(kBr, kSr), std::max(kSr - kBr, 0), 2 * kBr + 1};
+}
+
 // Per search offset over a band of block rows: each patch row's grouped sums once, from a prefix
 // sum of the squared differences along it, for every block centre column at once.
+template <int kBr, int kSr>
 bool RunRunningSums(const NonLocalMeans& s, uint8_t* rgb) {
-  const int32_t sr = s.sr, br = s.br, m = s.m, v = s.v, bc = s.blockCols;
+  const Radii radii = RadiiOf<kBr, kSr>(s);
+  const int32_t sr = radii.sr, br = radii.br, m = s.m, v = radii.v, bc = s.blockCols;
   // Enough block rows per band that the rows shared with the next band are a small part, few
   // enough that the band's sums stay within a few MB.
   const size_t perBlockRow = static_cast<size_t>(v) * s.w * 2 * sizeof(double);
@@ -217,7 +234,9 @@ bool RunRunningSums(const NonLocalMeans& s, uint8_t* rgb) {
   double* const J = JBuffer.Get(blocks);
   double* const terms = termsBuffer.Get(static_cast<size_t>(band * v + 2 * sr) * bc);
   if (!num || !den || !J || !terms) return false;
-  std::vector<int64_t> prefix(static_cast<size_t>(cols) + 1), grouped(static_cast<size_t>(s.levels) + 1);
+  std::vector<int64_t> prefix(static_cast<size_t>(cols) + 1), groupedRoom(static_cast<size_t>(radii.levels) + 1);
+  int64_t groupedHere[8];
+  int64_t* const grouped = radii.levels < 8 ? groupedHere : groupedRoom.data();
   std::vector<uint8_t> needed;
   try {
     needed.resize(static_cast<size_t>(band * v + 2 * sr));
@@ -252,12 +271,12 @@ bool RunRunningSums(const NonLocalMeans& s, uint8_t* rgb) {
           double* out = terms + static_cast<size_t>(r - r0) * bc;
           for (int32_t j = 0; j < bc; ++j) {
             const int32_t x = j * v + sr;  // the centre's index among the patch columns
-            grouped[0] = prefix[x + s.core + 1] - prefix[x - s.core];
-            for (int32_t i = 1; i <= s.levels; ++i) {
+            grouped[0] = prefix[x + radii.core + 1] - prefix[x - radii.core];
+            for (int32_t i = 1; i <= radii.levels; ++i) {
               const int32_t lo = x - br - i, hi = x + br + i;
               grouped[i] = (prefix[lo + 1] - prefix[lo]) + (prefix[hi + 1] - prefix[hi]);
             }
-            out[j] = s.RowTerm(grouped.data());
+            out[j] = s.RowTerm(radii, grouped);
           }
         }
         for (int32_t i = 0; i < rowsHere; ++i) {
@@ -265,8 +284,8 @@ bool RunRunningSums(const NonLocalMeans& s, uint8_t* rgb) {
           const double* column = terms + static_cast<size_t>(Y0 - r0) * bc;
           for (int32_t j = 0; j < bc; ++j) {
             const size_t k = static_cast<size_t>(i) * bc + j;
-            const double W = s.Weight(s.Distance(column + j, bc));
-            AccumulateNumerators(s, &num[k * v * v], Y0 + dy, m + br + j * v + dx, W);
+            const double W = s.Weight(s.Distance(radii, column + j, bc));
+            AccumulateNumerators(s, radii, &num[k * v * v], Y0 + dy, m + br + j * v + dx, W);
             den[k] += W;
             if (W > J[k]) J[k] = W;
           }
@@ -299,7 +318,10 @@ void Filter(IPContext& ctx, Form form) {
   NonLocalMeans s;
   if (!Prepare(ctx, f, s)) return;
   const bool running = form == Form::kRunningSums || (form == Form::kCheaper && RunningSumsPay(s));
-  if (!running || !RunRunningSums(s, f.rgb)) RunReference(s, f.rgb);
+  // The default radii with their loops unrolled; any others as the call gives them.
+  const bool defaults = s.br == 1 && s.sr == 2;
+  if (!running || !(defaults ? RunRunningSums<1, 2>(s, f.rgb) : RunRunningSums<-1, -1>(s, f.rgb)))
+    RunReference(s, f.rgb);
 }
 
 }  // namespace

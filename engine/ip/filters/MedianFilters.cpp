@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cstddef>
+#include <cstring>
 #include <iterator>
 #include <utility>
 #include <vector>
@@ -395,6 +396,53 @@ void MedianGreenCentre5(IPContext& ctx) {
       }))
     return;
   NetworkMedianRows(f.green, f.w, f.h, f.rgb + 1, 3);
+}
+
+// The green median reads green only, which the red and blue one leaves alone: one split serves
+// both, and the image is rebuilt once. Each filtered red and blue row goes back into its plane, as
+// the second split would find it, once the row below no longer reads the row above it.
+void MedianRedBlueGreenCentre5(IPContext& ctx) {
+#if defined(__x86_64__) || defined(__i386__)
+  const int32_t width = ctx.Info ? ctx.Info->Width : 0;
+  const NetworkLineFn centre5Line = PickNetworkLine(width);
+  if (!ctx.Rgb || !centre5Line || !HasAvx2() || width < 16) {
+    MedianRedBlue(ctx);
+    MedianGreenCentre5(ctx);
+    return;
+  }
+  FilterFrame f(ctx, false);
+  SplitRows(f);
+  if (f.w < 3 || f.h < 3) return;
+  const WeightedLineFn medianLine = PickWeightedLine<1>(f.w);
+  const size_t w = static_cast<size_t>(f.w);
+  // B, G, R of the row in hand, then B and R of the row before it.
+  std::vector<uint8_t> lines(5 * w);
+  uint8_t* current[3] = {lines.data(), lines.data() + w, lines.data() + 2 * w};
+  uint8_t* before[2] = {lines.data() + 3 * w, lines.data() + 4 * w};
+  uint8_t* planes[3] = {f.blue, f.green, f.red};
+  for (int32_t y = 1; y + 1 < f.h; ++y) {
+    const size_t row = static_cast<size_t>(y) * w;
+    for (int ch = 0; ch < 3; ++ch) {
+      const uint8_t* above = planes[ch] + row - w;
+      (ch == 1 ? centre5Line : medianLine)(above, above + w, above + 2 * w, f.w, current[ch]);
+      current[ch][0] = planes[ch][row];
+      current[ch][w - 1] = planes[ch][row + w - 1];
+    }
+    InterleaveRowAvx2(current[0], current[1], current[2], f.w, f.rgb + 3 * row);
+    if (y > 1) {
+      std::memcpy(f.blue + row - w, before[0], w);
+      std::memcpy(f.red + row - w, before[1], w);
+    }
+    std::swap(current[0], before[0]);
+    std::swap(current[2], before[1]);
+  }
+  const size_t last = static_cast<size_t>(f.h - 2) * w;
+  std::memcpy(f.blue + last, before[0], w);
+  std::memcpy(f.red + last, before[1], w);
+#else
+  MedianRedBlue(ctx);
+  MedianGreenCentre5(ctx);
+#endif
 }
 
 void MedianGreenCentre5Reference(IPContext& ctx) {

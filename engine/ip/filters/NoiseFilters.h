@@ -29,6 +29,9 @@ void MedianGreenCentre5(IPContext& ctx);  // the rank network, values in window 
 // The same a pixel at a time: what the row form is held to.
 void MedianGreenCentre5Reference(IPContext& ctx);
 void MedianGreenCentre3(IPContext& ctx);
+// MedianRedBlue, then MedianGreenCentre5, in one pass over the image (the same bytes, and the same
+// planes left behind).
+void MedianRedBlueGreenCentre5(IPContext& ctx);
 void MedianPlaneCentre5(uint8_t* plane, int32_t width, int32_t height);
 
 // Colour differences G - R, G - B by a median of medians over the 5 x 5 window.

@@ -22,7 +22,7 @@ constexpr Row kTable[48] = {
     {WaveletFilterLuma, nullptr},
     {SmoothCropEnlarge, nullptr},
     {SmoothGaussianRB, MedianGreenCentre5},
-    {MedianRedBlue, MedianGreenCentre5},
+    {MedianRedBlueGreenCentre5, nullptr},
     {MedianRedBlue, MedianGreenCentre3},
     {BinomialFilterRgb, nullptr},
     {PeakFilterRgb, nullptr},

@@ -9,6 +9,7 @@
 #include <new>
 #include <vector>
 
+#include "engine/common/StoreBgr16.h"
 #include "engine/ip/NoiseFilterFrame.h"
 #include "engine/ip/Numeric.h"
 #include "engine/ip/filters/FilterLanes.h"
@@ -72,7 +73,20 @@ struct RangeWork {
   const double* td;
   const double* tk;
   double centre;  // the pair filters' centre weight
+  double* curvature = nullptr;  // the window lanes' curvature weights of one half of the window
+  bool dualByLargerArgument = false;  // see DualByLargerArgument
 };
+
+// Whether the dual range's smaller weight is the curvature table's at the larger argument: the
+// difference table at 2 sigma and the halved curvature table at sigma hold the same weights for
+// the same argument (the same quotient, rounded once), and both fall as it grows.
+bool DualByLargerArgument(const std::vector<double>& td, const std::vector<double>& tk) {
+  for (int j = 0; j <= 255; ++j)
+    if (td[255 + j] != tk[511 + j]) return false;
+  for (int j = 1; j <= 511; ++j)
+    if (!(tk[511 + j] <= tk[511 + j - 1])) return false;
+  return true;
+}
 
 // Centre weight, then one half of every opposite pair: the pair's weight goes to both positions.
 void PairPixel(const RangeWork& k, size_t c) {
@@ -271,21 +285,41 @@ VYN_AVX512_BEGIN
 
 namespace {
 
-// The lane forms again with AVX-512's table gathers, eight pixels at a time.
+// The lane forms again with AVX-512, eight pixels at a time.
 inline __m256i Guide8(const uint8_t* p) { return _mm256_cvtepu8_epi32(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(p))); }
 inline __m512d Samples8(const uint8_t* p) { return _mm512_cvtepi32_pd(Guide8(p)); }
+
+// base[index] in each lane by plain loads: on the processors at hand they take well under half the
+// time of a table gather.
+inline __m512d Table8(const double* base, __m256i index) {
+  alignas(32) int32_t i[8];
+  _mm256_store_si256(reinterpret_cast<__m256i*>(i), index);
+  const __m128d v0 = _mm_loadh_pd(_mm_load_sd(base + i[0]), base + i[1]);
+  const __m128d v1 = _mm_loadh_pd(_mm_load_sd(base + i[2]), base + i[3]);
+  const __m128d v2 = _mm_loadh_pd(_mm_load_sd(base + i[4]), base + i[5]);
+  const __m128d v3 = _mm_loadh_pd(_mm_load_sd(base + i[6]), base + i[7]);
+  const __m256d low = _mm256_insertf128_pd(_mm256_castpd128_pd256(v0), v1, 1);
+  const __m256d high = _mm256_insertf128_pd(_mm256_castpd128_pd256(v2), v3, 1);
+  return _mm512_insertf64x4(_mm512_castpd256_pd512(low), high, 1);
+}
 
 void StoreLanes8(FilterFrame& f, size_t c, __m512d W, const __m512d sums[3]) {  // R, G, B
   const __m512d inv = _mm512_div_pd(_mm512_set1_pd(1), W);
   const __m512d zero = _mm512_setzero_pd(), top = _mm512_set1_pd(255);
-  alignas(32) int32_t bytes[3][8];
+  __m256i lanes[3];
   for (int ch = 0; ch < 3; ++ch) {
     // max takes its second operand, 0, for NaN and what is not above 0
     const __m512d v = _mm512_min_pd(_mm512_max_pd(_mm512_mul_pd(sums[ch], inv), zero), top);
-    _mm256_store_si256(reinterpret_cast<__m256i*>(bytes[ch]), _mm512_cvttpd_epi32(v));
+    lanes[ch] = _mm512_cvttpd_epi32(v);
   }
   const unsigned weighed = _mm512_cmp_pd_mask(W, zero, _CMP_NEQ_UQ);
   uint8_t* px = f.rgb + 3 * c;
+  if (weighed == 0xff) {  // the common case, interleaved and stored at once
+    StoreBgr8(px, _mm256_cvtepi32_epi8(lanes[2]), _mm256_cvtepi32_epi8(lanes[1]), _mm256_cvtepi32_epi8(lanes[0]));
+    return;
+  }
+  alignas(32) int32_t bytes[3][8];
+  for (int ch = 0; ch < 3; ++ch) _mm256_store_si256(reinterpret_cast<__m256i*>(bytes[ch]), lanes[ch]);
   for (int k = 0; k < 8; ++k)
     if (weighed & (1u << k)) {
       px[3 * k] = static_cast<uint8_t>(bytes[2][k]);
@@ -304,7 +338,7 @@ void PairLanes8(const RangeWork& k, size_t c) {
   for (const Position& p : k.positions) {
     const size_t a = c + p.offset, b = c - p.offset;
     const __m256i index = _mm256_add_epi32(base, _mm256_add_epi32(Guide8(k.Y + a), Guide8(k.Y + b)));
-    const __m512d w = _mm512_mul_pd(_mm512_set1_pd(p.spatial), _mm512_i32gather_pd(index, k.tk, 8));
+    const __m512d w = _mm512_mul_pd(_mm512_set1_pd(p.spatial), Table8(k.tk, index));
     W = _mm512_add_pd(W, _mm512_mul_pd(two, w));
     for (int ch = 0; ch < 3; ++ch) {
       const __m256i pair = _mm256_add_epi32(Guide8(planes[ch] + a), Guide8(planes[ch] + b));
@@ -319,16 +353,30 @@ void WindowLanes8(const RangeWork& k, size_t c, Range range) {
   const uint8_t* planes[3] = {f.red, f.green, f.blue};
   __m512d W = _mm512_setzero_pd(), sums[3] = {W, W, W};
   const __m256i yc = Guide8(k.Y + c), yc2 = _mm256_slli_epi32(yc, 1);
-  for (const Position& p : k.positions) {
+  // An opposite pair has one curvature, and the centre's is the table's middle: the window's first
+  // half looks them up, the second reads them back.
+  const size_t n = k.positions.size(), half = n / 2;
+  for (size_t i = 0; i < n; ++i) {
+    const Position& p = k.positions[i];
     const size_t a = c + p.offset;
     const __m256i ya = Guide8(k.Y + a);
     __m512d rw;
     if (range == Range::Difference) {
-      rw = _mm512_i32gather_pd(_mm256_sub_epi32(ya, yc), k.td + 255, 8);
-    } else {
+      rw = Table8(k.td + 255, _mm256_sub_epi32(ya, yc));
+    } else if (range == Range::Dual && k.dualByLargerArgument) {
       const __m256i yb = Guide8(k.Y + c - p.offset);
-      rw = _mm512_i32gather_pd(_mm256_sub_epi32(_mm256_add_epi32(ya, yb), yc2), k.tk + 511, 8);
-      if (range == Range::Dual) rw = _mm512_min_pd(_mm512_i32gather_pd(_mm256_sub_epi32(ya, yc), k.td + 255, 8), rw);
+      const __m256i difference = _mm256_abs_epi32(_mm256_sub_epi32(ya, yc));
+      const __m256i curvature = _mm256_abs_epi32(_mm256_sub_epi32(_mm256_add_epi32(ya, yb), yc2));
+      rw = Table8(k.tk + 511, _mm256_max_epi32(difference, curvature));
+    } else {
+      if (i < half) {
+        const __m256i yb = Guide8(k.Y + c - p.offset);
+        rw = Table8(k.tk + 511, _mm256_sub_epi32(_mm256_add_epi32(ya, yb), yc2));
+        _mm512_storeu_pd(k.curvature + 8 * i, rw);
+      } else {
+        rw = i == half ? _mm512_set1_pd(k.tk[511]) : _mm512_loadu_pd(k.curvature + 8 * (n - 1 - i));
+      }
+      if (range == Range::Dual) rw = _mm512_min_pd(Table8(k.td + 255, _mm256_sub_epi32(ya, yc)), rw);
     }
     const __m512d w = _mm512_mul_pd(_mm512_set1_pd(p.spatial), rw);
     W = _mm512_add_pd(W, w);
@@ -405,7 +453,14 @@ void WindowFilter(IPContext& ctx, int32_t r, const std::vector<Position>& all, R
   } catch (const std::bad_alloc&) {
     return;
   }
-  const RangeWork k{f, guide.data(), r, all, td.data(), tk.data(), 0};
+  std::vector<double> curvature;
+  try {
+    curvature.resize(8 * (all.size() / 2));
+  } catch (const std::bad_alloc&) {
+    return;
+  }
+  const RangeWork k{f,         guide.data(),     r, all, td.data(), tk.data(), 0, curvature.data(),
+                    range == Range::Dual && DualByLargerArgument(td, tk)};
   if (range == Range::Difference) RangeRows<Shape::Window, Range::Difference>(k);
   if (range == Range::Curvature) RangeRows<Shape::Window, Range::Curvature>(k);
   if (range == Range::Dual) RangeRows<Shape::Window, Range::Dual>(k);

@@ -9,6 +9,7 @@
 #include <cstddef>
 
 #include "engine/common/Load4Bytes.h"
+#include "engine/common/StoreBgr16.h"
 #include "engine/ip/filters/FilterPlanes.h"
 #include "engine/ip/filters/NoiseFilters.h"
 #include "platform/cpu/CpuLimit.h"
@@ -98,8 +99,8 @@ void RowAvx2(const uint8_t* plane, ptrdiff_t w, uint8_t* out) {
 #pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
 #define SIGMA_AVX512 __attribute__((target("avx2,avx512f,avx512bw,avx512vl")))
 
-// Eight pixels from q.
-SIGMA_AVX512 void Block8(const uint8_t* q, ptrdiff_t w, uint8_t* out) {
+// The means of eight pixels from q.
+SIGMA_AVX512 inline __m256i Block8(const uint8_t* q, ptrdiff_t w) {
   const ptrdiff_t taps[9] = {-w - 1, -w, -w + 1, -1, 0, 1, w - 1, w, w + 1};
   __m512d v[9];
   __m256i samples[9];
@@ -130,13 +131,31 @@ SIGMA_AVX512 void Block8(const uint8_t* q, ptrdiff_t w, uint8_t* out) {
   const __m256i reciprocals0 = _mm256_setr_epi32(0, 65536, 32768, 21846, 16384, 13108, 10923, 9363);
   const __m256i reciprocals8 = _mm256_setr_epi32(8192, 7282, 0, 0, 0, 0, 0, 0);
   const __m256i reciprocal = _mm256_permutex2var_epi32(reciprocals0, count, reciprocals8);
-  alignas(32) int32_t mean[8];
-  _mm256_store_si256(reinterpret_cast<__m256i*>(mean), _mm256_srli_epi32(_mm256_mullo_epi32(sum, reciprocal), 16));
-  for (int i = 0; i < 8; ++i) out[3 * i] = static_cast<uint8_t>(mean[i]);
+  return _mm256_srli_epi32(_mm256_mullo_epi32(sum, reciprocal), 16);
 }
 
-SIGMA_AVX512 void RowAvx512(const uint8_t* plane, ptrdiff_t w, uint8_t* out) {
-  RowBlocks<8>(plane, w, out, [w](const uint8_t* q, uint8_t* o) { Block8(q, w, o); });
+// Eight pixels of all three planes from offset i, interleaved into the image's B, G, R bytes and
+// stored at once: byte by byte, the stores took a third of the time.
+SIGMA_AVX512 void Pixels8(const uint8_t* const planes[3], size_t i, ptrdiff_t w, uint8_t* out) {
+  const __m128i red = _mm256_cvtepi32_epi8(Block8(planes[0] + i, w));
+  const __m128i green = _mm256_cvtepi32_epi8(Block8(planes[1] + i, w));
+  const __m128i blue = _mm256_cvtepi32_epi8(Block8(planes[2] + i, w));
+  StoreBgr8(out + 3 * i, blue, green, red);
+}
+
+// One row's interior by eight pixels at a time from x = 1, the tail as one more block over the
+// last whole one; a row shorter than a block goes by the window form.
+SIGMA_AVX512 void RowAvx512(const uint8_t* const planes[3], size_t row, ptrdiff_t w, uint8_t* rgb) {
+  const int32_t end = static_cast<int32_t>(w) - 1;
+  if (end - 1 < 8) {
+    for (int c = 0; c < 3; ++c) RowScalar(planes[c] + row, w, 1, end, rgb + 3 * row + kByteOf[c]);
+    return;
+  }
+  for (int32_t x = 1;; x += 8) {
+    if (x + 8 > end) x = end - 8;
+    Pixels8(planes, row + x, w, rgb);
+    if (x + 8 == end) break;
+  }
 }
 #pragma GCC diagnostic pop
 #endif
@@ -179,10 +198,11 @@ void SigmaClippedMean(IPContext& ctx) {
     RowScalar(plane, w, 1, static_cast<int32_t>(w) - 1, out);
   };
 #if defined(__x86_64__) || defined(__i386__)
-  if (HasAvx512Bw())
-    row = RowAvx512;
-  else if (HasAvx2())
-    row = RowAvx2;
+  if (HasAvx512Bw()) {
+    for (int32_t y = 1; y + 1 < f.h; ++y) RowAvx512(planes, static_cast<size_t>(y) * f.w, f.w, f.rgb);
+    return;
+  }
+  if (HasAvx2()) row = RowAvx2;
 #endif
   for (int32_t y = 1; y + 1 < f.h; ++y) {
     const size_t i = static_cast<size_t>(y) * f.w;

@@ -3,10 +3,12 @@
 // by the local Wiener factor o / (o + 100), o = max(0, mean square - 100); the four inverses are
 // moved back and averaged.
 #include <immintrin.h>
+#include <sys/mman.h>
 
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
+#include <cstdlib>
 #include <cstring>
 #include <memory>
 #include <new>
@@ -133,17 +135,18 @@ inline void ScaleAt(double* coefficients, const double* const* rows, int count, 
 struct LineSteps {
   void (*analyse)(double* x, int n, double* low, double* high, double* even, double* odd);
   void (*synthesise)(double* a, double* b, int m, double* out);
+  void (*analyseAcross)(const double* const* upper, const double* const* lower, int w, double* low, double* high);
 };
 
 LineSteps StepsOf(bool reference) {
   if (reference)
     return {[](double* x, int n, double* low, double* high, double*, double*) { Analyse(x, n, low, high); },
-            Synthesise};
+            Synthesise, nullptr};
 #if defined(__x86_64__) || defined(__i386__)
-  if (TargetChoice() == 2) return {avx512::AnalyseLine, avx512::SynthesiseLine};
-  if (TargetChoice() == 1) return {avx2::AnalyseLine, avx2::SynthesiseLine};
+  if (TargetChoice() == 2) return {avx512::AnalyseLine, avx512::SynthesiseLine, avx512::AnalyseAcrossRows};
+  if (TargetChoice() == 1) return {avx2::AnalyseLine, avx2::SynthesiseLine, avx2::AnalyseAcrossRows};
 #endif
-  return {sse2::AnalyseLine, sse2::SynthesiseLine};
+  return {sse2::AnalyseLine, sse2::SynthesiseLine, sse2::AnalyseAcrossRows};
 }
 
 // Line buffers with room for the extensions: one for each column of a block, so that a column
@@ -167,6 +170,9 @@ class Lines {
     steps_.analyse(x, n, low, high, even_.data() + 8, odd_.data() + 8);
   }
   void Synthesise(double* a, double* b, int m, double* out) { steps_.synthesise(a, b, m, out); }
+  void AnalyseAcross(const double* const* upper, const double* const* lower, int w, double* low, double* high) {
+    steps_.analyseAcross(upper, lower, w, low, high);
+  }
 
  private:
   size_t span_;
@@ -238,12 +244,11 @@ void SynthesiseColumnsReference(double* p, int w, int n, int m, Lines& lines) {
   }
 }
 
-// The reference form passes the columns one at a time. firstColumnsDone: the first level's column
-// pass has already been made.
-void Forward(double* p, int w, int h, int levels, Lines& lines, bool reference, bool firstColumnsDone = false) {
-  int n = h, m = w;
-  for (int level = 0; level < levels; ++level) {
-    if (level > 0 || !firstColumnsDone) (reference ? AnalyseColumnsReference : AnalyseColumns)(p, w, n, m, lines);
+// The levels from firstLevel on; the reference form passes the columns one at a time.
+void Forward(double* p, int w, int h, int levels, Lines& lines, bool reference, int firstLevel = 0) {
+  int n = h >> firstLevel, m = w >> firstLevel;
+  for (int level = firstLevel; level < levels; ++level) {
+    (reference ? AnalyseColumnsReference : AnalyseColumns)(p, w, n, m, lines);
     double* x = lines.X();
     for (int r = 0; r < n; ++r) {
       double* row = p + static_cast<size_t>(r) * w;
@@ -392,6 +397,76 @@ class ShrinkRows {
   std::vector<double> rows_, rowSums_;
 };
 
+// The first level of the forward transform of a W x H plane in one sweep down its rows: each
+// output row of the column pass is formed across the whole row from the input rows its taps reach,
+// held in a ring, and analysed along the row at once, so the plane is written once and never read
+// back. fill(r, row) puts input row r's W values in row.
+class FirstLevelSweep {
+ public:
+  template <class Fill>
+  void Run(double* p, int W, int H, Lines& lines, const Fill& fill) {
+    // The rows each extended position reads: the line extension replayed on row numbers.
+    extended_.resize(static_cast<size_t>(H) + 2 * kAnalysisExtension);
+    int* row = extended_.data() + kAnalysisExtension;
+    for (int r = 0; r < H; ++r) row[r] = r;
+    for (int i = 1; i <= kAnalysisExtension; ++i) {
+      row[-i] = row[i - 1];
+      row[H - 1 + i] = row[H - i];
+    }
+    // Beyond a short frame every row is held; otherwise the rows a step reaches lie within 28 of
+    // each other, and a ring of 32 keeps them apart.
+    // A row's stride is kept off powers of two, so that the 28 rows a step reads do not fall in the
+    // same cache sets.
+    const int slots = std::min(H, kRing);
+    const size_t stride = static_cast<size_t>(W) + 8;
+    ring_.resize(slots * stride);
+    auto slot = [&](int r) { return ring_.data() + static_cast<size_t>(r % slots) * stride; };
+    int filled = 0;
+    const double* upper[14];
+    const double* lower[14];
+    for (int k = 0; k < H / 2; ++k) {
+      const int need = H <= kRing ? H - 1 : std::min(H - 1, 2 * k + kAnalysisExtension);
+      for (; filled <= need; ++filled) fill(filled, slot(filled));
+      for (int t = 0; t < 14; ++t) {
+        upper[t] = slot(row[2 * k + 1 + t]);
+        lower[t] = slot(row[2 * k - t]);
+      }
+      double* low = lines.X(0);
+      double* high = lines.X(1);
+      lines.AnalyseAcross(upper, lower, W, low, high);
+      double* lowRow = p + static_cast<size_t>(k) * W;
+      double* highRow = p + static_cast<size_t>(H / 2 + k) * W;
+      lines.Analyse(low, W, lowRow, lowRow + W / 2);
+      lines.Analyse(high, W, highRow, highRow + W / 2);
+    }
+  }
+
+ private:
+  static constexpr int kRing = 32;
+  std::vector<int> extended_;
+  std::vector<double> ring_;
+};
+
+// Doubles freed with free(), as PlaneMemory allocates them.
+struct FreeDoubles {
+  void operator()(double* p) const { std::free(p); }
+};
+using PlaneMemory = std::unique_ptr<double[], FreeDoubles>;
+
+// n doubles, or none where the memory cannot be had. From 2 MB on the block is aligned to the
+// huge page and the kernel is asked to back it by huge pages: the column passes step a whole row
+// between reads, and with small pages every step of a wide frame took its own address translation.
+PlaneMemory AllocatePlanes(size_t n) {
+  constexpr size_t kHugePage = size_t(1) << 21;
+  const size_t bytes = n * sizeof(double);
+  void* p = nullptr;
+  if (posix_memalign(&p, bytes >= kHugePage ? kHugePage : 64, bytes) != 0) return nullptr;
+#ifdef MADV_HUGEPAGE
+  if (bytes >= kHugePage) madvise(p, bytes, MADV_HUGEPAGE);
+#endif
+  return PlaneMemory(static_cast<double*>(p));
+}
+
 // Half-sample reflection for any distance outside 0..n-1.
 inline int Mirror(int c, int n) {
   const int period = 2 * n;
@@ -425,25 +500,27 @@ class WaveletWork {
     return *lines_;
   }
   ShrinkRows& Shrink() { return shrink_; }
+  FirstLevelSweep& FirstLevel() { return firstLevel_; }
   std::vector<size_t>& RowOffsets() { return rowOffsets_; }
   std::vector<int>& ColumnIndices() { return columnIndices_; }
 
  private:
-  static bool Fit(std::unique_ptr<double[]>& p, size_t& capacity, size_t n) {
+  static bool Fit(PlaneMemory& p, size_t& capacity, size_t n) {
     if (n <= capacity) return true;
     p.reset();
     capacity = 0;
-    p.reset(new (std::nothrow) double[n]);
+    p = AllocatePlanes(n);
     if (!p) return false;
     capacity = n;
     return true;
   }
   size_t planesCapacity_ = 0, planeCapacity_ = 0, sumCapacity_ = 0;
-  std::unique_ptr<double[]> planes_, plane_, sum_;
+  PlaneMemory planes_, plane_, sum_;
   std::unique_ptr<Lines> lines_;
   int longest_ = 0;
   bool linesReference_ = false;
   ShrinkRows shrink_;
+  FirstLevelSweep firstLevel_;
   std::vector<size_t> rowOffsets_;
   std::vector<int> columnIndices_;
 };
@@ -509,7 +586,7 @@ void DenoisePlanes(int W, int H, int levels, int32_t w, int32_t h, const uint8_t
   double* const planes[4] = {work.Planes(), work.Planes() + n, work.Planes() + 2 * n, work.Planes() + 3 * n};
   Lines& lines = work.LinesFor(std::max(W, H), false);
   // Row r, column c of a shifted copy is the input's byte at rows[r] + columns[c] (W and H are at
-  // least 2); the first column pass reads it there, so the copy is never written out.
+  // least 2); the first level reads it there, so the copy is never written out.
   std::vector<size_t>& rows = work.RowOffsets();
   std::vector<int>& columns = work.ColumnIndices();
   rows.resize(static_cast<size_t>(H));
@@ -518,9 +595,11 @@ void DenoisePlanes(int W, int H, int levels, int32_t w, int32_t h, const uint8_t
     const int dx = kShifts[p][0], dy = kShifts[p][1];
     for (int y = 0; y < H; ++y) rows[y] = static_cast<size_t>(Mirror(dy ? (y < H - 1 ? y + 1 : H - 2) : y, h)) * w;
     for (int x = 0; x < W; ++x) columns[x] = Mirror(dx ? (x < W - 1 ? x + 1 : W - 2) : x, w);
-    AnalyseColumnsOf(planes[p], W, H, W, lines,
-                     [in, &rows, &columns](int r, int c) { return static_cast<double>(in[rows[r] + columns[c]]); });
-    Forward(planes[p], W, H, levels, lines, false, true);
+    work.FirstLevel().Run(planes[p], W, H, lines, [in, W, &rows, &columns](int r, double* row) {
+      const uint8_t* source = in + rows[r];
+      for (int c = 0; c < W; ++c) row[c] = source[columns[c]];
+    });
+    Forward(planes[p], W, H, levels, lines, false, 1);
   }
   work.Shrink().Run(planes, W, H, levels);
   for (int p = 0; p < 4; ++p) Inverse(planes[p], W, H, levels, lines, false);

@@ -39,6 +39,34 @@ struct WaveletLanes {
         [&](int32_t k) { AnalyseAt(x, k, low, high); });
   }
 
+  // One output row of a column analysis across w columns: tap t adds upper[t] and lower[t], the
+  // rows at 2 k + 1 + t and 2 k - t.
+  static DOUBLE_LANES_INLINE void AnalyseAcross(const double* const* upper, const double* const* lower, int w,
+                                                double* low, double* high) {
+    ForRowBlocks<N>(
+        0, w,
+        [&](int32_t c) {
+          R l = L::Splat(0), h = L::Splat(0);
+          for (int t = 0; t < 14; ++t) {
+            const R a = L::Load(upper[t] + c), b = L::Load(lower[t] + c);
+            l = l + kH0[t] * (a + b);
+            h = h + kH1[t] * (b - a);
+          }
+          std::memcpy(low + c, &l, sizeof l);
+          std::memcpy(high + c, &h, sizeof h);
+        },
+        [&](int32_t c) {
+          double l = 0, h = 0;
+          for (int t = 0; t < 14; ++t) {
+            const double a = upper[t][c], b = lower[t][c];
+            l += kH0[t] * (a + b);
+            h += kH1[t] * (b - a);
+          }
+          low[c] = l;
+          high[c] = h;
+        });
+  }
+
   // e0, o0, e1, o1, ... to out.
   static DOUBLE_LANES_INLINE void StoreInterleaved(double* out, R even, R odd) {
     if constexpr (N == 8) {
@@ -124,6 +152,10 @@ void Scale(double* coefficients, const double* const* rows, int count, int b, in
 
 void AnalyseLine(double* x, int n, double* low, double* high, double* even, double* odd) {
   WaveletLanes<lanes::DoubleLanes<kVectorBytes / 8>>::Analyse(x, n, low, high, even, odd);
+}
+
+void AnalyseAcrossRows(const double* const* upper, const double* const* lower, int w, double* low, double* high) {
+  WaveletLanes<lanes::DoubleLanes<kVectorBytes / 8>>::AnalyseAcross(upper, lower, w, low, high);
 }
 
 void SynthesiseLine(double* a, double* b, int m, double* out) {

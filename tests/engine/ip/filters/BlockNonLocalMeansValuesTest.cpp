@@ -152,10 +152,12 @@ TEST(BlockNonLocalMeans, EveryByteUnderRadiiBeyondSixteenAndEight) {
 
 // The running-sum form against the per-candidate reference, byte for byte, with every remainder
 // of the width and height over the block size (the unfiltered edge strips), patches narrower and
-// wider than blocks, flat kernels (Sr <= Br) and a kernel cut to its core (sigma 0.05).
+// wider than blocks, flat kernels (Sr <= Br) and kernels cut to their core (sigma 0.05), the
+// default radii (Sr 2, Br 1) among them.
 TEST(BlockNonLocalMeans, RunningSumsMatchTheReferenceAtEveryEdgeWidth) {
   const Radii radii[] = {{4, 2, 1, 3.0, 10.0}, {3, 5, 1, 3.0, 10.0}, {2, 6, 2, 1.5, 20.0}, {5, 3, 0, 3.0, 8.0},
-                         {1, 4, 3, 3.0, 10.0}, {2, 2, 4, 3.0, 10.0}, {2, 3, 1, 0.05, 6.0}, {0, 3, 1, 3.0, 10.0}};
+                         {1, 4, 3, 3.0, 10.0}, {2, 2, 4, 3.0, 10.0}, {2, 3, 1, 0.05, 6.0}, {0, 3, 1, 3.0, 10.0},
+                         {6, 2, 1, 0.05, 6.0}};
   for (const Radii& s : radii) {
     const int v = 2 * s.br + 1, base = std::max(s.ar + s.sr + 1, 2 * v);
     for (int dw = 0; dw < v; ++dw)

@@ -42,6 +42,12 @@ const RowFormCase kCases[] = {
     {"MedianRGBCentre3", MedianRGBCentre3, nullptr, NoSettings},
     {"MedianRGBCentre5", MedianRGBCentre5, nullptr, NoSettings},
     {"MedianRedBlue", MedianRedBlue, nullptr, NoSettings},
+    {"MedianRedBlueGreenCentre5", MedianRedBlueGreenCentre5,
+     [](IPContext& ctx) {
+       MedianRedBlue(ctx);
+       MedianGreenCentre5Reference(ctx);
+     },
+     NoSettings},
     {"MedianGreenCentre3", MedianGreenCentre3, nullptr, NoSettings},
     {"SmoothGaussianRB", SmoothGaussianRB, SmoothGaussianRBReference, NoSettings},
     {"SmoothGaussianRB sigma 0.6", SmoothGaussianRB, SmoothGaussianRBReference, Sigma(0.6)},
@@ -68,6 +74,7 @@ const RowFormCase kCases[] = {
     {"SmoothBilateral r1 sigma 0.5", SmoothBilateral, SmoothBilateralReference,
      [](IPContext& ctx) { ctx.PH_SmoothRadius = 1, ctx.PH_SmoothSigma = 0.5; }},
     {"BilateralFilter3x3", BilateralFilter3x3, nullptr, NoSettings},
+    {"BilateralFilter3x3 sigma 40", BilateralFilter3x3, nullptr, Sigma(40)},
     {"BilateralFilter5x5", BilateralFilter5x5, nullptr, NoSettings},
     {"BilateralFilter5x5 sigma 0", BilateralFilter5x5, nullptr, Sigma(0)},
     {"GaussPairFilter3x3", GaussPairFilter3x3, nullptr, NoSettings},
@@ -78,6 +85,11 @@ const RowFormCase kCases[] = {
     {"GaussPairFilterRadius r2", GaussPairFilterRadius, nullptr, Radius(2)},
     {"GaussPairFilterRadius r3", GaussPairFilterRadius, nullptr, Radius(3)},
     {"GaussDualFilterRadius r2", GaussDualFilterRadius, nullptr, Radius(2)},
+    // weights that vanish within a few levels, and ones that never do within the byte range
+    {"GaussDualFilterRadius r2 sigma 1.5", GaussDualFilterRadius, nullptr,
+     [](IPContext& ctx) { ctx.PH_SmoothRadius = 2, ctx.PH_SmoothSigma = 1.5; }},
+    {"GaussDualFilterRadius r3 sigma 60", GaussDualFilterRadius, nullptr,
+     [](IPContext& ctx) { ctx.PH_SmoothRadius = 3, ctx.PH_SmoothSigma = 60; }},
     {"GaussDualFilterRadius r1 sigma 0", GaussDualFilterRadius, nullptr,
      [](IPContext& ctx) { ctx.PH_SmoothRadius = 1, ctx.PH_SmoothSigma = 0; }},
 };
