@@ -275,27 +275,58 @@ __attribute__((target("avx512f,avx512bw,avx512dq,avx512vbmi"))) size_t MatrixAvx
   }
   return i;
 }
+
+// The double form's inputs: each byte zero-extended straight into a 64-bit lane by a byte
+// permute and converted there, which runs at twice the rate of a widening conversion; the sums'
+// floors come back without one either: rounded down onto 1.5 * 2^52, a sum's floor is the low
+// half of its pattern. The floor and the truncation differ only below 0, where both end as 0.
+constexpr double kFloorBias = 6755399441055744.0;  // 1.5 * 2^52
+
+// Lane i of half h of quarter k is pixel 16 (2 h + i / 4) + 4 k + i % 4 of the 64, so that the
+// halves' floors make the quarters of WidenQuarters512's order.
+struct HalfPicks {
+  uint8_t index[4][2][64];
+  constexpr HalfPicks() : index() {
+    for (int k = 0; k < 4; ++k)
+      for (int h = 0; h < 2; ++h)
+        for (int i = 0; i < 8; ++i) index[k][h][8 * i] = static_cast<uint8_t>(16 * (2 * h + i / 4) + 4 * k + i % 4);
+  }
+};
+inline constexpr HalfPicks kHalfPicks{};
+
 // The exact sums themselves, eight double lanes at a time, 64 pixels a step while they fit;
 // returns the first pixel left. Where the matrix puts many exact sums on whole numbers (few
 // decimals) nearly every float block has a doubtful lane, and summing once in double is cheaper
-// than summing in float and again in double. Same lane order and limits as MatrixAvx512.
+// than summing in float and again in double. Same limits as MatrixAvx512.
 template <typename Exact>
 __attribute__((target("avx512f,avx512bw,avx512dq,avx512vbmi"))) size_t MatrixDoubleAvx512(uint8_t* px, size_t n,
                                                                                           const Exact& exact) {
+  const __m512d floorBias = _mm512_set1_pd(kFloorBias), one = _mm512_set1_pd(1.0);
+  const __m512i lowHalves = _mm512_setr_epi32(0, 2, 4, 6, 8, 10, 12, 14, 16, 18, 20, 22, 24, 26, 28, 30);
+  constexpr __mmask64 kLowBytes = 0x0101010101010101ULL;
   size_t i = 0;
   for (; i + 64 <= n; i += 64) {
     uint8_t* q = px + 3 * i;
-    __m512i wide[3][4];  // b, g, r
-    LoadQuarters(q, wide);
+    __m512i bytes[3];  // b, g, r
+    LoadBgr64(q, bytes[0], bytes[1], bytes[2]);
     __m512i out[3][4];
     for (int k = 0; k < 4; ++k) {
-      __m512d v[3][2];  // b, g, r; lanes 0-7 and 8-15
-      ExactInputs(wide, k, exact, v);
-      for (int row = 0; row < 3; ++row) {
-        const __m256i low = _mm512_cvttpd_epi32(exact.Sum8(row, v[2][0], v[1][0], v[0][0]));
-        const __m256i high = _mm512_cvttpd_epi32(exact.Sum8(row, v[2][1], v[1][1], v[0][1]));
-        out[row][k] = _mm512_inserti64x4(_mm512_castsi256_si512(low), high, 1);
+      __m512d floors[3][2];
+      for (int h = 0; h < 2; ++h) {
+        const __m512i pick = _mm512_loadu_si512(kHalfPicks.index[k][h]);
+        __m512d x[3];
+        for (int c = 0; c < 3; ++c) x[c] = _mm512_cvtepi64_pd(_mm512_maskz_permutexvar_epi8(kLowBytes, pick, bytes[c]));
+        // Half the floors as sum * 1 + bias, the same rounding, on the multipliers, which have
+        // turns to spare: the adders have the conversions as well as the sums.
+        for (int row = 0; row < 3; ++row) {
+          const __m512d sum = exact.Sum8(row, x[2], x[1], x[0]);
+          floors[row][h] = h == 0 ? _mm512_fmadd_round_pd(sum, one, floorBias, _MM_FROUND_TO_NEG_INF | _MM_FROUND_NO_EXC)
+                                  : _mm512_add_round_pd(sum, floorBias, _MM_FROUND_TO_NEG_INF | _MM_FROUND_NO_EXC);
+        }
       }
+      for (int row = 0; row < 3; ++row)
+        out[row][k] = _mm512_permutex2var_epi32(_mm512_castpd_si512(floors[row][0]), lowHalves,
+                                                _mm512_castpd_si512(floors[row][1]));
     }
     StoreBgr64(q, NarrowQuarters512(out[2]), NarrowQuarters512(out[1]), NarrowQuarters512(out[0]));
   }
@@ -345,7 +376,7 @@ void TrialOf(const uint8_t* px, size_t n, uint8_t trial[3 * kTrialPixels]) {
 }
 
 // The first pixel the fast form leaves, 0 where it does not run. Where the float form would sum
-// more than a quarter of its blocks of 16 again (tried on the image's pixels), the double form
+// more than an eighth of its blocks of 16 again (tried on the image's pixels), the double form
 // runs instead; not for the square law, whose inputs would take divisions.
 template <bool SquareLaw, typename Exact>
 size_t MatrixFast(uint8_t* px, size_t n, const double (*m)[3], const uint8_t* root, const Exact& exact) {
@@ -353,11 +384,11 @@ size_t MatrixFast(uint8_t* px, size_t n, const double (*m)[3], const uint8_t* ro
   const double reach = FloatSumReach(m);
   if (reach > 0 && HasAvx512Vbmi() && __builtin_cpu_supports("avx512dq")) {
     size_t doubtful = 0;
-    if (!SquareLaw) {
+    if constexpr (!SquareLaw) {
       uint8_t trial[3 * kTrialPixels];
       TrialOf(px, n, trial);
       const size_t tried = MatrixAvx512<false, true>(trial, kTrialPixels, m, reach, root, exact, doubtful);
-      if (doubtful * 4 * 16 > tried) return MatrixDoubleAvx512(px, n, exact);
+      if (doubtful * 8 * 16 > tried) return MatrixDoubleAvx512(px, n, exact);
     }
     return MatrixAvx512<SquareLaw, false>(px, n, m, reach, root, exact, doubtful);
   }

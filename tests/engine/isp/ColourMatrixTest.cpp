@@ -193,11 +193,13 @@ TEST_F(ColourMatrixTest, EveryFormTruncatesAsTheDoubleSums) {
 }
 
 TEST_F(ColourMatrixTest, FastFormsMatchThePixelLoopAtWidthsAboutTheBlocks) {
-  // A matrix of few decimals (many whole sums: the double form runs) and one of long fractions
-  // (few: the float form with its exact lanes), each at widths about the blocks of 64.
+  // A matrix of few decimals (many whole sums: the double form runs), one of quarters whose sums
+  // run far below 0 and above 255 (the double form's limits), and one of long fractions (few
+  // whole sums: the float form with its exact lanes), each at widths about the blocks of 64.
   struct Matrix { double sat; double col[3][3]; };
   const Matrix matrices[] = {
       {1.3, {{1.2, -0.1, -0.1}, {-0.2, 1.5, -0.3}, {0.05, -0.25, 1.2}}},
+      {3.0, {{1.5, -0.5, 0.25}, {-0.75, 2.0, -0.5}, {0.5, -1.0, 1.75}}},
       {1.2718281828, {{1.1415926535, -0.0772156649, -0.0643749581}, {-0.1618033988, 1.2236067977, -0.0618033988},
                       {0.0314159265, -0.1732050807, 1.1414213562}}},
   };
