@@ -236,10 +236,11 @@ __attribute__((target("avx512f,avx512bw,avx512dq,avx512vbmi"))) size_t MatrixAvx
                                                                                     double reach, const uint8_t* root,
                                                                                     const Exact& exact,
                                                                                     size_t& doubtful) {
+  // The square law's 1 / 255 goes into the coefficients: the squares of bytes are whole in float.
   __m512 coef[3][3];
   for (int row = 0; row < 3; ++row)
-    for (int c = 0; c < 3; ++c) coef[row][c] = _mm512_set1_ps(static_cast<float>(m[row][c]));
-  const __m512 near = _mm512_set1_ps(static_cast<float>(reach)), toLinear = _mm512_set1_ps(1.0f / 255);
+    for (int c = 0; c < 3; ++c) coef[row][c] = _mm512_set1_ps(static_cast<float>(SquareLaw ? m[row][c] / 255 : m[row][c]));
+  const __m512 near = _mm512_set1_ps(static_cast<float>(reach)), twiceNear = _mm512_set1_ps(static_cast<float>(2 * reach));
   ByteTable512 roots{};
   if (SquareLaw) roots = LoadByteTable512(root);
   size_t i = 0;
@@ -254,12 +255,15 @@ __attribute__((target("avx512f,avx512bw,avx512dq,avx512vbmi"))) size_t MatrixAvx
       __m512 v[3];
       for (int c = 0; c < 3; ++c) {
         v[c] = _mm512_cvtepi32_ps(wide[c][k]);
-        if (SquareLaw) v[c] = _mm512_mul_ps(_mm512_mul_ps(v[c], v[c]), toLinear);
+        if (SquareLaw) v[c] = _mm512_mul_ps(v[c], v[c]);
       }
+      // The sum lifted by `reach`: it is in doubt where it lies less than twice that above a
+      // whole number, and elsewhere truncates as the exact sum.
       for (int row = 0; row < 3; ++row) {
-        const __m512 sum = _mm512_fmadd_ps(coef[row][2], v[0], _mm512_fmadd_ps(coef[row][1], v[1], _mm512_mul_ps(coef[row][0], v[2])));
-        const __m512 off = _mm512_abs_ps(_mm512_reduce_ps(sum, _MM_FROUND_TO_NEAREST_INT | _MM_FROUND_NO_EXC));
-        doubt[row][k] = _mm512_cmp_ps_mask(off, near, _CMP_LT_OQ);
+        const __m512 sum =
+            _mm512_fmadd_ps(coef[row][2], v[0], _mm512_fmadd_ps(coef[row][1], v[1], _mm512_fmadd_ps(coef[row][0], v[2], near)));
+        const __m512 above = _mm512_reduce_ps(sum, _MM_FROUND_TO_NEG_INF | _MM_FROUND_NO_EXC);
+        doubt[row][k] = _mm512_cmp_ps_mask(above, twiceNear, _CMP_LT_OQ);
         any |= doubt[row][k];
         out[row][k] = _mm512_cvttps_epi32(sum);
       }
