@@ -55,52 +55,14 @@ void MatrixPixels(uint8_t* px, size_t i, size_t n, const double (*m)[3]) {
   }
 }
 
-#if defined(__x86_64__) || defined(__i386__)
-// Sixteen pixels at a time while they fit, four doubles a lane set, with the same products and
-// sums as the pixel loop; returns the first pixel left.
-__attribute__((target("avx2"))) size_t MatrixAvx2(uint8_t* px, size_t n, const double (*m)[3]) {
-  size_t i = 0;
-  __m256d rows[3][3];
-  for (int row = 0; row < 3; ++row)
-    for (int c = 0; c < 3; ++c) rows[row][c] = _mm256_set1_pd(m[row][c]);
-  const __m256d zero = _mm256_setzero_pd(), top = _mm256_set1_pd(255);
-  for (; i + 16 <= n; i += 16) {
-    uint8_t* q = px + 3 * i;
-    alignas(16) uint8_t bytes[3][16];  // b, g, r
-    __m128i b, g, r;
-    LoadBgr16(q, b, g, r);
-    _mm_store_si128(reinterpret_cast<__m128i*>(bytes[0]), b);
-    _mm_store_si128(reinterpret_cast<__m128i*>(bytes[1]), g);
-    _mm_store_si128(reinterpret_cast<__m128i*>(bytes[2]), r);
-    __m128i quarters[3][4];
-    for (int k = 0; k < 4; ++k) {
-      const __m256d bd = _mm256_cvtepi32_pd(Load4Bytes(bytes[0] + 4 * k));
-      const __m256d gd = _mm256_cvtepi32_pd(Load4Bytes(bytes[1] + 4 * k));
-      const __m256d rd = _mm256_cvtepi32_pd(Load4Bytes(bytes[2] + 4 * k));
-      for (int row = 0; row < 3; ++row) {
-        const __m256d sum = _mm256_add_pd(_mm256_add_pd(_mm256_mul_pd(rows[row][0], rd), _mm256_mul_pd(rows[row][1], gd)),
-                                          _mm256_mul_pd(rows[row][2], bd));
-        // max(NaN, 0) is 0, as QuantiseByte gives.
-        quarters[row][k] = _mm256_cvttpd_epi32(_mm256_min_pd(_mm256_max_pd(sum, zero), top));
-      }
-    }
-    __m128i result[3];
-    for (int row = 0; row < 3; ++row)
-      result[row] = _mm_packus_epi16(_mm_packs_epi32(quarters[row][0], quarters[row][1]),
-                                     _mm_packs_epi32(quarters[row][2], quarters[row][3]));
-    StoreBgr16(q, result[2], result[1], result[0]);
-  }
-  return i;
-}
-#endif
-
 // The exact byte of output row `row` (0 red, 1 green, 2 blue) of a pixel, as each stage's pixel
 // loop makes it: the fast form below falls back on these wherever its float sum cannot decide.
 #define MATRIX_AVX512_INLINE __attribute__((target("avx512f,avx512bw,avx512dq,avx512vbmi"), always_inline)) inline
 #define MATRIX_AVX512_MEMBER __attribute__((target("avx512f,avx512bw,avx512dq,avx512vbmi"), always_inline))
+#define MATRIX_AVX2_MEMBER __attribute__((target("avx2"), always_inline))
 
-// Each has the same sum in eight double lanes (`Sum8`) for the fast form; `Input8` makes the
-// lanes' inputs from their bytes.
+// Each has the same sum in eight and in four double lanes (`Sum8`, `Sum4`) for the fast forms;
+// `Input8` and `Input4` make the lanes' inputs from their bytes.
 struct MatrixRows {
   const double (*m)[3];
   uint8_t operator()(int row, double r, double g, double b) const {
@@ -111,6 +73,11 @@ struct MatrixRows {
   MATRIX_AVX512_MEMBER __m512d Sum8(int row, __m512d r, __m512d g, __m512d b) const {
     return _mm512_add_pd(_mm512_add_pd(_mm512_mul_pd(_mm512_set1_pd(m[row][0]), r), _mm512_mul_pd(_mm512_set1_pd(m[row][1]), g)),
                          _mm512_mul_pd(_mm512_set1_pd(m[row][2]), b));
+  }
+  MATRIX_AVX2_MEMBER __m256d Input4(__m128i v) const { return _mm256_cvtepi32_pd(v); }
+  MATRIX_AVX2_MEMBER __m256d Sum4(int row, __m256d r, __m256d g, __m256d b) const {
+    return _mm256_add_pd(_mm256_add_pd(_mm256_mul_pd(_mm256_set1_pd(m[row][0]), r), _mm256_mul_pd(_mm256_set1_pd(m[row][1]), g)),
+                         _mm256_mul_pd(_mm256_set1_pd(m[row][2]), b));
   }
 #endif
 };
@@ -130,6 +97,13 @@ struct SaturationRows {
     const __m512d first = row == 0 ? g : r, second = row == 2 ? g : b;
     const __m512d cv = _mm512_set1_pd(c), fv = _mm512_set1_pd(f);
     return _mm512_add_pd(_mm512_add_pd(_mm512_mul_pd(cv, own), _mm512_mul_pd(fv, first)), _mm512_mul_pd(fv, second));
+  }
+  MATRIX_AVX2_MEMBER __m256d Input4(__m128i v) const { return _mm256_cvtepi32_pd(v); }
+  MATRIX_AVX2_MEMBER __m256d Sum4(int row, __m256d r, __m256d g, __m256d b) const {
+    const __m256d own = row == 0 ? r : (row == 1 ? g : b);
+    const __m256d first = row == 0 ? g : r, second = row == 2 ? g : b;
+    const __m256d cv = _mm256_set1_pd(c), fv = _mm256_set1_pd(f);
+    return _mm256_add_pd(_mm256_add_pd(_mm256_mul_pd(cv, own), _mm256_mul_pd(fv, first)), _mm256_mul_pd(fv, second));
   }
 #endif
 };
@@ -165,8 +139,56 @@ struct SquareLawRows {
   MATRIX_AVX512_MEMBER __m512d Sum8(int row, __m512d r, __m512d g, __m512d b) const {
     return MatrixRows{m}.Sum8(row, r, g, b);
   }
+  // The table's value, gathered: four divisions cost more.
+  MATRIX_AVX2_MEMBER __m256d Input4(__m128i v) const { return _mm256_i32gather_pd(t.linear, v, 8); }
+  MATRIX_AVX2_MEMBER __m256d Sum4(int row, __m256d r, __m256d g, __m256d b) const {
+    return MatrixRows{m}.Sum4(row, r, g, b);
+  }
 #endif
 };
+
+#if defined(__x86_64__) || defined(__i386__)
+// Sixteen pixels at a time while they fit, four doubles a lane set, with the same products and
+// sums as the pixel loop; the square law's root looked up byte by byte (`root`, or none).
+// Returns the first pixel left.
+template <typename Exact>
+__attribute__((target("avx2"))) size_t MatrixAvx2(uint8_t* px, size_t n, const Exact& exact, const uint8_t* root) {
+  size_t i = 0;
+  const __m256d zero = _mm256_setzero_pd(), top = _mm256_set1_pd(255);
+  for (; i + 16 <= n; i += 16) {
+    uint8_t* q = px + 3 * i;
+    alignas(16) uint8_t bytes[3][16];  // b, g, r
+    __m128i b, g, r;
+    LoadBgr16(q, b, g, r);
+    _mm_store_si128(reinterpret_cast<__m128i*>(bytes[0]), b);
+    _mm_store_si128(reinterpret_cast<__m128i*>(bytes[1]), g);
+    _mm_store_si128(reinterpret_cast<__m128i*>(bytes[2]), r);
+    __m128i quarters[3][4];
+    for (int k = 0; k < 4; ++k) {
+      const __m256d bd = exact.Input4(Load4Bytes(bytes[0] + 4 * k));
+      const __m256d gd = exact.Input4(Load4Bytes(bytes[1] + 4 * k));
+      const __m256d rd = exact.Input4(Load4Bytes(bytes[2] + 4 * k));
+      // max(NaN, 0) is 0, as QuantiseByte gives.
+      for (int row = 0; row < 3; ++row)
+        quarters[row][k] = _mm256_cvttpd_epi32(_mm256_min_pd(_mm256_max_pd(exact.Sum4(row, rd, gd, bd), zero), top));
+    }
+    __m128i result[3];
+    for (int row = 0; row < 3; ++row)
+      result[row] = _mm_packus_epi16(_mm_packs_epi32(quarters[row][0], quarters[row][1]),
+                                     _mm_packs_epi32(quarters[row][2], quarters[row][3]));
+    if (root != nullptr) {
+      // Through a local copy: looked up in place, each byte would wait on the store before it.
+      alignas(16) uint8_t rows[3][16];
+      for (int row = 0; row < 3; ++row) _mm_store_si128(reinterpret_cast<__m128i*>(rows[row]), result[row]);
+      for (auto& row : rows)
+        for (uint8_t& v : row) v = root[v];
+      for (int row = 0; row < 3; ++row) result[row] = _mm_load_si128(reinterpret_cast<const __m128i*>(rows[row]));
+    }
+    StoreBgr16(q, result[2], result[1], result[0]);
+  }
+  return i;
+}
+#endif
 
 // How far the float sums of the fast form may lie from the exact ones: a few float roundings of
 // the largest row's absolute sum at full scale, with room to spare; 0 when a matrix is out of its
@@ -379,7 +401,7 @@ void TrialOf(const uint8_t* px, size_t n, uint8_t trial[3 * kTrialPixels]) {
   }
 }
 
-// The first pixel the fast form leaves, 0 where it does not run. Where the float form would sum
+// The first pixel the fast forms leave, 0 where none runs. Where the float form would sum
 // more than an eighth of its blocks of 16 again (tried on the image's pixels), the double form
 // runs instead; not for the square law, whose inputs would take divisions.
 template <bool SquareLaw, typename Exact>
@@ -396,6 +418,7 @@ size_t MatrixFast(uint8_t* px, size_t n, const double (*m)[3], const uint8_t* ro
     }
     return MatrixAvx512<SquareLaw, false>(px, n, m, reach, root, exact, doubtful);
   }
+  if (HasAvx2()) return MatrixAvx2(px, n, exact, SquareLaw ? root : nullptr);
 #endif
   (void)px, (void)n, (void)m, (void)root, (void)exact;
   return 0;
@@ -405,9 +428,6 @@ void ApplyMatrix(ISPContext& ctx, const Matrix3& p) {
   if (ctx.Rgb == nullptr) return;
   const size_t n = PixelCount(ctx);
   size_t i = MatrixFast<false>(ctx.Rgb, n, p.m, nullptr, MatrixRows{p.m});
-#if defined(__x86_64__) || defined(__i386__)
-  if (i == 0 && HasAvx2()) i = MatrixAvx2(ctx.Rgb, n, p.m);
-#endif
   MatrixPixels(ctx.Rgb, i, n, p.m);
 }
 
