@@ -140,7 +140,10 @@ struct SquareLawRows {
     return MatrixRows{m}.Sum8(row, r, g, b);
   }
   // The table's value, gathered: four divisions cost more.
-  MATRIX_AVX2_MEMBER __m256d Input4(__m128i v) const { return _mm256_i32gather_pd(t.linear, v, 8); }
+  MATRIX_AVX2_MEMBER __m256d Input4(__m128i v) const {
+    const __m256d all = _mm256_castsi256_pd(_mm256_set1_epi64x(-1));
+    return _mm256_mask_i32gather_pd(_mm256_setzero_pd(), t.linear, v, all, 8);
+  }
   MATRIX_AVX2_MEMBER __m256d Sum4(int row, __m256d r, __m256d g, __m256d b) const {
     return MatrixRows{m}.Sum4(row, r, g, b);
   }
@@ -310,12 +313,16 @@ constexpr double kFloorBias = 6755399441055744.0;  // 1.5 * 2^52
 
 // Lane i of half h of quarter k is pixel 16 (2 h + i / 4) + 4 k + i % 4 of the 64, so that the
 // halves' floors make the quarters of WidenQuarters512's order.
+// Each channel's byte is picked from the interleaved pixels themselves: half 0 from the block's
+// first 128 bytes, half 1 from its last 128.
 struct HalfPicks {
-  uint8_t index[4][2][64];
+  uint8_t index[4][2][3][64];
   constexpr HalfPicks() : index() {
     for (int k = 0; k < 4; ++k)
       for (int h = 0; h < 2; ++h)
-        for (int i = 0; i < 8; ++i) index[k][h][8 * i] = static_cast<uint8_t>(16 * (2 * h + i / 4) + 4 * k + i % 4);
+        for (int c = 0; c < 3; ++c)
+          for (int i = 0; i < 8; ++i)
+            index[k][h][c][8 * i] = static_cast<uint8_t>(3 * (16 * (2 * h + i / 4) + 4 * k + i % 4) + c - 64 * h);
   }
 };
 inline constexpr HalfPicks kHalfPicks{};
@@ -333,15 +340,15 @@ __attribute__((target("avx512f,avx512bw,avx512dq,avx512vbmi"))) size_t MatrixDou
   size_t i = 0;
   for (; i + 64 <= n; i += 64) {
     uint8_t* q = px + 3 * i;
-    __m512i bytes[3];  // b, g, r
-    LoadBgr64(q, bytes[0], bytes[1], bytes[2]);
+    const __m512i in[3] = {_mm512_loadu_si512(q), _mm512_loadu_si512(q + 64), _mm512_loadu_si512(q + 128)};
     __m512i out[3][4];
     for (int k = 0; k < 4; ++k) {
       __m512d floors[3][2];
       for (int h = 0; h < 2; ++h) {
-        const __m512i pick = _mm512_loadu_si512(kHalfPicks.index[k][h]);
-        __m512d x[3];
-        for (int c = 0; c < 3; ++c) x[c] = _mm512_cvtepi64_pd(_mm512_maskz_permutexvar_epi8(kLowBytes, pick, bytes[c]));
+        __m512d x[3];  // b, g, r
+        for (int c = 0; c < 3; ++c)
+          x[c] = _mm512_cvtepi64_pd(
+              _mm512_maskz_permutex2var_epi8(kLowBytes, in[h], _mm512_loadu_si512(kHalfPicks.index[k][h][c]), in[h + 1]));
         // Half the floors as sum * 1 + bias, the same rounding, on the multipliers, which have
         // turns to spare: the adders have the conversions as well as the sums.
         for (int row = 0; row < 3; ++row) {
