@@ -74,7 +74,7 @@ struct MatrixRows {
     return _mm512_add_pd(_mm512_add_pd(_mm512_mul_pd(_mm512_set1_pd(m[row][0]), r), _mm512_mul_pd(_mm512_set1_pd(m[row][1]), g)),
                          _mm512_mul_pd(_mm512_set1_pd(m[row][2]), b));
   }
-  MATRIX_AVX2_MEMBER __m256d Input4(__m128i v) const { return _mm256_cvtepi32_pd(v); }
+  MATRIX_AVX2_MEMBER __m256d Input4(const uint8_t* four) const { return _mm256_cvtepi32_pd(Load4Bytes(four)); }
   MATRIX_AVX2_MEMBER __m256d Sum4(int row, __m256d r, __m256d g, __m256d b) const {
     return _mm256_add_pd(_mm256_add_pd(_mm256_mul_pd(_mm256_set1_pd(m[row][0]), r), _mm256_mul_pd(_mm256_set1_pd(m[row][1]), g)),
                          _mm256_mul_pd(_mm256_set1_pd(m[row][2]), b));
@@ -98,7 +98,7 @@ struct SaturationRows {
     const __m512d cv = _mm512_set1_pd(c), fv = _mm512_set1_pd(f);
     return _mm512_add_pd(_mm512_add_pd(_mm512_mul_pd(cv, own), _mm512_mul_pd(fv, first)), _mm512_mul_pd(fv, second));
   }
-  MATRIX_AVX2_MEMBER __m256d Input4(__m128i v) const { return _mm256_cvtepi32_pd(v); }
+  MATRIX_AVX2_MEMBER __m256d Input4(const uint8_t* four) const { return _mm256_cvtepi32_pd(Load4Bytes(four)); }
   MATRIX_AVX2_MEMBER __m256d Sum4(int row, __m256d r, __m256d g, __m256d b) const {
     const __m256d own = row == 0 ? r : (row == 1 ? g : b);
     const __m256d first = row == 0 ? g : r, second = row == 2 ? g : b;
@@ -139,10 +139,9 @@ struct SquareLawRows {
   MATRIX_AVX512_MEMBER __m512d Sum8(int row, __m512d r, __m512d g, __m512d b) const {
     return MatrixRows{m}.Sum8(row, r, g, b);
   }
-  // The table's value, gathered: four divisions cost more.
-  MATRIX_AVX2_MEMBER __m256d Input4(__m128i v) const {
-    const __m256d all = _mm256_castsi256_pd(_mm256_set1_epi64x(-1));
-    return _mm256_mask_i32gather_pd(_mm256_setzero_pd(), t.linear, v, all, 8);
+  // The table's values by plain loads, cheaper here than four divisions or a gather.
+  MATRIX_AVX2_MEMBER __m256d Input4(const uint8_t* four) const {
+    return _mm256_setr_pd(t.linear[four[0]], t.linear[four[1]], t.linear[four[2]], t.linear[four[3]]);
   }
   MATRIX_AVX2_MEMBER __m256d Sum4(int row, __m256d r, __m256d g, __m256d b) const {
     return MatrixRows{m}.Sum4(row, r, g, b);
@@ -168,9 +167,9 @@ __attribute__((target("avx2"))) size_t MatrixAvx2(uint8_t* px, size_t n, const E
     _mm_store_si128(reinterpret_cast<__m128i*>(bytes[2]), r);
     __m128i quarters[3][4];
     for (int k = 0; k < 4; ++k) {
-      const __m256d bd = exact.Input4(Load4Bytes(bytes[0] + 4 * k));
-      const __m256d gd = exact.Input4(Load4Bytes(bytes[1] + 4 * k));
-      const __m256d rd = exact.Input4(Load4Bytes(bytes[2] + 4 * k));
+      const __m256d bd = exact.Input4(bytes[0] + 4 * k);
+      const __m256d gd = exact.Input4(bytes[1] + 4 * k);
+      const __m256d rd = exact.Input4(bytes[2] + 4 * k);
       // max(NaN, 0) is 0, as QuantiseByte gives.
       for (int row = 0; row < 3; ++row)
         quarters[row][k] = _mm256_cvttpd_epi32(_mm256_min_pd(_mm256_max_pd(exact.Sum4(row, rd, gd, bd), zero), top));
