@@ -333,7 +333,7 @@ inline constexpr HalfPicks kHalfPicks{};
 template <typename Exact>
 __attribute__((target("avx512f,avx512bw,avx512dq,avx512vbmi"))) size_t MatrixDoubleAvx512(uint8_t* px, size_t n,
                                                                                           const Exact& exact) {
-  const __m512d floorBias = _mm512_set1_pd(kFloorBias), one = _mm512_set1_pd(1.0);
+  const __m512d floorBias = _mm512_set1_pd(kFloorBias);
   const __m512i lowHalves = _mm512_setr_epi32(0, 2, 4, 6, 8, 10, 12, 14, 16, 18, 20, 22, 24, 26, 28, 30);
   constexpr __mmask64 kLowBytes = 0x0101010101010101ULL;
   size_t i = 0;
@@ -348,13 +348,9 @@ __attribute__((target("avx512f,avx512bw,avx512dq,avx512vbmi"))) size_t MatrixDou
         for (int c = 0; c < 3; ++c)
           x[c] = _mm512_cvtepi64_pd(
               _mm512_maskz_permutex2var_epi8(kLowBytes, in[h], _mm512_loadu_si512(kHalfPicks.index[k][h][c]), in[h + 1]));
-        // Half the floors as sum * 1 + bias, the same rounding, on the multipliers, which have
-        // turns to spare: the adders have the conversions as well as the sums.
-        for (int row = 0; row < 3; ++row) {
-          const __m512d sum = exact.Sum8(row, x[2], x[1], x[0]);
-          floors[row][h] = h == 0 ? _mm512_fmadd_round_pd(sum, one, floorBias, _MM_FROUND_TO_NEG_INF | _MM_FROUND_NO_EXC)
-                                  : _mm512_add_round_pd(sum, floorBias, _MM_FROUND_TO_NEG_INF | _MM_FROUND_NO_EXC);
-        }
+        for (int row = 0; row < 3; ++row)
+          floors[row][h] = _mm512_add_round_pd(exact.Sum8(row, x[2], x[1], x[0]), floorBias,
+                                               _MM_FROUND_TO_NEG_INF | _MM_FROUND_NO_EXC);
       }
       for (int row = 0; row < 3; ++row)
         out[row][k] = _mm512_permutex2var_epi32(_mm512_castpd_si512(floors[row][0]), lowHalves,
