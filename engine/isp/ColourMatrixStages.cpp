@@ -149,12 +149,26 @@ struct SquareLawRows {
 #endif
 };
 
+// The rows over a copy of their matrix in `local`: the pixels' stores might change the matrix
+// behind a pointer, as far as the compiler knows, and its coefficients would be loaded again.
+MatrixRows OverLocalCopy(const MatrixRows& rows, double (*local)[3]) {
+  std::memcpy(local, rows.m, sizeof(double[3][3]));
+  return MatrixRows{local};
+}
+SaturationRows OverLocalCopy(const SaturationRows& rows, double (*)[3]) { return rows; }
+SquareLawRows OverLocalCopy(const SquareLawRows& rows, double (*local)[3]) {
+  std::memcpy(local, rows.m, sizeof(double[3][3]));
+  return SquareLawRows{local, rows.t};
+}
+
 #if defined(__x86_64__) || defined(__i386__)
 // Sixteen pixels at a time while they fit, four doubles a lane set, with the same products and
 // sums as the pixel loop; the square law's root looked up byte by byte (`root`, or none).
 // Returns the first pixel left.
 template <typename Exact>
-__attribute__((target("avx2"))) size_t MatrixAvx2(uint8_t* px, size_t n, const Exact& exact, const uint8_t* root) {
+__attribute__((target("avx2"))) size_t MatrixAvx2(uint8_t* px, size_t n, const Exact& rows, const uint8_t* root) {
+  double local[3][3];
+  const Exact exact = OverLocalCopy(rows, local);
   size_t i = 0;
   const __m256d zero = _mm256_setzero_pd(), top = _mm256_set1_pd(255);
   for (; i + 16 <= n; i += 16) {
