@@ -76,8 +76,9 @@ struct MatrixRows {
   }
   MATRIX_AVX2_MEMBER __m256d Input4(const uint8_t* four) const { return _mm256_cvtepi32_pd(Load4Bytes(four)); }
   MATRIX_AVX2_MEMBER __m256d Sum4(int row, __m256d r, __m256d g, __m256d b) const {
-    return _mm256_add_pd(_mm256_add_pd(_mm256_mul_pd(_mm256_set1_pd(m[row][0]), r), _mm256_mul_pd(_mm256_set1_pd(m[row][1]), g)),
-                         _mm256_mul_pd(_mm256_set1_pd(m[row][2]), b));
+    const __m256d red = _mm256_mul_pd(_mm256_set1_pd(m[row][0]), r);
+    const __m256d green = _mm256_mul_pd(_mm256_set1_pd(m[row][1]), g);
+    return _mm256_add_pd(_mm256_add_pd(red, green), _mm256_mul_pd(_mm256_set1_pd(m[row][2]), b));
   }
 #endif
 };
@@ -225,32 +226,60 @@ double FloatSumReach(const double (*m)[3]) {
 #pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
 #pragma GCC diagnostic ignored "-Wuninitialized"
 
-// The doubtful lanes of `out` from the exact sums, eight double lanes at a time.
-MATRIX_AVX512_INLINE __m256i ExactBytes8(__m512d sum) {
-  return _mm512_cvttpd_epi32(_mm512_min_pd(_mm512_max_pd(sum, _mm512_setzero_pd()), _mm512_set1_pd(255)));
-}
+// The exact sums' inputs: each byte zero-extended straight into a 64-bit lane by a byte
+// permute and converted there, which runs at twice the rate of a widening conversion; the sums'
+// floors come back without one either: rounded down onto 1.5 * 2^52, a sum's floor is the low
+// half of its pattern. The floor and the truncation differ only below 0, where both end as 0.
+constexpr double kFloorBias = 6755399441055744.0;  // 1.5 * 2^52
 
-// Quarter k's inputs of the exact sums, its lanes 0-7 and 8-15 in double.
-template <typename Exact>
-MATRIX_AVX512_INLINE void ExactInputs(const __m512i wide[3][4], int k, const Exact& exact, __m512d v[3][2]) {
-  for (int c = 0; c < 3; ++c) {
-    v[c][0] = exact.Input8(_mm512_cvtepi32_pd(_mm512_castsi512_si256(wide[c][k])));
-    v[c][1] = exact.Input8(_mm512_cvtepi32_pd(_mm512_extracti64x4_epi64(wide[c][k], 1)));
+// Lane i of half h of quarter k is pixel 16 (2 h + i / 4) + 4 k + i % 4 of the 64, so that the
+// halves' floors make the quarters of WidenQuarters512's order; each channel's byte is picked
+// from the interleaved pixels themselves, half 0 from the block's first 128 bytes, half 1 from
+// its last 128.
+struct HalfPicks {
+  uint8_t index[4][2][3][64];
+  constexpr HalfPicks() : index() {
+    for (int k = 0; k < 4; ++k)
+      for (int h = 0; h < 2; ++h)
+        for (int c = 0; c < 3; ++c)
+          for (int i = 0; i < 8; ++i)
+            index[k][h][c][8 * i] = static_cast<uint8_t>(3 * (16 * (2 * h + i / 4) + 4 * k + i % 4) + c - 64 * h);
   }
+};
+inline constexpr HalfPicks kHalfPicks{};
+
+// Channel c's bytes of quarter k's half h as doubles, from the 192 bytes of the 64 pixels in `in`.
+MATRIX_AVX512_INLINE __m512d ExactInput8(const __m512i in[3], int k, int h, int c) {
+  constexpr __mmask64 kLowBytes = 0x0101010101010101ULL;
+  const __m512i pick = _mm512_loadu_si512(kHalfPicks.index[k][h][c]);
+  return _mm512_cvtepi64_pd(_mm512_maskz_permutex2var_epi8(kLowBytes, in[h], pick, in[h + 1]));
+}
+// Each lane's floor in the low half of its 64 bits.
+MATRIX_AVX512_INLINE __m512d Floor8(__m512d sum) {
+  return _mm512_add_round_pd(sum, _mm512_set1_pd(kFloorBias), _MM_FROUND_TO_NEG_INF | _MM_FROUND_NO_EXC);
+}
+// The low halves of the 64-bit lanes of two floors' vectors: quarter k's 16 lanes.
+MATRIX_AVX512_INLINE __m512i JoinFloors(__m512d low, __m512d high) {
+  const __m512i lowHalves = _mm512_setr_epi32(0, 2, 4, 6, 8, 10, 12, 14, 16, 18, 20, 22, 24, 26, 28, 30);
+  return _mm512_permutex2var_epi32(_mm512_castpd_si512(low), lowHalves, _mm512_castpd_si512(high));
 }
 
+// The doubtful lanes of `out` from the exact sums of the 64 pixels at q, eight double lanes at a
+// time; the saturating packs after them give QuantiseByte's limits.
 template <typename Exact>
-MATRIX_AVX512_INLINE void ExactLanes(const __m512i wide[3][4], const __mmask16 doubt[3][4], const Exact& exact,
+MATRIX_AVX512_INLINE void ExactLanes(const uint8_t* q, const __mmask16 doubt[3][4], const Exact& exact,
                                      __m512i out[3][4]) {
+  const __m512i in[3] = {_mm512_loadu_si512(q), _mm512_loadu_si512(q + 64), _mm512_loadu_si512(q + 128)};
   for (int k = 0; k < 4; ++k) {
     if ((doubt[0][k] | doubt[1][k] | doubt[2][k]) == 0) continue;
-    __m512d v[3][2];  // b, g, r; lanes 0-7 and 8-15
-    ExactInputs(wide, k, exact, v);
+    __m512d v[3][2];  // b, g, r; halves 0 and 1
+    for (int c = 0; c < 3; ++c)
+      for (int h = 0; h < 2; ++h) v[c][h] = exact.Input8(ExactInput8(in, k, h, c));
     for (int row = 0; row < 3; ++row) {
       if (doubt[row][k] == 0) continue;
-      const __m256i low = ExactBytes8(exact.Sum8(row, v[2][0], v[1][0], v[0][0]));
-      const __m256i high = ExactBytes8(exact.Sum8(row, v[2][1], v[1][1], v[0][1]));
-      out[row][k] = _mm512_mask_mov_epi32(out[row][k], doubt[row][k], _mm512_inserti64x4(_mm512_castsi256_si512(low), high, 1));
+      const __m512i exactLanes = JoinFloors(Floor8(exact.Sum8(row, v[2][0], v[1][0], v[0][0])),
+                                            Floor8(exact.Sum8(row, v[2][1], v[1][1], v[0][1])));
+      out[row][k] = _mm512_mask_mov_epi32(out[row][k], doubt[row][k], exactLanes);
     }
   }
 }
@@ -277,8 +306,10 @@ __attribute__((target("avx512f,avx512bw,avx512dq,avx512vbmi"))) size_t MatrixAvx
   // The square law's 1 / 255 goes into the coefficients: the squares of bytes are whole in float.
   __m512 coef[3][3];
   for (int row = 0; row < 3; ++row)
-    for (int c = 0; c < 3; ++c) coef[row][c] = _mm512_set1_ps(static_cast<float>(SquareLaw ? m[row][c] / 255 : m[row][c]));
-  const __m512 near = _mm512_set1_ps(static_cast<float>(reach)), twiceNear = _mm512_set1_ps(static_cast<float>(2 * reach));
+    for (int c = 0; c < 3; ++c)
+      coef[row][c] = _mm512_set1_ps(static_cast<float>(SquareLaw ? m[row][c] / 255 : m[row][c]));
+  const __m512 near = _mm512_set1_ps(static_cast<float>(reach));
+  const __m512 twiceNear = _mm512_set1_ps(static_cast<float>(2 * reach));
   ByteTable512 roots{};
   if (SquareLaw) roots = LoadByteTable512(root);
   size_t i = 0;
@@ -298,8 +329,8 @@ __attribute__((target("avx512f,avx512bw,avx512dq,avx512vbmi"))) size_t MatrixAvx
       // The sum lifted by `reach`: it is in doubt where it lies less than twice that above a
       // whole number, and elsewhere truncates as the exact sum.
       for (int row = 0; row < 3; ++row) {
-        const __m512 sum =
-            _mm512_fmadd_ps(coef[row][2], v[0], _mm512_fmadd_ps(coef[row][1], v[1], _mm512_fmadd_ps(coef[row][0], v[2], near)));
+        const __m512 first = _mm512_fmadd_ps(coef[row][0], v[2], near);
+        const __m512 sum = _mm512_fmadd_ps(coef[row][2], v[0], _mm512_fmadd_ps(coef[row][1], v[1], first));
         const __m512 above = _mm512_reduce_ps(sum, _MM_FROUND_TO_NEG_INF | _MM_FROUND_NO_EXC);
         doubt[row][k] = _mm512_cmp_ps_mask(above, twiceNear, _CMP_LT_OQ);
         any |= doubt[row][k];
@@ -307,7 +338,7 @@ __attribute__((target("avx512f,avx512bw,avx512dq,avx512vbmi"))) size_t MatrixAvx
       }
       if (Count) doubtful += (doubt[0][k] | doubt[1][k] | doubt[2][k]) != 0;
     }
-    if (any) ExactLanes(wide, doubt, exact, out);
+    if (any) ExactLanes(q, doubt, exact, out);
     __m512i result[3];
     for (int row = 0; row < 3; ++row) {
       result[row] = NarrowQuarters512(out[row]);
@@ -318,27 +349,6 @@ __attribute__((target("avx512f,avx512bw,avx512dq,avx512vbmi"))) size_t MatrixAvx
   return i;
 }
 
-// The double form's inputs: each byte zero-extended straight into a 64-bit lane by a byte
-// permute and converted there, which runs at twice the rate of a widening conversion; the sums'
-// floors come back without one either: rounded down onto 1.5 * 2^52, a sum's floor is the low
-// half of its pattern. The floor and the truncation differ only below 0, where both end as 0.
-constexpr double kFloorBias = 6755399441055744.0;  // 1.5 * 2^52
-
-// Lane i of half h of quarter k is pixel 16 (2 h + i / 4) + 4 k + i % 4 of the 64, so that the
-// halves' floors make the quarters of WidenQuarters512's order.
-// Each channel's byte is picked from the interleaved pixels themselves: half 0 from the block's
-// first 128 bytes, half 1 from its last 128.
-struct HalfPicks {
-  uint8_t index[4][2][3][64];
-  constexpr HalfPicks() : index() {
-    for (int k = 0; k < 4; ++k)
-      for (int h = 0; h < 2; ++h)
-        for (int c = 0; c < 3; ++c)
-          for (int i = 0; i < 8; ++i)
-            index[k][h][c][8 * i] = static_cast<uint8_t>(3 * (16 * (2 * h + i / 4) + 4 * k + i % 4) + c - 64 * h);
-  }
-};
-inline constexpr HalfPicks kHalfPicks{};
 
 // The exact sums themselves, eight double lanes at a time, 64 pixels a step while they fit;
 // returns the first pixel left. Where the matrix puts many exact sums on whole numbers (few
@@ -347,9 +357,6 @@ inline constexpr HalfPicks kHalfPicks{};
 template <typename Exact>
 __attribute__((target("avx512f,avx512bw,avx512dq,avx512vbmi"))) size_t MatrixDoubleAvx512(uint8_t* px, size_t n,
                                                                                           const Exact& exact) {
-  const __m512d floorBias = _mm512_set1_pd(kFloorBias);
-  const __m512i lowHalves = _mm512_setr_epi32(0, 2, 4, 6, 8, 10, 12, 14, 16, 18, 20, 22, 24, 26, 28, 30);
-  constexpr __mmask64 kLowBytes = 0x0101010101010101ULL;
   size_t i = 0;
   for (; i + 64 <= n; i += 64) {
     uint8_t* q = px + 3 * i;
@@ -359,16 +366,10 @@ __attribute__((target("avx512f,avx512bw,avx512dq,avx512vbmi"))) size_t MatrixDou
       __m512d floors[3][2];
       for (int h = 0; h < 2; ++h) {
         __m512d x[3];  // b, g, r
-        for (int c = 0; c < 3; ++c)
-          x[c] = _mm512_cvtepi64_pd(
-              _mm512_maskz_permutex2var_epi8(kLowBytes, in[h], _mm512_loadu_si512(kHalfPicks.index[k][h][c]), in[h + 1]));
-        for (int row = 0; row < 3; ++row)
-          floors[row][h] = _mm512_add_round_pd(exact.Sum8(row, x[2], x[1], x[0]), floorBias,
-                                               _MM_FROUND_TO_NEG_INF | _MM_FROUND_NO_EXC);
+        for (int c = 0; c < 3; ++c) x[c] = ExactInput8(in, k, h, c);
+        for (int row = 0; row < 3; ++row) floors[row][h] = Floor8(exact.Sum8(row, x[2], x[1], x[0]));
       }
-      for (int row = 0; row < 3; ++row)
-        out[row][k] = _mm512_permutex2var_epi32(_mm512_castpd_si512(floors[row][0]), lowHalves,
-                                                _mm512_castpd_si512(floors[row][1]));
+      for (int row = 0; row < 3; ++row) out[row][k] = JoinFloors(floors[row][0], floors[row][1]);
     }
     StoreBgr64(q, NarrowQuarters512(out[2]), NarrowQuarters512(out[1]), NarrowQuarters512(out[0]));
   }
