@@ -265,9 +265,10 @@ MATRIX_AVX512_INLINE __m512i JoinFloors(__m512d low, __m512d high) {
 }
 
 // The doubtful lanes of `out` from the exact sums of the 64 pixels at q, eight double lanes at a
-// time; the saturating packs after them give QuantiseByte's limits.
+// time; the saturating packs after them give QuantiseByte's limits. Out of line, so that the
+// float form's loop keeps its registers for the common blocks without doubt.
 template <typename Exact>
-MATRIX_AVX512_INLINE void ExactLanes(const uint8_t* q, const __mmask16 doubt[3][4], const Exact& exact,
+__attribute__((target("avx512f,avx512bw,avx512dq,avx512vbmi"), noinline)) void ExactLanes(const uint8_t* q, const __mmask16 doubt[3][4], const Exact& exact,
                                      __m512i out[3][4]) {
   const __m512i in[3] = {_mm512_loadu_si512(q), _mm512_loadu_si512(q + 64), _mm512_loadu_si512(q + 128)};
   for (int k = 0; k < 4; ++k) {
