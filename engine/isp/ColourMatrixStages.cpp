@@ -248,11 +248,26 @@ struct HalfPicks {
 };
 inline constexpr HalfPicks kHalfPicks{};
 
-// Channel c's bytes of quarter k's half h as doubles, from the 192 bytes of the 64 pixels in `in`.
-MATRIX_AVX512_INLINE __m512d ExactInput8(const __m512i in[3], int k, int h, int c) {
+// The float form's order (LoadQuarters): lane i of half h of quarter k is pixel 16 k + 8 h + i,
+// picked from the block's first 128 bytes for quarters 0 and 1, from its last 128 for 2 and 3.
+struct InOrderHalfPicks {
+  uint8_t index[4][2][3][64];
+  constexpr InOrderHalfPicks() : index() {
+    for (int k = 0; k < 4; ++k)
+      for (int h = 0; h < 2; ++h)
+        for (int c = 0; c < 3; ++c)
+          for (int i = 0; i < 8; ++i)
+            index[k][h][c][8 * i] = static_cast<uint8_t>(3 * (16 * k + 8 * h + i) + c - (k >= 2 ? 64 : 0));
+  }
+};
+inline constexpr InOrderHalfPicks kInOrderHalfPicks{};
+
+// Eight bytes as doubles, picked by `pick` from the 128 bytes that start with in[window] (`in`
+// holding the 192 bytes of the 64 pixels).
+MATRIX_AVX512_INLINE __m512d ExactInput8(const __m512i in[3], int window, const uint8_t* pick) {
   constexpr __mmask64 kLowBytes = 0x0101010101010101ULL;
-  const __m512i pick = _mm512_loadu_si512(kHalfPicks.index[k][h][c]);
-  return _mm512_cvtepi64_pd(_mm512_maskz_permutex2var_epi8(kLowBytes, in[h], pick, in[h + 1]));
+  const __m512i bytes = _mm512_maskz_permutex2var_epi8(kLowBytes, in[window], _mm512_loadu_si512(pick), in[window + 1]);
+  return _mm512_cvtepi64_pd(bytes);
 }
 // Each lane's floor in the low half of its 64 bits.
 MATRIX_AVX512_INLINE __m512d Floor8(__m512d sum) {
@@ -268,14 +283,14 @@ MATRIX_AVX512_INLINE __m512i JoinFloors(__m512d low, __m512d high) {
 // time; the saturating packs after them give QuantiseByte's limits. Out of line, so that the
 // float form's loop keeps its registers for the common blocks without doubt.
 template <typename Exact>
-__attribute__((target("avx512f,avx512bw,avx512dq,avx512vbmi"), noinline)) void ExactLanes(const uint8_t* q, const __mmask16 doubt[3][4], const Exact& exact,
-                                     __m512i out[3][4]) {
+__attribute__((target("avx512f,avx512bw,avx512dq,avx512vbmi"), noinline)) void ExactLanes(
+    const uint8_t* q, const __mmask16 doubt[3][4], const Exact& exact, __m512i out[3][4]) {
   const __m512i in[3] = {_mm512_loadu_si512(q), _mm512_loadu_si512(q + 64), _mm512_loadu_si512(q + 128)};
   for (int k = 0; k < 4; ++k) {
     if ((doubt[0][k] | doubt[1][k] | doubt[2][k]) == 0) continue;
     __m512d v[3][2];  // b, g, r; halves 0 and 1
     for (int c = 0; c < 3; ++c)
-      for (int h = 0; h < 2; ++h) v[c][h] = exact.Input8(ExactInput8(in, k, h, c));
+      for (int h = 0; h < 2; ++h) v[c][h] = exact.Input8(ExactInput8(in, k / 2, kInOrderHalfPicks.index[k][h][c]));
     for (int row = 0; row < 3; ++row) {
       if (doubt[row][k] == 0) continue;
       const __m512i exactLanes = JoinFloors(Floor8(exact.Sum8(row, v[2][0], v[1][0], v[0][0])),
@@ -285,19 +300,38 @@ __attribute__((target("avx512f,avx512bw,avx512dq,avx512vbmi"), noinline)) void E
   }
 }
 
+// Quarter k of the float form is pixels 16 k .. 16 k + 15 in order, each byte picked into its
+// 32-bit lane straight from the interleaved pixels (quarters 0 and 1 from the first 128 bytes, 2
+// and 3 from the last 128); `natural` puts the packed bytes of such quarters back in order.
+struct QuarterPicks {
+  uint8_t index[4][3][64], natural[64];
+  constexpr QuarterPicks() : index(), natural() {
+    for (int k = 0; k < 4; ++k)
+      for (int c = 0; c < 3; ++c)
+        for (int l = 0; l < 16; ++l)
+          index[k][c][4 * l] = static_cast<uint8_t>(3 * (16 * k + l) + c - (k >= 2 ? 64 : 0));
+    for (int p = 0; p < 64; ++p) natural[p] = static_cast<uint8_t>(16 * (p / 4 % 4) + 4 * (p / 16) + p % 4);
+  }
+};
+inline constexpr QuarterPicks kQuarterPicks{};
+
 // The B, G and R bytes of the 64 pixels at q in the quarters' 32-bit lanes.
 MATRIX_AVX512_INLINE void LoadQuarters(const uint8_t* q, __m512i wide[3][4]) {
-  __m512i bytes[3];
-  LoadBgr64(q, bytes[0], bytes[1], bytes[2]);
-  for (int c = 0; c < 3; ++c) WidenQuarters512(bytes[c], wide[c]);
+  const __m512i in[3] = {_mm512_loadu_si512(q), _mm512_loadu_si512(q + 64), _mm512_loadu_si512(q + 128)};
+  constexpr __mmask64 kLowBytes = 0x1111111111111111ULL;
+  for (int k = 0; k < 4; ++k)
+    for (int c = 0; c < 3; ++c) {
+      const __m512i pick = _mm512_loadu_si512(kQuarterPicks.index[k][c]);
+      wide[c][k] = _mm512_maskz_permutex2var_epi8(kLowBytes, in[k / 2], pick, in[k / 2 + 1]);
+    }
 }
 
 // 64 pixels at a time while they fit; returns the first pixel left. The rows are summed in float
 // (from the square law's values in float when `SquareLaw`); a sum within `reach` of a whole
 // number could truncate either way, and its lane is summed again as `exact` sums. Truncation to 32 bits and the
 // saturating packs give QuantiseByte's limits (the sums stay far inside the 32-bit range). Lane l
-// of quarter k holds byte 16 (l / 4) + 4 k + l % 4 of the 64 (the unpacks' order). With `Count`,
-// counts the quarters of 16 pixels that were summed again in `doubtful`.
+// of quarter k holds pixel 16 k + l. With `Count`, counts the quarters of 16 pixels that were
+// summed again in `doubtful`.
 template <bool SquareLaw, bool Count, typename Exact>
 __attribute__((target("avx512f,avx512bw,avx512dq,avx512vbmi"))) size_t MatrixAvx512(uint8_t* px, size_t n,
                                                                                     const double (*m)[3],
@@ -313,6 +347,7 @@ __attribute__((target("avx512f,avx512bw,avx512dq,avx512vbmi"))) size_t MatrixAvx
   const __m512 twiceNear = _mm512_set1_ps(static_cast<float>(2 * reach));
   ByteTable512 roots{};
   if (SquareLaw) roots = LoadByteTable512(root);
+  const __m512i natural = _mm512_loadu_si512(kQuarterPicks.natural);
   size_t i = 0;
   for (; i + 64 <= n; i += 64) {
     uint8_t* q = px + 3 * i;
@@ -342,7 +377,7 @@ __attribute__((target("avx512f,avx512bw,avx512dq,avx512vbmi"))) size_t MatrixAvx
     if (any) ExactLanes(q, doubt, exact, out);
     __m512i result[3];
     for (int row = 0; row < 3; ++row) {
-      result[row] = NarrowQuarters512(out[row]);
+      result[row] = _mm512_permutexvar_epi8(natural, NarrowQuarters512(out[row]));
       if (SquareLaw) result[row] = LookUp512(roots, result[row]);
     }
     StoreBgr64(q, result[2], result[1], result[0]);
@@ -367,7 +402,7 @@ __attribute__((target("avx512f,avx512bw,avx512dq,avx512vbmi"))) size_t MatrixDou
       __m512d floors[3][2];
       for (int h = 0; h < 2; ++h) {
         __m512d x[3];  // b, g, r
-        for (int c = 0; c < 3; ++c) x[c] = ExactInput8(in, k, h, c);
+        for (int c = 0; c < 3; ++c) x[c] = ExactInput8(in, h, kHalfPicks.index[k][h][c]);
         for (int row = 0; row < 3; ++row) floors[row][h] = Floor8(exact.Sum8(row, x[2], x[1], x[0]));
       }
       for (int row = 0; row < 3; ++row) out[row][k] = JoinFloors(floors[row][0], floors[row][1]);
