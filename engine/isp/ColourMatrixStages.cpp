@@ -232,35 +232,26 @@ double FloatSumReach(const double (*m)[3]) {
 // half of its pattern. The floor and the truncation differ only below 0, where both end as 0.
 constexpr double kFloorBias = 6755399441055744.0;  // 1.5 * 2^52
 
-// Lane i of half h of quarter k is pixel 16 (2 h + i / 4) + 4 k + i % 4 of the 64, so that the
-// halves' floors make the quarters of WidenQuarters512's order; each channel's byte is picked
-// from the interleaved pixels themselves, half 0 from the block's first 128 bytes, half 1 from
-// its last 128.
+// Byte picks for eight 64-bit lanes: lane i of half h of quarter k, channel c, is a byte of the
+// interleaved pixels themselves, picked from the 128 bytes that start at vector `window` of the
+// block's three. In the double form's order lane i is pixel 16 (2 h + i / 4) + 4 k + i % 4 of the
+// 64, so that the halves' floors make the quarters of WidenQuarters512's order, and half h comes
+// from window h; in the float form's (LoadQuarters) it is pixel 16 k + 8 h + i, and quarters 0
+// and 1 come from window 0, 2 and 3 from window 1.
 struct HalfPicks {
   uint8_t index[4][2][3][64];
-  constexpr HalfPicks() : index() {
+  constexpr explicit HalfPicks(bool inOrder) : index() {
     for (int k = 0; k < 4; ++k)
       for (int h = 0; h < 2; ++h)
         for (int c = 0; c < 3; ++c)
-          for (int i = 0; i < 8; ++i)
-            index[k][h][c][8 * i] = static_cast<uint8_t>(3 * (16 * (2 * h + i / 4) + 4 * k + i % 4) + c - 64 * h);
+          for (int i = 0; i < 8; ++i) {
+            const int pixel = inOrder ? 16 * k + 8 * h + i : 16 * (2 * h + i / 4) + 4 * k + i % 4;
+            const int window = inOrder ? k / 2 : h;
+            index[k][h][c][8 * i] = static_cast<uint8_t>(3 * pixel + c - 64 * window);
+          }
   }
 };
-inline constexpr HalfPicks kHalfPicks{};
-
-// The float form's order (LoadQuarters): lane i of half h of quarter k is pixel 16 k + 8 h + i,
-// picked from the block's first 128 bytes for quarters 0 and 1, from its last 128 for 2 and 3.
-struct InOrderHalfPicks {
-  uint8_t index[4][2][3][64];
-  constexpr InOrderHalfPicks() : index() {
-    for (int k = 0; k < 4; ++k)
-      for (int h = 0; h < 2; ++h)
-        for (int c = 0; c < 3; ++c)
-          for (int i = 0; i < 8; ++i)
-            index[k][h][c][8 * i] = static_cast<uint8_t>(3 * (16 * k + 8 * h + i) + c - (k >= 2 ? 64 : 0));
-  }
-};
-inline constexpr InOrderHalfPicks kInOrderHalfPicks{};
+inline constexpr HalfPicks kHalfPicks{false}, kInOrderHalfPicks{true};
 
 // Eight bytes as doubles, picked by `pick` from the 128 bytes that start with in[window] (`in`
 // holding the 192 bytes of the 64 pixels).
