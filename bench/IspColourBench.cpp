@@ -2,7 +2,8 @@
 // and, alternating in the same iterations, beside OpenCV doing the same kind of work on the same
 // image: a histogram and a table pass (cv::calcHist + cv::LUT) for the tone, levels, black-level
 // and white-balance stages, a table pass alone (cv::LUT) for the fixed tone curves that count
-// nothing (5, 10), cv::transform for the matrices, cv::boxFilter for the chroma
+// nothing (5, 10), cv::transform for the matrices (for the square-law one, 56, between a float
+// table pass to the linear values and a byte table pass through the root), cv::boxFilter for the chroma
 // smoothing; the automatic finish (49) beside its six steps: three histogram and table passes
 // (white balance, black level, tone), two 5 x 5 bilateral filters (its two 3 x 3 range filters,
 // which weigh 16 neighbour terms a pixel) and a transform. Then the shipped script and a colour script through the whole image call, with the
@@ -13,6 +14,7 @@
 #include <unistd.h>
 #include <utime.h>
 
+#include <cmath>
 #include <cstdint>
 #include <fstream>
 #include <random>
@@ -88,13 +90,14 @@ struct StageCase {
 };
 
 // Which OpenCV work stands beside a stage.
-enum class Anchor { HistogramAndTable, Table, Transform, BoxFilter, RawHistogramAndTable, RawTable, AutoAdjustSteps };
+enum class Anchor { HistogramAndTable, Table, Transform, SquareLawTransform, BoxFilter, RawHistogramAndTable, RawTable, AutoAdjustSteps };
 
 Anchor AnchorOf(int code, bool raw) {
   if (raw) return code == 5 ? Anchor::RawTable : Anchor::RawHistogramAndTable;
   switch (code) {
     case 10: return Anchor::Table;
-    case 8: case 14: case 56: case 67: case 7: return Anchor::Transform;
+    case 8: case 14: case 67: case 7: return Anchor::Transform;
+    case 56: return Anchor::SquareLawTransform;
     case 12: return Anchor::BoxFilter;
     case 49: return Anchor::AutoAdjustSteps;
     default: return Anchor::HistogramAndTable;
@@ -135,6 +138,12 @@ void BM_Stage(benchmark::State& state, StageCase stage) {
   cv::Mat out, filtered, hist, lut(1, 256, CV_8U);
   for (int i = 0; i < 256; ++i) lut.at<uint8_t>(i) = static_cast<uint8_t>(255 - i);
   const cv::Matx33f matrix(1.2f, -0.1f, -0.1f, -0.1f, 1.2f, -0.1f, -0.1f, -0.1f, 1.2f);
+  // The square law's tables: each code's linear value in float, and the root of each byte.
+  cv::Mat toLinear(1, 256, CV_32F), root(1, 256, CV_8U), linear, mixed;
+  for (int i = 0; i < 256; ++i) {
+    toLinear.at<float>(i) = static_cast<float>(255 * (i / 255.0) * (i / 255.0));
+    root.at<uint8_t>(i) = static_cast<uint8_t>(255 * std::sqrt(i / 255.0));
+  }
   // The box filter sums the scene's own colour differences, B - G and R - G, as the stage does.
   cv::Mat diff(height, width, CV_16SC2), sums;
   for (int r = 0; r < height; ++r)
@@ -165,6 +174,12 @@ void BM_Stage(benchmark::State& state, StageCase stage) {
         break;
       case Anchor::Transform:
         cv::transform(image, out, matrix);
+        break;
+      case Anchor::SquareLawTransform:
+        cv::LUT(image, toLinear, linear);
+        cv::transform(linear, mixed, matrix);
+        mixed.convertTo(filtered, CV_8U);
+        cv::LUT(filtered, root, out);
         break;
       case Anchor::BoxFilter:
         cv::boxFilter(diff, sums, CV_32S, cv::Size(5, 5), cv::Point(-1, -1), false);

@@ -193,11 +193,13 @@ TEST_F(ColourMatrixTest, EveryFormTruncatesAsTheDoubleSums) {
 }
 
 TEST_F(ColourMatrixTest, FastFormsMatchThePixelLoopAtWidthsAboutTheBlocks) {
-  // A matrix of few decimals (many whole sums: the double form runs) and one of long fractions
-  // (few: the float form with its exact lanes), each at widths about the blocks of 64.
+  // A matrix of few decimals (many whole sums: the double form runs), one of quarters whose sums
+  // run far below 0 and above 255 (the double form's limits), and one of long fractions (few
+  // whole sums: the float form with its exact lanes), each at widths about the blocks of 64.
   struct Matrix { double sat; double col[3][3]; };
   const Matrix matrices[] = {
       {1.3, {{1.2, -0.1, -0.1}, {-0.2, 1.5, -0.3}, {0.05, -0.25, 1.2}}},
+      {3.0, {{1.5, -0.5, 0.25}, {-0.75, 2.0, -0.5}, {0.5, -1.0, 1.75}}},
       {1.2718281828, {{1.1415926535, -0.0772156649, -0.0643749581}, {-0.1618033988, 1.2236067977, -0.0618033988},
                       {0.0314159265, -0.1732050807, 1.1414213562}}},
   };
@@ -231,6 +233,67 @@ TEST_F(ColourMatrixTest, FastFormsMatchThePixelLoopAtWidthsAboutTheBlocks) {
                                            << " saturation " << s;
         }
       }
+    }
+  }
+}
+
+TEST_F(ColourMatrixTest, FloatFormDecidesSumsNextToWholeNumbersAsTheDoubleSums) {
+  // Pixels whose exact sum of some row lies within 3e-6 of a whole number inside 1-254, where a
+  // float sum may fall on the other side: for the square law every pixel is one (it has no other
+  // form), for a matrix of long fractions one pixel in each twentieth block of 16, few enough
+  // that the float form runs. Each against the pixel loop's double sums on every form.
+  const double s = 1.2718281828, f = (1 - s) / 2;
+  const double col[3][3] = {{1.1415926535, -0.0772156649, -0.0643749581},
+                            {-0.1618033988, 1.2236067977, -0.0618033988},
+                            {0.0314159265, -0.1732050807, 1.1414213562}};
+  double p[3][3];
+  for (int i = 0; i < 3; ++i)
+    for (int j = 0; j < 3; ++j) {
+      const double si[3] = {i == 0 ? s : f, i == 1 ? s : f, i == 2 ? s : f};
+      p[i][j] = si[0] * col[0][j] + si[1] * col[1][j] + si[2] * col[2][j];
+    }
+  std::ostringstream keys;
+  keys.precision(17);
+  keys << "C0_A=" << s << "\n";
+  for (int i = 0; i < 9; ++i) keys << "C1_" << static_cast<char>('A' + i) << "=" << col[i / 3][i % 3] << "\n";
+  const auto linear = [](int v) { return 255 * ((v / 255.0) * (v / 255.0)); };
+  const auto root = [](double x) { return Quantise(255 * std::pow(Quantise(x) / 255.0, 0.5)); };
+  const auto sums = [&](bool squareLaw, int r, int g, int b, double out[3]) {
+    const double x[3] = {squareLaw ? linear(r) : r, squareLaw ? linear(g) : g, squareLaw ? linear(b) : b};
+    for (int row = 0; row < 3; ++row) out[row] = p[row][0] * x[0] + p[row][1] * x[1] + p[row][2] * x[2];
+  };
+  for (bool squareLaw : {true, false}) {
+    std::mt19937 rng(squareLaw ? 3 : 4);
+    std::vector<uint8_t> near;  // b, g, r of pixels with a sum next to a whole number
+    while (near.size() < 3 * 40) {
+      const int b = static_cast<int>(rng() & 255), g = static_cast<int>(rng() & 255), r = static_cast<int>(rng() & 255);
+      double v[3];
+      sums(squareLaw, r, g, b, v);
+      for (double x : v)
+        if (x > 1 && x < 254 && std::fabs(x - std::nearbyint(x)) < 3e-6) {
+          near.insert(near.end(), {static_cast<uint8_t>(b), static_cast<uint8_t>(g), static_cast<uint8_t>(r)});
+          break;
+        }
+    }
+    RgbImage input = isptest::Noise(64 * 5 + 13, 63, 23);
+    const size_t pixels = input.bytes.size() / 3;
+    for (size_t px = 0, k = 0; px < pixels; ++px)
+      if (squareLaw || px % 320 == 5) {
+        std::copy_n(&near[3 * (k % 40)], 3, &input.bytes[3 * px]);
+        ++k;
+      }
+    RgbImage want = input;
+    for (size_t i = 0; i < want.bytes.size(); i += 3) {
+      double v[3];
+      sums(squareLaw, input.bytes[i + 2], input.bytes[i + 1], input.bytes[i], v);
+      for (int row = 0; row < 3; ++row) want.bytes[i + 2 - row] = squareLaw ? root(v[row]) : Quantise(v[row]);
+    }
+    UseSettings(keys.str());
+    for (CpuLevel level : CpuLevelsThisProcessorRuns()) {
+      const ScopedCpuLimit limit(level);
+      RgbImage img = input;
+      Run(squareLaw ? 56 : 14, img);
+      EXPECT_EQ(img.bytes, want.bytes) << (squareLaw ? "stage 56 " : "stage 14 ") << CpuLevelName(level);
     }
   }
 }
