@@ -1,8 +1,11 @@
 #include "photo/PreviewSampler.h"
 
 #include <algorithm>
+#include <cstddef>
+#include <cstdint>
 #include <cstdlib>
 #include <new>
+#include <stdexcept>
 #include <vector>
 
 #include "photo/ImageAdjuster.h"
@@ -107,32 +110,48 @@ wxImage SamplePreview(const Magick::Image& base, int quarterTurns, bool mirrored
     const int left = *leftmost;
     const size_t span = static_cast<size_t>(*rightmost + columnBlock - left);
     const unsigned long count = static_cast<unsigned long>(columnBlock) * rowBlock;
-    std::vector<unsigned long> sums(columnOf.size() * 3);
+    using MagickCore::Quantum;
+    constexpr size_t kLanes = sizeof(Magick::PixelPacket) / sizeof(Quantum);
+    static_assert(sizeof(Magick::PixelPacket) == kLanes * sizeof(Quantum), "a pixel is whole channels");
+    const size_t lanes[3] = {offsetof(Magick::PixelPacket, red) / sizeof(Quantum),
+                             offsetof(Magick::PixelPacket, green) / sizeof(Quantum),
+                             offsetof(Magick::PixelPacket, blue) / sizeof(Quantum)};
+    // Blocks are summed down each base column first, in one pass over the row that vectorises, then
+    // across; a block holds at most the whole picture, so a column's sum fits 32 bits.
+    std::vector<uint32_t> columnSums(count == 1 ? 0 : span * kLanes);
+    const auto rowPixels = [&](int row) {
+        const Magick::PixelPacket* pixels = base.getConstPixels(left, row, span, 1);
+        if (!pixels)
+            throw std::runtime_error("the picture's pixels cannot be read");
+        return pixels;
+    };
     try {
         for (size_t v = 0; v < rowOf.size(); ++v) {
-            std::fill(sums.begin(), sums.end(), 0UL);
-            for (int r = 0; r < rowBlock; ++r) {
-                const Magick::PixelPacket* pixels = base.getConstPixels(left, rowOf[v] + r, span, 1);
-                for (size_t u = 0; u < columnOf.size(); ++u) {
-                    const Magick::PixelPacket* p = pixels + (columnOf[u] - left);
-                    unsigned long* sum = &sums[3 * u];
-                    for (int c = 0; c < columnBlock; ++c, ++p) {
-                        sum[0] += MagickCore::ScaleQuantumToChar(p->red);
-                        sum[1] += MagickCore::ScaleQuantumToChar(p->green);
-                        sum[2] += MagickCore::ScaleQuantumToChar(p->blue);
-                    }
-                }
-            }
             unsigned char* target = data + v * rowStep;
-            // A single pixel needs no division; the divisions would cost more than the fetch.
             if (count == 1) {
-                for (size_t u = 0; u < columnOf.size(); ++u, target += columnStep)
-                    for (int k = 0; k < 3; ++k)
-                        target[k] = static_cast<unsigned char>(sums[3 * u + k]);
-            } else {
-                for (size_t u = 0; u < columnOf.size(); ++u, target += columnStep)
-                    for (int k = 0; k < 3; ++k)
-                        target[k] = static_cast<unsigned char>(sums[3 * u + k] / count);
+                const Magick::PixelPacket* pixels = rowPixels(rowOf[v]);
+                for (size_t u = 0; u < columnOf.size(); ++u, target += columnStep) {
+                    const Magick::PixelPacket& p = pixels[columnOf[u] - left];
+                    target[0] = MagickCore::ScaleQuantumToChar(p.red);
+                    target[1] = MagickCore::ScaleQuantumToChar(p.green);
+                    target[2] = MagickCore::ScaleQuantumToChar(p.blue);
+                }
+                continue;
+            }
+            std::fill(columnSums.begin(), columnSums.end(), 0U);
+            for (int r = 0; r < rowBlock; ++r) {
+                const Quantum* channels = reinterpret_cast<const Quantum*>(rowPixels(rowOf[v] + r));
+                for (size_t k = 0; k < span * kLanes; ++k)
+                    columnSums[k] += MagickCore::ScaleQuantumToChar(channels[k]);
+            }
+            for (size_t u = 0; u < columnOf.size(); ++u, target += columnStep) {
+                const uint32_t* sums = &columnSums[static_cast<size_t>(columnOf[u] - left) * kLanes];
+                for (int k = 0; k < 3; ++k) {
+                    unsigned long total = 0;
+                    for (int c = 0; c < columnBlock; ++c)
+                        total += sums[static_cast<size_t>(c) * kLanes + lanes[k]];
+                    target[k] = static_cast<unsigned char>(total / count);
+                }
             }
         }
     } catch (...) {
