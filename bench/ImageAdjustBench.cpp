@@ -117,21 +117,22 @@ void BM_PreviewTrackingEvent(benchmark::State& state)
 BENCHMARK(BM_PreviewTrackingEvent)->Args({800, 600})->Args({1600, 1200})->Unit(benchmark::kMillisecond);
 
 #ifdef VYN_HAVE_OPENCV
-// The redraw's picture work: the working image out of the library and scaled down to the view, beside
-// OpenCV's area scale-down of the same pixels.
+// The editor's preview when a slider is pressed: the whole photo fitted to an 800 x 600 view, built from
+// the base into the preview adjuster, beside OpenCV's area scale-down of the same pixels.
 void BM_RenderTo800x600(benchmark::State& state)
 {
-    ImageAdjuster adjuster;
-    adjuster.SetImage(TwelveMegapixels());
+    cv::setNumThreads(1);
+    ImageAdjuster full;
+    full.SetImage(TwelveMegapixels());
+    ImageAdjuster preview;
     wxImage source = TwelveMegapixels().Copy();
     cv::Mat input(source.GetHeight(), source.GetWidth(), CV_8UC3, source.GetData());
     cv::Mat output;
     RunAlternating(
         state,
         [&] {
-            wxImage image = ImageAdjuster::ToWxImage(adjuster.GetWorking());
-            image.Rescale(800, 600, wxIMAGE_QUALITY_NORMAL);
-            benchmark::DoNotOptimize(image.GetData());
+            full.BuildPreview(preview, 800, 600, wxRect(0, 0, 800, 600));
+            benchmark::DoNotOptimize(preview.GetWorking());
         },
         [&] {
             cv::resize(input, output, cv::Size(800, 600), 0, 0, cv::INTER_AREA);

@@ -6,6 +6,7 @@
 #include <mutex>
 #include <new>
 
+#include "photo/PreviewSampler.h"
 #include "photo/RedEyePass.h"
 
 namespace {
@@ -370,26 +371,9 @@ bool ImageAdjuster::BuildPreview(ImageAdjuster& preview, int width, int height, 
         return false;
     wxImage image;
     try {
-        image = ToWxImage(base);
+        image = SamplePreview(base, quarterTurns, mirrored, flipped, width, height, visible);
     } catch (...) {
         return false;
-    }
-    for (int i = 0; i < quarterTurns; ++i)
-        image = image.Rotate90(true);
-    if (mirrored)
-        image = image.Mirror(true);
-    if (flipped)
-        image = image.Mirror(false);
-    if (width != 0 && height != 0)
-        image.Rescale(width, height, wxIMAGE_QUALITY_NORMAL);
-    if (visible.width > 0 && visible.height > 0) {
-        visible.width = std::min(visible.width, width);
-        visible.height = std::min(visible.height, height);
-        if (visible.width < width || visible.height < height) {
-            const wxRect inside = visible.Intersect(wxRect(0, 0, image.GetWidth(), image.GetHeight()));
-            if (!inside.IsEmpty())
-                image = image.GetSubImage(inside);
-        }
     }
     preview.ResetSettings();
     preview.SetImage(image);
