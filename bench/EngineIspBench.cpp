@@ -180,8 +180,8 @@ void BM_RatioMethod9VsOpenCvVng(benchmark::State& state) { RatioAgainstOpenCv(st
 BENCHMARK(BM_RatioMethod9VsOpenCvVng)->Apply(FrameSizes);
 // The image call with the shipped settings files (the master INI and both tunings as installed,
 // gamma off: method 9, then the Rec. 709 gamma, then the rows reversed), beside the sum of its
-// stages' anchors on the same frame: OpenCV's VNG demosaic, a histogram and a table pass
-// (calcHist + LUT) for the gamma, and a vertical flip for the row reversal. `method` other than 9
+// stages' anchors on the same frame: OpenCV's VNG demosaic, a table pass (LUT) for the gamma, which
+// counts nothing, and a vertical flip for the row reversal. `method` other than 9
 // writes it into the tuning as "CI", with OpenCV's bilinear demosaic for the linear 5x5 one.
 void ShippedScriptAgainstAnchors(benchmark::State& state, int method) {
   cv::setNumThreads(1);
@@ -209,7 +209,7 @@ void ShippedScriptAgainstAnchors(benchmark::State& state, int method) {
   info.SensorId = 1;
   info.ExposureIndex = 48;
   const cv::Mat src(h, w, CV_8UC1, const_cast<uint8_t*>(frame.data()));
-  cv::Mat bgr, toned, flipped, hist, lut(1, 256, CV_8U);
+  cv::Mat bgr, toned, flipped, lut(1, 256, CV_8U);
   for (int i = 0; i < 256; ++i) lut.at<uint8_t>(i) = static_cast<uint8_t>(255 - i);
   const int code = method == 1 ? cv::COLOR_BayerBG2BGR : cv::COLOR_BayerBG2BGR_VNG;
   RunAlternatingWarm(
@@ -219,12 +219,7 @@ void ShippedScriptAgainstAnchors(benchmark::State& state, int method) {
         benchmark::DoNotOptimize(rgb.data());
       },
       [&] {
-        const int channels[] = {0};
-        const int size[] = {256};
-        const float range[] = {0, 256};
-        const float* ranges[] = {range};
         cv::demosaicing(src, bgr, code);
-        cv::calcHist(&bgr, 1, channels, cv::Mat(), hist, 1, size, ranges);
         cv::LUT(bgr, lut, toned);
         cv::flip(toned, flipped, 0);
         benchmark::DoNotOptimize(flipped.data);

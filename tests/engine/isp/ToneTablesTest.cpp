@@ -176,3 +176,34 @@ TEST(PixelTables, EveryFormMapsEveryByteAndCountsEveryLuma) {
     }
   }
 }
+
+TEST(PixelTables, ByteMapMatchesTheTableAtEveryLengthOnEveryLevel) {
+  // Every length up to 200 and long runs ending in each tail of the 32- and 64-byte steps, from
+  // an odd start; the bytes cycle through all 256 values before turning random. Tables: a random
+  // one, one that flips the top bit only (rows of 16 swapped between the halves), and constant 0.
+  std::mt19937 gen(47);
+  std::vector<std::vector<uint8_t>> tables(3, std::vector<uint8_t>(256));
+  for (int j = 0; j < 256; ++j) {
+    tables[0][j] = static_cast<uint8_t>(gen() % 256);
+    tables[1][j] = static_cast<uint8_t>(j ^ 0x80);
+    tables[2][j] = 0;
+  }
+  std::vector<size_t> lengths;
+  for (size_t n = 0; n <= 200; ++n) lengths.push_back(n);
+  for (size_t tail = 0; tail < 64; ++tail) lengths.push_back(64 * 40 + tail);
+  const size_t guard = 70;
+  for (size_t n : lengths) {
+    std::vector<uint8_t> in(1 + n + guard);
+    for (size_t i = 0; i < in.size(); ++i) in[i] = static_cast<uint8_t>(i < 257 ? i + 255 : gen() % 256);
+    for (size_t t = 0; t < tables.size(); ++t) {
+      std::vector<uint8_t> expected = in;
+      for (size_t i = 1; i <= n; ++i) expected[i] = tables[t][in[i]];
+      for (CpuLevel level : CpuLevelsThisProcessorRuns()) {
+        const ScopedCpuLimit limit(level);
+        std::vector<uint8_t> got = in;
+        MapBytes(got.data() + 1, n, tables[t].data());
+        EXPECT_EQ(got, expected) << "length " << n << " table " << t << " " << CpuLevelName(level);
+      }
+    }
+  }
+}
