@@ -356,7 +356,8 @@ class DefectPass {
  public:
   DefectPass(IPContext& ctx, bool diagonalGreens)
       : w_(ctx.Info->Width), h_(ctx.Info->Height), t_(ctx.PH_BadPixel_Thresold),
-        phase_(SupportedPhase(ctx.Info->BayerPhase)), diagonalGreens_(diagonalGreens), raw_(ctx.Raw) {}
+        phase_(SupportedPhase(ctx.Info->BayerPhase)), diagonalGreens_(diagonalGreens), avx2_(HasAvx2()),
+        avx512_(HasAvx512Bw()), raw_(ctx.Raw) {}
 
   bool IsGreen(int32_t y, int32_t x) const {
     const BayerSite s = SiteAt(phase_, y, x);
@@ -428,7 +429,7 @@ class DefectPass {
     const bool border = phase_ == 0 || phase_ == 2;
     // Where no neighbour row is mirrored, the wide forms take rows two apart in pairs: rows y and
     // y + 2, then y + 1 and y + 3, the four kept unchanged before any of them changes.
-    const bool pairs = HasAvx2();
+    const bool pairs = avx2_;
     for (int32_t y = 0; y < h_;) {
       if (pairs && y >= 2 && y + 5 < h_) {
         for (int32_t k = 0; k < 4; ++k) KeepRow(y + k);
@@ -458,7 +459,7 @@ class DefectPass {
 
   // The columns of row y the row loops left, which end at `end` on every row.
   void EdgeColumns(const uint8_t* const* rows, int32_t y, int32_t end, bool rowInterior, bool border) {
-    if (end == w_ - 2 && w_ >= 20 && HasAvx2()) return EdgeBlocks(rows, y, rowInterior, border);
+    if (end == w_ - 2 && w_ >= 20 && avx2_) return EdgeBlocks(rows, y, rowInterior, border);
     if (edges_.empty()) FindEdgeColumns(end);
     for (const EdgeColumn& e : edges_) EdgePixel(rows, y, e, rowInterior, border);
   }
@@ -652,19 +653,23 @@ class DefectPass {
     uint8_t* out[N];
     for (int i = 0; i < N; ++i) out[i] = raw_ + size_t(y + 2 * i) * w_;
     const int greenParity = IsGreen(y, 0) ? 0 : 1;
+    const int32_t end = w_ - 2;
     int32_t from = 2;
-    if (HasAvx512Bw())
-      from = diagonalGreens_ ? TileBlocksAvx512<true, N>(rows, out, w_ - 2, greenParity, tGreen)
-                             : TileBlocksAvx512<false, N>(rows, out, w_ - 2, greenParity, tGreen);
-    if (HasAvx2() && N == 2)
-      from = diagonalGreens_ ? TilePairBlocksAvx2<true>(rows, out, from, w_ - 2, greenParity, tGreen)
-                             : TilePairBlocksAvx2<false>(rows, out, from, w_ - 2, greenParity, tGreen);
-    else if (HasAvx2())
-      from = diagonalGreens_ ? TileBlocksAvx2<true, N>(rows, out, from, w_ - 2, greenParity, tGreen)
-                             : TileBlocksAvx2<false, N>(rows, out, from, w_ - 2, greenParity, tGreen);
-    int32_t end = from;
-    for (int i = 0; i < N; ++i) end = TileRowSse2(rows + 2 * i, out[i], greenParity, from, tGreen);
-    return end;
+    if (avx512_)
+      from = diagonalGreens_ ? TileBlocksAvx512<true, N>(rows, out, end, greenParity, tGreen)
+                             : TileBlocksAvx512<false, N>(rows, out, end, greenParity, tGreen);
+    // A wider loop that reached the end leaves the narrower ones nothing, not even their setup.
+    if (from >= end) return from;
+    if (avx2_ && N == 2)
+      from = diagonalGreens_ ? TilePairBlocksAvx2<true>(rows, out, from, end, greenParity, tGreen)
+                             : TilePairBlocksAvx2<false>(rows, out, from, end, greenParity, tGreen);
+    else if (avx2_)
+      from = diagonalGreens_ ? TileBlocksAvx2<true, N>(rows, out, from, end, greenParity, tGreen)
+                             : TileBlocksAvx2<false, N>(rows, out, from, end, greenParity, tGreen);
+    if (from >= end) return from;
+    int32_t done = from;
+    for (int i = 0; i < N; ++i) done = TileRowSse2(rows + 2 * i, out[i], greenParity, from, tGreen);
+    return done;
   }
 
   // The sixteen-column loop of one row from column `from`.
@@ -700,7 +705,7 @@ class DefectPass {
     uint8_t* out = raw_ + size_t(y) * w_;
     const __m128i t = Threshold(t_);
     int32_t from = 2;
-    if (HasAvx2()) from = RingBlocksAvx2(rows, out, w_ - 2, Clamped(t_));
+    if (avx2_) from = RingBlocksAvx2(rows, out, w_ - 2, Clamped(t_));
     return Blocks(from, [&](int32_t x) {
       __m128i lo, hi;
       RingRange(rows, x, lo, hi);
@@ -712,6 +717,7 @@ class DefectPass {
   int32_t lastKept_ = -1;
   int phase_;
   bool diagonalGreens_;
+  bool avx2_, avx512_;  // taken once a pass: the checks cost a call each
   uint8_t* raw_;
   std::vector<uint8_t> copy_, ring_;
   std::vector<EdgeColumn> edges_;
