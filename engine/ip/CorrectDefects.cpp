@@ -346,6 +346,72 @@ int32_t TileBlocksAvx512(const uint8_t* const* rows, uint8_t* const* out, int32_
   return last >= 2 ? last + 64 : 2;
 }
 
+// Sixteen columns at each of a, b, c and d, in the four 128-bit lanes.
+inline __m512i LoadQuarters(const uint8_t* a, const uint8_t* b, const uint8_t* c, const uint8_t* d) {
+  auto load = [](const uint8_t* p) { return _mm_loadu_si128(reinterpret_cast<const __m128i*>(p)); };
+  __m512i v = _mm512_castsi128_si512(load(a));
+  v = _mm512_inserti32x4(v, load(b), 1);
+  v = _mm512_inserti32x4(v, load(c), 2);
+  return _mm512_inserti32x4(v, load(d), 3);
+}
+
+// EdgeNeighboursAvx2 for two rows at once: r0's blocks in the low half, r1's in the high half.
+template <int D>
+inline void EdgeNeighboursAvx512(const uint8_t* r0, const uint8_t* r1, int32_t w, __m512i v, __m512i& before,
+                                 __m512i& after) {
+  // The lanes mirrored at each block's outer end: its first D bytes (left blocks), last D (right).
+  const long long first = D == 1 ? 0xFF : 0xFFFF, last = static_cast<long long>(D == 1 ? 0xFF00000000000000ull
+                                                                                        : 0xFFFF000000000000ull);
+  const __m512i ends = _mm512_set_epi64(last, 0, 0, first, last, 0, 0, first);
+  constexpr __mmask16 rightBlocks = 0xF0F0;
+  const __m512i toRight = _mm512_bslli_epi128(v, D), toLeft = _mm512_bsrli_epi128(v, D);
+  const __m512i mirrored =
+      _mm512_or_si512(_mm512_mask_blend_epi32(rightBlocks, toRight, toLeft),
+                      _mm512_and_si512(_mm512_mask_blend_epi32(rightBlocks, toLeft, toRight), ends));
+  const __m512i read = LoadQuarters(r0 + D, r0 + w - 16 - D, r1 + D, r1 + w - 16 - D);
+  before = _mm512_mask_blend_epi32(rightBlocks, mirrored, read);
+  after = _mm512_mask_blend_epi32(rightBlocks, read, mirrored);
+}
+
+// EdgeBlocksAvx2 on the rows y and y + 2 of a pair (rows[k]: unchanged row y - 2 + k), both inside
+// the interior rows; each 64-byte lane table holds the 32 lanes of a row twice.
+void EdgeBlockPairAvx512(const uint8_t* const* rows, uint8_t* out0, uint8_t* out1, int32_t w, bool diagonalGreens,
+                         const uint8_t* greens, const uint8_t* threshold, const uint8_t* interior, bool border) {
+  __m512i v[5][3];
+  for (int k = 0; k < 5; ++k) {
+    const uint8_t *r0 = rows[k], *r1 = rows[k + 2];
+    v[k][1] = LoadQuarters(r0, r0 + w - 16, r1, r1 + w - 16);
+    if (k % 2 == 0)
+      EdgeNeighboursAvx512<2>(r0, r1, w, v[k][1], v[k][0], v[k][2]);
+    else
+      EdgeNeighboursAvx512<1>(r0, r1, w, v[k][1], v[k][0], v[k][2]);
+  }
+  const __m512i c = v[2][1];
+  const __m512i ring[8] = {v[0][0], v[0][1], v[0][2], v[2][0], v[2][2], v[4][0], v[4][1], v[4][2]};
+  __m512i lo = ring[0], hi = ring[0];
+  for (int k = 1; k < 8; ++k) {
+    lo = _mm512_min_epu8(lo, ring[k]);
+    hi = _mm512_max_epu8(hi, ring[k]);
+  }
+  const __m512i chroma = Clip64(c, lo, hi, _mm512_setzero_si512());
+  __m512i glo = _mm512_min_epu8(_mm512_min_epu8(v[1][0], v[1][2]), _mm512_min_epu8(v[3][0], v[3][2]));
+  __m512i ghi = _mm512_max_epu8(_mm512_max_epu8(v[1][0], v[1][2]), _mm512_max_epu8(v[3][0], v[3][2]));
+  if (!diagonalGreens) {
+    glo = _mm512_min_epu8(glo, _mm512_min_epu8(_mm512_min_epu8(v[0][1], v[2][0]), _mm512_min_epu8(v[2][2], v[4][1])));
+    ghi = _mm512_max_epu8(ghi, _mm512_max_epu8(_mm512_max_epu8(v[0][1], v[2][0]), _mm512_max_epu8(v[2][2], v[4][1])));
+  }
+  const __mmask64 greenLanes = _mm512_movepi8_mask(_mm512_loadu_si512(greens));
+  const __m512i sites = _mm512_mask_mov_epi8(chroma, greenLanes, Clip64(c, glo, ghi, _mm512_loadu_si512(threshold)));
+  const __mmask64 tested = border ? ~__mmask64{0} : _mm512_movepi8_mask(_mm512_loadu_si512(interior));
+  const __m512i result = _mm512_mask_mov_epi8(c, tested, sites);
+  alignas(64) uint8_t blocks[64];
+  _mm512_store_si512(blocks, result);
+  std::memcpy(out0, blocks, 16);
+  std::memcpy(out0 + w - 16, blocks + 16, 16);
+  std::memcpy(out1, blocks + 32, 16);
+  std::memcpy(out1 + w - 16, blocks + 48, 16);
+}
+
 #ifdef __clang__
 #pragma clang attribute pop
 #endif
@@ -453,6 +519,7 @@ class DefectPass {
     const uint8_t* rows[7];
     for (int k = 0; k < 7; ++k) rows[k] = Unchanged(y - 2 + k);
     const int32_t end = TileRows<2>(rows, y, Clamped(t_));
+    if (end == w_ - 2 && w_ >= 20 && avx512_) return EdgeBlockPair(rows, y, border);
     EdgeColumns(rows, y, end, true, border);
     EdgeColumns(rows + 2, y + 2, end, true, border);
   }
@@ -602,20 +669,28 @@ class DefectPass {
                    e.threshold, rowInterior, e.interior, border);
   }
 
+  // EdgeBlocks of the pair of rows y and y + 2 (TilePair's rows) in one pass.
+  void EdgeBlockPair(const uint8_t* const* rows, int32_t y, bool border) {
+    if (!edgeLanes_.found) FindEdgeLanes();
+    const EdgeLanes& e = edgeLanes_;
+    EdgeBlockPairAvx512(rows, raw_ + static_cast<size_t>(y) * w_, raw_ + static_cast<size_t>(y + 2) * w_, w_,
+                        diagonalGreens_, e.greens[IsGreen(y, 0) ? 0 : 1], e.threshold, e.interior, border);
+  }
+
   // The lanes of both edge blocks, columns 0 .. 15 then w - 16 .. w - 1: the green columns of rows
   // whose green sites lie on even (greens[0]) or odd columns, the greens' threshold on the
   // interior's columns of interior rows, and those columns.
   struct EdgeLanes {
-    alignas(32) uint8_t greens[2][32];
-    alignas(32) uint8_t threshold[32];
-    alignas(32) uint8_t interior[32];
+    alignas(64) uint8_t greens[2][64];  // the 32 lanes twice, for the pair of rows
+    alignas(64) uint8_t threshold[64];
+    alignas(64) uint8_t interior[64];
     bool found = false;
   };
 
   void FindEdgeLanes() {
     EdgeLanes& e = edgeLanes_;
-    for (int j = 0; j < 32; ++j) {
-      const int32_t col = j < 16 ? j : w_ - 32 + j;
+    for (int j = 0; j < 64; ++j) {
+      const int32_t col = j % 32 < 16 ? j % 32 : w_ - 32 + j % 32;
       const bool interior = col >= 2 && (col & ~1) < w_ - 2;
       for (int parity = 0; parity < 2; ++parity) e.greens[parity][j] = (col & 1) == parity ? 0xFF : 0;
       e.threshold[j] = static_cast<uint8_t>(interior ? Clamped(t_) : 0);
