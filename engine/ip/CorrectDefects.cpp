@@ -569,14 +569,21 @@ class DefectPass {
   // ring while the rows are corrected; the rows below them are unchanged in the frame itself.
   static constexpr int32_t kRingRows = 8;
   void KeepRow(int32_t y) {
-    if (ring_.empty()) ring_.resize(static_cast<size_t>(kRingRows) * w_);
-    std::memcpy(ring_.data() + static_cast<size_t>(y % kRingRows) * w_, raw_ + static_cast<size_t>(y) * w_, w_);
+    if (!ring_) ring_ = RingBuffer(static_cast<size_t>(kRingRows) * w_);
+    std::memcpy(ring_ + static_cast<size_t>(y % kRingRows) * w_, raw_ + static_cast<size_t>(y) * w_, w_);
     lastKept_ = y;
+  }
+
+  // The ring's rows, kept by the thread from pass to pass: a pass writes every row before it reads it.
+  static uint8_t* RingBuffer(size_t bytes) {
+    thread_local std::vector<uint8_t> kept;
+    if (kept.size() < bytes) kept.resize(bytes);
+    return kept.data();
   }
 
   // Unchanged row r: its copy once kept (the frame's row may have changed), else the frame's.
   const uint8_t* Unchanged(int32_t r) const {
-    return r <= lastKept_ ? ring_.data() + static_cast<size_t>(r % kRingRows) * w_ : raw_ + static_cast<size_t>(r) * w_;
+    return r <= lastKept_ ? ring_ + static_cast<size_t>(r % kRingRows) * w_ : raw_ + static_cast<size_t>(r) * w_;
   }
 
   // rows[k] = unchanged row y - 2 + k, mirrored at the centre where it leaves the frame.
@@ -794,7 +801,8 @@ class DefectPass {
   bool diagonalGreens_;
   bool avx2_, avx512_;  // taken once a pass: the checks cost a call each
   uint8_t* raw_;
-  std::vector<uint8_t> copy_, ring_;
+  std::vector<uint8_t> copy_;
+  uint8_t* ring_ = nullptr;
   std::vector<EdgeColumn> edges_;
   EdgeLanes edgeLanes_;
 };
