@@ -98,7 +98,10 @@ int32_t TileBlocksAvx2(const uint8_t* const* rows, uint8_t* const* out, int32_t 
   // neighbours and threshold, and one range and one clip serve both sites.
   const __m256i t = _mm256_and_si256(greenLanes, tGreen);
   const int32_t last = (end - 32) & ~1;
-  for (int32_t x = from; x <= last; x = x == last || x + 32 <= last ? x + 32 : last) {
+  // Columns from `from` on left by a wider loop, fewer than a block: one block ending on the row's
+  // end, over some columns done already (done again alike).
+  const int32_t first = from <= last || last < 2 ? from : last;
+  for (int32_t x = first; x <= last; x = x == last || x + 32 <= last ? x + 32 : last) {
     // The samples the tests read: at x - 2, x and x + 2 on the rows two apart from an output
     // row (k even), at x - 1 and x + 1 on the rows between.
     __m256i v[2 * N + 3][3];
@@ -131,7 +134,7 @@ int32_t TileBlocksAvx2(const uint8_t* const* rows, uint8_t* const* out, int32_t 
       _mm256_storeu_si256(reinterpret_cast<__m256i*>(out[i] + x), result);
     }
   }
-  return last >= from ? last + 32 : from;
+  return last >= first ? last + 32 : from;
 }
 
 // The thirty-two-column loop on rows y and y + 2 (rows[k] row y - 2 + k), in an order that keeps
@@ -153,7 +156,10 @@ int32_t TilePairBlocksAvx2(const uint8_t* const* rows, uint8_t* const* out, int3
     r.hi = _mm256_max_epu8(r.hi, v);
   };
   const int32_t last = (end - 32) & ~1;
-  for (int32_t x = from; x <= last; x = x == last || x + 32 <= last ? x + 32 : last) {
+  // Columns from `from` on left by a wider loop, fewer than a block: one block ending on the row's
+  // end, over some columns done already (done again alike).
+  const int32_t first = from <= last || last < 2 ? from : last;
+  for (int32_t x = first; x <= last; x = x == last || x + 32 <= last ? x + 32 : last) {
     auto at = [&](int k, int d) { return Load32(rows[k] + x + d); };
     auto store = [&](int i, __m256i v) { _mm256_storeu_si256(reinterpret_cast<__m256i*>(out[i] + x), v); };
     if (!DiagonalGreens) {
@@ -212,7 +218,7 @@ int32_t TilePairBlocksAvx2(const uint8_t* const* rows, uint8_t* const* out, int3
       store(1, _mm256_blendv_epi8(Clip32(c1, b.lo, b.hi, _mm256_setzero_si256()), Clip32(c1, gb.lo, gb.hi, tGreen), g));
     }
   }
-  return last >= from ? last + 32 : from;
+  return last >= first ? last + 32 : from;
 }
 
 int32_t RingBlocksAvx2(const uint8_t* const* rows, uint8_t* out, int32_t end, int threshold) {
@@ -290,9 +296,9 @@ inline __m512i Clip64(__m512i c, __m512i lo, __m512i hi, __m512i t) {
   return _mm512_mask_mov_epi8(_mm512_mask_mov_epi8(c, below, lo), above, hi);
 }
 
-// The tile loop in sixty-four columns, from column 2 to `end`, the last block on an even column
-// and overlapping the one before it, on N rows two apart as the thirty-two-column loop; returns
-// where that loop takes over.
+// The tile loop in sixty-four columns, from column 2 to `end`, the last block (where more than
+// thirty-two columns are left) on an even column and overlapping the one before it, on N rows two
+// apart as the thirty-two-column loop; returns where that loop takes over.
 template <bool DiagonalGreens, int N>
 int32_t TileBlocksAvx512(const uint8_t* const* rows, uint8_t* const* out, int32_t end, int greenParity,
                          int threshold) {
@@ -302,7 +308,11 @@ int32_t TileBlocksAvx512(const uint8_t* const* rows, uint8_t* const* out, int32_
   // corners two apart for red and blue, the four diagonal neighbours for the greens: each lane
   // takes its own four and its own threshold, and one range and one clip serve both.
   const __m512i t = _mm512_maskz_mov_epi8(greenLanes, tGreen);
-  const int32_t last = (end - 64) & ~1;
+  // Up to thirty-two columns left after the whole blocks go to the thirty-two-column loop, at half
+  // the width of a last block overlapping the one before.
+  const int32_t whole = 2 + (end - 2) / 64 * 64;
+  const bool restToNarrower = whole > 2 && end > whole && end - whole <= 32;
+  const int32_t last = restToNarrower ? whole - 64 : (end - 64) & ~1;
   for (int32_t x = 2; x <= last; x = x == last || x + 64 <= last ? x + 64 : last) {
     __m512i v[2 * N + 3][3];  // as in the thirty-two-column loop
 #pragma GCC unroll 8
