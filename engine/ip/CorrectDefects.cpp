@@ -98,7 +98,10 @@ int32_t TileBlocksAvx2(const uint8_t* const* rows, uint8_t* const* out, int32_t 
   // neighbours and threshold, and one range and one clip serve both sites.
   const __m256i t = _mm256_and_si256(greenLanes, tGreen);
   const int32_t last = (end - 32) & ~1;
-  for (int32_t x = from; x <= last; x = x == last || x + 32 <= last ? x + 32 : last) {
+  // Columns from `from` on left by a wider loop, fewer than a block: one block ending on the row's
+  // end, over some columns done already (done again alike).
+  const int32_t first = from <= last || last < 2 ? from : last;
+  for (int32_t x = first; x <= last; x = x == last || x + 32 <= last ? x + 32 : last) {
     // The samples the tests read: at x - 2, x and x + 2 on the rows two apart from an output
     // row (k even), at x - 1 and x + 1 on the rows between.
     __m256i v[2 * N + 3][3];
@@ -131,7 +134,7 @@ int32_t TileBlocksAvx2(const uint8_t* const* rows, uint8_t* const* out, int32_t 
       _mm256_storeu_si256(reinterpret_cast<__m256i*>(out[i] + x), result);
     }
   }
-  return last >= from ? last + 32 : from;
+  return last >= first ? last + 32 : from;
 }
 
 // The thirty-two-column loop on rows y and y + 2 (rows[k] row y - 2 + k), in an order that keeps
@@ -153,7 +156,10 @@ int32_t TilePairBlocksAvx2(const uint8_t* const* rows, uint8_t* const* out, int3
     r.hi = _mm256_max_epu8(r.hi, v);
   };
   const int32_t last = (end - 32) & ~1;
-  for (int32_t x = from; x <= last; x = x == last || x + 32 <= last ? x + 32 : last) {
+  // Columns from `from` on left by a wider loop, fewer than a block: one block ending on the row's
+  // end, over some columns done already (done again alike).
+  const int32_t first = from <= last || last < 2 ? from : last;
+  for (int32_t x = first; x <= last; x = x == last || x + 32 <= last ? x + 32 : last) {
     auto at = [&](int k, int d) { return Load32(rows[k] + x + d); };
     auto store = [&](int i, __m256i v) { _mm256_storeu_si256(reinterpret_cast<__m256i*>(out[i] + x), v); };
     if (!DiagonalGreens) {
@@ -212,7 +218,7 @@ int32_t TilePairBlocksAvx2(const uint8_t* const* rows, uint8_t* const* out, int3
       store(1, _mm256_blendv_epi8(Clip32(c1, b.lo, b.hi, _mm256_setzero_si256()), Clip32(c1, gb.lo, gb.hi, tGreen), g));
     }
   }
-  return last >= from ? last + 32 : from;
+  return last >= first ? last + 32 : from;
 }
 
 int32_t RingBlocksAvx2(const uint8_t* const* rows, uint8_t* out, int32_t end, int threshold) {
@@ -290,9 +296,9 @@ inline __m512i Clip64(__m512i c, __m512i lo, __m512i hi, __m512i t) {
   return _mm512_mask_mov_epi8(_mm512_mask_mov_epi8(c, below, lo), above, hi);
 }
 
-// The tile loop in sixty-four columns, from column 2 to `end`, the last block on an even column
-// and overlapping the one before it, on N rows two apart as the thirty-two-column loop; returns
-// where that loop takes over.
+// The tile loop in sixty-four columns, from column 2 to `end`, the last block (where more than
+// thirty-two columns are left) on an even column and overlapping the one before it, on N rows two
+// apart as the thirty-two-column loop; returns where that loop takes over.
 template <bool DiagonalGreens, int N>
 int32_t TileBlocksAvx512(const uint8_t* const* rows, uint8_t* const* out, int32_t end, int greenParity,
                          int threshold) {
@@ -302,7 +308,11 @@ int32_t TileBlocksAvx512(const uint8_t* const* rows, uint8_t* const* out, int32_
   // corners two apart for red and blue, the four diagonal neighbours for the greens: each lane
   // takes its own four and its own threshold, and one range and one clip serve both.
   const __m512i t = _mm512_maskz_mov_epi8(greenLanes, tGreen);
-  const int32_t last = (end - 64) & ~1;
+  // Up to thirty-two columns left after the whole blocks go to the thirty-two-column loop, at half
+  // the width of a last block overlapping the one before.
+  const int32_t whole = 2 + (end - 2) / 64 * 64;
+  const bool restToNarrower = whole > 2 && end > whole && end - whole <= 32;
+  const int32_t last = restToNarrower ? whole - 64 : (end - 64) & ~1;
   for (int32_t x = 2; x <= last; x = x == last || x + 64 <= last ? x + 64 : last) {
     __m512i v[2 * N + 3][3];  // as in the thirty-two-column loop
 #pragma GCC unroll 8
@@ -346,6 +356,72 @@ int32_t TileBlocksAvx512(const uint8_t* const* rows, uint8_t* const* out, int32_
   return last >= 2 ? last + 64 : 2;
 }
 
+// Sixteen columns at each of a, b, c and d, in the four 128-bit lanes.
+inline __m512i LoadQuarters(const uint8_t* a, const uint8_t* b, const uint8_t* c, const uint8_t* d) {
+  auto load = [](const uint8_t* p) { return _mm_loadu_si128(reinterpret_cast<const __m128i*>(p)); };
+  __m512i v = _mm512_castsi128_si512(load(a));
+  v = _mm512_inserti32x4(v, load(b), 1);
+  v = _mm512_inserti32x4(v, load(c), 2);
+  return _mm512_inserti32x4(v, load(d), 3);
+}
+
+// EdgeNeighboursAvx2 for two rows at once: r0's blocks in the low half, r1's in the high half.
+template <int D>
+inline void EdgeNeighboursAvx512(const uint8_t* r0, const uint8_t* r1, int32_t w, __m512i v, __m512i& before,
+                                 __m512i& after) {
+  // The lanes mirrored at each block's outer end: its first D bytes (left blocks), last D (right).
+  const long long first = D == 1 ? 0xFF : 0xFFFF, last = static_cast<long long>(D == 1 ? 0xFF00000000000000ull
+                                                                                        : 0xFFFF000000000000ull);
+  const __m512i ends = _mm512_set_epi64(last, 0, 0, first, last, 0, 0, first);
+  constexpr __mmask16 rightBlocks = 0xF0F0;
+  const __m512i toRight = _mm512_bslli_epi128(v, D), toLeft = _mm512_bsrli_epi128(v, D);
+  const __m512i mirrored =
+      _mm512_or_si512(_mm512_mask_blend_epi32(rightBlocks, toRight, toLeft),
+                      _mm512_and_si512(_mm512_mask_blend_epi32(rightBlocks, toLeft, toRight), ends));
+  const __m512i read = LoadQuarters(r0 + D, r0 + w - 16 - D, r1 + D, r1 + w - 16 - D);
+  before = _mm512_mask_blend_epi32(rightBlocks, mirrored, read);
+  after = _mm512_mask_blend_epi32(rightBlocks, read, mirrored);
+}
+
+// EdgeBlocksAvx2 on the rows y and y + 2 of a pair (rows[k]: unchanged row y - 2 + k), both inside
+// the interior rows; each 64-byte lane table holds the 32 lanes of a row twice.
+void EdgeBlockPairAvx512(const uint8_t* const* rows, uint8_t* out0, uint8_t* out1, int32_t w, bool diagonalGreens,
+                         const uint8_t* greens, const uint8_t* threshold, const uint8_t* interior, bool border) {
+  __m512i v[5][3];
+  for (int k = 0; k < 5; ++k) {
+    const uint8_t *r0 = rows[k], *r1 = rows[k + 2];
+    v[k][1] = LoadQuarters(r0, r0 + w - 16, r1, r1 + w - 16);
+    if (k % 2 == 0)
+      EdgeNeighboursAvx512<2>(r0, r1, w, v[k][1], v[k][0], v[k][2]);
+    else
+      EdgeNeighboursAvx512<1>(r0, r1, w, v[k][1], v[k][0], v[k][2]);
+  }
+  const __m512i c = v[2][1];
+  const __m512i ring[8] = {v[0][0], v[0][1], v[0][2], v[2][0], v[2][2], v[4][0], v[4][1], v[4][2]};
+  __m512i lo = ring[0], hi = ring[0];
+  for (int k = 1; k < 8; ++k) {
+    lo = _mm512_min_epu8(lo, ring[k]);
+    hi = _mm512_max_epu8(hi, ring[k]);
+  }
+  const __m512i chroma = Clip64(c, lo, hi, _mm512_setzero_si512());
+  __m512i glo = _mm512_min_epu8(_mm512_min_epu8(v[1][0], v[1][2]), _mm512_min_epu8(v[3][0], v[3][2]));
+  __m512i ghi = _mm512_max_epu8(_mm512_max_epu8(v[1][0], v[1][2]), _mm512_max_epu8(v[3][0], v[3][2]));
+  if (!diagonalGreens) {
+    glo = _mm512_min_epu8(glo, _mm512_min_epu8(_mm512_min_epu8(v[0][1], v[2][0]), _mm512_min_epu8(v[2][2], v[4][1])));
+    ghi = _mm512_max_epu8(ghi, _mm512_max_epu8(_mm512_max_epu8(v[0][1], v[2][0]), _mm512_max_epu8(v[2][2], v[4][1])));
+  }
+  const __mmask64 greenLanes = _mm512_movepi8_mask(_mm512_loadu_si512(greens));
+  const __m512i sites = _mm512_mask_mov_epi8(chroma, greenLanes, Clip64(c, glo, ghi, _mm512_loadu_si512(threshold)));
+  const __mmask64 tested = border ? ~__mmask64{0} : _mm512_movepi8_mask(_mm512_loadu_si512(interior));
+  const __m512i result = _mm512_mask_mov_epi8(c, tested, sites);
+  alignas(64) uint8_t blocks[64];
+  _mm512_store_si512(blocks, result);
+  std::memcpy(out0, blocks, 16);
+  std::memcpy(out0 + w - 16, blocks + 16, 16);
+  std::memcpy(out1, blocks + 32, 16);
+  std::memcpy(out1 + w - 16, blocks + 48, 16);
+}
+
 #ifdef __clang__
 #pragma clang attribute pop
 #endif
@@ -356,7 +432,8 @@ class DefectPass {
  public:
   DefectPass(IPContext& ctx, bool diagonalGreens)
       : w_(ctx.Info->Width), h_(ctx.Info->Height), t_(ctx.PH_BadPixel_Thresold),
-        phase_(SupportedPhase(ctx.Info->BayerPhase)), diagonalGreens_(diagonalGreens), raw_(ctx.Raw) {}
+        phase_(SupportedPhase(ctx.Info->BayerPhase)), diagonalGreens_(diagonalGreens), avx2_(HasAvx2()),
+        avx512_(HasAvx512Bw()), raw_(ctx.Raw) {}
 
   bool IsGreen(int32_t y, int32_t x) const {
     const BayerSite s = SiteAt(phase_, y, x);
@@ -428,7 +505,7 @@ class DefectPass {
     const bool border = phase_ == 0 || phase_ == 2;
     // Where no neighbour row is mirrored, the wide forms take rows two apart in pairs: rows y and
     // y + 2, then y + 1 and y + 3, the four kept unchanged before any of them changes.
-    const bool pairs = HasAvx2();
+    const bool pairs = avx2_;
     for (int32_t y = 0; y < h_;) {
       if (pairs && y >= 2 && y + 5 < h_) {
         for (int32_t k = 0; k < 4; ++k) KeepRow(y + k);
@@ -452,13 +529,14 @@ class DefectPass {
     const uint8_t* rows[7];
     for (int k = 0; k < 7; ++k) rows[k] = Unchanged(y - 2 + k);
     const int32_t end = TileRows<2>(rows, y, Clamped(t_));
+    if (end == w_ - 2 && w_ >= 20 && avx512_) return EdgeBlockPair(rows, y, border);
     EdgeColumns(rows, y, end, true, border);
     EdgeColumns(rows + 2, y + 2, end, true, border);
   }
 
   // The columns of row y the row loops left, which end at `end` on every row.
   void EdgeColumns(const uint8_t* const* rows, int32_t y, int32_t end, bool rowInterior, bool border) {
-    if (end == w_ - 2 && w_ >= 20 && HasAvx2()) return EdgeBlocks(rows, y, rowInterior, border);
+    if (end == w_ - 2 && w_ >= 20 && avx2_) return EdgeBlocks(rows, y, rowInterior, border);
     if (edges_.empty()) FindEdgeColumns(end);
     for (const EdgeColumn& e : edges_) EdgePixel(rows, y, e, rowInterior, border);
   }
@@ -501,14 +579,21 @@ class DefectPass {
   // ring while the rows are corrected; the rows below them are unchanged in the frame itself.
   static constexpr int32_t kRingRows = 8;
   void KeepRow(int32_t y) {
-    if (ring_.empty()) ring_.resize(static_cast<size_t>(kRingRows) * w_);
-    std::memcpy(ring_.data() + static_cast<size_t>(y % kRingRows) * w_, raw_ + static_cast<size_t>(y) * w_, w_);
+    if (!ring_) ring_ = RingBuffer(static_cast<size_t>(kRingRows) * w_);
+    std::memcpy(ring_ + static_cast<size_t>(y % kRingRows) * w_, raw_ + static_cast<size_t>(y) * w_, w_);
     lastKept_ = y;
+  }
+
+  // The ring's rows, kept by the thread from pass to pass: a pass writes every row before it reads it.
+  static uint8_t* RingBuffer(size_t bytes) {
+    thread_local std::vector<uint8_t> kept;
+    if (kept.size() < bytes) kept.resize(bytes);
+    return kept.data();
   }
 
   // Unchanged row r: its copy once kept (the frame's row may have changed), else the frame's.
   const uint8_t* Unchanged(int32_t r) const {
-    return r <= lastKept_ ? ring_.data() + static_cast<size_t>(r % kRingRows) * w_ : raw_ + static_cast<size_t>(r) * w_;
+    return r <= lastKept_ ? ring_ + static_cast<size_t>(r % kRingRows) * w_ : raw_ + static_cast<size_t>(r) * w_;
   }
 
   // rows[k] = unchanged row y - 2 + k, mirrored at the centre where it leaves the frame.
@@ -601,20 +686,28 @@ class DefectPass {
                    e.threshold, rowInterior, e.interior, border);
   }
 
+  // EdgeBlocks of the pair of rows y and y + 2 (TilePair's rows) in one pass.
+  void EdgeBlockPair(const uint8_t* const* rows, int32_t y, bool border) {
+    if (!edgeLanes_.found) FindEdgeLanes();
+    const EdgeLanes& e = edgeLanes_;
+    EdgeBlockPairAvx512(rows, raw_ + static_cast<size_t>(y) * w_, raw_ + static_cast<size_t>(y + 2) * w_, w_,
+                        diagonalGreens_, e.greens[IsGreen(y, 0) ? 0 : 1], e.threshold, e.interior, border);
+  }
+
   // The lanes of both edge blocks, columns 0 .. 15 then w - 16 .. w - 1: the green columns of rows
   // whose green sites lie on even (greens[0]) or odd columns, the greens' threshold on the
   // interior's columns of interior rows, and those columns.
   struct EdgeLanes {
-    alignas(32) uint8_t greens[2][32];
-    alignas(32) uint8_t threshold[32];
-    alignas(32) uint8_t interior[32];
+    alignas(64) uint8_t greens[2][64];  // the 32 lanes twice, for the pair of rows
+    alignas(64) uint8_t threshold[64];
+    alignas(64) uint8_t interior[64];
     bool found = false;
   };
 
   void FindEdgeLanes() {
     EdgeLanes& e = edgeLanes_;
-    for (int j = 0; j < 32; ++j) {
-      const int32_t col = j < 16 ? j : w_ - 32 + j;
+    for (int j = 0; j < 64; ++j) {
+      const int32_t col = j % 32 < 16 ? j % 32 : w_ - 32 + j % 32;
       const bool interior = col >= 2 && (col & ~1) < w_ - 2;
       for (int parity = 0; parity < 2; ++parity) e.greens[parity][j] = (col & 1) == parity ? 0xFF : 0;
       e.threshold[j] = static_cast<uint8_t>(interior ? Clamped(t_) : 0);
@@ -652,19 +745,23 @@ class DefectPass {
     uint8_t* out[N];
     for (int i = 0; i < N; ++i) out[i] = raw_ + size_t(y + 2 * i) * w_;
     const int greenParity = IsGreen(y, 0) ? 0 : 1;
+    const int32_t end = w_ - 2;
     int32_t from = 2;
-    if (HasAvx512Bw())
-      from = diagonalGreens_ ? TileBlocksAvx512<true, N>(rows, out, w_ - 2, greenParity, tGreen)
-                             : TileBlocksAvx512<false, N>(rows, out, w_ - 2, greenParity, tGreen);
-    if (HasAvx2() && N == 2)
-      from = diagonalGreens_ ? TilePairBlocksAvx2<true>(rows, out, from, w_ - 2, greenParity, tGreen)
-                             : TilePairBlocksAvx2<false>(rows, out, from, w_ - 2, greenParity, tGreen);
-    else if (HasAvx2())
-      from = diagonalGreens_ ? TileBlocksAvx2<true, N>(rows, out, from, w_ - 2, greenParity, tGreen)
-                             : TileBlocksAvx2<false, N>(rows, out, from, w_ - 2, greenParity, tGreen);
-    int32_t end = from;
-    for (int i = 0; i < N; ++i) end = TileRowSse2(rows + 2 * i, out[i], greenParity, from, tGreen);
-    return end;
+    if (avx512_)
+      from = diagonalGreens_ ? TileBlocksAvx512<true, N>(rows, out, end, greenParity, tGreen)
+                             : TileBlocksAvx512<false, N>(rows, out, end, greenParity, tGreen);
+    // A wider loop that reached the end leaves the narrower ones nothing, not even their setup.
+    if (from >= end) return from;
+    if (avx2_ && N == 2)
+      from = diagonalGreens_ ? TilePairBlocksAvx2<true>(rows, out, from, end, greenParity, tGreen)
+                             : TilePairBlocksAvx2<false>(rows, out, from, end, greenParity, tGreen);
+    else if (avx2_)
+      from = diagonalGreens_ ? TileBlocksAvx2<true, N>(rows, out, from, end, greenParity, tGreen)
+                             : TileBlocksAvx2<false, N>(rows, out, from, end, greenParity, tGreen);
+    if (from >= end) return from;
+    int32_t done = from;
+    for (int i = 0; i < N; ++i) done = TileRowSse2(rows + 2 * i, out[i], greenParity, from, tGreen);
+    return done;
   }
 
   // The sixteen-column loop of one row from column `from`.
@@ -700,7 +797,7 @@ class DefectPass {
     uint8_t* out = raw_ + size_t(y) * w_;
     const __m128i t = Threshold(t_);
     int32_t from = 2;
-    if (HasAvx2()) from = RingBlocksAvx2(rows, out, w_ - 2, Clamped(t_));
+    if (avx2_) from = RingBlocksAvx2(rows, out, w_ - 2, Clamped(t_));
     return Blocks(from, [&](int32_t x) {
       __m128i lo, hi;
       RingRange(rows, x, lo, hi);
@@ -712,8 +809,10 @@ class DefectPass {
   int32_t lastKept_ = -1;
   int phase_;
   bool diagonalGreens_;
+  bool avx2_, avx512_;  // taken once a pass: the checks cost a call each
   uint8_t* raw_;
-  std::vector<uint8_t> copy_, ring_;
+  std::vector<uint8_t> copy_;
+  uint8_t* ring_ = nullptr;
   std::vector<EdgeColumn> edges_;
   EdgeLanes edgeLanes_;
 };

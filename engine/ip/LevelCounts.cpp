@@ -196,14 +196,16 @@ void CountLevelsOfParityAvx512(const IPContext& ctx, int r, uint16_t wantEven, u
   const __mmask64 evenLanes = 0x5555555555555555ull;
   CountWantedRows(ctx, r, tables, taken,
                   [&](const uint8_t* row, uint8_t* even, uint8_t* odd, int32_t& evenCount, int32_t& oddCount) {
-                    int32_t nEven = evenCount, nOdd = oddCount;  // in registers, as in the AVX2 form
+                    // Counts, width and constants in registers, as in the AVX2 form.
+                    int32_t nEven = evenCount, nOdd = oddCount;
                     const int32_t w = width;
+                    const __m512i wanted = buckets, sides = columnBit, nibble = low4;
                     for (int32_t x = 0; x < w; x += 64) {
                       const __mmask64 lanes = RowLanes(x, w);
                       const __m512i v = _mm512_maskz_loadu_epi8(lanes, row + x);
                       const __m512i flags =
-                          _mm512_shuffle_epi8(buckets, _mm512_and_si512(_mm512_srli_epi16(v, 4), low4));
-                      const __mmask64 take = _mm512_test_epi8_mask(flags, columnBit) & lanes;
+                          _mm512_shuffle_epi8(wanted, _mm512_and_si512(_mm512_srli_epi16(v, 4), nibble));
+                      const __mmask64 take = _mm512_test_epi8_mask(flags, sides) & lanes;
                       if (!take) continue;
                       nEven += Gather(v, take & evenLanes, even + nEven);
                       nOdd += Gather(v, take & ~evenLanes, odd + nOdd);

@@ -104,9 +104,11 @@ TEST(CorrectDefects, TinyAndOddFramesStayInside) {
 TEST(CorrectDefects, RowLoopsMatchThePerPixelForm) {
   // 200x23 and 141x14: rows two apart in pairs, several groups of four, and single rows left at the
   // bottom, in both wide forms. From width 20 on the row ends go as blocks of sixteen (22x10 and
-  // 39x16: the blocks overlap the row loops, the odd width moves the right block's sites).
+  // 39x16: the blocks overlap the row loops, the odd width moves the right block's sites). 160x12:
+  // the sixty-four-column loop ends on the row's end, and pairs of rows take their ends together.
   const int32_t sizes[][2] = {{1, 1},   {2, 2},   {3, 40},  {5, 5},  {19, 7}, {20, 8},  {21, 9},  {22, 10},  {36, 12},
-                              {37, 13}, {39, 16}, {53, 10}, {64, 6}, {70, 5}, {97, 11}, {131, 4}, {200, 23}, {141, 14}};
+                              {37, 13}, {39, 16}, {53, 10}, {64, 6}, {70, 5}, {97, 11}, {131, 4}, {200, 23}, {141, 14},
+                              {160, 12}, {161, 13}};
   uint32_t seed = 12345;
   for (const auto& size : sizes) {
     const int32_t w = size[0], h = size[1];
