@@ -6,6 +6,7 @@
 
 #include <cmath>
 #include <cstdlib>
+#include <cstring>
 #include <new>
 #include <vector>
 
@@ -75,7 +76,7 @@ struct RangeWork {
   double centre;  // the pair filters' centre weight
   double* curvature = nullptr;  // the window lanes' curvature weights of one half of the window
   bool dualByLargerArgument = false;  // see DualByLargerArgument
-  int32_t* arguments = nullptr;  // the dual lanes' table arguments, eight per position
+  uint16_t* arguments = nullptr;  // the dual lanes' table arguments, eight per position
 };
 
 // Whether the dual range's smaller weight is the curvature table's at the larger argument: the
@@ -381,11 +382,18 @@ void WindowLanes8(const RangeWork& k, size_t c, Range range) {
   StoreLanes8(f, c, W, sums);
 }
 
+// Four table entries at the 16-bit arguments packed in `four`.
+inline __m256d Table4(const double* base, uint64_t four) {
+  const __m128d low = _mm_loadh_pd(_mm_load_sd(base + (four & 0xffff)), base + ((four >> 16) & 0xffff));
+  const __m128d high = _mm_loadh_pd(_mm_load_sd(base + ((four >> 32) & 0xffff)), base + (four >> 48));
+  return _mm256_insertf128_pd(_mm256_castpd128_pd256(low), high, 1);
+}
+
 // The dual range whose smaller weight is one look-up at the larger argument: the eight pixels'
-// arguments at every position first, stored, then read back lane by lane for the table (kept in
-// registers, each lane would be extracted, which takes twice the time of a load). `args` holds
-// eight per position.
-void DualLanes8(const RangeWork& k, size_t c, int32_t* args) {
+// arguments (0..510) at every position first, stored in 16 bits, then read back four at a load for
+// the table (kept in registers, each lane would be extracted, at twice the time of a load). `args`
+// holds eight per position.
+void DualLanes8(const RangeWork& k, size_t c, uint16_t* args) {
   FilterFrame& f = k.f;
   const Position* positions = k.positions.data();
   const size_t n = k.positions.size();
@@ -395,7 +403,7 @@ void DualLanes8(const RangeWork& k, size_t c, int32_t* args) {
     const __m256i ya = Guide8(k.Y + c + o), yb = Guide8(k.Y + c - o);
     const __m256i difference = _mm256_abs_epi32(_mm256_sub_epi32(ya, yc));
     const __m256i curvature = _mm256_abs_epi32(_mm256_sub_epi32(_mm256_add_epi32(ya, yb), yc2));
-    _mm256_storeu_si256(reinterpret_cast<__m256i*>(args + 8 * i), _mm256_max_epi32(difference, curvature));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(args + 8 * i), _mm256_cvtepi32_epi16(_mm256_max_epi32(difference, curvature)));
   }
   __asm__ volatile("" ::: "memory");  // read back from memory, not extracted from registers
   const double* tk = k.tk + 511;
@@ -403,14 +411,9 @@ void DualLanes8(const RangeWork& k, size_t c, int32_t* args) {
   __m512d W = _mm512_setzero_pd(), sr = W, sg = W, sb = W;
   for (size_t i = 0; i < n; ++i) {
     const ptrdiff_t o = positions[i].offset;
-    const int32_t* a = args + 8 * i;
-    const __m128d v0 = _mm_loadh_pd(_mm_load_sd(tk + a[0]), tk + a[1]);
-    const __m128d v1 = _mm_loadh_pd(_mm_load_sd(tk + a[2]), tk + a[3]);
-    const __m128d v2 = _mm_loadh_pd(_mm_load_sd(tk + a[4]), tk + a[5]);
-    const __m128d v3 = _mm_loadh_pd(_mm_load_sd(tk + a[6]), tk + a[7]);
-    const __m256d low = _mm256_insertf128_pd(_mm256_castpd128_pd256(v0), v1, 1);
-    const __m256d high = _mm256_insertf128_pd(_mm256_castpd128_pd256(v2), v3, 1);
-    const __m512d rw = _mm512_insertf64x4(_mm512_castpd256_pd512(low), high, 1);
+    uint64_t four[2];
+    std::memcpy(four, args + 8 * i, sizeof four);
+    const __m512d rw = _mm512_insertf64x4(_mm512_castpd256_pd512(Table4(tk, four[0])), Table4(tk, four[1]), 1);
     const __m512d w = _mm512_mul_pd(_mm512_set1_pd(positions[i].spatial), rw);
     W = _mm512_add_pd(W, w);
     sr = _mm512_add_pd(sr, _mm512_mul_pd(w, Samples8(red + o)));
@@ -492,7 +495,7 @@ void WindowFilter(IPContext& ctx, int32_t r, const std::vector<Position>& all, R
     return;
   }
   std::vector<double> curvature;
-  std::vector<int32_t> arguments;
+  std::vector<uint16_t> arguments;
   try {
     curvature.resize(8 * (all.size() / 2));
     arguments.resize(8 * all.size());
