@@ -144,7 +144,9 @@ void CombinedEdgeMap(EdgeContext& e, Border border, Curve curve, uint8_t* plane)
       }
     const int16_t* lap = laps.data();
     const uint8_t* m = mapped.data() + kMaxLap;
-    if (plane)
+    if (plane && curve == Curve::None)
+      MapLaplacianRow(lap, x0, x1, e.g, plane + rb);
+    else if (plane)
       for (int32_t x = x0; x < x1; ++x) plane[rb + x] = m[lap[x]];
     else
       for (int32_t x = x0; x < x1; ++x) f.rgb[3 * (rb + x) + 1] = m[lap[x]];
