@@ -8,6 +8,7 @@
 
 #include "engine/common/RowBlocks.h"
 #include "engine/common/StoreBgr16.h"
+#include "engine/common/TargetRegions.h"
 #include "engine/common/WordLanes.h"
 #include "engine/ip/Numeric.h"
 #include "platform/cpu/CpuLimit.h"
@@ -151,4 +152,34 @@ void AddGreenEdges(const uint8_t* plane, const uint8_t* rgb, size_t n, uint8_t* 
   if (!reference && HasAvx2()) i = AddGreenEdgesAvx2(plane, rgb, n, out);
 #endif
   for (; i < n; ++i) out[i] = ClampIntToByte(plane[i] + rgb[3 * i + 1] - 128);
+}
+
+#if defined(__x86_64__) || defined(__i386__)
+VYN_AVX512_BEGIN
+namespace {
+
+// Eight pixels a step from x0; where it stopped. max takes its second operand, 0, for NaN.
+int32_t MapLaplacianAvx512(const int16_t* lap, int32_t x0, int32_t x1, double gain, uint8_t* out) {
+  const __m512d g = _mm512_set1_pd(gain), middle = _mm512_set1_pd(128), zero = _mm512_setzero_pd(),
+                top = _mm512_set1_pd(255);
+  int32_t x = x0;
+  for (; x + 8 <= x1; x += 8) {
+    const __m128i words = _mm_loadu_si128(reinterpret_cast<const __m128i*>(lap + x));
+    __m512d v = _mm512_add_pd(_mm512_mul_pd(g, _mm512_cvtepi32_pd(_mm256_cvtepi16_epi32(words))), middle);
+    v = _mm512_min_pd(_mm512_max_pd(v, zero), top);
+    _mm_storel_epi64(reinterpret_cast<__m128i*>(out + x), _mm256_cvtepi32_epi8(_mm512_cvttpd_epi32(v)));
+  }
+  return x;
+}
+
+}  // namespace
+VYN_AVX512_END
+#endif
+
+void MapLaplacianRow(const int16_t* lap, int32_t x0, int32_t x1, double gain, uint8_t* out) {
+  int32_t x = x0;
+#if defined(__x86_64__) || defined(__i386__)
+  if (HasAvx512Bw()) x = MapLaplacianAvx512(lap, x0, x1, gain, out);
+#endif
+  for (; x < x1; ++x) out[x] = ClampToByte(gain * lap[x] + 128);
 }

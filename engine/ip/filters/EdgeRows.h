@@ -12,6 +12,10 @@
 void CombinedLaplacianRow(int planes, const uint8_t* const above[], const uint8_t* const centre[],
                           const uint8_t* const below[], int32_t x0, int32_t x1, int16_t* out, bool reference);
 
+// out[x] = clamp(gain lap[x] + 128) in doubles for x0 <= x < x1: a Laplacian row mapped with no
+// curve, the lanes through the pixel form's operations.
+void MapLaplacianRow(const int16_t* lap, int32_t x0, int32_t x1, double gain, uint8_t* out);
+
 // rgb[3 i + c] = clamp(orig[3 i + c] + max(lo, min(edge[i stride], hi)) - 128) for i < n: the map
 // added back about 128, limited to lo .. hi. edge may be rgb + 1 with a stride of 3.
 void AddEdgesBack(const uint8_t* orig, const uint8_t* edge, size_t stride, size_t n, int64_t lo, int64_t hi,

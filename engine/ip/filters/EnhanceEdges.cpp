@@ -44,12 +44,19 @@ struct EdgeContext {
   double g;
   bool display;
   bool reference;
-  EdgeContext(IPContext& c, bool pixelForms)
+  // keepsImage: the type leaves the image as it is until the edges go back, so that it serves
+  // as the original itself.
+  EdgeContext(IPContext& c, bool pixelForms, bool keepsImage = false)
       : ctx(c),
         f(c, false),
         g(c.PH_Edge * 0.011111111111111112),
         display((c.DebugFlags & kDebugEdgeDiagnostic) != 0),
         reference(pixelForms) {
+    if (keepsImage) {
+      orig = f.rgb;
+      f.Split();
+      return;
+    }
     thread_local ReusedBuffer<uint8_t> copy;
     orig = copy.Get(3 * f.n);
     if (orig)
@@ -137,7 +144,9 @@ void CombinedEdgeMap(EdgeContext& e, Border border, Curve curve, uint8_t* plane)
       }
     const int16_t* lap = laps.data();
     const uint8_t* m = mapped.data() + kMaxLap;
-    if (plane)
+    if (plane && curve == Curve::None)
+      MapLaplacianRow(lap, x0, x1, e.g, plane + rb);
+    else if (plane)
       for (int32_t x = x0; x < x1; ++x) plane[rb + x] = m[lap[x]];
     else
       for (int32_t x = x0; x < x1; ++x) f.rgb[3 * (rb + x) + 1] = m[lap[x]];
@@ -184,8 +193,32 @@ void RunMapFilter(IPContext& ctx, MapFilter m, bool reference) {
   }
 }
 
+// Type 15's map, Wiener smoothing and median each on a plane of its own: the image stays as it
+// came and no step splits it again. False where the memory cannot be had.
+bool PlaneChainType15(IPContext& ctx) {
+  EdgeContext e(ctx, false, true);
+  FilterFrame& f = e.f;
+  if (f.n == 0) return true;
+  thread_local ReusedBuffer<uint8_t> buffer;
+  uint8_t* const map = buffer.Get(2 * f.n);
+  if (!map) return false;
+  uint8_t* const smoothed = map + f.n;
+  for (uint8_t* plane : {map, smoothed}) {  // the outermost frame at 128, as the filters leave it
+    std::fill(plane, plane + f.w, 128);
+    std::fill(plane + (f.n - f.w), plane + f.n, 128);
+    for (int32_t y = 1; y + 1 < f.h; ++y)
+      plane[static_cast<size_t>(y) * f.w] = plane[(y + 1) * static_cast<size_t>(f.w) - 1] = 128;
+  }
+  CombinedEdgeMap(e, Border::Interior, Curve::None, map);
+  WienerGreenPlane(map, f.w, f.h, smoothed);
+  MedianGreenCentre5Plane(smoothed, f.w, f.h, map);
+  ApplyEdges(e, map, 1, AddBack::Limited);
+  return true;
+}
+
 // Types 8-11, 15-19: a combined map in G.
 void GreenMapType(IPContext& ctx, int type, bool reference) {
+  if (type == 15 && !reference && PlaneChainType15(ctx)) return;
   EdgeContext e(ctx, reference);
   if (e.f.n == 0 || !e.orig) return;
   FilterFrame& f = e.f;

@@ -383,6 +383,10 @@ void MedianLumaReference(IPContext& ctx) { MedianOfLumaReference<1>(ctx); }
 void MedianLumaCentre3Reference(IPContext& ctx) { MedianOfLumaReference<3>(ctx); }
 void MedianLumaCentre5Reference(IPContext& ctx) { MedianOfLumaReference<5>(ctx); }
 
+void MedianGreenCentre5Plane(const uint8_t* src, int32_t w, int32_t h, uint8_t* dst) {
+  if (w >= 3 && h >= 3) NetworkMedianRows(src, w, h, dst, 1);
+}
+
 void MedianGreenCentre5(IPContext& ctx) {
   FilterFrame f(ctx, false);
   SplitRows(f);

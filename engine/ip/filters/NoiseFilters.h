@@ -28,6 +28,8 @@ void MedianRedBlue(IPContext& ctx);
 void MedianGreenCentre5(IPContext& ctx);  // the rank network, values in window order + 4 x centre
 // The same a pixel at a time: what the row form is held to.
 void MedianGreenCentre5Reference(IPContext& ctx);
+// The same on a plane of w x h of its own, into the inner pixels of another.
+void MedianGreenCentre5Plane(const uint8_t* src, int32_t w, int32_t h, uint8_t* dst);
 void MedianGreenCentre3(IPContext& ctx);
 // MedianRedBlue, then MedianGreenCentre5, in one pass over the image (the same bytes, and the same
 // planes left behind).
@@ -66,6 +68,8 @@ void WienerCrossPooledVariance(IPContext& ctx);
 void WienerCrossPooledMean(IPContext& ctx);
 void WienerSquareMaxVariance(IPContext& ctx);
 void WienerGreen(IPContext& ctx);
+// The same on a plane of w x h of its own, into the inner pixels of another.
+void WienerGreenPlane(const uint8_t* src, int32_t w, int32_t h, uint8_t* dst);
 // The same pixel by pixel: what their row forms are held to.
 enum class WienerKind { kCross, kCrossPooledVariance, kCrossPooledMean, kSquareMaxVariance, kGreen };
 void WienerReference(IPContext& ctx, WienerKind kind);

@@ -6,6 +6,7 @@
 
 #include <cmath>
 #include <cstdlib>
+#include <cstring>
 #include <new>
 #include <vector>
 
@@ -75,6 +76,7 @@ struct RangeWork {
   double centre;  // the pair filters' centre weight
   double* curvature = nullptr;  // the window lanes' curvature weights of one half of the window
   bool dualByLargerArgument = false;  // see DualByLargerArgument
+  uint16_t* arguments = nullptr;  // the dual lanes' table arguments, eight per position
 };
 
 // Whether the dual range's smaller weight is the curvature table's at the larger argument: the
@@ -363,11 +365,6 @@ void WindowLanes8(const RangeWork& k, size_t c, Range range) {
     __m512d rw;
     if (range == Range::Difference) {
       rw = Table8(k.td + 255, _mm256_sub_epi32(ya, yc));
-    } else if (range == Range::Dual && k.dualByLargerArgument) {
-      const __m256i yb = Guide8(k.Y + c - p.offset);
-      const __m256i difference = _mm256_abs_epi32(_mm256_sub_epi32(ya, yc));
-      const __m256i curvature = _mm256_abs_epi32(_mm256_sub_epi32(_mm256_add_epi32(ya, yb), yc2));
-      rw = Table8(k.tk + 511, _mm256_max_epi32(difference, curvature));
     } else {
       if (i < half) {
         const __m256i yb = Guide8(k.Y + c - p.offset);
@@ -385,6 +382,48 @@ void WindowLanes8(const RangeWork& k, size_t c, Range range) {
   StoreLanes8(f, c, W, sums);
 }
 
+// Four table entries at the 16-bit arguments packed in `four`.
+inline __m256d Table4(const double* base, uint64_t four) {
+  const __m128d low = _mm_loadh_pd(_mm_load_sd(base + (four & 0xffff)), base + ((four >> 16) & 0xffff));
+  const __m128d high = _mm_loadh_pd(_mm_load_sd(base + ((four >> 32) & 0xffff)), base + (four >> 48));
+  return _mm256_insertf128_pd(_mm256_castpd128_pd256(low), high, 1);
+}
+
+// The dual range whose smaller weight is one look-up at the larger argument: the eight pixels'
+// arguments (0..510) at every position first, stored in 16 bits, then read back four at a load for
+// the table (kept in registers, each lane would be extracted, at twice the time of a load). `args`
+// holds eight per position.
+void DualLanes8(const RangeWork& k, size_t c, uint16_t* args) {
+  FilterFrame& f = k.f;
+  const Position* positions = k.positions.data();
+  const size_t n = k.positions.size();
+  const __m256i yc = Guide8(k.Y + c), yc2 = _mm256_slli_epi32(yc, 1);
+  for (size_t i = 0; i < n; ++i) {
+    const ptrdiff_t o = positions[i].offset;
+    const __m256i ya = Guide8(k.Y + c + o), yb = Guide8(k.Y + c - o);
+    const __m256i difference = _mm256_abs_epi32(_mm256_sub_epi32(ya, yc));
+    const __m256i curvature = _mm256_abs_epi32(_mm256_sub_epi32(_mm256_add_epi32(ya, yb), yc2));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(args + 8 * i), _mm256_cvtepi32_epi16(_mm256_max_epi32(difference, curvature)));
+  }
+  __asm__ volatile("" ::: "memory");  // read back from memory, not extracted from registers
+  const double* tk = k.tk + 511;
+  const uint8_t *red = f.red + c, *green = f.green + c, *blue = f.blue + c;
+  __m512d W = _mm512_setzero_pd(), sr = W, sg = W, sb = W;
+  for (size_t i = 0; i < n; ++i) {
+    const ptrdiff_t o = positions[i].offset;
+    uint64_t four[2];
+    std::memcpy(four, args + 8 * i, sizeof four);
+    const __m512d rw = _mm512_insertf64x4(_mm512_castpd256_pd512(Table4(tk, four[0])), Table4(tk, four[1]), 1);
+    const __m512d w = _mm512_mul_pd(_mm512_set1_pd(positions[i].spatial), rw);
+    W = _mm512_add_pd(W, w);
+    sr = _mm512_add_pd(sr, _mm512_mul_pd(w, Samples8(red + o)));
+    sg = _mm512_add_pd(sg, _mm512_mul_pd(w, Samples8(green + o)));
+    sb = _mm512_add_pd(sb, _mm512_mul_pd(w, Samples8(blue + o)));
+  }
+  const __m512d sums[3] = {sr, sg, sb};
+  StoreLanes8(f, c, W, sums);
+}
+
 void RangeRowAvx512(const RangeWork& k, int32_t y, Shape shape, Range range) {
   const int32_t w = k.f.w, r = k.r;
   const size_t row = static_cast<size_t>(y) * w;
@@ -392,6 +431,8 @@ void RangeRowAvx512(const RangeWork& k, int32_t y, Shape shape, Range range) {
   for (; x + 8 <= w - r; x += 8) {
     if (shape == Shape::Pair)
       PairLanes8(k, row + x);
+    else if (range == Range::Dual && k.dualByLargerArgument)
+      DualLanes8(k, row + x, k.arguments);
     else
       WindowLanes8(k, row + x, range);
   }
@@ -454,13 +495,15 @@ void WindowFilter(IPContext& ctx, int32_t r, const std::vector<Position>& all, R
     return;
   }
   std::vector<double> curvature;
+  std::vector<uint16_t> arguments;
   try {
     curvature.resize(8 * (all.size() / 2));
+    arguments.resize(8 * all.size());
   } catch (const std::bad_alloc&) {
     return;
   }
   const RangeWork k{f,         guide.data(),     r, all, td.data(), tk.data(), 0, curvature.data(),
-                    range == Range::Dual && DualByLargerArgument(td, tk)};
+                    range == Range::Dual && DualByLargerArgument(td, tk), arguments.data()};
   if (range == Range::Difference) RangeRows<Shape::Window, Range::Difference>(k);
   if (range == Range::Curvature) RangeRows<Shape::Window, Range::Curvature>(k);
   if (range == Range::Dual) RangeRows<Shape::Window, Range::Dual>(k);

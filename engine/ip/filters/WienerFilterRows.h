@@ -1,7 +1,8 @@
 // The Wiener corrections lane by lane, L::kCount pixels from column x, on the three rows about the
 // pixels (above, centre, below) of each plane held as doubles: the whole-number sums are exact in
 // them. Included once per instruction set by engine/common/ForEachTarget.h; the includer defines
-// Planes, RealRows, kByteOf, Pixel and the constants.
+// Planes, RealRows, kByteOf, Pixel, GreenPixel and the constants. Pixel i's bytes are at
+// out + step i: an image (step 3), or for the green filter also a plane of its own (step 1).
 #include "engine/common/DoubleLanes.h"
 
 template <class L>
@@ -12,11 +13,11 @@ struct WienerLanes {
     const R one = L::Splat(1.0);
     return L::Select(noise > v, one, L::Select(v == 0, one, noise / v));
   }
-  static DOUBLE_LANES_INLINE void Store(uint8_t* px, R x, R m, R k) {
+  static DOUBLE_LANES_INLINE void Store(uint8_t* px, R x, R m, R k, int step = 3) {
     typename L::Ints v = L::Truncate(x - k * (x - m));
     v = L::SelectInt(v < 0, L::SplatInt(0), v);
     v = L::SelectInt(v > 255, L::SplatInt(255), v);
-    L::StoreBytes(px, 3, v);
+    L::StoreBytes(px, step, v);
   }
   template <int kTaps>
   static DOUBLE_LANES_INLINE R Sum(const R (&v)[kTaps]) {
@@ -76,11 +77,11 @@ struct WienerLanes {
   }
 
   template <WienerKind kKind>
-  static DOUBLE_LANES_INLINE void SquareBlock(const RealRows& rows, int32_t x, R noise, uint8_t* px) {
+  static DOUBLE_LANES_INLINE void SquareBlock(const RealRows& rows, int32_t x, R noise, uint8_t* px, int step) {
     if constexpr (kKind == WienerKind::kGreen) {
       R m, v, centre;
       Square(rows.r[1], x, m, v, centre);
-      Store(px + 1, centre, m, Gain(v, noise));
+      Store(step == 3 ? px + 1 : px, centre, m, Gain(v, noise), step);
     } else {
       R m[3], v[3], centre[3];
       for (int c = 0; c < 3; ++c) Square(rows.r[c], x, m[c], v[c], centre[c]);
@@ -93,7 +94,7 @@ struct WienerLanes {
   }
 
   template <WienerKind kKind>
-  static DOUBLE_LANES_INLINE void Rows(const Planes& f, int32_t h, double noise, uint8_t* rgb, double* ring) {
+  static DOUBLE_LANES_INLINE void Rows(const Planes& f, int32_t h, double noise, uint8_t* out, int step, double* ring) {
     constexpr bool kSquare = kKind == WienerKind::kSquareMaxVariance || kKind == WienerKind::kGreen;
     const R noiseLanes = L::Splat(noise);
     const int32_t w = static_cast<int32_t>(f.w);
@@ -118,31 +119,37 @@ struct WienerLanes {
           1, w - 1,
           [&](int32_t x) {
             if constexpr (kSquare)
-              SquareBlock<kKind>(rows, x, noiseLanes, rgb + 3 * (row + x));
+              SquareBlock<kKind>(rows, x, noiseLanes, out + step * (row + x), step);
             else
-              Cross<kKind>(rows, x, noiseLanes, rgb + 3 * (row + x));
+              Cross<kKind>(rows, x, noiseLanes, out + 3 * (row + x));
           },
-          [&](int32_t x) { Pixel(f, row + x, noise, kKind, rgb + 3 * (row + x)); });
+          [&](int32_t x) {
+            uint8_t* px = out + step * (row + x);
+            if constexpr (kKind == WienerKind::kGreen)
+              GreenPixel(f, row + x, step == 3 ? px + 1 : px);
+            else
+              Pixel(f, row + x, noise, kKind, px);
+          });
     }
   }
 
-  static DOUBLE_LANES_INLINE void Run(const Planes& f, int32_t h, double noise, WienerKind kind, uint8_t* rgb,
+  static DOUBLE_LANES_INLINE void Run(const Planes& f, int32_t h, double noise, WienerKind kind, uint8_t* out, int step,
                                       double* ring) {
     switch (kind) {
       case WienerKind::kCross:
-        return Rows<WienerKind::kCross>(f, h, noise, rgb, ring);
+        return Rows<WienerKind::kCross>(f, h, noise, out, 3, ring);
       case WienerKind::kCrossPooledVariance:
-        return Rows<WienerKind::kCrossPooledVariance>(f, h, noise, rgb, ring);
+        return Rows<WienerKind::kCrossPooledVariance>(f, h, noise, out, 3, ring);
       case WienerKind::kCrossPooledMean:
-        return Rows<WienerKind::kCrossPooledMean>(f, h, noise, rgb, ring);
+        return Rows<WienerKind::kCrossPooledMean>(f, h, noise, out, 3, ring);
       case WienerKind::kSquareMaxVariance:
-        return Rows<WienerKind::kSquareMaxVariance>(f, h, noise, rgb, ring);
+        return Rows<WienerKind::kSquareMaxVariance>(f, h, noise, out, 3, ring);
       case WienerKind::kGreen:
-        return Rows<WienerKind::kGreen>(f, h, noise, rgb, ring);
+        return Rows<WienerKind::kGreen>(f, h, noise, out, step, ring);
     }
   }
 };
 
-void Run(const Planes& f, int32_t h, double noise, WienerKind kind, uint8_t* rgb, double* ring) {
-  WienerLanes<lanes::DoubleLanes<kVectorBytes / 8>>::Run(f, h, noise, kind, rgb, ring);
+void Run(const Planes& f, int32_t h, double noise, WienerKind kind, uint8_t* out, int step, double* ring) {
+  WienerLanes<lanes::DoubleLanes<kVectorBytes / 8>>::Run(f, h, noise, kind, out, step, ring);
 }

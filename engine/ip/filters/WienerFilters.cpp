@@ -79,13 +79,15 @@ inline void Square(const uint8_t* p, size_t i, ptrdiff_t w, double& mean, double
   var = d * kNinth;
 }
 
+// The green filter's byte of pixel i.
+void GreenPixel(const Planes& f, size_t i, uint8_t* green) {
+  double m, v;
+  Square(f.p[1], i, f.w, m, v);
+  *green = Corrected(f.p[1][i], m, Gain(v, kGreenNoise));
+}
+
 void SquarePixel(const Planes& f, size_t i, double noise, WienerKind kind, uint8_t* px) {
-  if (kind == WienerKind::kGreen) {
-    double m, v;
-    Square(f.p[1], i, f.w, m, v);
-    px[1] = Corrected(f.p[1][i], m, Gain(v, kGreenNoise));
-    return;
-  }
+  if (kind == WienerKind::kGreen) return GreenPixel(f, i, px + 1);
   double mr, vr, mg, vg, mb, vb;
   Square(f.p[0], i, f.w, mr, vr);
   Square(f.p[1], i, f.w, mg, vg);
@@ -130,6 +132,15 @@ struct RealRows {
 #define FOR_EACH_TARGET_BODY "engine/ip/filters/WienerFilterRows.h"
 #include "engine/common/ForEachTarget.h"
 
+using RowsFn = void (*)(const Planes&, int32_t, double, WienerKind, uint8_t*, int, double*);
+RowsFn PickRows() {
+#if defined(__x86_64__) || defined(__i386__)
+  if (TargetChoice() == 2) return avx512::Run;
+  if (TargetChoice() == 1) return avx2::Run;
+#endif
+  return sse2::Run;
+}
+
 void Run(IPContext& ctx, WienerKind kind) {
   const double noise = NoiseOf(ctx, kind);
   // A noise of no number: the pixel form's saturating conversions define what it gives.
@@ -140,21 +151,34 @@ void Run(IPContext& ctx, WienerKind kind) {
   if (greenOnly) f.SplitGreen();
   if (f.w < 3 || f.h < 3) return;
   const Planes planes{{f.red, f.green, f.blue}, f.w};
-  auto run = sse2::Run;
-#if defined(__x86_64__) || defined(__i386__)
-  if (TargetChoice() == 2) run = avx512::Run;
-  if (TargetChoice() == 1) run = avx2::Run;
-#endif
+  const RowsFn run = PickRows();
   std::vector<double> ring;
   try {
     ring.resize(9 * static_cast<size_t>(f.w));
   } catch (const std::bad_alloc&) {
     return RunReference(ctx, kind);
   }
-  run(planes, f.h, noise, kind, f.rgb, ring.data());
+  run(planes, f.h, noise, kind, f.rgb, 3, ring.data());
 }
 
 }  // namespace
+
+void WienerGreenPlane(const uint8_t* src, int32_t w, int32_t h, uint8_t* dst) {
+  if (w < 3 || h < 3) return;
+  const Planes planes{{nullptr, src, nullptr}, w};
+  std::vector<double> ring;
+  try {
+    ring.resize(9 * static_cast<size_t>(w));
+  } catch (const std::bad_alloc&) {
+    for (int32_t y = 1; y + 1 < h; ++y)
+      for (int32_t x = 1; x + 1 < w; ++x) {
+        const size_t i = static_cast<size_t>(y) * w + x;
+        GreenPixel(planes, i, dst + i);
+      }
+    return;
+  }
+  PickRows()(planes, h, kGreenNoise, WienerKind::kGreen, dst, 1, ring.data());
+}
 
 void WienerReference(IPContext& ctx, WienerKind kind) { RunReference(ctx, kind); }
 

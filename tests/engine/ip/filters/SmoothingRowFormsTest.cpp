@@ -196,3 +196,36 @@ TEST(SmoothingRowForms, PlaneSplitMatchesThePlainSplit) {
     }
   }
 }
+
+// The green Wiener filter and the green median on a plane of their own give the G bytes the image
+// forms give on the inner pixels, and leave the destination's outermost frame as it was.
+TEST(SmoothingRowForms, GreenPlaneFormsMatchTheImageForms) {
+  using PlaneFilter = void (*)(const uint8_t*, int32_t, int32_t, uint8_t*);
+  const struct {
+    const char* name;
+    PlaneFilter onPlane;
+    Filter onImage;
+  } forms[] = {{"Wiener", WienerGreenPlane, WienerGreen}, {"median", MedianGreenCentre5Plane, MedianGreenCentre5}};
+  for (int w : kWidths)
+    for (int h : kHeights) {
+      FilterImage img(w, h);  // every scene paints all of it
+      for (const auto& form : forms)
+        for (CpuLevel level : CpuLevelsThisProcessorRuns()) {
+          ScopedCpuLimit limit(level);
+          for (int scene = 0; scene < kScenes; ++scene) {
+            Paint(img, scene, uint32_t(w * 17 + h + scene));
+            std::vector<uint8_t> green(size_t(w) * h), out(green.size(), 7);
+            for (size_t i = 0; i < green.size(); ++i) green[i] = img.step.rgb[3 * i + 1];
+            form.onPlane(green.data(), w, h, out.data());
+            form.onImage(img.ctx);
+            for (int32_t y = 0; y < h; ++y)
+              for (int32_t x = 0; x < w; ++x) {
+                const bool inner = x > 0 && y > 0 && x + 1 < w && y + 1 < h;
+                ASSERT_EQ(out[size_t(y) * w + x], inner ? img.Px(x, y)[1] : 7)
+                    << form.name << " " << CpuLevelName(level) << " " << w << "x" << h << " scene " << scene << " at "
+                    << x << "," << y;
+              }
+          }
+        }
+    }
+}
