@@ -1,11 +1,13 @@
 #include "ui/ZKBitmapSizer.h"
 
 #include <algorithm>
+#include <vector>
 #include <wx/dc.h>
 #include <wx/dcclient.h>
 #include <wx/window.h>
 
 #include "ui/OffScreenPaint.h"
+#include "ui/OpaqueWindow.h"
 #include "ui/SkinBitmap.h"
 
 namespace {
@@ -260,15 +262,28 @@ void ZKBitmapSizer::OnPaintBackground(wxPaintEvent& event)
 {
     const wxPoint position = GetPosition();
     const wxSize size = GetSize();
-    if (size.x > 0 && size.y > 0) {
+    wxRegion exposed = owner->GetUpdateRegion();
+    exposed.Intersect(wxRect(position, size));
+    SubtractOpaqueDescendants(*owner, exposed);
+    if (!exposed.IsEmpty()) {
         // The toolkit buffers paint events here, so drawing directly does not flicker.
         wxPaintDC dc(owner);
-        wxRect area(position, size);
-        area.Intersect(owner->GetUpdateRegion().GetBox());
-        if (backgroundColour.IsOk())
-            PaintOffScreen(dc, area, [&](wxDC& canvas) { Paint(canvas, position.x, position.y, size.x, size.y); });
-        else
-            Paint(dc, position.x, position.y, size.x, size.y);
+        // A few pieces around a window that paints itself are cheaper than their bounding box.
+        std::vector<wxRect> pieces;
+        for (wxRegionIterator piece(exposed); piece; ++piece)
+            pieces.push_back(piece.GetRect());
+        constexpr size_t kMostPieces = 8;
+        if (pieces.size() > kMostPieces)
+            pieces = {exposed.GetBox()};
+        for (const wxRect& area : pieces) {
+            paintedArea += static_cast<long long>(area.width) * area.height;
+            if (backgroundColour.IsOk()) {
+                PaintOffScreen(dc, area, [&](wxDC& canvas) { Paint(canvas, position.x, position.y, size.x, size.y); });
+            } else {
+                wxDCClipper clip(dc, area);
+                Paint(dc, position.x, position.y, size.x, size.y);
+            }
+        }
     }
     event.Skip();
 }

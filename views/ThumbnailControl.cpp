@@ -458,11 +458,14 @@ void ThumbnailControl::OnPaint(wxPaintEvent&)
 
 void ThumbnailControl::DrawCells(wxDC& dc)
 {
-    if (!contentList)
-        return;
     DoPrepareDC(dc);
     const wxSize client = wxWindow::GetClientSize();
     const wxColour background = backgroundColour.IsOk() ? backgroundColour : *wxWHITE;
+    // Nothing under the grid is painted (it is an opaque window): without a list it is painted empty.
+    if (!contentList) {
+        FillRectangle(dc, background, wxRect(ViewStartPixels(), client));
+        return;
+    }
     const long visible = GetVisibleCount();
     const int columns = geometry.Columns(client.x);
     const int cell = geometry.CellSize();

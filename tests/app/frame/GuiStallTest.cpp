@@ -20,6 +20,7 @@
 #include "tests/support/CommandOutput.h"
 #include "tests/support/GuiStallMeter.h"
 #include "tests/support/TestMedia.h"
+#include "ui/ZKBitmapSizer.h"
 #include "views/PhotoEnvelope.h"
 #include "views/SinglePhotoControl.h"
 #include "views/ThumbnailControl.h"
@@ -376,4 +377,20 @@ TEST_F(StallTest, AReloadRepaintsOnlyTheCellThatChanged)
     frametest::Pump(20);
     EXPECT_EQ(1, grid->CellsBlitted() - blitted);
     second->selected = false;
+}
+
+// The toolkit paints the page and the frame under any part of the grid that is invalid before the grid
+// itself: a cell repainted paints no framed background under it, since the grid covers it whole.
+TEST_F(StallTest, ACellRepaintedPaintsNoFramedBackgroundUnderIt)
+{
+    ThumbnailControl* grid = ShowFullGrid();
+    ASSERT_NE(grid, nullptr);
+    const long long framedBefore = ZKBitmapSizer::PaintedArea();
+    const long blitted = grid->CellsBlitted();
+    const int cell = grid->GetGeometry().CellSize();
+    grid->RefreshRect(wxRect(cell / 2, cell / 2, 5, 5), false);
+    ASSERT_TRUE(PumpUntil([&] { return grid->CellsBlitted() > blitted; }, "the cell to be painted"));
+    frametest::Pump(10);
+    EXPECT_EQ(1, grid->CellsBlitted() - blitted);
+    EXPECT_EQ(0, ZKBitmapSizer::PaintedArea() - framedBefore) << "pixels of framed background painted";
 }
