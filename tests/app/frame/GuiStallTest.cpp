@@ -16,6 +16,7 @@
 #include "app/common/MarkedJpegImage.h"
 #include "library/ContentItem.h"
 #include "library/ContentItemList.h"
+#include "library/VynTreeCtl.h"
 #include "tests/app/frame/FrameTestSupport.h"
 #include "tests/support/CommandOutput.h"
 #include "tests/support/GuiStallMeter.h"
@@ -393,4 +394,40 @@ TEST_F(StallTest, ACellRepaintedPaintsNoFramedBackgroundUnderIt)
     frametest::Pump(10);
     EXPECT_EQ(1, grid->CellsBlitted() - blitted);
     EXPECT_EQ(0, ZKBitmapSizer::PaintedArea() - framedBefore) << "pixels of framed background painted";
+}
+
+// The toolkit sends every window of the frame a size event whenever a panel shows or hides, most with the
+// size unchanged. Such an event repaints nothing: after it one small area of the grid is marked for
+// repainting, and the toolkit's next paint (which paints every window with something invalid) paints that
+// one cell and nothing else.
+TEST_F(StallTest, ASizeEventThatChangesNoSizeRepaintsNothing)
+{
+    ThumbnailControl* grid = ShowFullGrid();
+    ASSERT_NE(grid, nullptr);
+    VynTreeCtl* tree = frametest::Tree();
+    ASSERT_NE(tree, nullptr);
+    PaintCounter treePaints(tree);
+    struct Case
+    {
+        const char* name;
+        wxWindow* window;
+    };
+    // The frame owns the framed sizers of the frame and of the tree column.
+    const Case cases[] = {{"the grid", grid}, {"the tree", tree}, {"the frame", Frame()}};
+    const int cell = grid->GetGeometry().CellSize();
+    for (const Case& each : cases) {
+        SCOPED_TRACE(each.name);
+        const long blitted = grid->CellsBlitted();
+        const int treePainted = treePaints.paints;
+        const long long framed = ZKBitmapSizer::PaintedArea();
+        wxSizeEvent same(each.window->GetSize(), each.window->GetId());
+        same.SetEventObject(each.window);
+        each.window->GetEventHandler()->ProcessEvent(same);
+        grid->RefreshRect(wxRect(cell / 2, cell / 2, 5, 5), false);
+        ASSERT_TRUE(PumpUntil([&] { return grid->CellsBlitted() > blitted; }, "the marked cell to be painted"));
+        frametest::Pump(10);
+        EXPECT_EQ(1, grid->CellsBlitted() - blitted) << "cells painted";
+        EXPECT_EQ(0, treePaints.paints - treePainted) << "paints of the tree";
+        EXPECT_EQ(0, ZKBitmapSizer::PaintedArea() - framed) << "pixels of framed background painted";
+    }
 }
