@@ -262,21 +262,11 @@ void ZKBitmapSizer::OnPaintBackground(wxPaintEvent& event)
 {
     const wxPoint position = GetPosition();
     const wxSize size = GetSize();
-    wxRegion exposed = owner->GetUpdateRegion();
-    exposed.Intersect(wxRect(position, size));
-    SubtractOpaqueDescendants(*owner, exposed);
-    if (!exposed.IsEmpty()) {
+    const std::vector<wxRect> pieces = BackgroundPieces(*owner, wxRect(position, size));
+    if (!pieces.empty()) {
         // The toolkit buffers paint events here, so drawing directly does not flicker.
         wxPaintDC dc(owner);
-        // A few pieces around a window that paints itself are cheaper than their bounding box.
-        std::vector<wxRect> pieces;
-        for (wxRegionIterator piece(exposed); piece; ++piece)
-            pieces.push_back(piece.GetRect());
-        constexpr size_t kMostPieces = 8;
-        if (pieces.size() > kMostPieces)
-            pieces = {exposed.GetBox()};
         for (const wxRect& area : pieces) {
-            paintedArea += static_cast<long long>(area.width) * area.height;
             if (backgroundColour.IsOk()) {
                 PaintOffScreen(dc, area, [&](wxDC& canvas) { Paint(canvas, position.x, position.y, size.x, size.y); });
             } else {

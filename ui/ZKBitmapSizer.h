@@ -57,9 +57,6 @@ public:
     const wxBitmap& GetLeftTop() const { return leftTop; }
     const wxBitmap& GetLeftBottom() const { return leftBottom; }
 
-    // Pixels the framed backgrounds of every sizer have painted on their owners so far.
-    static long long PaintedArea() { return paintedArea; }
-
     // When false the background bitmap is drawn once, centred.
     bool tileBackground;
 
@@ -89,7 +86,6 @@ private:
     int backgroundOrientation;
     bool attached;
     KeptSize ownerSize;
-    static inline long long paintedArea = 0;
 };
 
 // Hooks every ZKBitmapSizer of the window's sizer tree, and of those of all its

@@ -10,6 +10,7 @@
 #include "ui/content/ControlBase.h"
 #include "ui/EnvelopeStatusBar.h"
 #include "ui/OffScreenPaint.h"
+#include "ui/OpaqueWindow.h"
 #include "ui/SkinControlRows.h"
 #include "ui/SkinDocument.h"
 #include "ui/SkinMenus.h"
@@ -265,15 +266,15 @@ void EnvelopeBase::LayoutBars(int width, int height)
 
 void EnvelopeBase::OnPaint(wxPaintEvent&)
 {
+    const std::vector<wxRect> pieces = BackgroundPieces(*this, wxRect(GetSize()));
     wxAutoBufferedPaintDC dc(this);
     const wxSize size = GetSize();
-    wxRect area(size);
-    area.Intersect(GetUpdateRegion().GetBox());
-    PaintOffScreen(dc, area, [&](wxDC& canvas) {
-        canvas.SetBackground(wxBrush(GetBackgroundColour()));
-        canvas.Clear();
-        DrawBitmapFrame(canvas, 0, 0, size.GetWidth(), size.GetHeight(), frameGraphics, wxNullColour);
-    });
+    for (const wxRect& area : pieces)
+        PaintOffScreen(dc, area, [&](wxDC& canvas) {
+            canvas.SetBackground(wxBrush(GetBackgroundColour()));
+            canvas.Clear();
+            DrawBitmapFrame(canvas, 0, 0, size.GetWidth(), size.GetHeight(), frameGraphics, wxNullColour);
+        });
 }
 
 void EnvelopeBase::OnSize(wxSizeEvent& event)

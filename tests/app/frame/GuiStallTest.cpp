@@ -21,7 +21,7 @@
 #include "tests/support/CommandOutput.h"
 #include "tests/support/GuiStallMeter.h"
 #include "tests/support/TestMedia.h"
-#include "ui/ZKBitmapSizer.h"
+#include "ui/OffScreenPaint.h"
 #include "views/PhotoEnvelope.h"
 #include "views/SinglePhotoControl.h"
 #include "views/ThumbnailControl.h"
@@ -386,14 +386,14 @@ TEST_F(StallTest, ACellRepaintedPaintsNoFramedBackgroundUnderIt)
 {
     ThumbnailControl* grid = ShowFullGrid();
     ASSERT_NE(grid, nullptr);
-    const long long framedBefore = ZKBitmapSizer::PaintedArea();
+    const long long framedBefore = PixelsPaintedOffScreen();
     const long blitted = grid->CellsBlitted();
     const int cell = grid->GetGeometry().CellSize();
     grid->RefreshRect(wxRect(cell / 2, cell / 2, 5, 5), false);
     ASSERT_TRUE(PumpUntil([&] { return grid->CellsBlitted() > blitted; }, "the cell to be painted"));
     frametest::Pump(10);
     EXPECT_EQ(1, grid->CellsBlitted() - blitted);
-    EXPECT_EQ(0, ZKBitmapSizer::PaintedArea() - framedBefore) << "pixels of framed background painted";
+    EXPECT_EQ(0, PixelsPaintedOffScreen() - framedBefore) << "pixels of skin painted";
 }
 
 // The toolkit sends every window of the frame a size event whenever a panel shows or hides, most with the
@@ -419,7 +419,7 @@ TEST_F(StallTest, ASizeEventThatChangesNoSizeRepaintsNothing)
         SCOPED_TRACE(each.name);
         const long blitted = grid->CellsBlitted();
         const int treePainted = treePaints.paints;
-        const long long framed = ZKBitmapSizer::PaintedArea();
+        const long long framed = PixelsPaintedOffScreen();
         wxSizeEvent same(each.window->GetSize(), each.window->GetId());
         same.SetEventObject(each.window);
         each.window->GetEventHandler()->ProcessEvent(same);
@@ -428,6 +428,6 @@ TEST_F(StallTest, ASizeEventThatChangesNoSizeRepaintsNothing)
         frametest::Pump(10);
         EXPECT_EQ(1, grid->CellsBlitted() - blitted) << "cells painted";
         EXPECT_EQ(0, treePaints.paints - treePainted) << "paints of the tree";
-        EXPECT_EQ(0, ZKBitmapSizer::PaintedArea() - framed) << "pixels of framed background painted";
+        EXPECT_EQ(0, PixelsPaintedOffScreen() - framed) << "pixels of skin painted";
     }
 }
