@@ -1,39 +1,61 @@
 #include "ui/OpaqueWindow.h"
 
+#include <algorithm>
+#include <vector>
+
 #include <wx/region.h>
 #include <wx/window.h>
 
 namespace {
 
+// The live opaque windows, a handful: a paint looks them up rather than walking every window of the frame.
+std::vector<const OpaqueWindow*>& Registered()
+{
+    static std::vector<const OpaqueWindow*> windows;
+    return windows;
+}
+
 // Positions are summed up the parent chain: asking the toolkit for screen positions is a round trip to
 // the display server.
-void SubtractOpaqueDescendants(const wxWindow& window, const wxPoint& origin, wxRegion& region)
+void SubtractOpaqueDescendants(const wxWindow& window, wxRegion& region)
 {
-    for (const wxWindow* child : window.GetChildren()) {
+    for (const OpaqueWindow* opaque : Registered()) {
         if (region.IsEmpty())
             return;
-        if (!child->IsShown() || child->IsTopLevel())
-            continue;
-        const wxPoint at = origin + child->GetPosition() + child->GetClientAreaOrigin();
-        if (dynamic_cast<const OpaqueWindow*>(child))
-            region.Subtract(wxRect(at, child->GetClientSize()));
-        else
-            SubtractOpaqueDescendants(*child, at, region);
+        const wxWindow& covering = opaque->Window();
+        wxPoint at = covering.GetClientAreaOrigin();
+        bool inside = false;
+        for (const wxWindow* step = &covering; step && !inside; step = step->GetParent()) {
+            if (!step->IsShown() || step->IsTopLevel())
+                break;
+            at += step->GetPosition();
+            const wxWindow* parent = step->GetParent();
+            inside = parent == &window;
+            if (parent && !inside)
+                at += parent->GetClientAreaOrigin();
+        }
+        if (inside)
+            region.Subtract(wxRect(at, covering.GetClientSize()));
     }
 }
 
 }  // namespace
 
-std::vector<wxRect> BackgroundPieces(const wxWindow& window, const wxRect& area)
+OpaqueWindow::OpaqueWindow(const wxWindow& self) : self(self)
+{
+    Registered().push_back(this);
+}
+
+OpaqueWindow::~OpaqueWindow()
+{
+    auto& windows = Registered();
+    windows.erase(std::remove(windows.begin(), windows.end(), this), windows.end());
+}
+
+wxRect BackgroundArea(const wxWindow& window, const wxRect& area)
 {
     wxRegion exposed = window.GetUpdateRegion();
     exposed.Intersect(area);
-    SubtractOpaqueDescendants(window, wxPoint(0, 0), exposed);
-    std::vector<wxRect> pieces;
-    for (wxRegionIterator piece(exposed); piece; ++piece)
-        pieces.push_back(piece.GetRect());
-    constexpr size_t kMostPieces = 8;
-    if (pieces.size() > kMostPieces)
-        pieces = {exposed.GetBox()};
-    return pieces;
+    SubtractOpaqueDescendants(window, exposed);
+    return exposed.IsEmpty() ? wxRect() : exposed.GetBox();
 }

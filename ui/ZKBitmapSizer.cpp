@@ -1,7 +1,6 @@
 #include "ui/ZKBitmapSizer.h"
 
 #include <algorithm>
-#include <vector>
 #include <wx/dc.h>
 #include <wx/dcclient.h>
 #include <wx/window.h>
@@ -262,17 +261,15 @@ void ZKBitmapSizer::OnPaintBackground(wxPaintEvent& event)
 {
     const wxPoint position = GetPosition();
     const wxSize size = GetSize();
-    const std::vector<wxRect> pieces = BackgroundPieces(*owner, wxRect(position, size));
-    if (!pieces.empty()) {
+    const wxRect area = BackgroundArea(*owner, wxRect(position, size));
+    if (!area.IsEmpty()) {
         // The toolkit buffers paint events here, so drawing directly does not flicker.
         wxPaintDC dc(owner);
-        for (const wxRect& area : pieces) {
-            if (backgroundColour.IsOk()) {
-                PaintOffScreen(dc, area, [&](wxDC& canvas) { Paint(canvas, position.x, position.y, size.x, size.y); });
-            } else {
-                wxDCClipper clip(dc, area);
-                Paint(dc, position.x, position.y, size.x, size.y);
-            }
+        if (backgroundColour.IsOk()) {
+            PaintOffScreen(dc, area, [&](wxDC& canvas) { Paint(canvas, position.x, position.y, size.x, size.y); });
+        } else {
+            wxDCClipper clip(dc, area);
+            Paint(dc, position.x, position.y, size.x, size.y);
         }
     }
     event.Skip();

@@ -266,15 +266,14 @@ void EnvelopeBase::LayoutBars(int width, int height)
 
 void EnvelopeBase::OnPaint(wxPaintEvent&)
 {
-    const std::vector<wxRect> pieces = BackgroundPieces(*this, wxRect(GetSize()));
+    const wxRect area = BackgroundArea(*this, wxRect(GetSize()));
     wxAutoBufferedPaintDC dc(this);
     const wxSize size = GetSize();
-    for (const wxRect& area : pieces)
-        PaintOffScreen(dc, area, [&](wxDC& canvas) {
-            canvas.SetBackground(wxBrush(GetBackgroundColour()));
-            canvas.Clear();
-            DrawBitmapFrame(canvas, 0, 0, size.GetWidth(), size.GetHeight(), frameGraphics, wxNullColour);
-        });
+    PaintOffScreen(dc, area, [&](wxDC& canvas) {
+        canvas.SetBackground(wxBrush(GetBackgroundColour()));
+        canvas.Clear();
+        DrawBitmapFrame(canvas, 0, 0, size.GetWidth(), size.GetHeight(), frameGraphics, wxNullColour);
+    });
 }
 
 void EnvelopeBase::OnSize(wxSizeEvent& event)
