@@ -11,6 +11,7 @@
 #include "library/ContentItem.h"
 #include "movie/MMContentItems.h"
 #include "movie/MMProject.h"
+#include "movie/PreviewPictureWorker.h"
 #include "platform/timeline/Compressors.h"
 #include "platform/timeline/PreviewEngine.h"
 #include "platform/timeline/RenderEngine.h"
@@ -177,7 +178,9 @@ class MMProjectRendererMSW::VideoWindow : public wxWindow
 {
 public:
     VideoWindow(wxWindow* parent, MMProjectRendererMSW* renderer)
-        : wxWindow(parent, wxID_ANY, wxDefaultPosition, wxDefaultSize, wxFULL_REPAINT_ON_RESIZE), renderer(renderer)
+        : wxWindow(parent, wxID_ANY, wxDefaultPosition, wxDefaultSize, wxFULL_REPAINT_ON_RESIZE),
+          renderer(renderer),
+          pictures([this] { CallAfter([this] { Refresh(false); }); })
     {
         SetBackgroundStyle(wxBG_STYLE_PAINT);
         Bind(wxEVT_PAINT, &VideoWindow::OnPaint, this);
@@ -186,16 +189,27 @@ public:
         Bind(wxEVT_LEFT_DOWN, &VideoWindow::OnLeave, this);
     }
 
+    long PicturesShown() const { return picturesShown; }
+    const std::vector<uint8_t>& LastShown() const { return pixels; }
+
 private:
+    // The latest picture made is shown, and the one of the clock's position asked for.
     void OnPaint(wxPaintEvent&)
     {
         wxAutoBufferedPaintDC dc(this);
         dc.SetBackground(*wxBLACK_BRUSH);
         dc.Clear();
+        const std::shared_ptr<qntimeline::PreviewEngine>& engine = renderer->preview;
+        if (!engine)
+            return;
         const wxSize size = GetClientSize();
-        if (renderer->preview && renderer->preview->Picture(size.x, size.y, pixels)) {
-            wxImage image(size.x, size.y, pixels.data(), true);
+        pictures.Request(engine, engine->GetPosition(), size.x, size.y);
+        int width = 0;
+        int height = 0;
+        if (pictures.Latest(engine.get(), width, height, pixels)) {
+            wxImage image(width, height, pixels.data(), true);
             dc.DrawBitmap(wxBitmap(image), 0, 0);
+            ++picturesShown;
         }
     }
     void OnLeave(wxEvent& event)
@@ -208,7 +222,23 @@ private:
 
     MMProjectRendererMSW* renderer;
     std::vector<uint8_t> pixels;
+    long picturesShown = 0;
+    // Last, so that its thread has ended before anything it calls back into goes.
+    PreviewPictureWorker pictures;
 };
+
+long MMProjectRendererMSW::PreviewPicturesShown() const
+{
+    return videoWindow ? static_cast<const VideoWindow*>(videoWindow.get())->PicturesShown() : 0;
+}
+
+bool MMProjectRendererMSW::LatestPreviewPicture(std::vector<uint8_t>& rgb) const
+{
+    if (PreviewPicturesShown() == 0)
+        return false;
+    rgb = static_cast<const VideoWindow*>(videoWindow.get())->LastShown();
+    return true;
+}
 
 // --- MMProjectRendererMSW ---
 
@@ -438,7 +468,7 @@ void MMProjectRendererMSW::SetPreviewItem(MMContentItemBase* item)
     timeline.background = TimelineColour(GetBackground());
     AddItemToTimeline(timeline.groups[0], timeline.groups[1], record, 0, true);
     clock.Stop();
-    preview = std::make_unique<qntimeline::PreviewEngine>(std::move(timeline));
+    preview = std::make_shared<qntimeline::PreviewEngine>(std::move(timeline));
     AttachVideoWindow(GetOwner());
 }
 

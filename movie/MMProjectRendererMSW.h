@@ -80,6 +80,10 @@ public:
     bool IsFullScreen() override;
     void SetFullScreen(bool on) override;
     void SetPreviewItem(MMContentItemBase* item) override;
+    // Paints of the preview window that showed a picture.
+    long PreviewPicturesShown() const;
+    // The picture the last of those showed, packed RGB.
+    bool LatestPreviewPicture(std::vector<uint8_t>& rgb) const;
 
     // Places the item at the running time (milliseconds) in the two groups; photos stand upright as their
     // Exif Orientation says. drawnSlides: a text slide shows its picture as drawn instead of its file (the
@@ -94,7 +98,8 @@ private:
     void ReleasePreview();
     void OnClock(wxTimerEvent& event);
 
-    std::unique_ptr<qntimeline::PreviewEngine> preview;
+    // Shared with the worker that makes its pictures, which may end with the last of them.
+    std::shared_ptr<qntimeline::PreviewEngine> preview;
     // Goes with the owner when the owner is destroyed first.
     wxWeakRef<wxWindow> videoWindow;
     wxFrame* fullScreenFrame = nullptr;

@@ -3,10 +3,20 @@
 #include <wx/bitmap.h>
 #include <wx/dcmemory.h>
 
+namespace {
+long long pixelsPainted = 0;
+}
+
+long long PixelsPaintedOffScreen()
+{
+    return pixelsPainted;
+}
+
 void PaintOffScreen(wxDC& target, const wxRect& area, const std::function<void(wxDC&)>& paint)
 {
     if (area.IsEmpty())
         return;
+    pixelsPainted += static_cast<long long>(area.width) * area.height;
     wxBitmap canvas(area.width, area.height, 24);
     if (!canvas.IsOk()) {
         paint(target);

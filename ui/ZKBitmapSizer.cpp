@@ -6,6 +6,7 @@
 #include <wx/window.h>
 
 #include "ui/OffScreenPaint.h"
+#include "ui/OpaqueWindow.h"
 #include "ui/SkinBitmap.h"
 
 namespace {
@@ -260,15 +261,16 @@ void ZKBitmapSizer::OnPaintBackground(wxPaintEvent& event)
 {
     const wxPoint position = GetPosition();
     const wxSize size = GetSize();
-    if (size.x > 0 && size.y > 0) {
+    const wxRect area = BackgroundArea(*owner, wxRect(position, size));
+    if (!area.IsEmpty()) {
         // The toolkit buffers paint events here, so drawing directly does not flicker.
         wxPaintDC dc(owner);
-        wxRect area(position, size);
-        area.Intersect(owner->GetUpdateRegion().GetBox());
-        if (backgroundColour.IsOk())
+        if (backgroundColour.IsOk()) {
             PaintOffScreen(dc, area, [&](wxDC& canvas) { Paint(canvas, position.x, position.y, size.x, size.y); });
-        else
+        } else {
+            wxDCClipper clip(dc, area);
             Paint(dc, position.x, position.y, size.x, size.y);
+        }
     }
     event.Skip();
 }

@@ -44,7 +44,8 @@ void ReadFrame(const SkinDocument& skin, const wxString& section, const wxString
 
 ThumbnailControl::ThumbnailControl(wxWindow* parent, wxWindowID id, const wxPoint& position,
                                    const wxSize& size, long style, const wxString& name)
-    : normalBackground(250, 250, 250), focusedBackground(161, 161, 161), selectedBackground(209, 209, 209),
+    : OpaqueWindow(static_cast<const wxScrolledWindow&>(*this)),
+      normalBackground(250, 250, 250), focusedBackground(161, 161, 161), selectedBackground(209, 209, 209),
       showTitles(false), titleFont(nullptr), titleOnTop(false), titleLeft(0), titleTop(0), filter(nullptr),
       dragEnabled(true), dragArmed(false), plainClick(false), rotateLeftTool(nullptr), rotateRightTool(nullptr),
       sizeSlider(nullptr)
@@ -458,11 +459,14 @@ void ThumbnailControl::OnPaint(wxPaintEvent&)
 
 void ThumbnailControl::DrawCells(wxDC& dc)
 {
-    if (!contentList)
-        return;
     DoPrepareDC(dc);
     const wxSize client = wxWindow::GetClientSize();
     const wxColour background = backgroundColour.IsOk() ? backgroundColour : *wxWHITE;
+    // Nothing under the grid is painted (it is an opaque window): without a list it is painted empty.
+    if (!contentList) {
+        FillRectangle(dc, background, wxRect(ViewStartPixels(), client));
+        return;
+    }
     const long visible = GetVisibleCount();
     const int columns = geometry.Columns(client.x);
     const int cell = geometry.CellSize();

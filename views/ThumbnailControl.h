@@ -11,6 +11,7 @@
 #include <wx/scrolwin.h>
 
 #include "ui/KeptSize.h"
+#include "ui/OpaqueWindow.h"
 #include "ui/ZKBitmapSizer.h"
 #include "ui/content/ControlBase.h"
 #include "views/ScaledThumbnailCache.h"
@@ -28,7 +29,7 @@ constexpr int kRotateLeftId = 6102;
 constexpr int kRotateRightId = 6103;
 constexpr int kDeletePhotosId = 6141;
 
-class ThumbnailControl : public wxScrolledWindow, public ControlBase
+class ThumbnailControl : public wxScrolledWindow, public ControlBase, public OpaqueWindow
 {
 public:
     ThumbnailControl(wxWindow* parent, wxWindowID id, const wxPoint& position = wxDefaultPosition,

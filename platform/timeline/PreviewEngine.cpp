@@ -72,10 +72,14 @@ bool PreviewEngine::Finished() const { return state == Running && GetPosition() 
 
 bool PreviewEngine::Picture(int width, int height, std::vector<uint8_t>& rgb)
 {
+    return PictureAt(GetPosition(), width, height, rgb);
+}
+
+bool PreviewEngine::PictureAt(double t, int width, int height, std::vector<uint8_t>& rgb)
+{
     if (width <= 0 || height <= 0)
         return false;
     // The last picture stays up at the end.
-    double t = GetPosition();
     if (t >= duration)
         t = std::max(0.0, duration - 0.001);
     const TimelineSource* source = SourceAt(timeline.FindGroup(MediaKind::Video), t);

@@ -44,6 +44,9 @@ public:
     bool Finished() const;
     // The picture at the current position as packed RGB at width x height; false where none is shown.
     bool Picture(int width, int height, std::vector<uint8_t>& rgb);
+    // The same at a position of the caller's. It uses only the timeline and the readers: one other thread
+    // may make the pictures while this one drives the clock and the sound.
+    bool PictureAt(double seconds, int width, int height, std::vector<uint8_t>& rgb);
     // Writes the sound up to a little ahead of the clock; call it every few tens of milliseconds while
     // running. Where no sound can be played the preview goes on silent.
     void FeedSound();

@@ -10,6 +10,7 @@
 #include "ui/content/ControlBase.h"
 #include "ui/EnvelopeStatusBar.h"
 #include "ui/OffScreenPaint.h"
+#include "ui/OpaqueWindow.h"
 #include "ui/SkinControlRows.h"
 #include "ui/SkinDocument.h"
 #include "ui/SkinMenus.h"
@@ -265,10 +266,9 @@ void EnvelopeBase::LayoutBars(int width, int height)
 
 void EnvelopeBase::OnPaint(wxPaintEvent&)
 {
+    const wxRect area = BackgroundArea(*this, wxRect(GetSize()));
     wxAutoBufferedPaintDC dc(this);
     const wxSize size = GetSize();
-    wxRect area(size);
-    area.Intersect(GetUpdateRegion().GetBox());
     PaintOffScreen(dc, area, [&](wxDC& canvas) {
         canvas.SetBackground(wxBrush(GetBackgroundColour()));
         canvas.Clear();

@@ -16,10 +16,12 @@
 #include "app/common/MarkedJpegImage.h"
 #include "library/ContentItem.h"
 #include "library/ContentItemList.h"
+#include "library/VynTreeCtl.h"
 #include "tests/app/frame/FrameTestSupport.h"
 #include "tests/support/CommandOutput.h"
 #include "tests/support/GuiStallMeter.h"
 #include "tests/support/TestMedia.h"
+#include "ui/OffScreenPaint.h"
 #include "views/PhotoEnvelope.h"
 #include "views/SinglePhotoControl.h"
 #include "views/ThumbnailControl.h"
@@ -376,4 +378,56 @@ TEST_F(StallTest, AReloadRepaintsOnlyTheCellThatChanged)
     frametest::Pump(20);
     EXPECT_EQ(1, grid->CellsBlitted() - blitted);
     second->selected = false;
+}
+
+// The toolkit paints the page and the frame under any part of the grid that is invalid before the grid
+// itself: a cell repainted paints no framed background under it, since the grid covers it whole.
+TEST_F(StallTest, ACellRepaintedPaintsNoFramedBackgroundUnderIt)
+{
+    ThumbnailControl* grid = ShowFullGrid();
+    ASSERT_NE(grid, nullptr);
+    const long long framedBefore = PixelsPaintedOffScreen();
+    const long blitted = grid->CellsBlitted();
+    const int cell = grid->GetGeometry().CellSize();
+    grid->RefreshRect(wxRect(cell / 2, cell / 2, 5, 5), false);
+    ASSERT_TRUE(PumpUntil([&] { return grid->CellsBlitted() > blitted; }, "the cell to be painted"));
+    frametest::Pump(10);
+    EXPECT_EQ(1, grid->CellsBlitted() - blitted);
+    EXPECT_EQ(0, PixelsPaintedOffScreen() - framedBefore) << "pixels of skin painted";
+}
+
+// The toolkit sends every window of the frame a size event whenever a panel shows or hides, most with the
+// size unchanged. Such an event repaints nothing: after it one small area of the grid is marked for
+// repainting, and the toolkit's next paint (which paints every window with something invalid) paints that
+// one cell and nothing else.
+TEST_F(StallTest, ASizeEventThatChangesNoSizeRepaintsNothing)
+{
+    ThumbnailControl* grid = ShowFullGrid();
+    ASSERT_NE(grid, nullptr);
+    VynTreeCtl* tree = frametest::Tree();
+    ASSERT_NE(tree, nullptr);
+    PaintCounter treePaints(tree);
+    struct Case
+    {
+        const char* name;
+        wxWindow* window;
+    };
+    // The frame owns the framed sizers of the frame and of the tree column.
+    const Case cases[] = {{"the grid", grid}, {"the tree", tree}, {"the frame", Frame()}};
+    const int cell = grid->GetGeometry().CellSize();
+    for (const Case& each : cases) {
+        SCOPED_TRACE(each.name);
+        const long blitted = grid->CellsBlitted();
+        const int treePainted = treePaints.paints;
+        const long long framed = PixelsPaintedOffScreen();
+        wxSizeEvent same(each.window->GetSize(), each.window->GetId());
+        same.SetEventObject(each.window);
+        each.window->GetEventHandler()->ProcessEvent(same);
+        grid->RefreshRect(wxRect(cell / 2, cell / 2, 5, 5), false);
+        ASSERT_TRUE(PumpUntil([&] { return grid->CellsBlitted() > blitted; }, "the marked cell to be painted"));
+        frametest::Pump(10);
+        EXPECT_EQ(1, grid->CellsBlitted() - blitted) << "cells painted";
+        EXPECT_EQ(0, treePaints.paints - treePainted) << "paints of the tree";
+        EXPECT_EQ(0, PixelsPaintedOffScreen() - framed) << "pixels of skin painted";
+    }
 }
