@@ -11,7 +11,6 @@ wxImage ScaleRegionNearest(const wxImage& source, const wxSize& scaled, const wx
         return wxImage();
     const uint64_t width = static_cast<uint64_t>(source.GetWidth());
     const uint64_t height = static_cast<uint64_t>(source.GetHeight());
-    // 16.16 fixed-point steps, so every sampled pixel is the one a whole-picture resample picks.
     if (source.GetSize() == scaled) {
         // At the picture's own size every pixel is its own sample: whole rows are copied.
         wxImage part(region.width, region.height, false);
@@ -29,6 +28,7 @@ wxImage ScaleRegionNearest(const wxImage& source, const wxSize& scaled, const wx
         }
         return part;
     }
+    // 16.16 fixed-point steps, so every sampled pixel is the one a whole-picture resample picks.
     const uint64_t stepX = (width << 16) / static_cast<uint64_t>(scaled.x);
     const uint64_t stepY = (height << 16) / static_cast<uint64_t>(scaled.y);
     std::vector<uint32_t> columns(static_cast<size_t>(region.width));
