@@ -338,7 +338,7 @@ TEST_F(PageTest, SingleViewPansToTheCutOfTheWholeScaledPicture)
     const wxImage decoded(source.list->GetItem(0)->path);
     ASSERT_TRUE(decoded.IsOk());
     const wxSize client = single->wxWindow::GetClientSize();
-    const std::vector<wxPoint> steps = {{0, 0}, {1, 0}, {1, 1}, {3, 2}, {2, 3}, {0, 0}, {10, 8}, {9, 8}, {9, 7}};
+    const std::vector<wxPoint> steps = {{0, 0}, {1, 0}, {1, 1}, {3, 2}, {2, 3}, {0, 0}, {10, 8}, {9, 8}, {9, 7}, {16, 12}, {0, 0}};
     for (int percentage : {100, 200}) {
         single->SetSliderValue(percentage);
         single->OnContentNodeChanged();
