@@ -515,20 +515,47 @@ wxBitmap ScrapBookPage::RenderBitmap(float atScale)
         return wxBitmap();
     const int width = static_cast<int>(w);
     const int height = static_cast<int>(h);
-    wxImage picture;
-    if (!picture.Create(width, height, false))
+    const wxBitmap& background = KeptBackground(width, height, atScale);
+    if (!background.IsOk())
         return wxBitmap();
-    ComposeBackground(picture, atScale);
-    wxBitmap bitmap(picture);
+    wxBitmap bitmap(width, height, background.GetDepth());
     if (!bitmap.IsOk())
         return wxBitmap();
     {
         wxMemoryDC dc(bitmap);
-        DrawFrame(dc, width, height, atScale);
+        dc.DrawBitmap(background, 0, 0, false);
         for (SBItem* item : items)
             item->Draw(dc, atScale);
     }
     return bitmap;
+}
+
+const wxBitmap& ScrapBookPage::KeptBackground(int width, int height, float atScale)
+{
+    // Held references to the pattern and frame pictures: a new picture is never the same object.
+    if (background.bitmap.IsOk() && background.size == wxSize(width, height) && background.scale == atScale &&
+        background.colour == pageColour && background.pattern.IsSameAs(patternPicture) &&
+        background.frame.IsSameAs(framePicture))
+        return background.bitmap;
+    background = KeptPageBackground();
+    wxImage picture;
+    if (!picture.Create(width, height, false))
+        return background.bitmap;
+    ComposeBackground(picture, atScale);
+    wxBitmap bitmap(picture);
+    if (!bitmap.IsOk())
+        return background.bitmap;
+    {
+        wxMemoryDC dc(bitmap);
+        DrawFrame(dc, width, height, atScale);
+    }
+    background.bitmap = bitmap;
+    background.size = wxSize(width, height);
+    background.scale = atScale;
+    background.colour = pageColour;
+    background.pattern = patternPicture;
+    background.frame = framePicture;
+    return background.bitmap;
 }
 
 bool ScrapBookPage::DrawOnDC(wxDC& dc, float atScale)

@@ -94,6 +94,7 @@ private:
     void DeleteItems();
     void ComposeBackground(wxImage& picture, float scale);
     void DrawFrame(wxDC& dc, int width, int height, float scale);
+    const wxBitmap& KeptBackground(int width, int height, float scale);
     void DragStep(const wxPoint& position);
     template <typename Edit> void EditText(Edit edit);
 
@@ -137,6 +138,17 @@ private:
     wxImage tile;
     float frameScale = -1.0f;
     BitmapFrame framePieces;
+    // The page without its elements, as a native bitmap for the size, scale, colour, pattern and frame it
+    // was made with: a repaint copies it rather than composing and converting it again.
+    struct KeptPageBackground {
+        wxBitmap bitmap;
+        wxSize size;
+        float scale = -1.0f;
+        wxColour colour;
+        wxImage pattern;
+        wxImage frame;
+    };
+    KeptPageBackground background;
 
     wxDECLARE_EVENT_TABLE();
 };

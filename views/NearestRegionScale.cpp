@@ -11,6 +11,23 @@ wxImage ScaleRegionNearest(const wxImage& source, const wxSize& scaled, const wx
         return wxImage();
     const uint64_t width = static_cast<uint64_t>(source.GetWidth());
     const uint64_t height = static_cast<uint64_t>(source.GetHeight());
+    if (source.GetSize() == scaled) {
+        // At the picture's own size every pixel is its own sample: whole rows are copied.
+        wxImage part(region.width, region.height, false);
+        const size_t rowBytes = static_cast<size_t>(region.width) * 3;
+        for (int j = 0; j < region.height; ++j)
+            std::memcpy(part.GetData() + static_cast<size_t>(j) * rowBytes,
+                        source.GetData() + (static_cast<size_t>(region.y + j) * width + static_cast<size_t>(region.x)) * 3,
+                        rowBytes);
+        if (source.HasAlpha()) {
+            part.SetAlpha();
+            for (int j = 0; j < region.height; ++j)
+                std::memcpy(part.GetAlpha() + static_cast<size_t>(j) * region.width,
+                            source.GetAlpha() + static_cast<size_t>(region.y + j) * width + static_cast<size_t>(region.x),
+                            static_cast<size_t>(region.width));
+        }
+        return part;
+    }
     // 16.16 fixed-point steps, so every sampled pixel is the one a whole-picture resample picks.
     const uint64_t stepX = (width << 16) / static_cast<uint64_t>(scaled.x);
     const uint64_t stepY = (height << 16) / static_cast<uint64_t>(scaled.y);

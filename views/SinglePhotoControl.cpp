@@ -438,13 +438,50 @@ void SinglePhotoControl::DrawPicture(wxDC& dc)
     if (visible.IsEmpty())
         return;
     if (!paintedBitmap.IsOk() || paintedPart != visible) {
-        const wxImage part = RenderPart(visible);
-        paintedBitmap = part.IsOk() ? wxBitmap(part) : wxBitmap();
+        if (!ShiftPainted(visible)) {
+            const wxImage part = RenderPart(visible);
+            paintedBitmap = part.IsOk() ? wxBitmap(part) : wxBitmap();
+        }
         paintedPart = visible;
         ++pictureConversions;
     }
     if (paintedBitmap.IsOk())
         dc.DrawBitmap(paintedBitmap, visible.x + x - start.x, visible.y + y - start.y);
+}
+
+bool SinglePhotoControl::ShiftPainted(const wxRect& visible)
+{
+    // A pan keeps most of the last part: that is drawn at its new place and only the uncovered bands are
+    // scaled and converted (a nearest-pixel part is the same wherever it is cut).
+    if (!paintedBitmap.IsOk() || paintedPart.GetSize() != visible.GetSize())
+        return false;
+    wxRect kept = paintedPart;
+    kept.Intersect(visible);
+    if (kept.IsEmpty())
+        return false;
+    wxBitmap next(visible.width, visible.height, 24);
+    if (!next.IsOk())
+        return false;
+    {
+        wxMemoryDC target(next);
+        target.DrawBitmap(paintedBitmap, paintedPart.x - visible.x, paintedPart.y - visible.y);
+        // The rows above or below the kept part, then the columns beside it.
+        const wxRect bands[4] = {
+            wxRect(visible.x, visible.y, visible.width, kept.y - visible.y),
+            wxRect(visible.x, kept.GetBottom() + 1, visible.width, visible.GetBottom() - kept.GetBottom()),
+            wxRect(visible.x, kept.y, kept.x - visible.x, kept.height),
+            wxRect(kept.GetRight() + 1, kept.y, visible.GetRight() - kept.GetRight(), kept.height)};
+        for (const wxRect& band : bands) {
+            if (band.IsEmpty())
+                continue;
+            const wxImage part = RenderPart(band);
+            if (!part.IsOk())
+                return false;
+            target.DrawBitmap(wxBitmap(part), band.x - visible.x, band.y - visible.y);
+        }
+    }
+    paintedBitmap = next;
+    return true;
 }
 
 void SinglePhotoControl::OnSize(wxSizeEvent& event)

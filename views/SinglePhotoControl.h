@@ -89,6 +89,8 @@ private:
     void ApplyZoom(int percentage, bool force);
     void ScaleShown();
     void ClearShown();
+    // Makes `visible` from the last painted part where they overlap; false when it cannot.
+    bool ShiftPainted(const wxRect& visible);
     void UpdateScrollState(bool force);
     void Step(int direction);
     long NextInOrder(long current, int direction, long count) const;

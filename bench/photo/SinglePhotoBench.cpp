@@ -1,8 +1,8 @@
 // The single photo view with an 8.4 MP photo in a 1280 x 800 window: a repaint and a one-unit pan at
 // fit, 100 %, 200 % and 300 % (the slider's end for a photo this size), each beside the floor of
-// scaling the visible part of the decoded photo into one client-sized bitmap (at fit the floor keeps
-// its scaled picture as the view does; the first paint after a change scales it on both sides); and
-// the memory a zoom
+// scaling the visible part of the decoded photo into one client-sized bitmap (the floor keeps its last
+// bitmap for a repaint with nothing changed and, at fit, its scaled picture, as the view does; the first
+// paint after a change scales it on both sides); and the memory a zoom
 // and its paints need beyond the decoded photo (peak resident size), beside composing the whole
 // scaled picture. ImageMagick's `convert -resize 300%` (one thread, as the view) of the whole photo
 // shows what enlarging everything costs.
@@ -91,11 +91,19 @@ struct View
         const wxPoint start = view->GetViewStart() * SinglePhotoGeometry::kPixelsPerScrollUnit;
         dc.SetBackground(*wxWHITE_BRUSH);
         dc.Clear();
+        // A repaint with nothing changed draws the bitmap it made last time, as the view does.
+        if (!rescale && kept.IsOk() && keptScaled == scaled && keptStart == start) {
+            dc.DrawBitmap(kept, keptAt.x, keptAt.y);
+            return;
+        }
+        keptScaled = scaled;
+        keptStart = start;
         if (scaled.x <= client.x && scaled.y <= client.y) {
             if (rescale || !fitted.IsOk() || fitted.GetSize() != scaled)
                 fitted = decoded.Scale(scaled.x, scaled.y);
-            const wxPoint at((client.x - scaled.x) / 2, (client.y - scaled.y) / 2);
-            dc.DrawBitmap(wxBitmap(fitted.GetSubImage(wxRect(scaled))), at.x, at.y);
+            keptAt = wxPoint((client.x - scaled.x) / 2, (client.y - scaled.y) / 2);
+            kept = wxBitmap(fitted.GetSubImage(wxRect(scaled)));
+            dc.DrawBitmap(kept, keptAt.x, keptAt.y);
             return;
         }
         wxRect visible(start, client);
@@ -106,7 +114,9 @@ struct View
                       std::max(1, static_cast<int>(visible.width * sx)),
                       std::max(1, static_cast<int>(visible.height * sy)));
         source.Intersect(wxRect(decoded.GetSize()));
-        dc.DrawBitmap(wxBitmap(decoded.GetSubImage(source).Scale(visible.width, visible.height)), 0, 0);
+        keptAt = wxPoint(0, 0);
+        kept = wxBitmap(decoded.GetSubImage(source).Scale(visible.width, visible.height));
+        dc.DrawBitmap(kept, 0, 0);
     }
 
     wxString folder;
@@ -118,6 +128,10 @@ struct View
     SinglePhotoControl* view;
     wxImage decoded;
     wxImage fitted;  // the floor's whole scaled picture, while it fits the window
+    wxBitmap kept;  // the floor's last bitmap, with the zoom, scroll position and place it was made for
+    wxSize keptScaled;
+    wxPoint keptStart;
+    wxPoint keptAt;
     wxBitmap canvas;
 };
 

@@ -294,6 +294,64 @@ TEST(ScrapBookPage, APageSavedReadAndSavedAgainGivesTheSameXmlAndPixels)
     EXPECT_TRUE(SamePixels(full, Pixels(other.page, 1.0f)));
 }
 
+// A page keeps what it drew between repaints; whatever changes in turn, each repaint shows the pixels
+// of a page with the same contents that never painted before.
+TEST(ScrapBookPage, EveryRepaintAfterAChangeShowsWhatAFreshPageShows)
+{
+    struct Look {
+        const char* what;
+        wxColour colour;
+        wxString pattern;  // empty: none
+        wxString frame;
+        int photoX;
+        float scale;
+    };
+    const wxString dots = Data().patterns + wxT("/dots.png");
+    const wxString leaf = Data().frames + wxT("/leaf.png");
+    const std::vector<Look> looks = {
+        {"first paint", *wxWHITE, wxT(""), wxT(""), 100, 0.375f},
+        {"photo dragged", *wxWHITE, wxT(""), wxT(""), 108, 0.375f},
+        {"dragged back", *wxWHITE, wxT(""), wxT(""), 100, 0.375f},
+        {"another colour", wxColour(10, 200, 30), wxT(""), wxT(""), 100, 0.375f},
+        {"a pattern", wxColour(10, 200, 30), dots, wxT(""), 100, 0.375f},
+        {"a frame", wxColour(10, 200, 30), dots, leaf, 100, 0.375f},
+        {"another scale", wxColour(10, 200, 30), dots, leaf, 100, 0.5f},
+        {"dragged with pattern and frame", wxColour(10, 200, 30), dots, leaf, 140, 0.5f},
+        {"pattern gone", wxColour(10, 200, 30), wxT(""), leaf, 140, 0.5f},
+        {"frame gone", wxColour(10, 200, 30), wxT(""), wxT(""), 140, 0.5f},
+    };
+    // Only what differs is set, so a page that changes nothing but the photo keeps its pattern and frame.
+    auto apply = [](ScrapBookPage* page, const Look& look, SBItem* photo) {
+        if (page->GetPageColour() != look.colour)
+            page->SetPageColour(look.colour);
+        if (look.pattern.IsEmpty() && page->HasPattern())
+            page->ClearPattern();
+        if (!look.pattern.IsEmpty() && !page->HasPattern())
+            ASSERT_TRUE(page->SetPattern(look.pattern));
+        if (look.frame.IsEmpty() && page->HasFrame())
+            page->ClearFrame();
+        if (!look.frame.IsEmpty() && !page->HasFrame())
+            ASSERT_TRUE(page->SetFrame(look.frame));
+        photo->x = look.photoX;
+    };
+    auto addPhoto = [](ScrapBookPage* page) {
+        EXPECT_TRUE(page->AddImage(Data().images + wxT("/photo.jpg"), SBTYPE_IMAGE));
+        SBItem* photo = page->GetSelection();
+        photo->y = 900;
+        return photo;
+    };
+    PageWindow window(wxSize(600, 600), Data().frames, Data().patterns, Data().clipart);
+    window.page->NewPage(wxSize(1200, 1600));
+    SBItem* photo = addPhoto(window.page);
+    for (const Look& look : looks) {
+        apply(window.page, look, photo);
+        PageWindow fresh(wxSize(600, 600), Data().frames, Data().patterns, Data().clipart);
+        fresh.page->NewPage(wxSize(1200, 1600));
+        apply(fresh.page, look, addPhoto(fresh.page));
+        EXPECT_TRUE(SamePixels(Pixels(fresh.page, look.scale), Pixels(window.page, look.scale))) << look.what;
+    }
+}
+
 TEST(ScrapBookPage, ThePageColourIsWrittenOnlyWithoutAPattern)
 {
     PageWindow window(wxSize(300, 300), Data().frames, Data().patterns, Data().clipart);

@@ -41,6 +41,8 @@ TEST(NearestRegionScale, PartEqualsTheSameCutOfTheWholeScaledPicture)
         {"actual size is the source", {64, 48}, {64, 48}, {5, 7, 40, 30}, false},
         {"one pixel", {50, 50}, {333, 333}, {332, 332, 1, 1}, false},
         {"with alpha", {80, 60}, {250, 190}, {10, 20, 130, 90}, true},
+        {"actual size with alpha, to the corner", {80, 60}, {80, 60}, {33, 17, 47, 43}, true},
+        {"actual size, whole picture", {31, 9}, {31, 9}, {0, 0, 31, 9}, false},
     };
     for (const Case& c : cases) {
         const wxImage source = Pattern(c.source.x, c.source.y, c.alpha);

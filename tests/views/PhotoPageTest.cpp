@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <memory>
+#include <wx/dcmemory.h>
 #include <wx/clipbrd.h>
 #include <wx/filename.h>
 #include <wx/frame.h>
@@ -320,6 +321,47 @@ TEST_F(PageTest, SingleViewFitsZoomsPansAndSteps)
     EXPECT_EQ(0, source.list->GetCurrentIndex()) << "next on the last shows the first";
     WaitForPhoto(single);
     EXPECT_NE(wxString::npos, single->StatusLine().Find(wxT("1600x1200")));
+}
+
+// A pan keeps what stays in the window and scales only what comes into view: every paint along a pan,
+// near and far, shows the toolkit's whole-picture nearest scaling cut at the scroll position.
+TEST_F(PageTest, SingleViewPansToTheCutOfTheWholeScaledPicture)
+{
+    source.AddMany({{1600, 1200, ""}});
+    source.list->SetCurrentIndex(0);
+    fixture.page->ShowNodeContent(source.list);
+    SinglePhotoControl* single = fixture.page->GetSingleView();
+    Press(fixture.page, 6100);
+    single->SetClientSize(800, 600);
+    Press(fixture.page, kZoomToFitId);
+    WaitForPhoto(single);
+    const wxImage decoded(source.list->GetItem(0)->path);
+    ASSERT_TRUE(decoded.IsOk());
+    const wxSize client = single->wxWindow::GetClientSize();
+    const std::vector<wxPoint> steps = {{0, 0}, {1, 0}, {1, 1}, {3, 2}, {2, 3}, {0, 0}, {10, 8}, {9, 8}, {9, 7}, {16, 12}, {0, 0}};
+    for (int percentage : {100, 200}) {
+        single->SetSliderValue(percentage);
+        single->OnContentNodeChanged();
+        Drain();
+        const wxSize scaled = single->GetScaledSize();
+        ASSERT_GT(scaled.x, client.x) << percentage;
+        const wxImage whole = decoded.Scale(scaled.x, scaled.y, wxIMAGE_QUALITY_NEAREST);
+        wxBitmap canvas(client.x, client.y, 24);
+        for (const wxPoint& step : steps) {
+            single->Scroll(step.x, step.y);
+            {
+                wxMemoryDC dc(canvas);
+                single->DrawPicture(dc);
+            }
+            const wxPoint start = single->GetViewStart() * 50;
+            ASSERT_EQ(step * 50, start) << percentage << "% to " << step.x << "," << step.y;
+            ASSERT_TRUE(wxRect(scaled).Contains(wxRect(start, client)));
+            const wxImage painted = canvas.ConvertToImage();
+            const wxImage expected = whole.GetSubImage(wxRect(start, client));
+            EXPECT_EQ(0, memcmp(expected.GetData(), painted.GetData(), static_cast<size_t>(client.x) * client.y * 3))
+                << percentage << "% at " << step.x << "," << step.y;
+        }
+    }
 }
 
 // The single view reads a photo on a worker: the window shows the thumbnail meanwhile, steps on at once,
