@@ -314,8 +314,11 @@ TEST(LevelsAndCurves, BucketCountsGiveTheHistogramsLevelPoints) {
     };
     // Up to frames whose counts fill their byte counters several times over (at row lengths that
     // fill them at different points), and rows longer than one run of blocks between two fills.
-    const int32_t sizes[][2] = {{1, 1},     {2, 1},     {1, 2},    {7, 3},     {64, 2},   {65, 3},    {130, 5},
-                                {640, 48},  {161, 121}, {640, 130}, {128, 600}, {1000, 9}, {8200, 3}};
+    // Rows ending in part blocks of up to half a block share them with the next row of their
+    // parity: even and odd numbers of such rows, tails of one to thirty-two samples.
+    const int32_t sizes[][2] = {{1, 1},    {2, 1},     {1, 2},     {7, 3},     {64, 2},    {65, 3},   {130, 5},
+                                {640, 48}, {161, 121}, {640, 130}, {128, 600}, {1000, 9},  {8200, 3}, {160, 120},
+                                {32, 5},   {33, 4},    {95, 7},    {96, 601},  {159, 10}};
     const double ratios[][2] = {{0, 0}, {0.01, 0.02}, {0.3, 0.25}, {1.0, 1.0}, {0.0001, 0}};
     for (const auto& frame : frames)
       for (const auto& size : sizes)
