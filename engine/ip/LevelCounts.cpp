@@ -140,15 +140,8 @@ void CountRowsOfParityAvx512(const IPContext& ctx, int r, uint64_t (&counts)[2][
   // spans of blocks, outside the block loop.
   constexpr int32_t kSpan = 15 * 64;
   int halfBlocks = 0, byteBlocks = 0;
-  // A row ending in a part block of at most thirty-two samples (160 = 2.5 blocks) shares that
-  // block with the next row of its parity: the second row's tail lands in the upper half, on lanes
-  // of the same column parity, and counts are sums, so the order does not matter.
-  const int32_t tail = w % 64, pairedEnd = w - tail;
-  const bool pairTails = tail != 0 && tail <= 32 && w <= kSpan;
-  bool second = false;  // the row whose tail the row before counted
   for (int32_t y = r; y < h; y += 2) {
     const uint8_t* row = ctx.Raw + static_cast<size_t>(y) * w;
-    const bool first = pairTails && !second && y + 2 < h;
     for (int32_t x0 = 0; x0 < w; x0 += kSpan) {
       const int32_t x1 = std::min(w, x0 + kSpan), spanBlocks = (x1 - x0 + 63) / 64;
       if (byteBlocks + spanBlocks > 255) {
@@ -164,12 +157,9 @@ void CountRowsOfParityAvx512(const IPContext& ctx, int r, uint64_t (&counts)[2][
       __m512i span[8];  // local to the block loop, so that they stay in registers
 #pragma GCC unroll 8
       for (int m = 0; m < 8; ++m) span[m] = halves[m];
-      const int32_t end = second ? pairedEnd : x1;
-      for (int32_t x = x0; x < end; x += 64) {
+      for (int32_t x = x0; x < x1; x += 64) {
         // Lanes past the row read as level 0: bucket 0 is worked out from the others.
-        __m512i v = _mm512_maskz_loadu_epi8(RowLanes(x, x1), row + x);
-        if (first && x == pairedEnd)
-          v = _mm512_mask_loadu_epi8(v, RowLanes(x, x1) << 32, row + 2 * static_cast<size_t>(w) + x - 32);
+        const __m512i v = _mm512_maskz_loadu_epi8(RowLanes(x, x1), row + x);
         const __m512i bucket = _mm512_and_si512(_mm512_srli_epi16(v, 4), low4);
 #pragma GCC unroll 8
         for (int m = 0; m < 8; ++m) span[m] = _mm512_add_epi8(span[m], _mm512_shuffle_epi8(pick[m], bucket));
@@ -182,7 +172,6 @@ void CountRowsOfParityAvx512(const IPContext& ctx, int r, uint64_t (&counts)[2][
 #pragma GCC unroll 8
       for (int m = 0; m < 8; ++m) halves[m] = span[m];
     }
-    second = first;
   }
   AddHalves(halves, bytes);
   flushBytes();

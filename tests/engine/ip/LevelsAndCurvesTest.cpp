@@ -325,8 +325,7 @@ TEST(LevelsAndCurves, BucketCountsGiveTheHistogramsLevelPoints) {
     };
     // Up to frames whose counts fill their byte counters several times over (at row lengths that
     // fill them at different points), and rows longer than one run of blocks between two fills.
-    // Rows ending in part blocks of up to half a block share them with the next row of their
-    // parity: even and odd numbers of such rows, tails of one to thirty-two samples.
+    // Rows ending in part blocks of one to thirty-two samples, in even and odd numbers of rows.
     const int32_t sizes[][2] = {{1, 1},    {2, 1},     {1, 2},     {7, 3},     {64, 2},    {65, 3},   {130, 5},
                                 {640, 48}, {161, 121}, {640, 130}, {128, 600}, {1000, 9},  {8200, 3}, {160, 120},
                                 {32, 5},   {33, 4},    {95, 7},    {96, 601},  {159, 10}};
