@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <cstring>
 #include <vector>
 
@@ -518,7 +519,22 @@ CurveRowMapper::CurveRowMapper(IPContext& ctx, const ChannelCurve cR, const Chan
 }
 
 void CurveRowMapper::MapRows(int32_t y0, int32_t y1) {
-  for (int32_t y = y0; y < y1; ++y) MapRow(y, plane_ + static_cast<size_t>(y) * w_);
+  if (y1 > y0) MapRowsInto(y0, y1 - y0, plane_ + static_cast<size_t>(y0) * w_);
+}
+
+void CurveRowMapper::MapRowsInto(int32_t y0, int32_t n, uint16_t* rows) {
+  if (n <= 0) return;
+  // One curve for every site: the run of rows is one run of samples, with at most one part block.
+  if ((alike_ || shuffled_) && static_cast<int64_t>(n) * w_ <= INT32_MAX) {
+    const uint8_t* src = raw_ + static_cast<size_t>(y0) * w_;
+    const int32_t count = n * w_;
+    int32_t x = alike_ ? OneCurveRowAvx512(src, rows, count, planes_[0])
+                       : OneCurveRowShuffled(src, rows, count, pieces_, curves_[0]);
+    for (; x + 7 < count; x += 8) CurveEight(src + x, rows + x, curves_[0], curves_[0]);
+    for (; x < count; ++x) rows[x] = curves_[0][src[x]];
+    return;
+  }
+  for (int32_t i = 0; i < n; ++i) MapRow(y0 + i, rows + static_cast<size_t>(i) * w_);
 }
 
 void CurveRowMapper::MapRow(int32_t y, uint16_t* dst) {

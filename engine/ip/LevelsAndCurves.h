@@ -47,9 +47,10 @@ class CurveRowMapper {
   CurveRowMapper(IPContext& ctx, const ChannelCurve cR, const ChannelCurve cGr, const ChannelCurve cGb,
                  const ChannelCurve cB);
   void MapRows(int32_t y0, int32_t y1);  // rows y0 .. y1 - 1 of the work plane
-  void MapRow(int32_t y, uint16_t* row);  // row y into `row`
+  void MapRowsInto(int32_t y, int32_t n, uint16_t* rows);  // rows y .. y + n - 1 into `rows`
 
  private:
+  void MapRow(int32_t y, uint16_t* row);  // row y into `row`
   const uint8_t* raw_;
   uint16_t* plane_;
   int32_t w_;

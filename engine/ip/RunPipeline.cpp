@@ -34,7 +34,9 @@ TraceWindow WindowFor(const TraceWindow (&table)[N], int32_t size) {
   return {size, 0, 1};
 }
 
-void MapCurveRow(void* mapper, int32_t y, uint16_t* row) { static_cast<CurveRowMapper*>(mapper)->MapRow(y, row); }
+void MapCurveRows(void* mapper, int32_t y, int32_t n, uint16_t* rows) {
+  static_cast<CurveRowMapper*>(mapper)->MapRowsInto(y, n, rows);
+}
 
 PipelineStepObserver stepObserver = nullptr;
 void* stepObserverUser = nullptr;
@@ -108,7 +110,7 @@ void RunPipeline(IPContext& ctx) {
     // Nothing between (the shading has nothing to change): the demosaic maps the rows as it needs them.
     if (!(ctx.DebugFlags & kDebugSkipColourChain)) Reach("ExposureShading");
     Reach("DemosaicBayer");
-    DemosaicBayer(ctx, PlaneRows{MapCurveRow, &mapper});
+    DemosaicBayer(ctx, PlaneRows{MapCurveRows, &mapper});
   }
   const int32_t firstPassRuns = std::min(ctx.PH_NR_Iterate0, kMaxFirstPassRuns);
   for (int32_t i = 0; i < firstPassRuns; ++i) {

@@ -64,8 +64,7 @@ void DemosaicBayer(IPContext& ctx, PlaneRows rows) {
   if (rows.make && routine == kRoutines[kBilinearMethod][phase]) {
     DemosaicBilinearMakingRows(ctx.WorkPlane, w, h, ctx.RowOrder, phase, ctx.Rgb, rows);
   } else {
-    if (rows.make)
-      for (int32_t y = 0; y < h; ++y) rows.make(rows.state, y, ctx.WorkPlane + static_cast<size_t>(y) * w);
+    if (rows.make) rows.make(rows.state, 0, h, ctx.WorkPlane);
     routine(ctx.WorkPlane, w, h, ctx.RowOrder, 0, ctx.Rgb);
   }
 

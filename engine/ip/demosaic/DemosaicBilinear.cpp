@@ -511,7 +511,8 @@ struct WholePlane {
 };
 
 // Rows made on demand into a ring of four: a row pair reads the rows from one above to two below,
-// four consecutive rows (mirrored ones among them), so row r lives in slot r mod 4.
+// four consecutive rows (mirrored ones among them), so row r lives in slot (r + 1) mod 4. The
+// offset puts the first three rows and each pair made after them in adjacent slots, made at once.
 struct RingOfRows {
   const PlaneRows& maker;
   uint16_t* ring;
@@ -519,9 +520,13 @@ struct RingOfRows {
   uint8_t* out;
   int32_t made;
   void Ahead(int32_t end) {
-    for (; made < end; ++made) maker.make(maker.state, made, Slot(made));
+    while (made < end) {
+      const int32_t n = std::min(end - made, 4 - ((made + 1) & 3));  // up to the ring's last slot
+      maker.make(maker.state, made, n, Slot(made));
+      made += n;
+    }
   }
-  uint16_t* Slot(int32_t r) const { return ring + static_cast<size_t>(r & 3) * width; }
+  uint16_t* Slot(int32_t r) const { return ring + static_cast<size_t>((r + 1) & 3) * width; }
   RowPointers At(int32_t y) const {
     return {Slot(MirrorIndex(y - 1, height)), Slot(y), Slot(MirrorIndex(y + 1, height)),
             out + static_cast<size_t>(OutputRow(y, height, topDown)) * 3 * width};
@@ -636,7 +641,7 @@ void DemosaicBilinearMakingRows(uint16_t* plane, int32_t width, int32_t height, 
     RingOfRows rows{maker, ring.get(), width, height, topDown, out, 0};
     if (FastBilinearRows<Phase>(rows)) return;
   }
-  for (int32_t y = 0; y < height; ++y) maker.make(maker.state, y, plane + static_cast<size_t>(y) * width);
+  maker.make(maker.state, 0, height, plane);
   // A sample wider than 14 bits takes the reference.
   if (ring) DemosaicBilinearReference<Phase>(plane, width, height, topDown, out);
   else DemosaicBilinear<Phase>(plane, width, height, topDown, out);

@@ -13,9 +13,10 @@ void DemosaicM4_GBRG(uint16_t* plane, int32_t width, int32_t height, int32_t top
 void DemosaicBilinearBand(const uint16_t* plane, int32_t width, int32_t height, int32_t topDown, int phase,
                           uint8_t* out, int32_t y0, int32_t y1, int32_t firstCol, int32_t lastCol);
 
-// Rows of a work plane made on demand: make(state, y, row) writes plane row y into `row`.
+// Rows of a work plane made on demand: make(state, y, n, rows) writes plane rows y .. y + n - 1
+// one after another into `rows` (a run of rows at once makes no part block at each row's end).
 struct PlaneRows {
-  void (*make)(void* state, int32_t y, uint16_t* row);
+  void (*make)(void* state, int32_t y, int32_t n, uint16_t* rows);
   void* state;
 };
 

@@ -141,10 +141,12 @@ TEST(BilinearDemosaic, RowsMadeAsItGoesGiveTheWholePlanesBytes) {
     const std::vector<uint16_t>* plane;
     int32_t w;
     std::vector<int> made;
-    static void Make(void* state, int32_t y, uint16_t* row) {
+    static void Make(void* state, int32_t y, int32_t n, uint16_t* rows) {
       Maker& m = *static_cast<Maker*>(state);
-      std::memcpy(row, m.plane->data() + size_t(y) * m.w, size_t(m.w) * sizeof(uint16_t));
-      ++m.made[y];
+      ASSERT_GE(n, 1);
+      ASSERT_LE(y + n, int32_t(m.made.size()));
+      std::memcpy(rows, m.plane->data() + size_t(y) * m.w, size_t(n) * m.w * sizeof(uint16_t));
+      for (int32_t i = 0; i < n; ++i) ++m.made[y + i];
     }
   };
   for (CpuLevel level : CpuLevelsThisProcessorRuns()) {

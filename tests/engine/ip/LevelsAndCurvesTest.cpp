@@ -228,7 +228,7 @@ TEST(LevelsAndCurves, RowFormsMatchThePerSampleForms) {
   const struct { int32_t w, h; bool ramp; } sizes[] = {
       {1, 1, false},  {7, 3, false},   {8, 2, false},   {9, 5, false},   {47, 3, false},  {48, 2, false},
       {49, 3, false}, {63, 4, false},  {64, 3, false},  {65, 3, false},  {96, 2, false},  {97, 3, false},
-      {130, 5, false}, {200, 7, false}, {640, 4, false}, {512, 2, true}};
+      {130, 5, false}, {160, 5, false}, {200, 7, false}, {640, 4, false}, {512, 2, true}};
   uint32_t seed = 777;
   auto next = [&] {
     seed = seed * 1103515245u + 12345u;
@@ -267,6 +267,17 @@ TEST(LevelsAndCurves, RowFormsMatchThePerSampleForms) {
           ApplyChannelCurvesReference(f.ctx, *sites[0], *sites[1], *sites[2], *sites[3]);
           ASSERT_EQ(mapped, f.plane) << CpuLevelName(level) << " " << w << "x" << h << " phase " << phase
                                      << (alike ? " one curve" : "");
+          // Runs of rows made at once, as the demosaic asks for them, from every first row.
+          CurveRowMapper mapper(f.ctx, *sites[0], *sites[1], *sites[2], *sites[3]);
+          for (int32_t n = 1; n <= 3 && n <= h; ++n)
+            for (int32_t y = 0; y + n <= h; ++y) {
+              std::vector<uint16_t> run(size_t(n) * w + 1, 0xBEEF);
+              mapper.MapRowsInto(y, n, run.data());
+              ASSERT_TRUE(std::equal(run.begin(), run.end() - 1, f.plane.begin() + size_t(y) * w))
+                  << CpuLevelName(level) << " " << w << "x" << h << " phase " << phase << (alike ? " one curve" : "")
+                  << " rows " << y << "+" << n;
+              ASSERT_EQ(run.back(), 0xBEEF) << "written past rows " << y << "+" << n;
+            }
         }
     }
 }
@@ -314,8 +325,10 @@ TEST(LevelsAndCurves, BucketCountsGiveTheHistogramsLevelPoints) {
     };
     // Up to frames whose counts fill their byte counters several times over (at row lengths that
     // fill them at different points), and rows longer than one run of blocks between two fills.
-    const int32_t sizes[][2] = {{1, 1},     {2, 1},     {1, 2},    {7, 3},     {64, 2},   {65, 3},    {130, 5},
-                                {640, 48},  {161, 121}, {640, 130}, {128, 600}, {1000, 9}, {8200, 3}};
+    // Rows ending in part blocks of one to thirty-two samples, in even and odd numbers of rows.
+    const int32_t sizes[][2] = {{1, 1},    {2, 1},     {1, 2},     {7, 3},     {64, 2},    {65, 3},   {130, 5},
+                                {640, 48}, {161, 121}, {640, 130}, {128, 600}, {1000, 9},  {8200, 3}, {160, 120},
+                                {32, 5},   {33, 4},    {95, 7},    {96, 601},  {159, 10}};
     const double ratios[][2] = {{0, 0}, {0.01, 0.02}, {0.3, 0.25}, {1.0, 1.0}, {0.0001, 0}};
     for (const auto& frame : frames)
       for (const auto& size : sizes)
