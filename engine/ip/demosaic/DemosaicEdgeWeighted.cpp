@@ -4,8 +4,11 @@
 #include <memory>
 #include <new>
 #include <type_traits>
+#include <vector>
 
 #include "engine/common/DemosaicRows.h"
+#include "engine/common/RowBlocks.h"
+#include "engine/common/TargetChoice.h"
 #include "engine/ip/demosaic/DemosaicBilinear.h"
 
 namespace {
@@ -74,7 +77,12 @@ struct EdgeWeightedOp {
       if (S == kSiteGb) Put(o, ColumnMean(t), c, RowMean(t));
       return;
     }
-    const int32_t hm = RowMean(t), vm = ColumnMean(t), dm = DiagonalMean(t);
+    Means<S>(c, RowMean(t), ColumnMean(t), DiagonalMean(t), x, y, o);
+  }
+
+  // Methods 6 and 7 from the site's sample and its row, column and diagonal means.
+  template <BayerSite S>
+  void Means(int32_t c, int32_t hm, int32_t vm, int32_t dm, int32_t x, int32_t y, uint8_t* o) {
     if (Method == 6) {
       if (S == kSiteR) Put(o, c, 0, dm), o[kOutG] = ChosenGreen(hm, vm, c, dm);
       if (S == kSiteB) Put(o, dm, 0, c), o[kOutG] = ChosenGreen(hm, vm, c, dm);
@@ -91,22 +99,53 @@ struct EdgeWeightedOp {
   }
 };
 
+#define FOR_EACH_TARGET_BODY "engine/ip/demosaic/EdgeWeightedMeanLanes.h"
+#include "engine/common/ForEachTarget.h"
+
+// The lanes' means of a row, or none where the reference is asked for.
+using MeansRowForm = void (*)(const uint16_t*, ptrdiff_t, int32_t, int32_t, int32_t*, int32_t*, int32_t*);
+MeansRowForm MeansRowOf(bool reference) {
+  if (reference) return nullptr;
+#if defined(__x86_64__) || defined(__i386__)
+  if (TargetChoice() == 2) return avx512::MeansRow;
+  if (TargetChoice() == 1) return avx2::MeansRow;
+#endif
+  return sse2::MeansRow;
+}
+
 // Visits every site in row order with its mirrored taps; the site kind is fixed per column parity.
+// With a means form, the sites three rows and columns inside the frame take their means from it.
 template <int Phase, class Op>
-void WalkWithTaps(Op& op, const uint16_t* plane, int32_t width, int32_t height, const OutputImage& out) {
+void WalkWithTaps(Op& op, const uint16_t* plane, int32_t width, int32_t height, const OutputImage& out,
+                  MeansRowForm meansRow) {
   constexpr BayerSite kinds[2][2] = {{kPhaseSites[Phase][0], kPhaseSites[Phase][1]},
                                      {kPhaseSites[Phase][2], kPhaseSites[Phase][3]}};
   const size_t stride = static_cast<size_t>(width);
+  if (width < 7) meansRow = nullptr;
+  std::vector<int32_t> means(meansRow ? 3 * stride : 0);
+  int32_t *hm = means.data(), *vm = hm + width, *dm = vm + width;
   Taps t;
   for (int32_t y = 0; y < height; ++y) {
     for (int k = 0; k < 7; ++k) t.row[k] = plane + MirrorIndex(y + k - 3, height) * stride;
     uint8_t* row = out.Row(y);
+    const bool interior = meansRow && y >= 3 && y + 3 < height;
     auto visit = [&](auto evenKind, auto oddKind) {
-      for (int32_t x = 0; x < width; ++x) {
-        for (int k = 0; k < 7; ++k) t.col[k] = MirrorIndex(x + k - 3, width);
-        if (x & 1) op.template Site<decltype(oddKind)::value>(t, x, y, row + 3 * x);
-        else op.template Site<decltype(evenKind)::value>(t, x, y, row + 3 * x);
+      auto withTaps = [&](int32_t x0, int32_t x1) {
+        for (int32_t x = x0; x < x1; ++x) {
+          for (int k = 0; k < 7; ++k) t.col[k] = MirrorIndex(x + k - 3, width);
+          if (x & 1) op.template Site<decltype(oddKind)::value>(t, x, y, row + 3 * x);
+          else op.template Site<decltype(evenKind)::value>(t, x, y, row + 3 * x);
+        }
+      };
+      if (!interior) return withTaps(0, width);
+      const uint16_t* samples = t.row[3];
+      meansRow(samples, static_cast<ptrdiff_t>(stride), 3, width - 3, hm, vm, dm);
+      withTaps(0, 3);
+      for (int32_t x = 3; x < width - 3; ++x) {
+        if (x & 1) op.template Means<decltype(oddKind)::value>(samples[x], hm[x], vm[x], dm[x], x, y, row + 3 * x);
+        else op.template Means<decltype(evenKind)::value>(samples[x], hm[x], vm[x], dm[x], x, y, row + 3 * x);
       }
+      withTaps(width - 3, width);
     };
     if (y & 1) visit(std::integral_constant<BayerSite, kinds[1][0]>(), std::integral_constant<BayerSite, kinds[1][1]>());
     else visit(std::integral_constant<BayerSite, kinds[0][0]>(), std::integral_constant<BayerSite, kinds[0][1]>());
@@ -128,7 +167,7 @@ void GreenDetailPass(const uint8_t* detail, int32_t width, int32_t height, const
 }
 
 template <int Phase, int Method>
-void Demosaic(uint16_t* plane, int32_t width, int32_t height, int32_t topDown, uint8_t* out) {
+void Demosaic(uint16_t* plane, int32_t width, int32_t height, int32_t topDown, uint8_t* out, bool reference = false) {
   const OutputImage image(out, width, height, topDown);
   std::unique_ptr<uint8_t[]> detail;
   if (Method == 7 && Phase == 0) {
@@ -139,11 +178,34 @@ void Demosaic(uint16_t* plane, int32_t width, int32_t height, int32_t topDown, u
     }
   }
   EdgeWeightedOp<Method> op{detail.get(), width};
-  WalkWithTaps<Phase>(op, plane, width, height, image);
+  WalkWithTaps<Phase>(op, plane, width, height, image, Method == 5 ? nullptr : MeansRowOf(reference));
   if (detail) GreenDetailPass(detail.get(), width, height, image);
 }
 
+template <int Method>
+void ReferenceOfPhase(int32_t phase, uint16_t* plane, int32_t width, int32_t height, int32_t topDown, uint8_t* out) {
+  if (width <= 0 || height <= 0) return;
+  switch (phase) {
+    case 0: return Demosaic<0, Method>(plane, width, height, topDown, out, true);
+    case 1: return Demosaic<1, Method>(plane, width, height, topDown, out, true);
+    case 2: return Demosaic<2, Method>(plane, width, height, topDown, out, true);
+    default: return Demosaic<3, Method>(plane, width, height, topDown, out, true);
+  }
+}
+
 }  // namespace
+
+void DemosaicEdgeWeightedReference(int32_t method, int32_t phase, uint16_t* plane, int32_t width, int32_t height,
+                                   int32_t topDown, uint8_t* out) {
+  if (method == 5) ReferenceOfPhase<5>(phase, plane, width, height, topDown, out);
+  else if (method == 6) ReferenceOfPhase<6>(phase, plane, width, height, topDown, out);
+  else ReferenceOfPhase<7>(phase, plane, width, height, topDown, out);
+}
+
+void EdgeWeightedMeansRow(const uint16_t* row, ptrdiff_t stride, int32_t x0, int32_t x1, int32_t* hm, int32_t* vm,
+                          int32_t* dm) {
+  MeansRowOf(false)(row, stride, x0, x1, hm, vm, dm);
+}
 
 int32_t EdgeWeightedMean2(int32_t a, int32_t b, int32_t aFar, int32_t bFar) {
   const double s = static_cast<double>(int64_t(a - b) * (a - b)) * 0.25;

@@ -1,0 +1,84 @@
+// The row, column and diagonal edge-weighted means of a row's interior sites in double lanes, each
+// lane's products, sums, roots and quotients in the pixel form's order (square roots and quotients
+// round correctly in every lane, so each lane gives the pixel form's double). Included once per
+// instruction set by engine/common/ForEachTarget.h; the includer includes DemosaicEdgeWeighted.h,
+// RowBlocks.h and the headers DoubleLanes.h names first.
+#include "engine/common/DoubleLanes.h"
+
+template <class L>
+struct EdgeWeightedMeanLanes {
+  using R = typename L::Reals;
+  using I = typename L::Ints;
+  static constexpr int N = L::kCount;
+  typedef uint16_t Samples __attribute__((vector_size(2 * N)));
+
+  static DOUBLE_LANES_INLINE I LoadSamples(const uint16_t* p) {
+    Samples s;
+    std::memcpy(&s, p, sizeof s);
+    return __builtin_convertvector(s, I);
+  }
+  static DOUBLE_LANES_INLINE R Real(I v) { return L::ToReals(v); }
+  static DOUBLE_LANES_INLINE R Sqrt(R v) {
+    if constexpr (N == 8) return reinterpret_cast<R>(_mm512_sqrt_pd(reinterpret_cast<__m512d>(v)));
+    else if constexpr (N == 4) return reinterpret_cast<R>(_mm256_sqrt_pd(reinterpret_cast<__m256d>(v)));
+    else return reinterpret_cast<R>(_mm_sqrt_pd(reinterpret_cast<__m128d>(v)));
+  }
+  // Weight of a near sample from the halved difference across the site, squared, and its difference
+  // along its own side.
+  static DOUBLE_LANES_INLINE R SideWeight(R across, I along) {
+    const R e = Real(along);
+    return L::Splat(1.0) / Sqrt((L::Splat(1.0) + across) + (e * e) * 0.0625);
+  }
+  static DOUBLE_LANES_INLINE R Across(I a, I b) {
+    const R d = Real(a - b);
+    return (d * d) * 0.25;
+  }
+  static DOUBLE_LANES_INLINE void StoreCapped(int32_t* out, R q) {
+    I v = L::Truncate(q);
+    v = L::SelectInt(v > kMaxSample, L::SplatInt(kMaxSample), v);
+    std::memcpy(out, &v, sizeof v);
+  }
+  static DOUBLE_LANES_INLINE void Mean2(const uint16_t* c, ptrdiff_t step, int32_t* out) {
+    const I a = LoadSamples(c - step), b = LoadSamples(c + step);
+    const I aFar = LoadSamples(c - 3 * step), bFar = LoadSamples(c + 3 * step);
+    const R s = Across(a, b);
+    const R wa = SideWeight(s, aFar - b), wb = SideWeight(s, bFar - a);
+    StoreCapped(out, (Real(a) * wa + Real(b) * wb) / (wa + wb));
+  }
+  static DOUBLE_LANES_INLINE void Mean4(const uint16_t* c, ptrdiff_t stride, int32_t* out) {
+    const I nw = LoadSamples(c - stride - 1), ne = LoadSamples(c - stride + 1);
+    const I sw = LoadSamples(c + stride - 1), se = LoadSamples(c + stride + 1);
+    const I nwFar = LoadSamples(c - 3 * stride - 3), neFar = LoadSamples(c - 3 * stride + 3);
+    const I swFar = LoadSamples(c + 3 * stride - 3), seFar = LoadSamples(c + 3 * stride + 3);
+    const R s1 = Across(nw, se), s2 = Across(ne, sw);
+    const R wNw = SideWeight(s1, nwFar - se), wSe = SideWeight(s1, seFar - nw);
+    const R wNe = SideWeight(s2, neFar - sw), wSw = SideWeight(s2, swFar - ne);
+    const R num = wSe * Real(se) + wSw * Real(sw) + wNe * Real(ne) + wNw * Real(nw);
+    const R den = wSe + wSw + wNe + wNw;
+    StoreCapped(out, num / den);
+  }
+
+  // Columns x0 .. x1 - 1 of the row at `row`, whose sites all lie three rows and columns inside the
+  // plane: the means along the row, along the column and over the diagonals.
+  static DOUBLE_LANES_INLINE void Row(const uint16_t* row, ptrdiff_t stride, int32_t x0, int32_t x1, int32_t* hm,
+                                      int32_t* vm, int32_t* dm) {
+    ForRowBlocks<N>(
+        x0, x1,
+        [&](int32_t x) {
+          Mean2(row + x, 1, hm + x);
+          Mean2(row + x, stride, vm + x);
+          Mean4(row + x, stride, dm + x);
+        },
+        [&](int32_t x) {
+          const uint16_t* c = row + x;
+          hm[x] = EdgeWeightedMean2(c[-1], c[1], c[-3], c[3]);
+          vm[x] = EdgeWeightedMean2(c[-stride], c[stride], c[-3 * stride], c[3 * stride]);
+          dm[x] = EdgeWeightedMean4(c[-stride - 1], c[-stride + 1], c[stride - 1], c[stride + 1], c[-3 * stride - 3],
+                                    c[-3 * stride + 3], c[3 * stride - 3], c[3 * stride + 3]);
+        });
+  }
+};
+
+void MeansRow(const uint16_t* row, ptrdiff_t stride, int32_t x0, int32_t x1, int32_t* hm, int32_t* vm, int32_t* dm) {
+  EdgeWeightedMeanLanes<lanes::DoubleLanes<kVectorBytes / 8>>::Row(row, stride, x0, x1, hm, vm, dm);
+}
