@@ -58,6 +58,14 @@ inline uint8_t ChosenGreen(int32_t u, int32_t v, int32_t r1, int32_t r2) {
   return static_cast<uint8_t>((u + v) >> 7);
 }
 
+// The same choice by selects rather than branches, for row loops where the nearer candidate
+// changes from site to site: a floored half of the sum is its floored 128th after the shift.
+inline uint8_t ChosenGreenBySelect(int32_t u, int32_t v, int32_t r1, int32_t r2) {
+  const int64_t du = Distance(u, r1, r2), dv = Distance(v, r1, r2);
+  const int32_t nearer = du < dv ? u : v;
+  return static_cast<uint8_t>((du == dv ? (u + v) >> 1 : nearer) >> 6);
+}
+
 inline void Put(uint8_t* o, int32_t r, int32_t g, int32_t b) {
   o[kOutR] = static_cast<uint8_t>(r >> 6), o[kOutG] = static_cast<uint8_t>(g >> 6), o[kOutB] = static_cast<uint8_t>(b >> 6);
 }
@@ -81,9 +89,10 @@ struct EdgeWeightedOp {
   }
 
   // Methods 6 and 7 from the site's sample and its row, column and diagonal means.
-  template <BayerSite S>
+  template <BayerSite S, bool BySelect = false>
   void Means(int32_t c, int32_t hm, int32_t vm, int32_t dm, int32_t x, int32_t y, uint8_t* o) {
     if (Method == 6) {
+      const auto ChosenGreen = BySelect ? ChosenGreenBySelect : ::ChosenGreen;
       if (S == kSiteR) Put(o, c, 0, dm), o[kOutG] = ChosenGreen(hm, vm, c, dm);
       if (S == kSiteB) Put(o, dm, 0, c), o[kOutG] = ChosenGreen(hm, vm, c, dm);
       if (S == kSiteGr) Put(o, hm, 0, vm), o[kOutG] = ChosenGreen(c, dm, hm, vm);
@@ -142,8 +151,8 @@ void WalkWithTaps(Op& op, const uint16_t* plane, int32_t width, int32_t height, 
       meansRow(samples, static_cast<ptrdiff_t>(stride), 3, width - 3, hm, vm, dm);
       withTaps(0, 3);
       for (int32_t x = 3; x < width - 3; ++x) {
-        if (x & 1) op.template Means<decltype(oddKind)::value>(samples[x], hm[x], vm[x], dm[x], x, y, row + 3 * x);
-        else op.template Means<decltype(evenKind)::value>(samples[x], hm[x], vm[x], dm[x], x, y, row + 3 * x);
+        if (x & 1) op.template Means<decltype(oddKind)::value, true>(samples[x], hm[x], vm[x], dm[x], x, y, row + 3 * x);
+        else op.template Means<decltype(evenKind)::value, true>(samples[x], hm[x], vm[x], dm[x], x, y, row + 3 * x);
       }
       withTaps(width - 3, width);
     };
