@@ -58,12 +58,13 @@ inline uint8_t ChosenGreen(int32_t u, int32_t v, int32_t r1, int32_t r2) {
   return static_cast<uint8_t>((u + v) >> 7);
 }
 
-// The same choice by selects rather than branches, for row loops where the nearer candidate
-// changes from site to site: a floored half of the sum is its floored 128th after the shift.
+// The same choice by masks rather than branches, for row loops where the nearer candidate changes
+// from site to site: a floored half of the sum is its floored 128th after the shift.
 inline uint8_t ChosenGreenBySelect(int32_t u, int32_t v, int32_t r1, int32_t r2) {
   const int64_t du = Distance(u, r1, r2), dv = Distance(v, r1, r2);
-  const int32_t nearer = du < dv ? u : v;
-  return static_cast<uint8_t>((du == dv ? (u + v) >> 1 : nearer) >> 6);
+  const int32_t uNearer = -static_cast<int32_t>(du < dv), tie = -static_cast<int32_t>(du == dv);
+  const int32_t nearer = v ^ ((u ^ v) & uNearer);
+  return static_cast<uint8_t>((nearer ^ ((nearer ^ ((u + v) >> 1)) & tie)) >> 6);
 }
 
 inline void Put(uint8_t* o, int32_t r, int32_t g, int32_t b) {
@@ -122,6 +123,19 @@ MeansRowForm MeansRowOf(bool reference) {
   return sse2::MeansRow;
 }
 
+// The sites of a row's interior from the means of its row form, for the site walk.
+template <class Op>
+struct SitesFromMeans {
+  Op& op;
+  const uint16_t* samples;
+  const int32_t *hm, *vm, *dm;
+  uint8_t* row;
+  template <BayerSite S>
+  void Site(int32_t x, int32_t y) {
+    op.template Means<S, true>(samples[x], hm[x], vm[x], dm[x], x, y, row + 3 * x);
+  }
+};
+
 // Visits every site in row order with its mirrored taps; the site kind is fixed per column parity.
 // With a means form, the sites three rows and columns inside the frame take their means from it.
 template <int Phase, class Op>
@@ -150,10 +164,8 @@ void WalkWithTaps(Op& op, const uint16_t* plane, int32_t width, int32_t height, 
       const uint16_t* samples = t.row[3];
       meansRow(samples, static_cast<ptrdiff_t>(stride), 3, width - 3, hm, vm, dm);
       withTaps(0, 3);
-      for (int32_t x = 3; x < width - 3; ++x) {
-        if (x & 1) op.template Means<decltype(oddKind)::value, true>(samples[x], hm[x], vm[x], dm[x], x, y, row + 3 * x);
-        else op.template Means<decltype(evenKind)::value, true>(samples[x], hm[x], vm[x], dm[x], x, y, row + 3 * x);
-      }
+      SitesFromMeans<Op> fromMeans{op, samples, hm, vm, dm, row};
+      WalkRow<decltype(evenKind)::value, decltype(oddKind)::value>(fromMeans, y, 3, width - 4);
       withTaps(width - 3, width);
     };
     if (y & 1) visit(std::integral_constant<BayerSite, kinds[1][0]>(), std::integral_constant<BayerSite, kinds[1][1]>());
