@@ -109,6 +109,18 @@ struct EdgeWeightedOp {
   }
 };
 
+// Method 7's detail at one site: the high-pass of the detail plane around d (rows `width` apart),
+// added to the green byte at g where it reaches 10.
+inline void GreenDetailAt(const uint8_t* d, int32_t width, uint8_t* pixel) {
+  static const double kKernel[3][3] = {{-0.624, -0.225, -0.624}, {-0.225, 3.396, -0.225}, {-0.624, -0.225, -0.624}};
+  double s = 0;
+  for (int dy = -1; dy <= 1; ++dy)
+    for (int dx = -1; dx <= 1; ++dx) s += kKernel[dy + 1][dx + 1] * d[dy * width + dx];
+  if (std::fabs(s) < 10) return;
+  uint8_t* g = pixel + kOutG;
+  *g = ClampToByte(static_cast<int32_t>(*g + s));
+}
+
 #define FOR_EACH_TARGET_BODY "engine/ip/demosaic/EdgeWeightedMeanLanes.h"
 #include "engine/common/ForEachTarget.h"
 
@@ -121,6 +133,16 @@ MeansRowForm MeansRowOf(bool reference) {
   if (TargetChoice() == 1) return avx2::MeansRow;
 #endif
   return sse2::MeansRow;
+}
+
+using DetailRowForm = void (*)(const uint8_t*, int32_t, int32_t, int32_t, uint8_t*);
+DetailRowForm DetailRowOf(bool reference) {
+  if (reference) return nullptr;
+#if defined(__x86_64__) || defined(__i386__)
+  if (TargetChoice() == 2) return avx512::DetailRow;
+  if (TargetChoice() == 1) return avx2::DetailRow;
+#endif
+  return sse2::DetailRow;
 }
 
 // The sites of a row's interior from the means of its row form, for the site walk.
@@ -174,17 +196,15 @@ void WalkWithTaps(Op& op, const uint16_t* plane, int32_t width, int32_t height, 
 }
 
 // Method 7, phase 0: a zero-sum high-pass of the detail plane added to green where it reaches 10.
-void GreenDetailPass(const uint8_t* detail, int32_t width, int32_t height, const OutputImage& out) {
-  static const double kKernel[3][3] = {{-0.624, -0.225, -0.624}, {-0.225, 3.396, -0.225}, {-0.624, -0.225, -0.624}};
-  for (int32_t y = 1; y <= height - 2; ++y)
-    for (int32_t x = 1; x <= width - 2; ++x) {
-      double s = 0;
-      for (int dy = -1; dy <= 1; ++dy)
-        for (int dx = -1; dx <= 1; ++dx) s += kKernel[dy + 1][dx + 1] * detail[static_cast<size_t>(y + dy) * width + x + dx];
-      if (std::fabs(s) < 10) continue;
-      uint8_t* g = out.At(y, x) + kOutG;
-      *g = ClampToByte(static_cast<int32_t>(*g + s));
-    }
+// Without a row form, site by site.
+void GreenDetailPass(const uint8_t* detail, int32_t width, int32_t height, const OutputImage& out,
+                     DetailRowForm detailRow) {
+  for (int32_t y = 1; y <= height - 2; ++y) {
+    uint8_t* row = out.Row(y);
+    if (detailRow) detailRow(detail + static_cast<size_t>(y) * width, width, 1, width - 1, row);
+    else
+      for (int32_t x = 1; x <= width - 2; ++x) GreenDetailAt(detail + static_cast<size_t>(y) * width + x, width, row + 3 * x);
+  }
 }
 
 template <int Phase, int Method>
@@ -200,7 +220,7 @@ void Demosaic(uint16_t* plane, int32_t width, int32_t height, int32_t topDown, u
   }
   EdgeWeightedOp<Method> op{detail.get(), width};
   WalkWithTaps<Phase>(op, plane, width, height, image, Method == 5 ? nullptr : MeansRowOf(reference));
-  if (detail) GreenDetailPass(detail.get(), width, height, image);
+  if (detail) GreenDetailPass(detail.get(), width, height, image, DetailRowOf(reference));
 }
 
 template <int Method>

@@ -1,8 +1,9 @@
-// The row, column and diagonal edge-weighted means of a row's interior sites in double lanes, each
-// lane's products, sums, roots and quotients in the pixel form's order (square roots and quotients
+// The row, column and diagonal edge-weighted means of a row's interior sites, and method 7's green
+// detail along a row, in double lanes, each lane's products, sums, roots and quotients in the pixel
+// form's order (square roots and quotients
 // round correctly in every lane, so each lane gives the pixel form's double). Included once per
 // instruction set by engine/common/ForEachTarget.h; the includer includes DemosaicEdgeWeighted.h,
-// RowBlocks.h and the headers DoubleLanes.h names first.
+// RowBlocks.h, GreenDetailAt and the headers DoubleLanes.h names first.
 #include "engine/common/DoubleLanes.h"
 
 template <class L>
@@ -77,7 +78,31 @@ struct EdgeWeightedMeanLanes {
                                     c[-3 * stride + 3], c[3 * stride - 3], c[3 * stride + 3]);
         });
   }
+
+  // Columns x0 .. x1 - 1 of the detail row at `detail` (rows `width` apart) into the green bytes of
+  // the output row; the tail goes site by site, as a repeated block would add the detail twice.
+  static DOUBLE_LANES_INLINE void Detail(const uint8_t* detail, int32_t width, int32_t x0, int32_t x1, uint8_t* out) {
+    static const double k[3][3] = {{-0.624, -0.225, -0.624}, {-0.225, 3.396, -0.225}, {-0.624, -0.225, -0.624}};
+    int32_t x = x0;
+    for (; x + N <= x1; x += N) {
+      R s = L::Splat(0);
+      for (int dy = -1; dy <= 1; ++dy)
+        for (int dx = -1; dx <= 1; ++dx) s = s + k[dy + 1][dx + 1] * Real(L::LoadBytes(detail + dy * width + x + dx));
+      I g;
+      for (int i = 0; i < N; ++i) g[i] = out[3 * (x + i) + kOutG];
+      I v = L::Truncate(Real(g) + s);
+      v = L::SelectInt(v < 0, L::SplatInt(0), L::SelectInt(v > 255, L::SplatInt(255), v));
+      const auto small = (s < 10.0) & (s > -10.0);
+      v = L::SelectInt(__builtin_convertvector(small, I), g, v);
+      L::StoreBytes(out + 3 * x + kOutG, 3, v);
+    }
+    for (; x < x1; ++x) GreenDetailAt(detail + x, width, out + 3 * x);
+  }
 };
+
+void DetailRow(const uint8_t* detail, int32_t width, int32_t x0, int32_t x1, uint8_t* out) {
+  EdgeWeightedMeanLanes<lanes::DoubleLanes<kVectorBytes / 8>>::Detail(detail, width, x0, x1, out);
+}
 
 void MeansRow(const uint16_t* row, ptrdiff_t stride, int32_t x0, int32_t x1, int32_t* hm, int32_t* vm, int32_t* dm) {
   EdgeWeightedMeanLanes<lanes::DoubleLanes<kVectorBytes / 8>>::Row(row, stride, x0, x1, hm, vm, dm);
