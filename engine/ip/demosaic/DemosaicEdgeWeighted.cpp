@@ -86,12 +86,19 @@ struct EdgeWeightedOp {
       if (S == kSiteGb) Put(o, ColumnMean(t), c, RowMean(t));
       return;
     }
-    Means<S>(c, RowMean(t), ColumnMean(t), DiagonalMean(t), x, y, o);
+    Means<S>(c, RowMean(t), ColumnMean(t), DiagonalMean(t), 0, x, y, o);
   }
 
-  // Methods 6 and 7 from the site's sample and its row, column and diagonal means.
+  // The site from its sample and its row, column, diagonal and (method 5) cross means.
   template <BayerSite S, bool BySelect = false>
-  void Means(int32_t c, int32_t hm, int32_t vm, int32_t dm, int32_t x, int32_t y, uint8_t* o) {
+  void Means(int32_t c, int32_t hm, int32_t vm, int32_t dm, int32_t cm, int32_t x, int32_t y, uint8_t* o) {
+    if (Method == 5) {
+      if (S == kSiteR) Put(o, c, cm, dm);
+      if (S == kSiteB) Put(o, dm, cm, c);
+      if (S == kSiteGr) Put(o, hm, c, vm);
+      if (S == kSiteGb) Put(o, vm, c, hm);
+      return;
+    }
     if (Method == 6) {
       const auto ChosenGreen = BySelect ? ChosenGreenBySelect : ::ChosenGreen;
       if (S == kSiteR) Put(o, c, 0, dm), o[kOutG] = ChosenGreen(hm, vm, c, dm);
@@ -125,7 +132,7 @@ inline void GreenDetailAt(const uint8_t* d, int32_t width, uint8_t* pixel) {
 #include "engine/common/ForEachTarget.h"
 
 // The lanes' means of a row, or none where the reference is asked for.
-using MeansRowForm = void (*)(const uint16_t*, ptrdiff_t, int32_t, int32_t, int32_t*, int32_t*, int32_t*);
+using MeansRowForm = void (*)(const uint16_t*, ptrdiff_t, int32_t, int32_t, int32_t*, int32_t*, int32_t*, int32_t*);
 MeansRowForm MeansRowOf(bool reference) {
   if (reference) return nullptr;
 #if defined(__x86_64__) || defined(__i386__)
@@ -150,11 +157,11 @@ template <class Op>
 struct SitesFromMeans {
   Op& op;
   const uint16_t* samples;
-  const int32_t *hm, *vm, *dm;
+  const int32_t *hm, *vm, *dm, *cm;
   uint8_t* row;
   template <BayerSite S>
   void Site(int32_t x, int32_t y) {
-    op.template Means<S, true>(samples[x], hm[x], vm[x], dm[x], x, y, row + 3 * x);
+    op.template Means<S, true>(samples[x], hm[x], vm[x], dm[x], cm ? cm[x] : 0, x, y, row + 3 * x);
   }
 };
 
@@ -167,8 +174,11 @@ void WalkWithTaps(Op& op, const uint16_t* plane, int32_t width, int32_t height, 
                                      {kPhaseSites[Phase][2], kPhaseSites[Phase][3]}};
   const size_t stride = static_cast<size_t>(width);
   if (width < 7) meansRow = nullptr;
-  std::vector<int32_t> means(meansRow ? 3 * stride : 0);
-  int32_t *hm = means.data(), *vm = hm + width, *dm = vm + width;
+  // Method 5 takes the cross means too (a G site needs the row and column means, the others the
+  // diagonal and cross ones; the lanes take all of them at every site).
+  constexpr bool kCross = std::is_same<Op, EdgeWeightedOp<5>>::value;
+  std::vector<int32_t> means(meansRow ? 4 * stride : 0);
+  int32_t *hm = means.data(), *vm = hm + width, *dm = vm + width, *cm = kCross ? dm + width : nullptr;
   Taps t;
   for (int32_t y = 0; y < height; ++y) {
     for (int k = 0; k < 7; ++k) t.row[k] = plane + MirrorIndex(y + k - 3, height) * stride;
@@ -184,9 +194,9 @@ void WalkWithTaps(Op& op, const uint16_t* plane, int32_t width, int32_t height, 
       };
       if (!interior) return withTaps(0, width);
       const uint16_t* samples = t.row[3];
-      meansRow(samples, static_cast<ptrdiff_t>(stride), 3, width - 3, hm, vm, dm);
+      meansRow(samples, static_cast<ptrdiff_t>(stride), 3, width - 3, hm, vm, dm, cm);
       withTaps(0, 3);
-      SitesFromMeans<Op> fromMeans{op, samples, hm, vm, dm, row};
+      SitesFromMeans<Op> fromMeans{op, samples, hm, vm, dm, cm, row};
       WalkRow<decltype(evenKind)::value, decltype(oddKind)::value>(fromMeans, y, 3, width - 4);
       withTaps(width - 3, width);
     };
@@ -219,7 +229,7 @@ void Demosaic(uint16_t* plane, int32_t width, int32_t height, int32_t topDown, u
     }
   }
   EdgeWeightedOp<Method> op{detail.get(), width};
-  WalkWithTaps<Phase>(op, plane, width, height, image, Method == 5 ? nullptr : MeansRowOf(reference));
+  WalkWithTaps<Phase>(op, plane, width, height, image, MeansRowOf(reference));
   if (detail) GreenDetailPass(detail.get(), width, height, image, DetailRowOf(reference));
 }
 
@@ -244,8 +254,8 @@ void DemosaicEdgeWeightedReference(int32_t method, int32_t phase, uint16_t* plan
 }
 
 void EdgeWeightedMeansRow(const uint16_t* row, ptrdiff_t stride, int32_t x0, int32_t x1, int32_t* hm, int32_t* vm,
-                          int32_t* dm) {
-  MeansRowOf(false)(row, stride, x0, x1, hm, vm, dm);
+                          int32_t* dm, int32_t* cm) {
+  MeansRowOf(false)(row, stride, x0, x1, hm, vm, dm, cm);
 }
 
 int32_t EdgeWeightedMean2(int32_t a, int32_t b, int32_t aFar, int32_t bFar) {

@@ -17,9 +17,10 @@ int32_t EdgeWeightedMean4(int32_t nw, int32_t ne, int32_t sw, int32_t se, int32_
                           int32_t swFar, int32_t seFar);
 
 // hm, vm, dm[x] for x0 <= x < x1: the row, column and diagonal means of the sites of a row whose
-// sites all lie three rows and columns inside the plane, in the widest lanes this processor runs.
+// sites all lie three rows and columns inside the plane, and cm[x] the cross means where cm is
+// given, in the widest lanes this processor runs.
 void EdgeWeightedMeansRow(const uint16_t* row, ptrdiff_t stride, int32_t x0, int32_t x1, int32_t* hm, int32_t* vm,
-                          int32_t* dm);
+                          int32_t* dm, int32_t* cm);
 
 // Method 5, 6 or 7 with every mean taken a site at a time: what the row forms must give.
 void DemosaicEdgeWeightedReference(int32_t method, int32_t phase, uint16_t* plane, int32_t width, int32_t height,

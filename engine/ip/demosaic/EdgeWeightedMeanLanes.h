@@ -1,4 +1,4 @@
-// The row, column and diagonal edge-weighted means of a row's interior sites, and method 7's green
+// The row, column, diagonal and cross edge-weighted means of a row's interior sites, and method 7's green
 // detail along a row, in double lanes, each lane's products, sums, roots and quotients in the pixel
 // form's order (square roots and quotients
 // round correctly in every lane, so each lane gives the pixel form's double). Included once per
@@ -46,11 +46,14 @@ struct EdgeWeightedMeanLanes {
     const R wa = SideWeight(s, aFar - b), wb = SideWeight(s, bFar - a);
     StoreCapped(out, (Real(a) * wa + Real(b) * wb) / (wa + wb));
   }
-  static DOUBLE_LANES_INLINE void Mean4(const uint16_t* c, ptrdiff_t stride, int32_t* out) {
-    const I nw = LoadSamples(c - stride - 1), ne = LoadSamples(c - stride + 1);
-    const I sw = LoadSamples(c + stride - 1), se = LoadSamples(c + stride + 1);
-    const I nwFar = LoadSamples(c - 3 * stride - 3), neFar = LoadSamples(c - 3 * stride + 3);
-    const I swFar = LoadSamples(c + 3 * stride - 3), seFar = LoadSamples(c + 3 * stride + 3);
+  // Over the four near samples at c + o[0 .. 3] (NW, NE, SW, SE of the diagonals; N, W, E, S of the
+  // cross) and their far samples at c + f[0 .. 3].
+  static DOUBLE_LANES_INLINE void Mean4(const uint16_t* c, const ptrdiff_t (&o)[4], const ptrdiff_t (&f)[4],
+                                        int32_t* out) {
+    const I nw = LoadSamples(c + o[0]), ne = LoadSamples(c + o[1]);
+    const I sw = LoadSamples(c + o[2]), se = LoadSamples(c + o[3]);
+    const I nwFar = LoadSamples(c + f[0]), neFar = LoadSamples(c + f[1]);
+    const I swFar = LoadSamples(c + f[2]), seFar = LoadSamples(c + f[3]);
     const R s1 = Across(nw, se), s2 = Across(ne, sw);
     const R wNw = SideWeight(s1, nwFar - se), wSe = SideWeight(s1, seFar - nw);
     const R wNe = SideWeight(s2, neFar - sw), wSw = SideWeight(s2, swFar - ne);
@@ -60,22 +63,30 @@ struct EdgeWeightedMeanLanes {
   }
 
   // Columns x0 .. x1 - 1 of the row at `row`, whose sites all lie three rows and columns inside the
-  // plane: the means along the row, along the column and over the diagonals.
+  // plane: the means along the row, along the column, over the diagonals and, where cm is given,
+  // over the cross.
   static DOUBLE_LANES_INLINE void Row(const uint16_t* row, ptrdiff_t stride, int32_t x0, int32_t x1, int32_t* hm,
-                                      int32_t* vm, int32_t* dm) {
+                                      int32_t* vm, int32_t* dm, int32_t* cm) {
+    const ptrdiff_t s = stride;
+    const ptrdiff_t diagonal[4] = {-s - 1, -s + 1, s - 1, s + 1}, diagonalFar[4] = {-3 * s - 3, -3 * s + 3, 3 * s - 3, 3 * s + 3};
+    const ptrdiff_t cross[4] = {-s, -1, 1, s}, crossFar[4] = {-3 * s, -3, 3, 3 * s};
     ForRowBlocks<N>(
         x0, x1,
         [&](int32_t x) {
           Mean2(row + x, 1, hm + x);
-          Mean2(row + x, stride, vm + x);
-          Mean4(row + x, stride, dm + x);
+          Mean2(row + x, s, vm + x);
+          Mean4(row + x, diagonal, diagonalFar, dm + x);
+          if (cm) Mean4(row + x, cross, crossFar, cm + x);
         },
         [&](int32_t x) {
           const uint16_t* c = row + x;
           hm[x] = EdgeWeightedMean2(c[-1], c[1], c[-3], c[3]);
-          vm[x] = EdgeWeightedMean2(c[-stride], c[stride], c[-3 * stride], c[3 * stride]);
-          dm[x] = EdgeWeightedMean4(c[-stride - 1], c[-stride + 1], c[stride - 1], c[stride + 1], c[-3 * stride - 3],
-                                    c[-3 * stride + 3], c[3 * stride - 3], c[3 * stride + 3]);
+          vm[x] = EdgeWeightedMean2(c[-s], c[s], c[-3 * s], c[3 * s]);
+          dm[x] = EdgeWeightedMean4(c[diagonal[0]], c[diagonal[1]], c[diagonal[2]], c[diagonal[3]], c[diagonalFar[0]],
+                                    c[diagonalFar[1]], c[diagonalFar[2]], c[diagonalFar[3]]);
+          if (cm)
+            cm[x] = EdgeWeightedMean4(c[cross[0]], c[cross[1]], c[cross[2]], c[cross[3]], c[crossFar[0]], c[crossFar[1]],
+                                      c[crossFar[2]], c[crossFar[3]]);
         });
   }
 
@@ -104,6 +115,7 @@ void DetailRow(const uint8_t* detail, int32_t width, int32_t x0, int32_t x1, uin
   EdgeWeightedMeanLanes<lanes::DoubleLanes<kVectorBytes / 8>>::Detail(detail, width, x0, x1, out);
 }
 
-void MeansRow(const uint16_t* row, ptrdiff_t stride, int32_t x0, int32_t x1, int32_t* hm, int32_t* vm, int32_t* dm) {
-  EdgeWeightedMeanLanes<lanes::DoubleLanes<kVectorBytes / 8>>::Row(row, stride, x0, x1, hm, vm, dm);
+void MeansRow(const uint16_t* row, ptrdiff_t stride, int32_t x0, int32_t x1, int32_t* hm, int32_t* vm, int32_t* dm,
+              int32_t* cm) {
+  EdgeWeightedMeanLanes<lanes::DoubleLanes<kVectorBytes / 8>>::Row(row, stride, x0, x1, hm, vm, dm, cm);
 }

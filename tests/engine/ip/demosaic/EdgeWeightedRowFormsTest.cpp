@@ -1,4 +1,5 @@
-// The edge-weighted means in row lanes give the pixel form's means, and methods 5 to 7 with them
+// The edge-weighted means in row lanes give the pixel form's means (the cross means in method 5's
+// order: north, west, east, south), and methods 5 to 7 with them
 // give the site-at-a-time bytes, in every build the processor runs, for every layout, on frames
 // whose interiors leave every remainder after two, four and eight lanes.
 #include <gtest/gtest.h>
@@ -36,22 +37,24 @@ TEST(EdgeWeightedRowForms, MeansAreThePixelFormsMeans) {
       const int32_t h = 7;
       const std::vector<uint16_t> plane = TestPlane(w, h, 77u + w, top);
       const uint16_t* row = plane.data() + 3 * w;
-      std::vector<int32_t> hm0(w), vm0(w), dm0(w);
+      std::vector<int32_t> hm0(w), vm0(w), dm0(w), cm0(w);
       for (int32_t x = 3; x < w - 3; ++x) {
         const uint16_t* c = row + x;
         hm0[x] = EdgeWeightedMean2(c[-1], c[1], c[-3], c[3]);
         vm0[x] = EdgeWeightedMean2(c[-w], c[w], c[-3 * w], c[3 * w]);
         dm0[x] = EdgeWeightedMean4(c[-w - 1], c[-w + 1], c[w - 1], c[w + 1], c[-3 * w - 3], c[-3 * w + 3],
                                    c[3 * w - 3], c[3 * w + 3]);
+        cm0[x] = EdgeWeightedMean4(c[-w], c[-1], c[1], c[w], c[-3 * w], c[-3], c[3], c[3 * w]);
       }
       for (CpuLevel level : CpuLevelsThisProcessorRuns()) {
         ScopedCpuLimit limit(level);
-        std::vector<int32_t> hm(w, -1), vm(w, -1), dm(w, -1);
-        EdgeWeightedMeansRow(row, w, 3, w - 3, hm.data(), vm.data(), dm.data());
+        std::vector<int32_t> hm(w, -1), vm(w, -1), dm(w, -1), cm(w, -1);
+        EdgeWeightedMeansRow(row, w, 3, w - 3, hm.data(), vm.data(), dm.data(), cm.data());
         for (int32_t x = 3; x < w - 3; ++x) {
           ASSERT_EQ(hm[x], hm0[x]) << CpuLevelName(level) << " width " << w << " top " << top << " column " << x;
           ASSERT_EQ(vm[x], vm0[x]) << CpuLevelName(level) << " width " << w << " top " << top << " column " << x;
           ASSERT_EQ(dm[x], dm0[x]) << CpuLevelName(level) << " width " << w << " top " << top << " column " << x;
+          ASSERT_EQ(cm[x], cm0[x]) << CpuLevelName(level) << " width " << w << " top " << top << " column " << x;
         }
       }
     }
