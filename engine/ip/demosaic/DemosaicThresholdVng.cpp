@@ -1,6 +1,7 @@
 #include "engine/ip/demosaic/DemosaicThresholdVng.h"
 
 #include "engine/ip/demosaic/DemosaicParams.h"
+#include "engine/ip/demosaic/ThresholdVngRows.h"
 #include "engine/ip/demosaic/VngGradients.h"
 
 namespace {
@@ -8,10 +9,9 @@ namespace {
 // Gradients at the 16-pixel grid lines are damped by this factor (10 / 11), then truncated.
 constexpr double kGridDamping = 0.9090909090909091;
 
-// How the three methods differ: method 12 damps the gradients at the grid lines; method 10
-// pre-smooths the plane, keeps C in modes 3 and 4 where the change equals PH_CI_MS, and anchors
-// the other colours on the smoothed own colour.
-enum Variant { kMethod12, kMethod2, kMethod10 };
+// Method 10 also pre-smooths the plane.
+using Variant = ThresholdVariant;
+constexpr Variant kMethod12 = Variant::kDamped, kMethod2 = Variant::kPlain, kMethod10 = Variant::kSmoothedAnchor;
 
 // The own colour of a site from its sample, the own-colour sum and the count of directions.
 inline int32_t OwnValue(int32_t c, int32_t sumS, int32_t n, const DemosaicParams& prm, bool strict) {
@@ -139,9 +139,25 @@ void Run(uint16_t* plane, int32_t width, int32_t height, int32_t topDown, uint8_
     WalkSites<Phase>(smooth, 2, height - 3, 2, width - 3);
   }
   FillBilinearBorder(plane, width, height, topDown, Phase, out, 2);
-  if (!interior) return;
+  if (interior) ThresholdVngInteriorRows(plane, width, height, topDown, Phase, out, prm, V);
+}
+
+template <int Phase, Variant V>
+void Interior(const uint16_t* plane, int32_t width, int32_t height, int32_t topDown, uint8_t* out,
+              const DemosaicParams& prm) {
   InteriorOp<Phase, V> op{plane, width, OutputImage(out, width, height, topDown), prm};
   WalkSites<Phase>(op, 2, height - 3, 2, width - 3);
+}
+
+template <Variant V>
+void InteriorOfPhase(const uint16_t* plane, int32_t width, int32_t height, int32_t topDown, int phase, uint8_t* out,
+                     const DemosaicParams& prm) {
+  switch (phase) {
+    case 0: return Interior<0, V>(plane, width, height, topDown, out, prm);
+    case 1: return Interior<1, V>(plane, width, height, topDown, out, prm);
+    case 2: return Interior<2, V>(plane, width, height, topDown, out, prm);
+    default: return Interior<3, V>(plane, width, height, topDown, out, prm);
+  }
 }
 
 // Each method reads its own parameter block.
@@ -153,6 +169,15 @@ void Demosaic(uint16_t* plane, int32_t width, int32_t height, int32_t topDown, u
 }
 
 }  // namespace
+
+void ThresholdVngInteriorReference(const uint16_t* plane, int32_t width, int32_t height, int32_t topDown,
+                                   int phase, uint8_t* out, const DemosaicParams& prm, ThresholdVariant variant) {
+  switch (variant) {
+    case kMethod12: return InteriorOfPhase<kMethod12>(plane, width, height, topDown, phase, out, prm);
+    case kMethod2: return InteriorOfPhase<kMethod2>(plane, width, height, topDown, phase, out, prm);
+    case kMethod10: return InteriorOfPhase<kMethod10>(plane, width, height, topDown, phase, out, prm);
+  }
+}
 
 QN_DEMOSAIC_PHASES(DemosaicM12, Demosaic, 12)
 QN_DEMOSAIC_PHASES(DemosaicM2, Demosaic, 2)

@@ -17,11 +17,22 @@ struct Window5 {
   int32_t At(int dx, int dy) const { return c[dy * stride + dx]; }
 };
 
-inline int32_t Full(const Window5& p, int ax, int ay, int bx, int by) { return std::abs(p.At(ax, ay) - p.At(bx, by)); }
-inline int32_t Half(const Window5& p, int ax, int ay, int bx, int by) { return Full(p, ax, ay, bx, by) / 2; }
+// The gradient functions take any window with At(dx, dy): the row forms read split rows through them.
+// Always inlined, so that a row loop built for a wider processor keeps them in its lanes.
+#define VNG_INLINE __attribute__((always_inline)) inline
+
+template <class Window>
+VNG_INLINE int32_t Full(const Window& p, int ax, int ay, int bx, int by) {
+  return std::abs(p.At(ax, ay) - p.At(bx, by));
+}
+template <class Window>
+VNG_INLINE int32_t Half(const Window& p, int ax, int ay, int bx, int by) {
+  return Full(p, ax, ay, bx, by) / 2;
+}
 
 // N, E, S and W: two full terms along the axis and four half terms beside it (every site kind).
-inline void CardinalGradients(const Window5& p, int32_t g[kDirectionCount]) {
+template <class Window>
+VNG_INLINE void CardinalGradients(const Window& p, int32_t g[kDirectionCount]) {
   g[kN] = Full(p, 0, -2, 0, 0) + Full(p, 0, -1, 0, 1) + Half(p, -1, -2, -1, 0) + Half(p, 1, -2, 1, 0) +
           Half(p, -1, -1, -1, 1) + Half(p, 1, -1, 1, 1);
   g[kE] = Full(p, 2, 0, 0, 0) + Full(p, 1, 0, -1, 0) + Half(p, 2, -1, 0, -1) + Half(p, 2, 1, 0, 1) +
@@ -33,7 +44,8 @@ inline void CardinalGradients(const Window5& p, int32_t g[kDirectionCount]) {
 }
 
 // Diagonals at an R or B site: two full terms and four half terms over the greens beside them.
-inline void DiagonalGradientsRB(const Window5& p, int32_t g[kDirectionCount]) {
+template <class Window>
+VNG_INLINE void DiagonalGradientsRB(const Window& p, int32_t g[kDirectionCount]) {
   g[kNE] = Full(p, 2, -2, 0, 0) + Full(p, 1, -1, -1, 1) + Half(p, 1, 0, 0, 1) + Half(p, 2, -1, 1, 0) +
            Half(p, 0, -1, -1, 0) + Half(p, 1, -2, 0, -1);
   g[kSE] = Full(p, 2, 2, 0, 0) + Full(p, 1, 1, -1, -1) + Half(p, 1, 2, 0, 1) + Half(p, 2, 1, 1, 0) +
@@ -45,22 +57,23 @@ inline void DiagonalGradientsRB(const Window5& p, int32_t g[kDirectionCount]) {
 }
 
 // Diagonals at a G site: four full terms each.
-inline void DiagonalGradientsG(const Window5& p, int32_t g[kDirectionCount]) {
+template <class Window>
+VNG_INLINE void DiagonalGradientsG(const Window& p, int32_t g[kDirectionCount]) {
   g[kNE] = Full(p, 2, -2, 1, -1) + Full(p, 2, -1, 0, 1) + Full(p, 1, -1, 0, 0) + Full(p, 1, -2, -1, 0);
   g[kSE] = Full(p, 2, 2, 1, 1) + Full(p, 1, 2, -1, 0) + Full(p, 1, 1, 0, 0) + Full(p, 2, 1, 0, -1);
   g[kSW] = Full(p, -2, 2, -1, 1) + Full(p, -1, 2, 1, 0) + Full(p, -1, 1, 0, 0) + Full(p, -2, 1, 0, -1);
   g[kNW] = Full(p, -2, -2, -1, -1) + Full(p, -2, -1, 0, 1) + Full(p, -1, -1, 0, 0) + Full(p, -1, -2, 1, 0);
 }
 
-template <bool GreenSite>
-inline void VngGradients(const Window5& p, int32_t g[kDirectionCount]) {
+template <bool GreenSite, class Window>
+VNG_INLINE void VngGradients(const Window& p, int32_t g[kDirectionCount]) {
   CardinalGradients(p, g);
   if (GreenSite) DiagonalGradientsG(p, g);
   else DiagonalGradientsRB(p, g);
 }
 
-inline int32_t Avg2(int32_t a, int32_t b) { return (a + b) >> 1; }
-inline int32_t Avg4(int32_t a, int32_t b, int32_t c, int32_t d) { return (a + b + c + d) >> 2; }
+VNG_INLINE int32_t Avg2(int32_t a, int32_t b) { return (a + b) >> 1; }
+VNG_INLINE int32_t Avg4(int32_t a, int32_t b, int32_t c, int32_t d) { return (a + b + c + d) >> 2; }
 
 // Offsets (dx, dy) of the diagonal neighbour of each diagonal direction.
 constexpr int kDiagonalDx[kDirectionCount] = {0, 0, 0, 0, 1, 1, -1, -1};

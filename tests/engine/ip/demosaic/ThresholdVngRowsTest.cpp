@@ -1,0 +1,78 @@
+// The interior pass of the threshold-based gradient methods in row loops gives the per-site
+// pass's bytes in every build the processor runs: for each variant, layout and row order, under
+// settings that reach every own-colour mode, the smooth-region rule, refined and plain sums and the
+// change limit, on frames whose widths leave every remainder around the lanes' block and whose
+// heights reach the damped grid rows.
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "engine/ip/demosaic/ThresholdVngRows.h"
+#include "tests/engine/CpuLevels.h"
+
+namespace {
+
+// Noise with runs of flat samples and both extremes, so that ties, zero gradients and clamps all
+// happen; `top` bounds the samples (the 14-bit range, or all 16 bits).
+std::vector<uint16_t> TestPlane(int32_t w, int32_t h, uint32_t seed, uint32_t top) {
+  std::vector<uint16_t> plane(size_t(w) * h);
+  for (size_t i = 0; i < plane.size(); ++i) {
+    seed = seed * 1103515245u + 12345u;
+    const uint32_t v = seed >> 15;
+    plane[i] = uint16_t(i % 11 < 3 ? 8000 : v % 9 == 0 ? 0 : v % 9 == 1 ? top : v % top);
+  }
+  return plane;
+}
+
+struct Settings {
+  const char* what;
+  DemosaicParams prm;  // K1, K2, R, NR, MS, FE, SR
+};
+
+const Settings kSettings[] = {
+    {"defaults", {1.80, 0.20, 0, 1, 32767, 255, 0}},
+    {"own sample kept, refined only when flat", {1.80, 0.20, 0, 0, 32767, 0, 0}},
+    {"half-way own colour, offset limit", {1.00, 0.50, 50, 2, 32767, 2, 0}},
+    {"mean kept within a change, smooth regions", {1.80, 0.20, 0, 3, 200, 3, 300}},
+    {"mean kept only when unchanged", {1.50, 0.30, 10, 3, 0, 4, 0}},
+    {"halved terms, negative offset", {1.20, 0.10, -20, 4, 100, 3, 0}},
+    {"halved terms, refined by a negative factor", {2.50, 0.00, 5, 4, 32767, -1, 40}},
+    {"unknown own-colour mode", {1.80, 0.20, 0, 7, 32767, 255, 0}},
+};
+
+const ThresholdVariant kVariants[] = {ThresholdVariant::kDamped, ThresholdVariant::kPlain,
+                                      ThresholdVariant::kSmoothedAnchor};
+
+TEST(ThresholdVngRows, InteriorMatchesItsReference) {
+  // Widths give 1 .. 3 lanes, and one either side of one and two whole blocks of 32 (rows hold
+  // about half the width in each column parity); 21 rows reach the grid rows 16 and 17.
+  const int32_t sizes[][2] = {{5, 5}, {6, 7}, {7, 6}, {8, 5}, {9, 21}, {66, 6}, {68, 21}, {69, 5},
+                              {70, 7}, {71, 6}, {72, 5}, {132, 5}, {133, 21}, {134, 6}, {136, 5}};
+  uint32_t seed = 77;
+  for (const auto& size : sizes) {
+    const int32_t w = size[0], h = size[1];
+    for (uint32_t top : {16383u, 65535u}) {
+      const std::vector<uint16_t> plane = TestPlane(w, h, seed++, top);
+      for (const Settings& settings : kSettings)
+        for (ThresholdVariant variant : kVariants)
+          for (int phase = 0; phase < 4; ++phase)
+            for (int32_t topDown : {0, 1}) {
+              std::vector<uint8_t> reference(size_t(w) * h * 3, 0x5A);
+              ThresholdVngInteriorReference(plane.data(), w, h, topDown, phase, reference.data(), settings.prm,
+                                            variant);
+              for (CpuLevel level : CpuLevelsThisProcessorRuns()) {
+                ScopedCpuLimit limit(level);
+                std::vector<uint8_t> image(reference.size(), 0x5A);
+                ThresholdVngInteriorRows(plane.data(), w, h, topDown, phase, image.data(), settings.prm, variant);
+                size_t first = 0;
+                while (first < image.size() && image[first] == reference[first]) ++first;
+                ASSERT_EQ(image, reference) << "first difference at byte " << first << ": " << w << "x" << h << " top " << top << " " << settings.what
+                                            << " variant " << int(variant) << " phase " << phase << " topDown "
+                                            << topDown << " " << CpuLevelName(level);
+              }
+            }
+    }
+  }
+}
+
+}  // namespace
