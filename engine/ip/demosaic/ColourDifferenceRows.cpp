@@ -23,7 +23,9 @@ struct LaneWindow {
   LANE_INLINE int32_t At(int dx, int dy) const { return s.at[dy + 2][dx + 2][j]; }
 };
 
-LANE_INLINE int32_t Pick(bool cond, int32_t a, int32_t b) { return cond ? a : b; }
+// a where cond holds, else b, by a mask: a select the compiler keeps as one (a branch would
+// stop the loop's widening).
+LANE_INLINE int32_t Pick(bool cond, int32_t a, int32_t b) { return b ^ ((a ^ b) & -static_cast<int32_t>(cond)); }
 
 template <bool GreenSite>
 LANE_INLINE void SiteLane(const LaneWindow& p, uint8_t& ownByte, uint8_t& aByte, uint8_t& bByte) {
@@ -49,16 +51,16 @@ LANE_INLINE void SiteLane(const LaneWindow& p, uint8_t& ownByte, uint8_t& aByte,
     // slope where that diagonal is not selected.
     auto vertical = [&](int dx, int dy, bool selected) __attribute__((always_inline)) {
       const int32_t v = p.At(dx, dy);
-      return selected ? v : Clamp14(v + p.At(0, dy) - Avg2(p.At(dx, 2 * dy), p.At(dx, 0)));
+      return Pick(selected, v, Clamp14(v + p.At(0, dy) - Avg2(p.At(dx, 2 * dy), p.At(dx, 0))));
     };
     auto horizontal = [&](int dx, int dy, bool selected) __attribute__((always_inline)) {
       const int32_t v = p.At(dx, dy);
-      return selected ? v : Clamp14(v + p.At(dx, 0) - Avg2(p.At(0, dy), p.At(2 * dx, dy)));
+      return Pick(selected, v, Clamp14(v + p.At(dx, 0) - Avg2(p.At(0, dy), p.At(2 * dx, dy))));
     };
-    const int32_t bN = g[kNW] < g[kNE] ? vertical(-1, -1, sel[kNW]) : vertical(1, -1, sel[kNE]);
-    const int32_t bE = g[kNE] < g[kSE] ? horizontal(1, -1, sel[kNE]) : horizontal(1, 1, sel[kSE]);
-    const int32_t bS = g[kSW] < g[kSE] ? vertical(-1, 1, sel[kSW]) : vertical(1, 1, sel[kSE]);
-    const int32_t bW = g[kNW] < g[kSW] ? horizontal(-1, -1, sel[kNW]) : horizontal(-1, 1, sel[kSW]);
+    const int32_t bN = Pick(g[kNW] < g[kNE], vertical(-1, -1, sel[kNW]), vertical(1, -1, sel[kNE]));
+    const int32_t bE = Pick(g[kNE] < g[kSE], horizontal(1, -1, sel[kNE]), horizontal(1, 1, sel[kSE]));
+    const int32_t bS = Pick(g[kSW] < g[kSE], vertical(-1, 1, sel[kSW]), vertical(1, 1, sel[kSE]));
+    const int32_t bW = Pick(g[kNW] < g[kSW], horizontal(-1, -1, sel[kNW]), horizontal(-1, 1, sel[kSW]));
     sumA = Pick(sel[kN], p.At(0, -1), 0) + Pick(sel[kE], p.At(1, 0), 0) + Pick(sel[kS], p.At(0, 1), 0) +
            Pick(sel[kW], p.At(-1, 0), 0) +
            Pick(sel[kNE], Avg4(p.At(0, -1), p.At(2, -1), p.At(1, 0), p.At(1, -2)), 0) +
@@ -75,17 +77,17 @@ LANE_INLINE void SiteLane(const LaneWindow& p, uint8_t& ownByte, uint8_t& aByte,
     // The row colour along a column direction (dy -1 north, 1 south) from the diagonal column dx.
     auto column = [&](int dx, int dy, bool selected) __attribute__((always_inline)) {
       const int32_t a = Avg2(p.At(dx, 2 * dy), p.At(dx, 0));
-      return selected ? a : Clamp14(a + Avg2(p.At(0, 2 * dy), c) - p.At(dx, dy));
+      return Pick(selected, a, Clamp14(a + Avg2(p.At(0, 2 * dy), c) - p.At(dx, dy)));
     };
     // The column colour along a row direction (dx 1 east, -1 west) from the diagonal row dy.
     auto row = [&](int dx, int dy, bool selected) __attribute__((always_inline)) {
       const int32_t a = Avg2(p.At(0, dy), p.At(2 * dx, dy));
-      return selected ? a : Clamp14(a + Avg2(p.At(2 * dx, 0), c) - p.At(dx, dy));
+      return Pick(selected, a, Clamp14(a + Avg2(p.At(2 * dx, 0), c) - p.At(dx, dy)));
     };
-    const int32_t aN = g[kNW] < g[kNE] ? column(-1, -1, sel[kNW]) : column(1, -1, sel[kNE]);
-    const int32_t bE = g[kNE] < g[kSE] ? row(1, -1, sel[kNE]) : row(1, 1, sel[kSE]);
-    const int32_t aS = g[kSW] < g[kSE] ? column(-1, 1, sel[kSW]) : column(1, 1, sel[kSE]);
-    const int32_t bW = g[kNW] < g[kSW] ? row(-1, -1, sel[kNW]) : row(-1, 1, sel[kSW]);
+    const int32_t aN = Pick(g[kNW] < g[kNE], column(-1, -1, sel[kNW]), column(1, -1, sel[kNE]));
+    const int32_t bE = Pick(g[kNE] < g[kSE], row(1, -1, sel[kNE]), row(1, 1, sel[kSE]));
+    const int32_t aS = Pick(g[kSW] < g[kSE], column(-1, 1, sel[kSW]), column(1, 1, sel[kSE]));
+    const int32_t bW = Pick(g[kNW] < g[kSW], row(-1, -1, sel[kNW]), row(-1, 1, sel[kSW]));
     sumA = Pick(sel[kN], aN, 0) + Pick(sel[kE], p.At(1, 0), 0) + Pick(sel[kS], aS, 0) + Pick(sel[kW], p.At(-1, 0), 0) +
            Pick(sel[kNE], Avg2(p.At(1, -2), p.At(1, 0)), 0) + Pick(sel[kSE], Avg2(p.At(1, 0), p.At(1, 2)), 0) +
            Pick(sel[kSW], Avg2(p.At(-1, 0), p.At(-1, 2)), 0) + Pick(sel[kNW], Avg2(p.At(-1, -2), p.At(-1, 0)), 0);
@@ -95,7 +97,7 @@ LANE_INLINE void SiteLane(const LaneWindow& p, uint8_t& ownByte, uint8_t& aByte,
   }
   // Numerators below 2^18 and counts up to 9: the single-precision quotient truncates to the
   // integer one.
-  const float count = static_cast<float>(n == 0 ? 1 : n);
+  const float count = static_cast<float>(Pick(n == 0, 1, n));
   const int32_t own = static_cast<int32_t>(static_cast<float>(c + sumS) / static_cast<float>(n + 1));
   const int32_t va = Clamp14(own + static_cast<int32_t>(static_cast<float>(sumA - sumS) / count));
   const int32_t vb = Clamp14(own + static_cast<int32_t>(static_cast<float>(sumB - sumS) / count));
@@ -104,9 +106,9 @@ LANE_INLINE void SiteLane(const LaneWindow& p, uint8_t& ownByte, uint8_t& aByte,
                                : (p.At(0, -1) + p.At(0, 1) + p.At(-1, 0) + p.At(1, 0)) >> 2;
   const int32_t lb = GreenSite ? (p.At(0, -1) + p.At(0, 1)) >> 1
                                : (p.At(-1, -1) + p.At(1, -1) + p.At(-1, 1) + p.At(1, 1)) >> 2;
-  ownByte = static_cast<uint8_t>((n == 0 ? c : own) >> 6);
-  aByte = static_cast<uint8_t>((n == 0 ? la : va) >> 6);
-  bByte = static_cast<uint8_t>((n == 0 ? lb : vb) >> 6);
+  ownByte = static_cast<uint8_t>(Pick(n == 0, c, own) >> 6);
+  aByte = static_cast<uint8_t>(Pick(n == 0, la, va) >> 6);
+  bByte = static_cast<uint8_t>(Pick(n == 0, lb, vb) >> 6);
 }
 
 template <bool GreenSite>
