@@ -28,7 +28,7 @@ struct LaneWindow {
 LANE_INLINE int32_t Pick(bool cond, int32_t a, int32_t b) { return b ^ ((a ^ b) & -static_cast<int32_t>(cond)); }
 
 template <bool GreenSite>
-LANE_INLINE void SiteLane(const LaneWindow& p, uint8_t& ownByte, uint8_t& aByte, uint8_t& bByte) {
+LANE_INLINE void SiteLane(const LaneWindow& p, uint16_t& ownByte, uint16_t& aByte, uint16_t& bByte) {
   int32_t g[kDirectionCount];
   signedgradients::SignedGradients<GreenSite>(p, g);
   int32_t lo = g[0], hi = g[0];
@@ -106,32 +106,32 @@ LANE_INLINE void SiteLane(const LaneWindow& p, uint8_t& ownByte, uint8_t& aByte,
                                : (p.At(0, -1) + p.At(0, 1) + p.At(-1, 0) + p.At(1, 0)) >> 2;
   const int32_t lb = GreenSite ? (p.At(0, -1) + p.At(0, 1)) >> 1
                                : (p.At(-1, -1) + p.At(1, -1) + p.At(-1, 1) + p.At(1, 1)) >> 2;
-  ownByte = static_cast<uint8_t>(Pick(n == 0, c, own) >> 6);
-  aByte = static_cast<uint8_t>(Pick(n == 0, la, va) >> 6);
-  bByte = static_cast<uint8_t>(Pick(n == 0, lb, vb) >> 6);
+  ownByte = static_cast<uint16_t>(Pick(n == 0, c, own) >> 6);
+  aByte = static_cast<uint16_t>(Pick(n == 0, la, va) >> 6);
+  bByte = static_cast<uint16_t>(Pick(n == 0, lb, vb) >> 6);
 }
 
 template <bool GreenSite>
-LANE_INLINE void Lanes(const LaneRows& s, int32_t count, uint8_t* __restrict own, uint8_t* __restrict a,
-                       uint8_t* __restrict b) {
+LANE_INLINE void Lanes(const LaneRows& s, int32_t count, uint16_t* __restrict own, uint16_t* __restrict a,
+                       uint16_t* __restrict b) {
 #pragma GCC ivdep
   for (int32_t j = 0; j < count; ++j) SiteLane<GreenSite>(LaneWindow{s, j}, own[j], a[j], b[j]);
 }
 
-using LaneLoop = void (*)(const LaneRows&, int32_t, uint8_t*, uint8_t*, uint8_t*);
+using LaneLoop = void (*)(const LaneRows&, int32_t, uint16_t*, uint16_t*, uint16_t*);
 
 template <bool GreenSite>
-void LanesBaseline(const LaneRows& s, int32_t count, uint8_t* own, uint8_t* a, uint8_t* b) {
+void LanesBaseline(const LaneRows& s, int32_t count, uint16_t* own, uint16_t* a, uint16_t* b) {
   Lanes<GreenSite>(s, count, own, a, b);
 }
 template <bool GreenSite>
-__attribute__((target("avx2,tune=skylake"))) void LanesAvx2(const LaneRows& s, int32_t count, uint8_t* own, uint8_t* a,
-                                                            uint8_t* b) {
+__attribute__((target("avx2,tune=skylake"))) void LanesAvx2(const LaneRows& s, int32_t count, uint16_t* own, uint16_t* a,
+                                                            uint16_t* b) {
   Lanes<GreenSite>(s, count, own, a, b);
 }
 template <bool GreenSite>
 __attribute__((target("avx2,avx512f,avx512bw,avx512vl"))) void LanesAvx512(const LaneRows& s, int32_t count,
-                                                                           uint8_t* own, uint8_t* a, uint8_t* b) {
+                                                                           uint16_t* own, uint16_t* a, uint16_t* b) {
   Lanes<GreenSite>(s, count, own, a, b);
 }
 
@@ -156,14 +156,17 @@ void ColourDifferenceInteriorRows(const uint16_t* plane, int32_t width, int32_t 
                                   uint8_t* out) {
   LaneLoop loops[2];
   ChooseLoops(loops);
-  // Five plane rows split into even and odd columns, in a ring: row y in slot y % 5.
-  const size_t half = static_cast<size_t>(width + 1) / 2;
-  std::vector<uint16_t> ring(5 * 2 * half);
-  std::vector<uint8_t> values(3 * half);
-  uint8_t* const ownBytes = values.data();
-  uint8_t* const aBytes = ownBytes + half;
-  uint8_t* const bBytes = aBytes + half;
-  auto slot = [&](int32_t y, int parity) { return ring.data() + (static_cast<size_t>(y % 5) * 2 + parity) * half; };
+  // Five plane rows split into even and odd columns, in a ring: row y in slot y % 5. The lanes
+  // run in whole blocks of the widest vector of 16-bit samples: the half-rows are padded for the
+  // lanes past the last site, whose values no one reads, so that no row runs the loop's remainder.
+  constexpr int32_t kBlock = 32;
+  const size_t half = static_cast<size_t>(width + 1) / 2, stride = half + 2 * kBlock;
+  std::vector<uint16_t> ring(5 * 2 * stride);
+  std::vector<uint16_t> values(3 * stride);
+  uint16_t* const ownBytes = values.data();
+  uint16_t* const aBytes = ownBytes + stride;
+  uint16_t* const bBytes = aBytes + stride;
+  auto slot = [&](int32_t y, int parity) { return ring.data() + (static_cast<size_t>(y % 5) * 2 + parity) * stride; };
   auto split = [&](int32_t y) {
     const uint16_t* p = plane + static_cast<size_t>(y) * width;
     uint16_t* even = slot(y, 0);
@@ -185,7 +188,7 @@ void ColourDifferenceInteriorRows(const uint16_t* plane, int32_t width, int32_t 
         for (int dx = -2; dx <= 2; ++dx)
           s.at[dy + 2][dx + 2] = slot(y + dy, (parity + dx) & 1) + 1 + FloorHalf(parity + dx);
       const BayerSite site = kPhaseSites[phase][2 * (y & 1) + parity];
-      loops[IsGreenSite(site)](s, count, ownBytes, aBytes, bBytes);
+      loops[IsGreenSite(site)](s, (count + kBlock - 1) & ~(kBlock - 1), ownBytes, aBytes, bBytes);
       // Bytes of own colour, value A and value B in the pixel (see the site kinds).
       int ownAt = kOutR, aAt = kOutG, bAt = kOutB;
       switch (site) {
@@ -195,7 +198,9 @@ void ColourDifferenceInteriorRows(const uint16_t* plane, int32_t width, int32_t 
         case kSiteGb: ownAt = kOutG, aAt = kOutB, bAt = kOutR; break;
       }
       uint8_t* px = o + 3 * static_cast<size_t>(2 + parity);
-      for (int32_t j = 0; j < count; ++j, px += 6) px[ownAt] = ownBytes[j], px[aAt] = aBytes[j], px[bAt] = bBytes[j];
+      for (int32_t j = 0; j < count; ++j, px += 6) 
+        px[ownAt] = static_cast<uint8_t>(ownBytes[j]), px[aAt] = static_cast<uint8_t>(aBytes[j]),
+        px[bAt] = static_cast<uint8_t>(bBytes[j]);
     }
   }
 }

@@ -1,6 +1,6 @@
 // Method 9's row form gives the per-site form's bytes in every build the processor runs, for every
 // layout and both row orders, on frames whose widths leave every remainder around the lane blocks
-// of each build (8 and 16 lanes a parity, and twice that where the compiler unrolls), from noise
+// of each build (8, 16 and 32 lanes a parity, run in whole blocks of 32), from noise
 // with both extremes (clamps), flat blocks (no direction selected) and gentle slopes (ties at the
 // direction limit).
 #include <gtest/gtest.h>
@@ -36,10 +36,11 @@ const Routine kRoutines[4] = {DemosaicM9_RGGB, DemosaicM9_GRBG, DemosaicM9_BGGR,
 
 TEST(ColourDifferenceRows, GiveThePerSiteBytes) {
   // Lanes a parity are (width - 3) / 2 and (width - 4) / 2: 5 and 6 give none or one, 20 to 23
-  // straddle 8, 36 to 39 16, 68 to 71 32; 133 and 262 leave remainders after several blocks.
+  // straddle 8, 36 to 39 16, 68 to 71 32 and 131 to 134 64 (the blocks of 32 lanes); 262 leaves
+  // a remainder after several blocks.
   const int32_t sizes[][2] = {{5, 5},  {6, 5},  {7, 8},  {8, 6},  {20, 7}, {21, 6}, {22, 9},  {23, 8},
                               {36, 6}, {37, 7}, {38, 6}, {39, 9}, {68, 7}, {69, 6}, {70, 8},  {71, 7},
-                              {133, 10}, {134, 6}, {262, 9}, {64, 48}};
+                              {131, 7}, {132, 6}, {133, 10}, {134, 6}, {262, 9}, {64, 48}};
   for (CpuLevel level : CpuLevelsThisProcessorRuns()) {
     ScopedCpuLimit cpu(level);
     for (const auto& size : sizes) {
