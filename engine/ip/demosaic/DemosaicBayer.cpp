@@ -11,12 +11,13 @@
 #include "engine/ip/demosaic/DemosaicParams.h"
 #include "engine/ip/demosaic/DemosaicPatternWord.h"
 #include "engine/ip/demosaic/DemosaicThresholdVng.h"
+#include "engine/ip/demosaic/ThresholdVngRows.h"
 #include "engine/ip/demosaic/DemosaicVngHomogeneity.h"
 
 namespace {
 #define QN_FAMILY(name) {name##_RGGB, name##_GRBG, name##_BGGR, name##_GBRG}
 const DemosaicRoutine kRoutines[15][4] = {
-    QN_FAMILY(DemosaicM0), QN_FAMILY(DemosaicM1), QN_FAMILY(DemosaicM2),  QN_FAMILY(DemosaicM3),
+    QN_FAMILY(DemosaicM0), QN_FAMILY(DemosaicM1), QN_FAMILY(DemosaicM2Rows), QN_FAMILY(DemosaicM3),
     QN_FAMILY(DemosaicM4), QN_FAMILY(DemosaicM5), QN_FAMILY(DemosaicM6),  QN_FAMILY(DemosaicM7),
     QN_FAMILY(DemosaicM8), QN_FAMILY(DemosaicM9), QN_FAMILY(DemosaicM10), QN_FAMILY(DemosaicVngHomogeneity),
     QN_FAMILY(DemosaicM12), QN_FAMILY(DemosaicM13), QN_FAMILY(DemosaicGradientWeighted),

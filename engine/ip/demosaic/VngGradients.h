@@ -17,11 +17,21 @@ struct Window5 {
   int32_t At(int dx, int dy) const { return c[dy * stride + dx]; }
 };
 
-inline int32_t Full(const Window5& p, int ax, int ay, int bx, int by) { return std::abs(p.At(ax, ay) - p.At(bx, by)); }
-inline int32_t Half(const Window5& p, int ax, int ay, int bx, int by) { return Full(p, ax, ay, bx, by) / 2; }
+// The window is any type with At(dx, dy) (a site, or a lane of a row pass); always inlined, so
+// that row loops built for a wider processor take the formulas in and widen them.
+template <class W>
+__attribute__((always_inline)) inline int32_t Full(const W& p, int ax, int ay, int bx, int by) {
+  const int32_t d = p.At(ax, ay) - p.At(bx, by);
+  return d < 0 ? -d : d;
+}
+template <class W>
+__attribute__((always_inline)) inline int32_t Half(const W& p, int ax, int ay, int bx, int by) {
+  return Full(p, ax, ay, bx, by) / 2;
+}
 
 // N, E, S and W: two full terms along the axis and four half terms beside it (every site kind).
-inline void CardinalGradients(const Window5& p, int32_t g[kDirectionCount]) {
+template <class W>
+__attribute__((always_inline)) inline void CardinalGradients(const W& p, int32_t g[kDirectionCount]) {
   g[kN] = Full(p, 0, -2, 0, 0) + Full(p, 0, -1, 0, 1) + Half(p, -1, -2, -1, 0) + Half(p, 1, -2, 1, 0) +
           Half(p, -1, -1, -1, 1) + Half(p, 1, -1, 1, 1);
   g[kE] = Full(p, 2, 0, 0, 0) + Full(p, 1, 0, -1, 0) + Half(p, 2, -1, 0, -1) + Half(p, 2, 1, 0, 1) +
@@ -33,7 +43,8 @@ inline void CardinalGradients(const Window5& p, int32_t g[kDirectionCount]) {
 }
 
 // Diagonals at an R or B site: two full terms and four half terms over the greens beside them.
-inline void DiagonalGradientsRB(const Window5& p, int32_t g[kDirectionCount]) {
+template <class W>
+__attribute__((always_inline)) inline void DiagonalGradientsRB(const W& p, int32_t g[kDirectionCount]) {
   g[kNE] = Full(p, 2, -2, 0, 0) + Full(p, 1, -1, -1, 1) + Half(p, 1, 0, 0, 1) + Half(p, 2, -1, 1, 0) +
            Half(p, 0, -1, -1, 0) + Half(p, 1, -2, 0, -1);
   g[kSE] = Full(p, 2, 2, 0, 0) + Full(p, 1, 1, -1, -1) + Half(p, 1, 2, 0, 1) + Half(p, 2, 1, 1, 0) +
@@ -45,15 +56,16 @@ inline void DiagonalGradientsRB(const Window5& p, int32_t g[kDirectionCount]) {
 }
 
 // Diagonals at a G site: four full terms each.
-inline void DiagonalGradientsG(const Window5& p, int32_t g[kDirectionCount]) {
+template <class W>
+__attribute__((always_inline)) inline void DiagonalGradientsG(const W& p, int32_t g[kDirectionCount]) {
   g[kNE] = Full(p, 2, -2, 1, -1) + Full(p, 2, -1, 0, 1) + Full(p, 1, -1, 0, 0) + Full(p, 1, -2, -1, 0);
   g[kSE] = Full(p, 2, 2, 1, 1) + Full(p, 1, 2, -1, 0) + Full(p, 1, 1, 0, 0) + Full(p, 2, 1, 0, -1);
   g[kSW] = Full(p, -2, 2, -1, 1) + Full(p, -1, 2, 1, 0) + Full(p, -1, 1, 0, 0) + Full(p, -2, 1, 0, -1);
   g[kNW] = Full(p, -2, -2, -1, -1) + Full(p, -2, -1, 0, 1) + Full(p, -1, -1, 0, 0) + Full(p, -1, -2, 1, 0);
 }
 
-template <bool GreenSite>
-inline void VngGradients(const Window5& p, int32_t g[kDirectionCount]) {
+template <bool GreenSite, class W>
+__attribute__((always_inline)) inline void VngGradients(const W& p, int32_t g[kDirectionCount]) {
   CardinalGradients(p, g);
   if (GreenSite) DiagonalGradientsG(p, g);
   else DiagonalGradientsRB(p, g);

@@ -15,6 +15,7 @@
 #include "engine/ip/demosaic/DemosaicPatternWord.h"
 #include "engine/ip/demosaic/DemosaicRoutine.h"
 #include "engine/ip/demosaic/DemosaicThresholdVng.h"
+#include "engine/ip/demosaic/ThresholdVngRows.h"
 #include "engine/ip/demosaic/DemosaicVngHomogeneity.h"
 
 struct DemosaicFamily {

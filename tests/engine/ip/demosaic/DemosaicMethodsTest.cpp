@@ -231,7 +231,7 @@ TEST(DemosaicSelector, EachMethodFromItsOwnMinimumOnOthersBilinear) {
   const struct { int32_t method, w, h; DemosaicRoutine expected; } cases[] = {
       {0, 2, 4, DemosaicM0_GRBG},   {0, 4, 2, DemosaicM4_GRBG},   {0, 640, 480, DemosaicM0_GRBG},
       {3, 2, 2, DemosaicM3_GRBG},   {3, 9, 48, DemosaicM4_GRBG},  {3, 48, 7, DemosaicM4_GRBG},
-      {12, 2, 2, DemosaicM12_GRBG}, {2, 4, 4, DemosaicM2_GRBG},   {10, 6, 2, DemosaicM10_GRBG},
+      {12, 2, 2, DemosaicM12_GRBG}, {2, 4, 4, DemosaicM2Rows_GRBG},  {10, 6, 2, DemosaicM10_GRBG},
       {2, 0, 0, DemosaicM4_GRBG},   {12, -2, 8, DemosaicM4_GRBG}, {14, 9, 7, DemosaicGradientWeighted_GRBG},
       {4, 3, 5, DemosaicM4_GRBG},
   };
