@@ -45,10 +45,11 @@ struct ColourDifferenceKernel {
 
 }  // namespace
 
-void ColourDifferenceInteriorRows(const uint16_t* plane, int32_t width, int32_t height, int32_t topDown, int phase,
+bool ColourDifferenceInteriorRows(const uint16_t* plane, int32_t width, int32_t height, int32_t topDown, int phase,
                                   uint8_t* out) {
   sitelanes::SiteLaneLoop loops[2];
-  sitelanes::ChooseLoops<ColourDifferenceKernel>(loops);
+  if (!sitelanes::ChooseLoops<ColourDifferenceKernel>(loops)) return false;
   const ColourDifferenceKernel::Params none;
   sitelanes::RunSiteLanes(plane, width, height, topDown, phase, out, loops, &none);
+  return true;
 }

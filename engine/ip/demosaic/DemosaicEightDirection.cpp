@@ -200,7 +200,7 @@ template <int Phase, int Method, bool PerSite = false>
 void Demosaic(uint16_t* plane, int32_t width, int32_t height, int32_t topDown, uint8_t* out) {
   FillBilinearBorder(plane, width, height, topDown, Phase, out, 2);
   if (width <= 4 || height <= 4) return;
-  if (Method == 9 && !PerSite) return ColourDifferenceInteriorRows(plane, width, height, topDown, Phase, out);
+  if (Method == 9 && !PerSite && ColourDifferenceInteriorRows(plane, width, height, topDown, Phase, out)) return;
   InteriorOp<Method> op{plane, width, OutputImage(out, width, height, topDown)};
   WalkSites<Phase>(op, 2, height - 3, 2, width - 3);
 }

@@ -1,8 +1,7 @@
 // Row passes of the eight-direction demosaics' interior sites: each row's sites of one column
 // parity are one loop over lanes, every choice taken by selects instead of branches, over half-rows
 // split by column parity so that every term is a contiguous load. A method gives a kernel (the
-// values of one lane); its baseline, AVX2 and AVX-512 builds are chosen at run time within the
-// CPU limit.
+// values of one lane); its AVX2 and AVX-512 builds are chosen at run time within the CPU limit.
 #pragma once
 #include <cstdint>
 
@@ -123,10 +122,6 @@ LANE_INLINE void Lanes(const LaneRows& s, int32_t count, const void* params, uin
 }
 
 template <class Kernel, bool GreenSite>
-void LanesBaseline(const LaneRows& s, int32_t count, const void* params, uint16_t* own, uint16_t* a, uint16_t* b) {
-  Lanes<Kernel, GreenSite>(s, count, params, own, a, b);
-}
-template <class Kernel, bool GreenSite>
 __attribute__((target("avx2,tune=skylake"))) void LanesAvx2(const LaneRows& s, int32_t count, const void* params,
                                                             uint16_t* own, uint16_t* a, uint16_t* b) {
   Lanes<Kernel, GreenSite>(s, count, params, own, a, b);
@@ -140,16 +135,18 @@ __attribute__((target("avx2,avx512f,avx512bw,avx512vl"))) void LanesAvx512(const
 
 bool RunsAvx512Lanes();
 
-// The loops of the widest build the processor runs within the CPU limit: [green site].
+// The loops of the widest build the processor runs within the CPU limit: [green site]. False
+// below AVX2, where the baseline build of the loop stays scalar and the per-site form is faster.
 template <class Kernel>
-void ChooseLoops(SiteLaneLoop loops[2]) {
+bool ChooseLoops(SiteLaneLoop loops[2]) {
   if (RunsAvx512Lanes()) {
     loops[0] = LanesAvx512<Kernel, false>, loops[1] = LanesAvx512<Kernel, true>;
   } else if (HasAvx2()) {
     loops[0] = LanesAvx2<Kernel, false>, loops[1] = LanesAvx2<Kernel, true>;
   } else {
-    loops[0] = LanesBaseline<Kernel, false>, loops[1] = LanesBaseline<Kernel, true>;
+    return false;
   }
+  return true;
 }
 
 // Sites 2 .. height - 3, 2 .. width - 3 of a frame wider and taller than 4 through the loops.

@@ -1,6 +1,7 @@
 #include "engine/ip/demosaic/ThresholdVngRows.h"
 
 #include "engine/ip/demosaic/DemosaicParams.h"
+#include "engine/ip/demosaic/DemosaicThresholdVng.h"
 #include "engine/ip/demosaic/SiteLaneRows.h"
 
 namespace {
@@ -51,13 +52,15 @@ struct ThresholdVngKernel {
   }
 };
 
+const DemosaicRoutine kPerSite[4] = {DemosaicM2_RGGB, DemosaicM2_GRBG, DemosaicM2_BGGR, DemosaicM2_GBRG};
+
 template <int Phase, int>
 void Demosaic(uint16_t* plane, int32_t width, int32_t height, int32_t topDown, uint8_t* out) {
+  sitelanes::SiteLaneLoop loops[2];
+  if (!sitelanes::ChooseLoops<ThresholdVngKernel>(loops)) return kPerSite[Phase](plane, width, height, topDown, 0, out);
   const DemosaicParams prm = DemosaicParams2();
   FillBilinearBorder(plane, width, height, topDown, Phase, out, 2);
   if (width <= 4 || height <= 4) return;
-  sitelanes::SiteLaneLoop loops[2];
-  sitelanes::ChooseLoops<ThresholdVngKernel>(loops);
   sitelanes::RunSiteLanes(plane, width, height, topDown, Phase, out, loops, &prm);
 }
 

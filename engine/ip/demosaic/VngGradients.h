@@ -71,8 +71,8 @@ __attribute__((always_inline)) inline void VngGradients(const W& p, int32_t g[kD
   else DiagonalGradientsRB(p, g);
 }
 
-inline int32_t Avg2(int32_t a, int32_t b) { return (a + b) >> 1; }
-inline int32_t Avg4(int32_t a, int32_t b, int32_t c, int32_t d) { return (a + b + c + d) >> 2; }
+__attribute__((always_inline)) inline int32_t Avg2(int32_t a, int32_t b) { return (a + b) >> 1; }
+__attribute__((always_inline)) inline int32_t Avg4(int32_t a, int32_t b, int32_t c, int32_t d) { return (a + b + c + d) >> 2; }
 
 // Offsets (dx, dy) of the diagonal neighbour of each diagonal direction.
 constexpr int kDiagonalDx[kDirectionCount] = {0, 0, 0, 0, 1, 1, -1, -1};
