@@ -100,12 +100,11 @@ LANE_INLINE void LaneSums(const LaneWindow& p, const int32_t g[kDirectionCount],
 }
 
 // g < limit for an integer g, as g below the limit rounded up, so that the eight tests are
-// integer ones; a limit past every gradient stays past them, one that is not a number selects none.
+// integer ones. The limit must lie well inside the range of int32 (the caller sees to that).
 LANE_INLINE int32_t IntegerLimit(double t) {
-  const bool past = t > 1e9;
   int32_t limit = static_cast<int32_t>(t);
   limit += static_cast<double>(limit) < t;
-  return Pick(past, 1000000000, limit);
+  return limit;
 }
 
 // Lanes 0 .. count - 1 (a whole number of blocks) through the kernel's Site, results as bytes in

@@ -1,5 +1,7 @@
 #include "engine/ip/demosaic/ThresholdVngRows.h"
 
+#include <cmath>
+
 #include "engine/ip/demosaic/DemosaicParams.h"
 #include "engine/ip/demosaic/DemosaicThresholdVng.h"
 #include "engine/ip/demosaic/SiteLaneRows.h"
@@ -56,9 +58,13 @@ const DemosaicRoutine kPerSite[4] = {DemosaicM2_RGGB, DemosaicM2_GRBG, DemosaicM
 
 template <int Phase, int>
 void Demosaic(uint16_t* plane, int32_t width, int32_t height, int32_t topDown, uint8_t* out) {
-  sitelanes::SiteLaneLoop loops[2];
-  if (!sitelanes::ChooseLoops<ThresholdVngKernel>(loops)) return kPerSite[Phase](plane, width, height, topDown, 0, out);
   const DemosaicParams prm = DemosaicParams2();
+  // Gradients stay below 2^18; a block whose limit could leave the integer lanes' range (or is
+  // not a number) is left to the per-site form.
+  const double reach = (std::fabs(prm.PH_CI_K1) + std::fabs(prm.PH_CI_K2)) * 262144.0 + std::fabs(double(prm.PH_CI_R));
+  sitelanes::SiteLaneLoop loops[2];
+  if (!(reach < 1e9) || !sitelanes::ChooseLoops<ThresholdVngKernel>(loops))
+    return kPerSite[Phase](plane, width, height, topDown, 0, out);
   FillBilinearBorder(plane, width, height, topDown, Phase, out, 2);
   if (width <= 4 || height <= 4) return;
   sitelanes::RunSiteLanes(plane, width, height, topDown, Phase, out, loops, &prm);

@@ -76,7 +76,8 @@ TEST(ThresholdVngRows, GiveThePerSiteBytes) {
   };
   // The shipped block; each own-colour rule (0 keeps the sample, 3 and 4 only within MS, 4 on
   // halved terms); refined sums never (FE 0), sometimes (1, 2) and always; the smooth-region rule
-  // (SR); limits at the smallest gradient (K 0) and past every one, an offset, and a negative one.
+  // (SR); limits at the smallest gradient (K 0) and past every one (a block the row form leaves to
+  // the per-site form), an offset, and a negative one.
   const Block blocks[] = {
       {1.8, 0.2, 0, 1, 32767, 255, 0},  {1.5, 0.25, 0, 0, 0, 2, 0},     {1.8, 0.2, 0, 2, 100, 1, 0},
       {1.8, 0.2, 3, 3, 40, 0, 0},       {1.2, 0.5, 0, 4, 64, 2, 0},     {1.8, 0.2, 0, 3, 0, 255, 300},
