@@ -1,5 +1,7 @@
 #include "engine/ip/demosaic/DemosaicEightDirection.h"
 
+#include "engine/ip/demosaic/ColourDifferenceRows.h"
+#include "engine/ip/demosaic/SignedGradients.h"
 #include "engine/ip/demosaic/VngGradients.h"
 
 namespace {
@@ -80,36 +82,7 @@ inline void OppositeThresholdValues(const Window5& p, int32_t v[3]) {
 
 // ---- Method 9: signed gradients, fixed threshold, colour differences on a smoothed own colour.
 
-inline int32_t D(const Window5& p, int ax, int ay, int bx, int by) { return p.At(ax, ay) - p.At(bx, by); }
-inline int32_t H(const Window5& p, int ax, int ay, int bx, int by) { return D(p, ax, ay, bx, by) / 2; }
-
-template <bool GreenSite>
-inline void SignedGradients(const Window5& p, int32_t g[kDirectionCount]) {
-  g[kN] = D(p, 0, -2, 0, 0) + D(p, 0, -1, 0, 1) + H(p, -1, -1, -1, 1) + H(p, 1, -1, 1, 1) + H(p, 1, -2, 1, 0) +
-          H(p, -1, -2, -1, 0);
-  g[kE] = D(p, 2, 0, 0, 0) + D(p, 1, 0, -1, 0) + H(p, 2, 1, 0, 1) + H(p, 1, 1, -1, 1) + H(p, 2, -1, 0, -1) +
-          H(p, 1, -1, -1, -1);
-  g[kS] = D(p, 0, 2, 0, 0) + D(p, 0, 1, 0, -1) + H(p, -1, 2, -1, 0) + H(p, 1, 2, 1, 0) + H(p, 1, 1, 1, -1) +
-          H(p, -1, 1, -1, -1);
-  g[kW] = D(p, -2, 0, 0, 0) + D(p, -1, 0, 1, 0) + H(p, -1, 1, 1, 1) + H(p, -2, 1, 0, 1) + H(p, -1, -1, 1, -1) +
-          H(p, -2, -1, 0, -1);
-  if (GreenSite) {
-    g[kNE] = D(p, 2, -2, 0, 0) + D(p, 2, -1, 0, 1) + D(p, 1, -2, -1, 0);
-    g[kSE] = D(p, 2, 2, 0, 0) + D(p, 1, 2, -1, 0) + D(p, 2, 1, 0, -1);
-    g[kSW] = D(p, -2, 2, 0, 0) + D(p, -1, 2, 1, 0) + D(p, -2, 1, 0, -1);
-    g[kNW] = D(p, -2, -2, 0, 0) + D(p, -2, -1, 0, 1) + D(p, -1, -2, 1, 0);
-  } else {
-    g[kNE] = D(p, 2, -2, 0, 0) + D(p, 1, -1, -1, 1) + H(p, 2, -1, 1, 0) + H(p, 1, 0, 0, 1) + H(p, 0, -1, -1, 0) +
-             H(p, 1, -2, 0, -1);
-    g[kSE] = D(p, 2, 2, 0, 0) + D(p, 1, 1, -1, -1) + H(p, 1, 2, 0, 1) + H(p, 2, 1, 1, 0) + H(p, 0, 1, -1, 0) +
-             H(p, 1, 0, 0, -1);
-    g[kSW] = D(p, -2, 2, 0, 0) + D(p, -1, 1, 1, -1) + H(p, -1, 2, 0, 1) + H(p, 0, 1, 1, 0) + H(p, -2, 1, -1, 0) +
-             H(p, -1, 0, 0, -1);
-    g[kNW] = D(p, -2, -2, 0, 0) + D(p, -1, -1, 1, 1) + H(p, -1, 0, 0, 1) + H(p, 0, -1, 1, 0) + H(p, -2, -1, -1, 0) +
-             H(p, -1, -2, 0, -1);
-  }
-  for (int d = 0; d < kDirectionCount; ++d) g[d] = std::abs(g[d]);
-}
+using signedgradients::SignedGradients;
 
 // Returns false where no direction is selected (a flat window): the site is then bilinear.
 template <bool GreenSite>
@@ -223,15 +196,26 @@ struct InteriorOp {
   }
 };
 
-template <int Phase, int Method>
+template <int Phase, int Method, bool PerSite = false>
 void Demosaic(uint16_t* plane, int32_t width, int32_t height, int32_t topDown, uint8_t* out) {
   FillBilinearBorder(plane, width, height, topDown, Phase, out, 2);
   if (width <= 4 || height <= 4) return;
+  if (Method == 9 && !PerSite && ColourDifferenceInteriorRows(plane, width, height, topDown, Phase, out)) return;
   InteriorOp<Method> op{plane, width, OutputImage(out, width, height, topDown)};
   WalkSites<Phase>(op, 2, height - 3, 2, width - 3);
 }
 
 }  // namespace
+
+void ColourDifferencePerSite(uint16_t* plane, int32_t width, int32_t height, int32_t topDown, int phase, uint8_t* out) {
+  if (width <= 0 || height <= 0) return;
+  switch (phase & 3) {
+    case 0: return Demosaic<0, 9, true>(plane, width, height, topDown, out);
+    case 1: return Demosaic<1, 9, true>(plane, width, height, topDown, out);
+    case 2: return Demosaic<2, 9, true>(plane, width, height, topDown, out);
+    default: return Demosaic<3, 9, true>(plane, width, height, topDown, out);
+  }
+}
 
 QN_DEMOSAIC_PHASES(DemosaicM8, Demosaic, 8)
 QN_DEMOSAIC_PHASES(DemosaicM9, Demosaic, 9)

@@ -17,22 +17,21 @@ struct Window5 {
   int32_t At(int dx, int dy) const { return c[dy * stride + dx]; }
 };
 
-// The gradient functions take any window with At(dx, dy): the row forms read split rows through them.
-// Always inlined, so that a row loop built for a wider processor keeps them in its lanes.
-#define VNG_INLINE __attribute__((always_inline)) inline
-
-template <class Window>
-VNG_INLINE int32_t Full(const Window& p, int ax, int ay, int bx, int by) {
-  return std::abs(p.At(ax, ay) - p.At(bx, by));
+// The window is any type with At(dx, dy) (a site, or a lane of a row pass); always inlined, so
+// that row loops built for a wider processor take the formulas in and widen them.
+template <class W>
+__attribute__((always_inline)) inline int32_t Full(const W& p, int ax, int ay, int bx, int by) {
+  const int32_t d = p.At(ax, ay) - p.At(bx, by);
+  return d < 0 ? -d : d;
 }
-template <class Window>
-VNG_INLINE int32_t Half(const Window& p, int ax, int ay, int bx, int by) {
+template <class W>
+__attribute__((always_inline)) inline int32_t Half(const W& p, int ax, int ay, int bx, int by) {
   return Full(p, ax, ay, bx, by) / 2;
 }
 
 // N, E, S and W: two full terms along the axis and four half terms beside it (every site kind).
-template <class Window>
-VNG_INLINE void CardinalGradients(const Window& p, int32_t g[kDirectionCount]) {
+template <class W>
+__attribute__((always_inline)) inline void CardinalGradients(const W& p, int32_t g[kDirectionCount]) {
   g[kN] = Full(p, 0, -2, 0, 0) + Full(p, 0, -1, 0, 1) + Half(p, -1, -2, -1, 0) + Half(p, 1, -2, 1, 0) +
           Half(p, -1, -1, -1, 1) + Half(p, 1, -1, 1, 1);
   g[kE] = Full(p, 2, 0, 0, 0) + Full(p, 1, 0, -1, 0) + Half(p, 2, -1, 0, -1) + Half(p, 2, 1, 0, 1) +
@@ -44,8 +43,8 @@ VNG_INLINE void CardinalGradients(const Window& p, int32_t g[kDirectionCount]) {
 }
 
 // Diagonals at an R or B site: two full terms and four half terms over the greens beside them.
-template <class Window>
-VNG_INLINE void DiagonalGradientsRB(const Window& p, int32_t g[kDirectionCount]) {
+template <class W>
+__attribute__((always_inline)) inline void DiagonalGradientsRB(const W& p, int32_t g[kDirectionCount]) {
   g[kNE] = Full(p, 2, -2, 0, 0) + Full(p, 1, -1, -1, 1) + Half(p, 1, 0, 0, 1) + Half(p, 2, -1, 1, 0) +
            Half(p, 0, -1, -1, 0) + Half(p, 1, -2, 0, -1);
   g[kSE] = Full(p, 2, 2, 0, 0) + Full(p, 1, 1, -1, -1) + Half(p, 1, 2, 0, 1) + Half(p, 2, 1, 1, 0) +
@@ -57,23 +56,23 @@ VNG_INLINE void DiagonalGradientsRB(const Window& p, int32_t g[kDirectionCount])
 }
 
 // Diagonals at a G site: four full terms each.
-template <class Window>
-VNG_INLINE void DiagonalGradientsG(const Window& p, int32_t g[kDirectionCount]) {
+template <class W>
+__attribute__((always_inline)) inline void DiagonalGradientsG(const W& p, int32_t g[kDirectionCount]) {
   g[kNE] = Full(p, 2, -2, 1, -1) + Full(p, 2, -1, 0, 1) + Full(p, 1, -1, 0, 0) + Full(p, 1, -2, -1, 0);
   g[kSE] = Full(p, 2, 2, 1, 1) + Full(p, 1, 2, -1, 0) + Full(p, 1, 1, 0, 0) + Full(p, 2, 1, 0, -1);
   g[kSW] = Full(p, -2, 2, -1, 1) + Full(p, -1, 2, 1, 0) + Full(p, -1, 1, 0, 0) + Full(p, -2, 1, 0, -1);
   g[kNW] = Full(p, -2, -2, -1, -1) + Full(p, -2, -1, 0, 1) + Full(p, -1, -1, 0, 0) + Full(p, -1, -2, 1, 0);
 }
 
-template <bool GreenSite, class Window>
-VNG_INLINE void VngGradients(const Window& p, int32_t g[kDirectionCount]) {
+template <bool GreenSite, class W>
+__attribute__((always_inline)) inline void VngGradients(const W& p, int32_t g[kDirectionCount]) {
   CardinalGradients(p, g);
   if (GreenSite) DiagonalGradientsG(p, g);
   else DiagonalGradientsRB(p, g);
 }
 
-VNG_INLINE int32_t Avg2(int32_t a, int32_t b) { return (a + b) >> 1; }
-VNG_INLINE int32_t Avg4(int32_t a, int32_t b, int32_t c, int32_t d) { return (a + b + c + d) >> 2; }
+__attribute__((always_inline)) inline int32_t Avg2(int32_t a, int32_t b) { return (a + b) >> 1; }
+__attribute__((always_inline)) inline int32_t Avg4(int32_t a, int32_t b, int32_t c, int32_t d) { return (a + b + c + d) >> 2; }
 
 // Offsets (dx, dy) of the diagonal neighbour of each diagonal direction.
 constexpr int kDiagonalDx[kDirectionCount] = {0, 0, 0, 0, 1, 1, -1, -1};

@@ -5,6 +5,7 @@
 // heights reach the damped grid rows.
 #include <gtest/gtest.h>
 
+#include <limits>
 #include <vector>
 
 #include "engine/ip/demosaic/ThresholdVngRows.h"
@@ -38,6 +39,11 @@ const Settings kSettings[] = {
     {"halved terms, negative offset", {1.20, 0.10, -20, 4, 100, 3, 0}},
     {"halved terms, refined by a negative factor", {2.50, 0.00, 5, 4, 32767, -1, 40}},
     {"unknown own-colour mode", {1.80, 0.20, 0, 7, 32767, 255, 0}},
+    {"limit at the smallest gradient", {0.0, 0.0, 0, 1, 32767, 255, 0}},
+    {"limit past every gradient", {1e12, 1e12, 0, 4, 32767, 1, 0}},
+    {"limit past the integers' range, negative", {-1e12, 0.0, 0, 2, 32767, 2, 0}},
+    {"limit not a number", {std::numeric_limits<double>::quiet_NaN(), 0.2, 0, 1, 32767, 255, 0}},
+    {"unknown mode, refined always", {2.0, 0.0, 7, 7, 32767, 4, 0}},
 };
 
 const ThresholdVariant kVariants[] = {ThresholdVariant::kDamped, ThresholdVariant::kPlain,

@@ -1,0 +1,159 @@
+// Row passes of the eight-direction demosaics' interior sites: each row's sites of one column
+// parity are one loop over lanes, every choice taken by selects instead of branches, over half-rows
+// split by column parity so that every term is a contiguous load. A method gives a kernel (the
+// values of one lane); its AVX2 and AVX-512 builds are chosen at run time within the CPU limit.
+#pragma once
+#include <cstdint>
+
+#include "engine/ip/demosaic/VngGradients.h"
+#include "platform/cpu/CpuLimit.h"
+
+#ifndef LANE_INLINE
+#define LANE_INLINE __attribute__((always_inline)) inline
+#endif
+
+namespace sitelanes {
+
+// Half-rows y - 2 .. y + 2 as the lanes read them: at[dy + 2][dx + 2][j] is the sample at column
+// offset dx, row offset dy from lane j's site.
+struct LaneRows {
+  const uint16_t* at[5][5];
+};
+
+struct LaneWindow {
+  const LaneRows& s;
+  int32_t j;
+  LANE_INLINE int32_t At(int dx, int dy) const { return s.at[dy + 2][dx + 2][j]; }
+};
+
+// a where cond holds, else b, by a mask: a select the compiler keeps as one (a branch, or a
+// quotient sunk into one, would stop the loop's widening).
+LANE_INLINE int32_t Pick(bool cond, int32_t a, int32_t b) { return b ^ ((a ^ b) & -static_cast<int32_t>(cond)); }
+
+// The own-colour sum (halved: each term averaged with the site's sample) and the two missing
+// colours' sums over the selected directions, as OwnSum and VngColourSums give them.
+template <bool GreenSite>
+LANE_INLINE void LaneSums(const LaneWindow& p, const int32_t g[kDirectionCount], const bool sel[kDirectionCount],
+                          bool refined, bool halved, int32_t& sumS, int32_t& sumA, int32_t& sumB) {
+  const int32_t c = p.At(0, 0);
+  auto own = [&](int d, int dx, int dy) __attribute__((always_inline)) {
+    const int32_t t = p.At(dx, dy);
+    return Pick(sel[d], Pick(halved, Avg2(t, c), t), 0);
+  };
+  constexpr int kDiag = GreenSite ? 1 : 2;
+  sumS = own(kN, 0, -2) + own(kE, 2, 0) + own(kS, 0, 2) + own(kW, -2, 0) + own(kNE, kDiag, -kDiag) +
+         own(kSE, kDiag, kDiag) + own(kSW, -kDiag, kDiag) + own(kNW, -kDiag, -kDiag);
+  if (!GreenSite) {
+    // A cardinal direction's opposite colour when refined: the smoother diagonal's sample,
+    // corrected by the slope where that diagonal is not selected.
+    auto vertical = [&](int dx, int dy, bool selected) __attribute__((always_inline)) {
+      const int32_t v = p.At(dx, dy);
+      return Pick(selected, v, Clamp14(v + p.At(0, dy) - Avg2(p.At(dx, 2 * dy), p.At(dx, 0))));
+    };
+    auto horizontal = [&](int dx, int dy, bool selected) __attribute__((always_inline)) {
+      const int32_t v = p.At(dx, dy);
+      return Pick(selected, v, Clamp14(v + p.At(dx, 0) - Avg2(p.At(0, dy), p.At(2 * dx, dy))));
+    };
+    const int32_t bN = Pick(refined, Pick(g[kNW] < g[kNE], vertical(-1, -1, sel[kNW]), vertical(1, -1, sel[kNE])),
+                            Avg2(p.At(-1, -1), p.At(1, -1)));
+    const int32_t bE = Pick(refined, Pick(g[kNE] < g[kSE], horizontal(1, -1, sel[kNE]), horizontal(1, 1, sel[kSE])),
+                            Avg2(p.At(1, -1), p.At(1, 1)));
+    const int32_t bS = Pick(refined, Pick(g[kSW] < g[kSE], vertical(-1, 1, sel[kSW]), vertical(1, 1, sel[kSE])),
+                            Avg2(p.At(-1, 1), p.At(1, 1)));
+    const int32_t bW = Pick(refined, Pick(g[kNW] < g[kSW], horizontal(-1, -1, sel[kNW]), horizontal(-1, 1, sel[kSW])),
+                            Avg2(p.At(-1, -1), p.At(-1, 1)));
+    sumA = Pick(sel[kN], p.At(0, -1), 0) + Pick(sel[kE], p.At(1, 0), 0) + Pick(sel[kS], p.At(0, 1), 0) +
+           Pick(sel[kW], p.At(-1, 0), 0) +
+           Pick(sel[kNE], Avg4(p.At(0, -1), p.At(2, -1), p.At(1, 0), p.At(1, -2)), 0) +
+           Pick(sel[kSE], Avg4(p.At(0, 1), p.At(2, 1), p.At(1, 2), p.At(1, 0)), 0) +
+           Pick(sel[kSW], Avg4(p.At(-2, 1), p.At(0, 1), p.At(-1, 2), p.At(-1, 0)), 0) +
+           Pick(sel[kNW], Avg4(p.At(-2, -1), p.At(0, -1), p.At(-1, 0), p.At(-1, -2)), 0);
+    sumB = Pick(sel[kN], bN, 0) + Pick(sel[kE], bE, 0) + Pick(sel[kS], bS, 0) + Pick(sel[kW], bW, 0) +
+           Pick(sel[kNE], p.At(1, -1), 0) + Pick(sel[kSE], p.At(1, 1), 0) + Pick(sel[kSW], p.At(-1, 1), 0) +
+           Pick(sel[kNW], p.At(-1, -1), 0);
+  } else {
+    // The row colour along a column direction (dy -1 north, 1 south) from the diagonal column dx.
+    auto column = [&](int dx, int dy, bool selected) __attribute__((always_inline)) {
+      const int32_t a = Avg2(p.At(dx, 2 * dy), p.At(dx, 0));
+      return Pick(selected, a, Clamp14(a + Avg2(p.At(0, 2 * dy), c) - p.At(dx, dy)));
+    };
+    // The column colour along a row direction (dx 1 east, -1 west) from the diagonal row dy.
+    auto row = [&](int dx, int dy, bool selected) __attribute__((always_inline)) {
+      const int32_t a = Avg2(p.At(0, dy), p.At(2 * dx, dy));
+      return Pick(selected, a, Clamp14(a + Avg2(p.At(2 * dx, 0), c) - p.At(dx, dy)));
+    };
+    const int32_t aN = Pick(refined, Pick(g[kNW] < g[kNE], column(-1, -1, sel[kNW]), column(1, -1, sel[kNE])),
+                            Avg4(p.At(1, 0), p.At(-1, 0), p.At(1, -2), p.At(-1, -2)));
+    const int32_t bE = Pick(refined, Pick(g[kNE] < g[kSE], row(1, -1, sel[kNE]), row(1, 1, sel[kSE])),
+                            Avg4(p.At(0, 1), p.At(2, 1), p.At(2, -1), p.At(0, -1)));
+    const int32_t aS = Pick(refined, Pick(g[kSW] < g[kSE], column(-1, 1, sel[kSW]), column(1, 1, sel[kSE])),
+                            Avg4(p.At(-1, 2), p.At(1, 2), p.At(1, 0), p.At(-1, 0)));
+    const int32_t bW = Pick(refined, Pick(g[kNW] < g[kSW], row(-1, -1, sel[kNW]), row(-1, 1, sel[kSW])),
+                            Avg4(p.At(-2, 1), p.At(0, 1), p.At(0, -1), p.At(-2, -1)));
+    sumA = Pick(sel[kN], aN, 0) + Pick(sel[kE], p.At(1, 0), 0) + Pick(sel[kS], aS, 0) + Pick(sel[kW], p.At(-1, 0), 0) +
+           Pick(sel[kNE], Avg2(p.At(1, -2), p.At(1, 0)), 0) + Pick(sel[kSE], Avg2(p.At(1, 0), p.At(1, 2)), 0) +
+           Pick(sel[kSW], Avg2(p.At(-1, 0), p.At(-1, 2)), 0) + Pick(sel[kNW], Avg2(p.At(-1, -2), p.At(-1, 0)), 0);
+    sumB = Pick(sel[kN], p.At(0, -1), 0) + Pick(sel[kE], bE, 0) + Pick(sel[kS], p.At(0, 1), 0) + Pick(sel[kW], bW, 0) +
+           Pick(sel[kNE], Avg2(p.At(2, -1), p.At(0, -1)), 0) + Pick(sel[kSE], Avg2(p.At(0, 1), p.At(2, 1)), 0) +
+           Pick(sel[kSW], Avg2(p.At(-2, 1), p.At(0, 1)), 0) + Pick(sel[kNW], Avg2(p.At(-2, -1), p.At(0, -1)), 0);
+  }
+}
+
+// g < limit for an integer g, as g below the limit rounded up, so that the eight tests are
+// integer ones. The limit must lie well inside the range of int32 (the caller sees to that).
+LANE_INLINE int32_t IntegerLimit(double t) {
+  int32_t limit = static_cast<int32_t>(t);
+  limit += static_cast<double>(limit) < t;
+  return limit;
+}
+
+// Lanes 0 .. count - 1 (a whole number of blocks) through the kernel's Site, results as bytes in
+// 16-bit lanes.
+using SiteLaneLoop = void (*)(const LaneRows& s, int32_t count, const void* params, uint16_t* own, uint16_t* a,
+                              uint16_t* b);
+
+template <class Kernel, bool GreenSite>
+LANE_INLINE void Lanes(const LaneRows& s, int32_t count, const void* params, uint16_t* __restrict own,
+                       uint16_t* __restrict a, uint16_t* __restrict b) {
+  const typename Kernel::Params prm = *static_cast<const typename Kernel::Params*>(params);
+#if defined(__clang__)
+#pragma clang loop vectorize(assume_safety)
+#else
+#pragma GCC ivdep
+#endif
+  for (int32_t j = 0; j < count; ++j) Kernel::template Site<GreenSite>(LaneWindow{s, j}, prm, own[j], a[j], b[j]);
+}
+
+template <class Kernel, bool GreenSite>
+__attribute__((target("avx2,tune=skylake"))) void LanesAvx2(const LaneRows& s, int32_t count, const void* params,
+                                                            uint16_t* own, uint16_t* a, uint16_t* b) {
+  Lanes<Kernel, GreenSite>(s, count, params, own, a, b);
+}
+template <class Kernel, bool GreenSite>
+__attribute__((target("avx2,avx512f,avx512bw,avx512vl"))) void LanesAvx512(const LaneRows& s, int32_t count,
+                                                                           const void* params, uint16_t* own,
+                                                                           uint16_t* a, uint16_t* b) {
+  Lanes<Kernel, GreenSite>(s, count, params, own, a, b);
+}
+
+bool RunsAvx512Lanes();
+
+// The loops of the widest build the processor runs within the CPU limit: [green site]. False
+// below AVX2, where the baseline build of the loop stays scalar and the per-site form is faster.
+template <class Kernel>
+bool ChooseLoops(SiteLaneLoop loops[2]) {
+  if (RunsAvx512Lanes()) {
+    loops[0] = LanesAvx512<Kernel, false>, loops[1] = LanesAvx512<Kernel, true>;
+  } else if (HasAvx2()) {
+    loops[0] = LanesAvx2<Kernel, false>, loops[1] = LanesAvx2<Kernel, true>;
+  } else {
+    return false;
+  }
+  return true;
+}
+
+// Sites 2 .. height - 3, 2 .. width - 3 of a frame wider and taller than 4 through the loops.
+void RunSiteLanes(const uint16_t* plane, int32_t width, int32_t height, int32_t topDown, int phase, uint8_t* out,
+                  const SiteLaneLoop loops[2], const void* params);
+
+}  // namespace sitelanes
