@@ -1,6 +1,6 @@
 // Gray statistics of the RGB image under each illuminant class, of its bytes or of a linear domain:
 // the per-pixel references and a form that tests 64 pixels at a time under every class with
-// AVX-512 byte permutes.
+// AVX-512 byte permutes; without it, the raw cells' green and gate tests sixteen at a time in AVX2.
 #include <immintrin.h>
 
 #include <cstdlib>
@@ -259,6 +259,43 @@ GRAY_AVX512 size_t MeasureGrayAvx512(const Loader& load, size_t n, const GrayRul
 #pragma GCC diagnostic pop
 #endif
 
+#if defined(__x86_64__) || defined(__i386__)
+#define GRAY_AVX2 __attribute__((target("avx2")))
+
+// The cells of a row pair in steps of sixteen whose greens agree within `mismatch` and whose sum
+// lies inside the gate go to `visit`, which tests them again under every class; the rest never
+// reach a branch of their own. Returns the first cell left.
+template <typename Visit>
+GRAY_AVX2 size_t GatedCellsAvx2(const uint8_t* top, const uint8_t* bottom, size_t cells, const CellSites& cell,
+                                int mismatch, int64_t gateLow, int64_t gateHigh, Visit visit) {
+  const __m256i byteMask = _mm256_set1_epi16(0xFF);
+  const __m256i near = _mm256_set1_epi16(static_cast<int16_t>(Clamp(mismatch, 0, 256)));
+  const __m256i low = _mm256_set1_epi16(static_cast<int16_t>(Clamp(gateLow, -1, 765)));
+  const __m256i high = _mm256_set1_epi16(static_cast<int16_t>(Clamp(gateHigh, 0, 766)));
+  size_t i = 0;
+  for (; i + 16 <= cells; i += 16) {
+    const __m256i rows[2] = {_mm256_loadu_si256(reinterpret_cast<const __m256i*>(top + 2 * i)),
+                             _mm256_loadu_si256(reinterpret_cast<const __m256i*>(bottom + 2 * i))};
+    // Site (row << 1 | column) of sixteen cells as 16-bit lanes in cell order.
+    const auto site = [&](int offset) __attribute__((target("avx2"), always_inline)) {
+      const __m256i v = rows[offset >> 1];
+      return (offset & 1) ? _mm256_srli_epi16(v, 8) : _mm256_and_si256(v, byteMask);
+    };
+    const __m256i g1 = site(cell.green1), g2 = site(cell.green2);
+    const __m256i g = _mm256_srli_epi16(_mm256_add_epi16(g1, g2), 1);
+    const __m256i sum = _mm256_add_epi16(_mm256_add_epi16(site(cell.red), site(cell.blue)), g);
+    const __m256i pass = _mm256_and_si256(
+        _mm256_cmpgt_epi16(near, _mm256_abs_epi16(_mm256_sub_epi16(g1, g2))),
+        _mm256_and_si256(_mm256_cmpgt_epi16(sum, low), _mm256_cmpgt_epi16(high, sum)));
+    // Two mask bits a cell.
+    for (uint32_t bits = static_cast<uint32_t>(_mm256_movemask_epi8(pass)) & 0x55555555u; bits != 0; bits &= bits - 1)
+      visit(i + static_cast<size_t>(__builtin_ctz(bits) >> 1));
+  }
+  return i;
+}
+
+#endif
+
 }  // namespace
 
 GrayMeasure MeasureGrayBytes(const ISPContext& ctx, const ClassTables& t, int64_t gateLow, int64_t gateHigh,
@@ -301,23 +338,26 @@ ClassStats MeasureRawCells(const uint8_t* raw, int width, int height, const Cell
   const size_t cells = static_cast<size_t>(width / 2);
   for (int row = 0; row + 1 < height; row += 2) {
     const uint8_t* line = raw + row * w;
+    const auto measureCell = [&](size_t i) {
+      const uint8_t* top = line + 2 * i;
+      const int g1 = at(top, cell.green1), g2 = at(top, cell.green2);
+      if (std::abs(g1 - g2) >= mismatch) return;
+      const int r = at(top, cell.red), b = at(top, cell.blue), g = (g1 + g2) / 2;
+      const int sum = r + b + g;
+      if (!(gateLow < sum && sum < gateHigh)) return;
+      for (int k = 0; k < t.classes; ++k)
+        if (GrayDistance(t.red[k][r], t.blue[k][b], g, false) < limit) m.stats.Add(k, g, r, b);
+    };
     size_t i = 0;
 #if defined(__x86_64__) || defined(__i386__)
     if (HasAvx512Vbmi() && mismatch >= 1 && mismatch <= 255)
       i = MeasureGrayAvx512<false>(CellLoader{line, line + w, cell, mismatch}, cells,
                                    rule, nullptr, m);
+    else if (HasAvx2())
+      i = GatedCellsAvx2(line, line + w, cells, cell, mismatch, gateLow, gateHigh, measureCell);
 #endif
     // Whole cells only: an odd last row or column takes part in no statistics.
-    for (; i < cells; ++i) {
-      const uint8_t* top = line + 2 * i;
-      const int g1 = at(top, cell.green1), g2 = at(top, cell.green2);
-      if (std::abs(g1 - g2) >= mismatch) continue;
-      const int r = at(top, cell.red), b = at(top, cell.blue), g = (g1 + g2) / 2;
-      const int sum = r + b + g;
-      if (!(gateLow < sum && sum < gateHigh)) continue;
-      for (int k = 0; k < t.classes; ++k)
-        if (GrayDistance(t.red[k][r], t.blue[k][b], g, false) < limit) m.stats.Add(k, g, r, b);
-    }
+    for (; i < cells; ++i) measureCell(i);
   }
   return m.stats;
 }
