@@ -1,9 +1,11 @@
 // Gray statistics of the RGB image under each illuminant class, of its bytes or of a linear domain:
 // the per-pixel references and a form that tests 64 pixels at a time under every class with
-// AVX-512 byte permutes; without it, the raw cells' green and gate tests sixteen at a time in AVX2.
+// AVX-512 byte permutes; without it, the raw cells in AVX2: green and gate tests sixteen cells at
+// a time, then every class of a passing cell at once from tables of a code under all classes.
 #include <immintrin.h>
 
 #include <cstdlib>
+#include <memory>
 
 #include "engine/isp/BgrBytesAvx512.h"
 #include "engine/isp/RawCells.h"
@@ -263,7 +265,7 @@ GRAY_AVX512 size_t MeasureGrayAvx512(const Loader& load, size_t n, const GrayRul
 #define GRAY_AVX2 __attribute__((target("avx2")))
 
 // The cells of a row pair in steps of sixteen whose greens agree within `mismatch` and whose sum
-// lies inside the gate go to `visit`, which tests them again under every class; the rest never
+// lies inside the gate go to `visit`, which tests them under every class; the rest never
 // reach a branch of their own. Returns the first cell left.
 template <typename Visit>
 GRAY_AVX2 size_t GatedCellsAvx2(const uint8_t* top, const uint8_t* bottom, size_t cells, const CellSites& cell,
@@ -292,6 +294,80 @@ GRAY_AVX2 size_t GatedCellsAvx2(const uint8_t* top, const uint8_t* bottom, size_
       visit(i + static_cast<size_t>(__builtin_ctz(bits) >> 1));
   }
   return i;
+}
+
+// Every class's red and blue table value of a code in one eight-byte row, and the largest spread
+// a gray cell may have: the sum of the three distances is twice the spread, under the limit.
+struct ClassColumns {
+  alignas(8) uint8_t red[256][8] = {}, blue[256][8] = {};
+  uint8_t classMask[8] = {};  // 0xFF for the classes taking part
+  uint8_t spread = 0;
+  ClassColumns(const ClassTables& t, int64_t limit) {
+    for (int k = 0; k < t.classes; ++k) {
+      classMask[k] = limit > 0 ? 0xFF : 0;
+      for (int v = 0; v < 256; ++v) {
+        red[v][k] = t.red[k][v];
+        blue[v][k] = t.blue[k][v];
+      }
+    }
+    spread = static_cast<uint8_t>(Clamp((limit - 1) / 2, 0, 255));
+  }
+};
+
+// A row pair's gray cells under every class at once, added to `stats`. Returns the first cell left.
+GRAY_AVX2 size_t MeasureCellsAvx2(const uint8_t* top, const uint8_t* bottom, size_t cells, const CellSites& cell,
+                                  int mismatch, int64_t gateLow, int64_t gateHigh, const ClassColumns& columns,
+                                  ClassStats& stats) {
+  // Classes 0-3 and 4-7 of each sum in 64-bit lanes; classes past the stats' never pass.
+  int64_t sums[4][8] = {};
+  for (int k = 0; k < kMaxLightClasses; ++k) {
+    sums[0][k] = stats.count[k];
+    sums[1][k] = stats.green[k];
+    sums[2][k] = stats.red[k];
+    sums[3][k] = stats.blue[k];
+  }
+  __m256i count[2], green[2], red[2], blue[2];
+  for (int h = 0; h < 2; ++h) {
+    count[h] = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(sums[0] + 4 * h));
+    green[h] = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(sums[1] + 4 * h));
+    red[h] = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(sums[2] + 4 * h));
+    blue[h] = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(sums[3] + 4 * h));
+  }
+  const __m128i classMask = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(columns.classMask));
+  const __m128i spread = _mm_set1_epi8(static_cast<char>(columns.spread));
+  const size_t w = static_cast<size_t>(bottom - top);
+  const auto at = [&](size_t i, int offset) { return top[2 * i + (offset >> 1) * w + (offset & 1)]; };
+  const size_t left = GatedCellsAvx2(
+      top, bottom, cells, cell, mismatch, gateLow, gateHigh,
+      [&](size_t i) __attribute__((target("avx2"), always_inline)) {
+        const int r = at(i, cell.red), b = at(i, cell.blue), g = (at(i, cell.green1) + at(i, cell.green2)) / 2;
+        const __m128i a = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(columns.red[r]));
+        const __m128i c = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(columns.blue[b]));
+        const __m128i gg = _mm_set1_epi8(static_cast<char>(g));
+        const __m128i d = _mm_sub_epi8(_mm_max_epu8(_mm_max_epu8(a, c), gg), _mm_min_epu8(_mm_min_epu8(a, c), gg));
+        const __m128i gray = _mm_and_si128(_mm_cmpeq_epi8(_mm_min_epu8(d, spread), d), classMask);
+        const __m256i vg = _mm256_set1_epi64x(g), vr = _mm256_set1_epi64x(r), vb = _mm256_set1_epi64x(b);
+        for (int h = 0; h < 2; ++h) {
+          const __m256i m = _mm256_cvtepi8_epi64(h ? _mm_srli_si128(gray, 4) : gray);
+          count[h] = _mm256_sub_epi64(count[h], m);
+          green[h] = _mm256_add_epi64(green[h], _mm256_and_si256(m, vg));
+          red[h] = _mm256_add_epi64(red[h], _mm256_and_si256(m, vr));
+          blue[h] = _mm256_add_epi64(blue[h], _mm256_and_si256(m, vb));
+        }
+      });
+  for (int h = 0; h < 2; ++h) {
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(sums[0] + 4 * h), count[h]);
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(sums[1] + 4 * h), green[h]);
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(sums[2] + 4 * h), red[h]);
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(sums[3] + 4 * h), blue[h]);
+  }
+  for (int k = 0; k < kMaxLightClasses; ++k) {
+    stats.count[k] = sums[0][k];
+    stats.green[k] = sums[1][k];
+    stats.red[k] = sums[2][k];
+    stats.blue[k] = sums[3][k];
+  }
+  return left;
 }
 
 #endif
@@ -336,6 +412,11 @@ ClassStats MeasureRawCells(const uint8_t* raw, int width, int height, const Cell
   const auto at = [&](const uint8_t* top, int offset) { return top[(offset >> 1) * w + (offset & 1)]; };
   GrayMeasure m;
   const size_t cells = static_cast<size_t>(width / 2);
+#if defined(__x86_64__) || defined(__i386__)
+  std::unique_ptr<ClassColumns> columns;
+  if (!(HasAvx512Vbmi() && mismatch >= 1 && mismatch <= 255) && HasAvx2() && height >= 2 && cells >= 16)
+    columns = std::make_unique<ClassColumns>(t, limit);
+#endif
   for (int row = 0; row + 1 < height; row += 2) {
     const uint8_t* line = raw + row * w;
     const auto measureCell = [&](size_t i) {
@@ -353,8 +434,8 @@ ClassStats MeasureRawCells(const uint8_t* raw, int width, int height, const Cell
     if (HasAvx512Vbmi() && mismatch >= 1 && mismatch <= 255)
       i = MeasureGrayAvx512<false>(CellLoader{line, line + w, cell, mismatch}, cells,
                                    rule, nullptr, m);
-    else if (HasAvx2())
-      i = GatedCellsAvx2(line, line + w, cells, cell, mismatch, gateLow, gateHigh, measureCell);
+    else if (columns)
+      i = MeasureCellsAvx2(line, line + w, cells, cell, mismatch, gateLow, gateHigh, *columns, m.stats);
 #endif
     // Whole cells only: an odd last row or column takes part in no statistics.
     for (; i < cells; ++i) measureCell(i);
