@@ -314,25 +314,15 @@ struct ClassColumns {
   }
 };
 
-// A row pair's gray cells under every class at once, added to `stats`. Returns the first cell left.
+// A row pair's gray cells under every class at once, added to `stats`. Two sums share each 64-bit
+// lane, the second in the top half: over a row pair of fewer than 2^24 cells neither passes 2^32.
+// Returns the first cell left.
 GRAY_AVX2 size_t MeasureCellsAvx2(const uint8_t* top, const uint8_t* bottom, size_t cells, const CellSites& cell,
                                   int mismatch, int64_t gateLow, int64_t gateHigh, const ClassColumns& columns,
                                   ClassStats& stats) {
-  // Classes 0-3 and 4-7 of each sum in 64-bit lanes; classes past the stats' never pass.
-  int64_t sums[4][8] = {};
-  for (int k = 0; k < kMaxLightClasses; ++k) {
-    sums[0][k] = stats.count[k];
-    sums[1][k] = stats.green[k];
-    sums[2][k] = stats.red[k];
-    sums[3][k] = stats.blue[k];
-  }
-  __m256i count[2], green[2], red[2], blue[2];
-  for (int h = 0; h < 2; ++h) {
-    count[h] = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(sums[0] + 4 * h));
-    green[h] = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(sums[1] + 4 * h));
-    red[h] = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(sums[2] + 4 * h));
-    blue[h] = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(sums[3] + 4 * h));
-  }
+  // Classes 0-3 and 4-7: green with the count above it, red with blue above it.
+  __m256i greenCount[2], redBlue[2];
+  for (int h = 0; h < 2; ++h) greenCount[h] = redBlue[h] = _mm256_setzero_si256();
   const __m128i classMask = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(columns.classMask));
   const __m128i spread = _mm_set1_epi8(static_cast<char>(columns.spread));
   const size_t w = static_cast<size_t>(bottom - top);
@@ -346,26 +336,24 @@ GRAY_AVX2 size_t MeasureCellsAvx2(const uint8_t* top, const uint8_t* bottom, siz
         const __m128i gg = _mm_set1_epi8(static_cast<char>(g));
         const __m128i d = _mm_sub_epi8(_mm_max_epu8(_mm_max_epu8(a, c), gg), _mm_min_epu8(_mm_min_epu8(a, c), gg));
         const __m128i gray = _mm_and_si128(_mm_cmpeq_epi8(_mm_min_epu8(d, spread), d), classMask);
-        const __m256i vg = _mm256_set1_epi64x(g), vr = _mm256_set1_epi64x(r), vb = _mm256_set1_epi64x(b);
+        const __m256i gc = _mm256_set1_epi64x(static_cast<int64_t>(g) | (int64_t{1} << 32));
+        const __m256i rb = _mm256_set1_epi64x(static_cast<int64_t>(r) | (static_cast<int64_t>(b) << 32));
         for (int h = 0; h < 2; ++h) {
           const __m256i m = _mm256_cvtepi8_epi64(h ? _mm_srli_si128(gray, 4) : gray);
-          count[h] = _mm256_sub_epi64(count[h], m);
-          green[h] = _mm256_add_epi64(green[h], _mm256_and_si256(m, vg));
-          red[h] = _mm256_add_epi64(red[h], _mm256_and_si256(m, vr));
-          blue[h] = _mm256_add_epi64(blue[h], _mm256_and_si256(m, vb));
+          greenCount[h] = _mm256_add_epi64(greenCount[h], _mm256_and_si256(m, gc));
+          redBlue[h] = _mm256_add_epi64(redBlue[h], _mm256_and_si256(m, rb));
         }
       });
+  uint64_t sums[2][8];
   for (int h = 0; h < 2; ++h) {
-    _mm256_storeu_si256(reinterpret_cast<__m256i*>(sums[0] + 4 * h), count[h]);
-    _mm256_storeu_si256(reinterpret_cast<__m256i*>(sums[1] + 4 * h), green[h]);
-    _mm256_storeu_si256(reinterpret_cast<__m256i*>(sums[2] + 4 * h), red[h]);
-    _mm256_storeu_si256(reinterpret_cast<__m256i*>(sums[3] + 4 * h), blue[h]);
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(sums[0] + 4 * h), greenCount[h]);
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(sums[1] + 4 * h), redBlue[h]);
   }
   for (int k = 0; k < kMaxLightClasses; ++k) {
-    stats.count[k] = sums[0][k];
-    stats.green[k] = sums[1][k];
-    stats.red[k] = sums[2][k];
-    stats.blue[k] = sums[3][k];
+    stats.green[k] += static_cast<int64_t>(sums[0][k] & 0xFFFFFFFFu);
+    stats.count[k] += static_cast<int64_t>(sums[0][k] >> 32);
+    stats.red[k] += static_cast<int64_t>(sums[1][k] & 0xFFFFFFFFu);
+    stats.blue[k] += static_cast<int64_t>(sums[1][k] >> 32);
   }
   return left;
 }
@@ -414,7 +402,8 @@ ClassStats MeasureRawCells(const uint8_t* raw, int width, int height, const Cell
   const size_t cells = static_cast<size_t>(width / 2);
 #if defined(__x86_64__) || defined(__i386__)
   std::unique_ptr<ClassColumns> columns;
-  if (!(HasAvx512Vbmi() && mismatch >= 1 && mismatch <= 255) && HasAvx2() && height >= 2 && cells >= 16)
+  if (!(HasAvx512Vbmi() && mismatch >= 1 && mismatch <= 255) && HasAvx2() && height >= 2 && cells >= 16 &&
+      cells < (size_t{1} << 24))
     columns = std::make_unique<ClassColumns>(t, limit);
 #endif
   for (int row = 0; row + 1 < height; row += 2) {
