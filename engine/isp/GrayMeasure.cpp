@@ -402,8 +402,8 @@ ClassStats MeasureRawCells(const uint8_t* raw, int width, int height, const Cell
   const size_t cells = static_cast<size_t>(width / 2);
 #if defined(__x86_64__) || defined(__i386__)
   std::unique_ptr<ClassColumns> columns;
-  if (!(HasAvx512Vbmi() && mismatch >= 1 && mismatch <= 255) && HasAvx2() && height >= 2 && cells >= 16 &&
-      cells < (size_t{1} << 24))
+  const bool wide = HasAvx512Vbmi() && mismatch >= 1 && mismatch <= 255;
+  if (!wide && HasAvx2() && height >= 2 && cells >= 16 && cells < (size_t{1} << 24))
     columns = std::make_unique<ClassColumns>(t, limit);
 #endif
   for (int row = 0; row + 1 < height; row += 2) {
@@ -420,7 +420,7 @@ ClassStats MeasureRawCells(const uint8_t* raw, int width, int height, const Cell
     };
     size_t i = 0;
 #if defined(__x86_64__) || defined(__i386__)
-    if (HasAvx512Vbmi() && mismatch >= 1 && mismatch <= 255)
+    if (wide)
       i = MeasureGrayAvx512<false>(CellLoader{line, line + w, cell, mismatch}, cells,
                                    rule, nullptr, m);
     else if (columns)
