@@ -1,9 +1,11 @@
 // Gray statistics of the RGB image under each illuminant class, of its bytes or of a linear domain:
 // the per-pixel references and a form that tests 64 pixels at a time under every class with
-// AVX-512 byte permutes.
+// AVX-512 byte permutes; without it, the raw cells in AVX2: green and gate tests sixteen cells at
+// a time, then every class of a passing cell at once from tables of a code under all classes.
 #include <immintrin.h>
 
 #include <cstdlib>
+#include <memory>
 
 #include "engine/isp/BgrBytesAvx512.h"
 #include "engine/isp/RawCells.h"
@@ -259,6 +261,105 @@ GRAY_AVX512 size_t MeasureGrayAvx512(const Loader& load, size_t n, const GrayRul
 #pragma GCC diagnostic pop
 #endif
 
+#if defined(__x86_64__) || defined(__i386__)
+#define GRAY_AVX2 __attribute__((target("avx2")))
+
+// The cells of a row pair in steps of sixteen whose greens agree within `mismatch` and whose sum
+// lies inside the gate go to `visit`, which tests them under every class; the rest never
+// reach a branch of their own. Returns the first cell left.
+template <typename Visit>
+GRAY_AVX2 size_t GatedCellsAvx2(const uint8_t* top, const uint8_t* bottom, size_t cells, const CellSites& cell,
+                                int mismatch, int64_t gateLow, int64_t gateHigh, Visit visit) {
+  const __m256i byteMask = _mm256_set1_epi16(0xFF);
+  const __m256i near = _mm256_set1_epi16(static_cast<int16_t>(Clamp(mismatch, 0, 256)));
+  const __m256i low = _mm256_set1_epi16(static_cast<int16_t>(Clamp(gateLow, -1, 765)));
+  const __m256i high = _mm256_set1_epi16(static_cast<int16_t>(Clamp(gateHigh, 0, 766)));
+  size_t i = 0;
+  for (; i + 16 <= cells; i += 16) {
+    const __m256i rows[2] = {_mm256_loadu_si256(reinterpret_cast<const __m256i*>(top + 2 * i)),
+                             _mm256_loadu_si256(reinterpret_cast<const __m256i*>(bottom + 2 * i))};
+    // Site (row << 1 | column) of sixteen cells as 16-bit lanes in cell order.
+    const auto site = [&](int offset) __attribute__((target("avx2"), always_inline)) {
+      const __m256i v = rows[offset >> 1];
+      return (offset & 1) ? _mm256_srli_epi16(v, 8) : _mm256_and_si256(v, byteMask);
+    };
+    const __m256i g1 = site(cell.green1), g2 = site(cell.green2);
+    const __m256i g = _mm256_srli_epi16(_mm256_add_epi16(g1, g2), 1);
+    const __m256i sum = _mm256_add_epi16(_mm256_add_epi16(site(cell.red), site(cell.blue)), g);
+    const __m256i pass = _mm256_and_si256(
+        _mm256_cmpgt_epi16(near, _mm256_abs_epi16(_mm256_sub_epi16(g1, g2))),
+        _mm256_and_si256(_mm256_cmpgt_epi16(sum, low), _mm256_cmpgt_epi16(high, sum)));
+    // Two mask bits a cell.
+    for (uint32_t bits = static_cast<uint32_t>(_mm256_movemask_epi8(pass)) & 0x55555555u; bits != 0; bits &= bits - 1)
+      visit(i + static_cast<size_t>(__builtin_ctz(bits) >> 1));
+  }
+  return i;
+}
+
+// Every class's red and blue table value of a code in one eight-byte row, and the largest spread
+// a gray cell may have: the sum of the three distances is twice the spread, under the limit.
+struct ClassColumns {
+  alignas(8) uint8_t red[256][8] = {}, blue[256][8] = {};
+  uint8_t classMask[8] = {};  // 0xFF for the classes taking part
+  uint8_t spread = 0;
+  ClassColumns(const ClassTables& t, int64_t limit) {
+    for (int k = 0; k < t.classes; ++k) {
+      classMask[k] = limit > 0 ? 0xFF : 0;
+      for (int v = 0; v < 256; ++v) {
+        red[v][k] = t.red[k][v];
+        blue[v][k] = t.blue[k][v];
+      }
+    }
+    spread = static_cast<uint8_t>(Clamp((limit - 1) / 2, 0, 255));
+  }
+};
+
+// A row pair's gray cells under every class at once, added to `stats`. Two sums share each 64-bit
+// lane, the second in the top half: over a row pair of fewer than 2^24 cells neither passes 2^32.
+// Returns the first cell left.
+GRAY_AVX2 size_t MeasureCellsAvx2(const uint8_t* top, const uint8_t* bottom, size_t cells, const CellSites& cell,
+                                  int mismatch, int64_t gateLow, int64_t gateHigh, const ClassColumns& columns,
+                                  ClassStats& stats) {
+  // Classes 0-3 and 4-7: green with the count above it, red with blue above it.
+  __m256i greenCount[2], redBlue[2];
+  for (int h = 0; h < 2; ++h) greenCount[h] = redBlue[h] = _mm256_setzero_si256();
+  const __m128i classMask = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(columns.classMask));
+  const __m128i spread = _mm_set1_epi8(static_cast<char>(columns.spread));
+  const size_t w = static_cast<size_t>(bottom - top);
+  const auto at = [&](size_t i, int offset) { return top[2 * i + (offset >> 1) * w + (offset & 1)]; };
+  const size_t left = GatedCellsAvx2(
+      top, bottom, cells, cell, mismatch, gateLow, gateHigh,
+      [&](size_t i) __attribute__((target("avx2"), always_inline)) {
+        const int r = at(i, cell.red), b = at(i, cell.blue), g = (at(i, cell.green1) + at(i, cell.green2)) / 2;
+        const __m128i a = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(columns.red[r]));
+        const __m128i c = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(columns.blue[b]));
+        const __m128i gg = _mm_set1_epi8(static_cast<char>(g));
+        const __m128i d = _mm_sub_epi8(_mm_max_epu8(_mm_max_epu8(a, c), gg), _mm_min_epu8(_mm_min_epu8(a, c), gg));
+        const __m128i gray = _mm_and_si128(_mm_cmpeq_epi8(_mm_min_epu8(d, spread), d), classMask);
+        const __m256i gc = _mm256_set1_epi64x(static_cast<int64_t>(g) | (int64_t{1} << 32));
+        const __m256i rb = _mm256_set1_epi64x(static_cast<int64_t>(r) | (static_cast<int64_t>(b) << 32));
+        for (int h = 0; h < 2; ++h) {
+          const __m256i m = _mm256_cvtepi8_epi64(h ? _mm_srli_si128(gray, 4) : gray);
+          greenCount[h] = _mm256_add_epi64(greenCount[h], _mm256_and_si256(m, gc));
+          redBlue[h] = _mm256_add_epi64(redBlue[h], _mm256_and_si256(m, rb));
+        }
+      });
+  uint64_t sums[2][8];
+  for (int h = 0; h < 2; ++h) {
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(sums[0] + 4 * h), greenCount[h]);
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(sums[1] + 4 * h), redBlue[h]);
+  }
+  for (int k = 0; k < kMaxLightClasses; ++k) {
+    stats.green[k] += static_cast<int64_t>(sums[0][k] & 0xFFFFFFFFu);
+    stats.count[k] += static_cast<int64_t>(sums[0][k] >> 32);
+    stats.red[k] += static_cast<int64_t>(sums[1][k] & 0xFFFFFFFFu);
+    stats.blue[k] += static_cast<int64_t>(sums[1][k] >> 32);
+  }
+  return left;
+}
+
+#endif
+
 }  // namespace
 
 GrayMeasure MeasureGrayBytes(const ISPContext& ctx, const ClassTables& t, int64_t gateLow, int64_t gateHigh,
@@ -299,25 +400,34 @@ ClassStats MeasureRawCells(const uint8_t* raw, int width, int height, const Cell
   const auto at = [&](const uint8_t* top, int offset) { return top[(offset >> 1) * w + (offset & 1)]; };
   GrayMeasure m;
   const size_t cells = static_cast<size_t>(width / 2);
+#if defined(__x86_64__) || defined(__i386__)
+  std::unique_ptr<ClassColumns> columns;
+  const bool wide = HasAvx512Vbmi() && mismatch >= 1 && mismatch <= 255;
+  if (!wide && HasAvx2() && height >= 2 && cells >= 16 && cells < (size_t{1} << 24))
+    columns = std::make_unique<ClassColumns>(t, limit);
+#endif
   for (int row = 0; row + 1 < height; row += 2) {
     const uint8_t* line = raw + row * w;
-    size_t i = 0;
-#if defined(__x86_64__) || defined(__i386__)
-    if (HasAvx512Vbmi() && mismatch >= 1 && mismatch <= 255)
-      i = MeasureGrayAvx512<false>(CellLoader{line, line + w, cell, mismatch}, cells,
-                                   rule, nullptr, m);
-#endif
-    // Whole cells only: an odd last row or column takes part in no statistics.
-    for (; i < cells; ++i) {
+    const auto measureCell = [&](size_t i) {
       const uint8_t* top = line + 2 * i;
       const int g1 = at(top, cell.green1), g2 = at(top, cell.green2);
-      if (std::abs(g1 - g2) >= mismatch) continue;
+      if (std::abs(g1 - g2) >= mismatch) return;
       const int r = at(top, cell.red), b = at(top, cell.blue), g = (g1 + g2) / 2;
       const int sum = r + b + g;
-      if (!(gateLow < sum && sum < gateHigh)) continue;
+      if (!(gateLow < sum && sum < gateHigh)) return;
       for (int k = 0; k < t.classes; ++k)
         if (GrayDistance(t.red[k][r], t.blue[k][b], g, false) < limit) m.stats.Add(k, g, r, b);
-    }
+    };
+    size_t i = 0;
+#if defined(__x86_64__) || defined(__i386__)
+    if (wide)
+      i = MeasureGrayAvx512<false>(CellLoader{line, line + w, cell, mismatch}, cells,
+                                   rule, nullptr, m);
+    else if (columns)
+      i = MeasureCellsAvx2(line, line + w, cells, cell, mismatch, gateLow, gateHigh, *columns, m.stats);
+#endif
+    // Whole cells only: an odd last row or column takes part in no statistics.
+    for (; i < cells; ++i) measureCell(i);
   }
   return m.stats;
 }

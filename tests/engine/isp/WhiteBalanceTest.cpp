@@ -384,7 +384,8 @@ TEST(GrayMeasureTest, EveryFormFindsTheGrayCellsOfTheRawPlaneInEveryPhase) {
   for (int phase = 0; phase < 4; ++phase) {
     CellSites sites;
     ASSERT_TRUE(CellSitesOf(phase, sites));
-    for (const std::pair<int, int>& size : {std::pair<int, int>{129, 5}, {259, 4}, {256 + 2 * 64, 7}, {3, 3}}) {
+    for (const std::pair<int, int>& size :
+         {std::pair<int, int>{129, 5}, {259, 4}, {256 + 2 * 64, 7}, {3, 3}, {2 * 16 + 1, 4}, {2 * 31, 3}, {2 * 17, 6}}) {
       const int w = size.first, h = size.second;
       std::vector<uint8_t> raw(static_cast<size_t>(w) * h);
       for (uint8_t& v : raw) v = static_cast<uint8_t>(gen() % 256);
@@ -401,7 +402,7 @@ TEST(GrayMeasureTest, EveryFormFindsTheGrayCellsOfTheRawPlaneInEveryPhase) {
           put(sites.blue, static_cast<int>(g / under.blue) + static_cast<int>(gen() % 7) - 3);
         }
       for (const int64_t limit : {int64_t{30}, int64_t{0}, int64_t{1}, int64_t{600}})
-        for (const int mismatch : {5, 1, 255}) {
+        for (const int mismatch : {5, 1, 255, 0, 256}) {
           ClassStats want;
           const auto at = [&](int row, int col, int site) {
             return static_cast<int>(raw[static_cast<size_t>(row + (site >> 1)) * w + col + (site & 1)]);
