@@ -8,6 +8,9 @@ namespace {
 constexpr int64_t kSecondsPerDay = 86400;
 // A UTC day in which the zone changes its offset: its photos are converted one by one.
 constexpr int32_t kChangingOffset = INT32_MIN;
+// A day whose offset is not looked up yet: no zone is that far from UTC.
+constexpr int32_t kUnknownOffset = INT32_MAX;
+constexpr int64_t kLastTableDay = INT32_MAX / kSecondsPerDay;
 
 int64_t FloorDivide(int64_t value, int64_t divisor)
 {
@@ -47,15 +50,21 @@ int32_t LocalDateLookup::OffsetOfDay(int64_t utcDay)
 {
     if (utcDay == lastDay)
         return lastOffset;
-    auto known = offsets.find(utcDay);
-    if (known == offsets.end()) {
+    const auto lookUp = [utcDay] {
         const time_t start = static_cast<time_t>(utcDay * kSecondsPerDay);
         const int32_t first = OffsetAt(start);
         const int32_t last = OffsetAt(start + kSecondsPerDay - 1);
-        known = offsets.emplace(utcDay, first == last ? first : kChangingOffset).first;
-    }
+        return first == last ? first : kChangingOffset;
+    };
+    if (utcDay < 0 || utcDay > kLastTableDay)
+        return lookUp();
+    const size_t day = static_cast<size_t>(utcDay);
+    if (day >= offsets.size())
+        offsets.resize(day + 1, kUnknownOffset);
+    if (offsets[day] == kUnknownOffset)
+        offsets[day] = lookUp();
     lastDay = utcDay;
-    lastOffset = known->second;
+    lastOffset = offsets[day];
     return lastOffset;
 }
 

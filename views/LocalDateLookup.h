@@ -3,7 +3,7 @@
 #pragma once
 
 #include <cstdint>
-#include <unordered_map>
+#include <vector>
 #include <wx/datetime.h>
 
 class LocalDateLookup
@@ -26,7 +26,10 @@ public:
 private:
     int32_t OffsetOfDay(int64_t utcDay);
 
-    std::unordered_map<int64_t, int32_t> offsets;
+    // By UTC day since 1970, grown as far as the latest day asked for (moments up to INT32_MAX
+    // seconds: some 25,000 days, 100 KB at most); a flat table, as a rebuild walks thousands of days
+    // and a hashed node per day cost a cache miss each.
+    std::vector<int32_t> offsets;
     int64_t lastDay = INT64_MIN;
     int32_t lastOffset = 0;
     int64_t lastLocalDay = INT64_MIN;

@@ -316,18 +316,23 @@ bool ThumbnailControl::IsComposedFrom(const ComposedCell& composed, const CellSt
                                : !composed.source.IsOk());
 }
 
-bool ThumbnailControl::DrawCell(wxDC& dc, long position)
+ThumbnailControl::PaintView ThumbnailControl::CurrentView() const
 {
-    const wxRect cell = GetCellRect(position);
-    if (!ThumbnailGridGeometry::IsVisible(cell, ViewStartPixels(), wxWindow::GetClientSize()))
+    return PaintView{ViewStartPixels(), wxWindow::GetClientSize()};
+}
+
+bool ThumbnailControl::DrawCell(wxDC& dc, long position, const PaintView& view)
+{
+    const wxRect cell = geometry.CellRect(position, view.client.x);
+    if (!ThumbnailGridGeometry::IsVisible(cell, view.start, view.client))
         return false;
     const long index = PositionToIndex(position);
     ContentItem* item = contentList->GetItem(index);
     if (!item)
         return false;
+    const wxRect onScreen(cell.GetPosition() - view.start, cell.GetSize());
     // A paint of a few cells leaves the others as they are on the screen (and keeps what they show).
-    if (!paintRegion.IsEmpty() &&
-        paintRegion.Contains(wxRect(cell.GetPosition() - ViewStartPixels(), cell.GetSize())) == wxOutRegion) {
+    if (!paintRegion.IsEmpty() && paintRegion.Contains(onScreen) == wxOutRegion) {
         cells.Use(item);
         return true;
     }
@@ -340,7 +345,7 @@ bool ThumbnailControl::DrawCell(wxDC& dc, long position)
     const bool same = IsComposedFrom(composed, state, cell.GetSize());
     if (!same && composedThisPaint >= kMaxCellsComposedPerPaint) {
         cellsDeferred = true;
-        deferredArea.Union(wxRect(cell.GetPosition() - ViewStartPixels(), cell.GetSize()));
+        deferredArea.Union(onScreen);
         if (composed.bitmap.IsOk() && composed.bitmap.GetSize() == cell.GetSize())
             dc.DrawBitmap(composed.bitmap, cell.x, cell.y);
         else
@@ -446,7 +451,7 @@ void ThumbnailControl::RedrawCell(long position)
     wxClientDC dc(this);
     DoPrepareDC(dc);
     composedThisPaint = 0;
-    DrawCell(dc, position);
+    DrawCell(dc, position, CurrentView());
 }
 
 void ThumbnailControl::OnPaint(wxPaintEvent&)
@@ -460,7 +465,8 @@ void ThumbnailControl::OnPaint(wxPaintEvent&)
 void ThumbnailControl::DrawCells(wxDC& dc)
 {
     DoPrepareDC(dc);
-    const wxSize client = wxWindow::GetClientSize();
+    const PaintView view = CurrentView();
+    const wxSize client = view.client;
     const wxColour background = backgroundColour.IsOk() ? backgroundColour : *wxWHITE;
     // Nothing under the grid is painted (it is an opaque window): without a list it is painted empty.
     if (!contentList) {
@@ -470,7 +476,7 @@ void ThumbnailControl::DrawCells(wxDC& dc)
     const long visible = GetVisibleCount();
     const int columns = geometry.Columns(client.x);
     const int cell = geometry.CellSize();
-    const wxPoint start = ViewStartPixels();
+    const wxPoint start = view.start;
     const int virtualBottom = std::max(GetVirtualSize().GetHeight(), client.y) + 10;
 
     contentList->ResetLoadPriorities();
@@ -484,7 +490,7 @@ void ThumbnailControl::DrawCells(wxDC& dc)
     long position = static_cast<long>(start.y / cell) * columns;
     long drawnEnd = position;
     for (; position < visible; ++position) {
-        if (!DrawCell(dc, position))
+        if (!DrawCell(dc, position, view))
             break;
         drawnEnd = position + 1;
     }

@@ -112,7 +112,14 @@ private:
     bool IsComposedFrom(const ComposedCell& composed, const CellState& state, const wxSize& cell) const;
     // Repaints the cells that would not show what they show now (all of them after a scroll or resize).
     void RefreshChangedCells();
-    bool DrawCell(wxDC& dc, long position);
+    // Where the view stands for a paint: asked of the toolkit once, not for every cell.
+    struct PaintView
+    {
+        wxPoint start;
+        wxSize client;
+    };
+    PaintView CurrentView() const;
+    bool DrawCell(wxDC& dc, long position, const PaintView& view);
     // Frame, picture and title of an item's cell; look 0 plain, 1 selected, 2 current.
     void ComposeCell(wxBitmap& target, const ContentItem* item, const wxImage* picture, int look,
                      const wxSize& fitted, bool unreadable);

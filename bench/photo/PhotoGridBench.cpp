@@ -1,6 +1,6 @@
 // The photo grid's repaint and page scroll with 1k, 10k and 100k photos (a list that large makes every
-// per-item step of a paint show), plain and through the timeline, against blitting the visible cells'
-// pictures alone; a virtual list control of the 100k repainting the same client area; and the
+// per-item step of a paint show), plain and through the timeline, against blitting the same cells as
+// the grid shows them and filling the background beside them; a virtual list control of the 100k repainting the same client area; and the
 // timeline's rebuild against std::sort of the same dates.
 #include <algorithm>
 #include <map>
@@ -64,24 +64,65 @@ struct Grid
         list.thumbnailsEnabled = false;
         list.SetCurrentIndex(3);
         grid->SetContentNode(&list);
-        // The floor: the visible cells' pictures, already scaled, blitted where the grid puts them.
-        const int box = geometry.PictureBox();
-        const wxImage scaled = picture.Scale(box, box * 3 / 4);
-        for (long i = 0; i < columns * pageRows; ++i) {
-            pictures.emplace_back(scaled);
-            const wxRect cell = geometry.CellRect(i, kClient.x);
-            places.push_back(wxPoint(cell.x + (cell.width - scaled.GetWidth()) / 2,
-                                     cell.y + (cell.height - scaled.GetHeight()) / 2));
-        }
         canvas = wxBitmap(kClient.x, kClient.y, 24);
     }
-    void Floor(wxDC& dc) const
+    // The floor: the view's cells as the grid showed them, blitted where it put them, and the
+    // background beside them filled, so both sides put the very same pixels on the canvas. Taken from
+    // the grid's own paint of the view (frames, focus and pictures included), for the top of the
+    // list and the page below it.
+    bool TakeFloor()
     {
+        const ThumbnailGridGeometry& geometry = grid->GetGeometry();
+        const int cell = geometry.CellSize();
+        // Within the client area: a scroll bar takes the right edge.
+        const wxSize client = grid->wxWindow::GetClientSize();
+        const int columns = geometry.Columns(client.x);
+        const int rows = (client.y + cell - 1) / cell;
+        for (int page = 0; page < 2; ++page) {
+            Shown& shown = floors[page];
+            shown = Shown();
+            grid->Scroll(0, page * pageUnits);
+            // A paint composes a few cells at most; enough paints compose every cell of the view.
+            for (int paint = 0; paint < 2 * rows * columns; ++paint) {
+                wxMemoryDC dc(canvas);
+                dc.SetDeviceOrigin(0, 0);
+                grid->DrawCells(dc);
+            }
+            const wxImage painted = canvas.ConvertToImage();
+            for (int row = 0; row < rows; ++row)
+                for (int column = 0; column < columns; ++column) {
+                    const wxRect place = wxRect(column * cell, row * cell, cell, cell).Intersect(wxRect(client));
+                    shown.cells.emplace_back(painted.GetSubImage(place), 24);
+                    shown.places.push_back(place.GetPosition());
+                }
+            shown.side = wxRect(columns * cell, 0, client.x - columns * cell, client.y);
+            const unsigned char* pixel = painted.GetData() + 3 * (client.x - 1);
+            shown.background = wxColour(pixel[0], pixel[1], pixel[2]);
+            // Drawn the floor's way, the view must come out byte for byte as the grid painted it.
+            wxBitmap check(kClient.x, kClient.y, 24);
+            {
+                wxMemoryDC dc(check);
+                Floor(dc, page);
+            }
+            const wxImage floor = check.ConvertToImage();
+            const wxImage floorView = floor.GetSubImage(wxRect(client));
+            const wxImage gridView = painted.GetSubImage(wxRect(client));
+            if (!std::equal(floorView.GetData(), floorView.GetData() + 3 * client.x * client.y, gridView.GetData()))
+                return false;
+        }
+        grid->Scroll(0, 0);
+        return true;
+    }
+    void Floor(wxDC& dc, int page) const
+    {
+        const Shown& shown = floors[page];
         dc.SetDeviceOrigin(0, 0);
-        dc.SetBackground(*wxWHITE_BRUSH);
-        dc.Clear();
-        for (size_t i = 0; i < pictures.size(); ++i)
-            dc.DrawBitmap(pictures[i], places[i], false);
+        dc.SetPen(*wxTRANSPARENT_PEN);
+        dc.SetBrush(wxBrush(shown.background));
+        if (!shown.side.IsEmpty())
+            dc.DrawRectangle(shown.side);
+        for (size_t i = 0; i < shown.cells.size(); ++i)
+            dc.DrawBitmap(shown.cells[i], shown.places[i], false);
     }
     void UseTimeline()
     {
@@ -97,8 +138,14 @@ struct Grid
     TimeLineFilterControl* filter = nullptr;
     ContentItemList list;
     std::vector<int64_t> dates;
-    std::vector<wxBitmap> pictures;
-    std::vector<wxPoint> places;
+    struct Shown
+    {
+        std::vector<wxBitmap> cells;
+        std::vector<wxPoint> places;
+        wxRect side;
+        wxColour background;
+    };
+    Shown floors[2];
     wxBitmap canvas;
     int pageUnits = 0;
 };
@@ -130,7 +177,10 @@ Grid* Prepare(benchmark::State& state, bool timeline)
         grid.UseTimeline();
     else
         grid.grid->SetFilter(nullptr);
-    grid.grid->Scroll(0, 0);
+    if (!grid.TakeFloor()) {
+        state.SkipWithError("the floor does not draw what the grid shows");
+        return nullptr;
+    }
     return &grid;
 }
 
@@ -141,7 +191,7 @@ void Repaint(benchmark::State& state, bool timeline)
         return;
     Grid& grid = *prepared;
     wxMemoryDC dc(grid.canvas);
-    RunAlternating(state, [&] { grid.grid->DrawCells(dc); }, [&] { grid.Floor(dc); });
+    RunAlternating(state, [&] { grid.grid->DrawCells(dc); }, [&] { grid.Floor(dc, 0); });
     state.counters["photos"] = static_cast<double>(state.range(0));
 }
 
@@ -163,7 +213,7 @@ void PageScroll(benchmark::State& state, bool timeline)
             dc.SetDeviceOrigin(0, 0);
             grid.grid->DrawCells(dc);
         },
-        [&] { grid.Floor(dc); });
+        [&] { grid.Floor(dc, page); });
 }
 
 void GridRepaint(benchmark::State& state) { Repaint(state, false); }

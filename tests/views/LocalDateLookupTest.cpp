@@ -49,10 +49,12 @@ TEST(LocalDateLookup, EqualsTheToolkitsLocalDateAcrossZoneChanges)
 {
     const char* const zones[] = {"UTC", "Europe/Berlin", "America/St_Johns", "Asia/Kathmandu",
                                  "Australia/Lord_Howe", "Pacific/Apia", "America/Sao_Paulo"};
-    // 2008-01-01 to 2013-01-01 in steps of 37 minutes, plus moments outside the time_t range.
+    // 2008-01-01 to 2013-01-01 in steps of 37 minutes, plus the last day a 32-bit time_t holds and
+    // moments outside the time_t range.
     const int64_t from = 1199145600;
     const int64_t to = 1356998400;
-    const int64_t outside[] = {-86400LL * 365 * 40 + 12345, -1, 2147483647LL + 86400 * 30, 4102444800LL + 7};
+    const int64_t outside[] = {-86400LL * 365 * 40 + 12345, -1, 2147483000LL, 2147483647LL - 1, 2147483647LL + 86400 * 30,
+                               4102444800LL + 7};
     for (const char* zone : zones) {
         ZoneScope scope(zone);
         LocalDateLookup lookup;
