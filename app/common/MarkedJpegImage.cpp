@@ -5,7 +5,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <vector>
 
 #include <wx/filename.h>
 #include <wx/image.h>
@@ -253,9 +252,16 @@ bool SampledByNearest(unsigned int fromWidth, unsigned int fromHeight, const wxS
     return fromWidth % width != 0 || fromHeight % height != 0 || fromWidth < width || fromHeight < height;
 }
 
+// Bytes of scratch ReadPixelsFitted needs: a decoded row, and for CMYK its RGB form beside it.
+size_t FittedScratchBytes(j_decompress_ptr cinfo)
+{
+    return static_cast<size_t>(cinfo->output_width) * (cinfo->out_color_space == JCS_CMYK ? 4 + 3 : 3);
+}
+
 // As ReadPixels, then the toolkit's nearest rescale to `fitted`, row by row: the decoded picture at
-// its output size is never held, only the rows the thumbnail takes are sampled.
-bool ReadPixelsFitted(j_decompress_ptr cinfo, wxImage& image, const wxSize& fitted)
+// its output size is never held, only the rows the thumbnail takes are sampled. `scratch` holds
+// FittedScratchBytes (the caller frees it, also when a library error jumps out).
+bool ReadPixelsFitted(j_decompress_ptr cinfo, wxImage& image, const wxSize& fitted, JSAMPLE* scratch)
 {
     const int width = fitted.GetWidth();
     const int height = fitted.GetHeight();
@@ -265,23 +271,23 @@ bool ReadPixelsFitted(j_decompress_ptr cinfo, wxImage& image, const wxSize& fitt
     unsigned char* pixels = image.GetData();
     const size_t sourceWidth = cinfo->output_width;
     const bool cmyk = cinfo->out_color_space == JCS_CMYK;
-    std::vector<JSAMPLE> decoded(sourceWidth * (cmyk ? 4 : 3));
-    std::vector<JSAMPLE> rgb(cmyk ? sourceWidth * 3 : 0);
+    JSAMPLE* const decoded = scratch;
+    JSAMPLE* const rgb = cmyk ? scratch + sourceWidth * 4 : nullptr;
     const unsigned long across = NearestStep(static_cast<int>(sourceWidth), width);
     const unsigned long down = NearestStep(static_cast<int>(cinfo->output_height), height);
     unsigned long y = 0;
     int next = 0;
     while (cinfo->output_scanline < cinfo->output_height) {
         const unsigned long at = cinfo->output_scanline;
-        JSAMPROW rows[1] = {decoded.data()};
+        JSAMPROW rows[1] = {decoded};
         jpeg_read_scanlines(cinfo, rows, 1);
         if (next >= height || (y >> 16) != at)
             continue;
-        const JSAMPLE* source = decoded.data();
+        const JSAMPLE* source = decoded;
         if (cmyk) {
             for (size_t x = 0; x < sourceWidth; ++x)
-                CmykToRgb(rgb.data() + x * 3, decoded.data() + x * 4);
-            source = rgb.data();
+                CmykToRgb(rgb + x * 3, decoded + x * 4);
+            source = rgb;
         }
         for (; next < height && (y >> 16) == at; ++next, y += down)
             SampleNearestRow(source, across, pixels + static_cast<size_t>(next) * width * 3, width);
@@ -634,14 +640,14 @@ bool DecodeJpegScaled(wxImage& image, const wxString& path, wxSize& size, wxSize
     cinfo.scale_num = 1;
     cinfo.scale_denom = static_cast<unsigned int>(ScaleDenominator(fullWidth, size.GetWidth()));
     jpeg_start_decompress(&cinfo);
-    if (cinfo.out_color_space == JCS_CMYK && !fit) {
-        row = static_cast<JSAMPLE*>(malloc(static_cast<size_t>(cinfo.output_width) * 4));
+    const bool sampled = fit && SampledByNearest(cinfo.output_width, cinfo.output_height, size);
+    if (sampled || cinfo.out_color_space == JCS_CMYK) {
+        row = static_cast<JSAMPLE*>(
+            malloc(sampled ? FittedScratchBytes(&cinfo) : static_cast<size_t>(cinfo.output_width) * 4));
         if (!row)
             ERREXIT(&cinfo, JERR_OUT_OF_MEMORY);
     }
-    const bool created = fit && SampledByNearest(cinfo.output_width, cinfo.output_height, size)
-                             ? ReadPixelsFitted(&cinfo, image, size)
-                             : ReadPixels(&cinfo, image, row);
+    const bool created = sampled ? ReadPixelsFitted(&cinfo, image, size, row) : ReadPixels(&cinfo, image, row);
     if (created) {
         jpeg_finish_decompress(&cinfo);
         FailIfTruncated(&cinfo);

@@ -310,6 +310,12 @@ TEST_F(MarkedJpeg, BrokenFilesFailWithOneLogEntryAndLeaveNothing)
             CountingLog log;
             EXPECT_FALSE(LoadJpegScaled(scaled, W(Path(name)), size, full)) << name;
             EXPECT_EQ(log.errors, 1) << name;
+            // 64 to 20 across: the load that samples while it decodes.
+            wxImage fitted;
+            wxSize box(20, 20);
+            CountingLog fittedLog;
+            EXPECT_FALSE(LoadImageScaled(fitted, W(Path(name)), box, full)) << name;
+            EXPECT_EQ(fittedLog.errors, 1) << name;
         }
         MarkedJpegImage photo;
         ASSERT_TRUE(photo.LoadFile(W(Path("whole.jpg"))));
