@@ -1,5 +1,6 @@
 // Thumbnail loading of N JPEG photos through a disk source's item list (scaled decode plus the photo's
-// metadata), beside the bare libjpeg-turbo 1/8 decode of as many files as the list loads; and the import
+// metadata), beside libjpeg-turbo's 1/8 decode sampled to the same thumbnail plus libexiv2 reading the same
+// fields, of as many files as the list loads; and the import
 // of a folder tree of 10,000 photos into a fresh library, beside libexiv2 reading the fields a row holds
 // from the same files and beside inserting the same rows with plain sqlite3 calls in one transaction.
 #include <benchmark/benchmark.h>
@@ -22,6 +23,7 @@
 #include <wx/init.h>
 #include <wx/wxsqlite3.h>
 
+#include "app/common/ImageUtils.h"
 #include "app/common/ThreadRegistry.h"
 #include "bench/AlternatingRatio.h"
 #include "library/ContentItem.h"
@@ -124,8 +126,25 @@ std::vector<wxString> CappedPhotos()
                                  fixture.Photos().begin() + std::min(fixture.Photos().size(), MAX_LIST_THUMBNAILS));
 }
 
-void EighthDecode(const std::vector<wxString>& photos, std::vector<unsigned char>& row)
+// The nearest source pixel for each thumbnail pixel, in 16.16 steps.
+void SampleRow(const unsigned char* source, int sourceWidth, unsigned char* out, int width)
 {
+    const unsigned long step = (static_cast<unsigned long>(sourceWidth) << 16) / static_cast<unsigned long>(width);
+    unsigned long x = 0;
+    for (int i = 0; i < width; ++i, x += step) {
+        const unsigned char* pixel = source + (x >> 16) * 3;
+        out[i * 3] = pixel[0];
+        out[i * 3 + 1] = pixel[1];
+        out[i * 3 + 2] = pixel[2];
+    }
+}
+
+// The loader's work done plainly: the 1/8 decode, nearest sampling into a thumbnail that fits the
+// 320x320 cell and is kept for as long as the list holds it, and libexiv2 reading the photo's fields.
+void EighthDecode(const std::vector<wxString>& photos, std::vector<unsigned char>& row,
+                  std::vector<std::vector<unsigned char>>& thumbnails, std::vector<std::string>& names)
+{
+    thumbnails.clear();
     for (const wxString& path : photos) {
         FILE* file = fopen(path.fn_str(), "rb");
         jpeg_decompress_struct info;
@@ -137,13 +156,28 @@ void EighthDecode(const std::vector<wxString>& photos, std::vector<unsigned char
         info.scale_num = 1;
         info.scale_denom = 8;
         jpeg_start_decompress(&info);
-        row.resize(static_cast<size_t>(info.output_width) * info.output_components);
+        const int sourceWidth = static_cast<int>(info.output_width);
+        const int sourceHeight = static_cast<int>(info.output_height);
+        const wxSize fitted = FitSize(static_cast<int>(info.image_width), static_cast<int>(info.image_height),
+                                      LIBRARY_THUMBNAIL_SIZE, LIBRARY_THUMBNAIL_SIZE, true);
+        thumbnails.emplace_back(static_cast<size_t>(fitted.x) * fitted.y * 3);
+        unsigned char* out = thumbnails.back().data();
+        row.resize(static_cast<size_t>(sourceWidth) * info.output_components);
         JSAMPROW rows[1] = {row.data()};
-        while (info.output_scanline < info.output_height)
+        const unsigned long step = (static_cast<unsigned long>(sourceHeight) << 16) / static_cast<unsigned long>(fitted.y);
+        unsigned long y = 0;
+        int next = 0;
+        while (info.output_scanline < info.output_height) {
+            const int at = static_cast<int>(info.output_scanline);
             jpeg_read_scanlines(&info, rows, 1);
+            for (; next < fitted.y && static_cast<int>(y >> 16) == at; ++next, y += step)
+                SampleRow(row.data(), sourceWidth, out + static_cast<size_t>(next) * fitted.x * 3, fitted.x);
+        }
         jpeg_finish_decompress(&info);
         jpeg_destroy_decompress(&info);
         fclose(file);
+        names.assign(1, std::string(path.utf8_str()));
+        benchmark::DoNotOptimize(Exiv2ReadRowFields(names));
     }
 }
 
@@ -164,8 +198,10 @@ void BM_TurboJpegEighthDecode(benchmark::State& state)
 {
     const std::vector<wxString> photos = CappedPhotos();
     std::vector<unsigned char> row;
+    std::vector<std::vector<unsigned char>> thumbnails;
+    std::vector<std::string> names;
     for (auto _ : state)
-        EighthDecode(photos, row);
+        EighthDecode(photos, row, thumbnails, names);
     state.counters["photos/s"] = benchmark::Counter(static_cast<double>(photos.size() * state.iterations()),
                                                     benchmark::Counter::kIsRate);
 }
@@ -178,9 +214,12 @@ void BM_ThumbnailRatio(benchmark::State& state)
     const std::vector<wxString> capped = CappedPhotos();
     NodeDisk node;
     std::vector<unsigned char> row;
+    std::vector<std::vector<unsigned char>> thumbnails;
+    std::vector<std::string> names;
     size_t loaded = 0;
     RunAlternating(
-        state, [&] { loaded = LoadThumbnails(node, photos); }, [&] { EighthDecode(capped, row); });
+        state, [&] { loaded = LoadThumbnails(node, photos); },
+        [&] { EighthDecode(capped, row, thumbnails, names); });
     if (loaded != capped.size())
         state.SkipWithError("the loader did not load as many photos as the anchor decodes");
 }
@@ -330,6 +369,9 @@ void BM_ScanRatio(benchmark::State& state)
         state.counters["scan_over_exiv2" + s] = scan[k] / exiv2[k];
         state.counters["scan_over_both" + s] = scan[k] / (exiv2[k] + plain[k]);
     }
+    // The import reads every file and writes its row: the like-for-like anchor is both sides together;
+    // scan_over_exiv2 sets it against the reading alone.
+    state.counters["ratio"] = scan[0] / (exiv2[0] + plain[0]);
 }
 BENCHMARK(BM_ScanRatio)->Iterations(3)->Unit(benchmark::kMillisecond)->UseRealTime();
 

@@ -223,6 +223,78 @@ bool ReadPixels(j_decompress_ptr cinfo, wxImage& image, JSAMPLE* row)
     return true;
 }
 
+// 16.16 steps of the toolkit's nearest-neighbour rescale: a pixel comes from the same source pixel.
+unsigned long NearestStep(int from, int to)
+{
+    return (static_cast<unsigned long>(from) << 16) / static_cast<unsigned long>(to);
+}
+
+void SampleNearestRow(const unsigned char* source, unsigned long step, unsigned char* out, int width)
+{
+    unsigned long x = 0;
+    for (int i = 0; i < width; ++i, x += step) {
+        const unsigned char* pixel = source + (x >> 16) * 3;
+        out[0] = pixel[0];
+        out[1] = pixel[1];
+        out[2] = pixel[2];
+        out += 3;
+    }
+}
+
+// Whether the toolkit's rescale takes the nearest pixel: a shrink by whole factors on both sides it
+// averages instead, and that one stays with the toolkit.
+bool SampledByNearest(unsigned int fromWidth, unsigned int fromHeight, const wxSize& to)
+{
+    if (to.GetWidth() <= 0 || to.GetHeight() <= 0)
+        return false;
+    const unsigned int width = static_cast<unsigned int>(to.GetWidth());
+    const unsigned int height = static_cast<unsigned int>(to.GetHeight());
+    return fromWidth % width != 0 || fromHeight % height != 0 || fromWidth < width || fromHeight < height;
+}
+
+// Bytes of scratch ReadPixelsFitted needs: a decoded row, and for CMYK its RGB form beside it.
+size_t FittedScratchBytes(j_decompress_ptr cinfo)
+{
+    return static_cast<size_t>(cinfo->output_width) * (cinfo->out_color_space == JCS_CMYK ? 4 + 3 : 3);
+}
+
+// As ReadPixels, then the toolkit's nearest rescale to `fitted`, row by row: the decoded picture at
+// its output size is never held, only the rows the thumbnail takes are sampled. `scratch` holds
+// FittedScratchBytes (the caller frees it, also when a library error jumps out).
+bool ReadPixelsFitted(j_decompress_ptr cinfo, wxImage& image, const wxSize& fitted, JSAMPLE* scratch)
+{
+    const int width = fitted.GetWidth();
+    const int height = fitted.GetHeight();
+    if (!image.Create(width, height, false))
+        return false;
+    image.SetMask(false);
+    unsigned char* pixels = image.GetData();
+    const size_t sourceWidth = cinfo->output_width;
+    const bool cmyk = cinfo->out_color_space == JCS_CMYK;
+    JSAMPLE* const decoded = scratch;
+    JSAMPLE* const rgb = cmyk ? scratch + sourceWidth * 4 : nullptr;
+    const unsigned long across = NearestStep(static_cast<int>(sourceWidth), width);
+    const unsigned long down = NearestStep(static_cast<int>(cinfo->output_height), height);
+    unsigned long y = 0;
+    int next = 0;
+    while (cinfo->output_scanline < cinfo->output_height) {
+        const unsigned long at = cinfo->output_scanline;
+        JSAMPROW rows[1] = {decoded};
+        jpeg_read_scanlines(cinfo, rows, 1);
+        if (next >= height || (y >> 16) != at)
+            continue;
+        const JSAMPLE* source = decoded;
+        if (cmyk) {
+            for (size_t x = 0; x < sourceWidth; ++x)
+                CmykToRgb(rgb + x * 3, decoded + x * 4);
+            source = rgb;
+        }
+        for (; next < height && (y >> 16) == at; ++next, y += down)
+            SampleNearestRow(source, across, pixels + static_cast<size_t>(next) * width * 3, width);
+    }
+    return true;
+}
+
 // Huffman coding spends at least one bit on every block, so a header declaring more blocks than the
 // file has bits describes data that is not there: refused before anything image-sized is allocated, a few
 // hundred bytes must not claim gigabytes. Arithmetic coding can do with less and is let through.
@@ -527,7 +599,11 @@ bool MarkedJpegImage::SaveJpeg(wxImage& img, wxOutputStream& stream, bool messag
     return true;
 }
 
-bool LoadJpegScaled(wxImage& image, const wxString& path, wxSize& size, wxSize& fullSize)
+namespace {
+
+// `fit`: the picture sampled down to the fitted size as it is decoded, rather than left at the
+// reduced scale's size.
+bool DecodeJpegScaled(wxImage& image, const wxString& path, wxSize& size, wxSize& fullSize, bool fit)
 {
     wxFileInputStream file(path);
     if (!file.IsOk())
@@ -564,12 +640,14 @@ bool LoadJpegScaled(wxImage& image, const wxString& path, wxSize& size, wxSize& 
     cinfo.scale_num = 1;
     cinfo.scale_denom = static_cast<unsigned int>(ScaleDenominator(fullWidth, size.GetWidth()));
     jpeg_start_decompress(&cinfo);
-    if (cinfo.out_color_space == JCS_CMYK) {
-        row = static_cast<JSAMPLE*>(malloc(static_cast<size_t>(cinfo.output_width) * 4));
+    const bool sampled = fit && SampledByNearest(cinfo.output_width, cinfo.output_height, size);
+    if (sampled || cinfo.out_color_space == JCS_CMYK) {
+        row = static_cast<JSAMPLE*>(
+            malloc(sampled ? FittedScratchBytes(&cinfo) : static_cast<size_t>(cinfo.output_width) * 4));
         if (!row)
             ERREXIT(&cinfo, JERR_OUT_OF_MEMORY);
     }
-    const bool created = ReadPixels(&cinfo, image, row);
+    const bool created = sampled ? ReadPixelsFitted(&cinfo, image, size, row) : ReadPixels(&cinfo, image, row);
     if (created) {
         jpeg_finish_decompress(&cinfo);
         FailIfTruncated(&cinfo);
@@ -580,6 +658,13 @@ bool LoadJpegScaled(wxImage& image, const wxString& path, wxSize& size, wxSize& 
     delete source;
     free(row);
     return created;
+}
+
+}  // namespace
+
+bool LoadJpegScaled(wxImage& image, const wxString& path, wxSize& size, wxSize& fullSize)
+{
+    return DecodeJpegScaled(image, path, size, fullSize, false);
 }
 
 bool LoadImageScaled(wxImage& image, const wxString& path, wxSize& size, wxSize& fullSize)
@@ -593,7 +678,7 @@ bool LoadImageScaled(wxImage& image, const wxString& path, wxSize& size, wxSize&
         const bool swaps = OrientationSwapsSides(orientation);
         if (swaps)
             size = wxSize(size.GetHeight(), size.GetWidth());
-        if (!LoadJpegScaled(image, path, size, fullSize))
+        if (!DecodeJpegScaled(image, path, size, fullSize, true))
             return false;
     } else {
         // No reader of these formats decodes at a reduced scale: the check stands in for that.
@@ -606,7 +691,8 @@ bool LoadImageScaled(wxImage& image, const wxString& path, wxSize& size, wxSize&
     }
     if (size.GetWidth() <= 0 || size.GetHeight() <= 0)
         return false;
-    image.Rescale(size.GetWidth(), size.GetHeight(), wxIMAGE_QUALITY_NORMAL);
+    if (image.GetSize() != size)
+        image.Rescale(size.GetWidth(), size.GetHeight(), wxIMAGE_QUALITY_NORMAL);
     if (orientation > kExifOrientationUpright) {
         image = TurnUpright(image, orientation);
         size = image.GetSize();

@@ -310,6 +310,12 @@ TEST_F(MarkedJpeg, BrokenFilesFailWithOneLogEntryAndLeaveNothing)
             CountingLog log;
             EXPECT_FALSE(LoadJpegScaled(scaled, W(Path(name)), size, full)) << name;
             EXPECT_EQ(log.errors, 1) << name;
+            // 64 to 20 across: the load that samples while it decodes.
+            wxImage fitted;
+            wxSize box(20, 20);
+            CountingLog fittedLog;
+            EXPECT_FALSE(LoadImageScaled(fitted, W(Path(name)), box, full)) << name;
+            EXPECT_EQ(fittedLog.errors, 1) << name;
         }
         MarkedJpegImage photo;
         ASSERT_TRUE(photo.LoadFile(W(Path("whole.jpg"))));
@@ -403,6 +409,46 @@ TEST_F(MarkedJpeg, ScaledDecodeMatchesLibjpegAtEachScale)
         EXPECT_EQ(0, std::memcmp(image.GetData(), reference.pixels.data(), reference.pixels.size()))
             << c.box;
         EXPECT_GE(image.GetWidth(), size.GetWidth()) << c.box;  // never narrower than the fit
+    }
+}
+
+// The fitted load samples while it decodes: it must give what the reduced decode rescaled by the
+// toolkit (as the thumbnails have always been made) gives, pixel for pixel.
+TEST_F(MarkedJpeg, FittedLoadMatchesReducedDecodeRescaledByTheToolkit)
+{
+    const struct
+    {
+        int width, height, box;
+        bool cmyk;
+    } cases[] = {
+        {4000, 3000, 320, false},  // a camera photo in a library cell: 1/8 then 500x375 to 320x239
+        {801, 599, 100, false},    // odd sizes, steps that are not whole
+        {333, 777, 100, false},    // tall
+        {1023, 17, 64, false},     // 128x3 to 64x1: whole factors, the toolkit averages
+        {1024, 768, 64, false},    // 128x96 to 64x48: the same
+        {1000, 16, 96, false},     // 125x2 to 96x1: one source row taken of two
+        {640, 480, 320, false},    // the reduced scale is the fit: nothing to sample
+        {100, 50, 320, false},     // never enlarged
+        {801, 599, 120, true},     // CMYK converted before it is sampled
+    };
+    for (const auto& c : cases) {
+        const std::string name = "fit-" + std::to_string(c.width) + "x" + std::to_string(c.height) +
+                                 (c.cmyk ? "-cmyk" : "") + ".jpg";
+        WriteJpeg(Path(name), c.width, c.height, {}, !c.cmyk, c.cmyk);
+        wxImage reference;
+        wxSize referenceSize(c.box, c.box), referenceFull;
+        ASSERT_TRUE(LoadJpegScaled(reference, W(Path(name)), referenceSize, referenceFull)) << name;
+        reference.Rescale(referenceSize.GetWidth(), referenceSize.GetHeight(), wxIMAGE_QUALITY_NEAREST);
+
+        wxImage fitted;
+        wxSize size(c.box, c.box), full;
+        ASSERT_TRUE(LoadImageScaled(fitted, W(Path(name)), size, full)) << name;
+        EXPECT_EQ(full, wxSize(c.width, c.height)) << name;
+        EXPECT_EQ(size, referenceSize) << name;
+        ASSERT_EQ(fitted.GetSize(), reference.GetSize()) << name;
+        EXPECT_EQ(0, std::memcmp(fitted.GetData(), reference.GetData(),
+                                 static_cast<size_t>(reference.GetWidth()) * reference.GetHeight() * 3))
+            << name;
     }
 }
 
