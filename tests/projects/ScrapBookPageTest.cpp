@@ -326,12 +326,14 @@ TEST(ScrapBookPage, EveryRepaintAfterAChangeShowsWhatAFreshPageShows)
             page->SetPageColour(look.colour);
         if (look.pattern.IsEmpty() && page->HasPattern())
             page->ClearPattern();
-        if (!look.pattern.IsEmpty() && !page->HasPattern())
+        if (!look.pattern.IsEmpty() && !page->HasPattern()) {
             ASSERT_TRUE(page->SetPattern(look.pattern));
+        }
         if (look.frame.IsEmpty() && page->HasFrame())
             page->ClearFrame();
-        if (!look.frame.IsEmpty() && !page->HasFrame())
+        if (!look.frame.IsEmpty() && !page->HasFrame()) {
             ASSERT_TRUE(page->SetFrame(look.frame));
+        }
         photo->x = look.photoX;
     };
     auto addPhoto = [](ScrapBookPage* page) {

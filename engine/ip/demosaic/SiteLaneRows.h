@@ -116,9 +116,8 @@ template <class Kernel, bool GreenSite>
 LANE_INLINE void Lanes(const LaneRows& s, int32_t count, const void* params, uint16_t* __restrict own,
                        uint16_t* __restrict a, uint16_t* __restrict b) {
   const typename Kernel::Params prm = *static_cast<const typename Kernel::Params*>(params);
-#if defined(__clang__)
-#pragma clang loop vectorize(assume_safety)
-#else
+// The promise is GCC's; clang (the fuzz build) cannot widen this loop and would say so.
+#if !defined(__clang__)
 #pragma GCC ivdep
 #endif
   for (int32_t j = 0; j < count; ++j) Kernel::template Site<GreenSite>(LaneWindow{s, j}, prm, own[j], a[j], b[j]);
