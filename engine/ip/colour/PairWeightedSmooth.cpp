@@ -10,6 +10,7 @@
 
 #include "engine/common/BayerSites.h"
 #include "engine/common/Load4Bytes.h"
+#include "engine/common/TargetRegions.h"
 #include "engine/ip/NoiseFilterFrame.h"
 #include "engine/ip/Numeric.h"
 #include "engine/ip/colour/RawFilters.h"
@@ -85,11 +86,7 @@ void RowScalar(const uint8_t* row, const PairTaps& p, const double* t, const dou
 }
 
 #if defined(__x86_64__) || defined(__i386__)
-#pragma GCC push_options
-#pragma GCC target("avx2")
-#ifdef __clang__  // clang takes the target per function only
-#pragma clang attribute push(__attribute__((target("avx2"))), apply_to = function)
-#endif
+VYN_AVX2_BEGIN
 
 // Four pixels from an even x: the diagonal tables alternate with x, so they are offsets per lane.
 inline __m128i Row4(const uint8_t* q, const PairTaps& p, const double* t, __m128i diagonalBase) {
@@ -124,10 +121,7 @@ void RowAvx2(const uint8_t* row, const PairTaps& p, const double* t, const int32
   RowScalar(row, p, t, tables, x, w, out);
 }
 
-#ifdef __clang__
-#pragma clang attribute pop
-#endif
-#pragma GCC pop_options
+VYN_AVX2_END
 #endif
 
 }  // namespace

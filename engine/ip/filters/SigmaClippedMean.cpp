@@ -10,6 +10,7 @@
 
 #include "engine/common/Load4Bytes.h"
 #include "engine/common/StoreBgr16.h"
+#include "engine/common/TargetRegions.h"
 #include "engine/ip/filters/FilterPlanes.h"
 #include "engine/ip/filters/NoiseFilters.h"
 #include "platform/cpu/CpuLimit.h"
@@ -47,11 +48,7 @@ void RowBlocks(const uint8_t* plane, ptrdiff_t w, uint8_t* out, Block run) {
 }
 
 #if defined(__x86_64__) || defined(__i386__)
-#pragma GCC push_options
-#pragma GCC target("avx2")
-#ifdef __clang__  // clang takes the target per function only
-#pragma clang attribute push(__attribute__((target("avx2"))), apply_to = function)
-#endif
+VYN_AVX2_BEGIN
 
 // Four pixels from q.
 void Block4(const uint8_t* q, ptrdiff_t w, uint8_t* out) {
@@ -88,10 +85,7 @@ void RowAvx2(const uint8_t* plane, ptrdiff_t w, uint8_t* out) {
   RowBlocks<4>(plane, w, out, [w](const uint8_t* q, uint8_t* o) { Block4(q, w, o); });
 }
 
-#ifdef __clang__
-#pragma clang attribute pop
-#endif
-#pragma GCC pop_options
+VYN_AVX2_END
 
 // GCC 12 takes the undefined start values inside the AVX-512 conversions for uninitialised reads.
 #pragma GCC diagnostic push

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "engine/common/DemosaicRows.h"
+#include "engine/common/TargetRegions.h"
 #include "engine/ip/filters/FilterPlanes.h"
 #include "engine/ip/filters/NoiseFilters.h"
 #include "platform/cpu/CpuLimit.h"
@@ -190,11 +191,7 @@ class SourceBand {
 };
 
 #if defined(__x86_64__) || defined(__i386__)
-#pragma GCC push_options
-#pragma GCC target("avx2")
-#ifdef __clang__  // clang takes the target per function only
-#pragma clang attribute push(__attribute__((target("avx2"))), apply_to = function)
-#endif
+VYN_AVX2_BEGIN
 
 inline __m256i Difference8(const int32_t* q, ptrdiff_t a, ptrdiff_t b) {
   return _mm256_sub_epi32(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(q + a)),
@@ -273,10 +270,7 @@ int32_t AverageRowAvx2(const uint8_t* const planes[3][3], const int32_t* const s
   return x;
 }
 
-#ifdef __clang__
-#pragma clang attribute pop
-#endif
-#pragma GCC pop_options
+VYN_AVX2_END
 #endif
 
 // |median| of direction d's 13 differences for pixels 0 .. w - 1 of the row at `centre`.

@@ -13,6 +13,7 @@
 
 #include "engine/common/DemosaicRows.h"
 #include "engine/common/Load4Bytes.h"
+#include "engine/common/TargetRegions.h"
 #include "engine/common/WordLanes.h"
 #include "engine/ip/Numeric.h"
 #include "engine/ip/filters/FilterLanes.h"
@@ -110,11 +111,7 @@ std::vector<double> RangeFactors(double g, double hband) {
 }
 
 #if defined(__x86_64__) || defined(__i386__)
-#pragma GCC push_options
-#pragma GCC target("avx2")
-#ifdef __clang__  // clang takes the target per function only
-#pragma clang attribute push(__attribute__((target("avx2"))), apply_to = function)
-#endif
+VYN_AVX2_BEGIN
 
 // Four pixels x .. x + 3 of one plane's row, each lane's sums in the reference's order.
 inline __m128i Bilateral4(const uint8_t* p, int32_t stride, int32_t r, const double* K, const double* F) {
@@ -223,10 +220,7 @@ int32_t BilateralRowAvx2(const uint8_t* const planes[3], size_t rowStart, int32_
   return x;
 }
 
-#ifdef __clang__
-#pragma clang attribute pop
-#endif
-#pragma GCC pop_options
+VYN_AVX2_END
 
 VYN_AVX512_BEGIN
 
