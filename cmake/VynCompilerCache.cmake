@@ -18,8 +18,9 @@ function(vyn_use_compiler_cache root)
       # A file using a precompiled header is keyed on the header's checksum file, which the launcher
       # writes beside it, not on the 200 MB header itself, which ccache would read whole for every file.
       CCACHE_PCH_EXTSUM=1
-      # The suite, its sanitizer build and the fuzzers together pass ccache's default 5 GB.
-      CCACHE_MAXSIZE=25G
+      # Room for the suite, its sanitizer build and the fuzzers of a few commits, bounded: the disk
+      # may be small.
+      CCACHE_MAXSIZE=10G
       ${root}/scripts/compile-cached ${VYN_CCACHE_PROGRAM})
   set(CMAKE_C_COMPILER_LAUNCHER ${launcher} PARENT_SCOPE)
   set(CMAKE_CXX_COMPILER_LAUNCHER ${launcher} PARENT_SCOPE)
