@@ -23,7 +23,7 @@ void PreviewPictureWorker::Request(const std::shared_ptr<qntimeline::PreviewEngi
     Job job{engine, seconds, width, height};
     {
         std::lock_guard<std::mutex> guard(lock);
-        const bool latest = hasDone && doneEngine == engine.get() && done.seconds == seconds &&
+        const bool latest = hasDone && doneEngine.lock() == engine && done.seconds == seconds &&
                             done.width == width && done.height == height;
         if (latest || (pending && asked.Same(job)) || (!pending && working.Same(job)))
             return;
@@ -37,7 +37,7 @@ bool PreviewPictureWorker::Latest(const qntimeline::PreviewEngine* engine, int& 
                                   std::vector<uint8_t>& rgb)
 {
     std::lock_guard<std::mutex> guard(lock);
-    if (!hasDone || doneEngine != engine)
+    if (!hasDone || doneEngine.lock().get() != engine)
         return false;
     width = done.width;
     height = done.height;
@@ -65,7 +65,7 @@ void PreviewPictureWorker::Run()
             std::lock_guard<std::mutex> guard(lock);
             hasDone = made;
             if (made) {
-                doneEngine = working.engine.get();
+                doneEngine = working.engine;
                 done = Job{nullptr, working.seconds, working.width, working.height};
                 picture.swap(rgb);
             }

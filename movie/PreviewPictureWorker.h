@@ -51,8 +51,9 @@ private:
     bool pending = false;
     Job asked;
     Job working;
-    // What the last picture is of; the engine is not held, only compared.
-    const qntimeline::PreviewEngine* doneEngine = nullptr;
+    // What the last picture is of. Not held, so that a closed preview frees its engine; a weak
+    // reference, not the address, since a new engine may be made where a freed one was.
+    std::weak_ptr<qntimeline::PreviewEngine> doneEngine;
     Job done;
     bool hasDone = false;
     std::vector<uint8_t> picture;
