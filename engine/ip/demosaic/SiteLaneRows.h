@@ -182,7 +182,8 @@ bool ChooseLoops(SiteLaneLoop loops[2]) {
   return true;
 }
 
-// Sites 2 .. height - 3, 2 .. width - 3 of a frame wider and taller than 4 through the loops.
+// Sites 2 .. height - 3, 2 .. width - 3 of a frame wider and taller than 4 through the loops, which
+// ChooseLoops gave: its row splits and byte stores are AVX2 code.
 void RunSiteLanes(const uint16_t* plane, int32_t width, int32_t height, int32_t topDown, int phase, uint8_t* out,
                   const SiteLaneLoop loops[2], const void* params);
 
