@@ -13,8 +13,15 @@ namespace sitelanes {
 namespace {
 constexpr int FloorHalf(int v) { return v >= 0 ? v / 2 : -((1 - v) / 2); }
 
+// Columns x .. width - 1 of a plane row into its even and odd columns, x even.
+void SplitFrom(const uint16_t* p, int32_t x, int32_t width, uint16_t* even, uint16_t* odd) {
+  for (; x + 1 < width; x += 2) even[x / 2] = p[x], odd[x / 2] = p[x + 1];
+  if (width & 1) even[width / 2] = p[width - 1];
+}
+
 // A plane row's even and odd columns, 32 samples at a time.
-__attribute__((target("avx2"))) void SplitColumns(const uint16_t* p, int32_t width, uint16_t* even, uint16_t* odd) {
+__attribute__((target("avx2"))) void SplitColumnsAvx2(const uint16_t* p, int32_t width, uint16_t* even,
+                                                      uint16_t* odd) {
   const __m256i low = _mm256_set1_epi32(0xFFFF);
   int32_t x = 0;
   for (; x + 32 <= width; x += 32) {
@@ -26,36 +33,65 @@ __attribute__((target("avx2"))) void SplitColumns(const uint16_t* p, int32_t wid
     _mm256_storeu_si256(reinterpret_cast<__m256i*>(even + x / 2), _mm256_permute4x64_epi64(e, 0xD8));
     _mm256_storeu_si256(reinterpret_cast<__m256i*>(odd + x / 2), _mm256_permute4x64_epi64(o, 0xD8));
   }
-  for (; x + 1 < width; x += 2) even[x / 2] = p[x], odd[x / 2] = p[x + 1];
-  if (width & 1) even[width / 2] = p[width - 1];
+  SplitFrom(p, x, width, even, odd);
 }
 
-// The interior pixels 2 .. width - 3 of an output row from the lanes' bytes: bgr[c][parity][j] is
-// channel c (B, G, R) of pixel 2 (j + 1) + parity. Eight pixel pairs at a time, the last eight
-// overlapping the ones before.
-__attribute__((target("avx2"))) void StoreInterior(const uint16_t* const bgr[3][2], int32_t width, uint8_t* row) {
+// Eight lanes' bytes of one channel and parity as 16-bit words: the low byte of each lane, as a
+// conversion to a byte keeps it.
+__attribute__((target("avx2"))) inline __m128i EightWords(const uint16_t* v) {
+  return _mm_and_si128(_mm_loadu_si128(reinterpret_cast<const __m128i*>(v)), _mm_set1_epi16(0xFF));
+}
+__attribute__((target("avx2"))) inline __m128i EightWords(const int32_t* v) {
+  const __m128i low = _mm_set1_epi32(0xFF);
+  return _mm_packs_epi32(_mm_and_si128(_mm_loadu_si128(reinterpret_cast<const __m128i*>(v)), low),
+                         _mm_and_si128(_mm_loadu_si128(reinterpret_cast<const __m128i*>(v + 4)), low));
+}
+
+// Pixel pairs from `from` on, one byte at a time.
+template <class T>
+void StorePairs(const T* const bgr[3][2], int32_t from, int32_t width, uint8_t* o) {
   const int32_t pairs = (width - 4) / 2;
-  uint8_t* const o = row + 6;
-  int32_t done = 0;
-  if (pairs >= 8) {
-    for (int32_t i = 0; i < pairs; i += 8) {
-      const int32_t j = i < pairs - 8 ? i : pairs - 8;
-      __m128i v[3];
-      for (int c = 0; c < 3; ++c)
-        v[c] = _mm_or_si128(_mm_loadu_si128(reinterpret_cast<const __m128i*>(bgr[c][0] + j)),
-                            _mm_slli_epi16(_mm_loadu_si128(reinterpret_cast<const __m128i*>(bgr[c][1] + j)), 8));
-      StoreBgr16(o + 6 * static_cast<size_t>(j), v[0], v[1], v[2]);
-    }
-    done = pairs;
-  }
-  for (int32_t j = done; j < pairs; ++j)
+  for (int32_t j = from; j < pairs; ++j)
     for (int parity = 0; parity < 2; ++parity)
-      for (int c = 0; c < 3; ++c) o[6 * static_cast<size_t>(j) + 3 * parity + c] = static_cast<uint8_t>(bgr[c][parity][j]);
+      for (int c = 0; c < 3; ++c)
+        o[6 * static_cast<size_t>(j) + 3 * parity + c] = static_cast<uint8_t>(bgr[c][parity][j]);
   // An odd count of interior pixels ends on an even column.
   if ((width - 4) & 1)
     for (int c = 0; c < 3; ++c) o[6 * static_cast<size_t>(pairs) + c] = static_cast<uint8_t>(bgr[c][0][pairs]);
 }
+
+// Eight pixel pairs at a time, the last eight overlapping the ones before.
+template <class T>
+__attribute__((target("avx2"))) void StoreInteriorAvx2(const T* const bgr[3][2], int32_t width, uint8_t* o) {
+  const int32_t pairs = (width - 4) / 2;
+  if (pairs < 8) return StorePairs(bgr, 0, width, o);
+  for (int32_t i = 0; i < pairs; i += 8) {
+    const int32_t j = i < pairs - 8 ? i : pairs - 8;
+    __m128i v[3];
+    for (int c = 0; c < 3; ++c) v[c] = _mm_or_si128(EightWords(bgr[c][0] + j), _mm_slli_epi16(EightWords(bgr[c][1] + j), 8));
+    StoreBgr16(o + 6 * static_cast<size_t>(j), v[0], v[1], v[2]);
+  }
+  StorePairs(bgr, pairs, width, o);
+}
+
+template <class T>
+void StoreInterior(const T* const bgr[3][2], int32_t width, uint8_t* row) {
+  if (HasAvx2()) StoreInteriorAvx2(bgr, width, row + 6);
+  else StorePairs(bgr, 0, width, row + 6);
+}
 }  // namespace
+
+void SplitColumns(const uint16_t* p, int32_t width, uint16_t* even, uint16_t* odd) {
+  if (HasAvx2()) SplitColumnsAvx2(p, width, even, odd);
+  else SplitFrom(p, 0, width, even, odd);
+}
+
+void StoreInteriorBytes(const uint16_t* const bgr[3][2], int32_t width, uint8_t* row) {
+  StoreInterior(bgr, width, row);
+}
+void StoreInteriorBytes(const int32_t* const bgr[3][2], int32_t width, uint8_t* row) {
+  StoreInterior(bgr, width, row);
+}
 
 bool RunsAvx512Lanes() {
   static const bool avx512 = __builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512bw") &&
@@ -102,7 +138,7 @@ void RunSiteLanes(const uint16_t* plane, int32_t width, int32_t height, int32_t 
       loops[IsGreenSite(site)](s, (count + kBlock - 1) & ~(kBlock - 1), params, bgr[ownAt][parity], bgr[aAt][parity],
                                bgr[bAt][parity]);
     }
-    StoreInterior(bgr, width, image.Row(y));
+    StoreInteriorBytes(bgr, width, image.Row(y));
   }
 }
 

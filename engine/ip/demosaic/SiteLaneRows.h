@@ -182,8 +182,16 @@ bool ChooseLoops(SiteLaneLoop loops[2]) {
   return true;
 }
 
-// Sites 2 .. height - 3, 2 .. width - 3 of a frame wider and taller than 4 through the loops, which
-// ChooseLoops gave: its row splits and byte stores are AVX2 code.
+// A plane row's even and odd columns (AVX2 code where the CPU limit allows it).
+void SplitColumns(const uint16_t* row, int32_t width, uint16_t* even, uint16_t* odd);
+
+// The interior pixels 2 .. width - 3 (width > 4) of an output row from the lanes' bytes:
+// bgr[c][parity][j] is channel c (B, G, R) of pixel 2 (j + 1) + parity (AVX2 code where the CPU
+// limit allows it).
+void StoreInteriorBytes(const uint16_t* const bgr[3][2], int32_t width, uint8_t* row);
+void StoreInteriorBytes(const int32_t* const bgr[3][2], int32_t width, uint8_t* row);
+
+// Sites 2 .. height - 3, 2 .. width - 3 of a frame wider and taller than 4 through the loops.
 void RunSiteLanes(const uint16_t* plane, int32_t width, int32_t height, int32_t topDown, int phase, uint8_t* out,
                   const SiteLaneLoop loops[2], const void* params);
 

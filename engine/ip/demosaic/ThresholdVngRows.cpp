@@ -162,41 +162,37 @@ void ThresholdVngInteriorRows(const uint16_t* plane, int32_t width, int32_t heig
   // a block and its reach past the site, so that the lanes past the row's end read zeros.
   const size_t half = static_cast<size_t>(width + 1) / 2, padded = half + kBlock + 4;
   std::vector<uint16_t> ring(5 * 2 * padded, 0);
-  std::vector<int32_t> values(3 * padded);
+  // The lanes' bytes by channel (B, G, R) and column parity.
+  std::vector<int32_t> values(6 * padded);
+  int32_t* bgr[3][2];
+  for (int c = 0; c < 3; ++c)
+    for (int parity = 0; parity < 2; ++parity) bgr[c][parity] = values.data() + (2 * c + parity) * padded;
   auto split = [&](int32_t row) {
     uint16_t* even = ring.data() + static_cast<size_t>(row % 5) * 2 * padded;
-    uint16_t* odd = even + padded;
-    const uint16_t* src = plane + static_cast<size_t>(row) * width;
-    for (int32_t x = 0; x + 1 < width; x += 2) even[x >> 1] = src[x], odd[x >> 1] = src[x + 1];
-    if (width & 1) even[width >> 1] = src[width - 1];
+    sitelanes::SplitColumns(plane + static_cast<size_t>(row) * width, width, even, even + padded);
   };
   for (int32_t row = 0; row < 4; ++row) split(row);
   const OutputImage image(out, width, height, topDown);
-  const uint8_t kOffsets[4][3] = {{kOutR, kOutG, kOutB}, {kOutG, kOutR, kOutB}, {kOutG, kOutB, kOutR},
-                                  {kOutB, kOutG, kOutR}};
+  // The channels of the own colour, then at an R or B site green and the opposite colour, at a G
+  // site the row colour and the column colour.
+  const uint8_t kChannels[4][3] = {{kOutR, kOutG, kOutB}, {kOutG, kOutR, kOutB}, {kOutG, kOutB, kOutR},
+                                   {kOutB, kOutG, kOutR}};
   for (int32_t y = 2; y <= height - 3; ++y) {
     split(y + 2);
     SplitRows s;
     for (int dy = -2; dy <= 2; ++dy)
       for (int parity = 0; parity < 2; ++parity)
         s.rows[dy + 2][parity] = ring.data() + static_cast<size_t>((y + dy) % 5) * 2 * padded + parity * padded;
-    uint8_t* row = image.Row(y);
     for (int x0 = 2; x0 <= 3; ++x0) {
       if (x0 > width - 3) continue;
       const int32_t lanes = (width - 3 - x0) / 2 + 1;
       const BayerSite site = kPhaseSites[phase][((y & 1) << 1) | (x0 & 1)];
-      RowOfVariant(variant, IsGreenSite(site), x0, build)(s, lanes, y, prm, values.data(), values.data() + padded,
-                                                         values.data() + 2 * padded);
-      // The own colour, then at an R or B site green and the opposite colour, at a G site the row
-      // colour and the column colour.
       const int kind = site == kSiteR ? 0 : site == kSiteGr ? 1 : site == kSiteGb ? 2 : 3;
-      const int32_t* v0 = values.data();
-      const int32_t* v1 = v0 + padded;
-      const int32_t* v2 = v1 + padded;
-      uint8_t* o = row + 3 * static_cast<size_t>(x0);
-      const int a = kOffsets[kind][0], b = kOffsets[kind][1], c = kOffsets[kind][2];
-      for (int32_t k = 0; k < lanes; ++k, o += 6) 
-        o[a] = static_cast<uint8_t>(v0[k]), o[b] = static_cast<uint8_t>(v1[k]), o[c] = static_cast<uint8_t>(v2[k]);
+      const int parity = x0 & 1;
+      RowOfVariant(variant, IsGreenSite(site), x0, build)(s, lanes, y, prm, bgr[kChannels[kind][0]][parity],
+                                                         bgr[kChannels[kind][1]][parity],
+                                                         bgr[kChannels[kind][2]][parity]);
     }
+    sitelanes::StoreInteriorBytes(bgr, width, image.Row(y));
   }
 }

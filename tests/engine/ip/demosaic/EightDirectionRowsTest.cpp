@@ -14,7 +14,8 @@
 
 namespace {
 
-std::vector<uint16_t> TestPlane(int32_t w, int32_t h, uint32_t seed) {
+// top: the largest sample, 16383 for the work plane or 65535 past it.
+std::vector<uint16_t> TestPlane(int32_t w, int32_t h, uint32_t seed, uint16_t top) {
   std::vector<uint16_t> plane(size_t(w) * h);
   for (int32_t y = 0; y < h; ++y)
     for (int32_t x = 0; x < w; ++x) {
@@ -24,8 +25,8 @@ std::vector<uint16_t> TestPlane(int32_t w, int32_t h, uint32_t seed) {
       switch ((x / 7 + y / 7) % 4) {
         case 0: s = 6000; break;                                              // flat
         case 1: s = uint16_t(4000 + 5 * x + 3 * y + (v & 3)); break;          // slope
-        case 3: s = ((x / 3 + y) & 1) ? 16383 : 0; break;                     // stripes
-        default: s = uint16_t(v < 3000 ? 0 : v > 29000 ? 16383 : v & 0x3FFF);  // noise
+        case 3: s = ((x / 3 + y) & 1) ? top : 0; break;                       // stripes
+        default: s = uint16_t(v < 3000 ? 0 : v > 29000 ? top : v & top);      // noise
       }
       plane[size_t(y) * w + x] = s;
     }
@@ -58,19 +59,20 @@ TEST(EightDirectionRows, GiveThePerSiteBytes) {
   for (CpuLevel level : CpuLevelsThisProcessorRuns()) {
     ScopedCpuLimit cpu(level);
     for (const Method& method : kMethods)
-      for (const auto& size : kSizes) {
-        const int32_t w = size[0], h = size[1];
-        for (int phase = 0; phase < 4; ++phase)
-          for (int32_t topDown = 0; topDown < 2; ++topDown) {
-            const std::vector<uint16_t> source = TestPlane(w, h, uint32_t(w * 131 + h * 7 + phase));
-            std::vector<uint16_t> plane = source, reference = source;
-            std::vector<uint8_t> rows(size_t(w) * h * 3, 0xA5), perSite(size_t(w) * h * 3, 0x5A);
-            method.routines[phase](plane.data(), w, h, topDown, 0, rows.data());
-            EightDirectionPerSite(method.number, reference.data(), w, h, topDown, phase, perSite.data());
-            ASSERT_EQ(rows, perSite) << "method " << method.number << " " << w << "x" << h << " phase " << phase
-                                     << " topDown " << topDown << " " << CpuLevelName(level);
-            ASSERT_EQ(plane, source) << "the plane is read only";
-          }
-      }
+      for (const auto& size : kSizes)
+        for (uint16_t top : {uint16_t(16383), uint16_t(65535)}) {
+          const int32_t w = size[0], h = size[1];
+          for (int phase = 0; phase < 4; ++phase)
+            for (int32_t topDown = 0; topDown < 2; ++topDown) {
+              const std::vector<uint16_t> source = TestPlane(w, h, uint32_t(w * 131 + h * 7 + phase), top);
+              std::vector<uint16_t> plane = source, reference = source;
+              std::vector<uint8_t> rows(size_t(w) * h * 3, 0xA5), perSite(size_t(w) * h * 3, 0x5A);
+              method.routines[phase](plane.data(), w, h, topDown, 0, rows.data());
+              EightDirectionPerSite(method.number, reference.data(), w, h, topDown, phase, perSite.data());
+              ASSERT_EQ(rows, perSite) << "method " << method.number << " " << w << "x" << h << " phase " << phase
+                                       << " topDown " << topDown << " top " << top << " " << CpuLevelName(level);
+              ASSERT_EQ(plane, source) << "the plane is read only";
+            }
+        }
   }
 }
