@@ -2,6 +2,7 @@
 // parity are one loop over lanes, every choice taken by selects instead of branches, over half-rows
 // split by column parity so that every term is a contiguous load. A method gives a kernel (the
 // values of one lane); its AVX2 and AVX-512 builds are chosen at run time within the CPU limit.
+// The threshold methods' row form takes the direction sums, row splits and byte stores from here.
 #pragma once
 #include <cstdint>
 
