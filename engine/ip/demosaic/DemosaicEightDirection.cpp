@@ -1,6 +1,7 @@
 #include "engine/ip/demosaic/DemosaicEightDirection.h"
 
-#include "engine/ip/demosaic/ColourDifferenceRows.h"
+#include "engine/ip/demosaic/EightDirectionFormulas.h"
+#include "engine/ip/demosaic/EightDirectionRows.h"
 #include "engine/ip/demosaic/SignedGradients.h"
 #include "engine/ip/demosaic/VngGradients.h"
 
@@ -8,34 +9,13 @@ namespace {
 
 // ---- Method 8: threshold = the gradient opposite the smoothest direction, plain averages.
 
-// Diagonals at an R or B site: two full terms plus a quarter of the four green pairs that
-// straddle the site along the axis, shared by the two directions of that axis.
-inline void OppositeDiagonalsRB(const Window5& p, int32_t g[kDirectionCount]) {
-  const int32_t q1 = (Full(p, 1, -2, -1, 0) + Full(p, 1, 0, -1, 2) + Full(p, 2, -1, 0, 1) + Full(p, 0, -1, -2, 1)) / 4;
-  const int32_t q2 = (Full(p, 1, 0, -1, -2) + Full(p, 1, 2, -1, 0) + Full(p, 2, 1, 0, -1) + Full(p, 0, 1, -2, -1)) / 4;
-  g[kNE] = Full(p, 2, -2, 0, 0) + Full(p, 1, -1, -1, 1) + q1;
-  g[kSW] = Full(p, -2, 2, 0, 0) + Full(p, -1, 1, 1, -1) + q1;
-  g[kSE] = Full(p, 2, 2, 0, 0) + Full(p, 1, 1, -1, -1) + q2;
-  g[kNW] = Full(p, -2, -2, 0, 0) + Full(p, -1, -1, 1, 1) + q2;
-}
-
-// Diagonals at a G site: one joint half term over two green pairs, two full terms.
-inline void OppositeDiagonalsG(const Window5& p, int32_t g[kDirectionCount]) {
-  g[kNE] = (Full(p, 1, -1, -1, 1) + Full(p, 2, -2, 0, 0)) / 2 + Full(p, 2, -1, 0, 1) + Full(p, 1, -2, -1, 0);
-  g[kSE] = (Full(p, 1, 1, -1, -1) + Full(p, 2, 2, 0, 0)) / 2 + Full(p, 1, 2, -1, 0) + Full(p, 2, 1, 0, -1);
-  g[kSW] = (Full(p, -1, 1, 1, -1) + Full(p, -2, 2, 0, 0)) / 2 + Full(p, -1, 2, 1, 0) + Full(p, -2, 1, 0, -1);
-  g[kNW] = (Full(p, -1, -1, 1, 1) + Full(p, -2, -2, 0, 0)) / 2 + Full(p, -2, -1, 0, 1) + Full(p, -1, -2, 1, 0);
-}
-
-constexpr int kScanOrder[kDirectionCount] = {kE, kW, kN, kS, kNE, kSW, kNW, kSE};
-constexpr int kOpposite[kDirectionCount] = {kS, kW, kN, kE, kSW, kNW, kNE, kSE};
+using eightdirection::kOpposite;
+using eightdirection::kScanOrder;
 
 template <bool GreenSite>
 inline void OppositeThresholdValues(const Window5& p, int32_t v[3]) {
   int32_t g[kDirectionCount];
-  CardinalGradients(p, g);
-  if (GreenSite) OppositeDiagonalsG(p, g);
-  else OppositeDiagonalsRB(p, g);
+  eightdirection::OppositeThresholdGradients<GreenSite>(p, g);
   int best = kScanOrder[0];
   for (int i = 1; i < kDirectionCount; ++i)
     if (g[kScanOrder[i]] < g[best]) best = kScanOrder[i];
@@ -118,49 +98,6 @@ inline void BilinearValues(const Window5& p, int32_t v[3]) {
   }
 }
 
-// ---- Method 13: every direction weighted by the inverse of its gradient, means in reals.
-
-inline uint8_t RealByte(double v) { return v < 255 ? static_cast<uint8_t>(v) : 255; }
-
-template <bool GreenSite>
-inline void InverseGradientBytes(const Window5& p, uint8_t b[3]) {
-  int32_t g[kDirectionCount];
-  VngGradients<GreenSite>(p, g);
-  double w[kDirectionCount];
-  double wsum = 0;
-  for (int d = 0; d < kDirectionCount; ++d) {
-    w[d] = 1.0 / (g[d] + 0.01);
-    wsum += w[d];
-  }
-  const double k = 1.0 / (wsum * 64);
-  const int32_t c = p.At(0, 0);
-  auto P = [&](int dx, int dy) { return p.At(dx, dy); };
-  double own = 0;
-  for (int d = 0; d < kDirectionCount; ++d) own += w[d] * (c + OwnTerm<GreenSite>(p, d));
-  b[0] = RealByte(k * 0.5 * own);
-  if (!GreenSite) {
-    const double green = w[kN] * P(0, -1) + w[kE] * P(1, 0) + w[kS] * P(0, 1) + w[kW] * P(-1, 0) +
-                         0.5 * (w[kNE] * (P(1, 0) + P(0, -1)) + w[kSE] * (P(1, 0) + P(0, 1)) +
-                                w[kSW] * (P(-1, 0) + P(0, 1)) + w[kNW] * (P(-1, 0) + P(0, -1)));
-    const double opposite = 0.5 * (w[kN] * (P(-1, -1) + P(1, -1)) + w[kE] * (P(1, -1) + P(1, 1)) +
-                                   w[kS] * (P(-1, 1) + P(1, 1)) + w[kW] * (P(-1, -1) + P(-1, 1))) +
-                            (w[kNE] * P(1, -1) + w[kSE] * P(1, 1) + w[kSW] * P(-1, 1) + w[kNW] * P(-1, -1));
-    b[1] = RealByte(k * green);
-    b[2] = RealByte(k * opposite);
-  } else {
-    const double row = w[kE] * P(1, 0) + w[kW] * P(-1, 0) +
-                       0.5 * (w[kN] * (P(-1, -2) + P(1, -2)) + w[kS] * (P(-1, 2) + P(1, 2)) +
-                              w[kNE] * (P(1, -2) + P(1, 0)) + w[kSE] * (P(1, 0) + P(1, 2)) +
-                              w[kSW] * (P(-1, 0) + P(-1, 2)) + w[kNW] * (P(-1, -2) + P(-1, 0)));
-    const double column = w[kN] * P(0, -1) + w[kS] * P(0, 1) +
-                          0.5 * (w[kE] * (P(2, -1) + P(2, 1)) + w[kW] * (P(-2, -1) + P(-2, 1)) +
-                                 w[kNE] * (P(0, -1) + P(2, -1)) + w[kSE] * (P(0, 1) + P(2, 1)) +
-                                 w[kSW] * (P(-2, 1) + P(0, 1)) + w[kNW] * (P(-2, -1) + P(0, -1)));
-    b[1] = RealByte(k * row);
-    b[2] = RealByte(k * column);
-  }
-}
-
 // Bytes of an interior site from its own colour and its two other values (see the site kinds).
 template <BayerSite S>
 inline void PlaceBytes(uint8_t* o, uint8_t own, uint8_t a, uint8_t b) {
@@ -185,7 +122,7 @@ struct InteriorOp {
     uint8_t* o = out.At(y, x);
     if (Method == 13) {
       uint8_t b[3];
-      InverseGradientBytes<green>(p, b);
+      eightdirection::InverseGradientBytes<green>(p, b);
       PlaceBytes<S>(o, b[0], b[1], b[2]);
       return;
     }
@@ -200,21 +137,29 @@ template <int Phase, int Method, bool PerSite = false>
 void Demosaic(uint16_t* plane, int32_t width, int32_t height, int32_t topDown, uint8_t* out) {
   FillBilinearBorder(plane, width, height, topDown, Phase, out, 2);
   if (width <= 4 || height <= 4) return;
-  if (Method == 9 && !PerSite && ColourDifferenceInteriorRows(plane, width, height, topDown, Phase, out)) return;
+  if (!PerSite && EightDirectionInteriorRows(Method, plane, width, height, topDown, Phase, out)) return;
   InteriorOp<Method> op{plane, width, OutputImage(out, width, height, topDown)};
   WalkSites<Phase>(op, 2, height - 3, 2, width - 3);
 }
 
+template <int Method>
+void SiteBySite(uint16_t* plane, int32_t width, int32_t height, int32_t topDown, int phase, uint8_t* out) {
+  switch (phase & 3) {
+    case 0: return Demosaic<0, Method, true>(plane, width, height, topDown, out);
+    case 1: return Demosaic<1, Method, true>(plane, width, height, topDown, out);
+    case 2: return Demosaic<2, Method, true>(plane, width, height, topDown, out);
+    default: return Demosaic<3, Method, true>(plane, width, height, topDown, out);
+  }
+}
+
 }  // namespace
 
-void ColourDifferencePerSite(uint16_t* plane, int32_t width, int32_t height, int32_t topDown, int phase, uint8_t* out) {
+void EightDirectionPerSite(int method, uint16_t* plane, int32_t width, int32_t height, int32_t topDown, int phase,
+                           uint8_t* out) {
   if (width <= 0 || height <= 0) return;
-  switch (phase & 3) {
-    case 0: return Demosaic<0, 9, true>(plane, width, height, topDown, out);
-    case 1: return Demosaic<1, 9, true>(plane, width, height, topDown, out);
-    case 2: return Demosaic<2, 9, true>(plane, width, height, topDown, out);
-    default: return Demosaic<3, 9, true>(plane, width, height, topDown, out);
-  }
+  if (method == 8) return SiteBySite<8>(plane, width, height, topDown, phase, out);
+  if (method == 13) return SiteBySite<13>(plane, width, height, topDown, phase, out);
+  SiteBySite<9>(plane, width, height, topDown, phase, out);
 }
 
 QN_DEMOSAIC_PHASES(DemosaicM8, Demosaic, 8)

@@ -9,5 +9,6 @@ QN_DECLARE_DEMOSAIC_PHASES(DemosaicM8)
 QN_DECLARE_DEMOSAIC_PHASES(DemosaicM9)
 QN_DECLARE_DEMOSAIC_PHASES(DemosaicM13)
 
-// Method 9 site by site: the reference of its row form (the routine).
-void ColourDifferencePerSite(uint16_t* plane, int32_t width, int32_t height, int32_t topDown, int phase, uint8_t* out);
+// Method 8, 9 or 13 (any other: 9) site by site: the reference of its row form (the routine).
+void EightDirectionPerSite(int method, uint16_t* plane, int32_t width, int32_t height, int32_t topDown, int phase,
+                           uint8_t* out);

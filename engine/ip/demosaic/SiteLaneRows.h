@@ -2,6 +2,7 @@
 // parity are one loop over lanes, every choice taken by selects instead of branches, over half-rows
 // split by column parity so that every term is a contiguous load. A method gives a kernel (the
 // values of one lane); its AVX2 and AVX-512 builds are chosen at run time within the CPU limit.
+// The threshold methods' row form takes the direction sums, row splits and byte stores from here.
 #pragma once
 #include <cstdint>
 
@@ -30,22 +31,56 @@ struct LaneWindow {
 // quotient sunk into one, would stop the loop's widening).
 LANE_INLINE int32_t Pick(bool cond, int32_t a, int32_t b) { return b ^ ((a ^ b) & -static_cast<int32_t>(cond)); }
 
-// The own-colour sum (halved: each term averaged with the site's sample) and the two missing
-// colours' sums over the selected directions, as OwnSum and VngColourSums give them.
-template <bool GreenSite>
-LANE_INLINE void LaneSums(const LaneWindow& p, const int32_t g[kDirectionCount], const bool sel[kDirectionCount],
-                          bool refined, bool halved, int32_t& sumS, int32_t& sumA, int32_t& sumB) {
+// The own-colour sum over the selected directions, as OwnSum gives it (halved: each term averaged
+// with the site's sample). The window is any type with At(dx, dy) in lanes.
+template <bool GreenSite, class W>
+LANE_INLINE int32_t LaneOwnSum(const W& p, const bool sel[kDirectionCount], bool halved) {
   const int32_t c = p.At(0, 0);
   auto own = [&](int d, int dx, int dy) __attribute__((always_inline)) {
     const int32_t t = p.At(dx, dy);
     return Pick(sel[d], Pick(halved, Avg2(t, c), t), 0);
   };
   constexpr int kDiag = GreenSite ? 1 : 2;
-  sumS = own(kN, 0, -2) + own(kE, 2, 0) + own(kS, 0, 2) + own(kW, -2, 0) + own(kNE, kDiag, -kDiag) +
+  return own(kN, 0, -2) + own(kE, 2, 0) + own(kS, 0, 2) + own(kW, -2, 0) + own(kNE, kDiag, -kDiag) +
          own(kSE, kDiag, kDiag) + own(kSW, -kDiag, kDiag) + own(kNW, -kDiag, -kDiag);
+}
+
+// The two missing colours' sums over the selected directions: at an R or B site green (A) and the
+// opposite colour (B), at a G site the row colour (A) and the column colour (B). A cardinal
+// direction's neighbour gives one of them; across[N, E, S, W] is the other, which the methods
+// estimate each in their own way.
+template <bool GreenSite, class W>
+LANE_INLINE void LaneColourSums(const W& p, const bool sel[kDirectionCount], const int32_t across[4], int32_t& sumA,
+                                int32_t& sumB) {
   if (!GreenSite) {
-    // A cardinal direction's opposite colour when refined: the smoother diagonal's sample,
-    // corrected by the slope where that diagonal is not selected.
+    sumA = Pick(sel[kN], p.At(0, -1), 0) + Pick(sel[kE], p.At(1, 0), 0) + Pick(sel[kS], p.At(0, 1), 0) +
+           Pick(sel[kW], p.At(-1, 0), 0) +
+           Pick(sel[kNE], Avg4(p.At(0, -1), p.At(2, -1), p.At(1, 0), p.At(1, -2)), 0) +
+           Pick(sel[kSE], Avg4(p.At(0, 1), p.At(2, 1), p.At(1, 2), p.At(1, 0)), 0) +
+           Pick(sel[kSW], Avg4(p.At(-2, 1), p.At(0, 1), p.At(-1, 2), p.At(-1, 0)), 0) +
+           Pick(sel[kNW], Avg4(p.At(-2, -1), p.At(0, -1), p.At(-1, 0), p.At(-1, -2)), 0);
+    sumB = Pick(sel[kN], across[kN], 0) + Pick(sel[kE], across[kE], 0) + Pick(sel[kS], across[kS], 0) +
+           Pick(sel[kW], across[kW], 0) + Pick(sel[kNE], p.At(1, -1), 0) + Pick(sel[kSE], p.At(1, 1), 0) +
+           Pick(sel[kSW], p.At(-1, 1), 0) + Pick(sel[kNW], p.At(-1, -1), 0);
+  } else {
+    sumA = Pick(sel[kN], across[kN], 0) + Pick(sel[kE], p.At(1, 0), 0) + Pick(sel[kS], across[kS], 0) +
+           Pick(sel[kW], p.At(-1, 0), 0) + Pick(sel[kNE], Avg2(p.At(1, -2), p.At(1, 0)), 0) +
+           Pick(sel[kSE], Avg2(p.At(1, 0), p.At(1, 2)), 0) + Pick(sel[kSW], Avg2(p.At(-1, 0), p.At(-1, 2)), 0) +
+           Pick(sel[kNW], Avg2(p.At(-1, -2), p.At(-1, 0)), 0);
+    sumB = Pick(sel[kN], p.At(0, -1), 0) + Pick(sel[kE], across[kE], 0) + Pick(sel[kS], p.At(0, 1), 0) +
+           Pick(sel[kW], across[kW], 0) + Pick(sel[kNE], Avg2(p.At(2, -1), p.At(0, -1)), 0) +
+           Pick(sel[kSE], Avg2(p.At(0, 1), p.At(2, 1)), 0) + Pick(sel[kSW], Avg2(p.At(-2, 1), p.At(0, 1)), 0) +
+           Pick(sel[kNW], Avg2(p.At(-2, -1), p.At(0, -1)), 0);
+  }
+}
+
+// The cardinal directions' values across as VngColourSums takes them: refined, the smoother
+// diagonal's sample, corrected by the slope where that diagonal is not selected; else the mean of
+// both diagonals' samples.
+template <bool GreenSite, class W>
+LANE_INLINE void VngAcross(const W& p, const int32_t g[kDirectionCount], const bool sel[kDirectionCount], bool refined,
+                           int32_t across[4]) {
+  if (!GreenSite) {
     auto vertical = [&](int dx, int dy, bool selected) __attribute__((always_inline)) {
       const int32_t v = p.At(dx, dy);
       return Pick(selected, v, Clamp14(v + p.At(0, dy) - Avg2(p.At(dx, 2 * dy), p.At(dx, 0))));
@@ -54,24 +89,16 @@ LANE_INLINE void LaneSums(const LaneWindow& p, const int32_t g[kDirectionCount],
       const int32_t v = p.At(dx, dy);
       return Pick(selected, v, Clamp14(v + p.At(dx, 0) - Avg2(p.At(0, dy), p.At(2 * dx, dy))));
     };
-    const int32_t bN = Pick(refined, Pick(g[kNW] < g[kNE], vertical(-1, -1, sel[kNW]), vertical(1, -1, sel[kNE])),
-                            Avg2(p.At(-1, -1), p.At(1, -1)));
-    const int32_t bE = Pick(refined, Pick(g[kNE] < g[kSE], horizontal(1, -1, sel[kNE]), horizontal(1, 1, sel[kSE])),
-                            Avg2(p.At(1, -1), p.At(1, 1)));
-    const int32_t bS = Pick(refined, Pick(g[kSW] < g[kSE], vertical(-1, 1, sel[kSW]), vertical(1, 1, sel[kSE])),
-                            Avg2(p.At(-1, 1), p.At(1, 1)));
-    const int32_t bW = Pick(refined, Pick(g[kNW] < g[kSW], horizontal(-1, -1, sel[kNW]), horizontal(-1, 1, sel[kSW])),
-                            Avg2(p.At(-1, -1), p.At(-1, 1)));
-    sumA = Pick(sel[kN], p.At(0, -1), 0) + Pick(sel[kE], p.At(1, 0), 0) + Pick(sel[kS], p.At(0, 1), 0) +
-           Pick(sel[kW], p.At(-1, 0), 0) +
-           Pick(sel[kNE], Avg4(p.At(0, -1), p.At(2, -1), p.At(1, 0), p.At(1, -2)), 0) +
-           Pick(sel[kSE], Avg4(p.At(0, 1), p.At(2, 1), p.At(1, 2), p.At(1, 0)), 0) +
-           Pick(sel[kSW], Avg4(p.At(-2, 1), p.At(0, 1), p.At(-1, 2), p.At(-1, 0)), 0) +
-           Pick(sel[kNW], Avg4(p.At(-2, -1), p.At(0, -1), p.At(-1, 0), p.At(-1, -2)), 0);
-    sumB = Pick(sel[kN], bN, 0) + Pick(sel[kE], bE, 0) + Pick(sel[kS], bS, 0) + Pick(sel[kW], bW, 0) +
-           Pick(sel[kNE], p.At(1, -1), 0) + Pick(sel[kSE], p.At(1, 1), 0) + Pick(sel[kSW], p.At(-1, 1), 0) +
-           Pick(sel[kNW], p.At(-1, -1), 0);
+    across[kN] = Pick(refined, Pick(g[kNW] < g[kNE], vertical(-1, -1, sel[kNW]), vertical(1, -1, sel[kNE])),
+                      Avg2(p.At(-1, -1), p.At(1, -1)));
+    across[kE] = Pick(refined, Pick(g[kNE] < g[kSE], horizontal(1, -1, sel[kNE]), horizontal(1, 1, sel[kSE])),
+                      Avg2(p.At(1, -1), p.At(1, 1)));
+    across[kS] = Pick(refined, Pick(g[kSW] < g[kSE], vertical(-1, 1, sel[kSW]), vertical(1, 1, sel[kSE])),
+                      Avg2(p.At(-1, 1), p.At(1, 1)));
+    across[kW] = Pick(refined, Pick(g[kNW] < g[kSW], horizontal(-1, -1, sel[kNW]), horizontal(-1, 1, sel[kSW])),
+                      Avg2(p.At(-1, -1), p.At(-1, 1)));
   } else {
+    const int32_t c = p.At(0, 0);
     // The row colour along a column direction (dy -1 north, 1 south) from the diagonal column dx.
     auto column = [&](int dx, int dy, bool selected) __attribute__((always_inline)) {
       const int32_t a = Avg2(p.At(dx, 2 * dy), p.At(dx, 0));
@@ -82,21 +109,26 @@ LANE_INLINE void LaneSums(const LaneWindow& p, const int32_t g[kDirectionCount],
       const int32_t a = Avg2(p.At(0, dy), p.At(2 * dx, dy));
       return Pick(selected, a, Clamp14(a + Avg2(p.At(2 * dx, 0), c) - p.At(dx, dy)));
     };
-    const int32_t aN = Pick(refined, Pick(g[kNW] < g[kNE], column(-1, -1, sel[kNW]), column(1, -1, sel[kNE])),
-                            Avg4(p.At(1, 0), p.At(-1, 0), p.At(1, -2), p.At(-1, -2)));
-    const int32_t bE = Pick(refined, Pick(g[kNE] < g[kSE], row(1, -1, sel[kNE]), row(1, 1, sel[kSE])),
-                            Avg4(p.At(0, 1), p.At(2, 1), p.At(2, -1), p.At(0, -1)));
-    const int32_t aS = Pick(refined, Pick(g[kSW] < g[kSE], column(-1, 1, sel[kSW]), column(1, 1, sel[kSE])),
-                            Avg4(p.At(-1, 2), p.At(1, 2), p.At(1, 0), p.At(-1, 0)));
-    const int32_t bW = Pick(refined, Pick(g[kNW] < g[kSW], row(-1, -1, sel[kNW]), row(-1, 1, sel[kSW])),
-                            Avg4(p.At(-2, 1), p.At(0, 1), p.At(0, -1), p.At(-2, -1)));
-    sumA = Pick(sel[kN], aN, 0) + Pick(sel[kE], p.At(1, 0), 0) + Pick(sel[kS], aS, 0) + Pick(sel[kW], p.At(-1, 0), 0) +
-           Pick(sel[kNE], Avg2(p.At(1, -2), p.At(1, 0)), 0) + Pick(sel[kSE], Avg2(p.At(1, 0), p.At(1, 2)), 0) +
-           Pick(sel[kSW], Avg2(p.At(-1, 0), p.At(-1, 2)), 0) + Pick(sel[kNW], Avg2(p.At(-1, -2), p.At(-1, 0)), 0);
-    sumB = Pick(sel[kN], p.At(0, -1), 0) + Pick(sel[kE], bE, 0) + Pick(sel[kS], p.At(0, 1), 0) + Pick(sel[kW], bW, 0) +
-           Pick(sel[kNE], Avg2(p.At(2, -1), p.At(0, -1)), 0) + Pick(sel[kSE], Avg2(p.At(0, 1), p.At(2, 1)), 0) +
-           Pick(sel[kSW], Avg2(p.At(-2, 1), p.At(0, 1)), 0) + Pick(sel[kNW], Avg2(p.At(-2, -1), p.At(0, -1)), 0);
+    across[kN] = Pick(refined, Pick(g[kNW] < g[kNE], column(-1, -1, sel[kNW]), column(1, -1, sel[kNE])),
+                      Avg4(p.At(1, 0), p.At(-1, 0), p.At(1, -2), p.At(-1, -2)));
+    across[kE] = Pick(refined, Pick(g[kNE] < g[kSE], row(1, -1, sel[kNE]), row(1, 1, sel[kSE])),
+                      Avg4(p.At(0, 1), p.At(2, 1), p.At(2, -1), p.At(0, -1)));
+    across[kS] = Pick(refined, Pick(g[kSW] < g[kSE], column(-1, 1, sel[kSW]), column(1, 1, sel[kSE])),
+                      Avg4(p.At(-1, 2), p.At(1, 2), p.At(1, 0), p.At(-1, 0)));
+    across[kW] = Pick(refined, Pick(g[kNW] < g[kSW], row(-1, -1, sel[kNW]), row(-1, 1, sel[kSW])),
+                      Avg4(p.At(-2, 1), p.At(0, 1), p.At(0, -1), p.At(-2, -1)));
   }
+}
+
+// The own-colour sum and the two missing colours' sums of the variable-number-of-gradients
+// methods, as OwnSum and VngColourSums give them.
+template <bool GreenSite, class W>
+LANE_INLINE void LaneSums(const W& p, const int32_t g[kDirectionCount], const bool sel[kDirectionCount], bool refined,
+                          bool halved, int32_t& sumS, int32_t& sumA, int32_t& sumB) {
+  int32_t across[4];
+  VngAcross<GreenSite>(p, g, sel, refined, across);
+  sumS = LaneOwnSum<GreenSite>(p, sel, halved);
+  LaneColourSums<GreenSite>(p, sel, across, sumA, sumB);
 }
 
 // g < limit for an integer g, as g below the limit rounded up, so that the eight tests are
@@ -150,6 +182,15 @@ bool ChooseLoops(SiteLaneLoop loops[2]) {
   }
   return true;
 }
+
+// A plane row's even and odd columns (AVX2 code where the CPU limit allows it).
+void SplitColumns(const uint16_t* row, int32_t width, uint16_t* even, uint16_t* odd);
+
+// The interior pixels 2 .. width - 3 (width > 4) of an output row from the lanes' bytes:
+// bgr[c][parity][j] is channel c (B, G, R) of pixel 2 (j + 1) + parity (AVX2 code where the CPU
+// limit allows it).
+void StoreInteriorBytes(const uint16_t* const bgr[3][2], int32_t width, uint8_t* row);
+void StoreInteriorBytes(const int32_t* const bgr[3][2], int32_t width, uint8_t* row);
 
 // Sites 2 .. height - 3, 2 .. width - 3 of a frame wider and taller than 4 through the loops.
 void RunSiteLanes(const uint16_t* plane, int32_t width, int32_t height, int32_t topDown, int phase, uint8_t* out,

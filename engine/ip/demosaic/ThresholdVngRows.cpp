@@ -7,10 +7,9 @@
 #include "engine/common/BayerSites.h"
 #include "engine/common/TargetChoice.h"
 #include "engine/ip/demosaic/DemosaicSiteWalk.h"
+#include "engine/ip/demosaic/SiteLaneRows.h"
 #include "engine/ip/demosaic/VngGradients.h"
 #include "platform/cpu/CpuLimit.h"
-
-#define LANE_INLINE __attribute__((always_inline)) inline
 
 namespace {
 
@@ -33,9 +32,7 @@ struct LaneWindow {
   LANE_INLINE int32_t At(int dx, int dy) const { return s.rows[dy + 2][(X0 + dx) & 1][((X0 + dx) >> 1) + k]; }
 };
 
-// a where take holds, else b, by a mask: the compiler turns a conditional choice back into
-// branches, which keep a loop from widening.
-LANE_INLINE int32_t Select(bool take, int32_t a, int32_t b) { return b ^ ((a ^ b) & -static_cast<int32_t>(take)); }
+using sitelanes::Pick;
 
 // A quotient truncated towards zero, as integer division gives it: for 32-bit operands the double
 // quotient never rounds across a whole number.
@@ -43,9 +40,8 @@ LANE_INLINE int32_t Quotient(int32_t num, int32_t den) {
   return static_cast<int32_t>(static_cast<double>(num) / static_cast<double>(den));
 }
 
-// The candidate of a cardinal direction in refined mode (at an R or B site the opposite colour,
-// at a G site the colour across): the smoother diagonal's value, or that value corrected by the
-// local slope where the diagonal is not selected.
+// One lane's three bytes: the choice of directions is the methods' own, their sums the shared
+// lane sums of the variable-number-of-gradients methods.
 template <bool Green, int X0, ThresholdVariant V>
 struct SiteKernel {
   using W = LaneWindow<X0>;
@@ -82,85 +78,22 @@ struct SiteKernel {
     }
 
     const int32_t c = p.At(0, 0);
-    const bool halved = prm.PH_CI_NR == 4;
-    const int32_t own[kDirectionCount] = {
-        p.At(0, -2), p.At(2, 0), p.At(0, 2), p.At(-2, 0),
-        Green ? p.At(1, -1) : p.At(2, -2),  Green ? p.At(1, 1) : p.At(2, 2),
-        Green ? p.At(-1, 1) : p.At(-2, 2),  Green ? p.At(-1, -1) : p.At(-2, -2)};
-    int32_t sumS = 0;
-    for (int d = 0; d < kDirectionCount; ++d) sumS += Select(sel[d], Select(halved, Avg2(own[d], c), own[d]), 0);
-
-    int32_t sumA = 0, sumB = 0;
-    ColourSums(p, g, sel, refined, c, sumA, sumB);
+    int32_t sumS, sumA, sumB;
+    sitelanes::LaneSums<Green>(p, g, sel, refined, prm.PH_CI_NR == 4, sumS, sumA, sumB);
 
     const int32_t nr = prm.PH_CI_NR;
     const int32_t mean1 = Quotient(c + sumS, n + 1);
-    const int32_t v = Select(nr == 4, Quotient(sumS, n), mean1);
+    const int32_t v = Pick(nr == 4, Quotient(sumS, n), mean1);
     const int32_t change = std::abs(v - c);
     const bool keep = V == ThresholdVariant::kSmoothedAnchor ? change < prm.PH_CI_MS : change <= prm.PH_CI_MS;
-    int32_t ownValue = Select(keep & ((nr == 3) | (nr == 4)), v, c);
-    ownValue = Select(nr == 2, Quotient(sumS + c * n, 2 * n), ownValue);
-    ownValue = Select(nr == 1, mean1, ownValue);
+    int32_t ownValue = Pick(keep & ((nr == 3) | (nr == 4)), v, c);
+    ownValue = Pick(nr == 2, Quotient(sumS + c * n, 2 * n), ownValue);
+    ownValue = Pick(nr == 1, mean1, ownValue);
     const int32_t anchor = V == ThresholdVariant::kSmoothedAnchor ? ownValue : c;
     // In 32 bits, as all the lane's values: a narrower type would split the lanes' count.
     o0[k] = ownValue >> 6;
     o1[k] = Clamp14(anchor + Quotient(sumA - sumS, n)) >> 6;
     o2[k] = Clamp14(anchor + Quotient(sumB - sumS, n)) >> 6;
-  }
-
-  static LANE_INLINE void ColourSums(const W& p, const int32_t* g, const bool* sel, bool refined, int32_t c,
-                                     int32_t& sumA, int32_t& sumB) {
-    // first: the direction whose gradient is below the other's is taken, as the per-site pick does.
-    const bool nwOverNe = g[kNW] < g[kNE], neOverSe = g[kNE] < g[kSE], swOverSe = g[kSW] < g[kSE],
-               nwOverSw = g[kNW] < g[kSW];
-    if (!Green) {
-      const int32_t nLeft = Select(sel[kNW], p.At(-1, -1), Clamp14(p.At(-1, -1) + p.At(0, -1) - Avg2(p.At(-1, -2), p.At(-1, 0))));
-      const int32_t nRight = Select(sel[kNE], p.At(1, -1), Clamp14(p.At(1, -1) + p.At(0, -1) - Avg2(p.At(1, -2), p.At(1, 0))));
-      const int32_t eUp = Select(sel[kNE], p.At(1, -1), Clamp14(p.At(1, -1) + p.At(1, 0) - Avg2(p.At(0, -1), p.At(2, -1))));
-      const int32_t eDown = Select(sel[kSE], p.At(1, 1), Clamp14(p.At(1, 1) + p.At(1, 0) - Avg2(p.At(0, 1), p.At(2, 1))));
-      const int32_t sLeft = Select(sel[kSW], p.At(-1, 1), Clamp14(p.At(-1, 1) + p.At(0, 1) - Avg2(p.At(-1, 0), p.At(-1, 2))));
-      const int32_t sRight = Select(sel[kSE], p.At(1, 1), Clamp14(p.At(1, 1) + p.At(0, 1) - Avg2(p.At(1, 0), p.At(1, 2))));
-      const int32_t wUp = Select(sel[kNW], p.At(-1, -1), Clamp14(p.At(-1, -1) + p.At(-1, 0) - Avg2(p.At(-2, -1), p.At(0, -1))));
-      const int32_t wDown = Select(sel[kSW], p.At(-1, 1), Clamp14(p.At(-1, 1) + p.At(-1, 0) - Avg2(p.At(-2, 1), p.At(0, 1))));
-      const int32_t bN = Select(refined, Select(nwOverNe, nLeft, nRight), Avg2(p.At(-1, -1), p.At(1, -1)));
-      const int32_t bE = Select(refined, Select(neOverSe, eUp, eDown), Avg2(p.At(1, -1), p.At(1, 1)));
-      const int32_t bS = Select(refined, Select(swOverSe, sLeft, sRight), Avg2(p.At(-1, 1), p.At(1, 1)));
-      const int32_t bW = Select(refined, Select(nwOverSw, wUp, wDown), Avg2(p.At(-1, -1), p.At(-1, 1)));
-      sumA = Select(sel[kN], p.At(0, -1), 0) + Select(sel[kE], p.At(1, 0), 0) + Select(sel[kS], p.At(0, 1), 0) +
-             Select(sel[kW], p.At(-1, 0), 0) +
-             Select(sel[kNE], Avg4(p.At(0, -1), p.At(2, -1), p.At(1, 0), p.At(1, -2)), 0) +
-             Select(sel[kSE], Avg4(p.At(0, 1), p.At(2, 1), p.At(1, 2), p.At(1, 0)), 0) +
-             Select(sel[kSW], Avg4(p.At(-2, 1), p.At(0, 1), p.At(-1, 2), p.At(-1, 0)), 0) +
-             Select(sel[kNW], Avg4(p.At(-2, -1), p.At(0, -1), p.At(-1, 0), p.At(-1, -2)), 0);
-      sumB = Select(sel[kN], bN, 0) + Select(sel[kE], bE, 0) + Select(sel[kS], bS, 0) + Select(sel[kW], bW, 0) +
-             Select(sel[kNE], p.At(1, -1), 0) + Select(sel[kSE], p.At(1, 1), 0) + Select(sel[kSW], p.At(-1, 1), 0) +
-             Select(sel[kNW], p.At(-1, -1), 0);
-    } else {
-      const int32_t nLeftA = Avg2(p.At(-1, -2), p.At(-1, 0)), nRightA = Avg2(p.At(1, -2), p.At(1, 0));
-      const int32_t nLeft = Select(sel[kNW], nLeftA, Clamp14(nLeftA + Avg2(p.At(0, -2), c) - p.At(-1, -1)));
-      const int32_t nRight = Select(sel[kNE], nRightA, Clamp14(nRightA + Avg2(p.At(0, -2), c) - p.At(1, -1)));
-      const int32_t eUpA = Avg2(p.At(0, -1), p.At(2, -1)), eDownA = Avg2(p.At(0, 1), p.At(2, 1));
-      const int32_t eUp = Select(sel[kNE], eUpA, Clamp14(eUpA + Avg2(p.At(2, 0), c) - p.At(1, -1)));
-      const int32_t eDown = Select(sel[kSE], eDownA, Clamp14(eDownA + Avg2(p.At(2, 0), c) - p.At(1, 1)));
-      const int32_t sLeftA = Avg2(p.At(-1, 0), p.At(-1, 2)), sRightA = Avg2(p.At(1, 0), p.At(1, 2));
-      const int32_t sLeft = Select(sel[kSW], sLeftA, Clamp14(sLeftA + Avg2(c, p.At(0, 2)) - p.At(-1, 1)));
-      const int32_t sRight = Select(sel[kSE], sRightA, Clamp14(sRightA + Avg2(c, p.At(0, 2)) - p.At(1, 1)));
-      const int32_t wUpA = Avg2(p.At(-2, -1), p.At(0, -1)), wDownA = Avg2(p.At(-2, 1), p.At(0, 1));
-      const int32_t wUp = Select(sel[kNW], wUpA, Clamp14(wUpA + Avg2(p.At(-2, 0), c) - p.At(-1, -1)));
-      const int32_t wDown = Select(sel[kSW], wDownA, Clamp14(wDownA + Avg2(p.At(-2, 0), c) - p.At(-1, 1)));
-      const int32_t aN = Select(refined, Select(nwOverNe, nLeft, nRight), Avg4(p.At(1, 0), p.At(-1, 0), p.At(1, -2), p.At(-1, -2)));
-      const int32_t bE = Select(refined, Select(neOverSe, eUp, eDown), Avg4(p.At(0, 1), p.At(2, 1), p.At(2, -1), p.At(0, -1)));
-      const int32_t aS = Select(refined, Select(swOverSe, sLeft, sRight), Avg4(p.At(-1, 2), p.At(1, 2), p.At(1, 0), p.At(-1, 0)));
-      const int32_t bW = Select(refined, Select(nwOverSw, wUp, wDown), Avg4(p.At(-2, 1), p.At(0, 1), p.At(0, -1), p.At(-2, -1)));
-      sumA = Select(sel[kN], aN, 0) + Select(sel[kE], p.At(1, 0), 0) + Select(sel[kS], aS, 0) +
-             Select(sel[kW], p.At(-1, 0), 0) + Select(sel[kNE], Avg2(p.At(1, -2), p.At(1, 0)), 0) +
-             Select(sel[kSE], Avg2(p.At(1, 0), p.At(1, 2)), 0) + Select(sel[kSW], Avg2(p.At(-1, 0), p.At(-1, 2)), 0) +
-             Select(sel[kNW], Avg2(p.At(-1, -2), p.At(-1, 0)), 0);
-      sumB = Select(sel[kN], p.At(0, -1), 0) + Select(sel[kE], bE, 0) + Select(sel[kS], p.At(0, 1), 0) +
-             Select(sel[kW], bW, 0) + Select(sel[kNE], Avg2(p.At(2, -1), p.At(0, -1)), 0) +
-             Select(sel[kSE], Avg2(p.At(0, 1), p.At(2, 1)), 0) + Select(sel[kSW], Avg2(p.At(-2, 1), p.At(0, 1)), 0) +
-             Select(sel[kNW], Avg2(p.At(-2, -1), p.At(0, -1)), 0);
-    }
   }
 
   static LANE_INLINE void Run(const SplitRows& s, int32_t lanes, int32_t y, const DemosaicParams& prm, int32_t* o0,
@@ -229,41 +162,37 @@ void ThresholdVngInteriorRows(const uint16_t* plane, int32_t width, int32_t heig
   // a block and its reach past the site, so that the lanes past the row's end read zeros.
   const size_t half = static_cast<size_t>(width + 1) / 2, padded = half + kBlock + 4;
   std::vector<uint16_t> ring(5 * 2 * padded, 0);
-  std::vector<int32_t> values(3 * padded);
+  // The lanes' bytes by channel (B, G, R) and column parity.
+  std::vector<int32_t> values(6 * padded);
+  int32_t* bgr[3][2];
+  for (int c = 0; c < 3; ++c)
+    for (int parity = 0; parity < 2; ++parity) bgr[c][parity] = values.data() + (2 * c + parity) * padded;
   auto split = [&](int32_t row) {
     uint16_t* even = ring.data() + static_cast<size_t>(row % 5) * 2 * padded;
-    uint16_t* odd = even + padded;
-    const uint16_t* src = plane + static_cast<size_t>(row) * width;
-    for (int32_t x = 0; x + 1 < width; x += 2) even[x >> 1] = src[x], odd[x >> 1] = src[x + 1];
-    if (width & 1) even[width >> 1] = src[width - 1];
+    sitelanes::SplitColumns(plane + static_cast<size_t>(row) * width, width, even, even + padded);
   };
   for (int32_t row = 0; row < 4; ++row) split(row);
   const OutputImage image(out, width, height, topDown);
-  const uint8_t kOffsets[4][3] = {{kOutR, kOutG, kOutB}, {kOutG, kOutR, kOutB}, {kOutG, kOutB, kOutR},
-                                  {kOutB, kOutG, kOutR}};
+  // The channels of the own colour, then at an R or B site green and the opposite colour, at a G
+  // site the row colour and the column colour.
+  const uint8_t kChannels[4][3] = {{kOutR, kOutG, kOutB}, {kOutG, kOutR, kOutB}, {kOutG, kOutB, kOutR},
+                                   {kOutB, kOutG, kOutR}};
   for (int32_t y = 2; y <= height - 3; ++y) {
     split(y + 2);
     SplitRows s;
     for (int dy = -2; dy <= 2; ++dy)
       for (int parity = 0; parity < 2; ++parity)
         s.rows[dy + 2][parity] = ring.data() + static_cast<size_t>((y + dy) % 5) * 2 * padded + parity * padded;
-    uint8_t* row = image.Row(y);
     for (int x0 = 2; x0 <= 3; ++x0) {
       if (x0 > width - 3) continue;
       const int32_t lanes = (width - 3 - x0) / 2 + 1;
       const BayerSite site = kPhaseSites[phase][((y & 1) << 1) | (x0 & 1)];
-      RowOfVariant(variant, IsGreenSite(site), x0, build)(s, lanes, y, prm, values.data(), values.data() + padded,
-                                                         values.data() + 2 * padded);
-      // The own colour, then at an R or B site green and the opposite colour, at a G site the row
-      // colour and the column colour.
       const int kind = site == kSiteR ? 0 : site == kSiteGr ? 1 : site == kSiteGb ? 2 : 3;
-      const int32_t* v0 = values.data();
-      const int32_t* v1 = v0 + padded;
-      const int32_t* v2 = v1 + padded;
-      uint8_t* o = row + 3 * static_cast<size_t>(x0);
-      const int a = kOffsets[kind][0], b = kOffsets[kind][1], c = kOffsets[kind][2];
-      for (int32_t k = 0; k < lanes; ++k, o += 6) 
-        o[a] = static_cast<uint8_t>(v0[k]), o[b] = static_cast<uint8_t>(v1[k]), o[c] = static_cast<uint8_t>(v2[k]);
+      const int parity = x0 & 1;
+      RowOfVariant(variant, IsGreenSite(site), x0, build)(s, lanes, y, prm, bgr[kChannels[kind][0]][parity],
+                                                         bgr[kChannels[kind][1]][parity],
+                                                         bgr[kChannels[kind][2]][parity]);
     }
+    sitelanes::StoreInteriorBytes(bgr, width, image.Row(y));
   }
 }

@@ -1,0 +1,78 @@
+// The row forms of methods 8, 9 and 13 give their per-site forms' bytes in every build the
+// processor runs, for every layout and both row orders, on frames whose widths leave every
+// remainder around the lane blocks of each build (8, 16 and 32 lanes a parity, run in whole
+// blocks of 32) and around the blocks of the row splits and stores, from noise with both extremes
+// (clamps), flat blocks (no direction selected, equal gradients), gentle slopes (ties at the
+// direction limits) and stripes of both extremes (the largest gradients, the smallest weights).
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "engine/ip/demosaic/DemosaicEightDirection.h"
+#include "engine/ip/demosaic/DemosaicParams.h"
+#include "tests/engine/CpuLevels.h"
+
+namespace {
+
+// top: the largest sample, 16383 for the work plane or 65535 past it.
+std::vector<uint16_t> TestPlane(int32_t w, int32_t h, uint32_t seed, uint16_t top) {
+  std::vector<uint16_t> plane(size_t(w) * h);
+  for (int32_t y = 0; y < h; ++y)
+    for (int32_t x = 0; x < w; ++x) {
+      seed = seed * 1103515245u + 12345u;
+      const uint32_t v = seed >> 17;
+      uint16_t s;
+      switch ((x / 7 + y / 7) % 4) {
+        case 0: s = 6000; break;                                              // flat
+        case 1: s = uint16_t(4000 + 5 * x + 3 * y + (v & 3)); break;          // slope
+        case 3: s = ((x / 3 + y) & 1) ? top : 0; break;                       // stripes
+        default: s = uint16_t(v < 3000 ? 0 : v > 29000 ? top : v & top);      // noise
+      }
+      plane[size_t(y) * w + x] = s;
+    }
+  return plane;
+}
+
+using Routine = void (*)(uint16_t*, int32_t, int32_t, int32_t, int32_t, uint8_t*);
+struct Method {
+  int number;
+  Routine routines[4];
+};
+const Method kMethods[] = {
+    {8, {DemosaicM8_RGGB, DemosaicM8_GRBG, DemosaicM8_BGGR, DemosaicM8_GBRG}},
+    {9, {DemosaicM9_RGGB, DemosaicM9_GRBG, DemosaicM9_BGGR, DemosaicM9_GBRG}},
+    {13, {DemosaicM13_RGGB, DemosaicM13_GRBG, DemosaicM13_BGGR, DemosaicM13_GBRG}},
+};
+
+// Lanes a parity are (width - 3) / 2 and (width - 4) / 2: 5 and 6 give none or one, 20 to 23
+// straddle 8, 36 to 39 16, 68 to 71 32 and 131 to 134 64 (the blocks of 32 lanes); 262 leaves
+// a remainder after several blocks. The rows are split 32 samples at a time (31 to 33, 64) and
+// stored 8 pixel pairs at a time (18 and 19 have 7).
+const int32_t kSizes[][2] = {{5, 5},   {6, 5},   {7, 8},   {8, 6},    {18, 6},  {19, 7},  {20, 7},  {21, 6},
+                             {22, 9},  {23, 8},  {31, 6},  {32, 7},   {33, 6},  {36, 6},  {37, 7},  {38, 6},
+                             {39, 9},  {68, 7},  {69, 6},  {70, 8},   {71, 7},  {131, 7}, {132, 6}, {133, 10},
+                             {134, 6}, {262, 9}, {64, 48}};
+
+}  // namespace
+
+TEST(EightDirectionRows, GiveThePerSiteBytes) {
+  for (CpuLevel level : CpuLevelsThisProcessorRuns()) {
+    ScopedCpuLimit cpu(level);
+    for (const Method& method : kMethods)
+      for (const auto& size : kSizes)
+        for (uint16_t top : {uint16_t(16383), uint16_t(65535)}) {
+          const int32_t w = size[0], h = size[1];
+          for (int phase = 0; phase < 4; ++phase)
+            for (int32_t topDown = 0; topDown < 2; ++topDown) {
+              const std::vector<uint16_t> source = TestPlane(w, h, uint32_t(w * 131 + h * 7 + phase), top);
+              std::vector<uint16_t> plane = source, reference = source;
+              std::vector<uint8_t> rows(size_t(w) * h * 3, 0xA5), perSite(size_t(w) * h * 3, 0x5A);
+              method.routines[phase](plane.data(), w, h, topDown, 0, rows.data());
+              EightDirectionPerSite(method.number, reference.data(), w, h, topDown, phase, perSite.data());
+              ASSERT_EQ(rows, perSite) << "method " << method.number << " " << w << "x" << h << " phase " << phase
+                                       << " topDown " << topDown << " top " << top << " " << CpuLevelName(level);
+              ASSERT_EQ(plane, source) << "the plane is read only";
+            }
+        }
+  }
+}
