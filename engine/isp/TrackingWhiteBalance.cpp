@@ -150,7 +150,6 @@ void SquareLaw(double d[256]) {
 // Stage 51's gains kept to the weighted sum of the pixel: each channel its table value times the
 // pixel's weighted sum over the tables' weighted sum.
 struct WeightedShares {
-  static constexpr bool kIndexedLook = false;
   const GainTables& f;
   int64_t red, green, blue;  // the weights
   alignas(32) int32_t tables[3][256];  // blue, green, red
@@ -218,7 +217,6 @@ struct WeightedShares {
 // Stage 53's weighted form, eight pixels a step: the pixel loop's sums and quotient in double
 // lanes, its table values by gather.
 struct SquareLawShares {
-  static constexpr bool kIndexedLook = false;
   const double *red, *green, *blue;  // lr, lg, lb
   int64_t weightRed, weightGreen, weightBlue;
   // Weights within 2^20 either way keep the byte sum exact in 32-bit lanes.
@@ -257,54 +255,94 @@ struct SquareLawShares {
   }
 };
 
-// Stage 60, eight pixels a step: the curve of the byte sum from a table of its 1021 values, the
-// gained sum's index computed as the pixel loop does and its curve value looked up in a second
-// pass over the 64 pixels.
-struct CurveShares {
+// Stage 60, 64 pixels a step: each channel's curve code of its gained value by byte permutes (its
+// low and high byte, 10 bits in all), taken to the byte scale as CurveCodeToByte does; the curve
+// values of the byte sum and of the gained sum by plain loads into rows of 64.
+struct CurveApply {
   static constexpr int kSums = 3 * 255 + 255 + 1;  // r + 2 g + b
-  static constexpr bool kIndexedLook = true;
-  const double *red, *green, *blue;
+  uint8_t codeLow[3][256], codeHigh[3][256];       // blue, green, red
   alignas(64) int32_t ofByteSum[kSums];
   alignas(64) int32_t curve[kCurveSize];
-  struct Looked {
-    double value[3][64];  // lb, lg, lr
-    int32_t y1[64], at[64], y2[64];
-  };
-  void Look(const uint8_t* p, int slot, Looked& l) const {
-    l.value[0][slot] = blue[p[0]];
-    l.value[1][slot] = green[p[1]];
-    l.value[2][slot] = red[p[2]];
-    l.y1[slot] = ofByteSum[p[2] + 2 * p[1] + p[0]];
+};
+
+struct CurveRows {
+  double value[3][64];  // lb, lg, lr
+  int32_t y1[64], index[64], y2[64];  // index: the byte sum's, then the gained sum's curve index
+};
+
+// GCC 12 takes the undefined start values inside the AVX-512 intrinsics for uninitialised reads.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
+// Returns the first pixel left.
+__attribute__((target(RGB_LANES_TARGET))) size_t CurveApplyAvx512(uint8_t* p, size_t n, const CurveApply& t) {
+  ByteTable512 low[3], high[3];
+  for (int c = 0; c < 3; ++c) {
+    low[c] = LoadByteTable512(t.codeLow[c]);
+    high[c] = LoadByteTable512(t.codeHigh[c]);
   }
-  TRACKING_LANES void LookIndexed(Looked& l) const {
-    for (int slot = 0; slot < 64; slot += 8) {
-      const __m512d lr = _mm512_load_pd(l.value[2] + slot), lg = _mm512_load_pd(l.value[1] + slot),
-                    lb = _mm512_load_pd(l.value[0] + slot);
-      const __m512d sum = _mm512_add_pd(_mm512_add_pd(lr, _mm512_add_pd(lg, lg)), lb);
-      const __m512d at = _mm512_add_pd(_mm512_mul_pd(sum, _mm512_set1_pd(kLumaSumToCurve)), _mm512_set1_pd(0.5));
-      const __m256i j = _mm256_min_epi32(_mm256_max_epi32(_mm512_cvttpd_epi32(at), _mm256_setzero_si256()),
-                                         _mm256_set1_epi32(kCurveSize - 1));
-      _mm256_store_si256(reinterpret_cast<__m256i*>(l.at + slot), j);
+  const __m512d scaleHigh = _mm512_set1_pd(CurveCodeToByte::High()), scaleLow = _mm512_set1_pd(CurveCodeToByte::Low());
+  alignas(64) CurveRows rows;
+  size_t i = 0;
+  for (; i + 64 <= n; i += 64) {
+    uint8_t* q = p + 3 * i;
+    __m512i bytes[3];
+    LoadBgr64(q, bytes[0], bytes[1], bytes[2]);
+    {
+      __m512i wide[3][4];
+      for (int c = 0; c < 3; ++c) WidenQuarters512(bytes[c], wide[c]);
+      for (int k = 0; k < 4; ++k)
+        _mm512_store_si512(rows.index + 16 * k,
+                           _mm512_add_epi32(_mm512_add_epi32(wide[2][k], _mm512_add_epi32(wide[1][k], wide[1][k])), wide[0][k]));
     }
 #pragma GCC unroll 64
-    for (int slot = 0; slot < 64; ++slot) l.y2[slot] = curve[l.at[slot]];
+    for (int s = 0; s < 64; ++s) rows.y1[s] = t.ofByteSum[rows.index[s]];
+    for (int c = 0; c < 3; ++c) {
+      const __m512i lo = LookUp512(low[c], bytes[c]), hi = LookUp512(high[c], bytes[c]);
+      const __m512i words[2] = {_mm512_unpacklo_epi8(lo, hi), _mm512_unpackhi_epi8(lo, hi)};
+      // WidenQuarters512's order, the codes whole.
+      for (int k = 0; k < 4; ++k) {
+        const __m512i code = k % 2 ? _mm512_unpackhi_epi16(words[k / 2], _mm512_setzero_si512())
+                                   : _mm512_unpacklo_epi16(words[k / 2], _mm512_setzero_si512());
+        for (int h = 0; h < 2; ++h) {
+          const __m512d x = _mm512_cvtepi32_pd(h ? _mm512_extracti64x4_epi64(code, 1) : _mm512_castsi512_si256(code));
+          _mm512_store_pd(rows.value[c] + 16 * k + 8 * h, _mm512_fmadd_pd(x, scaleHigh, _mm512_mul_pd(x, scaleLow)));
+        }
+      }
+    }
+    for (int slot = 0; slot < 64; slot += 8) {
+      const __m512d lr = _mm512_load_pd(rows.value[2] + slot), lg = _mm512_load_pd(rows.value[1] + slot),
+                    lb = _mm512_load_pd(rows.value[0] + slot);
+      const __m512d sum = _mm512_add_pd(_mm512_add_pd(lr, _mm512_add_pd(lg, lg)), lb);
+      const __m512d at = _mm512_add_pd(_mm512_mul_pd(sum, _mm512_set1_pd(kLumaSumToCurve)), _mm512_set1_pd(0.5));
+      // Values within 0-255 each: the sum's index is within 0-1023 without limits.
+      _mm256_store_si256(reinterpret_cast<__m256i*>(rows.index + slot), _mm512_cvttpd_epi32(at));
+    }
+#pragma GCC unroll 64
+    for (int slot = 0; slot < 64; ++slot) rows.y2[slot] = t.curve[rows.index[slot]];
+    __m512i out[3][4];
+    for (int k = 0; k < 4; ++k) {
+      __m256i half[2][3];
+      for (int h = 0; h < 2; ++h) {
+        const int slot = 16 * k + 8 * h;
+        const __m256i y1 = _mm256_load_si256(reinterpret_cast<const __m256i*>(rows.y1 + slot));
+        const __m256i y2 = _mm256_load_si256(reinterpret_cast<const __m256i*>(rows.y2 + slot));
+        const __mmask8 keep = _mm256_cmpgt_epi32_mask(y1, _mm256_setzero_si256()) &
+                              _mm256_cmpgt_epi32_mask(y2, _mm256_setzero_si256());
+        // Lanes not kept may hold 0 / 0: the masked conversions never read them.
+        const __m512d f = _mm512_div_pd(_mm512_cvtepi32_pd(y1), _mm512_cvtepi32_pd(y2));
+        // f (at most 2^10) times a value within 0-255 plus a half: positive, far inside the 32-bit
+        // range, and the saturating packs limit it to 255.
+        for (int c = 0; c < 3; ++c)
+          half[h][c] = _mm512_maskz_cvttpd_epi32(
+              keep, _mm512_add_pd(_mm512_mul_pd(f, _mm512_load_pd(rows.value[c] + slot)), _mm512_set1_pd(0.5)));
+      }
+      for (int c = 0; c < 3; ++c) out[c][k] = _mm512_inserti64x4(_mm512_castsi256_si512(half[0][c]), half[1][c], 1);
+    }
+    StoreBgr64(q, NarrowQuarters512(out[0]), NarrowQuarters512(out[1]), NarrowQuarters512(out[2]));
   }
-  TRACKING_LANES void operator()(__m256i, __m256i, __m256i, const Looked& l, int slot, __m256i out[3]) const {
-    const __m256i y1 = _mm256_load_si256(reinterpret_cast<const __m256i*>(l.y1 + slot));
-    const __m256i y2 = _mm256_load_si256(reinterpret_cast<const __m256i*>(l.y2 + slot));
-    const __m512d lr = _mm512_load_pd(l.value[2] + slot), lg = _mm512_load_pd(l.value[1] + slot),
-                  lb = _mm512_load_pd(l.value[0] + slot);
-    const __mmask8 keep = _mm256_cmpgt_epi32_mask(y1, _mm256_setzero_si256()) &
-                          _mm256_cmpgt_epi32_mask(y2, _mm256_setzero_si256());
-    const __m512d f = _mm512_div_pd(_mm512_cvtepi32_pd(y1), _mm512_cvtepi32_pd(_mm256_max_epi32(y2, _mm256_set1_epi32(1))));
-    // f (at most 2^10) times a table value (within 0-255) plus a half: positive, far inside the
-    // 32-bit range, and the runner's saturating packs limit it to 255.
-    const __m512d half = _mm512_set1_pd(0.5);
-    out[0] = _mm512_maskz_cvttpd_epi32(keep, _mm512_add_pd(_mm512_mul_pd(f, lb), half));
-    out[1] = _mm512_maskz_cvttpd_epi32(keep, _mm512_add_pd(_mm512_mul_pd(f, lg), half));
-    out[2] = _mm512_maskz_cvttpd_epi32(keep, _mm512_add_pd(_mm512_mul_pd(f, lr), half));
-  }
-};
+  return i;
+}
+#pragma GCC diagnostic pop
 #endif
 
 }  // namespace
@@ -485,17 +523,20 @@ void WhiteBalanceCurve(ISPContext& ctx) {
   if (keys.paint != 0) return Paint(ctx, keys, domain.tables, winner, domain.lin);
 
   const ChannelGains gains = Normalise(red, blue);
-  const auto table = [&](double gain, double out[256]) {
+  // Each code's gained value through curve A, and that on the byte scale.
+  const auto table = [&](double gain, int32_t code[256], double out[256]) {
     for (int v = 0; v < 256; ++v) {
       int64_t t = TruncToInt64(CurveBAt(bLow, bHigh, curveIndex[v]) * gain + 0.5);
       t = t < 0 ? 0 : (t > kCurveSize - 1 ? kCurveSize - 1 : t);
+      code[v] = a[t];
       out[v] = std::fmin(255.0, a[t] * 255.0 / 1023);
     }
   };
   double lr[256], lg[256], lb[256];
-  table(gains.red, lr);
-  table(gains.green, lg);
-  table(gains.blue, lb);
+  int32_t codeR[256], codeG[256], codeB[256];
+  table(gains.red, codeR, lr);
+  table(gains.green, codeG, lg);
+  table(gains.blue, codeB, lb);
   const auto curveOfSum = [&](double sum) {
     int64_t j = TruncToInt64(sum * kLumaSumToCurve + 0.5);
     j = j < 0 ? 0 : (j > kCurveSize - 1 ? kCurveSize - 1 : j);
@@ -505,10 +546,20 @@ void WhiteBalanceCurve(ISPContext& ctx) {
   size_t i = 0;
 #if defined(__x86_64__) || defined(__i386__)
   if (HasRgbLanesAvx512()) {
-    CurveShares shares{lr, lg, lb, {}, {}};
-    for (int sum = 0; sum < CurveShares::kSums; ++sum) shares.ofByteSum[sum] = curveOfSum(sum);
-    for (int j = 0; j < kCurveSize; ++j) shares.curve[j] = CurveBAt(bLow, bHigh, j);
-    i = RgbLanesAvx512(ctx.Rgb, n, shares);
+    // The byte-scale values are the codes' scaled whole: within 0-1023 none is limited to 255.
+    bool codesFit = true;
+    CurveApply apply;
+    const int32_t* gainedCodes[3] = {codeB, codeG, codeR};
+    for (int c = 0; c < 3; ++c)
+      for (int v = 0; v < 256; ++v) {
+        const int32_t code = gainedCodes[c][v];
+        codesFit = codesFit && code >= 0 && code < kCurveSize;
+        apply.codeLow[c][v] = static_cast<uint8_t>(code & 0xFF);
+        apply.codeHigh[c][v] = static_cast<uint8_t>((code >> 8) & 0xFF);
+      }
+    for (int sum = 0; sum < CurveApply::kSums; ++sum) apply.ofByteSum[sum] = curveOfSum(sum);
+    for (int j = 0; j < kCurveSize; ++j) apply.curve[j] = CurveBAt(bLow, bHigh, j);
+    if (codesFit) i = CurveApplyAvx512(ctx.Rgb, n, apply);
   }
 #endif
   for (uint8_t* p = ctx.Rgb + 3 * i; i < n; ++i, p += 3) {
