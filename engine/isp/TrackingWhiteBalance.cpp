@@ -5,6 +5,7 @@
 #include <cmath>
 #include <string>
 
+#include "engine/isp/CurveGainLanes.h"
 #include "engine/isp/IspSettings.h"
 #include "engine/isp/IspStages.h"
 #include "engine/isp/LumaHistograms.h"
@@ -23,8 +24,6 @@ constexpr int32_t kExposureForcingClass4 = 61;
 constexpr unsigned kClasses0To3 = 0x0Fu;
 constexpr unsigned kClasses0To4 = 0x1Fu;
 constexpr unsigned kClasses0To5 = 0x3Fu;
-// (r + 2g + b) x 1023 / 1020: a luma sum to the curve's domain.
-constexpr double kLumaSumToCurve = 1.0029411764705882;
 
 const char kClassLetters[] = "ABCDEF";
 
@@ -255,94 +254,6 @@ struct SquareLawShares {
   }
 };
 
-// Stage 60, 64 pixels a step: each channel's curve code of its gained value by byte permutes (its
-// low and high byte, 10 bits in all), taken to the byte scale as CurveCodeToByte does; the curve
-// values of the byte sum and of the gained sum by plain loads into rows of 64.
-struct CurveApply {
-  static constexpr int kSums = 3 * 255 + 255 + 1;  // r + 2 g + b
-  uint8_t codeLow[3][256], codeHigh[3][256];       // blue, green, red
-  alignas(64) int32_t ofByteSum[kSums];
-  alignas(64) int32_t curve[kCurveSize];
-};
-
-struct CurveRows {
-  double value[3][64];  // lb, lg, lr
-  int32_t y1[64], index[64], y2[64];  // index: the byte sum's, then the gained sum's curve index
-};
-
-// GCC 12 takes the undefined start values inside the AVX-512 intrinsics for uninitialised reads.
-#pragma GCC diagnostic push
-#pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
-// Returns the first pixel left.
-__attribute__((target(RGB_LANES_TARGET))) size_t CurveApplyAvx512(uint8_t* p, size_t n, const CurveApply& t) {
-  ByteTable512 low[3], high[3];
-  for (int c = 0; c < 3; ++c) {
-    low[c] = LoadByteTable512(t.codeLow[c]);
-    high[c] = LoadByteTable512(t.codeHigh[c]);
-  }
-  const __m512d scaleHigh = _mm512_set1_pd(CurveCodeToByte::High()), scaleLow = _mm512_set1_pd(CurveCodeToByte::Low());
-  alignas(64) CurveRows rows;
-  size_t i = 0;
-  for (; i + 64 <= n; i += 64) {
-    uint8_t* q = p + 3 * i;
-    __m512i bytes[3];
-    LoadBgr64(q, bytes[0], bytes[1], bytes[2]);
-    {
-      __m512i wide[3][4];
-      for (int c = 0; c < 3; ++c) WidenQuarters512(bytes[c], wide[c]);
-      for (int k = 0; k < 4; ++k)
-        _mm512_store_si512(rows.index + 16 * k,
-                           _mm512_add_epi32(_mm512_add_epi32(wide[2][k], _mm512_add_epi32(wide[1][k], wide[1][k])), wide[0][k]));
-    }
-#pragma GCC unroll 64
-    for (int s = 0; s < 64; ++s) rows.y1[s] = t.ofByteSum[rows.index[s]];
-    for (int c = 0; c < 3; ++c) {
-      const __m512i lo = LookUp512(low[c], bytes[c]), hi = LookUp512(high[c], bytes[c]);
-      const __m512i words[2] = {_mm512_unpacklo_epi8(lo, hi), _mm512_unpackhi_epi8(lo, hi)};
-      // WidenQuarters512's order, the codes whole.
-      for (int k = 0; k < 4; ++k) {
-        const __m512i code = k % 2 ? _mm512_unpackhi_epi16(words[k / 2], _mm512_setzero_si512())
-                                   : _mm512_unpacklo_epi16(words[k / 2], _mm512_setzero_si512());
-        for (int h = 0; h < 2; ++h) {
-          const __m512d x = _mm512_cvtepi32_pd(h ? _mm512_extracti64x4_epi64(code, 1) : _mm512_castsi512_si256(code));
-          _mm512_store_pd(rows.value[c] + 16 * k + 8 * h, _mm512_fmadd_pd(x, scaleHigh, _mm512_mul_pd(x, scaleLow)));
-        }
-      }
-    }
-    for (int slot = 0; slot < 64; slot += 8) {
-      const __m512d lr = _mm512_load_pd(rows.value[2] + slot), lg = _mm512_load_pd(rows.value[1] + slot),
-                    lb = _mm512_load_pd(rows.value[0] + slot);
-      const __m512d sum = _mm512_add_pd(_mm512_add_pd(lr, _mm512_add_pd(lg, lg)), lb);
-      const __m512d at = _mm512_add_pd(_mm512_mul_pd(sum, _mm512_set1_pd(kLumaSumToCurve)), _mm512_set1_pd(0.5));
-      // Values within 0-255 each: the sum's index is within 0-1023 without limits.
-      _mm256_store_si256(reinterpret_cast<__m256i*>(rows.index + slot), _mm512_cvttpd_epi32(at));
-    }
-#pragma GCC unroll 64
-    for (int slot = 0; slot < 64; ++slot) rows.y2[slot] = t.curve[rows.index[slot]];
-    __m512i out[3][4];
-    for (int k = 0; k < 4; ++k) {
-      __m256i half[2][3];
-      for (int h = 0; h < 2; ++h) {
-        const int slot = 16 * k + 8 * h;
-        const __m256i y1 = _mm256_load_si256(reinterpret_cast<const __m256i*>(rows.y1 + slot));
-        const __m256i y2 = _mm256_load_si256(reinterpret_cast<const __m256i*>(rows.y2 + slot));
-        const __mmask8 keep = _mm256_cmpgt_epi32_mask(y1, _mm256_setzero_si256()) &
-                              _mm256_cmpgt_epi32_mask(y2, _mm256_setzero_si256());
-        // Lanes not kept may hold 0 / 0: the masked conversions never read them.
-        const __m512d f = _mm512_div_pd(_mm512_cvtepi32_pd(y1), _mm512_cvtepi32_pd(y2));
-        // f (at most 2^10) times a value within 0-255 plus a half: positive, far inside the 32-bit
-        // range, and the saturating packs limit it to 255.
-        for (int c = 0; c < 3; ++c)
-          half[h][c] = _mm512_maskz_cvttpd_epi32(
-              keep, _mm512_add_pd(_mm512_mul_pd(f, _mm512_load_pd(rows.value[c] + slot)), _mm512_set1_pd(0.5)));
-      }
-      for (int c = 0; c < 3; ++c) out[c][k] = _mm512_inserti64x4(_mm512_castsi256_si512(half[0][c]), half[1][c], 1);
-    }
-    StoreBgr64(q, NarrowQuarters512(out[0]), NarrowQuarters512(out[1]), NarrowQuarters512(out[2]));
-  }
-  return i;
-}
-#pragma GCC diagnostic pop
 #endif
 
 }  // namespace
@@ -545,21 +456,22 @@ void WhiteBalanceCurve(ISPContext& ctx) {
   const size_t n = PixelCount(ctx);
   size_t i = 0;
 #if defined(__x86_64__) || defined(__i386__)
-  if (HasRgbLanesAvx512()) {
-    // The byte-scale values are the codes' scaled whole: within 0-1023 none is limited to 255.
-    bool codesFit = true;
-    CurveApply apply;
+  if (HasAvx2()) {
+    CurveGainTables lanes;
+    lanes.value[0] = lb;
+    lanes.value[1] = lg;
+    lanes.value[2] = lr;
     const int32_t* gainedCodes[3] = {codeB, codeG, codeR};
     for (int c = 0; c < 3; ++c)
       for (int v = 0; v < 256; ++v) {
         const int32_t code = gainedCodes[c][v];
-        codesFit = codesFit && code >= 0 && code < kCurveSize;
-        apply.codeLow[c][v] = static_cast<uint8_t>(code & 0xFF);
-        apply.codeHigh[c][v] = static_cast<uint8_t>((code >> 8) & 0xFF);
+        lanes.codesFit = lanes.codesFit && code >= 0 && code < kCurveSize;
+        lanes.codeLow[c][v] = static_cast<uint8_t>(code & 0xFF);
+        lanes.codeHigh[c][v] = static_cast<uint8_t>((code >> 8) & 0xFF);
       }
-    for (int sum = 0; sum < CurveApply::kSums; ++sum) apply.ofByteSum[sum] = curveOfSum(sum);
-    for (int j = 0; j < kCurveSize; ++j) apply.curve[j] = CurveBAt(bLow, bHigh, j);
-    if (codesFit) i = CurveApplyAvx512(ctx.Rgb, n, apply);
+    for (int sum = 0; sum < CurveGainTables::kSums; ++sum) lanes.ofByteSum[sum] = curveOfSum(sum);
+    for (int j = 0; j < kCurveSize; ++j) lanes.curve[j] = CurveBAt(bLow, bHigh, j);
+    i = CurveGains(ctx.Rgb, n, lanes);
   }
 #endif
   for (uint8_t* p = ctx.Rgb + 3 * i; i < n; ++i, p += 3) {
