@@ -81,12 +81,9 @@ void RunPipeline(IPContext& ctx) {
   if (ctx.DebugFlags & kDebugTrace) OutputDebugStringA(FrameTraceText(ctx).c_str());
 
   const IPImageInfo& info = *ctx.Info;
-  // Left uninitialised: the levels step writes every sample before anything reads the plane. Kept
-  // by the thread from call to call, so that a call of the same size allocates nothing.
-  thread_local std::vector<uint16_t> workPlane;
-  const size_t samples = static_cast<size_t>(info.Width) * info.Height;
-  if (workPlane.size() < samples) workPlane.resize(samples);
-  ctx.WorkPlane = workPlane.data();
+  // Left uninitialised: the levels step writes every sample before anything reads the plane.
+  const std::unique_ptr<uint16_t[]> workPlane(new uint16_t[static_cast<size_t>(info.Width) * info.Height]);
+  ctx.WorkPlane = workPlane.get();
   ctx.StretchGains[0] = ctx.StretchGains[1] = ctx.StretchGains[2] = 1.0;
 
   Reach("CorrectDefects");
