@@ -44,26 +44,32 @@ __attribute__((target(RGB_LANES_TARGET))) size_t CurveGainsAvx512(uint8_t* p, si
     }
 #pragma GCC unroll 64
     for (int s = 0; s < 64; ++s) rows.y1[s] = t.ofByteSum[rows.index[s]];
+    __m512i words[3][2];
     for (int c = 0; c < 3; ++c) {
       const __m512i lo = LookUp512(low[c], bytes[c]), hi = LookUp512(high[c], bytes[c]);
-      const __m512i words[2] = {_mm512_unpacklo_epi8(lo, hi), _mm512_unpackhi_epi8(lo, hi)};
-      // WidenQuarters512's order, the codes whole.
-      for (int k = 0; k < 4; ++k) {
-        const __m512i code = k % 2 ? _mm512_unpackhi_epi16(words[k / 2], _mm512_setzero_si512())
-                                   : _mm512_unpacklo_epi16(words[k / 2], _mm512_setzero_si512());
-        for (int h = 0; h < 2; ++h) {
-          const __m512d x = _mm512_cvtepi32_pd(h ? _mm512_extracti64x4_epi64(code, 1) : _mm512_castsi512_si256(code));
-          _mm512_store_pd(rows.value[c] + 16 * k + 8 * h, _mm512_fmadd_pd(x, scaleHigh, _mm512_mul_pd(x, scaleLow)));
-        }
-      }
+      words[c][0] = _mm512_unpacklo_epi8(lo, hi);
+      words[c][1] = _mm512_unpackhi_epi8(lo, hi);
     }
-    for (int slot = 0; slot < 64; slot += 8) {
-      const __m512d lr = _mm512_load_pd(rows.value[2] + slot), lg = _mm512_load_pd(rows.value[1] + slot),
-                    lb = _mm512_load_pd(rows.value[0] + slot);
-      const __m512d sum = _mm512_add_pd(_mm512_add_pd(lr, _mm512_add_pd(lg, lg)), lb);
-      const __m512d at = _mm512_add_pd(_mm512_mul_pd(sum, _mm512_set1_pd(kLumaSumToCurve)), _mm512_set1_pd(0.5));
-      // Values within 0-255 each: the sum's index is within 0-1023 without limits.
-      _mm256_store_si256(reinterpret_cast<__m256i*>(rows.index + slot), _mm512_cvttpd_epi32(at));
+    // WidenQuarters512's order, the codes whole; the gained sum's index from the values at hand.
+    for (int k = 0; k < 4; ++k) {
+      __m512i code[3];
+      for (int c = 0; c < 3; ++c)
+        code[c] = k % 2 ? _mm512_unpackhi_epi16(words[c][k / 2], _mm512_setzero_si512())
+                        : _mm512_unpacklo_epi16(words[c][k / 2], _mm512_setzero_si512());
+      for (int h = 0; h < 2; ++h) {
+        const int slot = 16 * k + 8 * h;
+        __m512d value[3];
+        for (int c = 0; c < 3; ++c) {
+          const __m512d x =
+              _mm512_cvtepi32_pd(h ? _mm512_extracti64x4_epi64(code[c], 1) : _mm512_castsi512_si256(code[c]));
+          value[c] = _mm512_fmadd_pd(x, scaleHigh, _mm512_mul_pd(x, scaleLow));
+          _mm512_store_pd(rows.value[c] + slot, value[c]);
+        }
+        const __m512d sum = _mm512_add_pd(_mm512_add_pd(value[2], _mm512_add_pd(value[1], value[1])), value[0]);
+        const __m512d at = _mm512_add_pd(_mm512_mul_pd(sum, _mm512_set1_pd(kLumaSumToCurve)), _mm512_set1_pd(0.5));
+        // Values within 0-255 each: the sum's index is within 0-1023 without limits.
+        _mm256_store_si256(reinterpret_cast<__m256i*>(rows.index + slot), _mm512_cvttpd_epi32(at));
+      }
     }
 #pragma GCC unroll 64
     for (int slot = 0; slot < 64; ++slot) rows.y2[slot] = t.curve[rows.index[slot]];
