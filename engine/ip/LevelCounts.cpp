@@ -47,28 +47,106 @@ inline void WantedBucketFlags(uint16_t wantEven, uint16_t wantOdd, uint8_t* flag
   for (int b = 0; b < 16; ++b) flags[b] = static_cast<uint8_t>(((wantEven >> b) & 1) | (((wantOdd >> b) & 1) << 1));
 }
 
+// The wanted samples of a run of rows, packed into one of two buffers per side (even and odd
+// columns) and counted into each side's tables one row later, so that the counts do not read
+// bytes whose wide stores have just been issued.
+class WantedRows {
+ public:
+  WantedRows(uint32_t* const (&tables)[2][kTablesPerSide], uint8_t* taken, int32_t w) : tables_(tables) {
+    even_[0] = taken;
+    even_[1] = taken + 2 * (w + 64);
+    odd_[0] = even_[0] + w + 64;
+    odd_[1] = even_[1] + w + 64;
+  }
+  uint8_t* Even() { return even_[k_]; }
+  uint8_t* Odd() { return odd_[k_]; }
+  int32_t& EvenCount() { return nEven_[k_]; }
+  int32_t& OddCount() { return nOdd_[k_]; }
+  // The row just packed waits; the one before it is counted.
+  void NextRow() {
+    k_ ^= 1;
+    Count();
+  }
+  void Finish() {
+    k_ ^= 1;
+    Count();
+  }
+
+ private:
+  void Count() {
+    CountTaken(even_[k_], nEven_[k_], tables_[0]);
+    CountTaken(odd_[k_], nOdd_[k_], tables_[1]);
+    nEven_[k_] = nOdd_[k_] = 0;
+  }
+  uint32_t* const (&tables_)[2][kTablesPerSide];
+  uint8_t* even_[2];
+  uint8_t* odd_[2];
+  int32_t nEven_[2] = {0, 0}, nOdd_[2] = {0, 0};
+  int k_ = 0;
+};
+
 // Counts the wanted samples of each row of parity r, which pack(row, even, odd, nEven, nOdd)
 // appends to the even and odd columns' buffers, each side into its own tables.
 template <class Pack>
 void CountWantedRows(const IPContext& ctx, int r, uint32_t* const (&tables)[2][kTablesPerSide], uint8_t* taken,
                      Pack pack) {
   const int32_t w = ctx.Info->Width, h = ctx.Info->Height;
-  // Two rows' buffers in turn: a row's samples are counted while the next row is packed, so that
-  // the counts do not read bytes whose wide stores have just been issued.
-  uint8_t* even[2] = {taken, taken + 2 * (w + 64)};
-  uint8_t* odd[2] = {even[0] + w + 64, even[1] + w + 64};
-  int32_t nEven[2] = {0, 0}, nOdd[2] = {0, 0};
-  int k = 0;
-  for (int32_t y = r; y < h; y += 2, k ^= 1) {
-    nEven[k] = nOdd[k] = 0;
-    pack(ctx.Raw + static_cast<size_t>(y) * w, even[k], odd[k], nEven[k], nOdd[k]);
-    CountTaken(even[k ^ 1], nEven[k ^ 1], tables[0]);
-    CountTaken(odd[k ^ 1], nOdd[k ^ 1], tables[1]);
-    nEven[k ^ 1] = nOdd[k ^ 1] = 0;
+  WantedRows rows(tables, taken, w);
+  for (int32_t y = r; y < h; y += 2) {
+    pack(ctx.Raw + static_cast<size_t>(y) * w, rows.Even(), rows.Odd(), rows.EvenCount(), rows.OddCount());
+    rows.NextRow();
   }
-  CountTaken(even[k ^ 1], nEven[k ^ 1], tables[0]);
-  CountTaken(odd[k ^ 1], nOdd[k ^ 1], tables[1]);
+  rows.Finish();
 }
+
+// The tables a parity's exact counts go to: each side into its site's levels and three more
+// tables (1 KB + 64 bytes apart, so that a store to one does not hold up a load from another 4 KB
+// away). The levels of buckets not yet exact are zero, and only those are counted.
+struct ParityLevelTables {
+  uint32_t more[2][kTablesPerSide - 1][256 + 16];
+  uint32_t* tables[2][kTablesPerSide];
+  uint16_t want[2];
+  ParityLevelTables(SiteCounts* (&side)[2], const uint16_t (&wanted)[2]) {
+    for (int k = 0; k < 2; ++k) {
+      want[k] = wanted[k];
+      tables[k][0] = side[k]->level;
+      for (int t = 1; t < kTablesPerSide; ++t) {
+        tables[k][t] = more[k][t - 1];
+        for (int b = 0; b < 16; ++b)
+          if ((want[k] >> b) & 1) std::memset(tables[k][t] + 16 * b, 0, 16 * sizeof more[0][0][0]);
+      }
+    }
+  }
+  // Adds the further tables into the levels and marks the buckets exact.
+  void Fold(SiteCounts* (&side)[2]) const {
+    for (int k = 0; k < 2; ++k) {
+      SiteCounts& c = *side[k];
+      for (int b = 0; b < 16; ++b)
+        if ((want[k] >> b) & 1)
+          for (int t = 1; t < kTablesPerSide; ++t)
+            for (int i = 16 * b; i < 16 * b + 16; ++i) c.level[i] += tables[k][t][i];
+      c.exact |= want[k];
+    }
+  }
+};
+
+// Room for the wanted samples of two rows; on the stack for the usual widths.
+class TakenRows {
+ public:
+  explicit TakenRows(int32_t w) {
+    if (w > kStackWidth) {
+      heap_.reset(new (std::nothrow) uint8_t[4 * (static_cast<size_t>(w) + 64)]);
+      bytes_ = heap_.get();
+    }
+  }
+  uint8_t* Bytes() const { return bytes_; }  // null where the frame's rows found no room
+
+ private:
+  static constexpr int32_t kStackWidth = 2048;
+  uint8_t stack_[4 * (kStackWidth + 64)];
+  std::unique_ptr<uint8_t[]> heap_;
+  uint8_t* bytes_ = stack_;
+};
 
 #pragma GCC push_options
 #pragma GCC target("avx2,avx512f,avx512bw,avx512vbmi2")
@@ -97,12 +175,41 @@ inline uint64_t Total(__m512i v) {
   return t;
 }
 
+// Appends the samples of the lanes in `take` to `out`; returns how many.
+inline int32_t Gather(__m512i v, __mmask64 take, uint8_t* out) {
+  _mm512_storeu_si512(out, _mm512_maskz_compress_epi8(take, v));
+  return static_cast<int32_t>(_mm_popcnt_u64(take));
+}
+
+// The flags of the wanted buckets (WantedBucketFlags) in every 16-byte lane.
+inline __m512i WantedFlags512(uint16_t wantEven, uint16_t wantOdd) {
+  alignas(64) uint8_t table[64];
+  for (int lane = 0; lane < 4; ++lane) WantedBucketFlags(wantEven, wantOdd, table + 16 * lane);
+  return _mm512_load_si512(table);
+}
+
+// Appends the samples of a block (`lanes` of it inside the row) that lie in wanted buckets to the
+// even and odd columns' buffers.
+inline void PackWanted512(__m512i v, __m512i bucket, __mmask64 lanes, __m512i wanted, uint8_t* even, uint8_t* odd,
+                          int32_t& nEven, int32_t& nOdd) {
+  const __mmask64 evenLanes = 0x5555555555555555ull;
+  const __m512i flags = _mm512_shuffle_epi8(wanted, bucket);
+  const __mmask64 take = _mm512_test_epi8_mask(flags, _mm512_set1_epi16(0x0201)) & lanes;
+  if (!take) return;
+  nEven += Gather(v, take & evenLanes, even + nEven);
+  nOdd += Gather(v, take & ~evenLanes, odd + nOdd);
+}
+
 // Bucket counts, the counts of levels 254 and 255, and sums of the rows of parity r, on even and
 // on odd columns (counts[side][b], b 0..15 the buckets, 16 and 17 the top levels). Each sample's
 // bucket picks, by a byte shuffle, a one in the low or high half of the byte of its bucket pair:
 // eight pairs, sixteen counts in half bytes, added up into bytes every fifteen blocks and into
-// wide counts every 255. The levels 254 and 255 are counted by compares.
-void CountRowsOfParityAvx512(const IPContext& ctx, int r, uint64_t (&counts)[2][18], uint64_t (&sums)[2]) {
+// wide counts every 255. The levels 254 and 255 are counted by compares. With `wanted` (not null),
+// the exact counts of the buckets that `wantedFlags` flags in the same pass: a second reading of
+// the frame costs more than the counting itself.
+template <bool kWithLevels>
+void CountRowsOfParityAvx512With(const IPContext& ctx, int r, uint64_t (&counts)[2][18], uint64_t (&sums)[2],
+                                 WantedRows* wanted, __m512i wantedFlags) {
   const int32_t w = ctx.Info->Width, h = ctx.Info->Height;
   __m512i pick[8];
   for (int m = 0; m < 8; ++m) {
@@ -140,6 +247,7 @@ void CountRowsOfParityAvx512(const IPContext& ctx, int r, uint64_t (&counts)[2][
   // spans of blocks, outside the block loop.
   constexpr int32_t kSpan = 15 * 64;
   int halfBlocks = 0, byteBlocks = 0;
+  int32_t nEven = 0, nOdd = 0;  // the row's wanted samples, in registers
   for (int32_t y = r; y < h; y += 2) {
     const uint8_t* row = ctx.Raw + static_cast<size_t>(y) * w;
     for (int32_t x0 = 0; x0 < w; x0 += kSpan) {
@@ -168,47 +276,55 @@ void CountRowsOfParityAvx512(const IPContext& ctx, int r, uint64_t (&counts)[2][
         at255 = _mm512_mask_sub_epi8(at255, _mm512_mask_cmpeq_epi8_mask(top, v, minusOne), at255, minusOne);
         sumEven = _mm512_add_epi64(sumEven, _mm512_sad_epu8(_mm512_and_si512(v, evenBytes), zero));
         sumOdd = _mm512_add_epi64(sumOdd, _mm512_sad_epu8(_mm512_srli_epi16(v, 8), zero));
+        if constexpr (kWithLevels)
+          PackWanted512(v, bucket, RowLanes(x, x1), wantedFlags, wanted->Even(), wanted->Odd(), nEven, nOdd);
       }
 #pragma GCC unroll 8
       for (int m = 0; m < 8; ++m) halves[m] = span[m];
     }
+    if constexpr (kWithLevels) {
+      wanted->EvenCount() = nEven;
+      wanted->OddCount() = nOdd;
+      wanted->NextRow();
+      nEven = nOdd = 0;
+    }
   }
+  if constexpr (kWithLevels) wanted->Finish();
   AddHalves(halves, bytes);
   flushBytes();
   sums[0] = Total(sumEven);
   sums[1] = Total(sumOdd);
 }
 
-// Appends the samples of the lanes in `take` to `out`; returns how many.
-inline int32_t Gather(__m512i v, __mmask64 take, uint8_t* out) {
-  _mm512_storeu_si512(out, _mm512_maskz_compress_epi8(take, v));
-  return static_cast<int32_t>(_mm_popcnt_u64(take));
+void CountRowsOfParityAvx512(const IPContext& ctx, int r, uint64_t (&counts)[2][18], uint64_t (&sums)[2]) {
+  CountRowsOfParityAvx512With<false>(ctx, r, counts, sums, nullptr, _mm512_setzero_si512());
+}
+
+// The same with the exact counts of the wanted buckets (bit b of a mask: bucket b) in `tables`.
+void CountRowsAndLevelsOfParityAvx512(const IPContext& ctx, int r, uint64_t (&counts)[2][18], uint64_t (&sums)[2],
+                                      uint16_t wantEven, uint16_t wantOdd, uint32_t* const (&tables)[2][kTablesPerSide],
+                                      uint8_t* taken) {
+  WantedRows rows(tables, taken, ctx.Info->Width);
+  CountRowsOfParityAvx512With<true>(ctx, r, counts, sums, &rows, WantedFlags512(wantEven, wantOdd));
 }
 
 // Exact counts of the wanted buckets' samples of the rows of parity r (bit b of a mask: bucket b).
 void CountLevelsOfParityAvx512(const IPContext& ctx, int r, uint16_t wantEven, uint16_t wantOdd,
                                uint32_t* const (&tables)[2][kTablesPerSide], uint8_t* taken) {
   const int32_t width = ctx.Info->Width;
-  alignas(64) uint8_t table[64];  // the flags in every 16-byte lane
-  for (int lane = 0; lane < 4; ++lane) WantedBucketFlags(wantEven, wantOdd, table + 16 * lane);
-  const __m512i buckets = _mm512_load_si512(table);
-  const __m512i columnBit = _mm512_set1_epi16(0x0201), low4 = _mm512_set1_epi8(0x0F);
-  const __mmask64 evenLanes = 0x5555555555555555ull;
+  const __m512i buckets = WantedFlags512(wantEven, wantOdd);
+  const __m512i low4 = _mm512_set1_epi8(0x0F);
   CountWantedRows(ctx, r, tables, taken,
                   [&](const uint8_t* row, uint8_t* even, uint8_t* odd, int32_t& evenCount, int32_t& oddCount) {
                     // Counts, width and constants in registers, as in the AVX2 form.
                     int32_t nEven = evenCount, nOdd = oddCount;
                     const int32_t w = width;
-                    const __m512i wanted = buckets, sides = columnBit, nibble = low4;
+                    const __m512i wanted = buckets, nibble = low4;
                     for (int32_t x = 0; x < w; x += 64) {
                       const __mmask64 lanes = RowLanes(x, w);
                       const __m512i v = _mm512_maskz_loadu_epi8(lanes, row + x);
-                      const __m512i flags =
-                          _mm512_shuffle_epi8(wanted, _mm512_and_si512(_mm512_srli_epi16(v, 4), nibble));
-                      const __mmask64 take = _mm512_test_epi8_mask(flags, sides) & lanes;
-                      if (!take) continue;
-                      nEven += Gather(v, take & evenLanes, even + nEven);
-                      nOdd += Gather(v, take & ~evenLanes, odd + nOdd);
+                      PackWanted512(v, _mm512_and_si512(_mm512_srli_epi16(v, 4), nibble), lanes, wanted, even, odd,
+                                    nEven, nOdd);
                     }
                     evenCount = nEven;
                     oddCount = nOdd;
@@ -424,30 +540,38 @@ CpuLevel BucketCountLevel() {
   return RunsAvx512Forms() ? CpuLevel::kAvx512 : HasAvx2() ? CpuLevel::kAvx2 : CpuLevel::kSse2;
 }
 
-bool CountBuckets(const IPContext& ctx, SiteCounts (&sites)[4]) {
+bool CountBuckets(const IPContext& ctx, SiteCounts (&sites)[4], const uint16_t (&levelsToo)[4]) {
   const CpuLevel form = BucketCountLevel();
   if (form == CpuLevel::kSse2) return false;
   const bool avx512 = form == CpuLevel::kAvx512;
   const int32_t w = ctx.Info->Width, h = ctx.Info->Height;
   const int phase = SupportedPhase(ctx.Info->BayerPhase);
   for (SiteCounts& k : sites) k = SiteCounts{};
+  const TakenRows taken(w);
   for (int r = 0; r < 2 && r < h; ++r) {
+    BayerSite site[2];
+    SitesOfRows(phase, r, site[0], site[1]);
+    SiteCounts* side[2] = {&sites[site[0]], &sites[site[1]]};
     uint64_t sums[2];
     // Per side: buckets 0..15, then levels 254 and 255.
     uint64_t counts[2][18];
-    if (avx512)
+    const uint16_t want[2] = {levelsToo[site[0]], static_cast<uint16_t>(w > 1 ? levelsToo[site[1]] : 0)};
+    if (avx512 && (want[0] | want[1]) && taken.Bytes()) {
+      ParityLevelTables levels(side, want);
+      CountRowsAndLevelsOfParityAvx512(ctx, r, counts, sums, want[0], want[1], levels.tables, taken.Bytes());
+      levels.Fold(side);
+    } else if (avx512) {
       CountRowsOfParityAvx512(ctx, r, counts, sums);
-    else
+    } else {
       CountRowsOfParityAvx2(ctx, r, counts, sums);
-    BayerSite site[2];
-    SitesOfRows(phase, r, site[0], site[1]);
+    }
     const uint64_t rows = static_cast<uint64_t>((h - r + 1) / 2);
     const uint64_t columns[2] = {static_cast<uint64_t>((w + 1) / 2), static_cast<uint64_t>(w / 2)};
-    for (int side = 0; side < 2; ++side) {
-      SiteCounts& k = sites[site[side]];
-      const uint64_t* c = counts[side];
-      k.samples = rows * columns[side];
-      k.sum = sums[side];
+    for (int s = 0; s < 2; ++s) {
+      SiteCounts& k = *side[s];
+      const uint64_t* c = counts[s];
+      k.samples = rows * columns[s];
+      k.sum = sums[s];
       uint64_t above = 0;  // samples of buckets 1..15
       for (int b = 1; b < 16; ++b) {
         k.bucket[b] = static_cast<uint32_t>(c[b]);
@@ -467,47 +591,21 @@ void CountBucketLevels(const IPContext& ctx, SiteCounts (&sites)[4], const uint1
   const bool avx512 = form == CpuLevel::kAvx512;
   const int32_t w = ctx.Info->Width, h = ctx.Info->Height;
   const int phase = SupportedPhase(ctx.Info->BayerPhase);
-  // The wanted samples of two rows; on the stack for the usual widths.
-  constexpr int32_t kStackWidth = 2048;
-  uint8_t stackTaken[4 * (kStackWidth + 64)];
-  std::unique_ptr<uint8_t[]> heapTaken;
-  uint8_t* taken = stackTaken;
-  if (w > kStackWidth) {
-    heapTaken.reset(new (std::nothrow) uint8_t[4 * (static_cast<size_t>(w) + 64)]);
-    if (!heapTaken) return;  // the buckets stay inexact: the caller counts whole histograms
-    taken = heapTaken.get();
-  }
+  const TakenRows taken(w);
+  if (!taken.Bytes()) return;  // the buckets stay inexact: the caller counts whole histograms
   for (int r = 0; r < 2 && r < h; ++r) {
     BayerSite site[2];
     SitesOfRows(phase, r, site[0], site[1]);
+    SiteCounts* side[2] = {&sites[site[0]], &sites[site[1]]};
     const uint16_t want[2] = {static_cast<uint16_t>(wanted[site[0]] & ~sites[site[0]].exact),
                               static_cast<uint16_t>(w > 1 ? wanted[site[1]] & ~sites[site[1]].exact : 0)};
     if (!want[0] && !want[1]) continue;
-    // Each side into its site's levels and three more tables (1 KB + 64 bytes apart, so that a
-    // store to one does not hold up a load from another 4 KB away): the levels of buckets not yet
-    // exact are zero, and only those are counted.
-    uint32_t more[2][kTablesPerSide - 1][256 + 16];
-    uint32_t* tables[2][kTablesPerSide];
-    for (int side = 0; side < 2; ++side) {
-      tables[side][0] = sites[site[side]].level;
-      for (int t = 1; t < kTablesPerSide; ++t) {
-        tables[side][t] = more[side][t - 1];
-        for (int b = 0; b < 16; ++b)
-          if ((want[side] >> b) & 1) std::memset(tables[side][t] + 16 * b, 0, 16 * sizeof more[0][0][0]);
-      }
-    }
+    ParityLevelTables levels(side, want);
     if (avx512)
-      CountLevelsOfParityAvx512(ctx, r, want[0], want[1], tables, taken);
+      CountLevelsOfParityAvx512(ctx, r, want[0], want[1], levels.tables, taken.Bytes());
     else
-      CountLevelsOfParityAvx2(ctx, r, want[0], want[1], tables, taken);
-    for (int side = 0; side < 2; ++side) {
-      SiteCounts& k = sites[site[side]];
-      for (int b = 0; b < 16; ++b)
-        if ((want[side] >> b) & 1)
-          for (int t = 1; t < kTablesPerSide; ++t)
-            for (int i = 16 * b; i < 16 * b + 16; ++i) k.level[i] += tables[side][t][i];
-      k.exact |= want[side];
-    }
+      CountLevelsOfParityAvx2(ctx, r, want[0], want[1], levels.tables, taken.Bytes());
+    levels.Fold(side);
   }
 }
 
@@ -524,6 +622,7 @@ int LevelSearch::Low(int site, int64_t c) {
       missing[site] |= static_cast<uint16_t>(1u << b);
       return 16 * b;
     }
+    read[site] |= static_cast<uint16_t>(1u << b);
     for (int i = 16 * b; i < 16 * b + 16; ++i) {
       sum += k.level[i];
       if (sum > c) return i;
@@ -545,6 +644,7 @@ int LevelSearch::High(int site, int64_t d) {
       missing[site] |= static_cast<uint16_t>(1u << b);
       return 16 * b + 15;
     }
+    read[site] |= static_cast<uint16_t>(1u << b);
     // Level 0 is never taken: in the lowest bucket the crossing may lie on it alone.
     for (int i = 16 * b + 15; i >= 16 * b && i >= 1; --i) {
       sum += k.level[i];
@@ -566,6 +666,7 @@ bool LevelSearch::Below(int site, int from, uint64_t& count, uint64_t& sum) {
       exact = false;
       continue;
     }
+    read[site] |= static_cast<uint16_t>(1u << b);
     for (int i = 16 * b; i < 16 * b + 16 && i < from; ++i) {
       count += k.level[i];
       sum += static_cast<uint64_t>(k.level[i]) * static_cast<uint64_t>(i);
@@ -592,6 +693,7 @@ bool LevelSearch::Above(int site, int to, uint64_t& count, uint64_t& sum) {
       exact = false;
       continue;
     }
+    read[site] |= static_cast<uint16_t>(1u << b);
     for (int i = std::max(16 * b, to + 1); i < 16 * b + 16; ++i) {
       count += k.level[i];
       sum += static_cast<uint64_t>(k.level[i]) * static_cast<uint64_t>(i);

@@ -21,8 +21,10 @@ struct SiteCounts {
 // levels step counts whole histograms.
 CpuLevel BucketCountLevel();
 // Bucket counts, sums and the counts of levels 254 and 255 of the frame; false (nothing counted)
-// where the processor lacks the instructions.
-bool CountBuckets(const IPContext& ctx, SiteCounts (&sites)[4]);
+// where the processor lacks the instructions. With AVX-512 the exact counts of the buckets in
+// levelsToo[site] come in the same pass (the buckets a search of the last frame read, say); the
+// AVX2 form leaves them to CountBucketLevels.
+bool CountBuckets(const IPContext& ctx, SiteCounts (&sites)[4], const uint16_t (&levelsToo)[4] = {});
 // Adds the exact counts of the buckets in wanted[site] that are not exact yet.
 void CountBucketLevels(const IPContext& ctx, SiteCounts (&sites)[4], const uint16_t (&wanted)[4]);
 
@@ -41,6 +43,7 @@ class LevelSearch {
   int Mean(int first, int second, int lo, int hi);
 
   uint16_t missing[4] = {};
+  uint16_t read[4] = {};  // the buckets whose exact counts it took
 
  private:
   // Samples and their sum below level `from` and above level `to`; false when not exact.

@@ -172,27 +172,32 @@ void FrameLevelPointsReference(IPContext& ctx, int32_t (&first)[kLevelPointCount
 }
 
 void FrameLevelPoints(IPContext& ctx, int32_t (&first)[kLevelPointCount]) {
-  // Buckets first; then the exact counts of the buckets the searches land in, as long as that is
-  // a small part of the frame (a search may land elsewhere once it sees exact counts: a few rounds).
+  // Buckets first, with the exact counts of those the last frame's searches read (the next frame
+  // of a stream mostly needs the same); then the exact counts of the buckets the searches land in
+  // besides, as long as that is a small part of the frame (a search may land elsewhere once it
+  // sees exact counts: a few rounds). Which buckets are exact changes only the work, never a level.
+  thread_local uint16_t lastRead[4] = {};
   SiteCounts sites[4];
-  if (CountBuckets(ctx, sites)) {
+  if (CountBuckets(ctx, sites, lastRead)) {
     const uint64_t frame = static_cast<uint64_t>(ctx.Info->Width) * static_cast<uint64_t>(ctx.Info->Height);
-    uint16_t exact[4] = {};
     for (int round = 0; round < 4; ++round) {
       LevelSearch search(sites);
       BothLevelSearches(ctx, search, first);
       uint16_t wanted[4];
       bool done = true;
       for (int s = 0; s < 4; ++s) {
-        wanted[s] = static_cast<uint16_t>(exact[s] | search.missing[s]);
+        wanted[s] = static_cast<uint16_t>(search.read[s] | search.missing[s]);
         done &= search.missing[s] == 0;
       }
-      if (done) return;
+      if (done) {
+        std::copy(search.read, search.read + 4, lastRead);
+        return;
+      }
       if (Samples(sites, wanted) > frame / 4) break;
       CountBucketLevels(ctx, sites, wanted);
-      for (int s = 0; s < 4; ++s) exact[s] = sites[s].exact;
     }
   }
+  std::fill(lastRead, lastRead + 4, uint16_t{0});
   FrameLevelPointsReference(ctx, first);
 }
 

@@ -49,8 +49,6 @@ __attribute__((target(RGB_LANES_TARGET))) size_t RgbLanesAvx512(uint8_t* p, size
     uint8_t* q = p + 3 * i;
 #pragma GCC unroll 64
     for (int s = 0; s < 64; ++s) pixels.Look(q + 3 * rgb_lanes_detail::kQuarterOrder.pixel[s], s, looked);
-    // Values looked up by an index computed from the first ones, in a pass of its own.
-    if constexpr (Pixels8::kIndexedLook) pixels.LookIndexed(looked);
     __m512i bytes[3];
     LoadBgr64(q, bytes[0], bytes[1], bytes[2]);
     __m512i wide[3][4], out[3][4];

@@ -1,6 +1,7 @@
 // Tone tables the colour stages share: the square law, the BT.709 transfer characteristic on
 // 8-bit codes, and the 10-bit companding curve pair (A encodes, B decodes).
 #pragma once
+#include <cmath>
 #include <cstdint>
 
 constexpr int kCurveSize = 1024;
@@ -25,3 +26,12 @@ const int32_t* CurveBHigh();
 inline int32_t CurveBAt(const int32_t* low, const int32_t* high, int index) {
   return index < kCurveHalf ? low[index] : high[index - kCurveHalf];
 }
+
+// A curve code 0-1023 on the byte scale, code x 255 / 1023 rounded once, without the division:
+// the code times a two-part constant in one fused step lies far nearer the quotient than any
+// such quotient lies to a rounding boundary. Lane forms use the same two parts.
+struct CurveCodeToByte {
+  static double High() { return 255.0 / 1023; }
+  static double Low() { return std::fma(-High(), 1023.0, 255.0) / 1023; }
+  static double Of(int code) { return std::fma(code, High(), code * Low()); }
+};

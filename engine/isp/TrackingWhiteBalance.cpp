@@ -5,6 +5,7 @@
 #include <cmath>
 #include <string>
 
+#include "engine/isp/CurveGainLanes.h"
 #include "engine/isp/IspSettings.h"
 #include "engine/isp/IspStages.h"
 #include "engine/isp/LumaHistograms.h"
@@ -23,8 +24,6 @@ constexpr int32_t kExposureForcingClass4 = 61;
 constexpr unsigned kClasses0To3 = 0x0Fu;
 constexpr unsigned kClasses0To4 = 0x1Fu;
 constexpr unsigned kClasses0To5 = 0x3Fu;
-// (r + 2g + b) x 1023 / 1020: a luma sum to the curve's domain.
-constexpr double kLumaSumToCurve = 1.0029411764705882;
 
 const char kClassLetters[] = "ABCDEF";
 
@@ -150,7 +149,6 @@ void SquareLaw(double d[256]) {
 // Stage 51's gains kept to the weighted sum of the pixel: each channel its table value times the
 // pixel's weighted sum over the tables' weighted sum.
 struct WeightedShares {
-  static constexpr bool kIndexedLook = false;
   const GainTables& f;
   int64_t red, green, blue;  // the weights
   alignas(32) int32_t tables[3][256];  // blue, green, red
@@ -218,7 +216,6 @@ struct WeightedShares {
 // Stage 53's weighted form, eight pixels a step: the pixel loop's sums and quotient in double
 // lanes, its table values by gather.
 struct SquareLawShares {
-  static constexpr bool kIndexedLook = false;
   const double *red, *green, *blue;  // lr, lg, lb
   int64_t weightRed, weightGreen, weightBlue;
   // Weights within 2^20 either way keep the byte sum exact in 32-bit lanes.
@@ -257,54 +254,6 @@ struct SquareLawShares {
   }
 };
 
-// Stage 60, eight pixels a step: the curve of the byte sum from a table of its 1021 values, the
-// gained sum's index computed as the pixel loop does and its curve value looked up in a second
-// pass over the 64 pixels.
-struct CurveShares {
-  static constexpr int kSums = 3 * 255 + 255 + 1;  // r + 2 g + b
-  static constexpr bool kIndexedLook = true;
-  const double *red, *green, *blue;
-  alignas(64) int32_t ofByteSum[kSums];
-  alignas(64) int32_t curve[kCurveSize];
-  struct Looked {
-    double value[3][64];  // lb, lg, lr
-    int32_t y1[64], at[64], y2[64];
-  };
-  void Look(const uint8_t* p, int slot, Looked& l) const {
-    l.value[0][slot] = blue[p[0]];
-    l.value[1][slot] = green[p[1]];
-    l.value[2][slot] = red[p[2]];
-    l.y1[slot] = ofByteSum[p[2] + 2 * p[1] + p[0]];
-  }
-  TRACKING_LANES void LookIndexed(Looked& l) const {
-    for (int slot = 0; slot < 64; slot += 8) {
-      const __m512d lr = _mm512_load_pd(l.value[2] + slot), lg = _mm512_load_pd(l.value[1] + slot),
-                    lb = _mm512_load_pd(l.value[0] + slot);
-      const __m512d sum = _mm512_add_pd(_mm512_add_pd(lr, _mm512_add_pd(lg, lg)), lb);
-      const __m512d at = _mm512_add_pd(_mm512_mul_pd(sum, _mm512_set1_pd(kLumaSumToCurve)), _mm512_set1_pd(0.5));
-      const __m256i j = _mm256_min_epi32(_mm256_max_epi32(_mm512_cvttpd_epi32(at), _mm256_setzero_si256()),
-                                         _mm256_set1_epi32(kCurveSize - 1));
-      _mm256_store_si256(reinterpret_cast<__m256i*>(l.at + slot), j);
-    }
-#pragma GCC unroll 64
-    for (int slot = 0; slot < 64; ++slot) l.y2[slot] = curve[l.at[slot]];
-  }
-  TRACKING_LANES void operator()(__m256i, __m256i, __m256i, const Looked& l, int slot, __m256i out[3]) const {
-    const __m256i y1 = _mm256_load_si256(reinterpret_cast<const __m256i*>(l.y1 + slot));
-    const __m256i y2 = _mm256_load_si256(reinterpret_cast<const __m256i*>(l.y2 + slot));
-    const __m512d lr = _mm512_load_pd(l.value[2] + slot), lg = _mm512_load_pd(l.value[1] + slot),
-                  lb = _mm512_load_pd(l.value[0] + slot);
-    const __mmask8 keep = _mm256_cmpgt_epi32_mask(y1, _mm256_setzero_si256()) &
-                          _mm256_cmpgt_epi32_mask(y2, _mm256_setzero_si256());
-    const __m512d f = _mm512_div_pd(_mm512_cvtepi32_pd(y1), _mm512_cvtepi32_pd(_mm256_max_epi32(y2, _mm256_set1_epi32(1))));
-    // f (at most 2^10) times a table value (within 0-255) plus a half: positive, far inside the
-    // 32-bit range, and the runner's saturating packs limit it to 255.
-    const __m512d half = _mm512_set1_pd(0.5);
-    out[0] = _mm512_maskz_cvttpd_epi32(keep, _mm512_add_pd(_mm512_mul_pd(f, lb), half));
-    out[1] = _mm512_maskz_cvttpd_epi32(keep, _mm512_add_pd(_mm512_mul_pd(f, lg), half));
-    out[2] = _mm512_maskz_cvttpd_epi32(keep, _mm512_add_pd(_mm512_mul_pd(f, lr), half));
-  }
-};
 #endif
 
 }  // namespace
@@ -485,17 +434,20 @@ void WhiteBalanceCurve(ISPContext& ctx) {
   if (keys.paint != 0) return Paint(ctx, keys, domain.tables, winner, domain.lin);
 
   const ChannelGains gains = Normalise(red, blue);
-  const auto table = [&](double gain, double out[256]) {
+  // Each code's gained value through curve A, and that on the byte scale.
+  const auto table = [&](double gain, int32_t code[256], double out[256]) {
     for (int v = 0; v < 256; ++v) {
       int64_t t = TruncToInt64(CurveBAt(bLow, bHigh, curveIndex[v]) * gain + 0.5);
       t = t < 0 ? 0 : (t > kCurveSize - 1 ? kCurveSize - 1 : t);
+      code[v] = a[t];
       out[v] = std::fmin(255.0, a[t] * 255.0 / 1023);
     }
   };
   double lr[256], lg[256], lb[256];
-  table(gains.red, lr);
-  table(gains.green, lg);
-  table(gains.blue, lb);
+  int32_t codeR[256], codeG[256], codeB[256];
+  table(gains.red, codeR, lr);
+  table(gains.green, codeG, lg);
+  table(gains.blue, codeB, lb);
   const auto curveOfSum = [&](double sum) {
     int64_t j = TruncToInt64(sum * kLumaSumToCurve + 0.5);
     j = j < 0 ? 0 : (j > kCurveSize - 1 ? kCurveSize - 1 : j);
@@ -504,11 +456,22 @@ void WhiteBalanceCurve(ISPContext& ctx) {
   const size_t n = PixelCount(ctx);
   size_t i = 0;
 #if defined(__x86_64__) || defined(__i386__)
-  if (HasRgbLanesAvx512()) {
-    CurveShares shares{lr, lg, lb, {}, {}};
-    for (int sum = 0; sum < CurveShares::kSums; ++sum) shares.ofByteSum[sum] = curveOfSum(sum);
-    for (int j = 0; j < kCurveSize; ++j) shares.curve[j] = CurveBAt(bLow, bHigh, j);
-    i = RgbLanesAvx512(ctx.Rgb, n, shares);
+  if (HasAvx2()) {
+    CurveGainTables lanes;
+    lanes.value[0] = lb;
+    lanes.value[1] = lg;
+    lanes.value[2] = lr;
+    const int32_t* gainedCodes[3] = {codeB, codeG, codeR};
+    for (int c = 0; c < 3; ++c)
+      for (int v = 0; v < 256; ++v) {
+        const int32_t code = gainedCodes[c][v];
+        lanes.codesFit = lanes.codesFit && code >= 0 && code < kCurveSize;
+        lanes.codeLow[c][v] = static_cast<uint8_t>(code & 0xFF);
+        lanes.codeHigh[c][v] = static_cast<uint8_t>((code >> 8) & 0xFF);
+      }
+    for (int sum = 0; sum < CurveGainTables::kSums; ++sum) lanes.ofByteSum[sum] = curveOfSum(sum);
+    for (int j = 0; j < kCurveSize; ++j) lanes.curve[j] = CurveBAt(bLow, bHigh, j);
+    i = CurveGains(ctx.Rgb, n, lanes);
   }
 #endif
   for (uint8_t* p = ctx.Rgb + 3 * i; i < n; ++i, p += 3) {

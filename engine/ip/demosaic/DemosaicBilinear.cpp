@@ -636,9 +636,17 @@ template <int Phase>
 void DemosaicBilinearMakingRows(uint16_t* plane, int32_t width, int32_t height, int32_t topDown, uint8_t* out,
                                 const PlaneRows& maker) {
   if (width <= 0 || height <= 0) return;
-  const std::unique_ptr<uint16_t[]> ring(new (std::nothrow) uint16_t[4 * static_cast<size_t>(width)]);
+  // The four rows, kept by the thread from call to call: the ring makes every row before it reads it.
+  thread_local std::unique_ptr<uint16_t[]> kept;
+  thread_local size_t keptSamples = 0;
+  const size_t samples = 4 * static_cast<size_t>(width);
+  if (keptSamples < samples) {
+    kept.reset(new (std::nothrow) uint16_t[samples]);
+    keptSamples = kept ? samples : 0;
+  }
+  uint16_t* const ring = kept.get();
   if (ring) {
-    RingOfRows rows{maker, ring.get(), width, height, topDown, out, 0};
+    RingOfRows rows{maker, ring, width, height, topDown, out, 0};
     if (FastBilinearRows<Phase>(rows)) return;
   }
   maker.make(maker.state, 0, height, plane);

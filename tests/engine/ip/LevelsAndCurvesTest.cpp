@@ -338,28 +338,40 @@ TEST(LevelsAndCurves, BucketCountsGiveTheHistogramsLevelPoints) {
           for (int32_t y = 0; y < h; ++y)
             for (int32_t x = 0; x < w; ++x) raw[size_t(y) * w + x] = frame.second(y, x);
           LevelsFixture f(w, h, raw, phase);
-          // The bucket pass itself: the buckets, top levels and sums of whole histograms.
-          SiteCounts sites[4];
-          if (CountBuckets(f.ctx, sites)) {
-            Histogram hist[4] = {};
-            CountBayerHistogramsReference(f.ctx, hist[0], hist[1], hist[2], hist[3]);
-            for (int site = 0; site < 4; ++site) {
-              const SiteCounts& k = sites[site];
-              uint64_t samples = 0, sum = 0;
-              for (int i = 0; i < 256; ++i) {
-                samples += hist[site][i];
-                sum += uint64_t(i) * hist[site][i];
+          // The bucket pass itself: the buckets, top levels and sums of whole histograms; asked for
+          // the levels of some buckets too, their exact counts (in the same pass with AVX-512).
+          const uint16_t levelsToo[][4] = {
+              {0, 0, 0, 0}, {0xFFFF, 0xFFFF, 0xFFFF, 0xFFFF}, {0x5555, 0xAAAA, 0x8001, 0x0FF0}};
+          for (const auto& want : levelsToo) {
+            SiteCounts sites[4];
+            if (CountBuckets(f.ctx, sites, want)) {
+              Histogram hist[4] = {};
+              CountBayerHistogramsReference(f.ctx, hist[0], hist[1], hist[2], hist[3]);
+              for (int site = 0; site < 4; ++site) {
+                const SiteCounts& k = sites[site];
+                uint64_t samples = 0, sum = 0;
+                for (int i = 0; i < 256; ++i) {
+                  samples += hist[site][i];
+                  sum += uint64_t(i) * hist[site][i];
+                }
+                uint32_t buckets[16] = {};
+                for (int i = 0; i < 256; ++i) buckets[i / 16] += hist[site][i];
+                const std::string at = CpuLevelName(level) + " " + frame.first + " " + std::to_string(w) + "x" +
+                                       std::to_string(h) + " phase " + std::to_string(phase) + " site " +
+                                       std::to_string(site);
+                ASSERT_EQ(k.samples, samples) << at;
+                ASSERT_EQ(k.sum, sum) << at;
+                ASSERT_TRUE(std::equal(buckets, buckets + 16, k.bucket)) << at;
+                ASSERT_EQ(k.top[0], hist[site][254]) << at;
+                ASSERT_EQ(k.top[1], hist[site][255]) << at;
+                ASSERT_EQ(k.exact & ~want[site], 0) << at;
+                if (BucketCountLevel() == CpuLevel::kAvx512 && k.samples > 0) {
+                  ASSERT_EQ(k.exact, want[site]) << at;
+                }
+                for (int i = 0; i < 256; ++i) {
+                  if ((k.exact >> (i / 16)) & 1) ASSERT_EQ(k.level[i], hist[site][i]) << at << " level " << i;
+                }
               }
-              uint32_t buckets[16] = {};
-              for (int i = 0; i < 256; ++i) buckets[i / 16] += hist[site][i];
-              const std::string at = CpuLevelName(level) + " " + frame.first + " " + std::to_string(w) + "x" +
-                                     std::to_string(h) + " phase " + std::to_string(phase) + " site " +
-                                     std::to_string(site);
-              ASSERT_EQ(k.samples, samples) << at;
-              ASSERT_EQ(k.sum, sum) << at;
-              ASSERT_TRUE(std::equal(buckets, buckets + 16, k.bucket)) << at;
-              ASSERT_EQ(k.top[0], hist[site][254]) << at;
-              ASSERT_EQ(k.top[1], hist[site][255]) << at;
             }
           }
           for (const auto& ratio : ratios) {

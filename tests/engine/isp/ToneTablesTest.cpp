@@ -80,6 +80,13 @@ TEST(ToneTables, CurvePairPassesItsTellingRowsAndInvertsWithinOneStep) {
   }
 }
 
+TEST(ToneTables, CurveCodesOnTheByteScaleAreTheRoundedQuotientForEveryCode) {
+  for (int code = 0; code < kCurveSize; ++code) {
+    const double quotient = code * 255.0 / 1023;
+    ASSERT_EQ(quotient, CurveCodeToByte::Of(code)) << "code " << code;
+  }
+}
+
 TEST(LumaHistograms, DomainsMeansAndLevelSearches) {
   // Luma of (10, 20, 31): plain (10 + 40 + 31) >> 2 = 20; squared (0 + 2 + 3) >> 2 = 1.
   RgbImage img = isptest::Flat(3, 2, 10, 20, 31);
