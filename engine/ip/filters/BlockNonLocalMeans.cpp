@@ -234,7 +234,7 @@ void FinishBlock(const NonLocalMeans& s, double* num, double den, double J, uint
 #include "engine/common/ForEachTarget.h"
 
 constexpr int32_t kWidestLanes = 8;
-constexpr size_t kBandBytes = size_t(8) << 20;
+constexpr size_t kBandBytes = size_t(2) << 20;
 
 int32_t RoundUp(int32_t n, int32_t to) { return (n + to - 1) / to * to; }
 
@@ -253,7 +253,7 @@ bool RunLanes(const NonLocalMeans& s, uint8_t* rgb) {
   const int32_t reach = std::max((f.firstCol + s.ar + v - 1) / v + f.squareCount, (m + 2 * br + s.ar) / v + f.blockColsPadded);
   f.stride = static_cast<size_t>(std::max(reach, (s.pw + v - 1) / v));
   // Enough block rows per band that the rows shared with the next band are a small part, few
-  // enough that the band's sums stay within a few MB.
+  // enough that the band's sums and row terms stay near the second-level cache (8 MB ran no faster).
   const size_t perBlockRow = (static_cast<size_t>(v) * v + 2 + v) * f.blockColsPadded * sizeof(double);
   const int32_t band = std::max<int32_t>(1, std::min<int32_t>(s.blockRows, int32_t(kBandBytes / perBlockRow)));
   const size_t termRows = static_cast<size_t>(band) * v + 2 * sr;

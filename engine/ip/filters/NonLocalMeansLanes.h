@@ -14,6 +14,23 @@ struct NonLocalMeansLanes {
   using I = typename L::Ints;
   static constexpr int N = L::kCount;
 
+  // N bytes widened (the compilers widen a byte vector lane by lane).
+  static DOUBLE_LANES_INLINE I LoadBytes(const uint8_t* p) {
+    I v;
+    if constexpr (N == 8) {
+      const __m256i wide = _mm256_cvtepu8_epi32(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(p)));
+      std::memcpy(&v, &wide, sizeof v);
+    } else if constexpr (N == 4) {
+      int32_t four;
+      std::memcpy(&four, p, sizeof four);
+      const __m128i wide = _mm_cvtepu8_epi32(_mm_cvtsi32_si128(four));
+      std::memcpy(&v, &wide, sizeof v);
+    } else {
+      v = I{p[0], p[1]};
+    }
+    return v;
+  }
+
   static DOUBLE_LANES_INLINE I LoadInts(const int32_t* p) {
     I v;
     std::memcpy(&v, p, sizeof v);
@@ -30,7 +47,7 @@ struct NonLocalMeansLanes {
       const uint8_t* p = f.At(first + dx + ph, r + dy);
       int32_t* d = b.squares + static_cast<size_t>(ph) * f.squareCount;
       for (int32_t i = 0; i < f.squareCount; i += N) {
-        const I diff = L::LoadBytes(p + i) - L::LoadBytes(q + i);
+        const I diff = LoadBytes(p + i) - LoadBytes(q + i);
         const I square = diff * diff;
         std::memcpy(d + i, &square, sizeof square);
       }
@@ -83,7 +100,7 @@ struct NonLocalMeansLanes {
       for (int32_t p = -br; p <= br; ++p)
         for (int32_t q = -br; q <= br; ++q) {
           double* n = num + static_cast<size_t>((p + br) * v + (q + br)) * plane + j;
-          const R sum = L::Load(n) + W * L::ToReals(L::LoadBytes(f.At(X0 + q, Y0 + p) + j));
+          const R sum = L::Load(n) + W * L::ToReals(LoadBytes(f.At(X0 + q, Y0 + p) + j));
           std::memcpy(n, &sum, sizeof sum);
         }
     }
