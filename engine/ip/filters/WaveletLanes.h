@@ -81,6 +81,35 @@ struct WaveletLanes {
     }
   }
 
+  // One pair of output rows of a column synthesis across w columns: tap t reads low[t] and
+  // high[t] (times signs[t], -1 where the extension mirrored a high row), rows k - 7 + t.
+  static DOUBLE_LANES_INLINE void SynthesiseAcross(const double* const* low, const double* const* high,
+                                                   const double* signs, int w, double* even, double* odd) {
+    const Synthesis& s = Bank();
+    ForRowBlocks<N>(
+        0, w,
+        [&](int32_t c) {
+          R e = L::Splat(0), o = L::Splat(0);
+          for (int t = 0; t < 15; ++t) {
+            const R av = L::Load(low[t] + c), bv = L::Load(high[t] + c) * signs[t];
+            e = e + (av * s.sl[t] + bv * s.sh[14 - t]);
+            o = o + (av * s.sl[14 - t] - bv * s.sh[t]);
+          }
+          std::memcpy(even + c, &e, sizeof e);
+          std::memcpy(odd + c, &o, sizeof o);
+        },
+        [&](int32_t c) {
+          double e = 0, o = 0;
+          for (int t = 0; t < 15; ++t) {
+            const double av = low[t][c], bv = high[t][c] * signs[t];
+            e += av * s.sl[t] + bv * s.sh[14 - t];
+            o += av * s.sl[14 - t] - bv * s.sh[t];
+          }
+          even[c] = e;
+          odd[c] = o;
+        });
+  }
+
   static DOUBLE_LANES_INLINE void Synthesise(double* a, double* b, int m, double* out) {
     ExtendForSynthesis(a, b, m);
     const Synthesis& s = Bank();
@@ -160,4 +189,9 @@ void AnalyseAcrossRows(const double* const* upper, const double* const* lower, i
 
 void SynthesiseLine(double* a, double* b, int m, double* out) {
   WaveletLanes<lanes::DoubleLanes<kVectorBytes / 8>>::Synthesise(a, b, m, out);
+}
+
+void SynthesiseAcrossRows(const double* const* low, const double* const* high, const double* signs, int w,
+                          double* even, double* odd) {
+  WaveletLanes<lanes::DoubleLanes<kVectorBytes / 8>>::SynthesiseAcross(low, high, signs, w, even, odd);
 }
