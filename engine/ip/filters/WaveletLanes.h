@@ -81,6 +81,13 @@ struct WaveletLanes {
     }
   }
 
+  // Synthesis tap t of an output pair, in lanes or for one output.
+  template <class T>
+  static DOUBLE_LANES_INLINE void AddSynthesisTap(const Synthesis& s, int t, T av, T bv, T& even, T& odd) {
+    even = even + (av * s.sl[t] + bv * s.sh[14 - t]);
+    odd = odd + (av * s.sl[14 - t] - bv * s.sh[t]);
+  }
+
   // One pair of output rows of a column synthesis across w columns: tap t reads low[t] and
   // high[t] (times signs[t], -1 where the extension mirrored a high row), rows k - 7 + t.
   static DOUBLE_LANES_INLINE void SynthesiseAcross(const double* const* low, const double* const* high,
@@ -90,21 +97,13 @@ struct WaveletLanes {
         0, w,
         [&](int32_t c) {
           R e = L::Splat(0), o = L::Splat(0);
-          for (int t = 0; t < 15; ++t) {
-            const R av = L::Load(low[t] + c), bv = L::Load(high[t] + c) * signs[t];
-            e = e + (av * s.sl[t] + bv * s.sh[14 - t]);
-            o = o + (av * s.sl[14 - t] - bv * s.sh[t]);
-          }
+          for (int t = 0; t < 15; ++t) AddSynthesisTap(s, t, L::Load(low[t] + c), L::Load(high[t] + c) * signs[t], e, o);
           std::memcpy(even + c, &e, sizeof e);
           std::memcpy(odd + c, &o, sizeof o);
         },
         [&](int32_t c) {
           double e = 0, o = 0;
-          for (int t = 0; t < 15; ++t) {
-            const double av = low[t][c], bv = high[t][c] * signs[t];
-            e += av * s.sl[t] + bv * s.sh[14 - t];
-            o += av * s.sl[14 - t] - bv * s.sh[t];
-          }
+          for (int t = 0; t < 15; ++t) AddSynthesisTap(s, t, low[t][c], high[t][c] * signs[t], e, o);
           even[c] = e;
           odd[c] = o;
         });
@@ -117,11 +116,7 @@ struct WaveletLanes {
         0, m,
         [&](int32_t k) {
           R even = L::Splat(0), odd = L::Splat(0);
-          for (int t = 0; t < 15; ++t) {
-            const R av = L::Load(a + k - 7 + t), bv = L::Load(b + k - 7 + t);
-            even = even + (av * s.sl[t] + bv * s.sh[14 - t]);
-            odd = odd + (av * s.sl[14 - t] - bv * s.sh[t]);
-          }
+          for (int t = 0; t < 15; ++t) AddSynthesisTap(s, t, L::Load(a + k - 7 + t), L::Load(b + k - 7 + t), even, odd);
           StoreInterleaved(out + 2 * k, even, odd);
         },
         [&](int32_t k) { SynthesiseAt(a, b, k, s, out); });
