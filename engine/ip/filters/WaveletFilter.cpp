@@ -136,6 +136,8 @@ struct LineSteps {
   void (*analyse)(double* x, int n, double* low, double* high, double* even, double* odd);
   void (*synthesise)(double* a, double* b, int m, double* out);
   void (*analyseAcross)(const double* const* upper, const double* const* lower, int w, double* low, double* high);
+  void (*analyseAcrossBytes)(const uint8_t* const* upper, const uint8_t* const* lower, int w, double* low,
+                             double* high);
   void (*synthesiseAcross)(const double* const* low, const double* const* high, const double* signs, int w,
                            double* even, double* odd);
 };
@@ -143,14 +145,17 @@ struct LineSteps {
 LineSteps StepsOf(bool reference) {
   if (reference)
     return {[](double* x, int n, double* low, double* high, double*, double*) { Analyse(x, n, low, high); },
-            Synthesise, nullptr, nullptr};
+            Synthesise, nullptr, nullptr, nullptr};
 #if defined(__x86_64__) || defined(__i386__)
   if (TargetChoice() == 2)
-    return {avx512::AnalyseLine, avx512::SynthesiseLine, avx512::AnalyseAcrossRows, avx512::SynthesiseAcrossRows};
+    return {avx512::AnalyseLine, avx512::SynthesiseLine, avx512::AnalyseAcrossRows, avx512::AnalyseAcrossByteRows,
+            avx512::SynthesiseAcrossRows};
   if (TargetChoice() == 1)
-    return {avx2::AnalyseLine, avx2::SynthesiseLine, avx2::AnalyseAcrossRows, avx2::SynthesiseAcrossRows};
+    return {avx2::AnalyseLine, avx2::SynthesiseLine, avx2::AnalyseAcrossRows, avx2::AnalyseAcrossByteRows,
+            avx2::SynthesiseAcrossRows};
 #endif
-  return {sse2::AnalyseLine, sse2::SynthesiseLine, sse2::AnalyseAcrossRows, sse2::SynthesiseAcrossRows};
+  return {sse2::AnalyseLine, sse2::SynthesiseLine, sse2::AnalyseAcrossRows, sse2::AnalyseAcrossByteRows,
+          sse2::SynthesiseAcrossRows};
 }
 
 // Line buffers with room for the extensions: one for each column of a block, so that a column
@@ -176,6 +181,9 @@ class Lines {
   void Synthesise(double* a, double* b, int m, double* out) { steps_.synthesise(a, b, m, out); }
   void AnalyseAcross(const double* const* upper, const double* const* lower, int w, double* low, double* high) {
     steps_.analyseAcross(upper, lower, w, low, high);
+  }
+  void AnalyseAcross(const uint8_t* const* upper, const uint8_t* const* lower, int w, double* low, double* high) {
+    steps_.analyseAcrossBytes(upper, lower, w, low, high);
   }
   void SynthesiseAcross(const double* const* low, const double* const* high, const double* signs, int w,
                         double* even, double* odd) {
@@ -315,22 +323,23 @@ inline int Mirror(int c, int n) {
 // asks for rows depends on the frame's size alone, so the farthest any read lags the newest row
 // is the same on every run at a size: a ring that proved too short is lengthened to that lag and
 // the call run again.
+template <typename T>
 class RowRing {
  public:
   void Shape(int slots, int width) {
     slots_ = std::max(slots, 1);
-    stride_ = static_cast<size_t>(width) + 8;  // off powers of two: rows read together share no cache sets
+    // A row's stride is kept off powers of two, so that the rows a step reads together do not
+    // fall in the same cache sets.
+    stride_ = static_cast<size_t>(width) + 64 / sizeof(T);
     if (data_.size() < slots_ * stride_) data_.resize(slots_ * stride_);
-    tags_.assign(slots_, -1);
     newest_ = -1;
     lag_ = 0;
   }
-  double* Put(int r) {
-    tags_[r % slots_] = r;
+  T* Put(int r) {
     newest_ = std::max(newest_, r);
     return Slot(r);
   }
-  double* Get(int r) {
+  T* Get(int r) {
     lag_ = std::max(lag_, newest_ - r);
     return Slot(r);
   }
@@ -339,10 +348,9 @@ class RowRing {
   int Needed() const { return lag_ + 1; }
 
  private:
-  double* Slot(int r) { return data_.data() + static_cast<size_t>(r % slots_) * stride_; }
+  T* Slot(int r) { return data_.data() + static_cast<size_t>(r % slots_) * stride_; }
   size_t slots_ = 1, stride_ = 0;
-  std::vector<double> data_;
-  std::vector<int> tags_;
+  std::vector<T> data_;
   int newest_ = -1, lag_ = 0;
 };
 
@@ -371,7 +379,7 @@ class WaveletStream {
         o[x] = ClampToByte((((0.0 + 0.25 * p0[x]) + 0.25 * p1[x - 1]) + 0.25 * p2[x]) + 0.25 * p3[x - 1]);
     }
     bool held = true;
-    auto learn = [&held](RowRing& ring, int& slots) {
+    auto learn = [&held](const auto& ring, int& slots) {
       if (!ring.Held()) held = false;
       slots = std::max(slots, ring.Needed());
     };
@@ -390,6 +398,11 @@ class WaveletStream {
 
  private:
   static constexpr int kMaxLevels = 4;
+  // Rows the first level's forward and inverse steps make of one copy before the next copy's turn,
+  // so that the rows their filters read across stay in the second-level cache (the coarser levels'
+  // rows are short, and each row made ahead there holds more rows back at the first level).
+  static constexpr int kBatch = 8;
+  static constexpr int kStrip = 256;
   static constexpr int kCaps[kMaxLevels] = {1, 3, 5, 7};  // shrink window reach, coarsest level first
 
   // The shrink of one detail band: its interleaved rows gathered and their window sums along the
@@ -408,7 +421,7 @@ class WaveletStream {
     std::vector<int> analysisRows;       // extended position + 14 -> row
     std::vector<int> synthesisRows;      // extended position + 15 -> row
     std::vector<double> synthesisSigns;  // -1 where the extension mirrored a high row
-    RowRing low[4], detail[4], synthLow[4], synthHigh[4], up[4];
+    RowRing<double> low[4], detail[4], synthLow[4], synthHigh[4], up[4];
     int made[4] = {}, synthMade[4] = {}, upMade[4] = {};
     int lowSlots = 32, detailSlots = 32, synthSlots = 16, upSlots = 4;
     Band bands[3];
@@ -475,18 +488,19 @@ class WaveletStream {
     }
   }
 
-  // Row r of the forward step's input at level l: the shifted copy itself, or the level above's
-  // low-low values.
-  double* Source(int l, int p, int r) {
-    if (l == 0) {
-      for (; inputMade_[p] <= r; ++inputMade_[p]) {
-        double* row = input_[p].Put(inputMade_[p]);
-        const uint8_t* source = in_ + rows_[p >> 1][inputMade_[p]];
-        const int* columns = columns_[p & 1].data();
-        for (int c = 0; c < W_; ++c) row[c] = source[columns[c]];
-      }
-      return input_[p].Get(r);
+  // Row r of shifted copy p.
+  const uint8_t* Input(int p, int r) {
+    for (; inputMade_[p] <= r; ++inputMade_[p]) {
+      uint8_t* row = input_[p].Put(inputMade_[p]);
+      const uint8_t* source = in_ + rows_[p >> 1][inputMade_[p]];
+      const int* columns = columns_[p & 1].data();
+      for (int c = 0; c < W_; ++c) row[c] = source[columns[c]];
     }
+    return input_[p].Get(r);
+  }
+
+  // Row r of the forward step's input at level l > 0: the level above's low-low values.
+  const double* LowLow(int l, int p, int r) {
     Forward(l - 1, p, r);
     return level_[l - 1].low[p].Get(r);
   }
@@ -496,19 +510,33 @@ class WaveletStream {
   void Forward(int l, int p, int k) {
     Level& v = level_[l];
     const int* row = v.analysisRows.data() + kAnalysisExtension;
-    for (; v.made[p] <= k; ++v.made[p]) {
+    if (v.made[p] > k) return;
+    const int last = std::min(v.nOut - 1, k + (l == 0 ? kBatch : 0));
+    for (; v.made[p] <= last; ++v.made[p]) {
       const int j = v.made[p];
       int newest = 0;
       for (int t = 0; t < 14; ++t) newest = std::max({newest, row[2 * j + 1 + t], row[2 * j - t]});
-      Source(l, p, newest);  // the newest first, so that no row read below is then replaced
-      const double* upper[14];
-      const double* lower[14];
-      for (int t = 0; t < 14; ++t) {
-        upper[t] = Source(l, p, row[2 * j + 1 + t]);
-        lower[t] = Source(l, p, row[2 * j - t]);
-      }
+      // The newest first, so that no row read below is then replaced.
       Lines& lines = *lines_;
-      lines.AnalyseAcross(upper, lower, v.mIn, lines.X(0), lines.X(1));
+      if (l == 0) {
+        Input(p, newest);
+        const uint8_t* upper[14];
+        const uint8_t* lower[14];
+        for (int t = 0; t < 14; ++t) {
+          upper[t] = Input(p, row[2 * j + 1 + t]);
+          lower[t] = Input(p, row[2 * j - t]);
+        }
+        lines.AnalyseAcross(upper, lower, v.mIn, lines.X(0), lines.X(1));
+      } else {
+        LowLow(l, p, newest);
+        const double* upper[14];
+        const double* lower[14];
+        for (int t = 0; t < 14; ++t) {
+          upper[t] = LowLow(l, p, row[2 * j + 1 + t]);
+          lower[t] = LowLow(l, p, row[2 * j - t]);
+        }
+        lines.AnalyseAcross(upper, lower, v.mIn, lines.X(0), lines.X(1));
+      }
       double* detail = v.detail[p].Put(j);
       lines.Analyse(lines.X(0), v.mIn, v.low[p].Put(j), detail);
       lines.Analyse(lines.X(1), v.mIn, detail + v.mIn / 2, detail + v.mIn);
@@ -582,23 +610,46 @@ class WaveletStream {
   // Row r of copy p's inverse at level l: a pair of rows of the column step across the row.
   const double* Up(int l, int p, int r) {
     Level& v = level_[l];
+    if (v.upMade[p] > r / 2) return v.up[p].Get(r);
     const int* row = v.synthesisRows.data() + kSynthesisExtension;
     const double* sign = v.synthesisSigns.data() + kSynthesisExtension;
-    for (; v.upMade[p] <= r / 2; ++v.upMade[p]) {
-      const int k = v.upMade[p];
-      int newest = 0;
+    const int first = v.upMade[p], last = std::min(v.nOut - 1, r / 2 + (l == 0 ? kBatch : 0));
+    int newest = 0;
+    for (int k = first; k <= last; ++k)
       for (int t = 0; t < 15; ++t) newest = std::max(newest, row[k - 7 + t]);
-      Synthesise(l, p, newest);
+    Synthesise(l, p, newest);
+    struct Pair {
       const double* low[15];
       const double* high[15];
       double signs[15];
+      double *even, *odd;
+    } pairs[kBatch + 1];
+    for (int k = first; k <= last; ++k) {
+      Pair& pair = pairs[k - first];
       for (int t = 0; t < 15; ++t) {
-        low[t] = v.synthLow[p].Get(row[k - 7 + t]);
-        high[t] = v.synthHigh[p].Get(row[k - 7 + t]);
-        signs[t] = sign[k - 7 + t];
+        pair.low[t] = v.synthLow[p].Get(row[k - 7 + t]);
+        pair.high[t] = v.synthHigh[p].Get(row[k - 7 + t]);
+        pair.signs[t] = sign[k - 7 + t];
       }
-      lines_->SynthesiseAcross(low, high, signs, v.mIn, v.up[p].Put(2 * k), v.up[p].Put(2 * k + 1));
+      pair.even = v.up[p].Put(2 * k);
+      pair.odd = v.up[p].Put(2 * k + 1);
     }
+    // The batch's pairs a strip of columns at a time: the rows they share are read from the
+    // first-level cache.
+    for (int c0 = 0; c0 < v.mIn; c0 += kStrip) {
+      const int width = std::min(kStrip, v.mIn - c0);
+      for (int k = first; k <= last; ++k) {
+        const Pair& pair = pairs[k - first];
+        const double* low[15];
+        const double* high[15];
+        for (int t = 0; t < 15; ++t) {
+          low[t] = pair.low[t] + c0;
+          high[t] = pair.high[t] + c0;
+        }
+        lines_->SynthesiseAcross(low, high, pair.signs, width, pair.even + c0, pair.odd + c0);
+      }
+    }
+    v.upMade[p] = last + 1;
     return v.up[p].Get(r);
   }
 
@@ -606,7 +657,7 @@ class WaveletStream {
   const uint8_t* in_ = nullptr;
   Lines* lines_ = nullptr;
   ShrinkSteps shrink_{};
-  RowRing input_[4];
+  RowRing<uint8_t> input_[4];  // the shifted copies' rows, whole numbers read as they are
   int inputMade_[4] = {};
   int inputSlots_ = 32;
   Level level_[kMaxLevels];
