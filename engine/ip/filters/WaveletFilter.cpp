@@ -158,23 +158,23 @@ LineSteps StepsOf(bool reference) {
           sse2::SynthesiseAcrossRows};
 }
 
-// Line buffers with room for the extensions: one for each column of a block, so that a column
-// pass reads and writes whole cache lines of the plane instead of one value per row.
-constexpr int kColumnBlock = 8;
+// Line buffers with room for the extensions: the stream's analysis takes X(0) and X(1), its
+// synthesis X(2) and Y(2).
+constexpr int kLineBuffers = 3;
 
 class Lines {
  public:
   Lines(int longest, bool reference)
       : span_(static_cast<size_t>(longest) + 2 * kSynthesisExtension + 2),
-        x_(kColumnBlock * span_),
-        y_(kColumnBlock * span_),
-        out_(kColumnBlock * 2 * span_),
+        x_(kLineBuffers * span_),
+        y_(kLineBuffers * span_),
+        out_(2 * span_),
         even_(span_ / 2 + 32),
         odd_(span_ / 2 + 32),
         steps_(StepsOf(reference)) {}
   double* X(int j = 0) { return x_.data() + j * span_ + kSynthesisExtension; }
   double* Y(int j = 0) { return y_.data() + j * span_ + kSynthesisExtension; }
-  double* Out(int j = 0) { return out_.data() + j * 2 * span_; }
+  double* Out() { return out_.data(); }
   void Analyse(double* x, int n, double* low, double* high) {
     steps_.analyse(x, n, low, high, even_.data() + 8, odd_.data() + 8);
   }
