@@ -19,6 +19,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/ProcessMemory.h"
 #include "engine/ip/EngineState.h"
 #include "engine/ip/LoadSettings.h"
 #include "engine/ip/RunPipeline.h"
@@ -471,20 +472,22 @@ const bool registered = [] {
 }();
 #endif
 
-// The wavelet filter alone, with the working memory it keeps between calls: the four shifted
-// planes (4 n doubles), n being the frame rounded up to multiples of 16; the line buffers, the
-// first level's 32 input rows and the shrink's rows take a few rows of one band besides.
+// The wavelet filter alone, with the working memory it keeps between calls: rings of rows, the
+// band its four levels' filters reach (some 450 input rows), and the line buffers. grown_MB is the
+// resident peak during the calls over the resident size before them: what the filter's memory adds
+// where this process has not run it on a frame as large before (run one size alone).
 void WaveletMemory(benchmark::State& state) {
   const int32_t w = int32_t(state.range(0)), h = int32_t(state.range(1));
   FilterFrameBench frame(w, h);
+  ResetPeak();
+  const long before = StatusKilobytes("VmRSS:");
   for (auto _ : state) {
     state.PauseTiming();
     frame.Reset();
     state.ResumeTiming();
     WaveletFilterLuma(frame.ctx);
   }
-  const double n = double((w + 15) / 16 * 16) * ((h + 15) / 16 * 16);
-  state.counters["work_MB"] = 4 * n * sizeof(double) / 1e6;
+  state.counters["grown_MB"] = double(StatusKilobytes("VmHWM:") - before) / 1e3;
   state.counters["MPps"] = benchmark::Counter(double(w) * h * state.iterations() / 1e6, benchmark::Counter::kIsRate);
 }
 BENCHMARK(WaveletMemory)->Args({640, 480})->Args({2048, 1536})->Unit(benchmark::kMillisecond)->Iterations(2);

@@ -4,16 +4,21 @@
 // the block-sized core, Gaussian outside it), so a patch distance is a column of row terms, each a
 // weighted sum of whole-number squared differences grouped by kernel weight. Both forms below do
 // exactly those floating-point steps in the same order, so they agree byte for byte: the reference
-// per candidate, the running-sum form per search offset over a band of blocks, where a row's
-// grouped sums come from one prefix sum of the squared differences and serve every block whose
-// patch crosses the row.
+// per candidate, the lane form per search offset over a band of blocks, where a row's grouped sums
+// are formed once for every block whose patch crosses the row, block columns side by side in lanes.
+#include <immintrin.h>
+
 #include <algorithm>
+#include <climits>
 #include <cmath>
+#include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <new>
 #include <vector>
 
 #include "engine/common/ReusedBuffer.h"
+#include "engine/common/TargetChoice.h"
 #include "engine/ip/filters/FilterPlanes.h"
 #include "engine/ip/filters/NoiseFilters.h"
 
@@ -32,11 +37,11 @@ struct NonLocalMeans {
   int32_t core = 0;    // offsets -core..core carry the flat weight: min(br, sr)
   int32_t levels = 0;  // weights of the falling part, at offsets br + 1 .. sr on either side
   int32_t blockRows = 0, blockCols = 0;
-  std::vector<uint8_t> padded;
+  uint8_t* padded = nullptr;  // kept by the thread from call to call
   std::vector<double> axis;  // axis[i]: weight of the offsets i beyond the core
   double kernelSum = 0, s2 = 0;
 
-  const uint8_t* Row(int32_t r) const { return padded.data() + static_cast<size_t>(r) * pw; }
+  const uint8_t* Row(int32_t r) const { return padded + static_cast<size_t>(r) * pw; }
   Radii radii() const { return {br, sr, core, levels, v}; }
 
   // One row of a patch: the squared differences grouped by weight (the core first, then the pairs
@@ -78,13 +83,15 @@ bool Prepare(IPContext& ctx, const FilterFrame& f, NonLocalMeans& s) {
   s.levels = std::max(s.sr - s.br, 0);
   s.blockRows = (f.h - s.br - 1 - s.br) / s.v + 1;
   s.blockCols = (f.w - s.br - 1 - s.br) / s.v + 1;
+  thread_local ReusedBuffer<uint8_t> paddedBuffer;
+  s.padded = paddedBuffer.Get(static_cast<size_t>(s.pw) * (f.h + 2 * s.m));
+  if (!s.padded) return false;
   try {
-    s.padded.resize(static_cast<size_t>(s.pw) * (f.h + 2 * s.m));
     s.axis.resize(static_cast<size_t>(s.levels) + 1);
   } catch (const std::bad_alloc&) {
     return false;
   }
-  ComputeLumaPadded(f.rgb, f.w, f.h, s.m, s.padded.data());
+  ComputeLumaPadded(f.rgb, f.w, f.h, s.m, s.padded);
 
   const double sigma = ctx.PH_SmoothSigma;
   for (int32_t i = 0; i <= s.levels; ++i) {
@@ -147,16 +154,8 @@ void Finish(const NonLocalMeans& s, BlockSums& b, uint8_t* rgb, int32_t cy, int3
   }
 }
 
-// The same for the running-sum form, whose blocks keep one denominator (see RunRunningSums).
-inline void AccumulateNumerators(const NonLocalMeans& s, const Radii& r, double* num, int32_t Y, int32_t X, double W) {
-  const int32_t v = r.v, br = r.br;
-  for (int32_t p = -br; p <= br; ++p) {
-    const uint8_t* row = s.Row(Y + p) + X;
-    double* nr = num + static_cast<size_t>(p + br) * v + br;
-    for (int32_t q = -br; q <= br; ++q) nr[q] += W * row[q];
-  }
-}
-
+// The same for the lane form, whose blocks keep one denominator: every sample of a block adds the
+// same weights in the same order.
 void FinishBlock(const NonLocalMeans& s, double* num, double den, double J, uint8_t* rgb, int32_t cy, int32_t cx) {
   const int32_t v = s.v, br = s.br, Y0 = s.m + cy, X0 = s.m + cx;
   if (J == 0) J = 1.0;
@@ -205,98 +204,108 @@ void RunReference(const NonLocalMeans& s, uint8_t* rgb) {
   }
 }
 
-// The radii of a call, known when compiled where kBr and kSr are (the short loops over them then
-// unroll), read from the call where they are -1.
-template <int kBr, int kSr>
-Radii RadiiOf(const NonLocalMeans& s) {
-  if (kBr < 0) return s.radii();
-  return {kBr, kSr, std::min(kBr, kSr), std::max(kSr - kBr, 0), 2 * kBr + 1};
-}
-
-// Per search offset over a band of block rows: each patch row's grouped sums once, from a prefix
-// sum of the squared differences along it, for every block centre column at once.
-template <int kBr, int kSr>
-bool RunRunningSums(const NonLocalMeans& s, uint8_t* rgb) {
-  const Radii radii = RadiiOf<kBr, kSr>(s);
-  const int32_t sr = radii.sr, br = radii.br, m = s.m, v = radii.v, bc = s.blockCols;
-  // Enough block rows per band that the rows shared with the next band are a small part, few
-  // enough that the band's sums stay within a few MB.
-  const size_t perBlockRow = static_cast<size_t>(v) * s.w * 2 * sizeof(double);
-  const int32_t band = std::max<int32_t>(1, std::min<int32_t>(s.blockRows, int32_t((8u << 20) / perBlockRow)));
-  const int32_t firstCol = m + br - sr, lastCol = m + br + (bc - 1) * v + sr;  // patch columns of the centres
-  const int32_t cols = lastCol - firstCol + 1;
-  // The band's sums are kept by the thread from call to call, and cleared per band. Every sample
-  // of a block adds the same weights in the same order, so one denominator per block serves all.
-  thread_local ReusedBuffer<double> numBuffer, denBuffer, JBuffer, termsBuffer;
-  const size_t blocks = static_cast<size_t>(band) * bc;
-  double* const num = numBuffer.Get(blocks * v * v);
-  double* const den = denBuffer.Get(blocks);
-  double* const J = JBuffer.Get(blocks);
-  double* const terms = termsBuffer.Get(static_cast<size_t>(band * v + 2 * sr) * bc);
-  if (!num || !den || !J || !terms) return false;
-  std::vector<int64_t> prefix(static_cast<size_t>(cols) + 1), groupedRoom(static_cast<size_t>(radii.levels) + 1);
-  int64_t groupedHere[8];
-  int64_t* const grouped = radii.levels < 8 ? groupedHere : groupedRoom.data();
-  std::vector<uint8_t> needed;
-  try {
-    needed.resize(static_cast<size_t>(band * v + 2 * sr));
-  } catch (const std::bad_alloc&) {
-    return false;
+// The lane form's view of the padded luma: split by column modulo the block side v, so that
+// column A of padded row Y is At(A, Y)[0] and column A + j v is At(A, Y)[j]. Rows are padded with
+// zeros past the frame, far enough for the lanes past the last block column.
+struct LaneFrame {
+  int32_t v = 0, rows = 0, firstCol = 0;
+  int32_t blockColsPadded = 0;  // block columns rounded up to the widest lanes
+  int32_t squareCount = 0;      // squared differences of a patch row per phase
+  size_t stride = 0;
+  const uint8_t* split = nullptr;
+  const uint8_t* At(int32_t A, int32_t Y) const {
+    return split + (static_cast<size_t>(A % v) * rows + Y) * stride + A / v;
   }
-  for (int32_t firstBlockRow = 0; firstBlockRow < s.blockRows; firstBlockRow += band) {
-    const int32_t rowsHere = std::min(band, s.blockRows - firstBlockRow);
-    const int32_t Yfirst = m + br + firstBlockRow * v;  // padded row of the band's first centre
-    const int32_t r0 = Yfirst - sr, r1 = Yfirst + (rowsHere - 1) * v + sr;
-    // Only the rows some patch crosses.
-    std::fill(needed.begin(), needed.end(), 0);
-    for (int32_t i = 0; i < rowsHere; ++i)
-      for (int32_t a = -sr; a <= sr; ++a) needed[Yfirst + i * v + a - r0] = 1;
-    std::fill(num, num + blocks * v * v, 0.0);
-    std::fill(den, den + blocks, 0.0);
-    std::fill(J, J + blocks, 0.0);
-    for (int32_t dy = -s.ar; dy <= s.ar; ++dy) {
-      for (int32_t dx = -s.ar; dx <= s.ar; ++dx) {
-        if (dy == 0 && dx == 0) continue;
-        for (int32_t r = r0; r <= r1; ++r) {
-          if (!needed[r - r0]) continue;
-          const uint8_t* q = s.Row(r) + firstCol;
-          const uint8_t* p = s.Row(r + dy) + firstCol + dx;
-          int64_t run = 0;
-          prefix[0] = 0;
-          for (int32_t c = 0; c < cols; ++c) {
-            const int32_t diff = int32_t(p[c]) - q[c];
-            run += diff * diff;
-            prefix[c + 1] = run;
-          }
-          double* out = terms + static_cast<size_t>(r - r0) * bc;
-          for (int32_t j = 0; j < bc; ++j) {
-            const int32_t x = j * v + sr;  // the centre's index among the patch columns
-            grouped[0] = prefix[x + radii.core + 1] - prefix[x - radii.core];
-            for (int32_t i = 1; i <= radii.levels; ++i) {
-              const int32_t lo = x - br - i, hi = x + br + i;
-              grouped[i] = (prefix[lo + 1] - prefix[lo]) + (prefix[hi + 1] - prefix[hi]);
-            }
-            out[j] = s.RowTerm(radii, grouped);
-          }
-        }
-        for (int32_t i = 0; i < rowsHere; ++i) {
-          const int32_t Y0 = Yfirst + i * v;
-          const double* column = terms + static_cast<size_t>(Y0 - r0) * bc;
-          for (int32_t j = 0; j < bc; ++j) {
-            const size_t k = static_cast<size_t>(i) * bc + j;
-            const double W = s.Weight(s.Distance(radii, column + j, bc));
-            AccumulateNumerators(s, radii, &num[k * v * v], Y0 + dy, m + br + j * v + dx, W);
-            den[k] += W;
-            if (W > J[k]) J[k] = W;
-          }
-        }
+};
+
+// The sums of a band of block rows, in lanes of block columns: num holds v * v planes of
+// blockColsPadded values per block row, one per block sample.
+struct LaneBand {
+  int32_t firstBlockRow = 0, rows = 0, Yfirst = 0, r0 = 0, r1 = 0;
+  const uint8_t* needed = nullptr;  // rows r0 .. r1 that some patch crosses
+  double *terms = nullptr, *num = nullptr, *den = nullptr, *J = nullptr, *weights = nullptr, *block = nullptr;
+  int32_t* squares = nullptr;            // v phases of squareCount
+  const int32_t* const* centre = nullptr;  // centre[o][j]: column o of block column j's patch, o in -sr .. sr
+};
+
+void FinishBlock(const NonLocalMeans& s, double* num, double den, double J, uint8_t* rgb, int32_t cy, int32_t cx);
+
+#define FOR_EACH_TARGET_BODY "engine/ip/filters/NonLocalMeansLanes.h"
+#include "engine/common/ForEachTarget.h"
+
+constexpr int32_t kWidestLanes = 8;
+constexpr size_t kBandBytes = size_t(2) << 20;
+
+int32_t RoundUp(int32_t n, int32_t to) { return (n + to - 1) / to * to; }
+
+// Per search offset over a band of block rows: each patch row's grouped squared differences once,
+// for every block column at once, in lanes.
+bool RunLanes(const NonLocalMeans& s, uint8_t* rgb) {
+  const int32_t sr = s.sr, br = s.br, m = s.m, v = s.v, bc = s.blockCols;
+  // The grouped sums are 32-bit.
+  if (int64_t(2 * s.core + 1) * 255 * 255 > INT32_MAX) return false;
+  LaneFrame f;
+  f.v = v;
+  f.rows = s.h + 2 * m;
+  f.firstCol = m + br - sr;
+  f.blockColsPadded = RoundUp(bc, kWidestLanes);
+  f.squareCount = RoundUp(2 * sr / v + f.blockColsPadded, kWidestLanes);
+  const int32_t reach = std::max((f.firstCol + s.ar + v - 1) / v + f.squareCount, (m + 2 * br + s.ar) / v + f.blockColsPadded);
+  f.stride = static_cast<size_t>(std::max(reach, (s.pw + v - 1) / v));
+  // Enough block rows per band that the rows shared with the next band are a small part, few
+  // enough that the band's sums and row terms stay near the second-level cache (8 MB ran no faster).
+  const size_t perBlockRow = (static_cast<size_t>(v) * v + 2 + v) * f.blockColsPadded * sizeof(double);
+  const int32_t band = std::max<int32_t>(1, std::min<int32_t>(s.blockRows, int32_t(kBandBytes / perBlockRow)));
+  const size_t termRows = static_cast<size_t>(band) * v + 2 * sr;
+  // Kept by the thread from call to call; the band's sums are cleared per band.
+  thread_local ReusedBuffer<uint8_t> splitBuffer, neededBuffer;
+  thread_local ReusedBuffer<double> numBuffer, denBuffer, JBuffer, termsBuffer, weightsBuffer, blockBuffer;
+  thread_local ReusedBuffer<int32_t> squaresBuffer;
+  thread_local ReusedBuffer<const int32_t*> centreBuffer;
+  const size_t blocks = static_cast<size_t>(band) * f.blockColsPadded;
+  uint8_t* const split = splitBuffer.Get(static_cast<size_t>(v) * f.rows * f.stride);
+  uint8_t* const needed = neededBuffer.Get(termRows);
+  LaneBand b;
+  b.num = numBuffer.Get(blocks * v * v);
+  b.den = denBuffer.Get(blocks);
+  b.J = JBuffer.Get(blocks);
+  b.terms = termsBuffer.Get(termRows * f.blockColsPadded);
+  b.weights = weightsBuffer.Get(f.blockColsPadded);
+  b.block = blockBuffer.Get(static_cast<size_t>(v) * v);
+  b.squares = squaresBuffer.Get(static_cast<size_t>(v) * f.squareCount);
+  const int32_t** centre = centreBuffer.Get(2 * static_cast<size_t>(sr) + 1);
+  if (!split || !needed || !b.num || !b.den || !b.J || !b.terms || !b.weights || !b.block || !b.squares || !centre)
+    return false;
+  for (int32_t ph = 0; ph < v; ++ph)
+    for (int32_t Y = 0; Y < f.rows; ++Y) {
+      const uint8_t* row = s.Row(Y);
+      uint8_t* out = split + (static_cast<size_t>(ph) * f.rows + Y) * f.stride;
+      for (size_t i = 0; i < f.stride; ++i) {
+        const size_t c = i * v + ph;
+        out[i] = c < static_cast<size_t>(s.pw) ? row[c] : 0;
       }
     }
-    for (int32_t i = 0; i < rowsHere; ++i)
-      for (int32_t j = 0; j < bc; ++j) {
-        const size_t k = static_cast<size_t>(i) * bc + j;
-        FinishBlock(s, &num[k * v * v], den[k], J[k], rgb, br + (firstBlockRow + i) * v, br + j * v);
-      }
+  f.split = split;
+  for (int32_t o = -sr; o <= sr; ++o)
+    centre[o + sr] = b.squares + static_cast<size_t>((sr + o) % v) * f.squareCount + (sr + o) / v;
+  b.centre = centre + sr;
+  b.needed = needed;
+  void (*run)(const NonLocalMeans&, const LaneFrame&, LaneBand&, uint8_t*) = sse2::RunBand;
+#if defined(__x86_64__) || defined(__i386__)
+  if (TargetChoice() == 2) run = avx512::RunBand;
+  else if (TargetChoice() == 1) run = avx2::RunBand;
+#endif
+  for (int32_t firstBlockRow = 0; firstBlockRow < s.blockRows; firstBlockRow += band) {
+    b.firstBlockRow = firstBlockRow;
+    b.rows = std::min(band, s.blockRows - firstBlockRow);
+    b.Yfirst = m + br + firstBlockRow * v;  // padded row of the band's first centre
+    b.r0 = b.Yfirst - sr;
+    b.r1 = b.Yfirst + (b.rows - 1) * v + sr;
+    // Only the rows some patch crosses.
+    std::fill(needed, needed + termRows, 0);
+    for (int32_t i = 0; i < b.rows; ++i)
+      for (int32_t a = -sr; a <= sr; ++a) needed[b.Yfirst + i * v + a - b.r0] = 1;
+    run(s, f, b, rgb);
   }
   return true;
 }
@@ -318,10 +327,7 @@ void Filter(IPContext& ctx, Form form) {
   NonLocalMeans s;
   if (!Prepare(ctx, f, s)) return;
   const bool running = form == Form::kRunningSums || (form == Form::kCheaper && RunningSumsPay(s));
-  // The default radii with their loops unrolled; any others as the call gives them.
-  const bool defaults = s.br == 1 && s.sr == 2;
-  if (!running || !(defaults ? RunRunningSums<1, 2>(s, f.rgb) : RunRunningSums<-1, -1>(s, f.rgb)))
-    RunReference(s, f.rgb);
+  if (!running || !RunLanes(s, f.rgb)) RunReference(s, f.rgb);
 }
 
 }  // namespace

@@ -43,8 +43,8 @@ void ColourDiffPseudoMedianReference(IPContext& ctx);
 // Luma by non-local means over blocks, applied to the colours as a gain; the running-sum form
 // where it pays.
 void BlockNonLocalMeansLuma(IPContext& ctx);
-// The same by the reference (per candidate and patch sample) or always by running sums (the
-// baseline and AVX2 forms: there is no AVX2 form of its own); both agree byte for byte.
+// The same by the reference (per candidate and patch sample) or always by the lane form (the
+// baseline and AVX2 forms alike: its lanes follow the CPU level in force); both agree byte for byte.
 void BlockNonLocalMeansLuma(IPContext& ctx, FilterForm form);
 // A fixed 16-tap kernel, a frame of 3 cut off, and bilinear enlargement back to full size.
 void SmoothCropEnlarge(IPContext& ctx);

@@ -39,21 +39,48 @@ struct WaveletLanes {
         [&](int32_t k) { AnalyseAt(x, k, low, high); });
   }
 
+  // N values from p: doubles, or bytes widened.
+  static DOUBLE_LANES_INLINE R LoadReals(const double* p) { return L::Load(p); }
+  static DOUBLE_LANES_INLINE R LoadReals(const uint8_t* p) {
+    if constexpr (N == 8) {
+      const __m512d v = _mm512_cvtepi32_pd(_mm256_cvtepu8_epi32(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(p))));
+      R r;
+      std::memcpy(&r, &v, sizeof r);
+      return r;
+    } else if constexpr (N == 4) {
+      int32_t four;
+      std::memcpy(&four, p, sizeof four);
+      const __m256d v = _mm256_cvtepi32_pd(_mm_cvtepu8_epi32(_mm_cvtsi32_si128(four)));
+      R r;
+      std::memcpy(&r, &v, sizeof r);
+      return r;
+    } else {
+      return R{double(p[0]), double(p[1])};
+    }
+  }
+
   // One output row of a column analysis across w columns: tap t adds upper[t] and lower[t], the
-  // rows at 2 k + 1 + t and 2 k - t.
-  static DOUBLE_LANES_INLINE void AnalyseAcross(const double* const* upper, const double* const* lower, int w,
-                                                double* low, double* high) {
-    ForRowBlocks<N>(
+  // rows at 2 k + 1 + t and 2 k - t. Two blocks a step, each row's pointer read once for both.
+  template <typename T>
+  static DOUBLE_LANES_INLINE void AnalyseAcross(const T* const* upper, const T* const* lower, int w, double* low,
+                                                double* high) {
+    ForRowBlocks<2 * N>(
         0, w,
         [&](int32_t c) {
-          R l = L::Splat(0), h = L::Splat(0);
+          R l0 = L::Splat(0), h0 = L::Splat(0), l1 = L::Splat(0), h1 = L::Splat(0);
           for (int t = 0; t < 14; ++t) {
-            const R a = L::Load(upper[t] + c), b = L::Load(lower[t] + c);
-            l = l + kH0[t] * (a + b);
-            h = h + kH1[t] * (b - a);
+            const T* u = upper[t] + c;
+            const T* d = lower[t] + c;
+            const R a0 = LoadReals(u), b0 = LoadReals(d), a1 = LoadReals(u + N), b1 = LoadReals(d + N);
+            l0 = l0 + kH0[t] * (a0 + b0);
+            h0 = h0 + kH1[t] * (b0 - a0);
+            l1 = l1 + kH0[t] * (a1 + b1);
+            h1 = h1 + kH1[t] * (b1 - a1);
           }
-          std::memcpy(low + c, &l, sizeof l);
-          std::memcpy(high + c, &h, sizeof h);
+          std::memcpy(low + c, &l0, sizeof l0);
+          std::memcpy(high + c, &h0, sizeof h0);
+          std::memcpy(low + c + N, &l1, sizeof l1);
+          std::memcpy(high + c + N, &h1, sizeof h1);
         },
         [&](int32_t c) {
           double l = 0, h = 0;
@@ -81,6 +108,48 @@ struct WaveletLanes {
     }
   }
 
+  // Synthesis tap t of an output pair, in lanes or for one output.
+  template <class T>
+  static DOUBLE_LANES_INLINE void AddSynthesisTap(const Synthesis& s, int t, T av, T bv, T& even, T& odd) {
+    even = even + (av * s.sl[t] + bv * s.sh[14 - t]);
+    odd = odd + (av * s.sl[14 - t] - bv * s.sh[t]);
+  }
+
+  // One pair of output rows of a column synthesis across w columns: tap t reads low[t] and
+  // high[t] (times signs[t], -1 where the extension mirrored a high row, a step left out where none
+  // did), rows k - 7 + t. Two blocks a step, as in AnalyseAcross.
+  template <bool kMirrored>
+  static DOUBLE_LANES_INLINE void SynthesiseAcross(const double* const* low, const double* const* high,
+                                                   const double* signs, int w, double* even, double* odd) {
+    const Synthesis& s = Bank();
+    ForRowBlocks<2 * N>(
+        0, w,
+        [&](int32_t c) {
+          R e0 = L::Splat(0), o0 = L::Splat(0), e1 = L::Splat(0), o1 = L::Splat(0);
+          for (int t = 0; t < 15; ++t) {
+            const double* a = low[t] + c;
+            const double* b = high[t] + c;
+            R b0 = L::Load(b), b1 = L::Load(b + N);
+            if constexpr (kMirrored) {
+              b0 = b0 * signs[t];
+              b1 = b1 * signs[t];
+            }
+            AddSynthesisTap(s, t, L::Load(a), b0, e0, o0);
+            AddSynthesisTap(s, t, L::Load(a + N), b1, e1, o1);
+          }
+          std::memcpy(even + c, &e0, sizeof e0);
+          std::memcpy(odd + c, &o0, sizeof o0);
+          std::memcpy(even + c + N, &e1, sizeof e1);
+          std::memcpy(odd + c + N, &o1, sizeof o1);
+        },
+        [&](int32_t c) {
+          double e = 0, o = 0;
+          for (int t = 0; t < 15; ++t) AddSynthesisTap(s, t, low[t][c], high[t][c] * signs[t], e, o);
+          even[c] = e;
+          odd[c] = o;
+        });
+  }
+
   static DOUBLE_LANES_INLINE void Synthesise(double* a, double* b, int m, double* out) {
     ExtendForSynthesis(a, b, m);
     const Synthesis& s = Bank();
@@ -88,11 +157,7 @@ struct WaveletLanes {
         0, m,
         [&](int32_t k) {
           R even = L::Splat(0), odd = L::Splat(0);
-          for (int t = 0; t < 15; ++t) {
-            const R av = L::Load(a + k - 7 + t), bv = L::Load(b + k - 7 + t);
-            even = even + (av * s.sl[t] + bv * s.sh[14 - t]);
-            odd = odd + (av * s.sl[14 - t] - bv * s.sh[t]);
-          }
+          for (int t = 0; t < 15; ++t) AddSynthesisTap(s, t, L::Load(a + k - 7 + t), L::Load(b + k - 7 + t), even, odd);
           StoreInterleaved(out + 2 * k, even, odd);
         },
         [&](int32_t k) { SynthesiseAt(a, b, k, s, out); });
@@ -158,6 +223,22 @@ void AnalyseAcrossRows(const double* const* upper, const double* const* lower, i
   WaveletLanes<lanes::DoubleLanes<kVectorBytes / 8>>::AnalyseAcross(upper, lower, w, low, high);
 }
 
+void AnalyseAcrossByteRows(const uint8_t* const* upper, const uint8_t* const* lower, int w, double* low,
+                           double* high) {
+  WaveletLanes<lanes::DoubleLanes<kVectorBytes / 8>>::AnalyseAcross(upper, lower, w, low, high);
+}
+
 void SynthesiseLine(double* a, double* b, int m, double* out) {
   WaveletLanes<lanes::DoubleLanes<kVectorBytes / 8>>::Synthesise(a, b, m, out);
+}
+
+void SynthesiseAcrossRows(const double* const* low, const double* const* high, const double* signs, int w,
+                          double* even, double* odd) {
+  using Lanes = WaveletLanes<lanes::DoubleLanes<kVectorBytes / 8>>;
+  bool mirrored = false;
+  for (int t = 0; t < 15; ++t) mirrored = mirrored || signs[t] < 0;
+  if (mirrored)
+    Lanes::SynthesiseAcross<true>(low, high, signs, w, even, odd);
+  else
+    Lanes::SynthesiseAcross<false>(low, high, signs, w, even, odd);
 }

@@ -5,8 +5,11 @@
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
+#include <vector>
 
 #include "engine/ip/filters/NoiseFilters.h"
+#include "tests/engine/CpuLevels.h"
 #include "tests/engine/ip/filters/FilterImage.h"
 
 namespace {
@@ -150,32 +153,44 @@ TEST(BlockNonLocalMeans, EveryByteUnderRadiiBeyondSixteenAndEight) {
     }
 }
 
-// The running-sum form against the per-candidate reference, byte for byte, with every remainder
-// of the width and height over the block size (the unfiltered edge strips), patches narrower and
-// wider than blocks, flat kernels (Sr <= Br) and kernels cut to their core (sigma 0.05), the
-// default radii (Sr 2, Br 1) among them.
+// The running-sum form against the per-candidate reference, byte for byte, under every CPU level,
+// with every remainder of the width and height over the block size (the unfiltered edge strips),
+// block columns on either side of each lane count, patches narrower and wider than blocks, flat
+// kernels (Sr <= Br) and kernels cut to their core (sigma 0.05), the default radii (Sr 2, Br 1)
+// among them.
 TEST(BlockNonLocalMeans, RunningSumsMatchTheReferenceAtEveryEdgeWidth) {
   const Radii radii[] = {{4, 2, 1, 3.0, 10.0}, {3, 5, 1, 3.0, 10.0}, {2, 6, 2, 1.5, 20.0}, {5, 3, 0, 3.0, 8.0},
                          {1, 4, 3, 3.0, 10.0}, {2, 2, 4, 3.0, 10.0}, {2, 3, 1, 0.05, 6.0}, {0, 3, 1, 3.0, 10.0},
-                         {6, 2, 1, 0.05, 6.0}};
+                         {6, 2, 1, 0.05, 6.0}, {3, 9, 1, 2.0, 10.0}};
   for (const Radii& s : radii) {
     const int v = 2 * s.br + 1, base = std::max(s.ar + s.sr + 1, 2 * v);
+    std::vector<std::pair<int, int>> sizes;
     for (int dw = 0; dw < v; ++dw)
-      for (int dh : {0, v - 1}) {
-        const int w = base + dw, h = base + 1 + dh;
-        FilterImage reference(w, h), running(w, h);
-        for (FilterImage* img : {&reference, &running}) {
-          img->Noisy(uint32_t(w * 31 + h), 30);
-          SetRadii(img->ctx, s);
-        }
-        const std::vector<uint8_t> before = reference.Bytes();
-        BlockNonLocalMeansLuma(reference.ctx, FilterForm::kReference);
-        BlockNonLocalMeansLuma(running.ctx, FilterForm::kBaseline);
-        ASSERT_EQ(running.Bytes(), reference.Bytes())
-            << "Ar " << s.ar << " Sr " << s.sr << " Br " << s.br << " sigma " << s.sigma << " " << w << "x" << h;
-        if (s.ar > 0) {
-          EXPECT_NE(reference.Bytes(), before) << "the case filters nothing";
-        }
+      for (int dh : {0, v - 1}) sizes.push_back({base + dw, base + 1 + dh});
+    for (int blockCols : {3, 4, 5, 7, 8, 9, 15, 16, 17})
+      for (int dw : {0, v - 1}) {
+        const int w = (blockCols - 1) * v + v + dw;
+        if (w > s.ar + s.sr) sizes.push_back({w, base});
       }
+    for (const auto& size : sizes) {
+      const int w = size.first, h = size.second;
+      FilterImage reference(w, h);
+      reference.Noisy(uint32_t(w * 31 + h), 30);
+      SetRadii(reference.ctx, s);
+      const std::vector<uint8_t> before = reference.Bytes();
+      BlockNonLocalMeansLuma(reference.ctx, FilterForm::kReference);
+      if (s.ar > 0) {
+        EXPECT_NE(reference.Bytes(), before) << "the case filters nothing";
+      }
+      for (CpuLevel level : CpuLevelsThisProcessorRuns()) {
+        ScopedCpuLimit limit(level);
+        FilterImage running(w, h);
+        running.Noisy(uint32_t(w * 31 + h), 30);
+        SetRadii(running.ctx, s);
+        BlockNonLocalMeansLuma(running.ctx, FilterForm::kBaseline);
+        ASSERT_EQ(running.Bytes(), reference.Bytes()) << CpuLevelName(level) << " Ar " << s.ar << " Sr " << s.sr
+                                                      << " Br " << s.br << " sigma " << s.sigma << " " << w << "x" << h;
+      }
+    }
   }
 }

@@ -71,12 +71,14 @@ TEST(WaveletFilter, SmallAndOddFramesStayDefined) {
   }
 }
 
-// The block-column passes, the line steps in lanes (under every CPU level) and the banded shrink
-// give the reference's bytes at every level count,
-// on frames whose sides are and are not multiples of the column block and of 2^levels, noisy and
-// wholly random, called again on a smaller frame after a larger one.
+// The row stream, the line steps in lanes (under every CPU level) and the banded shrink give the
+// reference's bytes at every level count, on frames whose sides are and are not multiples of
+// 2^levels, noisy and wholly random, called again on a smaller frame after a larger one, and on
+// frames tall enough that every level's rings wrap round (the stream's rows lag by some 450 input
+// rows from the first level's forward step to its inverse).
 TEST(WaveletFilter, FastFormGivesTheReferenceBytes) {
-  const std::pair<int, int> sizes[] = {{1, 1}, {3, 10}, {17, 5}, {64, 48}, {101, 67}, {200, 136}, {33, 190}};
+  const std::pair<int, int> sizes[] = {{1, 1},    {3, 10},   {17, 5},  {64, 48}, {101, 67},
+                                       {200, 136}, {33, 190}, {21, 1500}, {40, 1203}, {700, 40}};
   for (const auto& size : sizes)
     for (int levels = 1; levels <= 4; ++levels)
       for (int amplitude : {12, 0}) {
