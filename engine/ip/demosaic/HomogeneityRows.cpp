@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "engine/ip/demosaic/DemosaicVngHomogeneity.h"
+#include "engine/ip/demosaic/HomogeneityChoiceAvx512.h"
 #include "engine/ip/demosaic/InterpolatedLabAvx512.h"
 
 namespace homogeneity {
@@ -209,6 +210,8 @@ struct Kernels {
   void (*counters)(const LabRows&, int32_t, int32_t, Lane*);
   void (*choice)(const ChoiceRows&, int32_t, int32_t, const uint16_t*, Lane*);
   void (*put)(const Lane*, int32_t, int32_t, uint16_t*);
+  // The choice written straight into the image row, in place of choice and put; null where they run.
+  void (*chooseInPlace)(const ChoiceRows&, int32_t, int32_t, uint16_t*);
 };
 
 // One build of every row loop.
@@ -237,7 +240,7 @@ struct Kernels {
   const Kernels k##Name = {                                                                                           \
       HorizontalGreen##Name, VerticalGreen##Name, {Candidates##Name<false>, Candidates##Name<true>},                  \
       Interpolated##Name,    Counters##Name,      Choice##Name,                                                       \
-      Put##Name};
+      Put##Name,             nullptr};
 
 // GCC's generic tuning loads a vector's table entries one by one; the tuning of processors with
 // these instructions gathers them (and is slower for the other loops).
@@ -260,10 +263,20 @@ HOMOGENEITY_BUILD(Avx512, __attribute__((target(HOMOGENEITY_AVX512))),
 #undef HOMOGENEITY_AVX512
 #undef HOMOGENEITY_BUILD
 
-// The AVX-512 build with its Lab of the image written out in registers.
+void CountsAvx512(const LabRows& s, int32_t t0, int32_t t1, Lane* counts) {
+  HomogeneityCountsAvx512(s.row, kRowLanes, t0, t1, counts);
+}
+
+void ChooseInPlaceAvx512(const ChoiceRows& s, int32_t t0, int32_t t1, uint16_t* px) {
+  HomogeneityChoiceAvx512(s.count, s.colours, kRowLanes, t0, t1, px);
+}
+
+// The AVX-512 build with its Lab of the image, counts and choice written out in registers.
 const Kernels kAvx512Registers = [] {
   Kernels k = kAvx512;
   k.interpolated = InterpolatedLabAvx512;
+  k.counters = CountsAvx512;
+  k.chooseInPlace = ChooseInPlaceAvx512;
   return k;
 }();
 
@@ -402,6 +415,7 @@ class TileWalk {
     const int32_t t0 = 3, t1 = End(kTile - 3, 3);
     if (t1 <= t0) return;
     const ChoiceRows s = {{rows_.Count(r - 1), rows_.Count(r), rows_.Count(r + 1)}, rows_.Colours(r)};
+    if (k_.chooseInPlace) return k_.chooseInPlace(s, t0, t1, I(r));
     k_.choice(s, t0, RunEnd(t0, t1, 0, r), I(r), rows_.Chosen());
     k_.put(rows_.Chosen(), t0, t1, I(r));
   }

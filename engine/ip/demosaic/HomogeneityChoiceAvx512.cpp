@@ -1,0 +1,172 @@
+#include "engine/ip/demosaic/HomogeneityChoiceAvx512.h"
+
+#include <immintrin.h>
+
+#include <cstddef>
+
+// GCC 12 takes the undefined start values inside the AVX-512 conversions for uninitialised reads.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wuninitialized"
+#pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
+
+namespace homogeneity {
+
+namespace {
+
+#define CHOICE_AVX512 __attribute__((target("avx2,avx512f,avx512bw,avx512vl"), always_inline)) inline
+
+struct Distance {
+  __m512i l, ab;  // lightness difference, squared colour distance
+};
+
+struct Lab {
+  __m512i l, a, b;
+};
+
+CHOICE_AVX512 __m512i Words(const int16_t* p, __mmask16 lanes) {
+  return _mm512_cvtepi16_epi32(_mm256_maskz_loadu_epi16(lanes, p));
+}
+
+CHOICE_AVX512 Lab LoadLab(const int16_t* row, ptrdiff_t rowLanes, ptrdiff_t t, __mmask16 lanes) {
+  return {Words(row + t, lanes), Words(row + rowLanes + t, lanes), Words(row + 2 * rowLanes + t, lanes)};
+}
+
+// The portable form's distances: squares of differences of 16-bit values fit 32 bits and their sum
+// saturates. Only the image's Lab reaches far enough for the sum to pass 2^32 (see Distances
+// there), so the candidates' sums need no saturation.
+template <bool Saturate>
+CHOICE_AVX512 Distance Between(const Lab& p, const Lab& q) {
+  const __m512i da = _mm512_sub_epi32(p.a, q.a), db = _mm512_sub_epi32(p.b, q.b);
+  const __m512i aa = _mm512_mullo_epi32(da, da);
+  __m512i ab = _mm512_add_epi32(aa, _mm512_mullo_epi32(db, db));
+  if (Saturate) ab = _mm512_mask_mov_epi32(ab, _mm512_cmplt_epu32_mask(ab, aa), _mm512_set1_epi32(-1));
+  return {_mm512_abs_epi32(_mm512_sub_epi32(p.l, q.l)), ab};
+}
+
+// A candidate's distances to its left, right, upper and lower neighbours.
+struct Neighbours {
+  Distance side[4];
+};
+
+// The left distance of each lane is the right one of the lane before: taken from the last step's
+// right distances after the first step.
+template <bool Saturate>
+CHOICE_AVX512 Neighbours CandidateDistances(const int16_t* const rows[3], ptrdiff_t rowLanes, ptrdiff_t t,
+                                            __mmask16 lanes, bool first, Distance& lastRight) {
+  const Lab p = LoadLab(rows[1], rowLanes, t, lanes);
+  Neighbours n;
+  n.side[1] = Between<Saturate>(p, LoadLab(rows[1], rowLanes, t + 1, lanes));
+  if (first) {
+    n.side[0] = Between<Saturate>(p, LoadLab(rows[1], rowLanes, t - 1, lanes));
+  } else {
+    n.side[0] = {_mm512_alignr_epi32(n.side[1].l, lastRight.l, 15), _mm512_alignr_epi32(n.side[1].ab, lastRight.ab, 15)};
+  }
+  n.side[2] = Between<Saturate>(p, LoadLab(rows[0], rowLanes, t, lanes));
+  n.side[3] = Between<Saturate>(p, LoadLab(rows[2], rowLanes, t, lanes));
+  lastRight = n.side[1];
+  return n;
+}
+
+CHOICE_AVX512 __mmask16 Lanes(int32_t n) { return n >= 16 ? __mmask16(0xFFFF) : __mmask16((1u << n) - 1); }
+
+}  // namespace
+
+__attribute__((target("avx2,avx512f,avx512bw,avx512vl"))) void HomogeneityCountsAvx512(
+    const int16_t* const labRows[3], int32_t rowLanes, int32_t t0, int32_t t1, int32_t* counts) {
+  const ptrdiff_t stride = rowLanes;
+  const int16_t* rows[3][3];  // [candidate][row r - 1 .. r + 1]
+  for (int d = 0; d < 3; ++d)
+    for (int y = 0; y < 3; ++y) rows[d][y] = labRows[y] + 3 * d * stride;
+  Distance lastRight[3] = {};
+  for (int32_t t = t0; t < t1; t += 16) {
+    const __mmask16 lanes = Lanes(t1 - t);
+    const bool first = t == t0;
+    const Neighbours n[3] = {CandidateDistances<false>(rows[0], stride, t, lanes, first, lastRight[0]),
+                             CandidateDistances<false>(rows[1], stride, t, lanes, first, lastRight[1]),
+                             CandidateDistances<true>(rows[2], stride, t, lanes, first, lastRight[2])};
+    const __m512i leps = _mm512_min_epi32(_mm512_max_epi32(n[0].side[0].l, n[0].side[1].l),
+                                          _mm512_max_epi32(n[1].side[2].l, n[1].side[3].l));
+    const __m512i abeps = _mm512_min_epu32(_mm512_max_epu32(n[0].side[0].ab, n[0].side[1].ab),
+                                           _mm512_max_epu32(n[1].side[2].ab, n[1].side[3].ab));
+    __m512i count = _mm512_setzero_si512();
+    for (int d = 0; d < 3; ++d) {
+      const __m512i one = _mm512_set1_epi32(1 << (8 * d));
+      for (const Distance& s : n[d].side) {
+        const __mmask16 near = _mm512_cmple_epi32_mask(s.l, leps) & _mm512_cmple_epu32_mask(s.ab, abeps);
+        count = _mm512_mask_add_epi32(count, near, count, one);
+      }
+    }
+    _mm512_mask_storeu_epi32(counts + t, lanes, count);
+  }
+}
+
+__attribute__((target("avx2,avx512f,avx512bw,avx512vl"))) void HomogeneityChoiceAvx512(
+    const int32_t* const countRows[3], const int32_t* colours, int32_t rowLanes, int32_t t0, int32_t t1,
+    uint16_t* px) {
+  const ptrdiff_t stride = rowLanes;
+  // Words of 16 pixels (the first eight in one register, the rest in the other): red then green,
+  // and blue.
+  alignas(64) int16_t redGreen[32], blue[32];
+  for (int k = 0; k < 16; ++k) {
+    redGreen[k] = static_cast<int16_t>(4 * k), redGreen[16 + k] = static_cast<int16_t>(4 * k + 1);
+    blue[k] = blue[16 + k] = static_cast<int16_t>(4 * k + 2);
+  }
+  const __m512i rgOrder = _mm512_load_si512(redGreen), bOrder = _mm512_load_si512(blue);
+  // The pixels' quadwords back in order from the unpacked halves.
+  const __m512i firstPixels = _mm512_setr_epi64(0, 1, 8, 9, 2, 3, 10, 11);
+  const __m512i lastPixels = _mm512_setr_epi64(4, 5, 12, 13, 6, 7, 14, 15);
+  // A third rounded up: s times it truncates to s / 3 for every sum of three 16-bit values, as the
+  // quotient does.
+  const __m512 reciprocal = _mm512_setr_ps(0.0f, 1.0f, 0.5f, 1.0f / 3.0f, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0);
+  const __m512i byte = _mm512_set1_epi32(0xFF), one = _mm512_set1_epi32(1);
+  constexpr __mmask64 kColourWords = 0x7777777777777777ull;  // not the fourth value of a pixel
+  for (int32_t t = t0; t < t1; t += 16) {
+    const int32_t n = t1 - t < 16 ? t1 - t : 16;
+    const __mmask16 lanes = Lanes(n);
+    __m512i sums = _mm512_setzero_si512();
+    for (int y = 0; y < 3; ++y) {
+      const int32_t* c = countRows[y] + t;
+      sums = _mm512_add_epi32(sums, _mm512_maskz_loadu_epi32(lanes, c - 1));
+      sums = _mm512_add_epi32(sums, _mm512_maskz_loadu_epi32(lanes, c));
+      sums = _mm512_add_epi32(sums, _mm512_maskz_loadu_epi32(lanes, c + 1));
+    }
+    const __m512i h0 = _mm512_and_si512(sums, byte), h1 = _mm512_and_si512(_mm512_srli_epi32(sums, 8), byte);
+    const __m512i h2 = _mm512_srli_epi32(sums, 16);
+    const __m512i best = _mm512_max_epi32(h0, _mm512_max_epi32(h1, h2));
+    const __mmask16 k0 = _mm512_cmpeq_epi32_mask(h0, best), k1 = _mm512_cmpeq_epi32_mask(h1, best),
+                    k2 = _mm512_cmpeq_epi32_mask(h2, best);
+    const __m512i chosen = _mm512_add_epi32(
+        _mm512_add_epi32(_mm512_maskz_mov_epi32(k0, one), _mm512_maskz_mov_epi32(k1, one)),
+        _mm512_maskz_mov_epi32(k2, one));
+    const __m512 inverse = _mm512_permutexvar_ps(chosen, reciprocal);
+
+    uint16_t* p = px + static_cast<size_t>(t) * 4;
+    const __mmask64 firstWords = n >= 8 ? ~__mmask64(0) : (__mmask64(1) << (4 * n)) - 1;
+    const __mmask64 secondWords = n <= 8 ? 0 : (n == 16 ? ~__mmask64(0) : (__mmask64(1) << (4 * (n - 8))) - 1);
+    const __m512i first = _mm512_maskz_loadu_epi16(firstWords, p);
+    const __m512i second = _mm512_maskz_loadu_epi16(secondWords, p + 32);
+    const __m512i rg = _mm512_permutex2var_epi16(first, rgOrder, second);
+    const __m512i image[3] = {_mm512_cvtepu16_epi32(_mm512_castsi512_si256(rg)),
+                              _mm512_cvtepu16_epi32(_mm512_extracti64x4_epi64(rg, 1)),
+                              _mm512_cvtepu16_epi32(_mm512_castsi512_si256(
+                                  _mm512_permutex2var_epi16(first, bOrder, second)))};
+    __m512i mean[3];
+    for (int ch = 0; ch < 3; ++ch) {
+      const __m512i c0 = _mm512_maskz_loadu_epi32(k0 & lanes, colours + ch * stride + t);
+      const __m512i c1 = _mm512_maskz_loadu_epi32(k1 & lanes, colours + (3 + ch) * stride + t);
+      const __m512i sum = _mm512_add_epi32(_mm512_add_epi32(c0, c1), _mm512_maskz_mov_epi32(k2, image[ch]));
+      mean[ch] = _mm512_cvttps_epi32(_mm512_mul_ps(_mm512_cvtepi32_ps(sum), inverse));
+    }
+    const __m512i redGreenWords = _mm512_or_si512(mean[0], _mm512_slli_epi32(mean[1], 16));
+    const __m512i low = _mm512_unpacklo_epi32(redGreenWords, mean[2]);
+    const __m512i high = _mm512_unpackhi_epi32(redGreenWords, mean[2]);
+    _mm512_mask_storeu_epi16(p, firstWords & kColourWords, _mm512_permutex2var_epi64(low, firstPixels, high));
+    _mm512_mask_storeu_epi16(p + 32, secondWords & kColourWords, _mm512_permutex2var_epi64(low, lastPixels, high));
+  }
+}
+
+#undef CHOICE_AVX512
+
+}  // namespace homogeneity
+
+#pragma GCC diagnostic pop

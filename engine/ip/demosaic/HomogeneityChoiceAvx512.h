@@ -1,0 +1,22 @@
+// Method 11's homogeneity counts and choice in AVX-512 registers, 16 pixels a step: the row loops
+// of the choice's AVX-512 build, with the bytes of its portable forms. Only for processors with
+// AVX-512F and BW.
+#pragma once
+#include <cstdint>
+
+namespace homogeneity {
+
+// The three candidates' counts of row r at lanes t0 .. t1 - 1, a byte each (horizontal, vertical,
+// image) in one lane. labRows[k] is where the Lab rows of image row r - 1 + k begin: candidate by
+// candidate, L, a and b, `rowLanes` apart. Reads lanes t0 - 1 .. t1 of the rows.
+void HomogeneityCountsAvx512(const int16_t* const labRows[3], int32_t rowLanes, int32_t t0, int32_t t1,
+                             int32_t* counts);
+
+// The choice of row r at lanes t0 .. t1 - 1 into the red, green and blue of the four-channel row px,
+// which holds the image's candidate; its fourth values stay. countRows[k] are the counts of row
+// r - 1 + k; colours the two candidates' red, green and blue rows, candidate by candidate,
+// `rowLanes` apart. Reads count lanes t0 - 1 .. t1.
+void HomogeneityChoiceAvx512(const int32_t* const countRows[3], const int32_t* colours, int32_t rowLanes,
+                             int32_t t0, int32_t t1, uint16_t* px);
+
+}  // namespace homogeneity
