@@ -5,6 +5,7 @@
 #include <new>
 #include <vector>
 
+#include "engine/ip/demosaic/CandidateLabAvx512.h"
 #include "engine/ip/demosaic/DemosaicVngHomogeneity.h"
 #include "engine/ip/demosaic/HomogeneityChoiceAvx512.h"
 #include "engine/ip/demosaic/InterpolatedLabAvx512.h"
@@ -263,6 +264,11 @@ HOMOGENEITY_BUILD(Avx512, __attribute__((target(HOMOGENEITY_AVX512))),
 #undef HOMOGENEITY_AVX512
 #undef HOMOGENEITY_BUILD
 
+template <bool RedRow>
+void CandidatesAvx512Registers(const CandidateRows& s, int32_t t0, int32_t t1, Lane* colours, LabValue* lab) {
+  CandidateLabAvx512(s.x, s.g, s.greenParity, RedRow, s.table, kRowLanes, t0, t1, colours, lab);
+}
+
 void CountsAvx512(const LabRows& s, int32_t t0, int32_t t1, Lane* counts) {
   HomogeneityCountsAvx512(s.row, kRowLanes, t0, t1, counts);
 }
@@ -271,9 +277,11 @@ void ChooseInPlaceAvx512(const ChoiceRows& s, int32_t t0, int32_t t1, uint16_t* 
   HomogeneityChoiceAvx512(s.count, s.colours, kRowLanes, t0, t1, px);
 }
 
-// The AVX-512 build with its Lab of the image, counts and choice written out in registers.
+// The AVX-512 build with its candidates, Lab, counts and choice written out in registers.
 const Kernels kAvx512Registers = [] {
   Kernels k = kAvx512;
+  k.candidates[0] = CandidatesAvx512Registers<false>;
+  k.candidates[1] = CandidatesAvx512Registers<true>;
   k.interpolated = InterpolatedLabAvx512;
   k.counters = CountsAvx512;
   k.chooseInPlace = ChooseInPlaceAvx512;

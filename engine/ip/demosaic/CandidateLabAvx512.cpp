@@ -1,0 +1,129 @@
+#include "engine/ip/demosaic/CandidateLabAvx512.h"
+
+#include <immintrin.h>
+
+#include <cstddef>
+
+#include "engine/ip/demosaic/HomogeneityLab.h"
+
+// GCC 12 takes the undefined start values inside the AVX-512 conversions for uninitialised reads.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wuninitialized"
+#pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
+
+namespace homogeneity {
+
+namespace {
+
+#define CANDIDATE_AVX512 __attribute__((target("avx2,avx512f,avx512bw,avx512vl"), always_inline)) inline
+
+CANDIDATE_AVX512 __m512i Samples(const uint16_t* p, __mmask16 lanes) {
+  return _mm512_cvtepu16_epi32(_mm256_maskz_loadu_epi16(lanes, p));
+}
+
+CANDIDATE_AVX512 __m512i Clamp14(__m512i v) {
+  return _mm512_min_epi32(_mm512_max_epi32(v, _mm512_setzero_si512()), _mm512_set1_epi32(kMaxSample));
+}
+
+// Row m of the conversion plus the rounding half, in XyzSum's order of operations.
+CANDIDATE_AVX512 __m512 Sum(int m, __m512 r, __m512 g, __m512 b) {
+  __m512 v = _mm512_add_ps(_mm512_set1_ps(0.5f), _mm512_mul_ps(_mm512_set1_ps(kToXyz[m][0]), r));
+  v = _mm512_add_ps(v, _mm512_mul_ps(_mm512_set1_ps(kToXyz[m][1]), g));
+  return _mm512_add_ps(v, _mm512_mul_ps(_mm512_set1_ps(kToXyz[m][2]), b));
+}
+
+CANDIDATE_AVX512 __m512 Companded(const float* table, __m512 v, __mmask16 lanes) {
+  return _mm512_mask_i32gather_ps(_mm512_setzero_ps(), lanes, Clamp14(_mm512_cvttps_epi32(v)), table, 4);
+}
+
+// The same by scalar loads, which run beside a gather's.
+CANDIDATE_AVX512 __m512 CompandedOneByOne(const float* table, __m512 v) {
+  alignas(64) int32_t index[16];
+  alignas(64) float value[16];
+  _mm512_store_si512(index, Clamp14(_mm512_cvttps_epi32(v)));
+  for (int k = 0; k < 16; ++k) value[k] = table[index[k]];
+  return _mm512_load_ps(value);
+}
+
+// The sums of one step of 16 lanes, its colours written out.
+struct Step {
+  __m512 sum[3];
+  __mmask16 lanes;
+};
+
+CANDIDATE_AVX512 Step Colours(const uint16_t* const plane[3], const int32_t* const green[3], __mmask16 greenLanes,
+                              bool redRow, ptrdiff_t stride, int32_t t, int32_t t1, int32_t* colours) {
+  const __mmask16 lanes = t1 - t >= 16 ? __mmask16(0xFFFF) : (t1 <= t ? 0 : __mmask16((1u << (t1 - t)) - 1));
+  __m512i x[3][3], g[3][3];  // [row][column t - 1 .. t + 1]
+  for (int y = 0; y < 3; ++y)
+    for (int dx = 0; dx < 3; ++dx) {
+      x[y][dx] = Samples(plane[y] + t + dx - 1, lanes);
+      g[y][dx] = _mm512_maskz_loadu_epi32(lanes, green[y] + t + dx - 1);
+    }
+  const __m512i twice = _mm512_slli_epi32(x[1][1], 1);
+  const __m512i along = Clamp14(_mm512_srai_epi32(
+      _mm512_sub_epi32(_mm512_sub_epi32(_mm512_add_epi32(_mm512_add_epi32(x[1][0], x[1][2]), twice), g[1][0]),
+                       g[1][2]),
+      1));
+  const __m512i across = Clamp14(_mm512_srai_epi32(
+      _mm512_sub_epi32(_mm512_sub_epi32(_mm512_add_epi32(_mm512_add_epi32(x[0][1], x[2][1]), twice), g[0][1]),
+                       g[2][1]),
+      1));
+  const __m512i corners = _mm512_add_epi32(_mm512_add_epi32(x[0][0], x[0][2]), _mm512_add_epi32(x[2][0], x[2][2]));
+  const __m512i greenCorners =
+      _mm512_add_epi32(_mm512_add_epi32(g[0][0], g[0][2]), _mm512_add_epi32(g[2][0], g[2][2]));
+  const __m512i diagonal = Clamp14(_mm512_srai_epi32(
+      _mm512_sub_epi32(_mm512_add_epi32(corners, _mm512_slli_epi32(g[1][1], 2)), greenCorners), 2));
+  const __m512i rowColour = _mm512_mask_mov_epi32(x[1][1], greenLanes, along);
+  const __m512i otherColour = _mm512_mask_mov_epi32(diagonal, greenLanes, across);
+  const __m512i gg = _mm512_mask_mov_epi32(g[1][1], greenLanes, x[1][1]);
+  const __m512i rr = redRow ? rowColour : otherColour, bb = redRow ? otherColour : rowColour;
+  _mm512_mask_storeu_epi32(colours + t, lanes, rr);
+  _mm512_mask_storeu_epi32(colours + stride + t, lanes, gg);
+  _mm512_mask_storeu_epi32(colours + 2 * stride + t, lanes, bb);
+  const __m512 r = _mm512_cvtepi32_ps(rr), gf = _mm512_cvtepi32_ps(gg), b = _mm512_cvtepi32_ps(bb);
+  return {{Sum(0, r, gf, b), Sum(1, r, gf, b), Sum(2, r, gf, b)}, lanes};
+}
+
+// The table's entries lie between 16 / 116 and 1: L, a and b keep far inside 16 bits, where Int16
+// changes nothing.
+CANDIDATE_AVX512 void StoreLab(__m512 cx, __m512 cy, __m512 cz, __mmask16 lanes, ptrdiff_t stride, int16_t* lab) {
+  const __m512 half = _mm512_set1_ps(0.5f);
+  const __m512i l = _mm512_cvttps_epi32(
+      _mm512_add_ps(_mm512_sub_ps(_mm512_mul_ps(_mm512_set1_ps(7424.0f), cy), _mm512_set1_ps(1024.0f)), half));
+  const __m512i a =
+      _mm512_cvttps_epi32(_mm512_add_ps(_mm512_mul_ps(_mm512_set1_ps(32000.0f), _mm512_sub_ps(cx, cy)), half));
+  const __m512i b =
+      _mm512_cvttps_epi32(_mm512_add_ps(_mm512_mul_ps(_mm512_set1_ps(12800.0f), _mm512_sub_ps(cy, cz)), half));
+  _mm512_mask_cvtepi32_storeu_epi16(lab, lanes, l);
+  _mm512_mask_cvtepi32_storeu_epi16(lab + stride, lanes, a);
+  _mm512_mask_cvtepi32_storeu_epi16(lab + 2 * stride, lanes, b);
+}
+
+}  // namespace
+
+// Two steps at a time, their lookups side by side: one step's lookups wait on each other's sums.
+__attribute__((target("avx2,avx512f,avx512bw,avx512vl"))) void CandidateLabAvx512(
+    const uint16_t* const plane[3], const int32_t* const green[3], int32_t greenParity, bool redRow,
+    const float* table, int32_t rowLanes, int32_t t0, int32_t t1, int32_t* colours, int16_t* lab) {
+  const ptrdiff_t stride = rowLanes;
+  // Steps of 16 keep the parity of t0.
+  const __mmask16 greenLanes = ((t0 & 1) == (greenParity & 1)) ? 0x5555 : 0xAAAA;
+  for (int32_t t = t0; t < t1; t += 32) {
+    const Step first = Colours(plane, green, greenLanes, redRow, stride, t, t1, colours);
+    const Step second = Colours(plane, green, greenLanes, redRow, stride, t + 16, t1, colours);
+    __m512 c[2][3];
+    for (int m = 0; m < 3; ++m) {
+      c[0][m] = Companded(table, first.sum[m], first.lanes);
+      c[1][m] = m == 2 ? CompandedOneByOne(table, second.sum[m]) : Companded(table, second.sum[m], second.lanes);
+    }
+    StoreLab(c[0][0], c[0][1], c[0][2], first.lanes, stride, lab + t);
+    StoreLab(c[1][0], c[1][1], c[1][2], second.lanes, stride, lab + t + 16);
+  }
+}
+
+#undef CANDIDATE_AVX512
+
+}  // namespace homogeneity
+
+#pragma GCC diagnostic pop
