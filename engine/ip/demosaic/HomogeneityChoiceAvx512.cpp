@@ -49,54 +49,81 @@ struct Neighbours {
 };
 
 // The left distance of each lane is the right one of the lane before: taken from the last step's
-// right distances after the first step.
-template <bool Saturate>
+// right distances after the first step. The distances up are the last row's down where given.
+template <bool Saturate, bool First, bool Up>
 CHOICE_AVX512 Neighbours CandidateDistances(const int16_t* const rows[3], ptrdiff_t rowLanes, ptrdiff_t t,
-                                            __mmask16 lanes, bool first, Distance& lastRight) {
+                                            __mmask16 lanes, Distance& lastRight, const int32_t* up,
+                                            int32_t* down) {
   const Lab p = LoadLab(rows[1], rowLanes, t, lanes);
   Neighbours n;
   n.side[1] = Between<Saturate>(p, LoadLab(rows[1], rowLanes, t + 1, lanes));
-  if (first) {
+  if (First) {
     n.side[0] = Between<Saturate>(p, LoadLab(rows[1], rowLanes, t - 1, lanes));
   } else {
     n.side[0] = {_mm512_alignr_epi32(n.side[1].l, lastRight.l, 15), _mm512_alignr_epi32(n.side[1].ab, lastRight.ab, 15)};
   }
-  n.side[2] = Between<Saturate>(p, LoadLab(rows[0], rowLanes, t, lanes));
+  if (Up) {
+    n.side[2] = {_mm512_maskz_loadu_epi32(lanes, up + t), _mm512_maskz_loadu_epi32(lanes, up + rowLanes + t)};
+  } else {
+    n.side[2] = Between<Saturate>(p, LoadLab(rows[0], rowLanes, t, lanes));
+  }
   n.side[3] = Between<Saturate>(p, LoadLab(rows[2], rowLanes, t, lanes));
+  _mm512_mask_storeu_epi32(down + t, lanes, n.side[3].l);
+  _mm512_mask_storeu_epi32(down + rowLanes + t, lanes, n.side[3].ab);
   lastRight = n.side[1];
   return n;
 }
 
 CHOICE_AVX512 __mmask16 Lanes(int32_t n) { return n >= 16 ? __mmask16(0xFFFF) : __mmask16((1u << n) - 1); }
 
+// One step of 16 lanes at t.
+template <bool First, bool Up>
+CHOICE_AVX512 void CountStep(const int16_t* const (&rows)[3][3], ptrdiff_t stride, int32_t t, int32_t t1,
+                             Distance (&lastRight)[3], const int32_t* up, int32_t* down, int32_t* counts) {
+  const __mmask16 lanes = Lanes(t1 - t);
+  const Neighbours n[3] = {
+      CandidateDistances<false, First, Up>(rows[0], stride, t, lanes, lastRight[0], up, down),
+      CandidateDistances<false, First, Up>(rows[1], stride, t, lanes, lastRight[1], Up ? up + 2 * stride : up,
+                                           down + 2 * stride),
+      CandidateDistances<true, First, Up>(rows[2], stride, t, lanes, lastRight[2], Up ? up + 4 * stride : up,
+                                          down + 4 * stride)};
+  const __m512i leps = _mm512_min_epi32(_mm512_max_epi32(n[0].side[0].l, n[0].side[1].l),
+                                        _mm512_max_epi32(n[1].side[2].l, n[1].side[3].l));
+  const __m512i abeps = _mm512_min_epu32(_mm512_max_epu32(n[0].side[0].ab, n[0].side[1].ab),
+                                         _mm512_max_epu32(n[1].side[2].ab, n[1].side[3].ab));
+  __m512i count = _mm512_setzero_si512();
+  for (int d = 0; d < 3; ++d) {
+    const __m512i one = _mm512_set1_epi32(1 << (8 * d));
+    for (const Distance& s : n[d].side) {
+      const __mmask16 near = _mm512_cmple_epi32_mask(s.l, leps) & _mm512_cmple_epu32_mask(s.ab, abeps);
+      count = _mm512_mask_add_epi32(count, near, count, one);
+    }
+  }
+  _mm512_mask_storeu_epi32(counts + t, lanes, count);
+}
+
+template <bool Up>
+CHOICE_AVX512 void CountRow(const int16_t* const (&rows)[3][3], ptrdiff_t stride, int32_t t0, int32_t t1,
+                            const int32_t* up, int32_t* down, int32_t* counts) {
+  Distance lastRight[3];
+  CountStep<true, Up>(rows, stride, t0, t1, lastRight, up, down, counts);
+  for (int32_t t = t0 + 16; t < t1; t += 16) CountStep<false, Up>(rows, stride, t, t1, lastRight, up, down, counts);
+}
+
 }  // namespace
 
 __attribute__((target("avx2,avx512f,avx512bw,avx512vl"))) void HomogeneityCountsAvx512(
-    const int16_t* const labRows[3], int32_t rowLanes, int32_t t0, int32_t t1, int32_t* counts) {
+    const int16_t* const labRows[3], int32_t rowLanes, int32_t t0, int32_t t1, int32_t* counts, const int32_t* up,
+    int32_t* down) {
+  if (t1 <= t0) return;
   const ptrdiff_t stride = rowLanes;
   const int16_t* rows[3][3];  // [candidate][row r - 1 .. r + 1]
   for (int d = 0; d < 3; ++d)
     for (int y = 0; y < 3; ++y) rows[d][y] = labRows[y] + 3 * d * stride;
-  Distance lastRight[3] = {};
-  for (int32_t t = t0; t < t1; t += 16) {
-    const __mmask16 lanes = Lanes(t1 - t);
-    const bool first = t == t0;
-    const Neighbours n[3] = {CandidateDistances<false>(rows[0], stride, t, lanes, first, lastRight[0]),
-                             CandidateDistances<false>(rows[1], stride, t, lanes, first, lastRight[1]),
-                             CandidateDistances<true>(rows[2], stride, t, lanes, first, lastRight[2])};
-    const __m512i leps = _mm512_min_epi32(_mm512_max_epi32(n[0].side[0].l, n[0].side[1].l),
-                                          _mm512_max_epi32(n[1].side[2].l, n[1].side[3].l));
-    const __m512i abeps = _mm512_min_epu32(_mm512_max_epu32(n[0].side[0].ab, n[0].side[1].ab),
-                                           _mm512_max_epu32(n[1].side[2].ab, n[1].side[3].ab));
-    __m512i count = _mm512_setzero_si512();
-    for (int d = 0; d < 3; ++d) {
-      const __m512i one = _mm512_set1_epi32(1 << (8 * d));
-      for (const Distance& s : n[d].side) {
-        const __mmask16 near = _mm512_cmple_epi32_mask(s.l, leps) & _mm512_cmple_epu32_mask(s.ab, abeps);
-        count = _mm512_mask_add_epi32(count, near, count, one);
-      }
-    }
-    _mm512_mask_storeu_epi32(counts + t, lanes, count);
+  if (up) {
+    CountRow<true>(rows, stride, t0, t1, up, down, counts);
+  } else {
+    CountRow<false>(rows, stride, t0, t1, up, down, counts);
   }
 }
 

@@ -108,8 +108,12 @@ LAB_INLINE void InterpolatedLanes(const uint16_t* px, const float* table, int32_
 // The Lab rows r - 1 .. r + 1 of the three candidates: lab[candidate][component][row].
 // The nine Lab rows of one image row (candidate by candidate, L, a and b) lie kRowLanes apart
 // from the first, so that a loop over three image rows holds three pointers, not 27.
+// The AVX-512 counts take the distances up from the last row's distances down where that row was
+// counted just before (`up`, null otherwise), and leave their own in `down`.
 struct LabRows {
   const LabValue* row[3];
+  const Lane* up;
+  Lane* down;
 };
 LAB_INLINE const LabValue* LabOf(const LabValue* row, int d, int component) {
   return row + (d * 3 + component) * kRowLanes;
@@ -270,7 +274,7 @@ void CandidatesAvx512Registers(const CandidateRows& s, int32_t t0, int32_t t1, L
 }
 
 void CountsAvx512(const LabRows& s, int32_t t0, int32_t t1, Lane* counts) {
-  HomogeneityCountsAvx512(s.row, kRowLanes, t0, t1, counts);
+  HomogeneityCountsAvx512(s.row, kRowLanes, t0, t1, counts, s.up, s.down);
 }
 
 void ChooseInPlaceAvx512(const ChoiceRows& s, int32_t t0, int32_t t1, uint16_t* px) {
@@ -311,6 +315,7 @@ class TileRows {
         for (auto& ch : d) ch[slot] = p, p += kRowLanes;
     for (auto& r : count_) r = p, p += kRowLanes;
     chosen_ = p, p += 3 * kRowLanes;
+    down_ = p, p += 3 * 2 * kRowLanes;
     auto* q = reinterpret_cast<LabValue*>(p);
     for (int slot = 0; slot < kRing; ++slot)
       for (auto& d : lab_)
@@ -325,6 +330,10 @@ class TileRows {
   // Where the colour rows of image row r begin (ColourOf finds each).
   const Lane* Colours(int32_t r) const { return Colour(0, 0, r); }
   Lane* Chosen() const { return chosen_; }
+  // The candidates' distances from the row counted last to the row below (lightness and colour,
+  // candidate by candidate, kRowLanes apart): the next row's distances up, each lane of which the
+  // counts read before they write the lane's distances down.
+  Lane* Down() const { return down_; }
 
  private:
   Lane* green_[2][kRing];
@@ -332,8 +341,9 @@ class TileRows {
   LabValue* lab_[3][3][kRing];
   Lane* count_[kRing];
   Lane* chosen_;  // three rows, kRowLanes apart
+  Lane* down_;
 };
-static_assert(kChoiceScratchBytes == (size_t(kRing) * (2 + 6 + 1) + 3) * kRowLanes * sizeof(Lane) +
+static_assert(kChoiceScratchBytes == (size_t(kRing) * (2 + 6 + 1) + 3 + 6) * kRowLanes * sizeof(Lane) +
                                          size_t(kRing) * 9 * kRowLanes * sizeof(LabValue),
               "working rows of the row form");
 
@@ -415,8 +425,11 @@ class TileWalk {
     const int32_t t0 = 2, t1 = End(kTile - 2, 2);
     if (t1 <= t0) return;
     const int32_t end = t0 + ((t1 - t0 + kRunBlock - 1) & ~(kRunBlock - 1));
-    const LabRows s = {{rows_.LabRow(r - 1), rows_.LabRow(r), rows_.LabRow(r + 1)}};
+    // Each tile counts its rows in order from the top of its band.
+    const Lane* up = countedRow_ == r - 1 ? rows_.Down() : nullptr;
+    const LabRows s = {{rows_.LabRow(r - 1), rows_.LabRow(r), rows_.LabRow(r + 1)}, up, rows_.Down()};
     k_.counters(s, t0, end, rows_.Count(r));
+    countedRow_ = r;
   }
 
   void ChoiceRow(int32_t r) {
@@ -437,6 +450,7 @@ class TileWalk {
   const Kernels& k_;
   const float* table_;
   int32_t left_ = 0;
+  int32_t countedRow_ = -2;  // the row counted last
 };
 
 }  // namespace
