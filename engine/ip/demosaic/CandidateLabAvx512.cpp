@@ -4,7 +4,7 @@
 
 #include <cstddef>
 
-#include "engine/ip/demosaic/HomogeneityLab.h"
+#include "engine/ip/demosaic/HomogeneityAvx512.h"
 
 // GCC 12 takes the undefined start values inside the AVX-512 conversions for uninitialised reads.
 #pragma GCC diagnostic push
@@ -15,7 +15,9 @@ namespace homogeneity {
 
 namespace {
 
-#define CANDIDATE_AVX512 __attribute__((target("avx2,avx512f,avx512bw,avx512vl"), always_inline)) inline
+#define CANDIDATE_AVX512 HOMOGENEITY_AVX512
+
+using avx512::Sum;
 
 CANDIDATE_AVX512 __m512i Samples(const uint16_t* p, __mmask16 lanes) {
   return _mm512_cvtepu16_epi32(_mm256_maskz_loadu_epi16(lanes, p));
@@ -23,13 +25,6 @@ CANDIDATE_AVX512 __m512i Samples(const uint16_t* p, __mmask16 lanes) {
 
 CANDIDATE_AVX512 __m512i Clamp14(__m512i v) {
   return _mm512_min_epi32(_mm512_max_epi32(v, _mm512_setzero_si512()), _mm512_set1_epi32(kMaxSample));
-}
-
-// Row m of the conversion plus the rounding half, in XyzSum's order of operations.
-CANDIDATE_AVX512 __m512 Sum(int m, __m512 r, __m512 g, __m512 b) {
-  __m512 v = _mm512_add_ps(_mm512_set1_ps(0.5f), _mm512_mul_ps(_mm512_set1_ps(kToXyz[m][0]), r));
-  v = _mm512_add_ps(v, _mm512_mul_ps(_mm512_set1_ps(kToXyz[m][1]), g));
-  return _mm512_add_ps(v, _mm512_mul_ps(_mm512_set1_ps(kToXyz[m][2]), b));
 }
 
 CANDIDATE_AVX512 __m512 Companded(const float* table, __m512 v, __mmask16 lanes) {
@@ -85,21 +80,6 @@ CANDIDATE_AVX512 Step Colours(const uint16_t* const plane[3], const int32_t* con
   return {{Sum(0, r, gf, b), Sum(1, r, gf, b), Sum(2, r, gf, b)}, lanes};
 }
 
-// The table's entries lie between 16 / 116 and 1: L, a and b keep far inside 16 bits, where Int16
-// changes nothing.
-CANDIDATE_AVX512 void StoreLab(__m512 cx, __m512 cy, __m512 cz, __mmask16 lanes, ptrdiff_t stride, int16_t* lab) {
-  const __m512 half = _mm512_set1_ps(0.5f);
-  const __m512i l = _mm512_cvttps_epi32(
-      _mm512_add_ps(_mm512_sub_ps(_mm512_mul_ps(_mm512_set1_ps(7424.0f), cy), _mm512_set1_ps(1024.0f)), half));
-  const __m512i a =
-      _mm512_cvttps_epi32(_mm512_add_ps(_mm512_mul_ps(_mm512_set1_ps(32000.0f), _mm512_sub_ps(cx, cy)), half));
-  const __m512i b =
-      _mm512_cvttps_epi32(_mm512_add_ps(_mm512_mul_ps(_mm512_set1_ps(12800.0f), _mm512_sub_ps(cy, cz)), half));
-  _mm512_mask_cvtepi32_storeu_epi16(lab, lanes, l);
-  _mm512_mask_cvtepi32_storeu_epi16(lab + stride, lanes, a);
-  _mm512_mask_cvtepi32_storeu_epi16(lab + 2 * stride, lanes, b);
-}
-
 }  // namespace
 
 // Two steps at a time, their lookups side by side: one step's lookups wait on each other's sums.
@@ -117,8 +97,10 @@ __attribute__((target("avx2,avx512f,avx512bw,avx512vl"))) void CandidateLabAvx51
       c[0][m] = Companded(table, first.sum[m], first.lanes);
       c[1][m] = m == 2 ? CompandedOneByOne(table, second.sum[m]) : Companded(table, second.sum[m], second.lanes);
     }
-    StoreLab(c[0][0], c[0][1], c[0][2], first.lanes, stride, lab + t);
-    StoreLab(c[1][0], c[1][1], c[1][2], second.lanes, stride, lab + t + 16);
+    for (int k = 0; k < 2; ++k) {
+      int16_t* l = lab + t + 16 * k;
+      avx512::StoreLab(c[k][0], c[k][1], c[k][2], k ? second.lanes : first.lanes, l, l + stride, l + 2 * stride);
+    }
   }
 }
 

@@ -4,6 +4,8 @@
 
 #include <cstddef>
 
+#include "engine/ip/demosaic/HomogeneityAvx512.h"
+
 // GCC 12 takes the undefined start values inside the AVX-512 conversions for uninitialised reads.
 #pragma GCC diagnostic push
 #pragma GCC diagnostic ignored "-Wuninitialized"
@@ -13,7 +15,7 @@ namespace homogeneity {
 
 namespace {
 
-#define CHOICE_AVX512 __attribute__((target("avx2,avx512f,avx512bw,avx512vl"), always_inline)) inline
+#define CHOICE_AVX512 HOMOGENEITY_AVX512
 
 struct Distance {
   __m512i l, ab;  // lightness difference, squared colour distance
@@ -131,14 +133,6 @@ __attribute__((target("avx2,avx512f,avx512bw,avx512vl"))) void HomogeneityChoice
     const int32_t* const countRows[3], const int32_t* colours, int32_t rowLanes, int32_t t0, int32_t t1,
     uint16_t* px) {
   const ptrdiff_t stride = rowLanes;
-  // Words of 16 pixels (the first eight in one register, the rest in the other): red then green,
-  // and blue.
-  alignas(64) int16_t redGreen[32], blue[32];
-  for (int k = 0; k < 16; ++k) {
-    redGreen[k] = static_cast<int16_t>(4 * k), redGreen[16 + k] = static_cast<int16_t>(4 * k + 1);
-    blue[k] = blue[16 + k] = static_cast<int16_t>(4 * k + 2);
-  }
-  const __m512i rgOrder = _mm512_load_si512(redGreen), bOrder = _mm512_load_si512(blue);
   // The pixels' quadwords back in order from the unpacked halves.
   const __m512i firstPixels = _mm512_setr_epi64(0, 1, 8, 9, 2, 3, 10, 11);
   const __m512i lastPixels = _mm512_setr_epi64(4, 5, 12, 13, 6, 7, 14, 15);
@@ -168,15 +162,9 @@ __attribute__((target("avx2,avx512f,avx512bw,avx512vl"))) void HomogeneityChoice
     const __m512 inverse = _mm512_permutexvar_ps(chosen, reciprocal);
 
     uint16_t* p = px + static_cast<size_t>(t) * 4;
-    const __mmask64 firstWords = n >= 8 ? ~__mmask64(0) : (__mmask64(1) << (4 * n)) - 1;
-    const __mmask64 secondWords = n <= 8 ? 0 : (n == 16 ? ~__mmask64(0) : (__mmask64(1) << (4 * (n - 8))) - 1);
-    const __m512i first = _mm512_maskz_loadu_epi16(firstWords, p);
-    const __m512i second = _mm512_maskz_loadu_epi16(secondWords, p + 32);
-    const __m512i rg = _mm512_permutex2var_epi16(first, rgOrder, second);
-    const __m512i image[3] = {_mm512_cvtepu16_epi32(_mm512_castsi512_si256(rg)),
-                              _mm512_cvtepu16_epi32(_mm512_extracti64x4_epi64(rg, 1)),
-                              _mm512_cvtepu16_epi32(_mm512_castsi512_si256(
-                                  _mm512_permutex2var_epi16(first, bOrder, second)))};
+    const avx512::Pixels pixels = avx512::LoadPixels(p, n);
+    __m512i image[3];
+    avx512::Channels(pixels, image);
     __m512i mean[3];
     for (int ch = 0; ch < 3; ++ch) {
       const __m512i c0 = _mm512_maskz_loadu_epi32(k0 & lanes, colours + ch * stride + t);
@@ -187,8 +175,9 @@ __attribute__((target("avx2,avx512f,avx512bw,avx512vl"))) void HomogeneityChoice
     const __m512i redGreenWords = _mm512_or_si512(mean[0], _mm512_slli_epi32(mean[1], 16));
     const __m512i low = _mm512_unpacklo_epi32(redGreenWords, mean[2]);
     const __m512i high = _mm512_unpackhi_epi32(redGreenWords, mean[2]);
-    _mm512_mask_storeu_epi16(p, firstWords & kColourWords, _mm512_permutex2var_epi64(low, firstPixels, high));
-    _mm512_mask_storeu_epi16(p + 32, secondWords & kColourWords, _mm512_permutex2var_epi64(low, lastPixels, high));
+    _mm512_mask_storeu_epi16(p, pixels.words[0] & kColourWords, _mm512_permutex2var_epi64(low, firstPixels, high));
+    _mm512_mask_storeu_epi16(p + 32, pixels.words[1] & kColourWords,
+                             _mm512_permutex2var_epi64(low, lastPixels, high));
   }
 }
 
