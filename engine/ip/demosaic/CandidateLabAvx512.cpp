@@ -40,21 +40,16 @@ CANDIDATE_AVX512 __m512 CompandedOneByOne(const float* table, __m512 v) {
   return _mm512_load_ps(value);
 }
 
-// The sums of one step of 16 lanes, its colours written out.
+// The sums of one direction's step of 16 lanes, its colours written out.
 struct Step {
   __m512 sum[3];
-  __mmask16 lanes;
 };
 
-CANDIDATE_AVX512 Step Colours(const uint16_t* const plane[3], const int32_t* const green[3], __mmask16 greenLanes,
-                              bool redRow, ptrdiff_t stride, int32_t t, int32_t t1, int32_t* colours) {
-  const __mmask16 lanes = t1 - t >= 16 ? __mmask16(0xFFFF) : (t1 <= t ? 0 : __mmask16((1u << (t1 - t)) - 1));
-  __m512i x[3][3], g[3][3];  // [row][column t - 1 .. t + 1]
+CANDIDATE_AVX512 Step Colours(const __m512i (&x)[3][3], const int32_t* const green[3], __mmask16 greenLanes,
+                              __mmask16 lanes, bool redRow, ptrdiff_t stride, int32_t t, int32_t* colours) {
+  __m512i g[3][3];  // [row][column t - 1 .. t + 1]
   for (int y = 0; y < 3; ++y)
-    for (int dx = 0; dx < 3; ++dx) {
-      x[y][dx] = Samples(plane[y] + t + dx - 1, lanes);
-      g[y][dx] = _mm512_maskz_loadu_epi32(lanes, green[y] + t + dx - 1);
-    }
+    for (int dx = 0; dx < 3; ++dx) g[y][dx] = _mm512_maskz_loadu_epi32(lanes, green[y] + t + dx - 1);
   const __m512i twice = _mm512_slli_epi32(x[1][1], 1);
   const __m512i along = Clamp14(_mm512_srai_epi32(
       _mm512_sub_epi32(_mm512_sub_epi32(_mm512_add_epi32(_mm512_add_epi32(x[1][0], x[1][2]), twice), g[1][0]),
@@ -77,29 +72,34 @@ CANDIDATE_AVX512 Step Colours(const uint16_t* const plane[3], const int32_t* con
   _mm512_mask_storeu_epi32(colours + stride + t, lanes, gg);
   _mm512_mask_storeu_epi32(colours + 2 * stride + t, lanes, bb);
   const __m512 r = _mm512_cvtepi32_ps(rr), gf = _mm512_cvtepi32_ps(gg), b = _mm512_cvtepi32_ps(bb);
-  return {{Sum(0, r, gf, b), Sum(1, r, gf, b), Sum(2, r, gf, b)}, lanes};
+  return {{Sum(0, r, gf, b), Sum(1, r, gf, b), Sum(2, r, gf, b)}};
 }
 
 }  // namespace
 
-// Two steps at a time, their lookups side by side: one step's lookups wait on each other's sums.
+// Both directions a step at a time: they read the same samples, and their lookups run side by
+// side (one direction's wait on each other's sums).
 __attribute__((target("avx2,avx512f,avx512bw,avx512vl"))) void CandidateLabAvx512(
-    const uint16_t* const plane[3], const int32_t* const green[3], int32_t greenParity, bool redRow,
-    const float* table, int32_t rowLanes, int32_t t0, int32_t t1, int32_t* colours, int16_t* lab) {
+    const uint16_t* const plane[3], const int32_t* const green[2][3], int32_t greenParity, bool redRow,
+    const float* table, int32_t rowLanes, int32_t t0, int32_t t1, int32_t* const colours[2], int16_t* const lab[2]) {
   const ptrdiff_t stride = rowLanes;
   // Steps of 16 keep the parity of t0.
   const __mmask16 greenLanes = ((t0 & 1) == (greenParity & 1)) ? 0x5555 : 0xAAAA;
-  for (int32_t t = t0; t < t1; t += 32) {
-    const Step first = Colours(plane, green, greenLanes, redRow, stride, t, t1, colours);
-    const Step second = Colours(plane, green, greenLanes, redRow, stride, t + 16, t1, colours);
+  for (int32_t t = t0; t < t1; t += 16) {
+    const __mmask16 lanes = t1 - t >= 16 ? __mmask16(0xFFFF) : __mmask16((1u << (t1 - t)) - 1);
+    __m512i x[3][3];  // [row][column t - 1 .. t + 1]
+    for (int y = 0; y < 3; ++y)
+      for (int dx = 0; dx < 3; ++dx) x[y][dx] = Samples(plane[y] + t + dx - 1, lanes);
+    const Step step[2] = {Colours(x, green[0], greenLanes, lanes, redRow, stride, t, colours[0]),
+                          Colours(x, green[1], greenLanes, lanes, redRow, stride, t, colours[1])};
     __m512 c[2][3];
     for (int m = 0; m < 3; ++m) {
-      c[0][m] = Companded(table, first.sum[m], first.lanes);
-      c[1][m] = m == 2 ? CompandedOneByOne(table, second.sum[m]) : Companded(table, second.sum[m], second.lanes);
+      c[0][m] = Companded(table, step[0].sum[m], lanes);
+      c[1][m] = m == 2 ? CompandedOneByOne(table, step[1].sum[m]) : Companded(table, step[1].sum[m], lanes);
     }
-    for (int k = 0; k < 2; ++k) {
-      int16_t* l = lab + t + 16 * k;
-      avx512::StoreLab(c[k][0], c[k][1], c[k][2], k ? second.lanes : first.lanes, l, l + stride, l + 2 * stride);
+    for (int d = 0; d < 2; ++d) {
+      int16_t* l = lab[d] + t;
+      avx512::StoreLab(c[d][0], c[d][1], c[d][2], lanes, l, l + stride, l + 2 * stride);
     }
   }
 }

@@ -6,13 +6,13 @@
 
 namespace homogeneity {
 
-// One direction's candidates of row r at lanes t0 .. t1 - 1. plane[k] and green[k] are rows
-// r - 1 + k of the plane and of the direction's green candidates at the tile's first column; green
-// lanes are those of greenParity; redRow: the row's other colour is red. Into the red, green and
-// blue rows from `colours` on and the L, a and b rows from `lab` on, each set rowLanes apart;
-// `table` is CompandingTable(). Reads lanes t0 - 1 .. t1 of the rows.
-void CandidateLabAvx512(const uint16_t* const plane[3], const int32_t* const green[3], int32_t greenParity,
-                        bool redRow, const float* table, int32_t rowLanes, int32_t t0, int32_t t1, int32_t* colours,
-                        int16_t* lab);
+// Both directions' candidates of row r at lanes t0 .. t1 - 1. plane[k] and green[d][k] are rows
+// r - 1 + k of the plane and of direction d's green candidates at the tile's first column; green
+// lanes are those of greenParity; redRow: the row's other colour is red. Into direction d's red,
+// green and blue rows from colours[d] on and its L, a and b rows from lab[d] on, each set rowLanes
+// apart; `table` is CompandingTable(). Reads lanes t0 - 1 .. t1 of the rows.
+void CandidateLabAvx512(const uint16_t* const plane[3], const int32_t* const green[2][3], int32_t greenParity,
+                        bool redRow, const float* table, int32_t rowLanes, int32_t t0, int32_t t1,
+                        int32_t* const colours[2], int16_t* const lab[2]);
 
 }  // namespace homogeneity

@@ -215,6 +215,8 @@ struct Kernels {
   void (*counters)(const LabRows&, int32_t, int32_t, Lane*);
   void (*choice)(const ChoiceRows&, int32_t, int32_t, const uint16_t*, Lane*);
   void (*put)(const Lane*, int32_t, int32_t, uint16_t*);
+  // Both directions' candidates in one, in place of candidates; null where they run.
+  void (*bothCandidates)(const CandidateRows (&)[2], bool, int32_t, int32_t, Lane* const[2], LabValue* const[2]);
   // The choice written straight into the image row, in place of choice and put; null where they run.
   void (*chooseInPlace)(const ChoiceRows&, int32_t, int32_t, uint16_t*);
 };
@@ -245,7 +247,7 @@ struct Kernels {
   const Kernels k##Name = {                                                                                           \
       HorizontalGreen##Name, VerticalGreen##Name, {Candidates##Name<false>, Candidates##Name<true>},                  \
       Interpolated##Name,    Counters##Name,      Choice##Name,                                                       \
-      Put##Name,             nullptr};
+      Put##Name,             nullptr,             nullptr};
 
 // GCC's generic tuning loads a vector's table entries one by one; the tuning of processors with
 // these instructions gathers them (and is slower for the other loops).
@@ -268,9 +270,10 @@ HOMOGENEITY_BUILD(Avx512, __attribute__((target(HOMOGENEITY_AVX512))),
 #undef HOMOGENEITY_AVX512
 #undef HOMOGENEITY_BUILD
 
-template <bool RedRow>
-void CandidatesAvx512Registers(const CandidateRows& s, int32_t t0, int32_t t1, Lane* colours, LabValue* lab) {
-  CandidateLabAvx512(s.x, s.g, s.greenParity, RedRow, s.table, kRowLanes, t0, t1, colours, lab);
+void BothCandidatesAvx512(const CandidateRows (&s)[2], bool redRow, int32_t t0, int32_t t1, Lane* const colours[2],
+                          LabValue* const lab[2]) {
+  const Lane* const green[2][3] = {{s[0].g[0], s[0].g[1], s[0].g[2]}, {s[1].g[0], s[1].g[1], s[1].g[2]}};
+  CandidateLabAvx512(s[0].x, green, s[0].greenParity, redRow, s[0].table, kRowLanes, t0, t1, colours, lab);
 }
 
 void CountsAvx512(const LabRows& s, int32_t t0, int32_t t1, Lane* counts) {
@@ -284,8 +287,7 @@ void ChooseInPlaceAvx512(const ChoiceRows& s, int32_t t0, int32_t t1, uint16_t* 
 // The AVX-512 build with its candidates, Lab, counts and choice written out in registers.
 const Kernels kAvx512Registers = [] {
   Kernels k = kAvx512;
-  k.candidates[0] = CandidatesAvx512Registers<false>;
-  k.candidates[1] = CandidatesAvx512Registers<true>;
+  k.bothCandidates = BothCandidatesAvx512;
   k.interpolated = InterpolatedLabAvx512;
   k.counters = CountsAvx512;
   k.chooseInPlace = ChooseInPlaceAvx512;
@@ -411,12 +413,20 @@ class TileWalk {
     if (t1 <= t0) return;
     const int greenColumn = fourchannel::ColourOf(word_, r, 0) == 1 ? 0 : 1;
     const bool redRow = fourchannel::ColourOf(word_, r, greenColumn ^ 1) == 0;
+    CandidateRows s[2];
+    Lane* colours[2];
+    LabValue* lab[2];
     for (int d = 0; d < 2; ++d) {
-      const CandidateRows s = {{X(r - 1), X(r), X(r + 1)},
-                               {rows_.Green(d, r - 1), rows_.Green(d, r), rows_.Green(d, r + 1)},
-                               (greenColumn ^ left_) & 1,
-                               table_};
-      k_.candidates[redRow](s, t0, t1, rows_.Colour(d, 0, r), rows_.Lab(d, 0, r));
+      s[d] = {{X(r - 1), X(r), X(r + 1)},
+              {rows_.Green(d, r - 1), rows_.Green(d, r), rows_.Green(d, r + 1)},
+              (greenColumn ^ left_) & 1,
+              table_};
+      colours[d] = rows_.Colour(d, 0, r), lab[d] = rows_.Lab(d, 0, r);
+    }
+    if (k_.bothCandidates) {
+      k_.bothCandidates(s, redRow, t0, t1, colours, lab);
+    } else {
+      for (int d = 0; d < 2; ++d) k_.candidates[redRow](s[d], t0, t1, colours[d], lab[d]);
     }
     k_.interpolated(I(r), table_, t0, t1, rows_.Lab(2, 0, r), rows_.Lab(2, 1, r), rows_.Lab(2, 2, r));
   }
