@@ -393,18 +393,30 @@ class TileWalk {
     return end <= planeLimit && end <= imageLimit ? end : t1;
   }
 
-  // Green candidates where the per-pixel form makes them, zero elsewhere (where it leaves them so).
+  static void ZeroLanes(Lane* row, int32_t t0, int32_t t1) {
+    if (t1 > t0) std::memset(row + t0, 0, static_cast<size_t>(t1 - t0) * sizeof(Lane));
+  }
+
+  // Green candidates where the per-pixel form makes them, zero elsewhere (where it leaves them so):
+  // each lane written once.
   void GreenRows(int32_t r) {
     Lane* along = rows_.Green(0, r);
     Lane* across = rows_.Green(1, r);
-    std::memset(along, 0, kTile * sizeof(Lane));
-    std::memset(across, 0, kTile * sizeof(Lane));
     const int32_t t0 = Begin(0, 2), t1 = End(kTile, 2);
-    if (t1 > t0) k_.horizontalGreen(X(r), t0, t1, along);
+    if (t1 > t0) {
+      ZeroLanes(along, 0, t0);
+      k_.horizontalGreen(X(r), t0, t1, along);
+      ZeroLanes(along, t1, kTile);
+    } else {
+      ZeroLanes(along, 0, kTile);
+    }
     const int32_t v1 = End(kTile, 0);
     if (r >= 2 && r <= h_ - 3 && v1 > 0) {
       const FiveRows s = {{X(r - 2), X(r - 1), X(r), X(r + 1), X(r + 2)}};
       k_.verticalGreen(s, 0, v1, across);
+      ZeroLanes(across, v1, kTile);
+    } else {
+      ZeroLanes(across, 0, kTile);
     }
   }
 
