@@ -76,7 +76,9 @@ CHOICE_AVX512 Neighbours CandidateDistances(const int16_t* const rows[3], ptrdif
   return n;
 }
 
-CHOICE_AVX512 __mmask16 Lanes(int32_t n) { return n >= 16 ? __mmask16(0xFFFF) : __mmask16((1u << n) - 1); }
+CHOICE_AVX512 __mmask16 Lanes(int32_t n) {
+  return n >= 16 ? __mmask16(0xFFFF) : (n <= 0 ? __mmask16(0) : __mmask16((1u << n) - 1));
+}
 
 // One step of 16 lanes at t.
 template <bool First, bool Up>
@@ -112,6 +114,13 @@ CHOICE_AVX512 void CountRow(const int16_t* const (&rows)[3][3], ptrdiff_t stride
   for (int32_t t = t0 + 16; t < t1; t += 16) CountStep<false, Up>(rows, stride, t, t1, lastRight, up, down, counts);
 }
 
+// Lanes t .. t + 15 of the three count rows summed.
+CHOICE_AVX512 __m512i ColumnSums(const int32_t* const countRows[3], ptrdiff_t t, __mmask16 lanes) {
+  __m512i v = _mm512_maskz_loadu_epi32(lanes, countRows[0] + t);
+  v = _mm512_add_epi32(v, _mm512_maskz_loadu_epi32(lanes, countRows[1] + t));
+  return _mm512_add_epi32(v, _mm512_maskz_loadu_epi32(lanes, countRows[2] + t));
+}
+
 }  // namespace
 
 __attribute__((target("avx2,avx512f,avx512bw,avx512vl"))) void HomogeneityCountsAvx512(
@@ -141,16 +150,17 @@ __attribute__((target("avx2,avx512f,avx512bw,avx512vl"))) void HomogeneityChoice
   const __m512 reciprocal = _mm512_setr_ps(0.0f, 1.0f, 0.5f, 1.0f / 3.0f, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0);
   const __m512i byte = _mm512_set1_epi32(0xFF), one = _mm512_set1_epi32(1);
   constexpr __mmask64 kColourWords = 0x7777777777777777ull;  // not the fourth value of a pixel
+  // The counts summed down the three rows, read for lanes up to t1 only: the sums across are the
+  // lane before's, its own and the next one's.
+  __m512i before = ColumnSums(countRows, t0 - 16, 0x8000);
+  __m512i here = ColumnSums(countRows, t0, Lanes(t1 + 1 - t0));
   for (int32_t t = t0; t < t1; t += 16) {
     const int32_t n = t1 - t < 16 ? t1 - t : 16;
     const __mmask16 lanes = Lanes(n);
-    __m512i sums = _mm512_setzero_si512();
-    for (int y = 0; y < 3; ++y) {
-      const int32_t* c = countRows[y] + t;
-      sums = _mm512_add_epi32(sums, _mm512_maskz_loadu_epi32(lanes, c - 1));
-      sums = _mm512_add_epi32(sums, _mm512_maskz_loadu_epi32(lanes, c));
-      sums = _mm512_add_epi32(sums, _mm512_maskz_loadu_epi32(lanes, c + 1));
-    }
+    const __m512i next = ColumnSums(countRows, t + 16, Lanes(t1 + 1 - (t + 16)));
+    const __m512i sums = _mm512_add_epi32(_mm512_add_epi32(_mm512_alignr_epi32(here, before, 15), here),
+                                          _mm512_alignr_epi32(next, here, 1));
+    before = here, here = next;
     const __m512i h0 = _mm512_and_si512(sums, byte), h1 = _mm512_and_si512(_mm512_srli_epi32(sums, 8), byte);
     const __m512i h2 = _mm512_srli_epi32(sums, 16);
     const __m512i best = _mm512_max_epi32(h0, _mm512_max_epi32(h1, h2));
