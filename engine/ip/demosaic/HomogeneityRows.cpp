@@ -5,7 +5,9 @@
 #include <new>
 #include <vector>
 
+#include "engine/ip/demosaic/CandidateLabAvx512.h"
 #include "engine/ip/demosaic/DemosaicVngHomogeneity.h"
+#include "engine/ip/demosaic/HomogeneityChoiceAvx512.h"
 #include "engine/ip/demosaic/InterpolatedLabAvx512.h"
 
 namespace homogeneity {
@@ -106,8 +108,12 @@ LAB_INLINE void InterpolatedLanes(const uint16_t* px, const float* table, int32_
 // The Lab rows r - 1 .. r + 1 of the three candidates: lab[candidate][component][row].
 // The nine Lab rows of one image row (candidate by candidate, L, a and b) lie kRowLanes apart
 // from the first, so that a loop over three image rows holds three pointers, not 27.
+// The AVX-512 counts take the distances up from the last row's distances down where that row was
+// counted just before (`up`, null otherwise), and leave their own in `down`.
 struct LabRows {
   const LabValue* row[3];
+  const Lane* up;
+  Lane* down;
 };
 LAB_INLINE const LabValue* LabOf(const LabValue* row, int d, int component) {
   return row + (d * 3 + component) * kRowLanes;
@@ -209,6 +215,10 @@ struct Kernels {
   void (*counters)(const LabRows&, int32_t, int32_t, Lane*);
   void (*choice)(const ChoiceRows&, int32_t, int32_t, const uint16_t*, Lane*);
   void (*put)(const Lane*, int32_t, int32_t, uint16_t*);
+  // Both directions' candidates in one, in place of candidates; null where they run.
+  void (*bothCandidates)(const CandidateRows (&)[2], bool, int32_t, int32_t, Lane* const[2], LabValue* const[2]);
+  // The choice written straight into the image row, in place of choice and put; null where they run.
+  void (*chooseInPlace)(const ChoiceRows&, int32_t, int32_t, uint16_t*);
 };
 
 // One build of every row loop.
@@ -237,7 +247,7 @@ struct Kernels {
   const Kernels k##Name = {                                                                                           \
       HorizontalGreen##Name, VerticalGreen##Name, {Candidates##Name<false>, Candidates##Name<true>},                  \
       Interpolated##Name,    Counters##Name,      Choice##Name,                                                       \
-      Put##Name};
+      Put##Name,             nullptr,             nullptr};
 
 // GCC's generic tuning loads a vector's table entries one by one; the tuning of processors with
 // these instructions gathers them (and is slower for the other loops).
@@ -260,10 +270,27 @@ HOMOGENEITY_BUILD(Avx512, __attribute__((target(HOMOGENEITY_AVX512))),
 #undef HOMOGENEITY_AVX512
 #undef HOMOGENEITY_BUILD
 
-// The AVX-512 build with its Lab of the image written out in registers.
+void BothCandidatesAvx512(const CandidateRows (&s)[2], bool redRow, int32_t t0, int32_t t1, Lane* const colours[2],
+                          LabValue* const lab[2]) {
+  const Lane* const green[2][3] = {{s[0].g[0], s[0].g[1], s[0].g[2]}, {s[1].g[0], s[1].g[1], s[1].g[2]}};
+  CandidateLabAvx512(s[0].x, green, s[0].greenParity, redRow, s[0].table, kRowLanes, t0, t1, colours, lab);
+}
+
+void CountsAvx512(const LabRows& s, int32_t t0, int32_t t1, Lane* counts) {
+  HomogeneityCountsAvx512(s.row, kRowLanes, t0, t1, counts, s.up, s.down);
+}
+
+void ChooseInPlaceAvx512(const ChoiceRows& s, int32_t t0, int32_t t1, uint16_t* px) {
+  HomogeneityChoiceAvx512(s.count, s.colours, kRowLanes, t0, t1, px);
+}
+
+// The AVX-512 build with its candidates, Lab, counts and choice written out in registers.
 const Kernels kAvx512Registers = [] {
   Kernels k = kAvx512;
+  k.bothCandidates = BothCandidatesAvx512;
   k.interpolated = InterpolatedLabAvx512;
+  k.counters = CountsAvx512;
+  k.chooseInPlace = ChooseInPlaceAvx512;
   return k;
 }();
 
@@ -290,6 +317,7 @@ class TileRows {
         for (auto& ch : d) ch[slot] = p, p += kRowLanes;
     for (auto& r : count_) r = p, p += kRowLanes;
     chosen_ = p, p += 3 * kRowLanes;
+    down_ = p, p += 3 * 2 * kRowLanes;
     auto* q = reinterpret_cast<LabValue*>(p);
     for (int slot = 0; slot < kRing; ++slot)
       for (auto& d : lab_)
@@ -304,6 +332,10 @@ class TileRows {
   // Where the colour rows of image row r begin (ColourOf finds each).
   const Lane* Colours(int32_t r) const { return Colour(0, 0, r); }
   Lane* Chosen() const { return chosen_; }
+  // The candidates' distances from the row counted last to the row below (lightness and colour,
+  // candidate by candidate, kRowLanes apart): the next row's distances up, each lane of which the
+  // counts read before they write the lane's distances down.
+  Lane* Down() const { return down_; }
 
  private:
   Lane* green_[2][kRing];
@@ -311,8 +343,9 @@ class TileRows {
   LabValue* lab_[3][3][kRing];
   Lane* count_[kRing];
   Lane* chosen_;  // three rows, kRowLanes apart
+  Lane* down_;
 };
-static_assert(kChoiceScratchBytes == (size_t(kRing) * (2 + 6 + 1) + 3) * kRowLanes * sizeof(Lane) +
+static_assert(kChoiceScratchBytes == (size_t(kRing) * (2 + 6 + 1) + 3 + 6) * kRowLanes * sizeof(Lane) +
                                          size_t(kRing) * 9 * kRowLanes * sizeof(LabValue),
               "working rows of the row form");
 
@@ -360,18 +393,30 @@ class TileWalk {
     return end <= planeLimit && end <= imageLimit ? end : t1;
   }
 
-  // Green candidates where the per-pixel form makes them, zero elsewhere (where it leaves them so).
+  static void ZeroLanes(Lane* row, int32_t t0, int32_t t1) {
+    if (t1 > t0) std::memset(row + t0, 0, static_cast<size_t>(t1 - t0) * sizeof(Lane));
+  }
+
+  // Green candidates where the per-pixel form makes them, zero elsewhere (where it leaves them so):
+  // each lane written once.
   void GreenRows(int32_t r) {
     Lane* along = rows_.Green(0, r);
     Lane* across = rows_.Green(1, r);
-    std::memset(along, 0, kTile * sizeof(Lane));
-    std::memset(across, 0, kTile * sizeof(Lane));
     const int32_t t0 = Begin(0, 2), t1 = End(kTile, 2);
-    if (t1 > t0) k_.horizontalGreen(X(r), t0, t1, along);
+    if (t1 > t0) {
+      ZeroLanes(along, 0, t0);
+      k_.horizontalGreen(X(r), t0, t1, along);
+      ZeroLanes(along, t1, kTile);
+    } else {
+      ZeroLanes(along, 0, kTile);
+    }
     const int32_t v1 = End(kTile, 0);
     if (r >= 2 && r <= h_ - 3 && v1 > 0) {
       const FiveRows s = {{X(r - 2), X(r - 1), X(r), X(r + 1), X(r + 2)}};
       k_.verticalGreen(s, 0, v1, across);
+      ZeroLanes(across, v1, kTile);
+    } else {
+      ZeroLanes(across, 0, kTile);
     }
   }
 
@@ -380,12 +425,20 @@ class TileWalk {
     if (t1 <= t0) return;
     const int greenColumn = fourchannel::ColourOf(word_, r, 0) == 1 ? 0 : 1;
     const bool redRow = fourchannel::ColourOf(word_, r, greenColumn ^ 1) == 0;
+    CandidateRows s[2];
+    Lane* colours[2];
+    LabValue* lab[2];
     for (int d = 0; d < 2; ++d) {
-      const CandidateRows s = {{X(r - 1), X(r), X(r + 1)},
-                               {rows_.Green(d, r - 1), rows_.Green(d, r), rows_.Green(d, r + 1)},
-                               (greenColumn ^ left_) & 1,
-                               table_};
-      k_.candidates[redRow](s, t0, t1, rows_.Colour(d, 0, r), rows_.Lab(d, 0, r));
+      s[d] = {{X(r - 1), X(r), X(r + 1)},
+              {rows_.Green(d, r - 1), rows_.Green(d, r), rows_.Green(d, r + 1)},
+              (greenColumn ^ left_) & 1,
+              table_};
+      colours[d] = rows_.Colour(d, 0, r), lab[d] = rows_.Lab(d, 0, r);
+    }
+    if (k_.bothCandidates) {
+      k_.bothCandidates(s, redRow, t0, t1, colours, lab);
+    } else {
+      for (int d = 0; d < 2; ++d) k_.candidates[redRow](s[d], t0, t1, colours[d], lab[d]);
     }
     k_.interpolated(I(r), table_, t0, t1, rows_.Lab(2, 0, r), rows_.Lab(2, 1, r), rows_.Lab(2, 2, r));
   }
@@ -394,14 +447,18 @@ class TileWalk {
     const int32_t t0 = 2, t1 = End(kTile - 2, 2);
     if (t1 <= t0) return;
     const int32_t end = t0 + ((t1 - t0 + kRunBlock - 1) & ~(kRunBlock - 1));
-    const LabRows s = {{rows_.LabRow(r - 1), rows_.LabRow(r), rows_.LabRow(r + 1)}};
+    // Each tile counts its rows in order from the top of its band.
+    const Lane* up = countedRow_ == r - 1 ? rows_.Down() : nullptr;
+    const LabRows s = {{rows_.LabRow(r - 1), rows_.LabRow(r), rows_.LabRow(r + 1)}, up, rows_.Down()};
     k_.counters(s, t0, end, rows_.Count(r));
+    countedRow_ = r;
   }
 
   void ChoiceRow(int32_t r) {
     const int32_t t0 = 3, t1 = End(kTile - 3, 3);
     if (t1 <= t0) return;
     const ChoiceRows s = {{rows_.Count(r - 1), rows_.Count(r), rows_.Count(r + 1)}, rows_.Colours(r)};
+    if (k_.chooseInPlace) return k_.chooseInPlace(s, t0, t1, I(r));
     k_.choice(s, t0, RunEnd(t0, t1, 0, r), I(r), rows_.Chosen());
     k_.put(rows_.Chosen(), t0, t1, I(r));
   }
@@ -415,6 +472,7 @@ class TileWalk {
   const Kernels& k_;
   const float* table_;
   int32_t left_ = 0;
+  int32_t countedRow_ = -2;  // the row counted last
 };
 
 }  // namespace

@@ -35,12 +35,14 @@ constexpr bool RowFormTakes(uint32_t word) {
 }
 
 // The working rows of ChooseInRows, in bytes: rings of rows of a tile's lanes and a run's overhang
-// (the lane loops run whole blocks), and the chosen colours of a row. Zeroed by the caller.
+// (the lane loops run whole blocks), the chosen colours of a row, and the candidates' distances
+// from a row to the one below. Zeroed by the caller.
 constexpr int kRing = 4;
 constexpr int32_t kRunBlock = 32;
 constexpr int32_t kRowLanes = kTile + kRunBlock;
-constexpr size_t kChoiceScratchBytes = (size_t(kRing) * (2 + 2 * 3 + 1) + 3) * kRowLanes * sizeof(int32_t) +
-                                       size_t(kRing) * 3 * 3 * kRowLanes * sizeof(int16_t);
+constexpr size_t kChoiceScratchBytes =
+    (size_t(kRing) * (2 + 2 * 3 + 1) + 3 + 3 * 2) * kRowLanes * sizeof(int32_t) +
+    size_t(kRing) * 3 * 3 * kRowLanes * sizeof(int16_t);
 
 // The companding table (BuildCompandingTable's), built once.
 const float* CompandingTable();

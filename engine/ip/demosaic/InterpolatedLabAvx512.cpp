@@ -2,7 +2,7 @@
 
 #include <immintrin.h>
 
-#include "engine/ip/demosaic/HomogeneityLab.h"
+#include "engine/ip/demosaic/HomogeneityAvx512.h"
 
 // GCC 12 takes the undefined start values inside the AVX-512 conversions for uninitialised reads.
 #pragma GCC diagnostic push
@@ -13,14 +13,9 @@ namespace homogeneity {
 
 namespace {
 
-#define LAB_AVX512 __attribute__((target("avx2,avx512f,avx512bw,avx512vl"), always_inline)) inline
+#define LAB_AVX512 HOMOGENEITY_AVX512
 
-// Row m of the conversion plus the rounding half, in XyzSum's order of operations.
-LAB_AVX512 __m512 Sum(int m, __m512 r, __m512 g, __m512 b) {
-  __m512 v = _mm512_add_ps(_mm512_set1_ps(0.5f), _mm512_mul_ps(_mm512_set1_ps(kToXyz[m][0]), r));
-  v = _mm512_add_ps(v, _mm512_mul_ps(_mm512_set1_ps(kToXyz[m][1]), g));
-  return _mm512_add_ps(v, _mm512_mul_ps(_mm512_set1_ps(kToXyz[m][2]), b));
-}
+using avx512::Sum;
 
 // The table interpolated between the entries around each sum, as the portable form takes it: both
 // entries in one 64-bit element, zero below the table and one above it.
@@ -41,52 +36,40 @@ LAB_AVX512 __m512 Companded(const float* table, __m512 v) {
   return _mm512_mask_mov_ps(ends, inside, between);
 }
 
-// Int16 after the truncation: the values here stay far inside the 32-bit range.
-LAB_AVX512 __m512i Int16(__m512 v) {
-  return _mm512_min_epi32(_mm512_max_epi32(_mm512_cvttps_epi32(v), _mm512_set1_epi32(-32768)),
-                          _mm512_set1_epi32(32767));
-}
+struct Sums {
+  __m512 xyz[3];
+  __mmask16 lanes;
+};
 
-LAB_AVX512 __m512 Channel(__m512i words) {
-  return _mm512_cvtepi32_ps(_mm512_cvtepu16_epi32(_mm512_castsi512_si256(words)));
+// The sums of pixels t .. t1 - 1, at most 16; none past t1 - 1 is read.
+LAB_AVX512 Sums PixelSums(const uint16_t* px, int32_t t, int32_t t1) {
+  const int32_t n = t1 - t < 16 ? (t1 > t ? t1 - t : 0) : 16;
+  const avx512::Pixels pixels = avx512::LoadPixels(px + static_cast<size_t>(t) * 4, n);
+  __m512i channel[3];
+  avx512::Channels(pixels, channel);
+  const __m512 red = _mm512_cvtepi32_ps(channel[0]), green = _mm512_cvtepi32_ps(channel[1]),
+               blue = _mm512_cvtepi32_ps(channel[2]);
+  Sums s;
+  for (int m = 0; m < 3; ++m) s.xyz[m] = Sum(m, red, green, blue);
+  s.lanes = pixels.lanes;
+  return s;
 }
 
 }  // namespace
 
+// Two steps at a time, their lookups side by side: one step's lookups wait on its sums.
 __attribute__((target("avx2,avx512f,avx512bw,avx512vl"))) void InterpolatedLabAvx512(
     const uint16_t* px, const float* table, int32_t t0, int32_t t1, int16_t* l, int16_t* a, int16_t* b) {
-  // Words of 16 pixels (the first eight in one register, the rest in the other): red then green,
-  // and blue.
-  alignas(64) int16_t redGreen[32], blue[32];
-  for (int k = 0; k < 16; ++k) {
-    redGreen[k] = static_cast<int16_t>(4 * k), redGreen[16 + k] = static_cast<int16_t>(4 * k + 1);
-    blue[k] = blue[16 + k] = static_cast<int16_t>(4 * k + 2);
-  }
-  const __m512i rgOrder = _mm512_load_si512(redGreen), bOrder = _mm512_load_si512(blue);
-  for (int32_t t = t0; t < t1; t += 16) {
-    const int32_t n = t1 - t < 16 ? t1 - t : 16;
-    const uint16_t* p = px + static_cast<size_t>(t) * 4;
-    // The words of pixels t .. t + n - 1 only.
-    const __mmask64 firstWords = n >= 8 ? ~__mmask64(0) : (__mmask64(1) << (4 * n)) - 1;
-    const __mmask64 secondWords = n <= 8 ? 0 : (n == 16 ? ~__mmask64(0) : (__mmask64(1) << (4 * (n - 8))) - 1);
-    const __m512i first = _mm512_maskz_loadu_epi16(firstWords, p);
-    const __m512i second = _mm512_maskz_loadu_epi16(secondWords, p + 32);
-    const __m512i rg = _mm512_permutex2var_epi16(first, rgOrder, second);
-    const __m512 red = Channel(rg), green = Channel(_mm512_shuffle_i64x2(rg, rg, 0xEE));
-    const __m512 bl = Channel(_mm512_permutex2var_epi16(first, bOrder, second));
-    const __m512 cx = Companded(table, Sum(0, red, green, bl));
-    const __m512 cy = Companded(table, Sum(1, red, green, bl));
-    const __m512 cz = Companded(table, Sum(2, red, green, bl));
-    const __m512i lightness = Int16(_mm512_add_ps(
-        _mm512_sub_ps(_mm512_mul_ps(_mm512_set1_ps(7424.0f), cy), _mm512_set1_ps(1024.0f)), _mm512_set1_ps(0.5f)));
-    const __m512i la = Int16(_mm512_add_ps(_mm512_mul_ps(_mm512_set1_ps(32000.0f), _mm512_sub_ps(cx, cy)),
-                                           _mm512_set1_ps(0.5f)));
-    const __m512i lb = Int16(_mm512_add_ps(_mm512_mul_ps(_mm512_set1_ps(12800.0f), _mm512_sub_ps(cy, cz)),
-                                           _mm512_set1_ps(0.5f)));
-    const __mmask16 lanes = static_cast<__mmask16>((1u << n) - 1);
-    _mm512_mask_cvtepi32_storeu_epi16(l + t, lanes, lightness);
-    _mm512_mask_cvtepi32_storeu_epi16(a + t, lanes, la);
-    _mm512_mask_cvtepi32_storeu_epi16(b + t, lanes, lb);
+  for (int32_t t = t0; t < t1; t += 32) {
+    const Sums first = PixelSums(px, t, t1);
+    const Sums second = PixelSums(px, t + 16, t1);
+    __m512 c[2][3];
+    for (int m = 0; m < 3; ++m) {
+      c[0][m] = Companded(table, first.xyz[m]);
+      c[1][m] = Companded(table, second.xyz[m]);
+    }
+    avx512::StoreLab(c[0][0], c[0][1], c[0][2], first.lanes, l + t, a + t, b + t);
+    if (second.lanes) avx512::StoreLab(c[1][0], c[1][1], c[1][2], second.lanes, l + t + 16, a + t + 16, b + t + 16);
   }
 }
 

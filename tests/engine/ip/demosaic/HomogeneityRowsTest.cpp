@@ -175,15 +175,18 @@ TEST(HomogeneityRows, Avx512LabOfTheImageGivesThePerPixelValues) {
     GTEST_SKIP() << "no AVX-512";
   const float* table = homogeneity::CompandingTable();
   // Red, green, blue: black, grey, the 14-bit top, green alone (z below zero), white at 16 bits (x, y
-  // and z at or past the top), and colours between.
-  const uint16_t fixed[][3] = {{0, 0, 0},         {8000, 8000, 8000}, {16383, 16383, 16383}, {0, 65535, 0},
-                               {65535, 65535, 65535}, {65535, 0, 65535}, {1, 2, 3},          {300, 16383, 40}};
+  // and z at or past the top), colours between, and a blue-violet whose a passes 32767 (y below
+  // zero, x far above the 14-bit top).
+  const uint16_t fixed[][3] = {{0, 0, 0},           {8000, 8000, 8000}, {16383, 16383, 16383},
+                               {0, 65535, 0},       {65535, 65535, 65535}, {65535, 0, 65535},
+                               {1, 2, 3},           {300, 16383, 40},   {13364, 4626, 55512}};
+  constexpr int32_t kFixed = int32_t(sizeof fixed / sizeof fixed[0]);
   uint32_t seed = 99;
   for (int32_t n = 1; n <= 40; ++n) {
     std::vector<uint16_t> px(size_t(n) * fourchannel::kChannels);
     for (int32_t t = 0; t < n; ++t)
       for (int ch = 0; ch < 3; ++ch)
-        px[size_t(t) * 4 + ch] = t < 8 ? fixed[(t + n) % 8][ch] : uint16_t(Next(seed) % (t % 3 ? 16384 : 65536));
+        px[size_t(t) * 4 + ch] = t < kFixed ? fixed[(t + n) % kFixed][ch] : uint16_t(Next(seed) % (t % 3 ? 16384 : 65536));
     const int16_t sentinel = 0x5A5A;
     std::vector<int16_t> l(n + 16, sentinel), a(n + 16, sentinel), b(n + 16, sentinel);
     homogeneity::InterpolatedLabAvx512(px.data(), table, 0, n, l.data(), a.data(), b.data());
