@@ -1,6 +1,7 @@
 #include "engine/ip/demosaic/DemosaicThresholdVng.h"
 
 #include "engine/ip/demosaic/DemosaicParams.h"
+#include "engine/ip/demosaic/PresmoothWavefront.h"
 #include "engine/ip/demosaic/ThresholdVngRows.h"
 #include "engine/ip/demosaic/VngGradients.h"
 
@@ -134,12 +135,15 @@ template <int Phase, Variant V>
 void Run(uint16_t* plane, int32_t width, int32_t height, int32_t topDown, uint8_t* out, const DemosaicParams& block) {
   const DemosaicParams prm = block;
   const bool interior = width > 4 && height > 4;
-  if (V == kMethod10 && interior) {
-    PresmoothOp smooth{plane, width, prm};
-    WalkSites<Phase>(smooth, 2, height - 3, 2, width - 3);
-  }
+  if (V == kMethod10 && interior) PresmoothPlane(plane, width, height, Phase, prm);
   FillBilinearBorder(plane, width, height, topDown, Phase, out, 2);
   if (interior) ThresholdVngInteriorRows(plane, width, height, topDown, Phase, out, prm, V);
+}
+
+template <int Phase>
+void Presmooth(uint16_t* plane, int32_t width, int32_t height, const DemosaicParams& prm) {
+  PresmoothOp smooth{plane, width, prm};
+  WalkSites<Phase>(smooth, 2, height - 3, 2, width - 3);
 }
 
 template <int Phase, Variant V>
@@ -176,6 +180,15 @@ void ThresholdVngInteriorReference(const uint16_t* plane, int32_t width, int32_t
     case kMethod12: return InteriorOfPhase<kMethod12>(plane, width, height, topDown, phase, out, prm);
     case kMethod2: return InteriorOfPhase<kMethod2>(plane, width, height, topDown, phase, out, prm);
     case kMethod10: return InteriorOfPhase<kMethod10>(plane, width, height, topDown, phase, out, prm);
+  }
+}
+
+void PresmoothPlaneReference(uint16_t* plane, int32_t width, int32_t height, int phase, const DemosaicParams& prm) {
+  switch (phase) {
+    case 0: return Presmooth<0>(plane, width, height, prm);
+    case 1: return Presmooth<1>(plane, width, height, prm);
+    case 2: return Presmooth<2>(plane, width, height, prm);
+    default: return Presmooth<3>(plane, width, height, prm);
   }
 }
 
