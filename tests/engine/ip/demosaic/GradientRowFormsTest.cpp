@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "engine/ip/demosaic/GradientCorrectedRows.h"
+#include "engine/ip/demosaic/MultiDirectionRows.h"
 #include "tests/engine/CpuLevels.h"
 
 namespace {
@@ -61,5 +62,7 @@ void ExpectThePerSiteBytes(RowForm rows, RowForm perSite) {
 TEST(GradientCorrectedRows, GiveThePerSiteBytes) {
   ExpectThePerSiteBytes(GradientCorrectedRows, GradientCorrectedReference);
 }
+
+TEST(MultiDirectionRows, GiveThePerSiteBytes) { ExpectThePerSiteBytes(MultiDirectionRows, MultiDirectionReference); }
 
 }  // namespace
