@@ -163,36 +163,17 @@ void Demosaic(uint16_t* plane, int32_t width, int32_t height, int32_t topDown, u
   GradientCorrectedRows(plane, width, height, topDown, Phase, out);
 }
 
-template <int Phase>
-void Reference(const uint16_t* plane, int32_t width, int32_t height, int32_t topDown, uint8_t* out) {
-  GradientCorrected<Phase>(plane, width, height, topDown, out).Run();
-}
-
-template <int Phase>
-void EdgeRingOfPhase(const uint16_t* plane, int32_t width, int32_t height, int32_t topDown, uint8_t* out) {
-  GradientCorrected<Phase>(plane, width, height, topDown, out).EdgeRing();
-}
-
 }  // namespace
 
 void GradientCorrectedReference(const uint16_t* plane, int32_t width, int32_t height, int32_t topDown, int phase,
                                 uint8_t* out) {
-  switch (phase) {
-    case 0: return Reference<0>(plane, width, height, topDown, out);
-    case 1: return Reference<1>(plane, width, height, topDown, out);
-    case 2: return Reference<2>(plane, width, height, topDown, out);
-    default: return Reference<3>(plane, width, height, topDown, out);
-  }
+  WithPhase(phase, [&](auto p) { GradientCorrected<decltype(p)::value>(plane, width, height, topDown, out).Run(); });
 }
 
 void GradientCorrectedEdgeRing(const uint16_t* plane, int32_t width, int32_t height, int32_t topDown, int phase,
                                uint8_t* out) {
-  switch (phase) {
-    case 0: return EdgeRingOfPhase<0>(plane, width, height, topDown, out);
-    case 1: return EdgeRingOfPhase<1>(plane, width, height, topDown, out);
-    case 2: return EdgeRingOfPhase<2>(plane, width, height, topDown, out);
-    default: return EdgeRingOfPhase<3>(plane, width, height, topDown, out);
-  }
+  WithPhase(phase,
+            [&](auto p) { GradientCorrected<decltype(p)::value>(plane, width, height, topDown, out).EdgeRing(); });
 }
 
 QN_DEMOSAIC_PHASES(DemosaicM0, Demosaic, 0)

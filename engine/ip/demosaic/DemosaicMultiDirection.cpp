@@ -166,21 +166,13 @@ void Demosaic(uint16_t* plane, int32_t width, int32_t height, int32_t topDown, u
   MultiDirectionRows(plane, width, height, topDown, Phase, out);
 }
 
-template <int Phase>
-void Reference(const uint16_t* plane, int32_t width, int32_t height, int32_t topDown, uint8_t* out) {
-  MultiDirection<Phase>(plane, width, height, topDown, out).Run(topDown, out);
-}
-
 }  // namespace
 
 void MultiDirectionReference(const uint16_t* plane, int32_t width, int32_t height, int32_t topDown, int phase,
                              uint8_t* out) {
-  switch (phase) {
-    case 0: return Reference<0>(plane, width, height, topDown, out);
-    case 1: return Reference<1>(plane, width, height, topDown, out);
-    case 2: return Reference<2>(plane, width, height, topDown, out);
-    default: return Reference<3>(plane, width, height, topDown, out);
-  }
+  WithPhase(phase, [&](auto p) {
+    MultiDirection<decltype(p)::value>(plane, width, height, topDown, out).Run(topDown, out);
+  });
 }
 
 QN_DEMOSAIC_PHASES(DemosaicM3, Demosaic, 3)

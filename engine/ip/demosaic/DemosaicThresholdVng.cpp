@@ -140,12 +140,6 @@ void Run(uint16_t* plane, int32_t width, int32_t height, int32_t topDown, uint8_
   if (interior) ThresholdVngInteriorRows(plane, width, height, topDown, Phase, out, prm, V);
 }
 
-template <int Phase>
-void Presmooth(uint16_t* plane, int32_t width, int32_t height, const DemosaicParams& prm) {
-  PresmoothOp smooth{plane, width, prm};
-  WalkSites<Phase>(smooth, 2, height - 3, 2, width - 3);
-}
-
 template <int Phase, Variant V>
 void Interior(const uint16_t* plane, int32_t width, int32_t height, int32_t topDown, uint8_t* out,
               const DemosaicParams& prm) {
@@ -184,12 +178,8 @@ void ThresholdVngInteriorReference(const uint16_t* plane, int32_t width, int32_t
 }
 
 void PresmoothPlaneReference(uint16_t* plane, int32_t width, int32_t height, int phase, const DemosaicParams& prm) {
-  switch (phase) {
-    case 0: return Presmooth<0>(plane, width, height, prm);
-    case 1: return Presmooth<1>(plane, width, height, prm);
-    case 2: return Presmooth<2>(plane, width, height, prm);
-    default: return Presmooth<3>(plane, width, height, prm);
-  }
+  PresmoothOp smooth{plane, width, prm};
+  WithPhase(phase, [&](auto p) { WalkSites<decltype(p)::value>(smooth, 2, height - 3, 2, width - 3); });
 }
 
 QN_DEMOSAIC_PHASES(DemosaicM12, Demosaic, 12)
