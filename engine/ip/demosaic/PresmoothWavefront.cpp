@@ -1,5 +1,7 @@
 #include "engine/ip/demosaic/PresmoothWavefront.h"
 
+#include <emmintrin.h>
+
 #include <algorithm>
 #include <cstdlib>
 #include <vector>
@@ -134,6 +136,92 @@ StepsFunction StepsFor(int32_t mode) {
   }
 }
 
+// Eight rows of eight 16-bit samples into eight columns: v[j] element k becomes v[k] element j.
+inline void Transpose8(__m128i v[8]) {
+  const __m128i a0 = _mm_unpacklo_epi16(v[0], v[1]), a1 = _mm_unpackhi_epi16(v[0], v[1]);
+  const __m128i a2 = _mm_unpacklo_epi16(v[2], v[3]), a3 = _mm_unpackhi_epi16(v[2], v[3]);
+  const __m128i a4 = _mm_unpacklo_epi16(v[4], v[5]), a5 = _mm_unpackhi_epi16(v[4], v[5]);
+  const __m128i a6 = _mm_unpacklo_epi16(v[6], v[7]), a7 = _mm_unpackhi_epi16(v[6], v[7]);
+  const __m128i b0 = _mm_unpacklo_epi32(a0, a2), b1 = _mm_unpackhi_epi32(a0, a2);
+  const __m128i b2 = _mm_unpacklo_epi32(a1, a3), b3 = _mm_unpackhi_epi32(a1, a3);
+  const __m128i b4 = _mm_unpacklo_epi32(a4, a6), b5 = _mm_unpackhi_epi32(a4, a6);
+  const __m128i b6 = _mm_unpacklo_epi32(a5, a7), b7 = _mm_unpackhi_epi32(a5, a7);
+  v[0] = _mm_unpacklo_epi64(b0, b4), v[1] = _mm_unpackhi_epi64(b0, b4);
+  v[2] = _mm_unpacklo_epi64(b1, b5), v[3] = _mm_unpackhi_epi64(b1, b5);
+  v[4] = _mm_unpacklo_epi64(b2, b6), v[5] = _mm_unpackhi_epi64(b2, b6);
+  v[6] = _mm_unpacklo_epi64(b3, b7), v[7] = _mm_unpackhi_epi64(b3, b7);
+}
+
+// Between the plane and the held band by blocks of eight held rows and eight sheared columns:
+// row j's eight samples of a block start at column x0 - 3j, so one transpose turns the rows'
+// loads into the columns' stores (or back). Blocks that reach past a row's ends go sample by
+// sample, over the row's columns only.
+class ShearedBand {
+ public:
+  ShearedBand(uint16_t* plane, int32_t width, int32_t height, uint16_t* held)
+      : plane_(plane), width_(width), height_(height), held_(held) {}
+
+  // Held rows j0 .. j0 + 7 from plane rows y0 - 2 + j (rows past the frame repeat its last: only
+  // lanes that are not written back read them).
+  void Fill(int32_t y0, int32_t j0) const {
+    const uint16_t* rows[8];
+    for (int k = 0; k < 8; ++k) rows[k] = Row(std::min(y0 - 2 + j0 + k, height_ - 1));
+    ForBlocks(j0, [&](int32_t x0, bool inside) {
+      if (inside) {
+        __m128i v[8];
+        for (int k = 0; k < 8; ++k)
+          v[k] = _mm_loadu_si128(reinterpret_cast<const __m128i*>(rows[k] + x0 - kShear * (j0 + k)));
+        Transpose8(v);
+        for (int k = 0; k < 8; ++k) _mm_storeu_si128(reinterpret_cast<__m128i*>(Held(x0 + k, j0)), v[k]);
+        return;
+      }
+      for (int k = 0; k < 8; ++k)
+        for (int c = 0; c < 8; ++c) {
+          const int32_t x = x0 + c - kShear * (j0 + k);
+          if (x >= 0 && x < width_) *Held(x0 + c, j0 + k) = rows[k][x];
+        }
+    });
+  }
+
+  // Plane rows y0 - 2 + j, j0 .. j0 + 7, from the held band, every column (those no step wrote
+  // back hold their samples still).
+  void Extract(int32_t y0, int32_t j0) const {
+    uint16_t* rows[8];
+    for (int k = 0; k < 8; ++k) rows[k] = Row(y0 - 2 + j0 + k);
+    ForBlocks(j0, [&](int32_t x0, bool inside) {
+      if (inside) {
+        __m128i v[8];
+        for (int k = 0; k < 8; ++k) v[k] = _mm_loadu_si128(reinterpret_cast<const __m128i*>(Held(x0 + k, j0)));
+        Transpose8(v);
+        for (int k = 0; k < 8; ++k)
+          _mm_storeu_si128(reinterpret_cast<__m128i*>(rows[k] + x0 - kShear * (j0 + k)), v[k]);
+        return;
+      }
+      for (int k = 0; k < 8; ++k)
+        for (int c = 0; c < 8; ++c) {
+          const int32_t x = x0 + c - kShear * (j0 + k);
+          if (x >= 0 && x < width_) rows[k][x] = *Held(x0 + c, j0 + k);
+        }
+    });
+  }
+
+ private:
+  uint16_t* Row(int32_t y) const { return plane_ + static_cast<size_t>(y) * width_; }
+  uint16_t* Held(int32_t column, int32_t j) const { return held_ + static_cast<size_t>(column) * kStride + j; }
+
+  // f(x0, inside) for each block of sheared columns x0 .. x0 + 7 that holds a sample of rows
+  // j0 .. j0 + 7; inside: every one of its 64 samples lies within its row.
+  template <class F>
+  void ForBlocks(int32_t j0, F f) const {
+    for (int32_t x0 = 0; x0 - kShear * (j0 + 7) < width_; x0 += 8)
+      f(x0, x0 - kShear * (j0 + 7) >= 0 && x0 + 7 - kShear * j0 < width_);
+  }
+
+  uint16_t* plane_;
+  int32_t width_, height_;
+  uint16_t* held_;
+};
+
 }  // namespace
 
 void PresmoothPlane(uint16_t* plane, int32_t width, int32_t height, int phase, const DemosaicParams& prm) {
@@ -141,26 +229,30 @@ void PresmoothPlane(uint16_t* plane, int32_t width, int32_t height, int phase, c
   if (prm.PH_CI_NR < 1 || prm.PH_CI_NR > 4 || width <= 4 || height <= 4) return;
   const StepsFunction steps = StepsFor(prm.PH_CI_NR);
   const Params params{prm.PH_CI_K1, prm.PH_CI_K2, static_cast<double>(prm.PH_CI_R), prm.PH_CI_MS};
-  // Steps reach eight sheared columns either side of their own.
-  const size_t columns = static_cast<size_t>(width) + kShear * kHeld + 8;
+  // The held band by whole blocks of eight rows (the last block's rows past the band's are never
+  // read); steps reach eight sheared columns either side of their own.
+  const size_t columns = static_cast<size_t>(width) + kShear * kStride + 16;
   std::vector<uint16_t> held(columns * kStride, 0);
+  const ShearedBand sheared(plane, width, height, held.data());
   for (int32_t y0 = 2; y0 <= height - 3; y0 += kLanes) {
     const int32_t rows = std::min(kLanes, height - 2 - y0);
-    // Held row j is plane row y0 - 2 + j; rows past the frame keep what they held, read only by
-    // lanes that are not written back.
-    for (int32_t j = 0; j < kHeld && y0 - 2 + j < height; ++j) {
-      const uint16_t* src = plane + static_cast<size_t>(y0 - 2 + j) * width;
-      uint16_t* dst = held.data() + static_cast<size_t>(kShear * j) * kStride + j;
-      for (int32_t x = 0; x < width; ++x) dst[static_cast<size_t>(x) * kStride] = src[x];
-    }
+    // Held row j is plane row y0 - 2 + j.
+    for (int32_t j0 = 0; j0 < kHeld; j0 += 8) sheared.Fill(y0, j0);
     // The first step is lane 0 at column 2; the last the band's last row at column width - 3.
     const BandSteps band{width, rows, 2 + kShear * 2, width - 3 + kShear * (rows + 1),
                          IsGreenSite(SiteAt(phase, y0, 0))};
     steps(held.data(), band, params);
-    for (int32_t i = 0; i < rows; ++i) {
-      uint16_t* dst = plane + static_cast<size_t>(y0 + i) * width;
-      const uint16_t* src = held.data() + static_cast<size_t>(kShear * (i + 2)) * kStride + i + 2;
-      for (int32_t x = 2; x <= width - 3; ++x) dst[x] = src[static_cast<size_t>(x) * kStride];
+    // Lanes by blocks of eight rows; a last block that reaches past the band's rows goes row by row.
+    for (int32_t i0 = 0; i0 < rows; i0 += 8) {
+      if (i0 + 8 <= rows) {
+        sheared.Extract(y0, i0 + 2);
+        continue;
+      }
+      for (int32_t i = i0; i < rows; ++i) {
+        uint16_t* dst = plane + static_cast<size_t>(y0 + i) * width;
+        const uint16_t* src = held.data() + static_cast<size_t>(kShear * (i + 2)) * kStride + i + 2;
+        for (int32_t x = 2; x <= width - 3; ++x) dst[x] = src[static_cast<size_t>(x) * kStride];
+      }
     }
   }
 }
