@@ -33,15 +33,34 @@ LANE_INLINE void StorePixel(uint8_t* __restrict pixels, int32_t x, uint8_t first
   px[kOutR] = RedRow ? first : second;
 }
 
+// A loop's columns x0 .. x1 - 1 in blocks of a fixed count of lanes, so that the widened loop
+// has no remainder to run lane by lane (a remainder of up to a vector's width less one, at tens of
+// nanoseconds a lane, was most of a narrow row's time); the last block ends at x1 over lanes of
+// the one before, which it works out alike. Rows narrower than a block go in one loop. (Spelt out
+// in each build: a lambda there is built for the baseline and cannot be forced inline.)
+constexpr int32_t kBlock = 64;
+#define QN_GREEN_RING_BLOCKS(call)                 \
+  if (x1 - x0 < kBlock) {                          \
+    const int32_t from = x0, to = x1;              \
+    call;                                          \
+    return;                                        \
+  }                                                \
+  for (int32_t from = x0;; from += kBlock) {       \
+    if (from > x1 - kBlock) from = x1 - kBlock;    \
+    const int32_t to = from + kBlock;              \
+    call;                                          \
+    if (to == x1) return;                          \
+  }
+
 #define QN_GREEN_RING_BUILD(name, target)                                                                         \
   template <class K, bool Blue>                                                                                   \
   target void Greens##name(const uint16_t* const (&rows)[5], int32_t x0, int32_t x1, int32_t parity, uint8_t* g) { \
-    K::template Greens<Blue>(rows, x0, x1, parity, g);                                                            \
+    QN_GREEN_RING_BLOCKS(K::template Greens<Blue>(rows, from, to, parity, g))                                     \
   }                                                                                                               \
   template <class K, bool RedRow>                                                                                 \
   target void Colours##name(const uint16_t* const (&rows)[5], const uint8_t* const (&greens)[3], int32_t x0,     \
                             int32_t x1, int32_t parity, uint8_t* pixels) {                                        \
-    K::template Colours<RedRow>(rows, greens, x0, x1, parity, pixels);                                            \
+    QN_GREEN_RING_BLOCKS(K::template Colours<RedRow>(rows, greens, from, to, parity, pixels))                     \
   }                                                                                                               \
   template <class K>                                                                                              \
   constexpr Loops kLoops##name = {{Greens##name<K, false>, Greens##name<K, true>},                               \
@@ -50,6 +69,7 @@ QN_GREEN_RING_BUILD(Baseline, )
 QN_GREEN_RING_BUILD(Avx2, __attribute__((target("avx2,tune=skylake"))))
 QN_GREEN_RING_BUILD(Avx512, __attribute__((target("avx2,avx512f,avx512bw,avx512vl"))))
 #undef QN_GREEN_RING_BUILD
+#undef QN_GREEN_RING_BLOCKS
 
 template <class Kernel>
 const Loops& LoopsOf() {
