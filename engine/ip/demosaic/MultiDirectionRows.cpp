@@ -112,6 +112,9 @@ struct MultiDirectionKernel {
 
 void MultiDirectionRows(const uint16_t* plane, int32_t width, int32_t height, int32_t topDown, int phase,
                         uint8_t* out) {
+  // Below AVX2 (no 32-bit absolute value, minimum or maximum in SSE2) the baseline build of the
+  // green loop takes longer than the per-site pass.
+  if (!HasAvx2()) return MultiDirectionReference(plane, width, height, topDown, phase, out);
   FillBilinearBorder(plane, width, height, topDown, phase, out, 2);
   if (width <= 4 || height <= 4) return;
   // The border band's greens come from its pixels.

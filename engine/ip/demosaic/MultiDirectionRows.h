@@ -2,7 +2,7 @@
 // proposal of the four directions worked out in every lane and the choices taken by selects, then
 // the row's red and blue from the colour differences against the greens of it and the rows beside
 // it, held in a ring of three. The AVX2 and AVX-512 builds of the loops are chosen at run time
-// within the CPU limit. Gives the per-site pass's bytes.
+// within the CPU limit; below AVX2 the per-site pass runs. Gives the per-site pass's bytes.
 #pragma once
 #include <cstdint>
 
