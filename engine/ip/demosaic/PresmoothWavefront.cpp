@@ -44,11 +44,35 @@ LANE_INLINE int32_t Quotient(int32_t num, int32_t den) {
   return static_cast<int32_t>(static_cast<float>(num) / static_cast<float>(den));
 }
 
+// VngGradients' eight gradients with each difference that two opposite directions share taken
+// once (a quarter of the differences: the compiler does not see |a - b| and |b - a| as one).
+template <bool Green, class W>
+LANE_INLINE void SharedTermGradients(const W& p, int32_t g[kDirectionCount]) {
+  auto full = [&](int ax, int ay, int bx, int by) __attribute__((always_inline)) { return Full(p, ax, ay, bx, by); };
+  auto half = [&](int ax, int ay, int bx, int by) __attribute__((always_inline)) { return Half(p, ax, ay, bx, by); };
+  const int32_t vertical = full(0, -1, 0, 1) + half(-1, -1, -1, 1) + half(1, -1, 1, 1);
+  const int32_t horizontal = full(1, 0, -1, 0) + half(1, -1, -1, -1) + half(1, 1, -1, 1);
+  g[kN] = vertical + full(0, -2, 0, 0) + half(-1, -2, -1, 0) + half(1, -2, 1, 0);
+  g[kS] = vertical + full(0, 2, 0, 0) + half(-1, 2, -1, 0) + half(1, 2, 1, 0);
+  g[kE] = horizontal + full(2, 0, 0, 0) + half(2, -1, 0, -1) + half(2, 1, 0, 1);
+  g[kW] = horizontal + full(-2, 0, 0, 0) + half(-2, -1, 0, -1) + half(-2, 1, 0, 1);
+  if (Green) {
+    DiagonalGradientsG(p, g);
+  } else {
+    const int32_t rising = full(1, -1, -1, 1) + half(1, 0, 0, 1) + half(0, -1, -1, 0);
+    const int32_t falling = full(1, 1, -1, -1) + half(0, 1, -1, 0) + half(1, 0, 0, -1);
+    g[kNE] = rising + full(2, -2, 0, 0) + half(2, -1, 1, 0) + half(1, -2, 0, -1);
+    g[kSW] = rising + full(-2, 2, 0, 0) + half(-1, 2, 0, 1) + half(-2, 1, -1, 0);
+    g[kSE] = falling + full(2, 2, 0, 0) + half(1, 2, 0, 1) + half(2, 1, 1, 0);
+    g[kNW] = falling + full(-2, -2, 0, 0) + half(-2, -1, -1, 0) + half(-1, -2, 0, -1);
+  }
+}
+
 // The new sample of one site; Mode is the own-colour mode (1 .. 4), Green the site kind.
 template <bool Green, int Mode>
 LANE_INLINE int32_t SmoothedSample(const ShearedWindow& p, const Params& prm) {
   int32_t g[kDirectionCount];
-  VngGradients<Green>(p, g);
+  SharedTermGradients<Green>(p, g);
   int32_t lo = g[0], hi = g[0];
   for (int d = 1; d < kDirectionCount; ++d) lo = g[d] < lo ? g[d] : lo, hi = g[d] > hi ? g[d] : hi;
   const double t = prm.k2 * (hi - lo) + prm.k1 * lo + prm.r;
