@@ -42,13 +42,15 @@ void BM_FirstEngine(benchmark::State& state) {
   cv::setNumThreads(1);
   const int32_t method = int32_t(state.range(0)), w = int32_t(state.range(1)), h = int32_t(state.range(2));
   std::vector<uint8_t> bytes = BayerTestFrame(w, h), out(bytes.size() * 3);
-  std::vector<uint16_t> plane(bytes.size());
-  for (size_t i = 0; i < bytes.size(); ++i) plane[i] = uint16_t(bytes[i] << 6);
+  std::vector<uint16_t> source(bytes.size()), plane;
+  for (size_t i = 0; i < bytes.size(); ++i) source[i] = uint16_t(bytes[i] << 6);
+  plane = source;
   const DemosaicRoutine routine = SelectDemosaicRoutine(method, 0, w, h);
   const cv::Mat src(h, w, CV_8UC1, bytes.data());
   cv::Mat dst;
   RunAlternatingWarm(
-      state, [&] { routine(plane.data(), w, h, 0, 0, out.data()); benchmark::DoNotOptimize(out.data()); },
+      state, [&] { if (method == 10) plane = source; },  // method 10 smooths its input in place
+      [&] { routine(plane.data(), w, h, 0, 0, out.data()); benchmark::DoNotOptimize(out.data()); },
       [&] { cv::demosaicing(src, dst, AnchorCode(method == 4)); benchmark::DoNotOptimize(dst.data); });
   PerPixel(state, w, h);
 }
@@ -127,7 +129,7 @@ void Methods(benchmark::internal::Benchmark* b, std::initializer_list<int> metho
   b->ArgNames({"method", "w", "h"})->Unit(benchmark::kMicrosecond);
 }
 
-BENCHMARK(BM_FirstEngine)->Apply([](benchmark::internal::Benchmark* b) { Methods(b, {4, 14, 1, 11, 8, 9, 13}); });
+BENCHMARK(BM_FirstEngine)->Apply([](benchmark::internal::Benchmark* b) { Methods(b, {4, 14, 1, 11, 0, 3, 8, 9, 10, 13}); });
 BENCHMARK(BM_SecondEngine)->Apply([](benchmark::internal::Benchmark* b) { Methods(b, {1, 9, 0, 6, 7, 8}); });
 BENCHMARK(BM_SecondEngineAlone)->Apply([](benchmark::internal::Benchmark* b) { Methods(b, {1, 9, 0, 6, 7, 8}); });
 

@@ -2,6 +2,8 @@
 
 #include <cstdlib>
 
+#include "engine/ip/demosaic/GradientCorrectedRows.h"
+
 namespace {
 
 // Mean of n samples on the 14-bit scale, shifted to a byte in one step.
@@ -27,6 +29,17 @@ class GradientCorrected {
     InnerGreen();
     ChromaOp chroma{*this};
     WalkSites<Phase>(chroma, 1, h_ - 2, 1, w_ - 2);
+  }
+
+  void EdgeRing() {
+    for (int32_t x = 0; x < w_; ++x) {
+      RingPixel(0, x);
+      if (h_ > 1) RingPixel(h_ - 1, x);
+    }
+    for (int32_t y = 1; y < h_ - 1; ++y) {
+      RingPixel(y, 0);
+      if (w_ > 1) RingPixel(y, w_ - 1);
+    }
   }
 
  private:
@@ -62,17 +75,6 @@ class GradientCorrected {
       const uint8_t row = mean(kRow, 2), column = mean(kColumn, 2);
       o[kOutR] = site == kSiteGr ? row : column;
       o[kOutB] = site == kSiteGr ? column : row;
-    }
-  }
-
-  void EdgeRing() {
-    for (int32_t x = 0; x < w_; ++x) {
-      RingPixel(0, x);
-      if (h_ > 1) RingPixel(h_ - 1, x);
-    }
-    for (int32_t y = 1; y < h_ - 1; ++y) {
-      RingPixel(y, 0);
-      if (w_ > 1) RingPixel(y, w_ - 1);
     }
   }
 
@@ -158,9 +160,20 @@ class GradientCorrected {
 
 template <int Phase, int>
 void Demosaic(uint16_t* plane, int32_t width, int32_t height, int32_t topDown, uint8_t* out) {
-  GradientCorrected<Phase>(plane, width, height, topDown, out).Run();
+  GradientCorrectedRows(plane, width, height, topDown, Phase, out);
 }
 
 }  // namespace
+
+void GradientCorrectedReference(const uint16_t* plane, int32_t width, int32_t height, int32_t topDown, int phase,
+                                uint8_t* out) {
+  WithPhase(phase, [&](auto p) { GradientCorrected<decltype(p)::value>(plane, width, height, topDown, out).Run(); });
+}
+
+void GradientCorrectedEdgeRing(const uint16_t* plane, int32_t width, int32_t height, int32_t topDown, int phase,
+                               uint8_t* out) {
+  WithPhase(phase,
+            [&](auto p) { GradientCorrected<decltype(p)::value>(plane, width, height, topDown, out).EdgeRing(); });
+}
 
 QN_DEMOSAIC_PHASES(DemosaicM0, Demosaic, 0)

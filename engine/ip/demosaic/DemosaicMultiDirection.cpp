@@ -2,6 +2,8 @@
 
 #include <cstdlib>
 
+#include "engine/ip/demosaic/MultiDirectionRows.h"
+
 namespace {
 
 // Green at a red or blue site of the core, from the smoothest of four directions.
@@ -161,9 +163,16 @@ class MultiDirection {
 
 template <int Phase, int>
 void Demosaic(uint16_t* plane, int32_t width, int32_t height, int32_t topDown, uint8_t* out) {
-  MultiDirection<Phase>(plane, width, height, topDown, out).Run(topDown, out);
+  MultiDirectionRows(plane, width, height, topDown, Phase, out);
 }
 
 }  // namespace
+
+void MultiDirectionReference(const uint16_t* plane, int32_t width, int32_t height, int32_t topDown, int phase,
+                             uint8_t* out) {
+  WithPhase(phase, [&](auto p) {
+    MultiDirection<decltype(p)::value>(plane, width, height, topDown, out).Run(topDown, out);
+  });
+}
 
 QN_DEMOSAIC_PHASES(DemosaicM3, Demosaic, 3)

@@ -4,6 +4,7 @@
 #pragma once
 #include <cstddef>
 #include <cstdint>
+#include <type_traits>
 
 #include "engine/common/BayerSites.h"
 #include "engine/ip/demosaic/DemosaicRoutine.h"
@@ -56,6 +57,18 @@ inline void WalkSites(Op& op, int32_t y0, int32_t y1, int32_t x0, int32_t x1) {
   for (int32_t y = y0; y <= y1; ++y) {
     if (y & 1) WalkRow<kPhaseSites[Phase][2], kPhaseSites[Phase][3]>(op, y, x0, x1);
     else WalkRow<kPhaseSites[Phase][0], kPhaseSites[Phase][1]>(op, y, x0, x1);
+  }
+}
+
+// f(std::integral_constant<int, phase>()) for a phase known only at run time (0 .. 3; others as 3),
+// so that per-phase templates can be reached from one place.
+template <class F>
+inline void WithPhase(int phase, F&& f) {
+  switch (phase) {
+    case 0: return f(std::integral_constant<int, 0>());
+    case 1: return f(std::integral_constant<int, 1>());
+    case 2: return f(std::integral_constant<int, 2>());
+    default: return f(std::integral_constant<int, 3>());
   }
 }
 

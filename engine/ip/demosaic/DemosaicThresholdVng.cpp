@@ -1,6 +1,7 @@
 #include "engine/ip/demosaic/DemosaicThresholdVng.h"
 
 #include "engine/ip/demosaic/DemosaicParams.h"
+#include "engine/ip/demosaic/PresmoothWavefront.h"
 #include "engine/ip/demosaic/ThresholdVngRows.h"
 #include "engine/ip/demosaic/VngGradients.h"
 
@@ -134,10 +135,7 @@ template <int Phase, Variant V>
 void Run(uint16_t* plane, int32_t width, int32_t height, int32_t topDown, uint8_t* out, const DemosaicParams& block) {
   const DemosaicParams prm = block;
   const bool interior = width > 4 && height > 4;
-  if (V == kMethod10 && interior) {
-    PresmoothOp smooth{plane, width, prm};
-    WalkSites<Phase>(smooth, 2, height - 3, 2, width - 3);
-  }
+  if (V == kMethod10 && interior) PresmoothPlane(plane, width, height, Phase, prm);
   FillBilinearBorder(plane, width, height, topDown, Phase, out, 2);
   if (interior) ThresholdVngInteriorRows(plane, width, height, topDown, Phase, out, prm, V);
 }
@@ -177,6 +175,11 @@ void ThresholdVngInteriorReference(const uint16_t* plane, int32_t width, int32_t
     case kMethod2: return InteriorOfPhase<kMethod2>(plane, width, height, topDown, phase, out, prm);
     case kMethod10: return InteriorOfPhase<kMethod10>(plane, width, height, topDown, phase, out, prm);
   }
+}
+
+void PresmoothPlaneReference(uint16_t* plane, int32_t width, int32_t height, int phase, const DemosaicParams& prm) {
+  PresmoothOp smooth{plane, width, prm};
+  WithPhase(phase, [&](auto p) { WalkSites<decltype(p)::value>(smooth, 2, height - 3, 2, width - 3); });
 }
 
 QN_DEMOSAIC_PHASES(DemosaicM12, Demosaic, 12)

@@ -1,0 +1,282 @@
+#include "engine/ip/demosaic/PresmoothWavefront.h"
+
+#include <emmintrin.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <vector>
+
+#include "engine/common/BayerSites.h"
+#include "engine/ip/demosaic/DemosaicSiteWalk.h"
+#include "engine/ip/demosaic/SiteLaneRows.h"
+#include "engine/ip/demosaic/VngGradients.h"
+
+namespace {
+
+using sitelanes::IntegerLimit;
+using sitelanes::Pick;
+
+// Site rows of a band (the lanes), and the band as held: two rows of context above and below.
+constexpr int32_t kLanes = 32;
+constexpr int32_t kHeld = kLanes + 4;
+constexpr int32_t kStride = 40;  // samples per sheared column, a multiple of the widest vector's 16-bit lanes
+constexpr int32_t kShear = 3;    // the smallest column step per row that leaves a site's inputs all earlier
+
+// Above every gradient: limits past it select every direction alike, and stay inside int32.
+constexpr double kLimitCap = 1073741824.0;
+
+struct Params {
+  double k1, k2, r;
+  int32_t ms;
+};
+
+// Held row j, column x is sheared column x + 3j, entry j: the window of lane i at the step's
+// column is a fixed offset from the lane, the same for every lane.
+struct ShearedWindow {
+  const uint16_t* column;  // the step's sheared column, at lane 0's row
+  int32_t i;
+  LANE_INLINE int32_t At(int dx, int dy) const { return column[i + (dx + kShear * dy) * kStride + dy]; }
+};
+
+// Integer quotient of non-negative operands: below 2^24 over at most 16 the single-precision
+// quotient never rounds across a whole number, so truncating it gives the integer division.
+LANE_INLINE int32_t Quotient(int32_t num, int32_t den) {
+  return static_cast<int32_t>(static_cast<float>(num) / static_cast<float>(den));
+}
+
+// VngGradients' eight gradients with each difference that two opposite directions share taken
+// once (a quarter of the differences: the compiler does not see |a - b| and |b - a| as one).
+template <bool Green, class W>
+LANE_INLINE void SharedTermGradients(const W& p, int32_t g[kDirectionCount]) {
+  auto full = [&](int ax, int ay, int bx, int by) __attribute__((always_inline)) { return Full(p, ax, ay, bx, by); };
+  auto half = [&](int ax, int ay, int bx, int by) __attribute__((always_inline)) { return Half(p, ax, ay, bx, by); };
+  const int32_t vertical = full(0, -1, 0, 1) + half(-1, -1, -1, 1) + half(1, -1, 1, 1);
+  const int32_t horizontal = full(1, 0, -1, 0) + half(1, -1, -1, -1) + half(1, 1, -1, 1);
+  g[kN] = vertical + full(0, -2, 0, 0) + half(-1, -2, -1, 0) + half(1, -2, 1, 0);
+  g[kS] = vertical + full(0, 2, 0, 0) + half(-1, 2, -1, 0) + half(1, 2, 1, 0);
+  g[kE] = horizontal + full(2, 0, 0, 0) + half(2, -1, 0, -1) + half(2, 1, 0, 1);
+  g[kW] = horizontal + full(-2, 0, 0, 0) + half(-2, -1, 0, -1) + half(-2, 1, 0, 1);
+  if (Green) {
+    DiagonalGradientsG(p, g);
+  } else {
+    const int32_t rising = full(1, -1, -1, 1) + half(1, 0, 0, 1) + half(0, -1, -1, 0);
+    const int32_t falling = full(1, 1, -1, -1) + half(0, 1, -1, 0) + half(1, 0, 0, -1);
+    g[kNE] = rising + full(2, -2, 0, 0) + half(2, -1, 1, 0) + half(1, -2, 0, -1);
+    g[kSW] = rising + full(-2, 2, 0, 0) + half(-1, 2, 0, 1) + half(-2, 1, -1, 0);
+    g[kSE] = falling + full(2, 2, 0, 0) + half(1, 2, 0, 1) + half(2, 1, 1, 0);
+    g[kNW] = falling + full(-2, -2, 0, 0) + half(-2, -1, -1, 0) + half(-1, -2, 0, -1);
+  }
+}
+
+// The new sample of one site; Mode is the own-colour mode (1 .. 4), Green the site kind.
+template <bool Green, int Mode>
+LANE_INLINE int32_t SmoothedSample(const ShearedWindow& p, const Params& prm) {
+  int32_t g[kDirectionCount];
+  SharedTermGradients<Green>(p, g);
+  int32_t lo = g[0], hi = g[0];
+  for (int d = 1; d < kDirectionCount; ++d) lo = g[d] < lo ? g[d] : lo, hi = g[d] > hi ? g[d] : hi;
+  const double t = prm.k2 * (hi - lo) + prm.k1 * lo + prm.r;
+  // The limit is t where t > lo, else lo + 1 (t not a number too). Rounded up, t above lo is at
+  // least lo + 1, and bounded to 0 .. 2^30 it stays at most lo otherwise: the larger of the two is
+  // the limit, with no choice that waits on a conversion (GCC would branch around it). The tests
+  // come before the choice, as a comparison under a condition keeps a branch too.
+  const bool positive = t > 0.0, belowCap = t < kLimitCap;
+  const double bounded = positive ? (belowCap ? t : kLimitCap) : 0.0;
+  const int32_t rounded = IntegerLimit(bounded);
+  const int32_t limit = rounded > lo + 1 ? rounded : lo + 1;
+  const int32_t c = p.At(0, 0);
+  constexpr int kDiag = Green ? 1 : 2;
+  const int32_t own[kDirectionCount] = {p.At(0, -2),         p.At(2, 0),         p.At(0, 2),
+                                        p.At(-2, 0),         p.At(kDiag, -kDiag), p.At(kDiag, kDiag),
+                                        p.At(-kDiag, kDiag), p.At(-kDiag, -kDiag)};
+  int32_t n = 0, sumS = 0;
+  for (int d = 0; d < kDirectionCount; ++d) {
+    const bool sel = g[d] < limit;
+    n += sel;
+    sumS += Pick(sel, Mode == 4 ? Avg2(own[d], c) : own[d], 0);
+  }
+  if (Mode == 1) return Quotient(c + sumS, n + 1);
+  if (Mode == 2) return Quotient(sumS + c * n, 2 * n);
+  const int32_t v = Mode == 3 ? Quotient(c + sumS, n + 1) : Quotient(sumS, n);
+  return Pick(std::abs(v - c) < prm.ms, v, c);
+}
+
+struct BandSteps {
+  int32_t width, rows;  // rows: site rows of the band, 1 .. kLanes
+  int32_t first, last;  // sheared columns of the first and last step
+  bool greenOnEven;     // the sites of even steps are green ones
+};
+
+constexpr int32_t CeilThird(int32_t v) { return v >= 0 ? (v + 2) / 3 : -(-v / 3); }
+
+// Every lane of a step at once (lanes outside the frame's interior compute on whatever the held
+// band has there), then the interior lanes written back for the later steps to read.
+template <int Mode>
+LANE_INLINE void Steps(uint16_t* held, const BandSteps& band, const Params& params) {
+  const Params prm = params;
+  alignas(64) int32_t values[kLanes];
+  for (int32_t t = band.first; t <= band.last; ++t) {
+    uint16_t* column = held + static_cast<size_t>(t) * kStride + 2;
+    if (((t & 1) == 0) == band.greenOnEven) {
+      for (int32_t i = 0; i < kLanes; ++i) values[i] = SmoothedSample<true, Mode>(ShearedWindow{column, i}, prm);
+    } else {
+      for (int32_t i = 0; i < kLanes; ++i) values[i] = SmoothedSample<false, Mode>(ShearedWindow{column, i}, prm);
+    }
+    // Lane i is row i of the band at column t - 3 (i + 2).
+    const int32_t from = std::max(0, CeilThird(t - (band.width - 3)) - 2);
+    const int32_t to = std::min(band.rows - 1, (t - 2) / kShear - 2);
+    for (int32_t i = from; i <= to; ++i) column[i] = static_cast<uint16_t>(values[i]);
+  }
+}
+
+using StepsFunction = void (*)(uint16_t*, const BandSteps&, const Params&);
+
+template <int Mode>
+void StepsBaseline(uint16_t* held, const BandSteps& band, const Params& prm) {
+  Steps<Mode>(held, band, prm);
+}
+template <int Mode>
+__attribute__((target("avx2,tune=skylake"))) void StepsAvx2(uint16_t* held, const BandSteps& band, const Params& prm) {
+  Steps<Mode>(held, band, prm);
+}
+template <int Mode>
+__attribute__((target("avx2,avx512f,avx512bw,avx512vl"))) void StepsAvx512(uint16_t* held, const BandSteps& band,
+                                                                           const Params& prm) {
+  Steps<Mode>(held, band, prm);
+}
+
+template <int Mode>
+StepsFunction StepsOfBuild() {
+  if (sitelanes::RunsAvx512Lanes()) return StepsAvx512<Mode>;
+  return HasAvx2() ? StepsAvx2<Mode> : StepsBaseline<Mode>;
+}
+
+StepsFunction StepsFor(int32_t mode) {
+  switch (mode) {
+    case 1: return StepsOfBuild<1>();
+    case 2: return StepsOfBuild<2>();
+    case 3: return StepsOfBuild<3>();
+    default: return StepsOfBuild<4>();
+  }
+}
+
+// Eight rows of eight 16-bit samples into eight columns: v[j] element k becomes v[k] element j.
+inline void Transpose8(__m128i v[8]) {
+  const __m128i a0 = _mm_unpacklo_epi16(v[0], v[1]), a1 = _mm_unpackhi_epi16(v[0], v[1]);
+  const __m128i a2 = _mm_unpacklo_epi16(v[2], v[3]), a3 = _mm_unpackhi_epi16(v[2], v[3]);
+  const __m128i a4 = _mm_unpacklo_epi16(v[4], v[5]), a5 = _mm_unpackhi_epi16(v[4], v[5]);
+  const __m128i a6 = _mm_unpacklo_epi16(v[6], v[7]), a7 = _mm_unpackhi_epi16(v[6], v[7]);
+  const __m128i b0 = _mm_unpacklo_epi32(a0, a2), b1 = _mm_unpackhi_epi32(a0, a2);
+  const __m128i b2 = _mm_unpacklo_epi32(a1, a3), b3 = _mm_unpackhi_epi32(a1, a3);
+  const __m128i b4 = _mm_unpacklo_epi32(a4, a6), b5 = _mm_unpackhi_epi32(a4, a6);
+  const __m128i b6 = _mm_unpacklo_epi32(a5, a7), b7 = _mm_unpackhi_epi32(a5, a7);
+  v[0] = _mm_unpacklo_epi64(b0, b4), v[1] = _mm_unpackhi_epi64(b0, b4);
+  v[2] = _mm_unpacklo_epi64(b1, b5), v[3] = _mm_unpackhi_epi64(b1, b5);
+  v[4] = _mm_unpacklo_epi64(b2, b6), v[5] = _mm_unpackhi_epi64(b2, b6);
+  v[6] = _mm_unpacklo_epi64(b3, b7), v[7] = _mm_unpackhi_epi64(b3, b7);
+}
+
+// Between the plane and the held band by blocks of eight held rows and eight sheared columns:
+// row j's eight samples of a block start at column x0 - 3j, so one transpose turns the rows'
+// loads into the columns' stores (or back). Blocks that reach past a row's ends go sample by
+// sample, over the row's columns only.
+class ShearedBand {
+ public:
+  ShearedBand(uint16_t* plane, int32_t width, int32_t height, uint16_t* held)
+      : plane_(plane), width_(width), height_(height), held_(held) {}
+
+  // Held rows j0 .. j0 + 7 from plane rows y0 - 2 + j (rows past the frame repeat its last: only
+  // lanes that are not written back read them).
+  void Fill(int32_t y0, int32_t j0) const {
+    const uint16_t* rows[8];
+    for (int k = 0; k < 8; ++k) rows[k] = Row(std::min(y0 - 2 + j0 + k, height_ - 1));
+    ForBlocks(j0, [&](int32_t x0, bool inside) {
+      if (inside) {
+        __m128i v[8];
+        for (int k = 0; k < 8; ++k)
+          v[k] = _mm_loadu_si128(reinterpret_cast<const __m128i*>(rows[k] + x0 - kShear * (j0 + k)));
+        Transpose8(v);
+        for (int k = 0; k < 8; ++k) _mm_storeu_si128(reinterpret_cast<__m128i*>(Held(x0 + k, j0)), v[k]);
+        return;
+      }
+      for (int k = 0; k < 8; ++k)
+        for (int c = 0; c < 8; ++c) {
+          const int32_t x = x0 + c - kShear * (j0 + k);
+          if (x >= 0 && x < width_) *Held(x0 + c, j0 + k) = rows[k][x];
+        }
+    });
+  }
+
+  // Plane rows y0 - 2 + j, j0 .. j0 + 7, from the held band, every column (those no step wrote
+  // back hold their samples still).
+  void Extract(int32_t y0, int32_t j0) const {
+    uint16_t* rows[8];
+    for (int k = 0; k < 8; ++k) rows[k] = Row(y0 - 2 + j0 + k);
+    ForBlocks(j0, [&](int32_t x0, bool inside) {
+      if (inside) {
+        __m128i v[8];
+        for (int k = 0; k < 8; ++k) v[k] = _mm_loadu_si128(reinterpret_cast<const __m128i*>(Held(x0 + k, j0)));
+        Transpose8(v);
+        for (int k = 0; k < 8; ++k)
+          _mm_storeu_si128(reinterpret_cast<__m128i*>(rows[k] + x0 - kShear * (j0 + k)), v[k]);
+        return;
+      }
+      for (int k = 0; k < 8; ++k)
+        for (int c = 0; c < 8; ++c) {
+          const int32_t x = x0 + c - kShear * (j0 + k);
+          if (x >= 0 && x < width_) rows[k][x] = *Held(x0 + c, j0 + k);
+        }
+    });
+  }
+
+ private:
+  uint16_t* Row(int32_t y) const { return plane_ + static_cast<size_t>(y) * width_; }
+  uint16_t* Held(int32_t column, int32_t j) const { return held_ + static_cast<size_t>(column) * kStride + j; }
+
+  // f(x0, inside) for each block of sheared columns x0 .. x0 + 7 that holds a sample of rows
+  // j0 .. j0 + 7; inside: every one of its 64 samples lies within its row.
+  template <class F>
+  void ForBlocks(int32_t j0, F f) const {
+    for (int32_t x0 = 0; x0 - kShear * (j0 + 7) < width_; x0 += 8)
+      f(x0, x0 - kShear * (j0 + 7) >= 0 && x0 + 7 - kShear * j0 < width_);
+  }
+
+  uint16_t* plane_;
+  int32_t width_, height_;
+  uint16_t* held_;
+};
+
+}  // namespace
+
+void PresmoothPlane(uint16_t* plane, int32_t width, int32_t height, int phase, const DemosaicParams& prm) {
+  // Any other mode keeps every sample.
+  if (prm.PH_CI_NR < 1 || prm.PH_CI_NR > 4 || width <= 4 || height <= 4) return;
+  const StepsFunction steps = StepsFor(prm.PH_CI_NR);
+  const Params params{prm.PH_CI_K1, prm.PH_CI_K2, static_cast<double>(prm.PH_CI_R), prm.PH_CI_MS};
+  // The held band by whole blocks of eight rows (the last block's rows past the band's are never
+  // read); steps reach eight sheared columns either side of their own.
+  const size_t columns = static_cast<size_t>(width) + kShear * kStride + 16;
+  std::vector<uint16_t> held(columns * kStride, 0);
+  const ShearedBand sheared(plane, width, height, held.data());
+  for (int32_t y0 = 2; y0 <= height - 3; y0 += kLanes) {
+    const int32_t rows = std::min(kLanes, height - 2 - y0);
+    // Held row j is plane row y0 - 2 + j.
+    for (int32_t j0 = 0; j0 < kHeld; j0 += 8) sheared.Fill(y0, j0);
+    // The first step is lane 0 at column 2; the last the band's last row at column width - 3.
+    const BandSteps band{width, rows, 2 + kShear * 2, width - 3 + kShear * (rows + 1),
+                         IsGreenSite(SiteAt(phase, y0, 0))};
+    steps(held.data(), band, params);
+    // Lanes by blocks of eight rows; a last block that reaches past the band's rows goes row by row.
+    for (int32_t i0 = 0; i0 < rows; i0 += 8) {
+      if (i0 + 8 <= rows) {
+        sheared.Extract(y0, i0 + 2);
+        continue;
+      }
+      for (int32_t i = i0; i < rows; ++i) {
+        uint16_t* dst = plane + static_cast<size_t>(y0 + i) * width;
+        const uint16_t* src = held.data() + static_cast<size_t>(kShear * (i + 2)) * kStride + i + 2;
+        for (int32_t x = 2; x <= width - 3; ++x) dst[x] = src[static_cast<size_t>(x) * kStride];
+      }
+    }
+  }
+}
