@@ -67,6 +67,16 @@ CairoSurface ScaleRegionNearestSurface(const wxImage& source, const wxSize& scal
         }
         lastRow = row;
         const unsigned char* in = pixels + row * width * 3;
+        // The next source row is fetched while this one is packed: rows lie a stride apart the hardware
+        // does not follow when the picture is shrunk.
+        if (j + 1 < region.height) {
+            const uint64_t next = (static_cast<uint64_t>(region.y + j + 1) * stepY) >> 16;
+            if (next != row) {
+                const unsigned char* ahead = pixels + next * width * 3;
+                for (uint32_t at = offset[0]; at <= offset[region.width - 1]; at += 64)
+                    __builtin_prefetch(ahead + at);
+            }
+        }
         auto* out = reinterpret_cast<uint32_t*>(line);
         int i = 0;
         const int wide = row + 1 < height ? region.width : beforeLastPixel;
