@@ -135,6 +135,7 @@ void ImageAdjuster::SetImage(const wxImage& image)
         working = FromWxImage(image);
     });
     base = working;
+    baseChars = IsValid(base) ? image : wxImage();
     straightened = Magick::Image();
     snapshot = Magick::Image();
     loaded = true;
@@ -151,6 +152,7 @@ bool ImageAdjuster::ExportToImage(wxImage& image)
         return false;
     image = result;
     base = working;
+    baseChars = result;
     straightened = Magick::Image();
     ResetSettings();
     changed = false;
@@ -289,6 +291,7 @@ bool ImageAdjuster::AutoEnhance()
     if (!Guard([&] { working.normalize(); }))
         return false;
     base = working;
+    baseChars = wxImage();
     straightened = Magick::Image();
     ResetSettings();
     changed = true;
@@ -299,6 +302,7 @@ void ImageAdjuster::FoldStraighten()
 {
     if (straightenAngle != 0.0) {
         base = straightened;
+        baseChars = wxImage();
         straightenAngle = 0.0;
     }
 }
@@ -316,6 +320,7 @@ bool ImageAdjuster::Crop(const wxRect& rect)
                                  base);
     if (onBase.IsEmpty())
         return false;
+    baseChars = wxImage();
     if (!Guard([&] {
             CutTo(base, onBase);
             CutTo(working, cut);
@@ -336,6 +341,7 @@ bool ImageAdjuster::RemoveRedEye(const wxRect& rect)
         return false;
     const wxRect onBase = MapToBase(area, static_cast<int>(base.columns()), static_cast<int>(base.rows()),
                                     quarterTurns, mirrored, flipped);
+    baseChars = wxImage();
     if (!Guard([&] {
             RemoveRedEyeByRow(base, onBase.x, onBase.y, onBase.width, onBase.height);
             RemoveRedEyeByRow(working, area.x, area.y, area.width, area.height);
@@ -353,6 +359,7 @@ bool ImageAdjuster::Resize(int width, int height)
     FoldStraighten();
     // The size is the shown picture's; the base lies a quarter turn away from it when the turns are odd.
     const bool sideways = (quarterTurns & 1) != 0;
+    baseChars = wxImage();
     if (!Guard([&] {
             working.resize(Magick::Geometry(static_cast<size_t>(std::max(width, 0)),
                                             static_cast<size_t>(std::max(height, 0))));
@@ -369,14 +376,31 @@ bool ImageAdjuster::BuildPreview(ImageAdjuster& preview, int width, int height, 
 {
     if (!loaded || !HasBase())
         return false;
-    wxImage image;
+    // Every other holder of the last preview picture lets go, so it is the preview's alone to write over:
+    // nothing but these writes changes it (a change to the base or working image copies it first), so
+    // it is still what reading a picture of its size made, and making and clearing a new one is skipped.
+    preview.working = preview.base = preview.straightened = preview.snapshot = Magick::Image();
+    preview.baseChars = wxImage();
     try {
-        image = SamplePreview(base, quarterTurns, mirrored, flipped, width, height, visible);
+        if (!baseChars.IsOk())
+            baseChars = ToWxImage(base);
+        const bool written = IsValid(preview.sampled) &&
+            SamplePreviewInto(preview.sampled, baseChars, quarterTurns, mirrored, flipped, width, height, visible);
+        if (!written) {
+            preview.sampled = Magick::Image();
+            preview.SetImage(SamplePreview(baseChars, quarterTurns, mirrored, flipped, width, height, visible));
+            preview.sampled = preview.base;
+        }
     } catch (...) {
+        preview.sampled = Magick::Image();
         return false;
     }
     preview.ResetSettings();
-    preview.SetImage(image);
+    preview.working = preview.sampled;
+    preview.base = preview.working;
+    preview.loaded = true;
+    preview.changed = false;
+    preview.reoriented = false;
     preview.brightness = brightness;
     preview.saturation = saturation;
     preview.contrast = contrast;
@@ -392,6 +416,7 @@ void ImageAdjuster::BeginEffect() { snapshot = working; }
 void ImageAdjuster::CommitEffect()
 {
     base = working;
+    baseChars = wxImage();
     straightened = Magick::Image();
     snapshot = Magick::Image();
     ResetSettings();

@@ -92,6 +92,12 @@ private:
     Magick::Image base;
     Magick::Image straightened;
     Magick::Image snapshot;
+    // The base in 8-bit channels, which previews are sampled from: the picture SetImage was given or
+    // ExportToImage gave (shared, as the toolkit shares pictures), else made when a preview wants it.
+    // Empty once the base changes.
+    mutable wxImage baseChars;
+    // The last preview picture as read; the base and working image start as copies of it.
+    Magick::Image sampled;
     bool loaded;
     bool changed;
     int brightness;

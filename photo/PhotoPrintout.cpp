@@ -1,19 +1,16 @@
 #include "photo/PhotoPrintout.h"
 
 #include <algorithm>
-#include <cairo.h>
 #include <cmath>
-#include <cstdint>
-#include <cstring>
 #include <vector>
 #include <wx/bitmap.h>
 #include <wx/dc.h>
-#include <wx/graphics.h>
 
 #include "app/common/ImageUtils.h"
 #include "app/common/MarkedJpegImage.h"
 #include "library/ContentItem.h"
 #include "library/ContentItemList.h"
+#include "views/NearestRegionSurface.h"
 
 namespace {
 
@@ -28,83 +25,18 @@ wxSize PhotoSize(const CIPhoto& photo)
     return wxSize(photo.width, photo.height);
 }
 
-// One RGB pixel as cairo's native-endian 0x00RRGGBB word, from a single load of four bytes (the
-// fourth belongs to the next pixel and is shifted out).
-inline uint32_t PackedPixel(const unsigned char* pixel)
-{
-    uint32_t word;
-    std::memcpy(&word, pixel, 4);
-#if __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__
-    word = __builtin_bswap32(word);
-#endif
-    return word >> 8;
-}
-
-// The picture scaled to width x height the way the toolkit's normal-quality scaling picks its pixels
-// (nearest, in 16.16 fixed-point steps), written straight into a cairo surface; null if none is made.
-cairo_surface_t* ScaledSurface(const wxImage& image, int width, int height)
-{
-    cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_RGB24, width, height);
-    if (cairo_surface_status(surface) != CAIRO_STATUS_SUCCESS) {
-        cairo_surface_destroy(surface);
-        return nullptr;
-    }
-    cairo_surface_flush(surface);
-    unsigned char* target = cairo_image_surface_get_data(surface);
-    const size_t stride = static_cast<size_t>(cairo_image_surface_get_stride(surface));
-    const uint64_t sourceWidth = static_cast<uint64_t>(image.GetWidth());
-    const uint64_t sourceHeight = static_cast<uint64_t>(image.GetHeight());
-    const uint64_t columnStep = (sourceWidth << 16) / static_cast<uint64_t>(width);
-    const uint64_t rowStep = (sourceHeight << 16) / static_cast<uint64_t>(height);
-    const unsigned char* source = image.GetData();
-    uint64_t previousRow = UINT64_MAX;
-    for (int y = 0; y < height; ++y) {
-        unsigned char* line = target + static_cast<size_t>(y) * stride;
-        const uint64_t row = (y * rowStep) >> 16;
-        // Enlarging repeats source rows: the row already made is copied.
-        if (row == previousRow) {
-            std::memcpy(line, line - stride, static_cast<size_t>(width) * 4);
-            continue;
-        }
-        previousRow = row;
-        const unsigned char* in = source + row * sourceWidth * 3;
-        auto* out = reinterpret_cast<uint32_t*>(line);
-        uint64_t column = 0;
-        if (row + 1 < sourceHeight) {
-            for (int x = 0; x < width; ++x, column += columnStep)
-                out[x] = PackedPixel(in + (column >> 16) * 3);
-        } else {
-            // The picture's last row: a four-byte load could pass its end.
-            for (int x = 0; x < width; ++x, column += columnStep) {
-                const unsigned char* pixel = in + (column >> 16) * 3;
-                out[x] = static_cast<uint32_t>(pixel[0]) << 16 | static_cast<uint32_t>(pixel[1]) << 8 | pixel[2];
-            }
-        }
-    }
-    cairo_surface_mark_dirty(surface);
-    return surface;
-}
-
 // Scaling into a bitmap and converting that for cairo copies every cell twice more: where the DC
 // draws through cairo, the scaled pixels go straight into a surface it paints. False where it does not.
 bool DrawScaledThroughCairo(wxDC& dc, const wxImage& image, const wxRect& rect)
 {
-    wxGraphicsContext* context = dc.GetGraphicsContext();
-    if (!context || context->GetRenderer() != wxGraphicsRenderer::GetCairoRenderer() || image.HasAlpha() ||
-        image.HasMask())
-        return false;
-    auto* cairo = static_cast<cairo_t*>(context->GetNativeContext());
+    cairo_t* cairo = CairoContextOf(dc);
     if (!cairo)
         return false;
-    cairo_surface_t* surface = ScaledSurface(image, rect.width, rect.height);
+    const CairoSurface surface
+        = ScaleRegionNearestSurface(image, rect.GetSize(), wxRect(0, 0, rect.width, rect.height));
     if (!surface)
         return false;
-    cairo_save(cairo);
-    cairo_set_source_surface(cairo, surface, rect.x, rect.y);
-    cairo_rectangle(cairo, rect.x, rect.y, rect.width, rect.height);
-    cairo_fill(cairo);
-    cairo_restore(cairo);
-    cairo_surface_destroy(surface);
+    PaintSurface(cairo, surface.get(), rect.x, rect.y);
     return true;
 }
 

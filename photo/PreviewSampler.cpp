@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "photo/ImageAdjuster.h"
+#include "photo/PreviewBlockSums.h"
 
 namespace {
 
@@ -57,22 +58,38 @@ wxRect VisiblePart(wxRect visible, int width, int height, int scaledWidth, int s
     return inside.IsEmpty() ? whole : inside;
 }
 
-}  // namespace
-
-wxImage SamplePreview(const Magick::Image& base, int quarterTurns, bool mirrored, bool flipped, int width,
-                      int height, wxRect visible)
+// An 8-bit value as the library reads it from a picture of 8-bit channels (its char-to-quantum scaling,
+// which the library keeps to itself).
+inline MagickCore::Quantum QuantumOfChar(unsigned char value)
 {
-    const int baseWidth = static_cast<int>(base.columns());
-    const int baseHeight = static_cast<int>(base.rows());
+    using MagickCore::Quantum;
+    return static_cast<Quantum>(value * (QuantumRange / 255));
+}
+
+// Which base pixels make each target pixel: the visible part, and for each of its columns and rows the
+// first base column and row of the span behind it.
+struct SamplingPlan
+{
+    wxRect part;
+    bool sideways = false;
+    std::vector<int> columnOf;
+    std::vector<int> rowOf;
+    int columnBlock = 1;
+    int rowBlock = 1;
+};
+
+bool PlanSampling(int baseWidth, int baseHeight, int quarterTurns, bool mirrored, bool flipped, int width, int height,
+                  wxRect visible, SamplingPlan& plan)
+{
     if (baseWidth <= 0 || baseHeight <= 0)
-        return wxImage();
+        return false;
     const int turns = quarterTurns & 3;
     const bool sideways = (turns & 1) != 0;
     const int turnedWidth = sideways ? baseHeight : baseWidth;
     const int turnedHeight = sideways ? baseWidth : baseHeight;
     const bool scaled = width != 0 && height != 0;
     if (scaled && (width < 0 || height < 0))
-        return wxImage();
+        return false;
     const int scaledWidth = scaled ? width : turnedWidth;
     const int scaledHeight = scaled ? height : turnedHeight;
     const wxRect part = VisiblePart(visible, width, height, scaledWidth, scaledHeight);
@@ -83,80 +100,125 @@ wxImage SamplePreview(const Magick::Image& base, int quarterTurns, bool mirrored
 
     // Each target column and row as a span of base columns or rows: a turned picture's columns are the
     // base's rows.
-    std::vector<int> columnOf(sideways ? down.first.size() : across.first.size());
-    std::vector<int> rowOf(sideways ? across.first.size() : down.first.size());
-    const int columnBlock = sideways ? down.block : across.block;
-    const int rowBlock = sideways ? across.block : down.block;
+    plan.part = part;
+    plan.sideways = sideways;
+    plan.columnOf.assign(sideways ? down.first.size() : across.first.size(), 0);
+    plan.rowOf.assign(sideways ? across.first.size() : down.first.size(), 0);
+    plan.columnBlock = sideways ? down.block : across.block;
+    plan.rowBlock = sideways ? across.block : down.block;
     for (size_t i = 0; i < across.first.size(); ++i) {
         const wxRect onBase = ImageAdjuster::MapToBase(wxRect(across.first[i], down.first[0], across.block, down.block),
                                                        baseWidth, baseHeight, turns, mirrored, flipped);
-        (sideways ? rowOf : columnOf)[i] = sideways ? onBase.y : onBase.x;
+        (sideways ? plan.rowOf : plan.columnOf)[i] = sideways ? onBase.y : onBase.x;
     }
     for (size_t j = 0; j < down.first.size(); ++j) {
         const wxRect onBase = ImageAdjuster::MapToBase(wxRect(across.first[0], down.first[j], across.block, down.block),
                                                        baseWidth, baseHeight, turns, mirrored, flipped);
-        (sideways ? columnOf : rowOf)[j] = sideways ? onBase.x : onBase.y;
+        (sideways ? plan.columnOf : plan.rowOf)[j] = sideways ? onBase.x : onBase.y;
     }
+    return true;
+}
 
-    auto* data = static_cast<unsigned char*>(malloc(static_cast<size_t>(part.width) * part.height * 3));
-    if (!data)
-        throw std::bad_alloc();
+// Hands each target pixel, by its index in the part, to write(index, red, green, blue).
+template <typename Write>
+void Sample(const wxImage& base, const SamplingPlan& plan, Write write)
+{
+    const std::vector<int>& columnOf = plan.columnOf;
+    const std::vector<int>& rowOf = plan.rowOf;
+    const int columnBlock = plan.columnBlock;
+    const int rowBlock = plan.rowBlock;
     // Where a base column's and a base row's pixel lands in the target.
-    const size_t targetRow = static_cast<size_t>(part.width) * 3;
-    const size_t columnStep = sideways ? targetRow : 3;
-    const size_t rowStep = sideways ? 3 : targetRow;
+    const size_t targetRow = static_cast<size_t>(plan.part.width);
+    const size_t columnStep = plan.sideways ? targetRow : 1;
+    const size_t rowStep = plan.sideways ? 1 : targetRow;
 
     const auto [leftmost, rightmost] = std::minmax_element(columnOf.begin(), columnOf.end());
     const int left = *leftmost;
-    const size_t span = static_cast<size_t>(*rightmost + columnBlock - left);
+    const size_t span = static_cast<size_t>(*rightmost + columnBlock - left) * 3;
+    const size_t stride = static_cast<size_t>(base.GetWidth()) * 3;
+    const unsigned char* pixels = base.GetData() + static_cast<size_t>(left) * 3;
     const unsigned long count = static_cast<unsigned long>(columnBlock) * rowBlock;
-    using MagickCore::Quantum;
-    constexpr size_t kLanes = sizeof(Magick::PixelPacket) / sizeof(Quantum);
-    static_assert(sizeof(Magick::PixelPacket) == kLanes * sizeof(Quantum), "a pixel is whole channels");
-    const size_t lanes[3] = {offsetof(Magick::PixelPacket, red) / sizeof(Quantum),
-                             offsetof(Magick::PixelPacket, green) / sizeof(Quantum),
-                             offsetof(Magick::PixelPacket, blue) / sizeof(Quantum)};
-    // Blocks are summed down each base column first, in one pass over the row that vectorises, then
-    // across; a block holds at most the whole picture, so a column's sum fits 32 bits.
-    std::vector<uint32_t> columnSums(count == 1 ? 0 : span * kLanes);
-    const auto rowPixels = [&](int row) {
-        const Magick::PixelPacket* pixels = base.getConstPixels(left, row, span, 1);
-        if (!pixels)
-            throw std::runtime_error("the picture's pixels cannot be read");
-        return pixels;
-    };
-    try {
-        for (size_t v = 0; v < rowOf.size(); ++v) {
-            unsigned char* target = data + v * rowStep;
-            if (count == 1) {
-                const Magick::PixelPacket* pixels = rowPixels(rowOf[v]);
-                for (size_t u = 0; u < columnOf.size(); ++u, target += columnStep) {
-                    const Magick::PixelPacket& p = pixels[columnOf[u] - left];
-                    target[0] = MagickCore::ScaleQuantumToChar(p.red);
-                    target[1] = MagickCore::ScaleQuantumToChar(p.green);
-                    target[2] = MagickCore::ScaleQuantumToChar(p.blue);
-                }
-                continue;
+    // Blocks are summed down each base column first, in one pass over the rows that vectorises, then
+    // across. Sums of blocks of up to 257 pixels fit 16 bits, twice as many to a vector; a block holds at
+    // most the whole picture, so a column's sum fits 32 bits.
+    const bool narrowSums = count <= 257;
+    std::vector<uint16_t> narrow(count == 1 || !narrowSums ? 0 : span);
+    std::vector<uint32_t> wide(count == 1 || narrowSums ? 0 : span);
+    const BlockDivider divide(static_cast<uint32_t>(count));
+    // Each target pixel's channels from the column sums of its block.
+    const auto average = [&](const auto& sums, size_t target) {
+        for (size_t u = 0; u < columnOf.size(); ++u, target += columnStep) {
+            const auto* columns = &sums[static_cast<size_t>(columnOf[u] - left) * 3];
+            uint32_t red = 0, green = 0, blue = 0;
+            for (int c = 0; c < columnBlock; ++c, columns += 3) {
+                red += columns[0];
+                green += columns[1];
+                blue += columns[2];
             }
-            std::fill(columnSums.begin(), columnSums.end(), 0U);
-            for (int r = 0; r < rowBlock; ++r) {
-                const Quantum* channels = reinterpret_cast<const Quantum*>(rowPixels(rowOf[v] + r));
-                for (size_t k = 0; k < span * kLanes; ++k)
-                    columnSums[k] += MagickCore::ScaleQuantumToChar(channels[k]);
-            }
-            for (size_t u = 0; u < columnOf.size(); ++u, target += columnStep) {
-                const uint32_t* sums = &columnSums[static_cast<size_t>(columnOf[u] - left) * kLanes];
-                for (int k = 0; k < 3; ++k) {
-                    unsigned long total = 0;
-                    for (int c = 0; c < columnBlock; ++c)
-                        total += sums[static_cast<size_t>(c) * kLanes + lanes[k]];
-                    target[k] = static_cast<unsigned char>(total / count);
-                }
-            }
+            write(target, static_cast<unsigned char>(divide(red)), static_cast<unsigned char>(divide(green)),
+                  static_cast<unsigned char>(divide(blue)));
         }
-    } catch (...) {
-        free(data);
-        throw;
+    };
+    for (size_t v = 0; v < rowOf.size(); ++v) {
+        size_t target = v * rowStep;
+        const unsigned char* row = pixels + static_cast<size_t>(rowOf[v]) * stride;
+        if (count == 1) {
+            for (size_t u = 0; u < columnOf.size(); ++u, target += columnStep) {
+                const unsigned char* p = row + static_cast<size_t>(columnOf[u] - left) * 3;
+                write(target, p[0], p[1], p[2]);
+            }
+        } else if (narrowSums) {
+            SumBytesDown(row, stride, rowBlock, span, narrow.data());
+            average(narrow, target);
+        } else {
+            std::fill(wide.begin(), wide.end(), 0U);
+            for (int r = 0; r < rowBlock; ++r, row += stride)
+                for (size_t k = 0; k < span; ++k)
+                    wide[k] += row[k];
+            average(wide, target);
+        }
     }
-    return wxImage(part.width, part.height, data, false);
+}
+
+}  // namespace
+
+wxImage SamplePreview(const wxImage& base, int quarterTurns, bool mirrored, bool flipped, int width, int height,
+                      wxRect visible)
+{
+    SamplingPlan plan;
+    if (!base.IsOk() ||
+        !PlanSampling(base.GetWidth(), base.GetHeight(), quarterTurns, mirrored, flipped, width, height, visible, plan))
+        return wxImage();
+    auto* data = static_cast<unsigned char*>(malloc(static_cast<size_t>(plan.part.width) * plan.part.height * 3));
+    if (!data)
+        throw std::bad_alloc();
+    Sample(base, plan, [data](size_t i, unsigned char red, unsigned char green, unsigned char blue) {
+        unsigned char* pixel = data + i * 3;
+        pixel[0] = red;
+        pixel[1] = green;
+        pixel[2] = blue;
+    });
+    return wxImage(plan.part.width, plan.part.height, data, false);
+}
+
+bool SamplePreviewInto(Magick::Image& into, const wxImage& base, int quarterTurns, bool mirrored, bool flipped,
+                       int width, int height, wxRect visible)
+{
+    SamplingPlan plan;
+    if (!base.IsOk() ||
+        !PlanSampling(base.GetWidth(), base.GetHeight(), quarterTurns, mirrored, flipped, width, height, visible,
+                      plan) ||
+        into.columns() != static_cast<size_t>(plan.part.width) || into.rows() != static_cast<size_t>(plan.part.height))
+        return false;
+    into.modifyImage();
+    Magick::PixelPacket* pixels = into.getPixels(0, 0, into.columns(), into.rows());
+    if (!pixels)
+        throw std::runtime_error("the preview's pixels cannot be written");
+    Sample(base, plan, [pixels](size_t i, unsigned char red, unsigned char green, unsigned char blue) {
+        pixels[i].red = QuantumOfChar(red);
+        pixels[i].green = QuantumOfChar(green);
+        pixels[i].blue = QuantumOfChar(blue);
+    });
+    into.syncPixels();
+    return true;
 }

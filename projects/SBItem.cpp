@@ -116,8 +116,21 @@ void SBImage::Draw(wxDC& dc, float scale)
     if (visible.IsEmpty())
         return;
     const wxRect part(visible.x - rect.x, visible.y - rect.y, visible.width, visible.height);
-    if (!cachedBitmap.IsOk() || cachedSize != rect.GetSize() || cachedPart != part) {
+    const bool kept = cachedSize == rect.GetSize() && cachedPart == part;
+    if (cairo_t* context = image.HasAlpha() || image.HasMask() ? nullptr : PixelCairoContextOf(dc)) {
+        if (!kept || !cachedSurface) {
+            cachedSurface = ScaleRegionNearestSurface(image, rect.GetSize(), part);
+            cachedBitmap = wxBitmap();
+            cachedSize = rect.GetSize();
+            cachedPart = part;
+        }
+        if (cachedSurface)
+            PaintSurface(context, cachedSurface.get(), visible.x, visible.y);
+        return;
+    }
+    if (!kept || !cachedBitmap.IsOk()) {
         cachedBitmap = wxBitmap(ScaleRegionNearest(image, rect.GetSize(), part));
+        cachedSurface.reset();
         cachedSize = rect.GetSize();
         cachedPart = part;
     }

@@ -13,6 +13,7 @@
 #include <wx/string.h>
 
 #include "projects/MakerFolders.h"
+#include "views/NearestRegionSurface.h"
 
 class wxDC;
 class wxXmlNode;
@@ -63,9 +64,11 @@ private:
     wxImage image;
     int kind;
     // The last drawn part, kept while size and part stay: moving other elements repaints without
-    // resampling this one, with the same pixels.
+    // resampling this one, with the same pixels. Opaque pictures drawn through cairo keep a surface
+    // of their own; the rest a bitmap.
     wxSize cachedSize;
     wxRect cachedPart;
+    CairoSurface cachedSurface;
     wxBitmap cachedBitmap;
 };
 

@@ -507,27 +507,43 @@ void ScrapBookPage::DrawFrame(wxDC& dc, int width, int height, float atScale)
 
 wxBitmap ScrapBookPage::RenderBitmap(float atScale)
 {
-    if (!(atScale > 0.0f))
+    if (!Render(atScale))
         return wxBitmap();
+    return target;
+}
+
+bool ScrapBookPage::Render(float atScale)
+{
+    if (!(atScale > 0.0f))
+        return false;
     const double w = static_cast<double>(static_cast<float>(paperWidth) * atScale);
     const double h = static_cast<double>(static_cast<float>(paperHeight) * atScale);
     if (w < 1 || h < 1 || w > MAX_BITMAP_SIDE || h > MAX_BITMAP_SIDE || w * h > MAX_BITMAP_PIXELS)
-        return wxBitmap();
+        return false;
     const int width = static_cast<int>(w);
     const int height = static_cast<int>(h);
-    const wxBitmap& background = KeptBackground(width, height, atScale);
-    if (!background.IsOk())
-        return wxBitmap();
-    wxBitmap bitmap(width, height, background.GetDepth());
-    if (!bitmap.IsOk())
-        return wxBitmap();
-    {
-        wxMemoryDC dc(bitmap);
-        dc.DrawBitmap(background, 0, 0, false);
-        for (SBItem* item : items)
-            item->Draw(dc, atScale);
+    // A plain page is filled with its colour: writing it costs less than copying a bitmap of it.
+    const bool plain = !HasPattern() && !HasFrame();
+    const wxBitmap* backdrop = plain ? nullptr : &KeptBackground(width, height, atScale);
+    if (backdrop && !backdrop->IsOk())
+        return false;
+    const int depth = backdrop ? backdrop->GetDepth() : 24;
+    // The last page is drawn over whole, so it is drawn into again: a new bitmap would be cleared only to be
+    // covered. One still held elsewhere is copied by the memory DC first, so the holder keeps its pixels.
+    if (!target.IsOk() || target.GetSize() != wxSize(width, height) || target.GetDepth() != depth)
+        target = wxBitmap(width, height, depth);
+    if (!target.IsOk())
+        return false;
+    wxMemoryDC dc(target);
+    if (backdrop) {
+        dc.DrawBitmap(*backdrop, 0, 0, false);
+    } else {
+        dc.SetBackground(wxBrush(wxColour(pageColour.Red(), pageColour.Green(), pageColour.Blue())));
+        dc.Clear();
     }
-    return bitmap;
+    for (SBItem* item : items)
+        item->Draw(dc, atScale);
+    return true;
 }
 
 const wxBitmap& ScrapBookPage::KeptBackground(int width, int height, float atScale)
@@ -560,10 +576,9 @@ const wxBitmap& ScrapBookPage::KeptBackground(int width, int height, float atSca
 
 bool ScrapBookPage::DrawOnDC(wxDC& dc, float atScale)
 {
-    const wxBitmap bitmap = RenderBitmap(atScale);
-    if (!bitmap.IsOk())
+    if (!Render(atScale))
         return false;
-    dc.DrawBitmap(bitmap, 0, 0, false);
+    dc.DrawBitmap(target, 0, 0, false);
     return true;
 }
 
@@ -588,20 +603,19 @@ void ScrapBookPage::OnPaint(wxPaintEvent&)
     wxPaintDC dc(this);
     if (!(scale > 0.0f))
         return;
-    wxBitmap bitmap = RenderBitmap(scale);
-    if (!bitmap.IsOk())
+    if (!Render(scale))
         return;
     if (selection) {
-        wxMemoryDC memory(bitmap);
+        wxMemoryDC memory(target);
         const wxRect rect = selection->GetRect(scale);
         DrawFrameRect(memory, rect.x, rect.y, rect.width, rect.height, selection->GetType() != SBTYPE_TEXT);
     }
-    UpdateOrigin(bitmap.GetSize());
+    UpdateOrigin(target.GetSize());
     if (clearBackground) {
         dc.SetBackground(wxBrush(GetBackgroundColour()));
         dc.Clear();
     }
-    dc.DrawBitmap(bitmap, originX, originY, false);
+    dc.DrawBitmap(target, originX, originY, false);
     clearBackground = true;
 }
 

@@ -94,6 +94,8 @@ private:
     void DeleteItems();
     void ComposeBackground(wxImage& picture, float scale);
     void DrawFrame(wxDC& dc, int width, int height, float scale);
+    // Draws the page into `target`; false when the scale gives no drawable page.
+    bool Render(float scale);
     const wxBitmap& KeptBackground(int width, int height, float scale);
     void DragStep(const wxPoint& position);
     template <typename Edit> void EditText(Edit edit);
@@ -149,6 +151,8 @@ private:
         wxImage frame;
     };
     KeptPageBackground background;
+    // The page as last drawn.
+    wxBitmap target;
 
     wxDECLARE_EVENT_TABLE();
 };

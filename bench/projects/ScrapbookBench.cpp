@@ -142,5 +142,5 @@ void BM_FirstPaint(benchmark::State& state)
 
 }  // namespace
 
-BENCHMARK(BM_DragRepaint)->Unit(benchmark::kMillisecond)->Iterations(30);
+BENCHMARK(BM_DragRepaint)->Unit(benchmark::kMillisecond)->Iterations(300);
 BENCHMARK(BM_FirstPaint)->Unit(benchmark::kMillisecond)->Iterations(10);

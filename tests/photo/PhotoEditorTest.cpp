@@ -126,6 +126,7 @@ TEST_F(EditorTest, DraggingPreviewsTheVisiblePartAndReleaseChangesThePhoto)
     EXPECT_EQ(editor->GetPreviewBuilds(), 1);
     const wxSize shown = editor->GetView()->GetBitmapSize();
     editor->TrackSlider(kEditBrightnessId, 20);
+    Screenshot(wxT("editor-slider-preview"));
     EXPECT_EQ(editor->GetPreviewAdjuster().GetBrightness(), 40);
     EXPECT_LE(editor->GetPreviewAdjuster().Width(), shown.x);
     EXPECT_FALSE(editor->GetFullAdjuster().IsChanged());

@@ -3,8 +3,10 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 #include <random>
 #include <string>
+#include <vector>
 #include <wx/image.h>
 
 #include "photo/ImageAdjuster.h"
@@ -100,7 +102,7 @@ TEST(PreviewSampler, EqualsTheWholePicturePathInEveryOrientation)
                 SCOPED_TRACE(std::string(c.what) + ", turns " + std::to_string(turns) + (mirror ? ", mirrored" : "") +
                              (flip ? ", flipped" : ""));
                 EXPECT_TRUE(SameImage(WholePicturePreview(base, turns, mirror, flip, c.width, c.height, c.visible),
-                                      SamplePreview(base, turns, mirror, flip, c.width, c.height, c.visible)));
+                                      SamplePreview(ImageAdjuster::ToWxImage(base), turns, mirror, flip, c.width, c.height, c.visible)));
             }
     }
 }
@@ -125,4 +127,61 @@ TEST(PreviewSampler, PreviewAdjusterGetsTheSampledPictureWithTheSettings)
     EXPECT_TRUE(SameImage(ImageAdjuster::ToWxImage(expected.GetWorking()), ImageAdjuster::ToWxImage(preview.GetWorking())));
     EXPECT_EQ(preview.GetBrightness(), 15);
     EXPECT_EQ(preview.GetQuarterTurns(), 0);
+}
+
+// Built again and again at one size, the preview is written over the picture it made last: after every
+// change to the photo's base it still shows what a preview made afresh shows, and a picture handed out
+// before keeps its pixels.
+TEST(PreviewSampler, APreviewBuiltAgainShowsEveryChangeOfThePhoto)
+{
+    struct Step
+    {
+        const char* what;
+        std::function<void(ImageAdjuster&)> change;
+        int width, height;
+        wxRect visible;
+    };
+    const std::vector<Step> steps = {
+        {"first build", [](ImageAdjuster&) {}, 40, 30, wxRect(0, 0, 40, 30)},
+        {"same view again", [](ImageAdjuster&) {}, 40, 30, wxRect(0, 0, 40, 30)},
+        {"turned and mirrored", [](ImageAdjuster& a) { a.RotateRight(); a.ToggleMirror(); }, 30, 40, wxRect(0, 0, 30, 40)},
+        {"cropped", [](ImageAdjuster& a) { a.Crop(wxRect(7, 5, 60, 96)); }, 30, 48, wxRect(0, 0, 30, 48)},
+        {"red eye taken out", [](ImageAdjuster& a) { a.RemoveRedEye(wxRect(3, 3, 20, 20)); }, 30, 48, wxRect(0, 0, 30, 48)},
+        {"resized", [](ImageAdjuster& a) { a.Resize(90, 120); }, 30, 40, wxRect(0, 0, 30, 40)},
+        {"enhanced", [](ImageAdjuster& a) { a.AutoEnhance(); }, 30, 40, wxRect(0, 0, 30, 40)},
+        {"an effect committed",
+         [](ImageAdjuster& a) {
+             a.BeginEffect();
+             a.Working().negate();
+             a.CommitEffect();
+         },
+         30, 40, wxRect(0, 0, 30, 40)},
+        {"straightened and cropped", [](ImageAdjuster& a) { a.SetStraighten(3.0); a.Crop(wxRect(2, 2, 60, 80)); }, 30, 40,
+         wxRect(0, 0, 30, 40)},
+        {"exported", [](ImageAdjuster& a) { wxImage out; a.ExportToImage(out); a.SetBrightness(-10); }, 30, 40,
+         wxRect(0, 0, 30, 40)},
+        {"zoomed into a part", [](ImageAdjuster&) {}, 30, 40, wxRect(5, 7, 20, 25)},
+        {"a part of the same size elsewhere", [](ImageAdjuster&) {}, 30, 40, wxRect(9, 2, 20, 25)},
+    };
+    ImageAdjuster full;
+    full.SetImage(NoisePicture(120, 90));
+    full.SetSaturation(12);
+    ImageAdjuster preview;
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.what);
+        step.change(full);
+        const wxImage before = preview.IsLoaded() ? ImageAdjuster::ToWxImage(preview.GetWorking()) : wxImage();
+        const Magick::Image held = preview.GetWorking();
+        ASSERT_TRUE(full.BuildPreview(preview, step.width, step.height, step.visible));
+
+        ImageAdjuster expected;
+        expected.SetImage(WholePicturePreview(full.GetBase(), full.GetQuarterTurns(), full.IsMirrored(),
+                                              full.IsFlipped(), step.width, step.height, step.visible));
+        expected.SetBrightness(full.GetBrightness());
+        expected.SetSaturation(full.GetSaturation());
+        EXPECT_TRUE(SameImage(ImageAdjuster::ToWxImage(expected.GetWorking()), ImageAdjuster::ToWxImage(preview.GetWorking())));
+        if (before.IsOk()) {
+            EXPECT_TRUE(SameImage(before, ImageAdjuster::ToWxImage(held)));
+        }
+    }
 }

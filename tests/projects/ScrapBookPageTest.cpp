@@ -354,6 +354,70 @@ TEST(ScrapBookPage, EveryRepaintAfterAChangeShowsWhatAFreshPageShows)
     }
 }
 
+// Each photo shows as the toolkit's nearest resample of the whole photo to its drawn size, cut by the
+// paper, the later ones over the earlier; sizes and places in pixels are the page units times the
+// scale, each truncated.
+TEST(ScrapBookPage, PhotosShowAsTheirWholeScaledPicturesCutByThePaper)
+{
+    struct Placed {
+        int x, y, width, height;
+    };
+    struct Look {
+        const char* what;
+        float scale;
+        std::vector<Placed> photos;
+    };
+    const std::vector<Look> looks = {
+        {"inside, overlapping", 0.375f, {{100, 120, 400, 300}, {300, 250, 500, 420}}},
+        {"past every edge", 0.375f, {{-150, -90, 700, 500}, {900, 1300, 600, 700}}},
+        {"enlarged past the right and bottom", 0.5f, {{700, 1100, 1300, 900}}},
+        {"at the photo's own size", 1.0f, {{17, 33, 400, 300}, {-11, 250, 400, 300}}},
+        {"small scale", 0.1f, {{0, 0, 1200, 1600}, {37, 41, 133, 97}}},
+    };
+    const wxImage photo(Data().images + wxT("/photo.jpg"));
+    ASSERT_TRUE(photo.IsOk());
+    for (const Look& look : looks) {
+        PageWindow window(wxSize(600, 600), Data().frames, Data().patterns, Data().clipart);
+        window.page->NewPage(wxSize(1200, 1600));
+        window.page->SetPageColour(wxColour(250, 240, 10));
+        const auto scaled = [&](int v) { return static_cast<int>(static_cast<float>(v) * look.scale); };
+        wxImage expected(scaled(1200), scaled(1600), false);
+        expected.SetRGB(wxRect(expected.GetSize()), 250, 240, 10);
+        for (const Placed& placed : look.photos) {
+            ASSERT_TRUE(window.page->AddImage(Data().images + wxT("/photo.jpg"), SBTYPE_IMAGE));
+            SBItem* item = window.page->GetSelection();
+            item->x = placed.x;
+            item->y = placed.y;
+            item->width = placed.width;
+            item->height = placed.height;
+            expected.Paste(photo.Scale(scaled(placed.width), scaled(placed.height), wxIMAGE_QUALITY_NEAREST),
+                scaled(placed.x), scaled(placed.y));
+        }
+        EXPECT_TRUE(SamePixels(expected, Pixels(window.page, look.scale))) << look.what;
+        // Drawn again from what it kept.
+        EXPECT_TRUE(SamePixels(expected, Pixels(window.page, look.scale))) << look.what;
+    }
+}
+
+// The page draws into the bitmap it handed out last only once nobody holds that bitmap any more.
+TEST(ScrapBookPage, ABitmapHandedOutKeepsItsPixelsWhenThePageIsDrawnAgain)
+{
+    PageWindow window(wxSize(600, 600), Data().frames, Data().patterns, Data().clipart);
+    window.page->NewPage(wxSize(1200, 1600));
+    ASSERT_TRUE(window.page->AddImage(Data().images + wxT("/photo.jpg"), SBTYPE_IMAGE));
+    SBItem* photo = window.page->GetSelection();
+    const wxBitmap held = window.page->RenderBitmap(0.375f);
+    const wxImage first = held.ConvertToImage();
+    photo->x += 200;
+    const wxImage moved = Pixels(window.page, 0.375f);
+    EXPECT_FALSE(SamePixels(first, moved));
+    EXPECT_TRUE(SamePixels(first, held.ConvertToImage()));
+    photo->x -= 200;
+    EXPECT_TRUE(SamePixels(first, Pixels(window.page, 0.375f)));
+    photo->x += 200;
+    EXPECT_TRUE(SamePixels(moved, Pixels(window.page, 0.375f)));
+}
+
 TEST(ScrapBookPage, ThePageColourIsWrittenOnlyWithoutAPattern)
 {
     PageWindow window(wxSize(300, 300), Data().frames, Data().patterns, Data().clipart);
