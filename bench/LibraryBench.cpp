@@ -6,6 +6,8 @@
 #include <benchmark/benchmark.h>
 #include <algorithm>
 #include <chrono>
+#include <condition_variable>
+#include <mutex>
 #include <ctime>
 #include <limits>
 #include <memory>
@@ -16,7 +18,7 @@
 #include <jpeglib.h>
 #include <random>
 #include <sys/resource.h>
-#include <thread>
+#include <wx/event.h>
 #include <wx/fileconf.h>
 #include <wx/filename.h>
 #include <wx/image.h>
@@ -107,15 +109,49 @@ long PeakKilobytes()
     return usage.ru_maxrss;
 }
 
+// Takes the loader's "thumbnails loaded" posts as a window would and wakes the waiting thread on
+// each: a waiter polling the list would take the loader's core from it thousands of times a second.
+class LoaderPosts : public wxEvtHandler
+{
+public:
+    void QueueEvent(wxEvent* event) override
+    {
+        delete event;
+        // Taken so that the post cannot fall between a waiter's test and its wait.
+        { std::lock_guard<std::mutex> hold(lock); }
+        posted.notify_all();
+    }
+    // Until `done` holds, woken by each post; false when it still does not after a minute.
+    template <typename Done>
+    bool WaitUntil(Done done)
+    {
+        const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+        std::unique_lock<std::mutex> hold(lock);
+        while (!done()) {
+            if (std::chrono::steady_clock::now() > limit)
+                return false;
+            // The loader's last post comes just before it marks itself ended: a short slice covers that.
+            posted.wait_for(hold, std::chrono::milliseconds(20));
+        }
+        return true;
+    }
+
+private:
+    std::mutex lock;
+    std::condition_variable posted;
+};
+
 // The photos' thumbnails through a fresh item list; what the loader loaded (it stops at its cap).
 size_t LoadThumbnails(NodeDisk& node, const std::vector<wxString>& photos)
 {
+    static LoaderPosts* posts = new LoaderPosts;
     ContentItemList list(&node);
     for (const wxString& path : photos)
         list.AddUnique(new CIPhoto(path), true);
-    list.StartLoadThread(320, 320, nullptr);
-    while (list.IsLoaderRunning())
-        std::this_thread::sleep_for(std::chrono::microseconds(200));
+    const size_t wanted = std::min(photos.size(), MAX_LIST_THUMBNAILS);
+    list.StartLoadThread(320, 320, posts);
+    if (!posts->WaitUntil([&] { return !list.IsLoaderRunning() || list.CountThumbnails() >= wanted; }))
+        fprintf(stderr, "the loader did not finish within a minute\n");
     return list.CountThumbnails();
 }
 
