@@ -253,9 +253,23 @@ void BM_ThumbnailRatio(benchmark::State& state)
     std::vector<std::vector<unsigned char>> thumbnails;
     std::vector<std::string> names;
     size_t loaded = 0;
+    // Beside the real time, the processor time of the whole process (the loader's thread included): on
+    // a loaded machine the real time also holds other processes' turns on the core and waits for the disk.
+    double oursCpu = std::numeric_limits<double>::infinity(), anchorCpu = oursCpu;
+    const auto timed = [](double& best, auto work) {
+        timespec from {}, to {};
+        clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &from);
+        work();
+        clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &to);
+        best = std::min(best, static_cast<double>(to.tv_sec - from.tv_sec) * 1e6 +
+                                  static_cast<double>(to.tv_nsec - from.tv_nsec) * 1e-3);
+    };
     RunAlternating(
-        state, [&] { loaded = LoadThumbnails(node, photos); },
-        [&] { EighthDecode(capped, row, thumbnails, names); });
+        state, [&] { timed(oursCpu, [&] { loaded = LoadThumbnails(node, photos); }); },
+        [&] { timed(anchorCpu, [&] { EighthDecode(capped, row, thumbnails, names); }); });
+    state.counters["ours_cpu_us"] = oursCpu;
+    state.counters["anchor_cpu_us"] = anchorCpu;
+    state.counters["ratio_cpu"] = oursCpu / anchorCpu;
     if (loaded != capped.size())
         state.SkipWithError("the loader did not load as many photos as the anchor decodes");
 }
