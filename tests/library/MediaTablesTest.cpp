@@ -146,6 +146,33 @@ TEST_F(MediaTablesTest, InsertedRecordHoldsTheDateItsRowReadsBackAs)
     tzset();
 }
 
+// The id and the rating an insert hands back are the row's: the column's default, or the photo's own.
+TEST_F(MediaTablesTest, InsertedRecordHoldsTheIdAndRatingOfItsRow)
+{
+    struct Case
+    {
+        const char* rating;  // the photo's Xmp.xmp.Rating; null for none
+        int stored;
+    };
+    const Case cases[] = {{nullptr, 3}, {"5", 5}, {"0", 0}, {nullptr, 3}, {"1", 1}};
+    DBPictureTable pictures(database.get());
+    int photo = 0;
+    for (const Case& c : cases) {
+        const wxString path = Photo(wxString::Format(wxT("rated%d.jpg"), photo++));
+        WriteMetadata(path, {{"Exif.Photo.DateTimeOriginal", "2012:01:02 03:04:05"}});
+        if (c.rating)
+            WriteMetadata(path, {{"Xmp.xmp.Rating", c.rating}});
+        PictureRecord record;
+        ASSERT_TRUE(pictures.AddFile(path, record)) << photo;
+        PictureRecord row;
+        ASSERT_TRUE(pictures.FindByPath(path, row)) << photo;
+        EXPECT_EQ(photo, record.id);
+        EXPECT_EQ(row.id, record.id) << photo;
+        EXPECT_EQ(c.stored, row.rating) << photo;
+        EXPECT_EQ(c.stored, record.rating) << photo;
+    }
+}
+
 // Threads share the connection: each insert tells the id of its own row, never that of another thread's
 // insert (pictures or albums) made at the same time, and the rating the row holds.
 TEST_F(MediaTablesTest, ConcurrentInsertsTellTheirOwnRows)
