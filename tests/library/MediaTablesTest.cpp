@@ -19,6 +19,24 @@
 
 namespace {
 
+// Puts the process's time zone back as it found it, set or not.
+class ZoneRestore {
+public:
+    ZoneRestore() : had(std::getenv("TZ") != nullptr), kept(had ? std::getenv("TZ") : "") {}
+    ~ZoneRestore()
+    {
+        if (had)
+            setenv("TZ", kept.c_str(), 1);
+        else
+            unsetenv("TZ");
+        tzset();
+    }
+
+private:
+    bool had;
+    std::string kept;
+};
+
 class MediaTablesTest : public ::testing::Test {
 protected:
     void SetUp() override
@@ -114,8 +132,7 @@ TEST_F(MediaTablesTest, InsertedRecordHoldsTheDateItsRowReadsBackAs)
         {"Europe/Berlin", "Exif.Image.Make", "Camera", 1635643800},  // 02:30 the second time (01:30 UTC)
         {"Europe/Berlin", "Exif.Image.Make", "Camera", 1635640200},  // 02:30 the first time
     };
-    const char* const oldZone = std::getenv("TZ");
-    const std::string keptZone = oldZone ? oldZone : "";
+    const ZoneRestore restore;
     int photo = 0;
     for (const Case& c : cases) {
         setenv("TZ", c.zone, 1);
@@ -139,11 +156,6 @@ TEST_F(MediaTablesTest, InsertedRecordHoldsTheDateItsRowReadsBackAs)
                                          << row.date.FormatISOCombined(' ');
         EXPECT_TRUE(record.date.IsValid()) << what;
     }
-    if (oldZone)
-        setenv("TZ", keptZone.c_str(), 1);
-    else
-        unsetenv("TZ");
-    tzset();
 }
 
 // The id and the rating an insert hands back are the row's: the column's default, or the photo's own.
@@ -347,8 +359,7 @@ TEST(PictureDate, ParseTable)
 // daylight saving, around its changes, and far from the C library's usual range.
 TEST(PictureDate, TextIsTheToolkitsFormat)
 {
-    const char* const previous = getenv("TZ");
-    const std::string kept = previous ? previous : "";
+    const ZoneRestore restore;
     const wxDateTime::Month months[] = {wxDateTime::Jan, wxDateTime::Mar, wxDateTime::Jun, wxDateTime::Oct,
                                         wxDateTime::Dec};
     for (const char* zone : {"UTC", "Europe/Paris", "America/St_Johns", "Australia/Lord_Howe"}) {
@@ -372,11 +383,6 @@ TEST(PictureDate, TextIsTheToolkitsFormat)
             EXPECT_EQ(date.Format(wxT("%Y-%m-%d %H:%M:%S")), PictureDateText(date, date.GetTm())) << zone;
         }
     }
-    if (previous)
-        setenv("TZ", kept.c_str(), 1);
-    else
-        unsetenv("TZ");
-    tzset();
 }
 
 TEST_F(MediaTablesTest, VideoRowsCarryProbeDataAndThumbnail)
