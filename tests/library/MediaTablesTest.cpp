@@ -11,6 +11,7 @@
 
 #include "LibraryTestEnvironment.h"
 #include "tests/support/TestMedia.h"
+#include "tests/support/ZoneScope.h"
 #include "library/ContentItem.h"
 #include "library/DBAlbums.h"
 #include "library/DBPictureTable.h"
@@ -18,24 +19,6 @@
 #include "library/MediaDatabase.h"
 
 namespace {
-
-// Puts the process's time zone back as it found it, set or not.
-class ZoneRestore {
-public:
-    ZoneRestore() : had(std::getenv("TZ") != nullptr), kept(had ? std::getenv("TZ") : "") {}
-    ~ZoneRestore()
-    {
-        if (had)
-            setenv("TZ", kept.c_str(), 1);
-        else
-            unsetenv("TZ");
-        tzset();
-    }
-
-private:
-    bool had;
-    std::string kept;
-};
 
 class MediaTablesTest : public ::testing::Test {
 protected:
@@ -132,11 +115,9 @@ TEST_F(MediaTablesTest, InsertedRecordHoldsTheDateItsRowReadsBackAs)
         {"Europe/Berlin", "Exif.Image.Make", "Camera", 1635643800},  // 02:30 the second time (01:30 UTC)
         {"Europe/Berlin", "Exif.Image.Make", "Camera", 1635640200},  // 02:30 the first time
     };
-    const ZoneRestore restore;
     int photo = 0;
     for (const Case& c : cases) {
-        setenv("TZ", c.zone, 1);
-        tzset();
+        const ZoneScope zone(c.zone);
         const wxString path = Photo(wxString::Format(wxT("zone%d.jpg"), photo++));
         const std::string what = std::string(c.zone) + " " + (c.value ? c.value : "no metadata") + " " +
                                  std::to_string(static_cast<long long>(c.modified));
@@ -359,12 +340,10 @@ TEST(PictureDate, ParseTable)
 // daylight saving, around its changes, and far from the C library's usual range.
 TEST(PictureDate, TextIsTheToolkitsFormat)
 {
-    const ZoneRestore restore;
     const wxDateTime::Month months[] = {wxDateTime::Jan, wxDateTime::Mar, wxDateTime::Jun, wxDateTime::Oct,
                                         wxDateTime::Dec};
     for (const char* zone : {"UTC", "Europe/Paris", "America/St_Johns", "Australia/Lord_Howe"}) {
-        setenv("TZ", zone, 1);
-        tzset();
+        const ZoneScope scope(zone);
         for (int year : {1, 999, 1000, 1583, 1969, 1970, 2000, 2020, 2037, 2038, 2100, 9999})
             for (wxDateTime::Month month : months)
                 for (int day : {1, 26, 31})
