@@ -6,6 +6,8 @@
 #include <benchmark/benchmark.h>
 #include <algorithm>
 #include <chrono>
+#include <condition_variable>
+#include <mutex>
 #include <ctime>
 #include <limits>
 #include <memory>
@@ -16,7 +18,7 @@
 #include <jpeglib.h>
 #include <random>
 #include <sys/resource.h>
-#include <thread>
+#include <wx/event.h>
 #include <wx/fileconf.h>
 #include <wx/filename.h>
 #include <wx/image.h>
@@ -107,15 +109,49 @@ long PeakKilobytes()
     return usage.ru_maxrss;
 }
 
+// Takes the loader's "thumbnails loaded" posts as a window would and wakes the waiting thread on
+// each: a waiter polling the list would take the loader's core from it thousands of times a second.
+class LoaderPosts : public wxEvtHandler
+{
+public:
+    void QueueEvent(wxEvent* event) override
+    {
+        delete event;
+        // Taken so that the post cannot fall between a waiter's test and its wait.
+        { std::lock_guard<std::mutex> hold(lock); }
+        posted.notify_all();
+    }
+    // Until `done` holds, woken by each post; false when it still does not after a minute.
+    template <typename Done>
+    bool WaitUntil(Done done)
+    {
+        const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+        std::unique_lock<std::mutex> hold(lock);
+        while (!done()) {
+            if (std::chrono::steady_clock::now() > limit)
+                return false;
+            // The loader's last post comes just before it marks itself ended: a short slice covers that.
+            posted.wait_for(hold, std::chrono::milliseconds(20));
+        }
+        return true;
+    }
+
+private:
+    std::mutex lock;
+    std::condition_variable posted;
+};
+
 // The photos' thumbnails through a fresh item list; what the loader loaded (it stops at its cap).
 size_t LoadThumbnails(NodeDisk& node, const std::vector<wxString>& photos)
 {
+    static LoaderPosts* posts = new LoaderPosts;
     ContentItemList list(&node);
     for (const wxString& path : photos)
         list.AddUnique(new CIPhoto(path), true);
-    list.StartLoadThread(320, 320, nullptr);
-    while (list.IsLoaderRunning())
-        std::this_thread::sleep_for(std::chrono::microseconds(200));
+    const size_t wanted = std::min(photos.size(), MAX_LIST_THUMBNAILS);
+    list.StartLoadThread(320, 320, posts);
+    if (!posts->WaitUntil([&] { return !list.IsLoaderRunning() || list.CountThumbnails() >= wanted; }))
+        fprintf(stderr, "the loader did not finish within a minute\n");
     return list.CountThumbnails();
 }
 
@@ -217,9 +253,23 @@ void BM_ThumbnailRatio(benchmark::State& state)
     std::vector<std::vector<unsigned char>> thumbnails;
     std::vector<std::string> names;
     size_t loaded = 0;
+    // Beside the real time, the processor time of the whole process (the loader's thread included): on
+    // a loaded machine the real time also holds other processes' turns on the core and waits for the disk.
+    double oursCpu = std::numeric_limits<double>::infinity(), anchorCpu = oursCpu;
+    const auto timed = [](double& best, auto work) {
+        timespec from {}, to {};
+        clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &from);
+        work();
+        clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &to);
+        best = std::min(best, static_cast<double>(to.tv_sec - from.tv_sec) * 1e6 +
+                                  static_cast<double>(to.tv_nsec - from.tv_nsec) * 1e-3);
+    };
     RunAlternating(
-        state, [&] { loaded = LoadThumbnails(node, photos); },
-        [&] { EighthDecode(capped, row, thumbnails, names); });
+        state, [&] { timed(oursCpu, [&] { loaded = LoadThumbnails(node, photos); }); },
+        [&] { timed(anchorCpu, [&] { EighthDecode(capped, row, thumbnails, names); }); });
+    state.counters["ours_cpu_us"] = oursCpu;
+    state.counters["anchor_cpu_us"] = anchorCpu;
+    state.counters["ratio_cpu"] = oursCpu / anchorCpu;
     if (loaded != capped.size())
         state.SkipWithError("the loader did not load as many photos as the anchor decodes");
 }

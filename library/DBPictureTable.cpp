@@ -1,5 +1,6 @@
 #include "library/DBPictureTable.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <wx/filename.h>
 #include <wx/wxsqlite3.h>
@@ -214,7 +215,12 @@ bool DBPictureTable::InsertFile(PictureRecord& record)
     record.longitude = longitude;
     record.latitude = latitude;
     // The text's own parts, as reading the row back gives them, without parsing the text again.
-    record.date = PictureDateFromParts(taken.year, taken.mon + 1, taken.mday, taken.hour, taken.min, taken.sec);
+    // A camera's date whose parts come back unchanged is that moment already (made from the very same
+    // parts): the zone's file is looked at once a photo, not twice.
+    const long parts[6] = {taken.year, taken.mon + 1, taken.mday, taken.hour, taken.min, taken.sec};
+    const bool sameParts = read && record.dateTaken == metadata.date && std::equal(parts, parts + 6, metadata.dateParts);
+    record.date = sameParts ? record.dateTaken
+                            : PictureDateFromParts(parts[0], parts[1], parts[2], parts[3], parts[4], parts[5]);
     record.missing = false;
     return true;
 }

@@ -338,7 +338,7 @@ bool PhotoMetadata::ReadExifFields(Exiv2::Image& image, bool allFields)
         if (allFields)
             ReadCameraFields(tags, *this);
         const wxString original = ExifText(tags, "Exif.Photo.DateTimeOriginal");
-        date = original.empty() ? FileTime() : ParseExifDate(original);
+        date = original.empty() ? FileTime() : ParseExifDate(original, dateParts);
         if (allFields) {
             width = image.pixelWidth();
             height = image.pixelHeight();
@@ -377,6 +377,7 @@ bool PhotoMetadata::ReadExifFields(Exiv2::Image& image, bool allFields)
         wxLogWarning(wxT("Cannot read the EXIF data of %s: %s"), path, FromUtf8(error.what()));
         hasExif = false;
         date = FileTime();
+        std::fill(dateParts, dateParts + 6, 0L);
         return false;
     }
     return true;
@@ -617,6 +618,11 @@ bool CameraDateParts(const wxString& text, long parts[6])
 wxDateTime PhotoMetadata::ParseExifDate(const wxString& text)
 {
     long parts[6];
+    return ParseExifDate(text, parts);
+}
+
+wxDateTime PhotoMetadata::ParseExifDate(const wxString& text, long parts[6])
+{
     if (!CameraDateParts(text, parts)) {
         wxString rest = text;
         auto take = [&rest](wxChar separator) {
@@ -631,10 +637,12 @@ wxDateTime PhotoMetadata::ParseExifDate(const wxString& text)
         parts[4] = take(':');
         parts[5] = LeadingNumber(rest);
     }
-    if (parts[1] == 0)
-        return wxDateTime::Today();
-    const wxDateTime result = LocalDateFromParts(parts[0], parts[1], parts[2], parts[3], parts[4], parts[5]);
-    return result.IsValid() ? result : wxDateTime::Today();
+    const wxDateTime result =
+        parts[1] == 0 ? wxDateTime() : LocalDateFromParts(parts[0], parts[1], parts[2], parts[3], parts[4], parts[5]);
+    if (result.IsValid())
+        return result;
+    std::fill(parts, parts + 6, 0L);
+    return wxDateTime::Today();
 }
 
 double PhotoMetadata::ParseRational(const wxString& text)

@@ -49,6 +49,8 @@ public:
     wxString FormatProperties(int index) const;
 
     static wxDateTime ParseExifDate(const wxString& text);
+    // The same; `parts` gets the local date and time the moment was made from, all 0 for none.
+    static wxDateTime ParseExifDate(const wxString& text, long parts[6]);
     static double ParseRational(const wxString& text);
     static RationalPair ParseRationalPair(const wxString& text);
     static GpsDms ParseGpsCoordinate(const wxString& value, const wxString& reference);
@@ -75,6 +77,9 @@ public:
     wxString make;
     wxString model;
     wxDateTime date;
+    // The local year, month (1-12), day, hour, minute and second `date` was made from when the camera's
+    // text gave it; all 0 when it came from anywhere else. The same parts make the same moment again.
+    long dateParts[6] = {};
     int orientation = 0;
     int flash = 0;
     double focalLength = 0;

@@ -64,9 +64,14 @@ private:
 
 }  // namespace
 
+bool IsExifPayload(const unsigned char* app1, size_t bytes)
+{
+    return bytes >= kTiffStart && std::memcmp(app1, kExifHeader, kTiffStart) == 0;
+}
+
 bool FindExifOrientationValue(const std::vector<unsigned char>& app1, size_t& offset, bool& bigEndian)
 {
-    if (app1.size() < kTiffStart || std::memcmp(app1.data(), kExifHeader, kTiffStart) != 0)
+    if (!IsExifPayload(app1.data(), app1.size()))
         return false;
     TiffBlock tiff(app1.data() + kTiffStart, app1.size() - kTiffStart);
     if (!tiff.ReadOrder())
@@ -126,7 +131,7 @@ unsigned int ReadPhotoOrientation(const wxString& path)
         if (file.Read(payload.data(), payload.size()) != payload.size())
             break;
         // The first Exif marker is the photo's own; a later one belongs to an embedded preview.
-        if (payload.size() >= kTiffStart && std::memcmp(payload.data(), kExifHeader, kTiffStart) == 0)
+        if (IsExifPayload(payload.data(), payload.size()))
             return ReadExifOrientation(payload);
     }
     return kExifOrientationUpright;

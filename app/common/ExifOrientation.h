@@ -13,6 +13,10 @@ class wxSize;
 // The Exif Orientation value of pixels stored upright.
 constexpr unsigned int kExifOrientationUpright = 1;
 
+// Whether an APP1 payload is Exif ("Exif\0\0" and its TIFF block) rather than XMP or another kind: of
+// several Exif markers the first is the photo's own, a later one belongs to an embedded preview.
+bool IsExifPayload(const unsigned char* app1, size_t bytes);
+
 // The Orientation of the first image's directory in an APP1 payload ("Exif\0\0" and its TIFF block), or
 // upright when the marker is not Exif, has no such tag or a value outside 1-8. Reads nothing past its end.
 unsigned int ReadExifOrientation(const std::vector<unsigned char>& app1);

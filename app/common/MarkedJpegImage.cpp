@@ -265,7 +265,9 @@ bool ReadPixelsFitted(j_decompress_ptr cinfo, wxImage& image, const wxSize& fitt
 {
     const int width = fitted.GetWidth();
     const int height = fitted.GetHeight();
-    if (!image.Create(width, height, false))
+    // Cleared in one pass first: the sampled stores below, three bytes at a time into pages the
+    // allocation has only just mapped, cost more than that pass (some 7% of a thumbnail load).
+    if (!image.Create(width, height, true))
         return false;
     image.SetMask(false);
     unsigned char* pixels = image.GetData();
@@ -601,14 +603,26 @@ bool MarkedJpegImage::SaveJpeg(wxImage& img, wxOutputStream& stream, bool messag
 
 namespace {
 
-// `fit`: the picture sampled down to the fitted size as it is decoded, rather than left at the
-// reduced scale's size.
-bool DecodeJpegScaled(wxImage& image, const wxString& path, wxSize& size, wxSize& fullSize, bool fit)
+// The Orientation of the first Exif marker among those the header read saved.
+unsigned int SavedExifOrientation(j_decompress_ptr cinfo)
 {
-    wxFileInputStream file(path);
-    if (!file.IsOk())
+    for (jpeg_saved_marker_ptr saved = cinfo->marker_list; saved; saved = saved->next)
+        if (saved->marker == JPEG_APP0 + 1 && IsExifPayload(saved->data, saved->data_length))
+            return ReadExifOrientation(std::vector<unsigned char>(saved->data, saved->data + saved->data_length));
+    return kExifOrientationUpright;
+}
+
+// `fit`: the picture sampled down to the fitted size as it is decoded, rather than left at the
+// reduced scale's size. With `orientation`, the box is the upright picture's: the Orientation comes
+// from the same header read, and the box is turned with the stored picture.
+bool DecodeJpegScaled(wxImage& image, const wxString& path, wxSize& size, wxSize& fullSize, bool fit,
+                      unsigned int* orientation)
+{
+    // Read straight into the source's own 64 KB buffer: a buffered stream over it would read the file
+    // in 1 KB system calls, hundreds per photo.
+    wxFileInputStream stream(path);
+    if (!stream.IsOk())
         return false;
-    wxBufferedInputStream stream(file);
 
     jpeg_decompress_struct cinfo;
     ErrorManager errors;
@@ -628,9 +642,16 @@ bool DecodeJpegScaled(wxImage& image, const wxString& path, wxSize& size, wxSize
 
     jpeg_create_decompress(&cinfo);
     UseStreamSource(&cinfo, *source, stream);
+    if (orientation)
+        jpeg_save_markers(&cinfo, JPEG_APP0 + 1, 0xFFFF);
     jpeg_read_header(&cinfo, TRUE);
     RefuseSizeTheFileCannotHold(&cinfo, stream.GetLength());
     ChooseOutputColourSpace(&cinfo);
+    if (orientation) {
+        *orientation = SavedExifOrientation(&cinfo);
+        if (OrientationSwapsSides(*orientation))
+            size = wxSize(size.GetHeight(), size.GetWidth());
+    }
 
     const int fullWidth = static_cast<int>(cinfo.image_width);
     const int fullHeight = static_cast<int>(cinfo.image_height);
@@ -664,7 +685,7 @@ bool DecodeJpegScaled(wxImage& image, const wxString& path, wxSize& size, wxSize
 
 bool LoadJpegScaled(wxImage& image, const wxString& path, wxSize& size, wxSize& fullSize)
 {
-    return DecodeJpegScaled(image, path, size, fullSize, false);
+    return DecodeJpegScaled(image, path, size, fullSize, false, nullptr);
 }
 
 bool LoadImageScaled(wxImage& image, const wxString& path, wxSize& size, wxSize& fullSize)
@@ -672,13 +693,7 @@ bool LoadImageScaled(wxImage& image, const wxString& path, wxSize& size, wxSize&
     // Fitted as it is seen: the box is turned with the picture and turned back after.
     unsigned int orientation = kExifOrientationUpright;
     if (IsJpegPath(path)) {
-        if (!wxFileName::FileExists(path))
-            return false;
-        orientation = ReadPhotoOrientation(path);
-        const bool swaps = OrientationSwapsSides(orientation);
-        if (swaps)
-            size = wxSize(size.GetHeight(), size.GetWidth());
-        if (!DecodeJpegScaled(image, path, size, fullSize, true))
+        if (!wxFileName::FileExists(path) || !DecodeJpegScaled(image, path, size, fullSize, true, &orientation))
             return false;
     } else {
         // No reader of these formats decodes at a reduced scale: the check stands in for that.

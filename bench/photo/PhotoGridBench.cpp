@@ -1,8 +1,10 @@
 // The photo grid's repaint and page scroll with 1k, 10k and 100k photos (a list that large makes every
 // per-item step of a paint show), plain and through the timeline, against blitting the same cells as
 // the grid shows them and filling the background beside them; a virtual list control of the 100k repainting the same client area; and the
-// timeline's rebuild against std::sort of the same dates.
+// timeline's rebuild against the same grouping by local day and the same order worked out plainly.
 #include <algorithm>
+#include <array>
+#include <ctime>
 #include <map>
 #include <memory>
 #include <vector>
@@ -225,24 +227,90 @@ BENCHMARK(GridRepaintThroughTimeline)->Arg(1000)->Arg(100000)->Unit(benchmark::k
 BENCHMARK(GridPageScroll)->Arg(1000)->Arg(100000)->Unit(benchmark::kMicrosecond)->MinTime(1.0);
 BENCHMARK(GridPageScrollThroughTimeline)->Arg(100000)->Unit(benchmark::kMicrosecond)->MinTime(1.0);
 
-// The timeline's work when the list changes: year buttons from every date, then the accepted items
-// in date order, against sorting the dates alone.
+// The timeline's output worked out plainly: every photo's local calendar day from the C library,
+// the flags the year, month and day buttons show (year 0 stands for all years; in a year, block 0
+// for every month, block m for month m; in a block, flag 0 "some day has photos", flags 1-31 the
+// days, flag 32 "the month has photos"), and the photos in date order, one moment's in list order.
+struct PlainTimeline
+{
+    using Flags = std::array<std::array<bool, 33>, 13>;
+    std::map<int, Flags> years;
+    std::vector<std::pair<int64_t, long>> order;
+
+    void Build(const std::vector<int64_t>& dates)
+    {
+        years.clear();
+        order.clear();
+        order.reserve(dates.size());
+        for (size_t i = 0; i < dates.size(); ++i) {
+            const int64_t date = dates[i];
+            order.emplace_back(date, static_cast<long>(i));
+            if (date == ContentItemList::NO_DATE_TAKEN)
+                continue;
+            const time_t seconds = static_cast<time_t>(date >= 0 ? date / 1000 : -((-date + 999) / 1000));
+            struct tm local;
+            if (!localtime_r(&seconds, &local))
+                continue;
+            for (const int year : {0, local.tm_year + 1900}) {
+                auto found = years.find(year);
+                if (found == years.end()) {
+                    found = years.emplace(year, Flags()).first;
+                    found->second[0][0] = found->second[0][32] = true;
+                }
+                Flags& flags = found->second;
+                flags[local.tm_mon + 1][0] = flags[local.tm_mon + 1][32] = true;
+                flags[0][local.tm_mday] = flags[local.tm_mon + 1][local.tm_mday] = true;
+            }
+        }
+        std::sort(order.begin(), order.end());
+    }
+
+    // The same years, flags and order as the timeline shows.
+    bool Matches(const TimeLineFilterControl& timeline) const
+    {
+        const std::vector<TimeLineFilterControl::YearRecord*>& records = timeline.GetYearRecords();
+        if (records.size() != years.size() || timeline.GetAcceptedCount() != static_cast<long>(order.size()))
+            return false;
+        size_t place = 0;
+        for (const auto& year : years) {
+            const TimeLineFilterControl::YearRecord& record = *records[place++];
+            if (record.key != year.first)
+                return false;
+            for (int block = 0; block < 13; ++block)
+                for (int flag = 0; flag < 33; ++flag)
+                    if (record.flags[block][flag] != year.second[block][flag])
+                        return false;
+        }
+        for (size_t position = 0; position < order.size(); ++position)
+            if (timeline.PositionToIndex(static_cast<long>(position)) != order[position].second)
+                return false;
+        return true;
+    }
+};
+
+// The timeline's work when the list changes: year, month and day buttons from every photo's local
+// date, then the items in date order; against the same grouping and order worked out plainly, with
+// the C library's local time of each photo and the standard sort.
 void TimelineRebuild(benchmark::State& state)
 {
     if (!Ready(state))
         return;
     Grid& grid = GridOf(state.range(0));
     grid.UseTimeline();
-    std::vector<int64_t> dates;
-    RunAlternating(
-        state, [&] { dates = grid.dates; },
-        [&] {
-            // As the grid does when its list changes.
-            grid.filter->SetOutOfDate(true);
-            grid.filter->Rebuild(&grid.list);
-            grid.grid->Recompute();
-        },
-        [&] { std::sort(dates.begin(), dates.end()); });
+    PlainTimeline plain;
+    const auto rebuild = [&] {
+        // As the grid does when its list changes.
+        grid.filter->SetOutOfDate(true);
+        grid.filter->Rebuild(&grid.list);
+        grid.grid->Recompute();
+    };
+    rebuild();
+    plain.Build(grid.dates);
+    if (!plain.Matches(*grid.filter)) {
+        state.SkipWithError("the plain grouping and order differ from the timeline's");
+        return;
+    }
+    RunAlternating(state, rebuild, [&] { plain.Build(grid.dates); });
 }
 BENCHMARK(TimelineRebuild)->Arg(100000)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 

@@ -4,12 +4,14 @@
 #include <ctime>
 #include <string>
 #include <set>
+#include <sys/time.h>
 #include <thread>
 #include <wx/filename.h>
 #include <wx/wxsqlite3.h>
 
 #include "LibraryTestEnvironment.h"
 #include "tests/support/TestMedia.h"
+#include "tests/support/ZoneScope.h"
 #include "library/ContentItem.h"
 #include "library/DBAlbums.h"
 #include "library/DBPictureTable.h"
@@ -85,6 +87,83 @@ TEST_F(MediaTablesTest, PictureRowFromExifDateTextsAndPosition)
     wxSQLite3ResultSet text = database->GetConnection()->ExecuteQuery("SELECT PictureDate FROM PICTURES");
     ASSERT_TRUE(text.NextRow());
     EXPECT_EQ(wxT("2009-03-05 14:07:09"), text.GetString(0));
+}
+
+// The record an insert hands back holds the date that reading its row back gives, also for a camera's
+// time that the zone skips (made from the parts, it comes back as other parts) or has twice.
+TEST_F(MediaTablesTest, InsertedRecordHoldsTheDateItsRowReadsBackAs)
+{
+    struct Case
+    {
+        const char* zone;
+        const char* key;
+        const char* value;
+        time_t modified;  // 0: as written
+    };
+    const char* const taken = "Exif.Photo.DateTimeOriginal";
+    const Case cases[] = {
+        {"UTC0", taken, "2009:03:05 14:07:09", 0},
+        {"Europe/Berlin", taken, "2021:07:01 12:00:00", 0},
+        {"Europe/Berlin", taken, "2021:03:28 02:30:00", 0},  // skipped as the clocks go forward
+        {"Europe/Berlin", taken, "2021:10:31 02:30:00", 0},  // there twice as they go back
+        {"America/New_York", taken, "2020:03:08 02:15:00", 0},
+        {"Australia/Lord_Howe", taken, "2021:04:04 01:45:00", 0},  // a half-hour change, there twice
+        // The file's times: the row keeps whole seconds, and of a local time there twice the text says
+        // nothing about which it was.
+        {"Europe/Berlin", "Exif.Image.Make", "Camera", 0},
+        {"Europe/Berlin", nullptr, nullptr, 0},
+        {"Europe/Berlin", "Exif.Image.Make", "Camera", 1635643800},  // 02:30 the second time (01:30 UTC)
+        {"Europe/Berlin", "Exif.Image.Make", "Camera", 1635640200},  // 02:30 the first time
+    };
+    int photo = 0;
+    for (const Case& c : cases) {
+        const ZoneScope zone(c.zone);
+        const wxString path = Photo(wxString::Format(wxT("zone%d.jpg"), photo++));
+        const std::string what = std::string(c.zone) + " " + (c.value ? c.value : "no metadata") + " " +
+                                 std::to_string(static_cast<long long>(c.modified));
+        if (c.key)
+            WriteMetadata(path, {{c.key, c.value}});
+        if (c.modified) {
+            const timeval times[2] = {{c.modified, 0}, {c.modified, 0}};
+            ASSERT_EQ(0, utimes(path.fn_str(), times)) << what;
+        }
+        DBPictureTable pictures(database.get());
+        PictureRecord record;
+        ASSERT_TRUE(pictures.AddFile(path, record)) << what;
+        PictureRecord row;
+        ASSERT_TRUE(pictures.FindByPath(path, row)) << what;
+        EXPECT_EQ(row.date, record.date) << what << ": " << record.date.FormatISOCombined(' ') << "."
+                                         << record.date.GetMillisecond() << " against "
+                                         << row.date.FormatISOCombined(' ');
+        EXPECT_TRUE(record.date.IsValid()) << what;
+    }
+}
+
+// The id and the rating an insert hands back are the row's: the column's default, or the photo's own.
+TEST_F(MediaTablesTest, InsertedRecordHoldsTheIdAndRatingOfItsRow)
+{
+    struct Case
+    {
+        const char* rating;  // the photo's Xmp.xmp.Rating; null for none
+        int stored;
+    };
+    const Case cases[] = {{nullptr, 3}, {"5", 5}, {"0", 0}, {nullptr, 3}, {"1", 1}};
+    DBPictureTable pictures(database.get());
+    int photo = 0;
+    for (const Case& c : cases) {
+        const wxString path = Photo(wxString::Format(wxT("rated%d.jpg"), photo++));
+        WriteMetadata(path, {{"Exif.Photo.DateTimeOriginal", "2012:01:02 03:04:05"}});
+        if (c.rating)
+            WriteMetadata(path, {{"Xmp.xmp.Rating", c.rating}});
+        PictureRecord record;
+        ASSERT_TRUE(pictures.AddFile(path, record)) << photo;
+        PictureRecord row;
+        ASSERT_TRUE(pictures.FindByPath(path, row)) << photo;
+        EXPECT_EQ(photo, record.id);
+        EXPECT_EQ(row.id, record.id) << photo;
+        EXPECT_EQ(c.stored, row.rating) << photo;
+        EXPECT_EQ(c.stored, record.rating) << photo;
+    }
 }
 
 // Threads share the connection: each insert tells the id of its own row, never that of another thread's
@@ -261,13 +340,10 @@ TEST(PictureDate, ParseTable)
 // daylight saving, around its changes, and far from the C library's usual range.
 TEST(PictureDate, TextIsTheToolkitsFormat)
 {
-    const char* const previous = getenv("TZ");
-    const std::string kept = previous ? previous : "";
     const wxDateTime::Month months[] = {wxDateTime::Jan, wxDateTime::Mar, wxDateTime::Jun, wxDateTime::Oct,
                                         wxDateTime::Dec};
     for (const char* zone : {"UTC", "Europe/Paris", "America/St_Johns", "Australia/Lord_Howe"}) {
-        setenv("TZ", zone, 1);
-        tzset();
+        const ZoneScope scope(zone);
         for (int year : {1, 999, 1000, 1583, 1969, 1970, 2000, 2020, 2037, 2038, 2100, 9999})
             for (wxDateTime::Month month : months)
                 for (int day : {1, 26, 31})
@@ -286,11 +362,6 @@ TEST(PictureDate, TextIsTheToolkitsFormat)
             EXPECT_EQ(date.Format(wxT("%Y-%m-%d %H:%M:%S")), PictureDateText(date, date.GetTm())) << zone;
         }
     }
-    if (previous)
-        setenv("TZ", kept.c_str(), 1);
-    else
-        unsetenv("TZ");
-    tzset();
 }
 
 TEST_F(MediaTablesTest, VideoRowsCarryProbeDataAndThumbnail)

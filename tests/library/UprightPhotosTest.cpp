@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <memory>
 #include <string>
+#include <wx/file.h>
 #include <wx/filename.h>
 #include <wx/image.h>
 
@@ -114,6 +115,69 @@ TEST(UprightPhotos, ATurnedPhotoFitsItsBoxAsItIsSeen)
     EXPECT_EQ(wxSize(kHeight, kWidth), full);
     EXPECT_EQ(wxSize(21, 32), image.GetSize());
     EXPECT_EQ(box, image.GetSize());
+}
+
+// An APP1 marker (FF E1, big-endian length that counts itself) carrying `payload`.
+std::string App1(const std::string& payload)
+{
+    const size_t length = payload.size() + 2;
+    return std::string("\xFF\xE1", 2) + static_cast<char>(length >> 8) + static_cast<char>(length & 0xFF) + payload;
+}
+
+// "Exif\0\0", a little-endian TIFF header and a first directory holding only Orientation.
+std::string ExifWithOrientation(int orientation)
+{
+    std::string tiff("II\x2A\0\x08\0\0\0", 8);
+    tiff += std::string("\x01\0", 2);                             // one entry
+    tiff += std::string("\x12\x01\x03\0\x01\0\0\0", 8);          // tag 0x0112, SHORT, count 1
+    tiff += static_cast<char>(orientation) + std::string(3, '\0');  // value, padded to four bytes
+    tiff += std::string(4, '\0');                                  // no next directory
+    return std::string("Exif\0\0", 6) + tiff;
+}
+
+TEST(UprightPhotos, TheFirstExifMarkerTurnsTheThumbnailWhateverMarkersSurroundIt)
+{
+    const wxString folder = MakeTempFolder(wxT("uprightmarkers"));
+    const wxString plain = folder + wxT("/plain.jpg");
+    std::string bytes;
+    {
+        wxImage image(kWidth, kHeight, true);
+        ASSERT_TRUE(image.SaveFile(plain, wxBITMAP_TYPE_JPEG));
+        wxFile file(plain);
+        bytes.resize(static_cast<size_t>(file.Length()));
+        ASSERT_EQ(static_cast<ssize_t>(bytes.size()), file.Read(&bytes[0], bytes.size()));
+    }
+    const std::string xmp = App1(std::string("http://ns.adobe.com/xap/1.0/", 28) + '\0' + "<x:xmpmeta xmlns:x='adobe:ns:meta/'/>");
+    // 48 x 32 stored; in a 32 x 32 box a turned one is 21 x 32, an upright one 32 x 21.
+    struct Case
+    {
+        const char* what;
+        std::string markers;
+        unsigned int orientation;
+    };
+    const Case cases[] = {
+        {"no marker", "", 1},
+        {"XMP before the Exif marker", xmp + App1(ExifWithOrientation(6)), 6},
+        {"a preview's Exif after the photo's", App1(ExifWithOrientation(6)) + App1(ExifWithOrientation(1)), 6},
+        {"an upright photo with a turned preview", App1(ExifWithOrientation(1)) + App1(ExifWithOrientation(8)), 1},
+    };
+    for (const Case& c : cases) {
+        const wxString path = folder + wxT("/marked.jpg");
+        {
+            // Right after the start-of-image marker.
+            wxFile file(path, wxFile::write);
+            const std::string spliced = bytes.substr(0, 2) + c.markers + bytes.substr(2);
+            ASSERT_TRUE(file.Write(spliced.data(), spliced.size())) << c.what;
+        }
+        EXPECT_EQ(c.orientation, ReadPhotoOrientation(path)) << c.what;
+        wxImage image;
+        wxSize box(32, 32);
+        wxSize full;
+        ASSERT_TRUE(LoadImageScaled(image, path, box, full)) << c.what;
+        const bool turned = OrientationSwapsSides(c.orientation);
+        EXPECT_EQ(turned ? wxSize(kHeight, kWidth) : wxSize(kWidth, kHeight), full) << c.what;
+        EXPECT_EQ(turned ? wxSize(21, 32) : wxSize(32, 21), image.GetSize()) << c.what;
+    }
 }
 
 TEST(UprightPhotos, APhotoSavedAfterItIsShownIsUprightWithAnUprightTag)

@@ -6,34 +6,9 @@
 #include <ctime>
 #include <string>
 
+#include "tests/support/ZoneScope.h"
+
 namespace {
-
-// Runs the body with the process in another time zone and puts the old one back.
-class ZoneScope
-{
-public:
-    explicit ZoneScope(const char* zone)
-    {
-        const char* old = std::getenv("TZ");
-        hadZone = old != nullptr;
-        if (old)
-            previous = old;
-        setenv("TZ", zone, 1);
-        tzset();
-    }
-    ~ZoneScope()
-    {
-        if (hadZone)
-            setenv("TZ", previous.c_str(), 1);
-        else
-            unsetenv("TZ");
-        tzset();
-    }
-
-private:
-    bool hadZone = false;
-    std::string previous;
-};
 
 wxDateTime AtSeconds(int64_t seconds)
 {
