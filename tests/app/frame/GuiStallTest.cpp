@@ -19,6 +19,7 @@
 #include "library/VynTreeCtl.h"
 #include "tests/app/frame/FrameTestSupport.h"
 #include "tests/support/CommandOutput.h"
+#include "tests/support/DisplayRoundTrips.h"
 #include "tests/support/GuiStallMeter.h"
 #include "tests/support/TestMedia.h"
 #include "ui/OffScreenPaint.h"
@@ -430,4 +431,23 @@ TEST_F(StallTest, ASizeEventThatChangesNoSizeRepaintsNothing)
         EXPECT_EQ(0, treePaints.paints - treePainted) << "paints of the tree";
         EXPECT_EQ(0, PixelsPaintedOffScreen() - framed) << "pixels of skin painted";
     }
+}
+
+// A frame of the whole window waits on no reply from the display server: such a wait lasts until the
+// server has drawn all that was sent before it, and without a compositing window manager the toolkit
+// asked once a frame whether one had come.
+TEST_F(StallTest, FramesWaitOnNoReplyFromTheDisplay)
+{
+    ThumbnailControl* grid = ShowFullGrid();
+    ASSERT_NE(grid, nullptr);
+    PaintCounter gridPaints(grid);
+    PaintCounter framePaints(Frame());
+    constexpr int kFrames = 10;
+    const long before = DisplayRoundTripsOfGuiThread();
+    for (int frame = 1; frame <= kFrames; ++frame) {
+        Frame()->Refresh();
+        ASSERT_TRUE(PumpUntil([&] { return gridPaints.paints >= frame && framePaints.paints >= frame; },
+                              "the window to be painted again"));
+    }
+    EXPECT_EQ(0, DisplayRoundTripsOfGuiThread() - before) << "round trips in " << kFrames << " frames";
 }
