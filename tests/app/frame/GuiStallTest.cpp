@@ -22,6 +22,7 @@
 #include "tests/support/DisplayRoundTrips.h"
 #include "tests/support/GuiStallMeter.h"
 #include "tests/support/TestMedia.h"
+#include "ui/KeptBackground.h"
 #include "ui/OffScreenPaint.h"
 #include "views/PhotoEnvelope.h"
 #include "views/SinglePhotoControl.h"
@@ -450,4 +451,29 @@ TEST_F(StallTest, FramesWaitOnNoReplyFromTheDisplay)
                               "the window to be painted again"));
     }
     EXPECT_EQ(0, DisplayRoundTripsOfGuiThread() - before) << "round trips in " << kFrames << " frames";
+}
+
+// A repaint of the whole window (what showing or hiding a panel causes) puts the skins from their kept
+// drawings, none tiled again, and only where the grid does not cover them. Each skin (the frame's, the
+// page's, the panels') used to be tiled afresh and put as one box over all its invalid part, the grid's
+// included: together more than twice the window's pixels, where beside the grid they are less than it.
+TEST_F(StallTest, AWholeWindowRepaintPutsSkinOnlyBesideTheGrid)
+{
+    ThumbnailControl* grid = ShowFullGrid();
+    ASSERT_NE(grid, nullptr);
+    PaintCounter gridPaints(grid);
+    Frame()->Refresh();
+    ASSERT_TRUE(PumpUntil([&] { return gridPaints.paints >= 1; }, "the window to be painted"));
+    frametest::Pump(10);
+    const long drawsBefore = KeptBackground::DrawsOfAll();
+    const long long pixelsBefore = PixelsPaintedOffScreen();
+    Frame()->Refresh();
+    ASSERT_TRUE(PumpUntil([&] { return gridPaints.paints >= 2; }, "the window to be painted again"));
+    frametest::Pump(10);
+    const wxSize window = Frame()->GetClientSize();
+    const long long windowPixels = static_cast<long long>(window.x) * window.y;
+    const long long skinPixels = PixelsPaintedOffScreen() - pixelsBefore;
+    std::printf("skin pixels of a whole repaint: %lld, the window's %lld\n", skinPixels, windowPixels);
+    EXPECT_LT(skinPixels, windowPixels);
+    EXPECT_EQ(0, KeptBackground::DrawsOfAll() - drawsBefore) << "skins tiled again";
 }
