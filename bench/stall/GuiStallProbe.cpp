@@ -92,9 +92,13 @@ public:
         if ((type != wxEVT_PAINT && type != wxEVT_SIZE) || !window)
             return Event_Skip;
         const wxRect area = type == wxEVT_PAINT ? window->GetUpdateRegion().GetBox() : wxRect(window->GetSize());
-        std::printf("%8.1f %s %s %s %d,%d %dx%d\n", LogTime(), type == wxEVT_PAINT ? "paint" : "size",
+        // A paint's region is often a few rectangles far apart: its pixels tell what the box does not.
+        long pixels = 0;
+        for (wxRegionIterator part(window->GetUpdateRegion()); type == wxEVT_PAINT && part; ++part)
+            pixels += static_cast<long>(part.GetW()) * part.GetH();
+        std::printf("%8.1f %s %s %s %d,%d %dx%d %ld px\n", LogTime(), type == wxEVT_PAINT ? "paint" : "size",
                     wxString(window->GetClassInfo()->GetClassName()).utf8_str().data(),
-                    window->GetName().utf8_str().data(), area.x, area.y, area.width, area.height);
+                    window->GetName().utf8_str().data(), area.x, area.y, area.width, area.height, pixels);
         return Event_Skip;
     }
 };
