@@ -22,6 +22,7 @@
 #include "tests/support/DisplayRoundTrips.h"
 #include "tests/support/GuiStallMeter.h"
 #include "tests/support/TestMedia.h"
+#include "ui/EnvelopeStatusBar.h"
 #include "ui/KeptBackground.h"
 #include "ui/OffScreenPaint.h"
 #include "views/PhotoEnvelope.h"
@@ -476,4 +477,31 @@ TEST_F(StallTest, AWholeWindowRepaintPutsSkinOnlyBesideTheGrid)
     std::printf("skin pixels of a whole repaint: %lld, the window's %lld\n", skinPixels, windowPixels);
     EXPECT_LT(skinPixels, windowPixels);
     EXPECT_EQ(0, KeptBackground::DrawsOfAll() - drawsBefore) << "skins tiled again";
+}
+
+// The views report their state on every change of it, mostly in the same words: the status line is
+// painted again only when its words change.
+TEST_F(StallTest, TheSameStatusAgainRepaintsNothing)
+{
+    ThumbnailControl* grid = ShowFullGrid();
+    ASSERT_NE(grid, nullptr);
+    auto* status = wxDynamicCast(page->FindWindow(wxT("EnvelopeStatusBar")), EnvelopeStatusBar);
+    ASSERT_NE(status, nullptr);
+    PaintCounter statusPaints(status);
+    const int cell = grid->GetGeometry().CellSize();
+    // Until the grid's next paint, which comes in the same frame as any the status line has due.
+    auto paintAFrame = [&] {
+        const long blitted = grid->CellsBlitted();
+        grid->RefreshRect(wxRect(cell / 2, cell / 2, 5, 5), false);
+        return PumpUntil([&] { return grid->CellsBlitted() > blitted; }, "the marked cell to be painted");
+    };
+    const wxString words = status->GetText();
+    for (int i = 0; i < 3; ++i)
+        status->SetText(words);
+    ASSERT_TRUE(paintAFrame());
+    EXPECT_EQ(0, statusPaints.paints) << "paints for the same words";
+    status->SetText(words + wxT(" and more"));
+    ASSERT_TRUE(paintAFrame());
+    EXPECT_EQ(1, statusPaints.paints) << "paints for new words";
+    status->SetText(words);
 }
