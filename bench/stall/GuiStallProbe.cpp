@@ -8,9 +8,11 @@
 #include <wx/listbox.h>
 #include <wx/textctrl.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <ctime>
 #include <memory>
 #include <thread>
 
@@ -71,15 +73,42 @@ double LogTime()
     return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - logStart).count();
 }
 
+double ThreadCpuMs()
+{
+    timespec now {};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return static_cast<double>(now.tv_sec) * 1e3 + static_cast<double>(now.tv_nsec) / 1e6;
+}
+
+// Beside the turns' wall time, the GUI thread's own processor time in them: on a loaded machine a turn's
+// wall time holds the waits for a core as well, its processor time only the work done.
 class LoggingMeter : public GuiStallMeter
 {
 public:
+    void BeginCpu()
+    {
+        cpuAtBegin = cpuAtLastTurn = ThreadCpuMs();
+        longestCpu = 0;
+    }
     void Notify() override
     {
         if (logging)
             std::printf("%8.1f turn\n", LogTime());
+        const double cpu = ThreadCpuMs();
+        longestCpu = std::max(longestCpu, cpu - cpuAtLastTurn);
+        cpuAtLastTurn = cpu;
         GuiStallMeter::Notify();
     }
+    void PrintCpu(const char* what) const
+    {
+        std::printf("GUI thread processor time %-24s longest turn %6.1f ms, all %7.1f ms\n", what, longestCpu,
+                    cpuAtLastTurn - cpuAtBegin);
+    }
+
+private:
+    double cpuAtBegin = 0;
+    double cpuAtLastTurn = 0;
+    double longestCpu = 0;
 };
 
 class PaintAndSizeLog : public wxEventFilter
@@ -155,6 +184,7 @@ TEST_F(GuiStallProbe, ImportingManyPhotos)
         std::printf("begin\n");
     }
     meter.Begin();
+    meter.BeginCpu();
     ImportFolder(many);
     const double untilImported = meter.LongestStall();
     const int turnsUntilImported = meter.Turns();
@@ -175,6 +205,7 @@ TEST_F(GuiStallProbe, ImportingManyPhotos)
     std::printf("longest stall %-36s %8.1f ms (%d turns)\n", "importing 200 photos, until entered", untilImported,
                 turnsUntilImported);
     Report("importing 200 photos, until shown", meter);
+    meter.PrintCpu("importing 200 photos");
 }
 
 TEST_F(GuiStallProbe, OpenSlideShowRenderAndSlowMail)
