@@ -21,6 +21,7 @@
 #include "app/VynFrame.h"
 #include "library/GrabVideoFrame.h"
 #include "ui/AcceleratorLabels.h"
+#include "ui/FrameSyncWithoutCompositor.h"
 
 namespace {
 
@@ -121,6 +122,7 @@ bool VynApp::OnInit()
     if (resources.GetIcon().IsOk())
         frame->SetIcon(resources.GetIcon());
     frame->Show(true);
+    StopFrameSyncWithoutCompositor(frame);
     if (splash) {
         VQSplashScreen* window = splash;
         splash = nullptr;

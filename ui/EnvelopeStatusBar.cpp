@@ -25,6 +25,9 @@ EnvelopeStatusBar::EnvelopeStatusBar(wxWindow* parent, const wxString& graphic,
 
 void EnvelopeStatusBar::SetText(const wxString& newText)
 {
+    // Views report their state on every change of it, mostly with the same words.
+    if (newText == text)
+        return;
     text = newText;
     Refresh();
 }
@@ -41,16 +44,22 @@ void EnvelopeStatusBar::OnPaint(wxPaintEvent&)
 {
     wxAutoBufferedPaintDC dc(this);
     const wxSize client = wxWindow::GetClientSize();
-    if (background.IsOk()) {
+    const wxColour colour = GetBackgroundColour();
+    if (colour != keptColour) {
+        keptColour = colour;
+        tiled.Forget();
+    }
+    tiled.Paint(dc, wxRect(client), GetUpdateRegion(), [&](wxDC& canvas) {
+        canvas.SetBackground(wxBrush(colour));
+        canvas.Clear();
+        if (!background.IsOk())
+            return;
         const int width = background.GetWidth();
         const int height = background.GetHeight();
         for (int y = 0; y < client.GetHeight(); y += height)
             for (int x = 0; x < client.GetWidth(); x += width)
-                dc.DrawBitmap(background, x, y, true);
-    } else {
-        dc.SetBackground(wxBrush(GetBackgroundColour()));
-        dc.Clear();
-    }
+                canvas.DrawBitmap(background, x, y, true);
+    });
     if (font.IsOk())
         dc.SetFont(font);
     if (textColour.IsOk())

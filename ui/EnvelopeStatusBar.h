@@ -6,6 +6,8 @@
 #include <wx/font.h>
 #include <wx/window.h>
 
+#include "ui/KeptBackground.h"
+
 struct SkinFontSpec;
 
 class EnvelopeStatusBar : public wxWindow
@@ -30,6 +32,8 @@ private:
     void OnPaint(wxPaintEvent& event);
 
     wxBitmap background;
+    KeptBackground tiled;
+    wxColour keptColour;
     int textTop;
     int textLeft;
     wxFont font;

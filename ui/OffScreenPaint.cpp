@@ -12,6 +12,11 @@ long long PixelsPaintedOffScreen()
     return pixelsPainted;
 }
 
+void CountPixelsPaintedOffScreen(long long pixels)
+{
+    pixelsPainted += pixels;
+}
+
 void PaintOffScreen(wxDC& target, const wxRect& area, const std::function<void(wxDC&)>& paint)
 {
     if (area.IsEmpty())

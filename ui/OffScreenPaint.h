@@ -10,5 +10,6 @@ class wxDC;
 // `paint` draws in the target's coordinates and must cover every pixel of the area.
 void PaintOffScreen(wxDC& target, const wxRect& area, const std::function<void(wxDC&)>& paint);
 
-// Pixels of all the areas painted so far.
+// Pixels of all the areas painted so far, here and from kept backgrounds.
 long long PixelsPaintedOffScreen();
+void CountPixelsPaintedOffScreen(long long pixels);

@@ -52,10 +52,16 @@ OpaqueWindow::~OpaqueWindow()
     windows.erase(std::remove(windows.begin(), windows.end(), this), windows.end());
 }
 
-wxRect BackgroundArea(const wxWindow& window, const wxRect& area)
+wxRegion BackgroundRegion(const wxWindow& window, const wxRect& area)
 {
     wxRegion exposed = window.GetUpdateRegion();
     exposed.Intersect(area);
     SubtractOpaqueDescendants(window, exposed);
+    return exposed;
+}
+
+wxRect BackgroundArea(const wxWindow& window, const wxRect& area)
+{
+    const wxRegion exposed = BackgroundRegion(window, area);
     return exposed.IsEmpty() ? wxRect() : exposed.GetBox();
 }

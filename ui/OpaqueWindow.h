@@ -3,6 +3,7 @@
 // page's and the frame's skin painted under it first, for nothing: their paints leave such windows out.
 #pragma once
 #include <wx/gdicmn.h>
+#include <wx/region.h>
 
 class wxWindow;
 
@@ -24,3 +25,5 @@ private:
 // the invalid part less the client areas of its shown opaque descendants; empty when they cover it all. One
 // box, not its pieces: a skin is drawn whole for each piece, and its tiles cost more than its pixels.
 wxRect BackgroundArea(const wxWindow& window, const wxRect& area);
+// The same as its pieces, for a background put from a kept bitmap, where a piece costs its pixels only.
+wxRegion BackgroundRegion(const wxWindow& window, const wxRect& area);

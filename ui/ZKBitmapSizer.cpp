@@ -5,7 +5,6 @@
 #include <wx/dcclient.h>
 #include <wx/window.h>
 
-#include "ui/OffScreenPaint.h"
 #include "ui/OpaqueWindow.h"
 #include "ui/SkinBitmap.h"
 
@@ -161,6 +160,7 @@ void ZKBitmapSizer::LoadGraphics()
     LoadPiece(names[GS_RIGHTTOP], rightTop);
     LoadPiece(names[GS_RIGHTBOTTOM], rightBottom);
     LoadPiece(names[GS_BACKGROUND], background);
+    kept.Forget();
 
     if (background.IsOk())
         backgroundOrientation = background.GetWidth() < background.GetHeight() ? 1 : 0;
@@ -261,16 +261,19 @@ void ZKBitmapSizer::OnPaintBackground(wxPaintEvent& event)
 {
     const wxPoint position = GetPosition();
     const wxSize size = GetSize();
-    const wxRect area = BackgroundArea(*owner, wxRect(position, size));
-    if (!area.IsEmpty()) {
+    if (backgroundColour.IsOk()) {
+        // Opaque: put from the kept drawing, only where no opaque child covers it.
+        const wxRegion parts = BackgroundRegion(*owner, wxRect(position, size));
+        if (!parts.IsEmpty()) {
+            wxPaintDC dc(owner);
+            kept.Paint(dc, wxRect(position, size), parts,
+                       [&](wxDC& canvas) { Paint(canvas, position.x, position.y, size.x, size.y); });
+        }
+    } else if (const wxRect area = BackgroundArea(*owner, wxRect(position, size)); !area.IsEmpty()) {
         // The toolkit buffers paint events here, so drawing directly does not flicker.
         wxPaintDC dc(owner);
-        if (backgroundColour.IsOk()) {
-            PaintOffScreen(dc, area, [&](wxDC& canvas) { Paint(canvas, position.x, position.y, size.x, size.y); });
-        } else {
-            wxDCClipper clip(dc, area);
-            Paint(dc, position.x, position.y, size.x, size.y);
-        }
+        wxDCClipper clip(dc, area);
+        Paint(dc, position.x, position.y, size.x, size.y);
     }
     event.Skip();
 }

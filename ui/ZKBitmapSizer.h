@@ -8,6 +8,7 @@
 #include <wx/event.h>
 #include <wx/sizer.h>
 
+#include "ui/KeptBackground.h"
 #include "ui/KeptSize.h"
 #include "ui/SkinDocument.h"
 
@@ -86,6 +87,7 @@ private:
     int backgroundOrientation;
     bool attached;
     KeptSize ownerSize;
+    KeptBackground kept;
 };
 
 // Hooks every ZKBitmapSizer of the window's sizer tree, and of those of all its

@@ -8,9 +8,11 @@
 #include <wx/listbox.h>
 #include <wx/textctrl.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <ctime>
 #include <memory>
 #include <thread>
 
@@ -71,15 +73,42 @@ double LogTime()
     return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - logStart).count();
 }
 
+double ThreadCpuMs()
+{
+    timespec now {};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return static_cast<double>(now.tv_sec) * 1e3 + static_cast<double>(now.tv_nsec) / 1e6;
+}
+
+// Beside the turns' wall time, the GUI thread's own processor time in them: on a loaded machine a turn's
+// wall time holds the waits for a core as well, its processor time only the work done.
 class LoggingMeter : public GuiStallMeter
 {
 public:
+    void BeginCpu()
+    {
+        cpuAtBegin = cpuAtLastTurn = ThreadCpuMs();
+        longestCpu = 0;
+    }
     void Notify() override
     {
         if (logging)
             std::printf("%8.1f turn\n", LogTime());
+        const double cpu = ThreadCpuMs();
+        longestCpu = std::max(longestCpu, cpu - cpuAtLastTurn);
+        cpuAtLastTurn = cpu;
         GuiStallMeter::Notify();
     }
+    void PrintCpu(const char* what) const
+    {
+        std::printf("GUI thread processor time %-24s longest turn %6.1f ms, all %7.1f ms\n", what, longestCpu,
+                    cpuAtLastTurn - cpuAtBegin);
+    }
+
+private:
+    double cpuAtBegin = 0;
+    double cpuAtLastTurn = 0;
+    double longestCpu = 0;
 };
 
 class PaintAndSizeLog : public wxEventFilter
@@ -92,9 +121,13 @@ public:
         if ((type != wxEVT_PAINT && type != wxEVT_SIZE) || !window)
             return Event_Skip;
         const wxRect area = type == wxEVT_PAINT ? window->GetUpdateRegion().GetBox() : wxRect(window->GetSize());
-        std::printf("%8.1f %s %s %s %d,%d %dx%d\n", LogTime(), type == wxEVT_PAINT ? "paint" : "size",
+        // A paint's region is often a few rectangles far apart: its pixels tell what the box does not.
+        long pixels = 0;
+        for (wxRegionIterator part(window->GetUpdateRegion()); type == wxEVT_PAINT && part; ++part)
+            pixels += static_cast<long>(part.GetW()) * part.GetH();
+        std::printf("%8.1f %s %s %s %d,%d %dx%d %ld px\n", LogTime(), type == wxEVT_PAINT ? "paint" : "size",
                     wxString(window->GetClassInfo()->GetClassName()).utf8_str().data(),
-                    window->GetName().utf8_str().data(), area.x, area.y, area.width, area.height);
+                    window->GetName().utf8_str().data(), area.x, area.y, area.width, area.height, pixels);
         return Event_Skip;
     }
 };
@@ -151,6 +184,7 @@ TEST_F(GuiStallProbe, ImportingManyPhotos)
         std::printf("begin\n");
     }
     meter.Begin();
+    meter.BeginCpu();
     ImportFolder(many);
     const double untilImported = meter.LongestStall();
     const int turnsUntilImported = meter.Turns();
@@ -171,6 +205,7 @@ TEST_F(GuiStallProbe, ImportingManyPhotos)
     std::printf("longest stall %-36s %8.1f ms (%d turns)\n", "importing 200 photos, until entered", untilImported,
                 turnsUntilImported);
     Report("importing 200 photos, until shown", meter);
+    meter.PrintCpu("importing 200 photos");
 }
 
 TEST_F(GuiStallProbe, OpenSlideShowRenderAndSlowMail)

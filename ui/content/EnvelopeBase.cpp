@@ -9,7 +9,6 @@
 #include "library/ContentItemList.h"
 #include "ui/content/ControlBase.h"
 #include "ui/EnvelopeStatusBar.h"
-#include "ui/OffScreenPaint.h"
 #include "ui/OpaqueWindow.h"
 #include "ui/SkinControlRows.h"
 #include "ui/SkinDocument.h"
@@ -266,11 +265,16 @@ void EnvelopeBase::LayoutBars(int width, int height)
 
 void EnvelopeBase::OnPaint(wxPaintEvent&)
 {
-    const wxRect area = BackgroundArea(*this, wxRect(GetSize()));
-    wxAutoBufferedPaintDC dc(this);
     const wxSize size = GetSize();
-    PaintOffScreen(dc, area, [&](wxDC& canvas) {
-        canvas.SetBackground(wxBrush(GetBackgroundColour()));
+    const wxRegion parts = BackgroundRegion(*this, wxRect(size));
+    wxAutoBufferedPaintDC dc(this);
+    const wxColour colour = GetBackgroundColour();
+    if (colour != keptColour) {
+        keptColour = colour;
+        keptBackground.Forget();
+    }
+    keptBackground.Paint(dc, wxRect(size), parts, [&](wxDC& canvas) {
+        canvas.SetBackground(wxBrush(colour));
         canvas.Clear();
         DrawBitmapFrame(canvas, 0, 0, size.GetWidth(), size.GetHeight(), frameGraphics, wxNullColour);
     });

@@ -84,6 +84,9 @@ protected:
     wxWindow* clearSearchButton;
 
 private:
+    KeptBackground keptBackground;
+    wxColour keptColour;
+
     void OnPaint(wxPaintEvent& event);
     void OnSize(wxSizeEvent& event);
     void OnWizardOpened(wxCommandEvent& event);

@@ -19,8 +19,11 @@
 #include "library/VynTreeCtl.h"
 #include "tests/app/frame/FrameTestSupport.h"
 #include "tests/support/CommandOutput.h"
+#include "tests/support/DisplayRoundTrips.h"
 #include "tests/support/GuiStallMeter.h"
 #include "tests/support/TestMedia.h"
+#include "ui/EnvelopeStatusBar.h"
+#include "ui/KeptBackground.h"
 #include "ui/OffScreenPaint.h"
 #include "views/PhotoEnvelope.h"
 #include "views/SinglePhotoControl.h"
@@ -430,4 +433,75 @@ TEST_F(StallTest, ASizeEventThatChangesNoSizeRepaintsNothing)
         EXPECT_EQ(0, treePaints.paints - treePainted) << "paints of the tree";
         EXPECT_EQ(0, PixelsPaintedOffScreen() - framed) << "pixels of skin painted";
     }
+}
+
+// A frame of the whole window waits on no reply from the display server: such a wait lasts until the
+// server has drawn all that was sent before it, and without a compositing window manager the toolkit
+// asked once a frame whether one had come.
+TEST_F(StallTest, FramesWaitOnNoReplyFromTheDisplay)
+{
+    ThumbnailControl* grid = ShowFullGrid();
+    ASSERT_NE(grid, nullptr);
+    PaintCounter gridPaints(grid);
+    PaintCounter framePaints(Frame());
+    constexpr int kFrames = 10;
+    const long before = DisplayRoundTripsOfGuiThread();
+    for (int frame = 1; frame <= kFrames; ++frame) {
+        Frame()->Refresh();
+        ASSERT_TRUE(PumpUntil([&] { return gridPaints.paints >= frame && framePaints.paints >= frame; },
+                              "the window to be painted again"));
+    }
+    EXPECT_EQ(0, DisplayRoundTripsOfGuiThread() - before) << "round trips in " << kFrames << " frames";
+}
+
+// A repaint of the whole window (what showing or hiding a panel causes) puts the skins from their kept
+// drawings, none tiled again, and only where the grid does not cover them. Each skin (the frame's, the
+// page's, the panels') used to be tiled afresh and put as one box over all its invalid part, the grid's
+// included: together more than twice the window's pixels, where beside the grid they are less than it.
+TEST_F(StallTest, AWholeWindowRepaintPutsSkinOnlyBesideTheGrid)
+{
+    ThumbnailControl* grid = ShowFullGrid();
+    ASSERT_NE(grid, nullptr);
+    PaintCounter gridPaints(grid);
+    Frame()->Refresh();
+    ASSERT_TRUE(PumpUntil([&] { return gridPaints.paints >= 1; }, "the window to be painted"));
+    frametest::Pump(10);
+    const long drawsBefore = KeptBackground::DrawsOfAll();
+    const long long pixelsBefore = PixelsPaintedOffScreen();
+    Frame()->Refresh();
+    ASSERT_TRUE(PumpUntil([&] { return gridPaints.paints >= 2; }, "the window to be painted again"));
+    frametest::Pump(10);
+    const wxSize window = Frame()->GetClientSize();
+    const long long windowPixels = static_cast<long long>(window.x) * window.y;
+    const long long skinPixels = PixelsPaintedOffScreen() - pixelsBefore;
+    std::printf("skin pixels of a whole repaint: %lld, the window's %lld\n", skinPixels, windowPixels);
+    EXPECT_LT(skinPixels, windowPixels);
+    EXPECT_EQ(0, KeptBackground::DrawsOfAll() - drawsBefore) << "skins tiled again";
+}
+
+// The views report their state on every change of it, mostly in the same words: the status line is
+// painted again only when its words change.
+TEST_F(StallTest, TheSameStatusAgainRepaintsNothing)
+{
+    ThumbnailControl* grid = ShowFullGrid();
+    ASSERT_NE(grid, nullptr);
+    auto* status = wxDynamicCast(page->FindWindow(wxT("EnvelopeStatusBar")), EnvelopeStatusBar);
+    ASSERT_NE(status, nullptr);
+    PaintCounter statusPaints(status);
+    const int cell = grid->GetGeometry().CellSize();
+    // Until the grid's next paint, which comes in the same frame as any the status line has due.
+    auto paintAFrame = [&] {
+        const long blitted = grid->CellsBlitted();
+        grid->RefreshRect(wxRect(cell / 2, cell / 2, 5, 5), false);
+        return PumpUntil([&] { return grid->CellsBlitted() > blitted; }, "the marked cell to be painted");
+    };
+    const wxString words = status->GetText();
+    for (int i = 0; i < 3; ++i)
+        status->SetText(words);
+    ASSERT_TRUE(paintAFrame());
+    EXPECT_EQ(0, statusPaints.paints) << "paints for the same words";
+    status->SetText(words + wxT(" and more"));
+    ASSERT_TRUE(paintAFrame());
+    EXPECT_EQ(1, statusPaints.paints) << "paints for new words";
+    status->SetText(words);
 }
