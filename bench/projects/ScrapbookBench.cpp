@@ -2,9 +2,9 @@
 // part while their size and visible part stay, so a drag step resamples only the photo that moved.
 // The anchor does the same work with OpenCV: it keeps each photo's sampled visible part, samples
 // (nearest pixel, cv::resize of the visible part's view) again only what the page resamples, and
-// composes the five parts onto a page.
+// composes the five parts onto a page. The page comes out in the window's four-byte pixels, as the
+// page's bitmap does; the anchor keeps its photos in that form too, its fastest way there.
 #include <algorithm>
-#include <cstring>
 #include <vector>
 
 #include <benchmark/benchmark.h>
@@ -45,8 +45,9 @@ struct Page {
             item->x = 20 + i * 30;
             item->y = 20 + i * 250;
             paths.push_back(path);
-            images.emplace_back(2000, 3000, CV_8UC3);
-            std::memcpy(images.back().data, photo.GetData(), size_t(3000) * 2000 * 3);
+            const cv::Mat rgb(2000, 3000, CV_8UC3, photo.GetData());
+            images.emplace_back();
+            cv::cvtColor(rgb, images.back(), cv::COLOR_RGB2BGRA);
         }
     }
     ~Page() { frame->Destroy(); }
@@ -74,7 +75,7 @@ struct Page {
     }
     void ComposePage(float scale)
     {
-        cv::Mat sheet(static_cast<int>(1600 * scale), static_cast<int>(1200 * scale), CV_8UC3, cv::Scalar::all(255));
+        cv::Mat sheet(static_cast<int>(1600 * scale), static_cast<int>(1200 * scale), CV_8UC4, cv::Scalar::all(255));
         for (const Part& part : parts)
             if (!part.image.empty())
                 part.image.copyTo(sheet(cv::Rect(part.at.x, part.at.y, part.image.cols, part.image.rows)));
