@@ -9,20 +9,9 @@
 #include "engine/ip/demosaic/DemosaicEdgeWeighted.h"
 #include "tests/engine/CpuLevels.h"
 #include "tests/engine/ip/demosaic/DemosaicFamilies.h"
+#include "tests/engine/ip/demosaic/DemosaicTestPlanes.h"
 
 namespace {
-
-// Noise with runs of flat samples and both extremes of `top`, so that ties, equal weights and the
-// cap all happen.
-std::vector<uint16_t> TestPlane(int32_t w, int32_t h, uint32_t seed, uint32_t top) {
-  std::vector<uint16_t> plane(size_t(w) * h);
-  for (size_t i = 0; i < plane.size(); ++i) {
-    seed = seed * 1103515245u + 12345u;
-    const uint32_t v = seed >> 16;
-    plane[i] = uint16_t(i % 11 < 3 ? 8000 : v < 6000 ? 0 : v > 58000 ? top : v % (top + 1));
-  }
-  return plane;
-}
 
 // Sample tops: the work plane's 14 bits, and the whole 16 bits, whose means reach past the cap.
 constexpr uint32_t kTops[] = {16383, 65535};
@@ -35,7 +24,7 @@ TEST(EdgeWeightedRowForms, MeansAreThePixelFormsMeans) {
   for (int32_t w = 7; w <= 33; ++w)
     for (uint32_t top : kTops) {
       const int32_t h = 7;
-      const std::vector<uint16_t> plane = TestPlane(w, h, 77u + w, top);
+      const std::vector<uint16_t> plane = demosaictest::NoisyPlane(w, h, 77u + w, top);
       const uint16_t* row = plane.data() + 3 * w;
       std::vector<int32_t> hm0(w), vm0(w), dm0(w), cm0(w);
       for (int32_t x = 3; x < w - 3; ++x) {
@@ -71,7 +60,7 @@ TEST(EdgeWeightedRowForms, MethodsGiveTheSiteAtATimeBytes) {
     for (const auto& size : sizes)
       for (uint32_t top : kTops) {
         const int32_t w = size[0], h = size[1];
-        const std::vector<uint16_t> plane = TestPlane(w, h, seed++, top);
+        const std::vector<uint16_t> plane = demosaictest::NoisyPlane(w, h, seed++, top);
         for (int phase = 0; phase < 4; ++phase)
           for (int32_t topDown : {0, 1}) {
             std::vector<uint16_t> in = plane;

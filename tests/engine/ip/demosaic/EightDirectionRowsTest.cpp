@@ -11,27 +11,9 @@
 #include "engine/ip/demosaic/DemosaicEightDirection.h"
 #include "engine/ip/demosaic/DemosaicParams.h"
 #include "tests/engine/CpuLevels.h"
+#include "tests/engine/ip/demosaic/DemosaicTestPlanes.h"
 
 namespace {
-
-// top: the largest sample, 16383 for the work plane or 65535 past it.
-std::vector<uint16_t> TestPlane(int32_t w, int32_t h, uint32_t seed, uint16_t top) {
-  std::vector<uint16_t> plane(size_t(w) * h);
-  for (int32_t y = 0; y < h; ++y)
-    for (int32_t x = 0; x < w; ++x) {
-      seed = seed * 1103515245u + 12345u;
-      const uint32_t v = seed >> 17;
-      uint16_t s;
-      switch ((x / 7 + y / 7) % 4) {
-        case 0: s = 6000; break;                                              // flat
-        case 1: s = uint16_t(4000 + 5 * x + 3 * y + (v & 3)); break;          // slope
-        case 3: s = ((x / 3 + y) & 1) ? top : 0; break;                       // stripes
-        default: s = uint16_t(v < 3000 ? 0 : v > 29000 ? top : v & top);      // noise
-      }
-      plane[size_t(y) * w + x] = s;
-    }
-  return plane;
-}
 
 using Routine = void (*)(uint16_t*, int32_t, int32_t, int32_t, int32_t, uint8_t*);
 struct Method {
@@ -64,7 +46,7 @@ TEST(EightDirectionRows, GiveThePerSiteBytes) {
           const int32_t w = size[0], h = size[1];
           for (int phase = 0; phase < 4; ++phase)
             for (int32_t topDown = 0; topDown < 2; ++topDown) {
-              const std::vector<uint16_t> source = TestPlane(w, h, uint32_t(w * 131 + h * 7 + phase), top);
+              const std::vector<uint16_t> source = demosaictest::PatchPlane(w, h, uint32_t(w * 131 + h * 7 + phase), top);
               std::vector<uint16_t> plane = source, reference = source;
               std::vector<uint8_t> rows(size_t(w) * h * 3, 0xA5), perSite(size_t(w) * h * 3, 0x5A);
               method.routines[phase](plane.data(), w, h, topDown, 0, rows.data());

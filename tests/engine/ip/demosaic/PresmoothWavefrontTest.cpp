@@ -9,20 +9,9 @@
 
 #include "engine/ip/demosaic/PresmoothWavefront.h"
 #include "tests/engine/CpuLevels.h"
+#include "tests/engine/ip/demosaic/DemosaicTestPlanes.h"
 
 namespace {
-
-// Noise with runs of flat samples and both extremes, so that ties, zero gradients and every count
-// of selected directions happen; `top` bounds the samples (the 14-bit range, or all 16 bits).
-std::vector<uint16_t> TestPlane(int32_t w, int32_t h, uint32_t seed, uint32_t top) {
-  std::vector<uint16_t> plane(size_t(w) * h);
-  for (size_t i = 0; i < plane.size(); ++i) {
-    seed = seed * 1103515245u + 12345u;
-    const uint32_t v = seed >> 15;
-    plane[i] = uint16_t(i % 13 < 3 ? 9000 : v % 9 == 0 ? 0 : v % 9 == 1 ? top : v % top);
-  }
-  return plane;
-}
 
 struct Settings {
   const char* what;
@@ -56,7 +45,7 @@ TEST(PresmoothWavefront, MatchesItsReference) {
   for (const auto& size : sizes) {
     const int32_t w = size[0], h = size[1];
     for (uint32_t top : {16383u, 65535u}) {
-      const std::vector<uint16_t> plane = TestPlane(w, h, seed++, top);
+      const std::vector<uint16_t> plane = demosaictest::NoisyPlane(w, h, seed++, top);
       for (const Settings& settings : kSettings)
         for (int phase = 0; phase < 4; ++phase) {
           std::vector<uint16_t> reference = plane;

@@ -10,20 +10,9 @@
 
 #include "engine/ip/demosaic/ThresholdVngRows.h"
 #include "tests/engine/CpuLevels.h"
+#include "tests/engine/ip/demosaic/DemosaicTestPlanes.h"
 
 namespace {
-
-// Noise with runs of flat samples and both extremes, so that ties, zero gradients and clamps all
-// happen; `top` bounds the samples (the 14-bit range, or all 16 bits).
-std::vector<uint16_t> TestPlane(int32_t w, int32_t h, uint32_t seed, uint32_t top) {
-  std::vector<uint16_t> plane(size_t(w) * h);
-  for (size_t i = 0; i < plane.size(); ++i) {
-    seed = seed * 1103515245u + 12345u;
-    const uint32_t v = seed >> 15;
-    plane[i] = uint16_t(i % 11 < 3 ? 8000 : v % 9 == 0 ? 0 : v % 9 == 1 ? top : v % top);
-  }
-  return plane;
-}
 
 struct Settings {
   const char* what;
@@ -61,7 +50,7 @@ TEST(ThresholdVngRows, InteriorMatchesItsReference) {
   for (const auto& size : sizes) {
     const int32_t w = size[0], h = size[1];
     for (uint32_t top : {16383u, 65535u}) {
-      const std::vector<uint16_t> plane = TestPlane(w, h, seed++, top);
+      const std::vector<uint16_t> plane = demosaictest::NoisyPlane(w, h, seed++, top);
       for (const Settings& settings : kSettings)
         for (ThresholdVariant variant : kVariants)
           for (int phase = 0; phase < 4; ++phase)

@@ -10,21 +10,11 @@
 #include "engine/ip/demosaic/DemosaicPatternWord.h"
 #include "engine/ip/demosaic/VngLaneRows.h"
 #include "tests/engine/CpuLevels.h"
+#include "tests/engine/ip/demosaic/DemosaicTestPlanes.h"
 
 namespace {
 
 using fourchannel::FourChannelVng;
-
-// Noise with runs of flat samples and both extremes, so that ties and clamps both happen.
-std::vector<uint16_t> TestPlane(int32_t w, int32_t h, uint32_t seed) {
-  std::vector<uint16_t> plane(size_t(w) * h);
-  for (size_t i = 0; i < plane.size(); ++i) {
-    seed = seed * 1103515245u + 12345u;
-    const uint32_t v = seed >> 17;
-    plane[i] = uint16_t(i % 13 < 3 ? 8000 : v < 2000 ? 0 : v > 30000 ? 16383 : v & 0x3FFF);
-  }
-  return plane;
-}
 
 template <uint32_t Word>
 void RowForm(FourChannelVng& m, const uint16_t* plane, uint16_t* scratch, bool farMeanEverywhere) {
@@ -61,7 +51,7 @@ TEST(VngRowForms, GiveThePerSitePassesBytes) {
   uint32_t seed = 4242;
   for (const auto& size : sizes) {
     const int32_t w = size[0], h = size[1];
-    const std::vector<uint16_t> plane = TestPlane(w, h, seed++);
+    const std::vector<uint16_t> plane = demosaictest::NoisyPlane(w, h, seed++);
     // Working rows left over from some other frame: every value is written before it is read.
     std::vector<uint16_t> scratch(fourchannel::VngFillScratchValues(w), 0xA5A5);
     for (int phase = 0; phase < 4; ++phase)
@@ -125,7 +115,7 @@ TEST(VngRowForms, WriteTheBytesOfTheImageAfterItsBorderCopy) {
   uint32_t seed = 99;
   for (const auto& size : sizes) {
     const int32_t w = size[0], h = size[1];
-    std::vector<uint16_t> plane = TestPlane(w, h, seed++);
+    std::vector<uint16_t> plane = demosaictest::NoisyPlane(w, h, seed++);
     plane[size_t(w) + 1] = 65535;      // an own colour the bilinear rows keep
     plane[size_t(w) * 3 + 4] = 65535;  // and one of a gradient row
     std::vector<uint16_t> scratch(fourchannel::VngFillScratchValues(w), 0xA5A5);
