@@ -1,6 +1,6 @@
 #include "engine/ip/EngineState.h"
 
-#include <cstdio>
+#include <string>
 
 #include "platform/module/FileLookup.h"
 #include "platform/profile/ProfileCache.h"
@@ -40,10 +40,6 @@ void SetSensorIniPath(const std::string& fileName) {
 
 void SetRegistryKeyName(const std::string& key, int sensorId, bool plainUpToOne) {
   std::string name = key;
-  if (!(plainUpToOne && sensorId <= 1)) {
-    char suffix[16];
-    std::snprintf(suffix, sizeof suffix, "_%d", sensorId);
-    name += suffix;
-  }
+  if (!(plainUpToOne && sensorId <= 1)) name += "_" + std::to_string(sensorId);
   Engine().RegistryKeyName = name.size() <= kRegistryKeyMax ? name : std::string();
 }

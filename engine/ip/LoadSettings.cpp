@@ -1,6 +1,5 @@
 #include "engine/ip/LoadSettings.h"
 
-#include <cstdio>
 #include <string>
 
 #include "engine/ip/EngineState.h"
@@ -22,18 +21,6 @@ struct SectionReader {
   int32_t IntText(const char* key, int32_t def) { return keys.IntText(key, def); }
   RememberedSectionReader keys;
 };
-
-std::string Format(const char* format, int a) {
-  char text[32];
-  std::snprintf(text, sizeof text, format, a);
-  return text;
-}
-
-std::string Format(const char* format, int a, int b) {
-  char text[32];
-  std::snprintf(text, sizeof text, format, a, b);
-  return text;
-}
 
 void ReadSensorSection(IPContext& ctx, SectionReader&& s) {
   IPImageInfo& info = *ctx.Info;
@@ -184,7 +171,7 @@ void LoadSettings(IPContext& ctx) {
   ctx.FrameMeanValue = FrameMean(ctx.Raw, info.Width, info.Height);
   ctx.DebugFlags = ReadRegistryDword("BAR_AWBDebug");
 
-  const std::string s = Format("%d", info.SensorId);
+  const std::string s = std::to_string(info.SensorId);
   if (ctx.DebugFlags & kDebugTrace) {
     OutputDebugStringA("SensorID:");
     OutputDebugStringA(s.c_str());
@@ -200,9 +187,9 @@ void LoadSettings(IPContext& ctx) {
 
   std::string t;
   if (ctx.FrameMeanValue < ctx.PH_LowLight) {
-    t = Format("%d.x", info.SensorId);
+    t = s + ".x";
   } else if (ctx.PH_SupportEI != 0) {
-    t = Format("%d.%d", info.SensorId, info.ExposureIndex);
+    t = s + "." + std::to_string(info.ExposureIndex);
     // The redirection names at most 7 characters; it is followed one step only.
     const std::string ref = ReadIniText(t, "Ref", "", file).substr(0, 7);
     if (!ref.empty()) t = ref;

@@ -47,12 +47,17 @@ constexpr int kOpposite[kDirectionCount] = {kS, kW, kN, kE, kSW, kNW, kNE, kSE};
 
 // ---- Method 13: every direction weighted by the inverse of its gradient, means in reals.
 
-EIGHT_DIRECTION_INLINE uint8_t RealByte(double v) { return v < 255 ? static_cast<uint8_t>(v) : 255; }
+// A byte in any integer type (the row loops take 16-bit ones: a byte type in the loop would double
+// its vector count and leave the rows of a small frame to the slower remainder loop).
+template <class T>
+EIGHT_DIRECTION_INLINE T RealByte(double v) {
+  return v < 255 ? static_cast<T>(v) : T(255);
+}
 
 // The site's own colour and its two other values as bytes: at an R or B site green and the
 // opposite colour, at a G site the row colour and the column colour.
-template <bool GreenSite, class W>
-EIGHT_DIRECTION_INLINE void InverseGradientBytes(const W& p, uint8_t b[3]) {
+template <bool GreenSite, class W, class T>
+EIGHT_DIRECTION_INLINE void InverseGradientBytes(const W& p, T b[3]) {
   int32_t g[kDirectionCount];
   VngGradients<GreenSite>(p, g);
   double w[kDirectionCount];
@@ -76,7 +81,7 @@ EIGHT_DIRECTION_INLINE void InverseGradientBytes(const W& p, uint8_t b[3]) {
   own += w[kSE] * (c + P(kDiag, kDiag));
   own += w[kSW] * (c + P(-kDiag, kDiag));
   own += w[kNW] * (c + P(-kDiag, -kDiag));
-  b[0] = RealByte(k * 0.5 * own);
+  b[0] = RealByte<T>(k * 0.5 * own);
   if (!GreenSite) {
     const double green = w[kN] * P(0, -1) + w[kE] * P(1, 0) + w[kS] * P(0, 1) + w[kW] * P(-1, 0) +
                          0.5 * (w[kNE] * (P(1, 0) + P(0, -1)) + w[kSE] * (P(1, 0) + P(0, 1)) +
@@ -84,8 +89,8 @@ EIGHT_DIRECTION_INLINE void InverseGradientBytes(const W& p, uint8_t b[3]) {
     const double opposite = 0.5 * (w[kN] * (P(-1, -1) + P(1, -1)) + w[kE] * (P(1, -1) + P(1, 1)) +
                                    w[kS] * (P(-1, 1) + P(1, 1)) + w[kW] * (P(-1, -1) + P(-1, 1))) +
                             (w[kNE] * P(1, -1) + w[kSE] * P(1, 1) + w[kSW] * P(-1, 1) + w[kNW] * P(-1, -1));
-    b[1] = RealByte(k * green);
-    b[2] = RealByte(k * opposite);
+    b[1] = RealByte<T>(k * green);
+    b[2] = RealByte<T>(k * opposite);
   } else {
     const double row =
         w[kE] * P(1, 0) + w[kW] * P(-1, 0) +
@@ -95,8 +100,8 @@ EIGHT_DIRECTION_INLINE void InverseGradientBytes(const W& p, uint8_t b[3]) {
         w[kN] * P(0, -1) + w[kS] * P(0, 1) +
         0.5 * (w[kE] * (P(2, -1) + P(2, 1)) + w[kW] * (P(-2, -1) + P(-2, 1)) + w[kNE] * (P(0, -1) + P(2, -1)) +
                w[kSE] * (P(0, 1) + P(2, 1)) + w[kSW] * (P(-2, 1) + P(0, 1)) + w[kNW] * (P(-2, -1) + P(0, -1)));
-    b[1] = RealByte(k * row);
-    b[2] = RealByte(k * column);
+    b[1] = RealByte<T>(k * row);
+    b[2] = RealByte<T>(k * column);
   }
 }
 

@@ -100,7 +100,7 @@ struct InverseGradientKernel {
   template <bool GreenSite>
   static LANE_INLINE void Site(const LaneWindow& p, const Params&, uint16_t& ownByte, uint16_t& aByte,
                                uint16_t& bByte) {
-    uint8_t b[3];
+    uint16_t b[3];
     eightdirection::InverseGradientBytes<GreenSite>(p, b);
     ownByte = b[0], aByte = b[1], bByte = b[2];
   }

@@ -2,6 +2,7 @@
 
 #include <immintrin.h>
 
+#include <algorithm>
 #include <vector>
 
 #include "engine/common/BayerSites.h"
@@ -99,12 +100,29 @@ bool RunsAvx512Lanes() {
   return avx512 && CpuLimitAllows(CpuLevel::kAvx512);
 }
 
-void RunSiteLanes(const uint16_t* plane, int32_t width, int32_t height, int32_t topDown, int phase, uint8_t* out,
-                  const SiteLaneLoop loops[2], const void* params) {
-  // Five plane rows split into even and odd columns, in a ring: row y in slot y % 5. The lanes
-  // run in whole blocks of the widest vector of 16-bit samples: the half-rows are padded for the
-  // lanes past the last site, whose values no one reads, so that no row runs the loop's remainder.
-  constexpr int32_t kBlock = 32;
+namespace {
+constexpr int32_t kBlock = 32;
+
+// Channels of own colour, value A and value B (see the site kinds).
+void SiteChannels(BayerSite site, int ch[3]) {
+  ch[0] = kOutR, ch[1] = kOutG, ch[2] = kOutB;
+  switch (site) {
+    case kSiteR: break;
+    case kSiteB: ch[0] = kOutB, ch[1] = kOutG, ch[2] = kOutR; break;
+    case kSiteGr: ch[0] = kOutG, ch[1] = kOutR, ch[2] = kOutB; break;
+    case kSiteGb: ch[0] = kOutG, ch[1] = kOutB, ch[2] = kOutR; break;
+  }
+}
+
+int32_t LaneCount(int32_t width, int parity) { return (width - 3 - parity) / 2; }
+int32_t WholeBlocks(int32_t lanes) { return (lanes + kBlock - 1) & ~(kBlock - 1); }
+
+// Each row on its own: five plane rows split into even and odd columns, in a ring (row y in slot
+// y % 5). The lanes run in whole blocks of the widest vector of 16-bit samples: the half-rows are
+// padded for the lanes past the last site, whose values no one reads, so that no row runs the
+// loop's remainder.
+void SingleRows(const uint16_t* plane, int32_t width, int32_t height, int32_t topDown, int phase, uint8_t* out,
+                const SiteLaneLoop loops[2], const void* params) {
   const size_t half = static_cast<size_t>(width + 1) / 2, stride = half + 2 * kBlock;
   std::vector<uint16_t> ring(5 * 2 * stride);
   // The lanes' bytes by channel (B, G, R) and column parity.
@@ -120,26 +138,95 @@ void RunSiteLanes(const uint16_t* plane, int32_t width, int32_t height, int32_t 
     split(y + 2);
     for (int parity = 0; parity < 2; ++parity) {
       // Lanes j = 0 .. count - 1 are columns x = 2 (j + 1) + parity, up to width - 3.
-      const int32_t count = (width - 3 - parity) / 2;
+      const int32_t count = LaneCount(width, parity);
       if (count <= 0) continue;
       LaneRows s;
       for (int dy = -2; dy <= 2; ++dy)
         for (int dx = -2; dx <= 2; ++dx)
           s.at[dy + 2][dx + 2] = slot(y + dy, (parity + dx) & 1) + 1 + FloorHalf(parity + dx);
       const BayerSite site = kPhaseSites[phase][2 * (y & 1) + parity];
-      // Channels of own colour, value A and value B (see the site kinds).
-      int ownAt = kOutR, aAt = kOutG, bAt = kOutB;
-      switch (site) {
-        case kSiteR: break;
-        case kSiteB: ownAt = kOutB, aAt = kOutG, bAt = kOutR; break;
-        case kSiteGr: ownAt = kOutG, aAt = kOutR, bAt = kOutB; break;
-        case kSiteGb: ownAt = kOutG, aAt = kOutB, bAt = kOutR; break;
-      }
-      loops[IsGreenSite(site)](s, (count + kBlock - 1) & ~(kBlock - 1), params, bgr[ownAt][parity], bgr[aAt][parity],
-                               bgr[bAt][parity]);
+      int ch[3];
+      SiteChannels(site, ch);
+      loops[IsGreenSite(site)](s, WholeBlocks(count), params, bgr[ch[0]][parity], bgr[ch[1]][parity],
+                               bgr[ch[2]][parity]);
     }
     StoreInteriorBytes(bgr, width, image.Row(y));
   }
+}
+
+// Rows y and y + 1 in one run of lanes for each site kind: row y's sites of column parity p, then
+// from lane `second` on row y + 1's of parity 1 - p, which are of the same kind (both green or
+// neither). Taken where that runs fewer blocks: on narrow frames, whose rows fill their last
+// block by about half or less, it saves one in two rows. Each pair of plane rows r, r + 1 is kept side by side in four layouts, one for each column
+// parity of row r and each step between the two rows' columns that a lane term takes, so that
+// every term is one pointer for both rows.
+void PairedRows(const uint16_t* plane, int32_t width, int32_t height, int32_t topDown, int phase, uint8_t* out,
+                const SiteLaneLoop loops[2], const void* params) {
+  const int32_t counts[2] = {LaneCount(width, 0), LaneCount(width, 1)};
+  const int32_t second = counts[0] + 3;  // past row y's reads, which reach two columns beyond its lanes
+  const size_t half = static_cast<size_t>(width + 1) / 2;
+  const size_t size = static_cast<size_t>(WholeBlocks(second + counts[0])) + 2 * kBlock;
+  // Layout v of plane rows r, r + 1 in slot r % 6: row r's columns of parity v / 2 from 0, row
+  // r + 1's columns of the other parity from second - kStep[v].
+  std::vector<uint16_t> layouts(6 * 4 * size);
+  auto layout = [&](int32_t r, int v) { return layouts.data() + (static_cast<size_t>(r % 6) * 4 + v) * size; };
+  // How many columns further on row r + 1's sample lies than row r's in the same lane of layout v.
+  constexpr int kStep[4] = {0, -1, 0, 1};
+  std::vector<uint16_t> scratch(2 * (half + kBlock));
+  auto split = [&](int32_t r) {
+    uint16_t* halves[2] = {scratch.data(), scratch.data() + half + kBlock};
+    SplitColumns(plane + static_cast<size_t>(r) * width, width, halves[0], halves[1]);
+    for (int v = 0; v < 4; ++v) {
+      const int parity = v / 2;
+      std::copy(halves[parity], halves[parity] + half, layout(r, v));
+      if (r > 0) std::copy(halves[1 - parity], halves[1 - parity] + half, layout(r - 1, v) + second - kStep[v]);
+    }
+  };
+  std::vector<uint16_t> values(2 * 3 * size);
+  auto lanesOut = [&](int p, int k) { return values.data() + (static_cast<size_t>(p) * 3 + k) * size; };
+  // A term's layout and offset for row y's sites of parity p at column step dx.
+  auto term = [&](int32_t r, int p, int dx) {
+    const int parity = (p + dx) & 1, offset = 1 + FloorHalf(p + dx);
+    const int step = FloorHalf(1 - p + dx) - FloorHalf(p + dx);
+    return layout(r, 2 * parity + (step != 0)) + offset;
+  };
+  const OutputImage image(out, width, height, topDown);
+  for (int32_t r = 0; r < 4; ++r) split(r);
+  int32_t splitTo = 4;  // rows split: 0 .. splitTo - 1
+  for (int32_t y = 2; y <= height - 3;) {
+    const bool pair = y + 1 <= height - 3;
+    for (; splitTo <= y + (pair ? 3 : 2); ++splitTo) split(splitTo);
+    const uint16_t* bgr[2][3][2];
+    for (int p = 0; p < 2; ++p) {
+      LaneRows s;
+      for (int dy = -2; dy <= 2; ++dy)
+        for (int dx = -2; dx <= 2; ++dx) s.at[dy + 2][dx + 2] = term(y + dy, p, dx);
+      const BayerSite site = kPhaseSites[phase][2 * (y & 1) + p];
+      int ch[3];
+      SiteChannels(site, ch);
+      for (int k = 0; k < 3; ++k) bgr[0][ch[k]][p] = lanesOut(p, k);
+      if (pair) {
+        int next[3];
+        SiteChannels(kPhaseSites[phase][2 * ((y + 1) & 1) + 1 - p], next);
+        for (int k = 0; k < 3; ++k) bgr[1][next[k]][1 - p] = lanesOut(p, k) + second;
+      }
+      const int32_t lanes = pair ? second + counts[1 - p] : counts[p];
+      loops[IsGreenSite(site)](s, WholeBlocks(lanes), params, lanesOut(p, 0), lanesOut(p, 1), lanesOut(p, 2));
+    }
+    StoreInteriorBytes(bgr[0], width, image.Row(y));
+    if (pair) StoreInteriorBytes(bgr[1], width, image.Row(y + 1));
+    y += pair ? 2 : 1;
+  }
+}
+}  // namespace
+
+void RunSiteLanes(const uint16_t* plane, int32_t width, int32_t height, int32_t topDown, int phase, uint8_t* out,
+                  const SiteLaneLoop loops[2], const void* params) {
+  const int32_t c0 = LaneCount(width, 0), c1 = LaneCount(width, 1);
+  const int32_t paired = WholeBlocks(c0 + 3 + c1) + WholeBlocks(c0 + 3 + c0);
+  if (c1 > 0 && paired < 2 * (WholeBlocks(c0) + WholeBlocks(c1)))
+    return PairedRows(plane, width, height, topDown, phase, out, loops, params);
+  SingleRows(plane, width, height, topDown, phase, out, loops, params);
 }
 
 }  // namespace sitelanes
