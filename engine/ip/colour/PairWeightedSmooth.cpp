@@ -10,6 +10,7 @@
 
 #include "engine/common/BayerSites.h"
 #include "engine/common/Load4Bytes.h"
+#include "engine/common/ReusedBuffer.h"
 #include "engine/common/TargetRegions.h"
 #include "engine/ip/NoiseFilterFrame.h"
 #include "engine/ip/Numeric.h"
@@ -42,7 +43,9 @@ bool GreenSite(int phase, int32_t y, int32_t x) {
 // The frame with two mirrored rows and columns on every side.
 class Bordered {
  public:
-  Bordered(const uint8_t* raw, int32_t w, int32_t h) : stride(w + 4), pixels(static_cast<size_t>(stride) * (h + 4)) {
+  Bordered(const uint8_t* raw, int32_t w, int32_t h)
+      : stride(w + 4), pixels(Storage(static_cast<size_t>(stride) * (h + 4))) {
+    if (!pixels) return;
     const int32_t edge[4] = {-2, -1, w, w + 1};
     for (int32_t y = -2; y < h + 2; ++y) {
       const uint8_t* src = raw + static_cast<size_t>(MirrorIndex(y, h)) * w;
@@ -51,9 +54,16 @@ class Bordered {
       for (int32_t x : edge) dst[x] = src[MirrorIndex(x, w)];
     }
   }
-  uint8_t* Row(int32_t y) { return pixels.data() + static_cast<size_t>(y + 2) * stride + 2; }
+  uint8_t* Row(int32_t y) { return pixels + static_cast<size_t>(y + 2) * stride + 2; }
   int32_t stride;
-  std::vector<uint8_t> pixels;
+  uint8_t* pixels;  // null when the memory cannot be had
+
+ private:
+  // Kept by the thread for its next call: every byte is written before it is read.
+  static uint8_t* Storage(size_t bytes) {
+    thread_local ReusedBuffer<uint8_t> buffer;
+    return buffer.Get(bytes);
+  }
 };
 
 // The neighbour pairs in the order of the sums: offsets in the bordered copy and the table of each.
@@ -166,6 +176,7 @@ void PairWeightedSmoothRaw(IPContext& ctx) {
   const int phase = SupportedPhase(ctx.Info->BayerPhase);
   const std::vector<double> t = WeightTables(ctx.PH_SmoothSigma);
   Bordered f(ctx.Raw, w, h);
+  if (!f.pixels) return;
   const PairTaps p = Taps(f.stride);
   const bool avx2 = HasAvx2();
   for (int32_t y = 0; y < h; ++y) {
