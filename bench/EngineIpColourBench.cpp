@@ -91,8 +91,7 @@ void SetRate(benchmark::State& state) {
 }
 
 template <typename Step>
-void RunStep(benchmark::State& state, const std::string& keys, Step step) {
-  StepFrame f(Width(state), Height(state), keys);
+void RunStepOn(benchmark::State& state, StepFrame& f, Step step) {
   for (auto _ : state) {
     state.PauseTiming();
     f.Reset();
@@ -103,6 +102,12 @@ void RunStep(benchmark::State& state, const std::string& keys, Step step) {
   SetRate(state);
 }
 
+template <typename Step>
+void RunStep(benchmark::State& state, const std::string& keys, Step step) {
+  StepFrame f(Width(state), Height(state), keys);
+  RunStepOn(state, f, step);
+}
+
 // A step alone with the working memory it keeps between calls: grown_MB is the resident peak during
 // the calls over the resident size before them (run one step at one size alone).
 template <typename Step>
@@ -110,15 +115,8 @@ void RunStepMemory(benchmark::State& state, const std::string& keys, Step step) 
   StepFrame f(Width(state), Height(state), keys);
   ResetPeak();
   const long before = StatusKilobytes("VmRSS:");
-  for (auto _ : state) {
-    state.PauseTiming();
-    f.Reset();
-    state.ResumeTiming();
-    step(f.ctx);
-    benchmark::DoNotOptimize(f.Raw().data());
-  }
+  RunStepOn(state, f, step);
   state.counters["grown_MB"] = double(StatusKilobytes("VmHWM:") - before) / 1e3;
-  SetRate(state);
 }
 
 void BM_CorrectDefects(benchmark::State& s) { RunStep(s, "", CorrectDefects); }

@@ -1,7 +1,7 @@
 // The raw smoothing that weighs each opposite pair of same-site neighbours by its curvature. The
 // reference reads every neighbour through the mirror; the fast forms read a band of rows with a
-// mirrored border of two, add the same terms in the same order (a non-green site adds zero-weight diagonal
-// terms, which leave both sums as they are) and so give the same bytes.
+// mirrored border of two, add the same terms in the same order (a non-green site adds zero-weight
+// diagonal terms, which leave both sums as they are) and so give the same bytes.
 #include <immintrin.h>
 
 #include <algorithm>

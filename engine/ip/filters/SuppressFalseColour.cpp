@@ -244,20 +244,23 @@ LANES_INLINE void VerticalMean(const int16_t* const r[5], size_t width, uint8_t*
   }
 }
 
-// The three steps with the mean and the conversion back a row at a time: `sums` holds
-// 2 x kSumRows rows of w (a ring of horizontal sums per chroma plane, each row made as the
-// vertical sums first reach it), `means` two rows. The planes are left as the reference leaves
-// them, less its means. Needs w >= 20 (whole blocks inside the mirrored columns) and h >= 3.
+// The three steps a row at a time: each row converted and summed across as the vertical sums
+// first reach it (two rows ahead of the row they give), its means and its conversion back.
+// `sums` holds 2 x kSumRows rows of w (a ring of horizontal sums per chroma plane), `means` two
+// rows. The planes are left as the reference leaves them, less its means. Needs w >= 20 (whole
+// blocks inside the mirrored columns) and h >= 3.
 template <class L>
 LANES_INLINE void SuppressRows(FilterFrame& f, int16_t* sums, uint8_t* means) {
-  ToLumaChroma<L>(f.rgb, f.n, f.green, f.red, f.blue);
   const size_t width = static_cast<size_t>(f.w);
-  const uint8_t* const chroma[2] = {f.red, f.blue};
+  uint8_t* const chroma[2] = {f.red, f.blue};
   const auto sumRow = [&](int c, int32_t y) { return sums + (c * kSumRows + y % kSumRows) * width; };
   int32_t summed = 0;
   for (int32_t y = 0; y < f.h; ++y) {
-    for (; summed <= std::min(y + 2, f.h - 1); ++summed)
-      for (int c = 0; c < 2; ++c) HorizontalSums<L>(chroma[c] + summed * width, f.w, sumRow(c, summed));
+    for (; summed <= std::min(y + 2, f.h - 1); ++summed) {
+      const size_t at = summed * width;
+      ToLumaChroma<L>(f.rgb + 3 * at, width, f.green + at, chroma[0] + at, chroma[1] + at);
+      for (int c = 0; c < 2; ++c) HorizontalSums<L>(chroma[c] + at, f.w, sumRow(c, summed));
+    }
     for (int c = 0; c < 2; ++c) {
       const int16_t* r[5];
       for (int dy = -2; dy <= 2; ++dy) r[dy + 2] = sumRow(c, Reflect(y + dy, f.h));
