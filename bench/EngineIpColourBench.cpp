@@ -2,7 +2,8 @@
 // with ratios beside OpenCV on the same frame (alternating runs): the white balance beside a
 // histogram and a table look-up, saturation beside an HLS round trip, the matrix beside
 // cv::transform, the raw filters beside a 3 x 3 median, the pair-weighted smoothing beside a 5 x 5
-// bilateral filter of the raw plane (12 neighbours each weighed by a difference, as its 12).
+// bilateral filter of the raw plane (12 neighbours each weighed by a difference, as its 12). The two
+// raw smoothings also report the memory they add.
 #include <benchmark/benchmark.h>
 #include <unistd.h>
 
@@ -13,6 +14,7 @@
 #include <vector>
 
 #include "BayerFrame.h"
+#include "bench/ProcessMemory.h"
 #include "engine/ip/CorrectDefects.h"
 #include "engine/ip/EngineState.h"
 #include "engine/ip/GradientSmoothRaw.h"
@@ -89,8 +91,7 @@ void SetRate(benchmark::State& state) {
 }
 
 template <typename Step>
-void RunStep(benchmark::State& state, const std::string& keys, Step step) {
-  StepFrame f(Width(state), Height(state), keys);
+void RunStepOn(benchmark::State& state, StepFrame& f, Step step) {
   for (auto _ : state) {
     state.PauseTiming();
     f.Reset();
@@ -101,7 +102,26 @@ void RunStep(benchmark::State& state, const std::string& keys, Step step) {
   SetRate(state);
 }
 
+template <typename Step>
+void RunStep(benchmark::State& state, const std::string& keys, Step step) {
+  StepFrame f(Width(state), Height(state), keys);
+  RunStepOn(state, f, step);
+}
+
+// A step alone with the working memory it keeps between calls: grown_MB is the resident peak during
+// the calls over the resident size before them (run one step at one size alone).
+template <typename Step>
+void RunStepMemory(benchmark::State& state, const std::string& keys, Step step) {
+  StepFrame f(Width(state), Height(state), keys);
+  ResetPeak();
+  const long before = StatusKilobytes("VmRSS:");
+  RunStepOn(state, f, step);
+  state.counters["grown_MB"] = double(StatusKilobytes("VmHWM:") - before) / 1e3;
+}
+
 void BM_CorrectDefects(benchmark::State& s) { RunStep(s, "", CorrectDefects); }
+void BM_GradientSmoothRawMemory(benchmark::State& s) { RunStepMemory(s, "PH_VD_iterate=1\n", GradientSmoothRaw); }
+void BM_PairWeightedSmoothRawMemory(benchmark::State& s) { RunStepMemory(s, "", PairWeightedSmoothRaw); }
 void BM_GradientSmoothRaw(benchmark::State& s) { RunStep(s, "PH_VD_iterate=1\n", GradientSmoothRaw); }
 void BM_AutoLevelsRaw(benchmark::State& s) { RunStep(s, "", AutoLevelsRaw); }
 void BM_GreenContrastFilter(benchmark::State& s) { RunStep(s, "", GreenContrastFilter); }
@@ -319,6 +339,8 @@ BENCHMARK(BM_MedianOnGreenImbalanceBesideMedian3)->Arg(640)->Arg(2048)->UseRealT
 #endif
 
 BENCHMARK(BM_CorrectDefects)->Arg(640)->Arg(2048);
+BENCHMARK(BM_GradientSmoothRawMemory)->Arg(640)->Arg(2048)->Iterations(2);
+BENCHMARK(BM_PairWeightedSmoothRawMemory)->Arg(640)->Arg(2048)->Iterations(2);
 BENCHMARK(BM_GradientSmoothRaw)->Arg(640)->Arg(2048);
 BENCHMARK(BM_AutoLevelsRaw)->Arg(640)->Arg(2048);
 BENCHMARK(BM_GreenContrastFilter)->Arg(640)->Arg(2048);

@@ -6,8 +6,8 @@
 // sigma filters beside bilateralFilter over the same window, block non-local means beside
 // fastNlMeansDenoising (also at wider radii, and its running-sum form beside its reference),
 // false colour beside a YCrCb round trip with a 5 x 5 box, the edge types beside filter2D + medianBlur (type 5 beside its own square's Laplacian and a median, type 16 with the
-// bilateral filter of its closing Wiener smoothing). The
-// wavelet filter reports its working memory, the pipeline its MP/s with NR_Type 8, 31 and 45.
+// bilateral filter of its closing Wiener smoothing). The wavelet filter and the filters that keep
+// a plane or rows report the memory they add, the pipeline its MP/s with NR_Type 8, 31 and 45.
 #include <benchmark/benchmark.h>
 #include <unistd.h>
 
@@ -17,6 +17,7 @@
 #include <memory>
 #include <random>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "bench/ProcessMemory.h"
@@ -472,11 +473,10 @@ const bool registered = [] {
 }();
 #endif
 
-// The wavelet filter alone, with the working memory it keeps between calls: rings of rows, the
-// band its four levels' filters reach (some 450 input rows), and the line buffers. grown_MB is the
-// resident peak during the calls over the resident size before them: what the filter's memory adds
-// where this process has not run it on a frame as large before (run one size alone).
-void WaveletMemory(benchmark::State& state) {
+// A filter alone, with the working memory it keeps between calls. grown_MB is the resident peak
+// during the calls over the resident size before them: what the filter's memory adds where this
+// process has not run it on a frame as large before (run one filter at one size alone).
+void RunMemory(benchmark::State& state, const std::function<void(IPContext&)>& filter) {
   const int32_t w = int32_t(state.range(0)), h = int32_t(state.range(1));
   FilterFrameBench frame(w, h);
   ResetPeak();
@@ -485,12 +485,39 @@ void WaveletMemory(benchmark::State& state) {
     state.PauseTiming();
     frame.Reset();
     state.ResumeTiming();
-    WaveletFilterLuma(frame.ctx);
+    filter(frame.ctx);
   }
   state.counters["grown_MB"] = double(StatusKilobytes("VmHWM:") - before) / 1e3;
   state.counters["MPps"] = benchmark::Counter(double(w) * h * state.iterations() / 1e6, benchmark::Counter::kIsRate);
 }
+
+// The wavelet filter's memory: rings of rows, the band its four levels' filters reach (some 450
+// input rows), and the line buffers.
+void WaveletMemory(benchmark::State& state) { RunMemory(state, WaveletFilterLuma); }
 BENCHMARK(WaveletMemory)->Args({640, 480})->Args({2048, 1536})->Unit(benchmark::kMillisecond)->Iterations(2);
+
+// Filters whose working memory is a plane kept by the thread (a guide, a copy of a plane) or rows.
+const bool memoryRegistered = [] {
+  const std::pair<const char*, std::function<void(IPContext&)>> filters[] = {
+      {"SuppressFalseColour", [](IPContext& c) { SuppressFalseColour(c); }},
+      {"BilateralFilter3x3", BilateralFilter3x3},
+      {"GaussPairFilter3x3", GaussPairFilter3x3},
+      {"RingPairFilter5x5", RingPairFilter5x5},
+      {"EnhanceEdges_type20", [](IPContext& c) {
+         c.PH_EdgeEnhanceType = 20;
+         EnhanceEdges(c);
+       }}};
+  for (const auto& f : filters) {
+    const std::function<void(IPContext&)> filter = f.second;
+    benchmark::RegisterBenchmark((std::string("Memory/") + f.first).c_str(),
+                                 [filter](benchmark::State& s) { RunMemory(s, filter); })
+        ->Args({640, 480})
+        ->Args({2048, 1536})
+        ->Unit(benchmark::kMillisecond)
+        ->Iterations(2);
+  }
+  return true;
+}();
 
 // The whole pipeline on a Bayer frame with the loader's defaults and one noise-table value.
 void Pipeline(benchmark::State& state) {

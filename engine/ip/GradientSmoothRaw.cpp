@@ -9,6 +9,7 @@
 #include "engine/common/BayerSites.h"
 #include "engine/ip/GradientSmoothRows.h"
 #include "engine/ip/Numeric.h"
+#include "engine/ip/colour/KeptRows.h"
 
 namespace {
 
@@ -118,19 +119,29 @@ void Smooth(IPContext& ctx, bool reference) {
   const double k1 = ctx.PH_VD_K1, k2 = ctx.PH_VD_K2, r = ctx.PH_VD_R;
   const int32_t passes = ctx.PH_VD_iterate < kMaxSmoothingPasses ? ctx.PH_VD_iterate : kMaxSmoothingPasses;
   const size_t n = static_cast<size_t>(w) * h;
-  std::vector<uint8_t> copy(n);
-  const bool rowForm = !reference && GradientSmoothRowFits(w, k1, k2, r);
+  const bool rowForm = !reference && GradientSmoothRowFits(w, k1, k2, r) && h >= 5;
+  // The row form reads the rows above its own as they were from three kept rows; the per-pixel
+  // form reads a copy of the frame.
+  std::vector<uint8_t> copy(rowForm ? 0 : n);
   for (int32_t p = 0; p < passes; ++p) {
+    if (rowForm) {
+      KeptRows kept(ctx.Raw, w);
+      for (int32_t i = 2; i <= h - 3; ++i) {
+        kept.Keep(i);
+        uint8_t* out = ctx.Raw + static_cast<size_t>(i) * w;
+        const uint8_t* rows[5] = {kept.Row(i - 2), kept.Row(i - 1), kept.Row(i), out + w,
+                                  out + 2 * static_cast<size_t>(w)};
+        const int greenParity = table[(i & 1) << 1] == GradientSmoothG ? 0 : 1;
+        GradientSmoothRow(rows, w, greenParity, k1, k2, r, out);
+      }
+      WriteDump(p, ctx.Raw, n);
+      continue;
+    }
     copy.assign(ctx.Raw, ctx.Raw + n);
     for (int32_t i = 2; i <= h - 3; ++i) {
       const uint8_t* rows[5];
       for (int k = 0; k < 5; ++k) rows[k] = copy.data() + static_cast<size_t>(i - 2 + k) * w;
       uint8_t* out = ctx.Raw + static_cast<size_t>(i) * w;
-      if (rowForm) {
-        const int greenParity = table[(i & 1) << 1] == GradientSmoothG ? 0 : 1;
-        GradientSmoothRow(rows, w, greenParity, k1, k2, r, out);
-        continue;
-      }
       for (int32_t j = 2; j <= w - 3; ++j) {
         const uint8_t* window[5] = {rows[0] + j - 2, rows[1] + j - 2, rows[2] + j - 2, rows[3] + j - 2,
                                     rows[4] + j - 2};

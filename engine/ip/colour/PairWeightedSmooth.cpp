@@ -1,15 +1,17 @@
 // The raw smoothing that weighs each opposite pair of same-site neighbours by its curvature. The
-// reference reads every neighbour through the mirror; the fast forms read a copy with a mirrored
-// border of two, add the same terms in the same order (a non-green site adds zero-weight diagonal
-// terms, which leave both sums as they are) and so give the same bytes.
+// reference reads every neighbour through the mirror; the fast forms read a band of rows with a
+// mirrored border of two, add the same terms in the same order (a non-green site adds zero-weight
+// diagonal terms, which leave both sums as they are) and so give the same bytes.
 #include <immintrin.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <vector>
 
 #include "engine/common/BayerSites.h"
 #include "engine/common/Load4Bytes.h"
+#include "engine/common/ReusedBuffer.h"
 #include "engine/common/TargetRegions.h"
 #include "engine/ip/NoiseFilterFrame.h"
 #include "engine/ip/Numeric.h"
@@ -39,21 +41,49 @@ bool GreenSite(int phase, int32_t y, int32_t x) {
   return s == kSiteGr || s == kSiteGb;
 }
 
-// The frame with two mirrored rows and columns on every side.
-class Bordered {
+// Rows y0 - 2 .. y0 + kBandRows + 1 of the frame with a mirrored border of two, as they were
+// before the rows above the band were smoothed in place: the next band takes its first four rows
+// from the last four of this one, and a row below the frame copies the band's row it mirrors.
+constexpr int32_t kBandRows = 32;
+
+class BorderedBand {
  public:
-  Bordered(const uint8_t* raw, int32_t w, int32_t h) : stride(w + 4), pixels(static_cast<size_t>(stride) * (h + 4)) {
-    const int32_t edge[4] = {-2, -1, w, w + 1};
-    for (int32_t y = -2; y < h + 2; ++y) {
-      const uint8_t* src = raw + static_cast<size_t>(MirrorIndex(y, h)) * w;
-      uint8_t* dst = Row(y);
-      std::memcpy(dst, src, static_cast<size_t>(w));
-      for (int32_t x : edge) dst[x] = src[MirrorIndex(x, w)];
+  BorderedBand(const uint8_t* raw, int32_t w, int32_t h)
+      : stride(w + 4), raw_(raw), w_(w), h_(h), pixels_(Storage(static_cast<size_t>(stride) * (kBandRows + 4))) {}
+  bool Ok() const { return pixels_ != nullptr; }
+  // Fills the band from row y0 (a multiple of kBandRows; the one before it filled first) before
+  // any of its rows is written.
+  void Fill(int32_t y0) {
+    const size_t bytes = static_cast<size_t>(stride);
+    if (y0 > 0) std::memmove(pixels_, pixels_ + kBandRows * bytes, 4 * bytes);
+    y0_ = y0;
+    const int32_t edge[4] = {-2, -1, w_, w_ + 1};
+    // Rows past h + 1 are never read.
+    for (int32_t y = y0 > 0 ? y0 + 2 : -2, last = std::min(y0 + kBandRows + 1, h_ + 1); y <= last; ++y) {
+      uint8_t* dst = MutableRow(y);
+      const int32_t m = MirrorIndex(y, h_);
+      if (y >= h_) {  // the frame's row may be smoothed already
+        std::memcpy(dst - 2, Row(m) - 2, bytes);
+        continue;
+      }
+      const uint8_t* src = raw_ + static_cast<size_t>(m) * w_;
+      std::memcpy(dst, src, static_cast<size_t>(w_));
+      for (int32_t x : edge) dst[x] = src[MirrorIndex(x, w_)];
     }
   }
-  uint8_t* Row(int32_t y) { return pixels.data() + static_cast<size_t>(y + 2) * stride + 2; }
-  int32_t stride;
-  std::vector<uint8_t> pixels;
+  const uint8_t* Row(int32_t y) const { return pixels_ + static_cast<size_t>(y - y0_ + 2) * stride + 2; }
+  const int32_t stride;
+
+ private:
+  uint8_t* MutableRow(int32_t y) { return pixels_ + static_cast<size_t>(y - y0_ + 2) * stride + 2; }
+  // Kept by the thread for its next call: every byte is written before it is read.
+  static uint8_t* Storage(size_t bytes) {
+    thread_local ReusedBuffer<uint8_t> buffer;
+    return buffer.Get(bytes);
+  }
+  const uint8_t* raw_;
+  int32_t w_, h_, y0_ = 0;
+  uint8_t* pixels_;
 };
 
 // The neighbour pairs in the order of the sums: offsets in the bordered copy and the table of each.
@@ -165,10 +195,12 @@ void PairWeightedSmoothRaw(IPContext& ctx) {
   if (w == 0 || h == 0) return;
   const int phase = SupportedPhase(ctx.Info->BayerPhase);
   const std::vector<double> t = WeightTables(ctx.PH_SmoothSigma);
-  Bordered f(ctx.Raw, w, h);
+  BorderedBand f(ctx.Raw, w, h);
+  if (!f.Ok()) return;
   const PairTaps p = Taps(f.stride);
   const bool avx2 = HasAvx2();
   for (int32_t y = 0; y < h; ++y) {
+    if (y % kBandRows == 0) f.Fill(y);
     const int32_t diagonal[2] = {(GreenSite(phase, y, 0) ? kT2 : kZero) * kTable,
                                  (GreenSite(phase, y, 1) ? kT2 : kZero) * kTable};
     uint8_t* out = ctx.Raw + static_cast<size_t>(y) * w;

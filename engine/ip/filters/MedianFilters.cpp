@@ -12,6 +12,7 @@
 
 #include "engine/common/DemosaicRows.h"
 #include "engine/common/Median13.h"
+#include "engine/common/ReusedBuffer.h"
 #include "engine/common/WordLanes.h"
 #include "engine/ip/NoiseFilterFrame.h"
 #include "engine/ip/filters/FilterLanes.h"
@@ -457,8 +458,12 @@ void MedianGreenCentre5Reference(IPContext& ctx) {
 
 void MedianPlaneCentre5(uint8_t* plane, int32_t width, int32_t height) {
   if (!plane || width < 3 || height < 3) return;
-  std::vector<uint8_t> copy(plane, plane + static_cast<size_t>(width) * height);
-  NetworkMedianRows(copy.data(), width, height, plane, 1);
+  const size_t n = static_cast<size_t>(width) * height;
+  thread_local ReusedBuffer<uint8_t> copyBuffer;
+  uint8_t* const copy = copyBuffer.Get(n);
+  if (!copy) return;
+  std::copy(plane, plane + n, copy);
+  NetworkMedianRows(copy, width, height, plane, 1);
 }
 
 namespace {

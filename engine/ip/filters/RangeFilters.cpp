@@ -4,12 +4,14 @@
 // double operations in its order, several pixels at once.
 #include <immintrin.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
 #include <new>
 #include <vector>
 
+#include "engine/common/ReusedBuffer.h"
 #include "engine/common/StoreBgr16.h"
 #include "engine/ip/NoiseFilterFrame.h"
 #include "engine/ip/Numeric.h"
@@ -41,11 +43,14 @@ struct Position {
 
 enum class Guide { Luma, Quarter, Green, GreenInverse };
 
-std::vector<uint8_t> MakeGuide(IPContext& ctx, const FilterFrame& f, Guide g) {
-  std::vector<uint8_t> guide(f.n);
-  if (g == Guide::Luma) ComputeLuma(f.rgb, static_cast<int32_t>(f.n), guide.data());
-  if (g == Guide::Quarter) ComputeLumaApprox(f.rgb, static_cast<int32_t>(f.n), guide.data());
-  if (g == Guide::Green) guide.assign(f.green, f.green + f.n);
+// The guide plane, in storage the thread keeps for its next call; null when it cannot be had.
+const uint8_t* MakeGuide(IPContext& ctx, const FilterFrame& f, Guide g) {
+  thread_local ReusedBuffer<uint8_t> buffer;
+  uint8_t* const guide = buffer.Get(f.n);
+  if (!guide) return nullptr;
+  if (g == Guide::Luma) ComputeLuma(f.rgb, static_cast<int32_t>(f.n), guide);
+  if (g == Guide::Quarter) ComputeLumaApprox(f.rgb, static_cast<int32_t>(f.n), guide);
+  if (g == Guide::Green) std::copy(f.green, f.green + f.n, guide);
   if (g == Guide::GreenInverse) {
     uint8_t inv[256];
     InverseLevelsCurve(ctx.LevelsCurve, inv);
@@ -474,13 +479,9 @@ void PairFilter(IPContext& ctx, Guide g, int32_t r, double centre, const std::ve
   FilterFrame f(ctx, false);
   SplitRows(f);
   if (f.w <= 2 * r || f.h <= 2 * r) return;
-  std::vector<uint8_t> guide;
-  try {
-    guide = MakeGuide(ctx, f, g);
-  } catch (const std::bad_alloc&) {
-    return;
-  }
-  RangeRows<Shape::Pair, Range::Difference>({f, guide.data(), r, half, nullptr, tk.data(), centre});
+  const uint8_t* const guide = MakeGuide(ctx, f, g);
+  if (!guide) return;
+  RangeRows<Shape::Pair, Range::Difference>({f, guide, r, half, nullptr, tk.data(), centre});
 }
 
 void WindowFilter(IPContext& ctx, int32_t r, const std::vector<Position>& all, Range range,
@@ -488,12 +489,8 @@ void WindowFilter(IPContext& ctx, int32_t r, const std::vector<Position>& all, R
   FilterFrame f(ctx, false);
   SplitRows(f);
   if (f.w <= 2 * r || f.h <= 2 * r) return;
-  std::vector<uint8_t> guide;
-  try {
-    guide = MakeGuide(ctx, f, Guide::Luma);
-  } catch (const std::bad_alloc&) {
-    return;
-  }
+  const uint8_t* const guide = MakeGuide(ctx, f, Guide::Luma);
+  if (!guide) return;
   std::vector<double> curvature;
   std::vector<uint16_t> arguments;
   try {
@@ -502,7 +499,7 @@ void WindowFilter(IPContext& ctx, int32_t r, const std::vector<Position>& all, R
   } catch (const std::bad_alloc&) {
     return;
   }
-  const RangeWork k{f,         guide.data(),     r, all, td.data(), tk.data(), 0, curvature.data(),
+  const RangeWork k{f,         guide,            r, all, td.data(), tk.data(), 0, curvature.data(),
                     range == Range::Dual && DualByLargerArgument(td, tk), arguments.data()};
   if (range == Range::Difference) RangeRows<Shape::Window, Range::Difference>(k);
   if (range == Range::Curvature) RangeRows<Shape::Window, Range::Curvature>(k);

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/common/ReusedBuffer.h"
 #include "engine/ip/EngineState.h"
 #include "engine/ip/NoiseFilterFrame.h"
 #include "engine/ip/SettingsReaders.h"
@@ -74,9 +75,13 @@ std::vector<PairOffset> HalfRing(int32_t r, int32_t w) {
   return half;
 }
 
-std::vector<uint8_t> QuarterGuide(const FilterFrame& f, bool gamma) {
-  std::vector<uint8_t> q(f.n);
-  ComputeLumaApprox(f.rgb, static_cast<int32_t>(f.n), q.data());
+// The quarter-weight luma guide, in storage the thread keeps for its next call; null when it
+// cannot be had.
+const uint8_t* QuarterGuide(const FilterFrame& f, bool gamma) {
+  thread_local ReusedBuffer<uint8_t> buffer;
+  uint8_t* const q = buffer.Get(f.n);
+  if (!q) return nullptr;
+  ComputeLumaApprox(f.rgb, static_cast<int32_t>(f.n), q);
   if (gamma) {
     uint8_t curve[256];
     curve[0] = 0;
@@ -84,7 +89,7 @@ std::vector<uint8_t> QuarterGuide(const FilterFrame& f, bool gamma) {
       const double x = 255 * std::pow(v * (1.0 / 255), 1.6);
       curve[v] = x <= 0 ? 0 : (x >= 255 ? 255 : static_cast<uint8_t>(x));
     }
-    for (uint8_t& v : q) v = curve[v];
+    for (size_t i = 0; i < f.n; ++i) q[i] = curve[q[i]];
   }
   return q;
 }
@@ -364,14 +369,10 @@ void RingPair(IPContext& ctx, int32_t r, const int32_t (&defaults)[4], bool inte
   FilterFrame f(ctx, false);
   SplitRows(f);
   if (f.w <= 2 * r || f.h <= 2 * r) return;
-  std::vector<uint8_t> guide;
-  try {
-    guide = QuarterGuide(f, gamma);
-  } catch (const std::bad_alloc&) {
-    return;
-  }
+  const uint8_t* const guide = QuarterGuide(f, gamma);
+  if (!guide) return;
   const std::vector<PairOffset> half = HalfRing(r, f.w);
-  RingRows<false>({f, guide.data(), half, keys, T.data()}, r);
+  RingRows<false>({f, guide, half, keys, T.data()}, r);
 }
 
 }  // namespace
@@ -390,12 +391,8 @@ void RingDualFilter5x5(IPContext& ctx) {
   FilterFrame f(ctx, false);
   SplitRows(f);
   if (f.w <= 4 || f.h <= 4) return;
-  std::vector<uint8_t> guide;
-  try {
-    guide = QuarterGuide(f, false);
-  } catch (const std::bad_alloc&) {
-    return;
-  }
+  const uint8_t* const guide = QuarterGuide(f, false);
+  if (!guide) return;
   const std::vector<PairOffset> half = HalfRing(2, f.w);
-  RingRows<true>({f, guide.data(), half, keys, T8.data()}, 2);
+  RingRows<true>({f, guide, half, keys, T8.data()}, 2);
 }

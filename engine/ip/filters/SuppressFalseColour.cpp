@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "engine/common/DemosaicRows.h"
+#include "engine/common/ReusedBuffer.h"
 #include "engine/common/WordLanes.h"
 #include "engine/ip/filters/FalseColour.h"
 #include "engine/ip/filters/FilterPlanes.h"
@@ -212,54 +213,73 @@ LANES_INLINE void FromLumaChroma(uint8_t* rgb, size_t n, const uint8_t* y, const
   }
 }
 
-// ChromaMean5x5 by rows: horizontal sums of five into `sums` (w x h), then vertical ones.
+// Rows of horizontal sums the vertical sums reach at once (five) rounded up to a power of two.
+constexpr int32_t kSumRows = 8;
+
+// Row `p`'s mirrored horizontal sums of five.
 template <class L>
-LANES_INLINE void ChromaMeanRows(int32_t w, int32_t h, const uint8_t* in, uint8_t* out, int16_t* sums) {
+LANES_INLINE void HorizontalSums(const uint8_t* p, int32_t w, int16_t* s) {
+  for (int32_t x : {0, 1, w - 2, w - 1}) {
+    int32_t v = 0;
+    for (int dx = -2; dx <= 2; ++dx) v += p[Reflect(x + dx, w)];
+    s[x] = static_cast<int16_t>(v);
+  }
+  const size_t inner = static_cast<size_t>(w) - 4;
+  for (size_t i = 0; i < inner; i += L::kCount) {
+    const size_t x = 2 + BlockStart<L>(i, inner);
+    L::StoreWords(s + x, L::LoadBytes(p + x - 2) + L::LoadBytes(p + x - 1) + L::LoadBytes(p + x) +
+                             L::LoadBytes(p + x + 1) + L::LoadBytes(p + x + 2));
+  }
+}
+
+// The mean of five rows of horizontal sums.
+template <class L>
+LANES_INLINE void VerticalMean(const int16_t* const r[5], size_t width, uint8_t* o) {
   using Words = typename L::Words;
-  const size_t width = static_cast<size_t>(w), inner = width - 4;
-  for (int32_t y = 0; y < h; ++y) {
-    const uint8_t* p = in + static_cast<size_t>(y) * width;
-    int16_t* s = sums + static_cast<size_t>(y) * width;
-    for (int32_t x : {0, 1, w - 2, w - 1}) {
-      int32_t v = 0;
-      for (int dx = -2; dx <= 2; ++dx) v += p[Reflect(x + dx, w)];
-      s[x] = static_cast<int16_t>(v);
-    }
-    for (size_t i = 0; i < inner; i += L::kCount) {
-      const size_t x = 2 + BlockStart<L>(i, inner);
-      L::StoreWords(s + x, L::LoadBytes(p + x - 2) + L::LoadBytes(p + x - 1) + L::LoadBytes(p + x) +
-                               L::LoadBytes(p + x + 1) + L::LoadBytes(p + x + 2));
-    }
-  }
-  for (int32_t y = 0; y < h; ++y) {
-    const int16_t* r[5];
-    for (int dy = -2; dy <= 2; ++dy) r[dy + 2] = sums + static_cast<size_t>(Reflect(y + dy, h)) * width;
-    uint8_t* o = out + static_cast<size_t>(y) * width;
-    for (size_t i = 0; i < width; i += L::kCount) {
-      const size_t x = BlockStart<L>(i, width);
-      const Words total = L::LoadWords(r[0] + x) + L::LoadWords(r[1] + x) + L::LoadWords(r[2] + x) +
-                          L::LoadWords(r[3] + x) + L::LoadWords(r[4] + x);
-      L::StoreBytes(o + x, TwentyFifth<L>(total));
-    }
+  for (size_t i = 0; i < width; i += L::kCount) {
+    const size_t x = BlockStart<L>(i, width);
+    const Words total = L::LoadWords(r[0] + x) + L::LoadWords(r[1] + x) + L::LoadWords(r[2] + x) +
+                        L::LoadWords(r[3] + x) + L::LoadWords(r[4] + x);
+    L::StoreBytes(o + x, TwentyFifth<L>(total));
   }
 }
 
-// Needs w >= 20 (whole blocks inside the mirrored columns) and h >= 3.
+// The three steps a row at a time: each row converted and summed across as the vertical sums
+// first reach it (two rows ahead of the row they give), its means and its conversion back.
+// `sums` holds 2 x kSumRows rows of w (a ring of horizontal sums per chroma plane), `means` two
+// rows. The planes are left as the reference leaves them, less its means. Needs w >= 20 (whole
+// blocks inside the mirrored columns) and h >= 3.
 template <class L>
-LANES_INLINE void SuppressRows(FilterFrame& f, uint8_t* means, int16_t* sums) {
-  ToLumaChroma<L>(f.rgb, f.n, f.green, f.red, f.blue);
-  ChromaMeanRows<L>(f.w, f.h, f.red, means, sums);
-  ChromaMeanRows<L>(f.w, f.h, f.blue, means + f.n, sums);
-  FromLumaChroma<L>(f.rgb, f.n, f.green, means, means + f.n);
+LANES_INLINE void SuppressRows(FilterFrame& f, int16_t* sums, uint8_t* means) {
+  const size_t width = static_cast<size_t>(f.w);
+  uint8_t* const chroma[2] = {f.red, f.blue};
+  const auto sumRow = [&](int c, int32_t y) { return sums + (c * kSumRows + y % kSumRows) * width; };
+  int32_t summed = 0;
+  for (int32_t y = 0; y < f.h; ++y) {
+    for (; summed <= std::min(y + 2, f.h - 1); ++summed) {
+      const size_t at = summed * width;
+      ToLumaChroma<L>(f.rgb + 3 * at, width, f.green + at, chroma[0] + at, chroma[1] + at);
+      for (int c = 0; c < 2; ++c) HorizontalSums<L>(chroma[c] + at, f.w, sumRow(c, summed));
+    }
+    for (int c = 0; c < 2; ++c) {
+      const int16_t* r[5];
+      for (int dy = -2; dy <= 2; ++dy) r[dy + 2] = sumRow(c, Reflect(y + dy, f.h));
+      VerticalMean<L>(r, width, means + c * width);
+    }
+    const size_t at = y * width;
+    FromLumaChroma<L>(f.rgb + 3 * at, width, f.green + at, means, means + width);
+  }
 }
 
-void SuppressRowsBaseline(FilterFrame& f, uint8_t* means, int16_t* sums) { SuppressRows<lanes::Lanes8>(f, means, sums); }
+void SuppressRowsBaseline(FilterFrame& f, int16_t* sums, uint8_t* means) {
+  SuppressRows<lanes::Lanes8>(f, sums, means);
+}
 
 #ifdef __clang__  // clang takes the target per function only
 #pragma clang attribute push(__attribute__((target("avx2"))), apply_to = function)
 #endif
-__attribute__((target("avx2"))) void SuppressRowsAvx2(FilterFrame& f, uint8_t* means, int16_t* sums) {
-  SuppressRows<lanes::Lanes16>(f, means, sums);
+__attribute__((target("avx2"))) void SuppressRowsAvx2(FilterFrame& f, int16_t* sums, uint8_t* means) {
+  SuppressRows<lanes::Lanes16>(f, sums, means);
 }
 #ifdef __clang__
 #pragma clang attribute pop
@@ -276,24 +296,26 @@ void SuppressFalseColour(IPContext& ctx, FilterForm form) {
   // The mirrored 5 x 5 window needs three samples an axis.
   if (f.w < 3 || f.h < 3) return;
   const bool rows = form != FilterForm::kReference && f.w >= kRowFormWidth;
+  if (rows) {
+    // Rows of sums and means are all the working memory the row form takes.
+    thread_local ReusedBuffer<int16_t> sumsBuffer;
+    thread_local ReusedBuffer<uint8_t> meansBuffer;
+    int16_t* const sums = sumsBuffer.Get(2 * kSumRows * static_cast<size_t>(f.w));
+    uint8_t* const means = meansBuffer.Get(2 * static_cast<size_t>(f.w));
+    if (!sums || !means) return;
+    (form == FilterForm::kAvx2 && HasAvx2() ? SuppressRowsAvx2 : SuppressRowsBaseline)(f, sums, means);
+    return;
+  }
   std::vector<uint8_t> means;
-  std::vector<int16_t> sums;
   try {
     means.resize(2 * f.n);
-    if (rows) sums.resize(f.n);
   } catch (const std::bad_alloc&) {
     return;
   }
-  if (!rows) {
-    RGBToLumaChroma(f.w, f.h, f.rgb, f.green, f.red, f.blue);
-    ChromaMean5x5(f.w, f.h, f.red, means.data());
-    ChromaMean5x5(f.w, f.h, f.blue, means.data() + f.n);
-    LumaChromaToRGB(f.w, f.h, f.rgb, f.green, means.data(), means.data() + f.n);
-  } else if (form == FilterForm::kAvx2 && HasAvx2()) {
-    SuppressRowsAvx2(f, means.data(), sums.data());
-  } else {
-    SuppressRowsBaseline(f, means.data(), sums.data());
-  }
+  RGBToLumaChroma(f.w, f.h, f.rgb, f.green, f.red, f.blue);
+  ChromaMean5x5(f.w, f.h, f.red, means.data());
+  ChromaMean5x5(f.w, f.h, f.blue, means.data() + f.n);
+  LumaChromaToRGB(f.w, f.h, f.rgb, f.green, means.data(), means.data() + f.n);
 }
 
 void SuppressFalseColour(IPContext& ctx) { SuppressFalseColour(ctx, FilterForm::kAvx2); }

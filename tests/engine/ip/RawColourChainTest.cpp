@@ -327,8 +327,11 @@ TEST(RawFilters, PairWeightedSmoothMatchesItsReference) {
   struct Size {
     int32_t w, h;
   };
-  const Size sizes[] = {{1, 1}, {1, 3}, {3, 1},  {2, 2},  {3, 3},  {5, 4},  {4, 5},   {7, 3},
-                       {8, 2}, {9, 9}, {15, 6}, {17, 7}, {33, 5}, {64, 4}, {200, 24}};
+  // Heights past 32 run the fast forms' row bands: one row past a band, the last band ending at
+  // the frame, and several bands.
+  const Size sizes[] = {{1, 1},   {1, 3},  {3, 1},   {2, 2},   {3, 3},   {5, 4},   {4, 5},  {7, 3},
+                       {8, 2},   {9, 9},  {15, 6},  {17, 7},  {33, 5},  {64, 4},  {200, 24}, {21, 33},
+                       {18, 34}, {3, 64}, {37, 65}, {40, 97}};
   const double sigmas[] = {3.0, 0.7, 40.0, 0.0};
   for (const Size& size : sizes)
     for (int32_t phase : {0, 1, 2, 3, 9}) {
