@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "platform/cpu/CpuLimit.h"
+#include "platform/cpu/TransposeWords8x8.h"
 #include "tools/twainfolder/JpegEncoder.h"
 
 #if defined(__x86_64__) || defined(__i386__)
@@ -78,21 +79,6 @@ LANES_TARGET inline void Dct8Lanes(__m128i (&x)[8]) {
   x[7] = Products<kOddShift>(alo, ahi, Pair16(283, -805), blo, bhi, Pair16(1204, -1420));
 }
 
-LANES_TARGET inline void Transpose(__m128i (&r)[8]) {
-  const __m128i a0 = _mm_unpacklo_epi16(r[0], r[1]), a1 = _mm_unpackhi_epi16(r[0], r[1]);
-  const __m128i a2 = _mm_unpacklo_epi16(r[2], r[3]), a3 = _mm_unpackhi_epi16(r[2], r[3]);
-  const __m128i a4 = _mm_unpacklo_epi16(r[4], r[5]), a5 = _mm_unpackhi_epi16(r[4], r[5]);
-  const __m128i a6 = _mm_unpacklo_epi16(r[6], r[7]), a7 = _mm_unpackhi_epi16(r[6], r[7]);
-  const __m128i b0 = _mm_unpacklo_epi32(a0, a2), b1 = _mm_unpackhi_epi32(a0, a2);
-  const __m128i b2 = _mm_unpacklo_epi32(a1, a3), b3 = _mm_unpackhi_epi32(a1, a3);
-  const __m128i b4 = _mm_unpacklo_epi32(a4, a6), b5 = _mm_unpackhi_epi32(a4, a6);
-  const __m128i b6 = _mm_unpacklo_epi32(a5, a7), b7 = _mm_unpackhi_epi32(a5, a7);
-  r[0] = _mm_unpacklo_epi64(b0, b4), r[1] = _mm_unpackhi_epi64(b0, b4);
-  r[2] = _mm_unpacklo_epi64(b1, b5), r[3] = _mm_unpackhi_epi64(b1, b5);
-  r[4] = _mm_unpacklo_epi64(b2, b6), r[5] = _mm_unpackhi_epi64(b2, b6);
-  r[6] = _mm_unpacklo_epi64(b3, b7), r[7] = _mm_unpackhi_epi64(b3, b7);
-}
-
 LANES_TARGET int ConvertPairsAvx2(const uint8_t* bgr, uint8_t* out, int pairs) {
   const __m128i k29 = _mm_set1_epi16(29), k150 = _mm_set1_epi16(150), k77 = _mm_set1_epi16(77);
   const __m128i k128 = _mm_set1_epi16(128), k43 = _mm_set1_epi16(43), k85 = _mm_set1_epi16(85);
@@ -150,9 +136,9 @@ LANES_TARGET uint64_t DctQuantiseAvx2(const int16_t* block, const uint16_t* reci
   __m128i v[8];
   for (int i = 0; i < 8; ++i) v[i] = _mm_loadu_si128(reinterpret_cast<const __m128i*>(block + 8 * i));
   // Rows first: with the rows across the lanes, then back to the natural layout for the columns.
-  Transpose(v);
+  TransposeWords8x8(v);
   Dct8Lanes<10, 0>(v);
-  Transpose(v);
+  TransposeWords8x8(v);
   Dct8Lanes<13, 3>(v);
   // (c r + 16384) >> 15 is the rounded high half of the product; the reciprocals stay below 2^15.
   alignas(16) int16_t natural[64];

@@ -10,6 +10,7 @@
 #include "engine/ip/demosaic/DemosaicSiteWalk.h"
 #include "engine/ip/demosaic/SiteLaneRows.h"
 #include "engine/ip/demosaic/VngGradients.h"
+#include "platform/cpu/TransposeWords8x8.h"
 
 namespace {
 
@@ -160,22 +161,6 @@ StepsFunction StepsFor(int32_t mode) {
   }
 }
 
-// Eight rows of eight 16-bit samples into eight columns: v[j] element k becomes v[k] element j.
-inline void Transpose8(__m128i v[8]) {
-  const __m128i a0 = _mm_unpacklo_epi16(v[0], v[1]), a1 = _mm_unpackhi_epi16(v[0], v[1]);
-  const __m128i a2 = _mm_unpacklo_epi16(v[2], v[3]), a3 = _mm_unpackhi_epi16(v[2], v[3]);
-  const __m128i a4 = _mm_unpacklo_epi16(v[4], v[5]), a5 = _mm_unpackhi_epi16(v[4], v[5]);
-  const __m128i a6 = _mm_unpacklo_epi16(v[6], v[7]), a7 = _mm_unpackhi_epi16(v[6], v[7]);
-  const __m128i b0 = _mm_unpacklo_epi32(a0, a2), b1 = _mm_unpackhi_epi32(a0, a2);
-  const __m128i b2 = _mm_unpacklo_epi32(a1, a3), b3 = _mm_unpackhi_epi32(a1, a3);
-  const __m128i b4 = _mm_unpacklo_epi32(a4, a6), b5 = _mm_unpackhi_epi32(a4, a6);
-  const __m128i b6 = _mm_unpacklo_epi32(a5, a7), b7 = _mm_unpackhi_epi32(a5, a7);
-  v[0] = _mm_unpacklo_epi64(b0, b4), v[1] = _mm_unpackhi_epi64(b0, b4);
-  v[2] = _mm_unpacklo_epi64(b1, b5), v[3] = _mm_unpackhi_epi64(b1, b5);
-  v[4] = _mm_unpacklo_epi64(b2, b6), v[5] = _mm_unpackhi_epi64(b2, b6);
-  v[6] = _mm_unpacklo_epi64(b3, b7), v[7] = _mm_unpackhi_epi64(b3, b7);
-}
-
 // Between the plane and the held band by blocks of eight held rows and eight sheared columns:
 // row j's eight samples of a block start at column x0 - 3j, so one transpose turns the rows'
 // loads into the columns' stores (or back). Blocks that reach past a row's ends go sample by
@@ -195,7 +180,7 @@ class ShearedBand {
         __m128i v[8];
         for (int k = 0; k < 8; ++k)
           v[k] = _mm_loadu_si128(reinterpret_cast<const __m128i*>(rows[k] + x0 - kShear * (j0 + k)));
-        Transpose8(v);
+        TransposeWords8x8(v);
         for (int k = 0; k < 8; ++k) _mm_storeu_si128(reinterpret_cast<__m128i*>(Held(x0 + k, j0)), v[k]);
         return;
       }
@@ -216,7 +201,7 @@ class ShearedBand {
       if (inside) {
         __m128i v[8];
         for (int k = 0; k < 8; ++k) v[k] = _mm_loadu_si128(reinterpret_cast<const __m128i*>(Held(x0 + k, j0)));
-        Transpose8(v);
+        TransposeWords8x8(v);
         for (int k = 0; k < 8; ++k)
           _mm_storeu_si128(reinterpret_cast<__m128i*>(rows[k] + x0 - kShear * (j0 + k)), v[k]);
         return;
