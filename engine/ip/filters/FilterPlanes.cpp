@@ -6,6 +6,7 @@
 #include <new>
 
 #include "engine/common/TargetChoice.h"
+#include "engine/common/TargetRegions.h"
 #include "engine/common/WordLanes.h"
 #include "engine/ip/Numeric.h"
 
@@ -83,6 +84,41 @@ void SplitRGBPlanes(const uint8_t* src, int32_t n, uint8_t* red, uint8_t* green,
 void ComputeLuma(const uint8_t* src, int32_t n, uint8_t* dst) {
   const LumaTables& t = Luma();
   for (int32_t i = 0; i < n; ++i) dst[i] = LumaL1(t, src + 3 * i);
+}
+
+#if defined(__x86_64__) || defined(__i386__)
+VYN_AVX512_BEGIN
+namespace {
+inline __m512d BytesAsDoubles8(const uint8_t* p) {
+  return _mm512_cvtepi32_pd(_mm256_cvtepu8_epi32(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(p))));
+}
+// The first whole blocks of 8 pixels in lanes; the count done. The products are the tables' and
+// a sum is never below 0.
+int32_t LumaFromPlanesBlocks(const uint8_t* red, const uint8_t* green, const uint8_t* blue, int32_t n, uint8_t* dst) {
+  const __m512d kg = _mm512_set1_pd(0.59), kr = _mm512_set1_pd(0.30), kb = _mm512_set1_pd(0.11);
+  const __m512d top = _mm512_set1_pd(255);
+  int32_t i = 0;
+  for (; i + 8 <= n; i += 8) {
+    const __m512d gr = _mm512_add_pd(_mm512_mul_pd(kg, BytesAsDoubles8(green + i)), _mm512_mul_pd(kr, BytesAsDoubles8(red + i)));
+    const __m512d x = _mm512_min_pd(_mm512_add_pd(gr, _mm512_mul_pd(kb, BytesAsDoubles8(blue + i))), top);
+    _mm_storel_epi64(reinterpret_cast<__m128i*>(dst + i), _mm256_cvtepi32_epi8(_mm512_cvttpd_epi32(x)));
+  }
+  return i;
+}
+}  // namespace
+VYN_AVX512_END
+#endif
+
+void ComputeLumaFromPlanes(const uint8_t* red, const uint8_t* green, const uint8_t* blue, int32_t n, uint8_t* dst) {
+  int32_t i = 0;
+#if defined(__x86_64__) || defined(__i386__)
+  if (HasAvx512Bw()) i = LumaFromPlanesBlocks(red, green, blue, n, dst);
+#endif
+  const LumaTables& t = Luma();
+  for (; i < n; ++i) {
+    const uint8_t px[3] = {blue[i], green[i], red[i]};
+    dst[i] = LumaL1(t, px);
+  }
 }
 
 void ComputeLumaApprox(const uint8_t* src, int32_t n, uint8_t* dst) {

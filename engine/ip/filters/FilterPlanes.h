@@ -13,6 +13,8 @@ void SplitRGBPlanes(const uint8_t* src, int32_t n, uint8_t* red, uint8_t* green,
 void SplitRGBPlanesReference(const uint8_t* src, int32_t n, uint8_t* red, uint8_t* green, uint8_t* blue);
 // (0.59 G + 0.30 R) + 0.11 B, limited and truncated.
 void ComputeLuma(const uint8_t* src, int32_t n, uint8_t* dst);
+// ComputeLuma's bytes from the split planes, in lanes where the processor has AVX-512.
+void ComputeLumaFromPlanes(const uint8_t* red, const uint8_t* green, const uint8_t* blue, int32_t n, uint8_t* dst);
 // (B + 2 G + R) >> 2.
 void ComputeLumaApprox(const uint8_t* src, int32_t n, uint8_t* dst);
 // The luma of ComputeLuma in a plane of (w + 2p) x (h + 2p) with a mirrored margin of p

@@ -48,7 +48,7 @@ const uint8_t* MakeGuide(IPContext& ctx, const FilterFrame& f, Guide g) {
   thread_local ReusedBuffer<uint8_t> buffer;
   uint8_t* const guide = buffer.Get(f.n);
   if (!guide) return nullptr;
-  if (g == Guide::Luma) ComputeLuma(f.rgb, static_cast<int32_t>(f.n), guide);
+  if (g == Guide::Luma) ComputeLumaFromPlanes(f.red, f.green, f.blue, static_cast<int32_t>(f.n), guide);
   if (g == Guide::Quarter) ComputeLumaApprox(f.rgb, static_cast<int32_t>(f.n), guide);
   if (g == Guide::Green) std::copy(f.green, f.green + f.n, guide);
   if (g == Guide::GreenInverse) {

@@ -50,6 +50,25 @@ TEST(FilterPlanes, LumaFormsRoundAsTheirSumsDo) {
   EXPECT_EQ(out[2], 255) << "a count of 0 writes nothing";
 }
 
+// The lane form from split planes against the pixel form from the packed image, on every level and
+// at counts around the block of 8, with grey at 255 (a sum at the limit) and random pixels.
+TEST(FilterPlanes, LumaFromPlanesMatchesThePackedForm) {
+  std::mt19937 gen(7);
+  for (CpuLevel level : CpuLevelsThisProcessorRuns()) {
+    ScopedCpuLimit limit(level);
+    for (int n : {0, 1, 7, 8, 9, 15, 16, 17, 31, 64, 100}) {
+      std::vector<uint8_t> img(3 * n), red(n), green(n), blue(n);
+      for (uint8_t& b : img) b = uint8_t(gen());
+      if (n > 3) std::fill(img.begin() + 3, img.begin() + 6, 255);
+      SplitRGBPlanesReference(img.data(), n, red.data(), green.data(), blue.data());
+      std::vector<uint8_t> packed(n), planes(n);
+      ComputeLuma(img.data(), n, packed.data());
+      ComputeLumaFromPlanes(red.data(), green.data(), blue.data(), n, planes.data());
+      ASSERT_EQ(planes, packed) << CpuLevelName(level) << " n " << n;
+    }
+  }
+}
+
 TEST(FilterPlanes, PaddedLumaMirrorsWithoutRepeatingTheEdge) {
   std::vector<uint8_t> img(5 * 4 * 3);
   for (size_t i = 0; i < 20; ++i) img[i * 3] = img[i * 3 + 1] = img[i * 3 + 2] = uint8_t(10 * i + 3);
