@@ -429,6 +429,68 @@ void DualLanes8(const RangeWork& k, size_t c, uint16_t* args) {
   StoreLanes8(f, c, W, sums);
 }
 
+// The difference window with the planes' rows kept as doubles in a ring of 2r + 1 rows a plane:
+// a sample is converted once, not once for each window position that reads it. The positions are
+// the window's in row order. False when the ring cannot be had.
+constexpr int32_t kMaxRingSide = 5;
+bool DifferenceRowsAvx512(const RangeWork& k) {
+  FilterFrame& f = k.f;
+  const int32_t w = f.w, h = f.h, r = k.r, side = 2 * r + 1;
+  if (side > kMaxRingSide || k.positions.size() != size_t(side) * side) return false;
+  thread_local ReusedBuffer<double> buffer;
+  double* const ring = buffer.Get(size_t(3) * side * w);
+  if (!ring) return false;
+  const uint8_t* planes[3] = {f.red, f.green, f.blue};
+  const auto slot = [&](int ch, int32_t row) { return ring + (size_t(ch) * side + row % side) * w; };
+  const auto convert = [&](int32_t row) {
+    for (int ch = 0; ch < 3; ++ch) {
+      const uint8_t* src = planes[ch] + size_t(row) * w;
+      double* dst = slot(ch, row);
+      int32_t x = 0;
+      for (; x + 8 <= w; x += 8) _mm512_storeu_pd(dst + x, Samples8(src + x));
+      for (; x < w; ++x) dst[x] = src[x];
+    }
+  };
+  for (int32_t row = 0; row < 2 * r; ++row) convert(row);
+  const Position* positions = k.positions.data();
+  alignas(16) uint16_t args[8 * kMaxRingSide * kMaxRingSide];
+  for (int32_t y = r; y < h - r; ++y) {
+    convert(y + r);
+    const double* rows[3][kMaxRingSide];
+    for (int ch = 0; ch < 3; ++ch)
+      for (int32_t dy = 0; dy < side; ++dy) rows[ch][dy] = slot(ch, y - r + dy) - r;
+    const size_t rowStart = size_t(y) * w;
+    int32_t x = r;
+    for (; x + 8 <= w - r; x += 8) {
+      const size_t c = rowStart + x;
+      // The table arguments first, read back as DualLanes8 reads its own.
+      const __m256i base = _mm256_sub_epi32(_mm256_set1_epi32(255), Guide8(k.Y + c));
+      for (int32_t i = 0; i < side * side; ++i) {
+        const __m256i argument = _mm256_add_epi32(base, Guide8(k.Y + c + positions[i].offset));
+        _mm_store_si128(reinterpret_cast<__m128i*>(args + 8 * i), _mm256_cvtepi32_epi16(argument));
+      }
+      __asm__ volatile("" ::: "memory");
+      __m512d W = _mm512_setzero_pd(), sr = W, sg = W, sb = W;
+      for (int32_t dy = 0; dy < side; ++dy)
+        for (int32_t dx = 0; dx < side; ++dx) {
+          const int32_t i = dy * side + dx;
+          uint64_t four[2];
+          std::memcpy(four, args + 8 * i, sizeof four);
+          const __m512d rw = _mm512_insertf64x4(_mm512_castpd256_pd512(Table4(k.td, four[0])), Table4(k.td, four[1]), 1);
+          const __m512d wt = _mm512_mul_pd(_mm512_set1_pd(positions[i].spatial), rw);
+          W = _mm512_add_pd(W, wt);
+          sr = _mm512_add_pd(sr, _mm512_mul_pd(wt, _mm512_loadu_pd(rows[0][dy] + x + dx)));
+          sg = _mm512_add_pd(sg, _mm512_mul_pd(wt, _mm512_loadu_pd(rows[1][dy] + x + dx)));
+          sb = _mm512_add_pd(sb, _mm512_mul_pd(wt, _mm512_loadu_pd(rows[2][dy] + x + dx)));
+        }
+      const __m512d sums[3] = {sr, sg, sb};
+      StoreLanes8(f, c, W, sums);
+    }
+    for (; x < w - r; ++x) WindowPixel<Range::Difference>(k, rowStart + x);
+  }
+  return true;
+}
+
 void RangeRowAvx512(const RangeWork& k, int32_t y, Shape shape, Range range) {
   const int32_t w = k.f.w, r = k.r;
   const size_t row = static_cast<size_t>(y) * w;
@@ -466,6 +528,7 @@ void RangeRows(const RangeWork& k) {
   void (*row)(const RangeWork&, int32_t) = RangeRowPlain<shape, range>;
 #if defined(__x86_64__) || defined(__i386__)
   if (HasAvx512Bw()) {
+    if (shape == Shape::Window && range == Range::Difference && DifferenceRowsAvx512(k)) return;
     for (int32_t y = k.r; y < k.f.h - k.r; ++y) RangeRowAvx512(k, y, shape, range);
     return;
   }
