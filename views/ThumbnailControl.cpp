@@ -1,6 +1,7 @@
 #include "views/ThumbnailControl.h"
 
 #include <algorithm>
+#include <array>
 #include <wx/dcclient.h>
 #include <wx/dcmemory.h>
 #include <wx/dnd.h>
@@ -499,17 +500,31 @@ void ThumbnailControl::DrawCells(wxDC& dc)
     scaled.EndPaint(2 * shown + static_cast<size_t>(columns));
     cells.EndPaint(2 * shown + static_cast<size_t>(columns));
 
-    FillRectangle(dc, background, wxRect(columns * cell, 0, std::max(0, client.x - columns * cell), virtualBottom));
+    // What the cells leave of the view, each pixel filled once: the strip beside the columns, the rest of
+    // a last row that ends early, and the part below the last row.
+    const wxRect viewArea(start, client);
+    std::array<wxRect, 3> gaps;
+    gaps[0] = wxRect(columns * cell, 0, std::max(0, client.x - columns * cell), virtualBottom);
     if (drawnEnd > 0 && visible > 0) {
         const long lastDrawn = drawnEnd - 1;
         const int rowBottom = static_cast<int>(lastDrawn / columns + 1) * cell;
-        FillRectangle(dc, background, wxRect(0, rowBottom, client.x, std::max(0, virtualBottom - rowBottom)));
         const int column = static_cast<int>(lastDrawn % columns) + 1;
-        const int rowTop = rowBottom - cell;
-        FillRectangle(dc, background,
-                      wxRect(column * cell, rowTop, std::max(0, client.x - column * cell), virtualBottom - rowTop));
+        gaps[1] = wxRect(column * cell, rowBottom - cell, std::max(0, columns * cell - column * cell), cell);
+        gaps[2] = wxRect(0, rowBottom, columns * cell, std::max(0, virtualBottom - rowBottom));
     } else {
-        FillRectangle(dc, background, wxRect(start.x, start.y, client.x, client.y));
+        gaps[1] = wxRect(start.x, start.y, std::min(client.x, columns * cell), client.y);
+    }
+    bool toolsSet = false;
+    for (const wxRect& gap : gaps) {
+        const wxRect shownGap = gap.Intersect(viewArea);
+        if (shownGap.IsEmpty())
+            continue;
+        if (!toolsSet) {
+            dc.SetPen(*wxTRANSPARENT_PEN);
+            dc.SetBrush(wxBrush(background));
+            toolsSet = true;
+        }
+        dc.DrawRectangle(shownGap);
     }
     contentList->ResumeLoading();
     // The next paint, at once, covers only the cells still to compose: the others are on the screen.
