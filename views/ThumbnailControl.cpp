@@ -303,23 +303,24 @@ ThumbnailControl::CellState ThumbnailControl::StateOf(const ContentItem* item, l
     state.hasThumbnail = state.loaded && state.fitted.x >= 1 && state.fitted.y >= 1;
     state.unreadable = !state.loaded && item->thumbnailFailed && IsUnreadablePhoto(item->path);
     state.look = index == contentList->GetCurrentIndex() ? 2 : item->selected ? 1 : 0;
-    state.background = backgroundColour.IsOk() ? backgroundColour : *wxWHITE;
-    state.title = state.hasThumbnail && showTitles ? item->title : wxString();
+    state.background = backgroundColour.IsOk() ? &backgroundColour : wxWHITE;
+    static const wxString noTitle;
+    state.title = state.hasThumbnail && showTitles ? &item->title : &noTitle;
     return state;
 }
 
 bool ThumbnailControl::IsComposedFrom(const ComposedCell& composed, const CellState& state, const wxSize& cell) const
 {
-    return composed.bitmap.IsOk() && composed.bitmap.GetSize() == cell && composed.look == state.look &&
-           composed.thumbnailSize == geometry.thumbnailSize && composed.background == state.background &&
-           composed.title == state.title && composed.unreadable == state.unreadable &&
+    return composed.size == cell && composed.bitmap.IsOk() && composed.look == state.look &&
+           composed.thumbnailSize == geometry.thumbnailSize && composed.background == *state.background &&
+           composed.title == *state.title && composed.unreadable == state.unreadable &&
            (state.hasThumbnail ? composed.source.IsOk() && composed.source.IsSameAs(*state.picture)
                                : !composed.source.IsOk());
 }
 
 ThumbnailControl::PaintView ThumbnailControl::CurrentView() const
 {
-    return PaintView{ViewStartPixels(), wxWindow::GetClientSize()};
+    return PaintView{ViewStartPixels(), wxWindow::GetClientSize(), GetVisibleCount()};
 }
 
 bool ThumbnailControl::DrawCell(wxDC& dc, long position, const PaintView& view)
@@ -327,7 +328,9 @@ bool ThumbnailControl::DrawCell(wxDC& dc, long position, const PaintView& view)
     const wxRect cell = geometry.CellRect(position, view.client.x);
     if (!ThumbnailGridGeometry::IsVisible(cell, view.start, view.client))
         return false;
-    const long index = PositionToIndex(position);
+    if (position < 0 || position >= view.visible)
+        return false;
+    const long index = filter ? filter->PositionToIndex(position) : position;
     ContentItem* item = contentList->GetItem(index);
     if (!item)
         return false;
@@ -347,7 +350,7 @@ bool ThumbnailControl::DrawCell(wxDC& dc, long position, const PaintView& view)
     if (!same && composedThisPaint >= kMaxCellsComposedPerPaint) {
         cellsDeferred = true;
         deferredArea.Union(onScreen);
-        if (composed.bitmap.IsOk() && composed.bitmap.GetSize() == cell.GetSize())
+        if (composed.bitmap.IsOk() && composed.size == cell.GetSize())
             dc.DrawBitmap(composed.bitmap, cell.x, cell.y);
         else
             dc.DrawBitmap(EmptyCell(state.look, cell.GetSize()), cell.x, cell.y);
@@ -358,8 +361,9 @@ bool ThumbnailControl::DrawCell(wxDC& dc, long position, const PaintView& view)
         composed.bitmap = wxBitmap(cell.width, cell.height);
         composed.look = state.look;
         composed.thumbnailSize = geometry.thumbnailSize;
-        composed.background = state.background;
-        composed.title = state.title;
+        composed.size = cell.GetSize();
+        composed.background = *state.background;
+        composed.title = *state.title;
         composed.source = state.hasThumbnail ? *state.picture : wxImage();
         composed.unreadable = state.unreadable;
         ComposeCell(composed.bitmap, item, state.hasThumbnail ? state.picture : nullptr, state.look, state.fitted,
