@@ -1,7 +1,6 @@
 #include "views/ThumbnailControl.h"
 
 #include <algorithm>
-#include <array>
 #include <wx/dcclient.h>
 #include <wx/dcmemory.h>
 #include <wx/dnd.h>
@@ -491,6 +490,23 @@ void ThumbnailControl::DrawCells(wxDC& dc)
     deferredArea = wxRect();
     scaled.StartPaint();
     cells.StartPaint();
+    // What the cells leave of the view, each pixel filled once and only within the view: the strip beside
+    // the columns (first, while the canvas it shares rows with is not yet pushed out of the cache by the
+    // cells), then the rest of a last row that ends early and the part below the last row.
+    const wxRect viewArea(start, client);
+    bool toolsSet = false;
+    const auto fillGap = [&](const wxRect& gap) {
+        const wxRect shownGap = gap.Intersect(viewArea);
+        if (shownGap.IsEmpty())
+            return;
+        if (!toolsSet) {
+            dc.SetPen(*wxTRANSPARENT_PEN);
+            dc.SetBrush(wxBrush(background));
+            toolsSet = true;
+        }
+        dc.DrawRectangle(shownGap);
+    };
+    fillGap(wxRect(columns * cell, 0, std::max(0, client.x - columns * cell), virtualBottom));
     // Rows above the view hold no visible cell: start with the first row that shows.
     long position = static_cast<long>(start.y / cell) * columns;
     long drawnEnd = position;
@@ -504,31 +520,14 @@ void ThumbnailControl::DrawCells(wxDC& dc)
     scaled.EndPaint(2 * shown + static_cast<size_t>(columns));
     cells.EndPaint(2 * shown + static_cast<size_t>(columns));
 
-    // What the cells leave of the view, each pixel filled once: the strip beside the columns, the rest of
-    // a last row that ends early, and the part below the last row.
-    const wxRect viewArea(start, client);
-    std::array<wxRect, 3> gaps;
-    gaps[0] = wxRect(columns * cell, 0, std::max(0, client.x - columns * cell), virtualBottom);
     if (drawnEnd > 0 && visible > 0) {
         const long lastDrawn = drawnEnd - 1;
         const int rowBottom = static_cast<int>(lastDrawn / columns + 1) * cell;
         const int column = static_cast<int>(lastDrawn % columns) + 1;
-        gaps[1] = wxRect(column * cell, rowBottom - cell, std::max(0, columns * cell - column * cell), cell);
-        gaps[2] = wxRect(0, rowBottom, columns * cell, std::max(0, virtualBottom - rowBottom));
+        fillGap(wxRect(column * cell, rowBottom - cell, std::max(0, columns * cell - column * cell), cell));
+        fillGap(wxRect(0, rowBottom, columns * cell, std::max(0, virtualBottom - rowBottom)));
     } else {
-        gaps[1] = wxRect(start.x, start.y, std::min(client.x, columns * cell), client.y);
-    }
-    bool toolsSet = false;
-    for (const wxRect& gap : gaps) {
-        const wxRect shownGap = gap.Intersect(viewArea);
-        if (shownGap.IsEmpty())
-            continue;
-        if (!toolsSet) {
-            dc.SetPen(*wxTRANSPARENT_PEN);
-            dc.SetBrush(wxBrush(background));
-            toolsSet = true;
-        }
-        dc.DrawRectangle(shownGap);
+        fillGap(wxRect(start.x, start.y, std::min(client.x, columns * cell), client.y));
     }
     contentList->ResumeLoading();
     // The next paint, at once, covers only the cells still to compose: the others are on the screen.
