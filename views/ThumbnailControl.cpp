@@ -302,23 +302,24 @@ ThumbnailControl::CellState ThumbnailControl::StateOf(const ContentItem* item, l
     state.hasThumbnail = state.loaded && state.fitted.x >= 1 && state.fitted.y >= 1;
     state.unreadable = !state.loaded && item->thumbnailFailed && IsUnreadablePhoto(item->path);
     state.look = index == contentList->GetCurrentIndex() ? 2 : item->selected ? 1 : 0;
-    state.background = backgroundColour.IsOk() ? backgroundColour : *wxWHITE;
-    state.title = state.hasThumbnail && showTitles ? item->title : wxString();
+    state.background = backgroundColour.IsOk() ? &backgroundColour : wxWHITE;
+    static const wxString noTitle;
+    state.title = state.hasThumbnail && showTitles ? &item->title : &noTitle;
     return state;
 }
 
 bool ThumbnailControl::IsComposedFrom(const ComposedCell& composed, const CellState& state, const wxSize& cell) const
 {
-    return composed.bitmap.IsOk() && composed.bitmap.GetSize() == cell && composed.look == state.look &&
-           composed.thumbnailSize == geometry.thumbnailSize && composed.background == state.background &&
-           composed.title == state.title && composed.unreadable == state.unreadable &&
+    return composed.size == cell && composed.bitmap.IsOk() && composed.look == state.look &&
+           composed.thumbnailSize == geometry.thumbnailSize && composed.background == *state.background &&
+           composed.title == *state.title && composed.unreadable == state.unreadable &&
            (state.hasThumbnail ? composed.source.IsOk() && composed.source.IsSameAs(*state.picture)
                                : !composed.source.IsOk());
 }
 
 ThumbnailControl::PaintView ThumbnailControl::CurrentView() const
 {
-    return PaintView{ViewStartPixels(), wxWindow::GetClientSize()};
+    return PaintView{ViewStartPixels(), wxWindow::GetClientSize(), GetVisibleCount()};
 }
 
 bool ThumbnailControl::DrawCell(wxDC& dc, long position, const PaintView& view)
@@ -326,7 +327,9 @@ bool ThumbnailControl::DrawCell(wxDC& dc, long position, const PaintView& view)
     const wxRect cell = geometry.CellRect(position, view.client.x);
     if (!ThumbnailGridGeometry::IsVisible(cell, view.start, view.client))
         return false;
-    const long index = PositionToIndex(position);
+    if (position < 0 || position >= view.visible)
+        return false;
+    const long index = filter ? filter->PositionToIndex(position) : position;
     ContentItem* item = contentList->GetItem(index);
     if (!item)
         return false;
@@ -346,7 +349,7 @@ bool ThumbnailControl::DrawCell(wxDC& dc, long position, const PaintView& view)
     if (!same && composedThisPaint >= kMaxCellsComposedPerPaint) {
         cellsDeferred = true;
         deferredArea.Union(onScreen);
-        if (composed.bitmap.IsOk() && composed.bitmap.GetSize() == cell.GetSize())
+        if (composed.bitmap.IsOk() && composed.size == cell.GetSize())
             dc.DrawBitmap(composed.bitmap, cell.x, cell.y);
         else
             dc.DrawBitmap(EmptyCell(state.look, cell.GetSize()), cell.x, cell.y);
@@ -357,8 +360,9 @@ bool ThumbnailControl::DrawCell(wxDC& dc, long position, const PaintView& view)
         composed.bitmap = wxBitmap(cell.width, cell.height);
         composed.look = state.look;
         composed.thumbnailSize = geometry.thumbnailSize;
-        composed.background = state.background;
-        composed.title = state.title;
+        composed.size = cell.GetSize();
+        composed.background = *state.background;
+        composed.title = *state.title;
         composed.source = state.hasThumbnail ? *state.picture : wxImage();
         composed.unreadable = state.unreadable;
         ComposeCell(composed.bitmap, item, state.hasThumbnail ? state.picture : nullptr, state.look, state.fitted,
@@ -486,6 +490,23 @@ void ThumbnailControl::DrawCells(wxDC& dc)
     deferredArea = wxRect();
     scaled.StartPaint();
     cells.StartPaint();
+    // What the cells leave of the view, each pixel filled once and only within the view: the strip beside
+    // the columns (first, while the canvas it shares rows with is not yet pushed out of the cache by the
+    // cells), then the rest of a last row that ends early and the part below the last row.
+    const wxRect viewArea(start, client);
+    bool toolsSet = false;
+    const auto fillGap = [&](const wxRect& gap) {
+        const wxRect shownGap = gap.Intersect(viewArea);
+        if (shownGap.IsEmpty())
+            return;
+        if (!toolsSet) {
+            dc.SetPen(*wxTRANSPARENT_PEN);
+            dc.SetBrush(wxBrush(background));
+            toolsSet = true;
+        }
+        dc.DrawRectangle(shownGap);
+    };
+    fillGap(wxRect(columns * cell, 0, std::max(0, client.x - columns * cell), virtualBottom));
     // Rows above the view hold no visible cell: start with the first row that shows.
     long position = static_cast<long>(start.y / cell) * columns;
     long drawnEnd = position;
@@ -499,17 +520,14 @@ void ThumbnailControl::DrawCells(wxDC& dc)
     scaled.EndPaint(2 * shown + static_cast<size_t>(columns));
     cells.EndPaint(2 * shown + static_cast<size_t>(columns));
 
-    FillRectangle(dc, background, wxRect(columns * cell, 0, std::max(0, client.x - columns * cell), virtualBottom));
     if (drawnEnd > 0 && visible > 0) {
         const long lastDrawn = drawnEnd - 1;
         const int rowBottom = static_cast<int>(lastDrawn / columns + 1) * cell;
-        FillRectangle(dc, background, wxRect(0, rowBottom, client.x, std::max(0, virtualBottom - rowBottom)));
         const int column = static_cast<int>(lastDrawn % columns) + 1;
-        const int rowTop = rowBottom - cell;
-        FillRectangle(dc, background,
-                      wxRect(column * cell, rowTop, std::max(0, client.x - column * cell), virtualBottom - rowTop));
+        fillGap(wxRect(column * cell, rowBottom - cell, std::max(0, columns * cell - column * cell), cell));
+        fillGap(wxRect(0, rowBottom, columns * cell, std::max(0, virtualBottom - rowBottom)));
     } else {
-        FillRectangle(dc, background, wxRect(start.x, start.y, client.x, client.y));
+        fillGap(wxRect(start.x, start.y, std::min(client.x, columns * cell), client.y));
     }
     contentList->ResumeLoading();
     // The next paint, at once, covers only the cells still to compose: the others are on the screen.

@@ -104,8 +104,10 @@ private:
         bool hasThumbnail = false;
         bool unreadable = false;
         int look = 0;
-        wxColour background;
-        wxString title;
+        // Pointing at the grid's or the item's own values: a paint asks for every shown cell, and copies
+        // of the two cost more than the rest of the question.
+        const wxColour* background = nullptr;
+        const wxString* title = nullptr;
     };
     struct ComposedCell;
     CellState StateOf(const ContentItem* item, long index) const;
@@ -117,6 +119,7 @@ private:
     {
         wxPoint start;
         wxSize client;
+        long visible = 0;
     };
     PaintView CurrentView() const;
     bool DrawCell(wxDC& dc, long position, const PaintView& view);
@@ -143,6 +146,8 @@ private:
     struct ComposedCell
     {
         wxBitmap bitmap;
+        // The bitmap's size, kept beside it: asking the bitmap goes through the toolkit.
+        wxSize size;
         wxImage source;
         wxString title;
         wxColour background;

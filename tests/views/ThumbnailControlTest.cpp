@@ -7,6 +7,7 @@
 
 #include <cstring>
 #include <memory>
+#include <vector>
 #include <wx/dcmemory.h>
 #include <wx/image.h>
 
@@ -119,6 +120,62 @@ TEST_F(GridTest, RepaintDrawsTheSamePixelsAndFollowsAReplacedThumbnail)
     EXPECT_EQ(255, third.GetRed(centre.x, centre.y));
     EXPECT_EQ(0, third.GetGreen(centre.x, centre.y)) << "a replaced thumbnail is drawn, not the kept picture";
 }
+
+// Around its cells the view shows the grid's background and nothing else: beside the columns, after a
+// last row that ends early and below the last row, at the top of the list and scrolled to its end. The
+// canvas starts in a colour the grid never paints, so a gap left unpainted shows too.
+class GridBackgroundTest : public GridTest, public ::testing::WithParamInterface<int>
+{
+};
+
+TEST_P(GridBackgroundTest, TheViewOutsideTheCellsIsTheBackground)
+{
+    Show(GetParam());
+    source.list->thumbnailsEnabled = false;
+    const wxColour background(10, 200, 30);
+    grid->ChangeBackgroundColour(background);
+    const wxSize client = grid->wxWindow::GetClientSize();
+    for (const bool atEnd : {false, true}) {
+        SCOPED_TRACE(atEnd ? "scrolled to the end" : "at the top");
+        grid->Scroll(0, atEnd ? 1000000 : 0);
+        const wxPoint start = grid->CalcUnscrolledPosition(wxPoint(0, 0));
+        wxBitmap canvas(client.x, client.y, 24);
+        wxMemoryDC dc(canvas);
+        for (int paint = 0; paint < 100; ++paint) {
+            // Each paint moves the origin by the scroll from where it finds it, as on a fresh paint DC.
+            dc.SetDeviceOrigin(0, 0);
+            dc.SetBackground(wxBrush(wxColour(255, 0, 255)));
+            dc.Clear();
+            grid->DrawCells(dc);
+            if (!grid->HasCellsLeftToCompose())
+                break;
+        }
+        dc.SelectObject(wxNullBitmap);
+        const wxImage painted = canvas.ConvertToImage();
+        std::vector<bool> inCell(static_cast<size_t>(client.x) * client.y, false);
+        for (long position = 0; position < GetParam(); ++position) {
+            const wxRect cell = grid->GetCellRect(position);
+            const wxRect shown = wxRect(cell.GetPosition() - start, cell.GetSize()).Intersect(wxRect(client));
+            for (int y = shown.y; y < shown.GetBottom() + 1 && !shown.IsEmpty(); ++y)
+                std::fill_n(inCell.begin() + static_cast<long>(y) * client.x + shown.x, shown.width, true);
+        }
+        long outside = 0;
+        long wrong = 0;
+        for (int y = 0; y < client.y; ++y)
+            for (int x = 0; x < client.x; ++x) {
+                if (inCell[static_cast<size_t>(y) * client.x + x])
+                    continue;
+                ++outside;
+                const wxColour pixel(painted.GetRed(x, y), painted.GetGreen(x, y), painted.GetBlue(x, y));
+                wrong += pixel == background ? 0 : 1;
+            }
+        EXPECT_GT(outside, 0) << "the view has room beside the cells";
+        EXPECT_EQ(0, wrong) << "pixels outside the cells that are not the background, of " << outside;
+    }
+}
+
+// Fewer photos than a row, a few rows that end early, and more than a view holds.
+INSTANTIATE_TEST_SUITE_P(Counts, GridBackgroundTest, ::testing::Values(1, 9, 61));
 
 // A photo too thin to keep a pixel across at the cell's size shows its empty frame, and the photos
 // after it still show.
