@@ -102,6 +102,19 @@ protected:
         grid = fixture.page->GetThumbnailView();
     }
 
+    // Opens the source's first photo in the single view, 800 x 600 and fitted, once it is read.
+    SinglePhotoControl* ShowFirstFittedIn800x600()
+    {
+        source.list->SetCurrentIndex(0);
+        fixture.page->ShowNodeContent(source.list);
+        SinglePhotoControl* single = fixture.page->GetSingleView();
+        Press(fixture.page, 6100);
+        single->SetClientSize(800, 600);
+        Press(fixture.page, kZoomToFitId);
+        WaitForPhoto(single);
+        return single;
+    }
+
     PageFixture fixture;
     PhotoSource source;
     TimeLineFilterControl* timeline = nullptr;
@@ -278,13 +291,7 @@ TEST_F(PageTest, ViewButtonsAndSourceToolsFollowTheSwitch)
 TEST_F(PageTest, SingleViewFitsZoomsPansAndSteps)
 {
     source.AddMany({{1600, 1200, ""}, {320, 200, ""}, {400, 300, ""}});
-    source.list->SetCurrentIndex(0);
-    fixture.page->ShowNodeContent(source.list);
-    SinglePhotoControl* single = fixture.page->GetSingleView();
-    Press(fixture.page, 6100);
-    single->SetClientSize(800, 600);
-    Press(fixture.page, kZoomToFitId);
-    WaitForPhoto(single);
+    SinglePhotoControl* single = ShowFirstFittedIn800x600();
     const wxSize client = single->wxWindow::GetClientSize();
     EXPECT_EQ(std::min(100, std::min(client.x * 100 / 1600, client.y * 100 / 1200)), single->FitPercentage());
     EXPECT_LE(single->GetScaledSize().x, client.x);
@@ -328,13 +335,7 @@ TEST_F(PageTest, SingleViewFitsZoomsPansAndSteps)
 TEST_F(PageTest, SingleViewPansToTheCutOfTheWholeScaledPicture)
 {
     source.AddMany({{1600, 1200, ""}});
-    source.list->SetCurrentIndex(0);
-    fixture.page->ShowNodeContent(source.list);
-    SinglePhotoControl* single = fixture.page->GetSingleView();
-    Press(fixture.page, 6100);
-    single->SetClientSize(800, 600);
-    Press(fixture.page, kZoomToFitId);
-    WaitForPhoto(single);
+    SinglePhotoControl* single = ShowFirstFittedIn800x600();
     const wxImage decoded(source.list->GetItem(0)->path);
     ASSERT_TRUE(decoded.IsOk());
     const wxSize client = single->wxWindow::GetClientSize();
