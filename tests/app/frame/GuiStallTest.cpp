@@ -444,6 +444,14 @@ TEST_F(StallTest, FramesWaitOnNoReplyFromTheDisplay)
     ASSERT_NE(grid, nullptr);
     PaintCounter gridPaints(grid);
     PaintCounter framePaints(Frame());
+    // The display's pointer starts in the middle of the screen, over the window, where the toolkit's
+    // hover timer (a tooltip's) asks the server where the pointer is, once, whenever it runs out.
+    const wxRect window = Frame()->GetScreenRect();
+    const wxPoint outside(window.GetRight() + 1, window.GetBottom() + 1);
+    ASSERT_TRUE(wxRect(wxGetDisplaySize()).Contains(outside)) << "the screen has room beside the window";
+    Frame()->WarpPointer(outside.x - window.x, outside.y - window.y);
+    ASSERT_TRUE(PumpUntil([&] { return !window.Contains(wxGetMousePosition()); }, "the pointer to leave the window"));
+    frametest::Pump(10);
     constexpr int kFrames = 10;
     const long before = DisplayRoundTripsOfGuiThread();
     for (int frame = 1; frame <= kFrames; ++frame) {
