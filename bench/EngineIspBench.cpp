@@ -19,6 +19,7 @@
 #include "engine/isp/DemosaicStage.h"
 #include "engine/isp/IspImage.h"
 #include "engine/isp/IspSettings.h"
+#include "platform/profile/ProfileCache.h"
 
 #ifdef VYN_HAVE_OPENCV
 #include "bench/AlternatingRatio.h"
@@ -173,6 +174,15 @@ void FrameSizes(benchmark::internal::Benchmark* b) {
 // The linear 5x5 method against OpenCV's bilinear demosaic.
 void BM_RatioLinear5x5VsOpenCvBilinear(benchmark::State& state) { RatioAgainstOpenCv(state, 1, cv::COLOR_BayerBG2BGR); }
 BENCHMARK(BM_RatioLinear5x5VsOpenCvBilinear)->Apply(FrameSizes);
+
+// The same stage as the image call runs it: inside the call's read scope, whose one look for changes
+// to the settings (a kernel call, 1.5-3 us on a virtual machine) serves all of the call's stages. The
+// image call's own figure, that look included, is the shipped-script ratio below.
+void BM_RatioLinear5x5InCallVsOpenCvBilinear(benchmark::State& state) {
+  const qn::ProfileReadScope call;
+  RatioAgainstOpenCv(state, 1, cv::COLOR_BayerBG2BGR);
+}
+BENCHMARK(BM_RatioLinear5x5InCallVsOpenCvBilinear)->Apply(FrameSizes);
 
 // The shipped default, method 9 (directional green by activity sums, chroma by colour
 // differences), against OpenCV's variable-number-of-gradients demosaic.
