@@ -110,9 +110,9 @@ CandidateLabCounts CandidateLabCountsSoFar() {
 }
 
 // Both directions a step at a time: they read the same samples, and their companding runs side by
-// side (one direction's waits on each other's sums). With the polynomials, the lanes whose integers
-// they leave in doubt are listed and looked up in the table after the row: a branch in the steps
-// would cost more than the lookups.
+// side (one direction's waits on each other's sums). With the polynomials, the few lanes whose
+// integers they leave in doubt are listed and looked up in the table after the row: a branch on
+// each would cost more than the lookups.
 __attribute__((target("avx2,avx512f,avx512bw,avx512vl"))) void CandidateLabAvx512(
     const uint16_t* const plane[3], const int32_t* const green[2][3], int32_t greenParity, bool redRow,
     const float* table, int32_t rowLanes, int32_t t0, int32_t t1, int32_t* const colours[2], int16_t* const lab[2]) {
@@ -122,10 +122,13 @@ __attribute__((target("avx2,avx512f,avx512bw,avx512vl"))) void CandidateLabAvx51
   // Steps of 16 keep the parity of t0.
   const __mmask16 greenLanes = ((t0 & 1) == (greenParity & 1)) ? 0x5555 : 0xAAAA;
   constexpr int32_t kBlock = 256;  // lanes a list holds, before its lookups
+  // Lanes in doubt that a step lists; past this it gathers them. Rare doubts leave the branch to
+  // the one side, fields of the same colour to the other.
+  constexpr int kFewInDoubt = 3;
   int32_t doubtful[2][kBlock + 16];
   for (int32_t b0 = t0; b0 < t1; b0 += kBlock) {
     const int32_t b1 = t1 - b0 > kBlock ? b0 + kBlock : t1;
-    int32_t listed[2] = {0, 0};
+    int32_t listed[2] = {0, 0}, gathered = 0;
     for (int32_t t = b0; t < b1; t += 16) {
       const __mmask16 lanes = b1 - t >= 16 ? __mmask16(0xFFFF) : __mmask16((1u << (b1 - t)) - 1);
       __m512i x[3][3];  // [row][column t - 1 .. t + 1]
@@ -138,8 +141,18 @@ __attribute__((target("avx2,avx512f,avx512bw,avx512vl"))) void CandidateLabAvx51
         for (int d = 0; d < 2; ++d)
           for (int m = 0; m < 3; ++m)
             c[d][m] = avx512::CompandedNear(segments, Clamp14(_mm512_cvttps_epi32(step[d].sum[m])));
-        for (int d = 0; d < 2; ++d)
-          listed[d] = Append(StoreSettledLab(c[d], ulps, lanes, lab[d] + t, stride), t, doubtful[d], listed[d]);
+        for (int d = 0; d < 2; ++d) {
+          const __mmask16 doubt = StoreSettledLab(c[d], ulps, lanes, lab[d] + t, stride);
+          if (__builtin_popcount(doubt) <= kFewInDoubt) {
+            listed[d] = Append(doubt, t, doubtful[d], listed[d]);
+            continue;
+          }
+          // Many lanes in doubt, as a flat field of such a colour gives: gathered at once.
+          for (int m = 0; m < 3; ++m) c[d][m] = Companded(table, step[d].sum[m], doubt);
+          int16_t* l = lab[d] + t;
+          avx512::StoreLab(c[d][0], c[d][1], c[d][2], doubt, l, l + stride, l + 2 * stride);
+          gathered += __builtin_popcount(doubt);
+        }
         continue;
       }
       for (int m = 0; m < 3; ++m) {
@@ -163,7 +176,7 @@ __attribute__((target("avx2,avx512f,avx512bw,avx512vl"))) void CandidateLabAvx51
       }
     if (ulps >= 0) {
       candidateValues.fetch_add(2 * uint64_t(b1 - b0), std::memory_order_relaxed);
-      candidateLookups.fetch_add(uint64_t(listed[0] + listed[1]), std::memory_order_relaxed);
+      candidateLookups.fetch_add(uint64_t(listed[0] + listed[1] + gathered), std::memory_order_relaxed);
     }
   }
 }
