@@ -15,6 +15,7 @@
 #include "engine/ip/ImageExport.h"
 #include "engine/ip/demosaic/DemosaicBilinear.h"
 #include "engine/ip/demosaic/DemosaicGradientWeighted.h"
+#include "engine/ip/demosaic/CandidateLabAvx512.h"
 #include "engine/ip/demosaic/DemosaicVngHomogeneity.h"
 #include "platform/registry/Registry.h"
 
@@ -139,10 +140,16 @@ void BM_RatioDemosaic(benchmark::State& state, void (*routine)(uint16_t*, int32_
   std::vector<uint8_t> bytes = TestFrame(w, h), out(size_t(w) * h * 3);
   const cv::Mat src(h, w, CV_8UC1, bytes.data());
   cv::Mat dst;
+  const homogeneity::CandidateLabCounts before = homogeneity::CandidateLabCountsSoFar();
   RunAlternatingWarm(
       state, [&] { routine(plane.data(), w, h, 0, 0, out.data()); benchmark::DoNotOptimize(out.data()); },
       [&] { cv::demosaicing(src, dst, anchorCode); benchmark::DoNotOptimize(dst.data); });
   state.counters["ours_ns_per_pixel"] = state.counters["ours_us"] * 1000.0 / (double(w) * h);
+  // Method 11: the share of its candidates' Lab values that the polynomials left to the table.
+  const homogeneity::CandidateLabCounts after = homogeneity::CandidateLabCountsSoFar();
+  if (after.values > before.values)
+    state.counters["lab_looked_up_percent"] =
+        100.0 * double(after.lookedUp - before.lookedUp) / double(after.values - before.values);
 }
 BENCHMARK_CAPTURE(BM_RatioDemosaic, BilinearVsOpenCvBilinear, DemosaicM4_RGGB, cv::COLOR_BayerBG2BGR)
     ->Apply(FrameSizes);

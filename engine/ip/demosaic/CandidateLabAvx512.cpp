@@ -2,8 +2,10 @@
 
 #include <immintrin.h>
 
+#include <atomic>
 #include <cstddef>
 
+#include "engine/ip/demosaic/CompandingSegmentsAvx512.h"
 #include "engine/ip/demosaic/HomogeneityAvx512.h"
 
 // GCC 12 takes the undefined start values inside the AVX-512 conversions for uninitialised reads.
@@ -75,31 +77,106 @@ CANDIDATE_AVX512 Step Colours(const __m512i (&x)[3][3], const int32_t* const gre
   return {{Sum(0, r, gf, b), Sum(1, r, gf, b), Sum(2, r, gf, b)}};
 }
 
+// The Lab of a step from the polynomials' companded values, each within `ulps` units in the last
+// place of the table's entry: LabL, LabA and LabB at both ends of those spans bound the table's
+// integers, which are known where the two ends agree. Stores those; gives the lanes where they differ.
+CANDIDATE_AVX512 __mmask16 StoreSettledLab(const __m512 (&near)[3], int32_t ulps, __mmask16 lanes, int16_t* l,
+                                           ptrdiff_t stride) {
+  __m512 low[3], high[3];
+  for (int m = 0; m < 3; ++m) low[m] = avx512::UnitsAway(near[m], -ulps), high[m] = avx512::UnitsAway(near[m], ulps);
+  const __m512i lightness = avx512::LabL(low[1]), la = avx512::LabA(low[0], high[1]),
+                lb = avx512::LabB(low[1], high[2]);
+  const __mmask16 settled = _mm512_cmpeq_epi32_mask(lightness, avx512::LabL(high[1])) &
+                            _mm512_cmpeq_epi32_mask(la, avx512::LabA(high[0], low[1])) &
+                            _mm512_cmpeq_epi32_mask(lb, avx512::LabB(high[1], low[2]));
+  avx512::StoreLabIntegers(lightness, la, lb, lanes, l, l + stride, l + 2 * stride);
+  return lanes & ~settled;
+}
+
+// The lanes of a step at t that `doubt` holds, appended to a list.
+CANDIDATE_AVX512 int32_t Append(__mmask16 doubt, int32_t t, int32_t* list, int32_t n) {
+  const __m512i lane = _mm512_add_epi32(_mm512_set1_epi32(t), _mm512_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10,
+                                                                                11, 12, 13, 14, 15));
+  _mm512_storeu_si512(list + n, _mm512_maskz_compress_epi32(doubt, lane));
+  return n + __builtin_popcount(doubt);
+}
+
+std::atomic<uint64_t> candidateValues{0}, candidateLookups{0};
+
 }  // namespace
 
-// Both directions a step at a time: they read the same samples, and their lookups run side by
-// side (one direction's wait on each other's sums).
+CandidateLabCounts CandidateLabCountsSoFar() {
+  return {candidateValues.load(std::memory_order_relaxed), candidateLookups.load(std::memory_order_relaxed)};
+}
+
+// Both directions a step at a time: they read the same samples, and their companding runs side by
+// side (one direction's waits on each other's sums). With the polynomials, the few lanes whose
+// integers they leave in doubt are listed and looked up in the table after the row: a branch on
+// each would cost more than the lookups.
 __attribute__((target("avx2,avx512f,avx512bw,avx512vl"))) void CandidateLabAvx512(
     const uint16_t* const plane[3], const int32_t* const green[2][3], int32_t greenParity, bool redRow,
     const float* table, int32_t rowLanes, int32_t t0, int32_t t1, int32_t* const colours[2], int16_t* const lab[2]) {
   const ptrdiff_t stride = rowLanes;
+  const avx512::CompandingSegments& segments = avx512::CandidateCompandingSegments();
+  const int32_t ulps = segments.ulps;
   // Steps of 16 keep the parity of t0.
   const __mmask16 greenLanes = ((t0 & 1) == (greenParity & 1)) ? 0x5555 : 0xAAAA;
-  for (int32_t t = t0; t < t1; t += 16) {
-    const __mmask16 lanes = t1 - t >= 16 ? __mmask16(0xFFFF) : __mmask16((1u << (t1 - t)) - 1);
-    __m512i x[3][3];  // [row][column t - 1 .. t + 1]
-    for (int y = 0; y < 3; ++y)
-      for (int dx = 0; dx < 3; ++dx) x[y][dx] = Samples(plane[y] + t + dx - 1, lanes);
-    const Step step[2] = {Colours(x, green[0], greenLanes, lanes, redRow, stride, t, colours[0]),
-                          Colours(x, green[1], greenLanes, lanes, redRow, stride, t, colours[1])};
-    __m512 c[2][3];
-    for (int m = 0; m < 3; ++m) {
-      c[0][m] = Companded(table, step[0].sum[m], lanes);
-      c[1][m] = m == 2 ? CompandedOneByOne(table, step[1].sum[m]) : Companded(table, step[1].sum[m], lanes);
+  constexpr int32_t kBlock = 256;  // lanes a list holds, before its lookups
+  // Lanes in doubt that a step lists; past this it gathers them. Rare doubts leave the branch to
+  // the one side, fields of the same colour to the other.
+  constexpr int kFewInDoubt = 3;
+  int32_t doubtful[2][kBlock + 16];
+  for (int32_t b0 = t0; b0 < t1; b0 += kBlock) {
+    const int32_t b1 = t1 - b0 > kBlock ? b0 + kBlock : t1;
+    int32_t listed[2] = {0, 0}, gathered = 0;
+    for (int32_t t = b0; t < b1; t += 16) {
+      const __mmask16 lanes = b1 - t >= 16 ? __mmask16(0xFFFF) : __mmask16((1u << (b1 - t)) - 1);
+      __m512i x[3][3];  // [row][column t - 1 .. t + 1]
+      for (int y = 0; y < 3; ++y)
+        for (int dx = 0; dx < 3; ++dx) x[y][dx] = Samples(plane[y] + t + dx - 1, lanes);
+      const Step step[2] = {Colours(x, green[0], greenLanes, lanes, redRow, stride, t, colours[0]),
+                            Colours(x, green[1], greenLanes, lanes, redRow, stride, t, colours[1])};
+      __m512 c[2][3];
+      if (ulps >= 0) {
+        for (int d = 0; d < 2; ++d)
+          for (int m = 0; m < 3; ++m)
+            c[d][m] = avx512::CompandedNear(segments, Clamp14(_mm512_cvttps_epi32(step[d].sum[m])));
+        for (int d = 0; d < 2; ++d) {
+          const __mmask16 doubt = StoreSettledLab(c[d], ulps, lanes, lab[d] + t, stride);
+          if (__builtin_popcount(doubt) <= kFewInDoubt) {
+            listed[d] = Append(doubt, t, doubtful[d], listed[d]);
+            continue;
+          }
+          // Many lanes in doubt, as a flat field of such a colour gives: gathered at once.
+          for (int m = 0; m < 3; ++m) c[d][m] = Companded(table, step[d].sum[m], doubt);
+          int16_t* l = lab[d] + t;
+          avx512::StoreLab(c[d][0], c[d][1], c[d][2], doubt, l, l + stride, l + 2 * stride);
+          gathered += __builtin_popcount(doubt);
+        }
+        continue;
+      }
+      for (int m = 0; m < 3; ++m) {
+        c[0][m] = Companded(table, step[0].sum[m], lanes);
+        c[1][m] = m == 2 ? CompandedOneByOne(table, step[1].sum[m]) : Companded(table, step[1].sum[m], lanes);
+      }
+      for (int d = 0; d < 2; ++d) {
+        int16_t* l = lab[d] + t;
+        avx512::StoreLab(c[d][0], c[d][1], c[d][2], lanes, l, l + stride, l + 2 * stride);
+      }
     }
-    for (int d = 0; d < 2; ++d) {
-      int16_t* l = lab[d] + t;
-      avx512::StoreLab(c[d][0], c[d][1], c[d][2], lanes, l, l + stride, l + 2 * stride);
+    // The portable form's Lab of each listed lane, from the colours the steps wrote.
+    for (int d = 0; d < 2; ++d)
+      for (int32_t k = 0; k < listed[d]; ++k) {
+        const int32_t t = doubtful[d][k];
+        const int32_t* rgb = colours[d] + t;
+        float xyz[3];
+        for (int m = 0; m < 3; ++m) xyz[m] = CandidateCompanded(table, XyzSum(m, rgb[0], rgb[stride], rgb[2 * stride]));
+        int16_t* l = lab[d] + t;
+        l[0] = LabL(xyz[1]), l[stride] = LabA(xyz[0], xyz[1]), l[2 * stride] = LabB(xyz[1], xyz[2]);
+      }
+    if (ulps >= 0) {
+      candidateValues.fetch_add(2 * uint64_t(b1 - b0), std::memory_order_relaxed);
+      candidateLookups.fetch_add(uint64_t(listed[0] + listed[1] + gathered), std::memory_order_relaxed);
     }
   }
 }

@@ -15,4 +15,12 @@ void CandidateLabAvx512(const uint16_t* const plane[3], const int32_t* const gre
                         bool redRow, const float* table, int32_t rowLanes, int32_t t0, int32_t t1,
                         int32_t* const colours[2], int16_t* const lab[2]);
 
+// Lab values of candidates CandidateLabAvx512 has made from the companding polynomials since the
+// process began, and how many of them it looked up in the table instead, the polynomials' bound
+// leaving their integers in doubt.
+struct CandidateLabCounts {
+  uint64_t values, lookedUp;
+};
+CandidateLabCounts CandidateLabCountsSoFar();
+
 }  // namespace homogeneity

@@ -20,19 +20,32 @@ HOMOGENEITY_AVX512 __m512 Sum(int m, __m512 r, __m512 g, __m512 b) {
   return _mm512_add_ps(v, _mm512_mul_ps(_mm512_set1_ps(kToXyz[m][2]), b));
 }
 
-// LabL, LabA and LabB of the lanes into l, a and b. Int16 after the truncation is the saturating
-// narrowing: the values here stay far inside the 32-bit range.
-HOMOGENEITY_AVX512 void StoreLab(__m512 x, __m512 y, __m512 z, __mmask16 lanes, int16_t* l, int16_t* a, int16_t* b) {
-  const __m512 half = _mm512_set1_ps(0.5f);
-  const __m512i lightness = _mm512_cvttps_epi32(
-      _mm512_add_ps(_mm512_sub_ps(_mm512_mul_ps(_mm512_set1_ps(7424.0f), y), _mm512_set1_ps(1024.0f)), half));
-  const __m512i la =
-      _mm512_cvttps_epi32(_mm512_add_ps(_mm512_mul_ps(_mm512_set1_ps(32000.0f), _mm512_sub_ps(x, y)), half));
-  const __m512i lb =
-      _mm512_cvttps_epi32(_mm512_add_ps(_mm512_mul_ps(_mm512_set1_ps(12800.0f), _mm512_sub_ps(y, z)), half));
+// LabL, LabA and LabB of the lanes before their narrowing to 16 bits. Int16 after the truncation is
+// the saturating narrowing: the values here stay far inside the 32-bit range. Each rises with its
+// first value and falls with its second, as every rounded step does.
+HOMOGENEITY_AVX512 __m512i LabL(__m512 y) {
+  return _mm512_cvttps_epi32(_mm512_add_ps(
+      _mm512_sub_ps(_mm512_mul_ps(_mm512_set1_ps(7424.0f), y), _mm512_set1_ps(1024.0f)), _mm512_set1_ps(0.5f)));
+}
+HOMOGENEITY_AVX512 __m512i LabA(__m512 x, __m512 y) {
+  return _mm512_cvttps_epi32(
+      _mm512_add_ps(_mm512_mul_ps(_mm512_set1_ps(32000.0f), _mm512_sub_ps(x, y)), _mm512_set1_ps(0.5f)));
+}
+HOMOGENEITY_AVX512 __m512i LabB(__m512 y, __m512 z) {
+  return _mm512_cvttps_epi32(
+      _mm512_add_ps(_mm512_mul_ps(_mm512_set1_ps(12800.0f), _mm512_sub_ps(y, z)), _mm512_set1_ps(0.5f)));
+}
+
+HOMOGENEITY_AVX512 void StoreLabIntegers(__m512i lightness, __m512i la, __m512i lb, __mmask16 lanes, int16_t* l,
+                                         int16_t* a, int16_t* b) {
   _mm512_mask_cvtsepi32_storeu_epi16(l, lanes, lightness);
   _mm512_mask_cvtsepi32_storeu_epi16(a, lanes, la);
   _mm512_mask_cvtsepi32_storeu_epi16(b, lanes, lb);
+}
+
+// LabL, LabA and LabB of the lanes into l, a and b.
+HOMOGENEITY_AVX512 void StoreLab(__m512 x, __m512 y, __m512 z, __mmask16 lanes, int16_t* l, int16_t* a, int16_t* b) {
+  StoreLabIntegers(LabL(y), LabA(x, y), LabB(y, z), lanes, l, a, b);
 }
 
 // Up to 16 pixels of a four-channel row (red, green, blue, unused): the words of the first eight

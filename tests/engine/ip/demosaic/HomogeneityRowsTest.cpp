@@ -5,10 +5,16 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
+#include <cstdio>
 #include <cstring>
+#include <functional>
+#include <string>
 #include <utility>
 #include <vector>
 
+#include "engine/ip/demosaic/CandidateLabAvx512.h"
+#include "engine/ip/demosaic/CompandingSegmentsAvx512.h"
 #include "engine/ip/demosaic/DemosaicPatternWord.h"
 #include "engine/ip/demosaic/DemosaicVngHomogeneity.h"
 #include "engine/ip/demosaic/HomogeneityRows.h"
@@ -198,5 +204,144 @@ TEST(HomogeneityRows, Avx512LabOfTheImageGivesThePerPixelValues) {
       ASSERT_EQ(b[t], lab[2]) << n << " pixels, lane " << t;
     }
     for (int32_t t = n; t < n + 16; ++t) ASSERT_TRUE(l[t] == sentinel && a[t] == sentinel && b[t] == sentinel) << n;
+  }
+}
+
+namespace {
+
+bool HasAvx512() {
+  return __builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512bw") &&
+         __builtin_cpu_supports("avx512vl");
+}
+
+double LookedUpShare(const homogeneity::CandidateLabCounts& before) {
+  const homogeneity::CandidateLabCounts now = homogeneity::CandidateLabCountsSoFar();
+  const uint64_t values = now.values - before.values;
+  return values ? double(now.lookedUp - before.lookedUp) / double(values) : 0.0;
+}
+
+}  // namespace
+
+// The AVX-512 candidates take their companded values from polynomials and their Lab integers from
+// the polynomials' bound, looking up only the lanes that bound leaves in doubt: each candidate's Lab
+// is the per-pixel form's of the colours the row loop wrote, on every grey level (every index of
+// the table, the line below the knee and both ends) and on rows of noise and ramps.
+TEST(HomogeneityRows, Avx512CandidateLabIsThePerPixelLabOfItsColours) {
+  if (!HasAvx512()) GTEST_SKIP() << "no AVX-512";
+  const int32_t usable = homogeneity::avx512::CandidateCompandingSegments().ulps;
+  ASSERT_GE(usable, 0) << "the polynomials miss the table by more than their limit";
+  const float* table = homogeneity::CompandingTable();
+  constexpr int32_t kLanes = 64, kStride = kLanes + 16;
+  const homogeneity::CandidateLabCounts before = homogeneity::CandidateLabCountsSoFar();
+  // Rows r - 1 .. r + 1 of the plane and of both directions' greens, one lane either side.
+  std::vector<uint16_t> plane(3 * kStride);
+  std::vector<int32_t> green(2 * 3 * kStride), colours(2 * 3 * kStride);
+  std::vector<int16_t> lab(2 * 3 * kStride);
+  auto check = [&](const std::string& what, int32_t parity, bool redRow) {
+    const uint16_t* const x[3] = {&plane[1], &plane[kStride + 1], &plane[2 * kStride + 1]};
+    const int32_t* const g[2][3] = {{&green[1], &green[kStride + 1], &green[2 * kStride + 1]},
+                                    {&green[3 * kStride + 1], &green[4 * kStride + 1], &green[5 * kStride + 1]}};
+    int32_t* const c[2] = {colours.data(), colours.data() + 3 * kStride};
+    int16_t* const l[2] = {lab.data(), lab.data() + 3 * kStride};
+    homogeneity::CandidateLabAvx512(x, g, parity, redRow, table, kStride, 1, kLanes - 1, c, l);
+    for (int d = 0; d < 2; ++d)
+      for (int32_t t = 1; t < kLanes - 1; ++t) {
+        int16_t expected[3];
+        HomogeneityLab(table, c[d][t], c[d][kStride + t], c[d][2 * kStride + t], expected);
+        for (int k = 0; k < 3; ++k)
+          ASSERT_EQ(l[d][k * kStride + t], expected[k])
+              << what << " direction " << d << " lane " << t << " component " << k << " colour " << c[d][t] << ","
+              << c[d][kStride + t] << "," << c[d][2 * kStride + t];
+      }
+  };
+  // Greys: every sample and green the same level, so every candidate colour is that level.
+  for (int32_t v = 0; v <= 16383; ++v) {
+    std::fill(plane.begin(), plane.end(), uint16_t(v));
+    std::fill(green.begin(), green.end(), v);
+    check("grey " + std::to_string(v), v & 1, (v & 2) != 0);
+    if (HasFatalFailure()) return;
+  }
+  // Noise over the whole 14-bit range and over the dark end, and ramps of one channel over a grey.
+  uint32_t seed = 4242;
+  for (int row = 0; row < 6000; ++row) {
+    const uint32_t limit = row % 3 == 0 ? 400u : 16383u;
+    for (auto& v : plane) v = uint16_t(Next(seed) % (limit + 1));
+    for (auto& v : green) v = int32_t(Next(seed) % (limit + 1));
+    if (row % 5 == 4)
+      for (int32_t k = 0; k < 3 * kStride; ++k) plane[k] = uint16_t((row * 7 + (k % kStride) * 37) % 16384);
+    check("noise row " + std::to_string(row), row & 1, (row & 2) != 0);
+    if (HasFatalFailure()) return;
+  }
+  const double share = LookedUpShare(before);
+  std::printf("candidate Lab values looked up in the table: %.3f%%\n", 100 * share);
+  RecordProperty("looked_up_percent", std::to_string(100 * share));
+  EXPECT_GT(share, 0.0) << "no lane left in doubt: the lookups went untried";
+}
+
+namespace {
+
+// Raw frames of the kinds whose Lab values sit on the integers' edges or at the ends of the scale.
+using FrameMaker = std::function<uint16_t(int32_t y, int32_t x, uint32_t& seed)>;
+
+uint16_t Level(double v) { return uint16_t(v < 0 ? 0 : (v > 16383 ? 16383 : std::lround(v))); }
+
+const std::vector<std::pair<std::string, FrameMaker>>& FrameKinds() {
+  static const std::vector<std::pair<std::string, FrameMaker>> kinds = {
+      {"noise", [](int32_t, int32_t, uint32_t& s) { return uint16_t(Next(s) % 16384); }},
+      {"flat black", [](int32_t, int32_t, uint32_t&) { return uint16_t(0); }},
+      {"flat at the knee", [](int32_t, int32_t, uint32_t&) { return uint16_t(146); }},
+      {"flat mid grey", [](int32_t, int32_t, uint32_t&) { return uint16_t(8191); }},
+      {"flat white", [](int32_t, int32_t, uint32_t&) { return uint16_t(16383); }},
+      {"flat colour", [](int32_t y, int32_t x, uint32_t&) { return uint16_t(((y & 1) * 2 + (x & 1)) * 4000 + 300); }},
+      {"ramp across", [](int32_t, int32_t x, uint32_t&) { return Level(x * 61.0); }},
+      {"ramp down", [](int32_t y, int32_t, uint32_t&) { return Level(y * 57.0); }},
+      {"fine diagonal ramp", [](int32_t y, int32_t x, uint32_t&) { return Level((x + y) * 3.0 + 100); }},
+      {"dark ramp", [](int32_t y, int32_t x, uint32_t&) { return Level((x + 2 * y) % 300); }},
+      {"edges at 0 to 165 degrees",
+       [](int32_t y, int32_t x, uint32_t&) {
+         const double angle = ((x / 24 + y / 24) % 12) * 15.0 * 3.14159265358979 / 180;
+         const double side = (x % 24 - 12) * std::cos(angle) + (y % 24 - 12) * std::sin(angle);
+         return uint16_t(side > 0 ? 12000 : 900);
+       }},
+      {"saturated and near black",
+       [](int32_t y, int32_t x, uint32_t& s) {
+         return uint16_t(((x / 9 + y / 7) & 1) ? 16383 - Next(s) % 3 : Next(s) % 40);
+       }},
+      {"equal neighbours in blocks",
+       [](int32_t y, int32_t x, uint32_t&) { return uint16_t(((x / 4) * 977 + (y / 4) * 3001) % 16384); }},
+      {"waves", [](int32_t y, int32_t x, uint32_t&) {
+         return Level(7000 + 4500 * std::sin(x / 23.0 + (y & 1) * 0.7) + 2500 * std::cos(y / 31.0 + (x & 1) * 1.1));
+       }}};
+  return kinds;
+}
+
+}  // namespace
+
+// The AVX-512 row form, whose candidates' companding comes from polynomials and the table only
+// where their bound leaves a Lab integer in doubt, gives the per-pixel form's image on each kind of
+// frame, at several widths (one tile, a tile and a few columns, two tiles) and every layout.
+TEST(HomogeneityRows, PolynomialCompandingGivesThePerPixelChoicesBytesOnEveryKindOfFrame) {
+  if (!HasAvx512()) GTEST_SKIP() << "no AVX-512";
+  const int32_t sizes[][2] = {{40, 30}, {261, 24}, {283, 11}, {507, 40}};
+  std::vector<uint8_t> scratch(homogeneity::kChoiceScratchBytes);
+  for (const auto& [name, maker] : FrameKinds()) {
+    const homogeneity::CandidateLabCounts before = homogeneity::CandidateLabCountsSoFar();
+    for (const auto& size : sizes) {
+      const int32_t w = size[0], h = size[1];
+      uint32_t seed = uint32_t(w * 131 + h);
+      std::vector<uint16_t> plane(size_t(w) * h);
+      for (int32_t y = 0; y < h; ++y)
+        for (int32_t x = 0; x < w; ++x) plane[size_t(y) * w + x] = maker(y, x, seed);
+      for (int phase = 0; phase < 4; ++phase) {
+        std::vector<uint16_t> reference = StartImage(plane, w, h, phase, false, 16383);
+        std::vector<uint16_t> image = reference;
+        ASSERT_TRUE(HomogeneityChoicePerPixel(plane.data(), reference.data(), w, h, kPatternWords[phase]));
+        ScopedCpuLimit cpu(CpuLevel::kAvx512);
+        homogeneity::ChooseInRows(plane.data(), image.data(), w, h, kPatternWords[phase], scratch.data());
+        ASSERT_EQ(image, reference) << name << " " << w << "x" << h << " phase " << phase;
+      }
+    }
+    std::printf("%-28s candidate Lab values looked up in the table: %.3f%%\n", name.c_str(),
+                100 * LookedUpShare(before));
   }
 }
