@@ -181,6 +181,7 @@ void BM_RatioBufferCallBilinearNoColourSteps(benchmark::State& state) {
       },
       [&] { cv::demosaicing(src, dst, cv::COLOR_BayerBG2BGR); benchmark::DoNotOptimize(dst.data); });
 }
-BENCHMARK(BM_RatioBufferCallBilinearNoColourSteps)->Apply(FrameSizes);
+// The camera's half size too: the call's fixed costs show most at the small sizes.
+BENCHMARK(BM_RatioBufferCallBilinearNoColourSteps)->Apply(FrameSizes)->Args({320, 240});
 #endif
 }  // namespace

@@ -17,6 +17,7 @@
 #include <set>
 
 #include "platform/profile/AtomicFile.h"
+#include "platform/profile/ReadableSignal.h"
 
 namespace qn {
 
@@ -68,6 +69,13 @@ class ChangeWatch {
   // The current generation, after the notices that have come; 0 when there are no watches.
   uint64_t Generation() {
     if (fd_ < 0 || forked_) return 0;
+    // A look at the notices costs a call into the kernel; the thread's signal tells without one
+    // when none has come since its last look.
+    ReadableSignal* signal = ThreadSignal(fd_);
+    if (signal) {
+      if (signal->Quiet()) return generation_;
+      signal->Rearm();  // before the reading below: a notice after it wakes the signal again
+    }
     alignas(inotify_event) char buffer[4096];
     for (;;) {
       const ssize_t n = ::read(fd_, buffer, sizeof buffer);
@@ -151,6 +159,27 @@ class ChangeWatch {
   void Stop() {
     ::close(fd_);
     fd_ = -1;
+  }
+
+  // The calling thread's signal on the notices, made at its second look (a thread that looks once
+  // would only pay for it); null where there is none.
+  static ReadableSignal* ThreadSignal(int fd) {
+    struct Held {
+      ReadableSignal* signal = nullptr;
+      int looks = 0;
+      bool gone = false;  // the thread is ending: none is made again
+      ~Held() {
+        delete signal;
+        signal = nullptr;
+        gone = true;
+      }
+    };
+    thread_local Held held;
+    if (!held.signal && !held.gone && ++held.looks == 2) {
+      held.signal = new ReadableSignal(fd);
+      if (!held.signal->Watching()) held.gone = true;
+    }
+    return held.signal && held.signal->Watching() ? held.signal : nullptr;
   }
 
   static inline bool forked_ = false;

@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <atomic>
@@ -18,6 +19,7 @@
 #include "platform/profile/ProfileCache.h"
 #include "platform/profile/ProfileSectionReader.h"
 #include "tests/platform/TempFolder.h"
+#include "tests/platform/WaitForSettledTimes.h"
 
 namespace {
 
@@ -170,6 +172,70 @@ TEST(ProfileCache, ChangesAlongThePathAreSeen) {
       }
       ++value;
     }
+}
+
+// A thread that has looked at the notices a few times knows its files unchanged without a call
+// into the kernel; a change that another thread or another process makes between two of its calls
+// (keeping the size and the modification time, or renaming a new file over it) is still seen by
+// the next call. Each way many times over, so that a notice that lands late is caught.
+TEST(ProfileCache, ChangesByOtherThreadsAndProcessesAreSeen) {
+  struct Way {
+    const char* name;
+    void (*change)(const std::string& path, const std::string& text);
+  } ways[] = {
+      {"rewritten in place by another thread",
+       [](const std::string& p, const std::string& text) {
+         std::thread([&] {
+           const timespec t = ModifiedTime(p);
+           Write(p, text);
+           SetModifiedTime(p, t);
+         }).join();
+       }},
+      {"rewritten in place by another process",
+       [](const std::string& p, const std::string& text) {
+         const pid_t child = fork();
+         ASSERT_GE(child, 0);
+         if (child == 0) {
+           const timespec t = ModifiedTime(p);
+           Write(p, text);
+           SetModifiedTime(p, t);
+           _exit(0);
+         }
+         int status = 0;
+         ASSERT_EQ(waitpid(child, &status, 0), child);
+       }},
+      {"renamed over by another process",
+       [](const std::string& p, const std::string& text) {
+         const pid_t child = fork();
+         ASSERT_GE(child, 0);
+         if (child == 0) {
+           Write(p + ".new", text);
+           std::rename((p + ".new").c_str(), p.c_str());
+           _exit(0);
+         }
+         int status = 0;
+         ASSERT_EQ(waitpid(child, &status, 0), child);
+       }},
+  };
+  TempFolder dir;
+  const std::string path = dir.file("shared.ini");
+  int value = 100;
+  for (const Way& way : ways) {
+    SCOPED_TRACE(way.name);
+    Write(path, "[s]\nk=" + std::to_string(value) + "\n");
+    WaitForSettledTimes(path);
+    for (int round = 0; round < 20; ++round) {
+      for (int call = 0; call < 3; ++call) {
+        qn::ProfileReadScope scope;
+        ASSERT_EQ(Read(path), std::to_string(value)) << "round " << round;
+      }
+      ++value;
+      way.change(path, "[s]\nk=" + std::to_string(value) + "\n");
+      qn::ProfileReadScope scope;
+      ASSERT_EQ(Read(path), std::to_string(value)) << "round " << round;
+    }
+    ++value;
+  }
 }
 
 // A missing file is known missing between calls only until one comes, however it comes.

@@ -1,6 +1,7 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -294,6 +295,22 @@ TEST_F(LoadSettingsTest, ChangesBetweenCallsAreSeenByTheNextCall) {
          ASSERT_EQ(std::rename((path + ".new").c_str(), path.c_str()), 0);
        },
        "[1]\nPH_Resize=0\nPH_Gamma=0.90\nPH_AutoOB=29\nPH_CI_K1=180\n", 0.90, 1.80, 29, 0},
+      {"rewritten by another process, same size, modification time put back",
+       [](const std::string& path, const std::string& text) {
+         const pid_t child = fork();
+         ASSERT_GE(child, 0);
+         if (child == 0) {
+           struct stat st {};
+           if (stat(path.c_str(), &st) != 0) _exit(1);
+           std::ofstream(path, std::ios::binary | std::ios::trunc) << text;
+           const timespec times[2] = {st.st_atim, st.st_mtim};
+           _exit(utimensat(AT_FDCWD, path.c_str(), times, 0) == 0 ? 0 : 1);
+         }
+         int status = 0;
+         ASSERT_EQ(waitpid(child, &status, 0), child);
+         ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+       },
+       "[1]\nPH_Resize=1\nPH_Gamma=0.95\nPH_AutoOB=31\nPH_CI_K1=185\n", 0.95, 1.85, 31, 1},
       {"a key taken out",
        [](const std::string& path, const std::string& text) { std::ofstream(path, std::ios::trunc) << text; },
        "[1]\nPH_Resize=1\nPH_AutoOB=30\nPH_CI_K1=190\n", 0.45, 1.90, 30, 1},
