@@ -176,8 +176,8 @@ void BM_RatioLinear5x5VsOpenCvBilinear(benchmark::State& state) { RatioAgainstOp
 BENCHMARK(BM_RatioLinear5x5VsOpenCvBilinear)->Apply(FrameSizes);
 
 // The same stage as the image call runs it: inside the call's read scope, whose one look for changes
-// to the settings (a kernel call, 1.5-3 us on a virtual machine) serves all of the call's stages. The
-// image call's own figure, that look included, is the shipped-script ratio below.
+// to the settings serves all of the call's stages. The image call's own figure, that look included,
+// is the shipped-script ratio below.
 void BM_RatioLinear5x5InCallVsOpenCvBilinear(benchmark::State& state) {
   const qn::ProfileReadScope call;
   RatioAgainstOpenCv(state, 1, cv::COLOR_BayerBG2BGR);
