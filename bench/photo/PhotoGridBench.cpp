@@ -45,6 +45,8 @@ struct Grid
         frame = new wxFrame(nullptr, wxID_ANY, wxT("grid"), wxDefaultPosition, wxSize(1200, 900));
         grid = new ThumbnailControl(frame, 6200, wxDefaultPosition, kClient, wxVSCROLL | wxBORDER_NONE,
                                     wxT("ThumbnailControl"));
+        // A frame gives its only child all of its client area whenever it gets its size: the same size.
+        frame->SetClientSize(kClient);
         grid->SetSize(kClient);
         const ThumbnailGridGeometry& geometry = grid->GetGeometry();
         const int columns = geometry.Columns(kClient.x);
@@ -78,6 +80,8 @@ struct Grid
         const int cell = geometry.CellSize();
         // Within the client area: a scroll bar takes the right edge.
         const wxSize client = grid->wxWindow::GetClientSize();
+        if (client.x > canvas.GetWidth() || client.y > canvas.GetHeight())
+            return false;
         const int columns = geometry.Columns(client.x);
         const int rows = (client.y + cell - 1) / cell;
         for (int page = 0; page < 2; ++page) {
