@@ -2,6 +2,8 @@
 // and the shipped skin loaded. `ready` is false without a display.
 #pragma once
 #include <chrono>
+#include <cstdio>
+#include <cstdlib>
 #include <memory>
 #include <thread>
 
@@ -21,6 +23,13 @@ struct GuiToolkit
         static char name[] = "bench";
         static char* argv[] = {name, nullptr};
         wxApp::SetInstance(new wxApp);
+        // The toolkit's box for a failed assertion waits for a click that never comes: the run stops instead.
+        wxSetAssertHandler([](const wxString& file, int line, const wxString& func, const wxString& cond,
+                              const wxString& msg) {
+            std::fprintf(stderr, "%s:%d: toolkit assertion in %s: %s %s\n", file.utf8_str().data(), line,
+                         func.utf8_str().data(), cond.utf8_str().data(), msg.utf8_str().data());
+            std::abort();
+        });
         ready = wxEntryStart(argc, argv) && wxTheApp->CallOnInit();
         if (ready) {
             wxInitAllImageHandlers();
