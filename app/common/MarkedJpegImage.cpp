@@ -264,18 +264,18 @@ size_t FittedScratchBytes(j_decompress_ptr cinfo)
 // As ReadPixels, then the toolkit's nearest rescale to `fitted`, row by row: the decoded picture at
 // its output size is never held, only the rows the thumbnail takes are sampled. `scratch` holds
 // FittedScratchBytes (the caller frees it, also when a library error jumps out).
-// The pixels' pages mapped before the sampled stores reach them, three bytes at a time. A thumbnail's
-// memory mostly comes fresh from the system (a loader thread's arena hands back what a closed list
-// freed), and one call maps all its pages for a fraction of the cost of a fault a page; without that
-// call, one clearing pass takes the faults at least in order. Every pixel is written after.
+// The pixels' pages mapped and cleared before the sampled stores reach them, three bytes at a time. A
+// thumbnail's memory mostly comes fresh from the system (a loader thread's arena hands back what a closed
+// list freed): one call maps all its pages for a fraction of the cost of a fault a page, and the clearing
+// pass then brings the lines into the cache for the stores, as it did the faults before.
 void MapPixelPages(unsigned char* pixels, size_t bytes)
 {
 #ifdef MADV_POPULATE_WRITE
     const uintptr_t page = static_cast<uintptr_t>(sysconf(_SC_PAGESIZE));
     const uintptr_t from = (reinterpret_cast<uintptr_t>(pixels) + page - 1) & ~(page - 1);
     const uintptr_t to = (reinterpret_cast<uintptr_t>(pixels) + bytes) & ~(page - 1);
-    if (to <= from || madvise(reinterpret_cast<void*>(from), to - from, MADV_POPULATE_WRITE) == 0)
-        return;
+    if (to > from)
+        madvise(reinterpret_cast<void*>(from), to - from, MADV_POPULATE_WRITE);
 #endif
     memset(pixels, 0, bytes);
 }
