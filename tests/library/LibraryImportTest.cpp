@@ -384,6 +384,20 @@ TEST_F(LibraryImportTest, StoredRowsKeepEveryColumn)
          "Title text |Description text no date|Keywords text |Longitude real 361.0|Latitude real 361.0|Rating integer 3|",
          ""},
         {"bare.jpg", [](const wxString& p) { WriteJpeg(p, 64, 48, 6); }, noTexts, ""},
+        // Interoperability tags carry the numbers of the GPS reference and latitude tags, before them.
+        {"interop.jpg",
+         [](const wxString& p) {
+             WriteJpeg(p, 64, 48, 10);
+             WriteMetadata(p, {{"Exif.Photo.DateTimeOriginal", "2015:05:06 07:08:09"},
+                               {"Exif.Iop.InteroperabilityIndex", "R98"},
+                               {"Exif.Iop.InteroperabilityVersion", "48 49 48 48"},
+                               {"Exif.GPSInfo.GPSLatitude", "10/1 30/1 0/1"},
+                               {"Exif.GPSInfo.GPSLatitudeRef", "S"},
+                               {"Exif.GPSInfo.GPSLongitude", "12/1 15/1 0/1"},
+                               {"Exif.GPSInfo.GPSLongitudeRef", "E"}});
+         },
+         "Title text |Description text |Keywords text |Longitude real 12.25|Latitude real -10.5|Rating integer 3|",
+         "2015-05-06 07:08:09"},
         // More metadata than a first read of the file holds, fill bytes before a marker and stray bytes
         // between segments: what the camera and the user wrote all the same.
         {"long.jpg",
