@@ -2,7 +2,8 @@
 // metadata), beside libjpeg-turbo's 1/8 decode sampled to the same thumbnail plus libexiv2 reading the same
 // fields, of as many files as the list loads; and the import
 // of a folder tree of 10,000 photos into a fresh library, beside libexiv2 reading the fields a row holds
-// from the same files and beside inserting the same rows with plain sqlite3 calls in one transaction.
+// from the same files and beside writing the same rows with plain sqlite3 calls, with the library's
+// settings and transactions.
 #include <benchmark/benchmark.h>
 #include <algorithm>
 #include <chrono>
@@ -28,19 +29,19 @@
 #include "app/common/ImageUtils.h"
 #include "app/common/ThreadRegistry.h"
 #include "bench/AlternatingRatio.h"
+#include "bench/LibrarySqliteBaseline.h"
 #include "library/ContentItem.h"
 #include "library/ContentItemList.h"
 #include "library/DBPictureTable.h"
 #include "library/DBTable.h"
+#include "library/InsertBatch.h"
 #include "library/MediaDatabase.h"
 #include "library/NodeDB.h"
 #include "library/PhotoMetadata.h"
 #include "app/common/SpecialFolders.h"
 
-// LibrarySqliteBaseline.cpp: kept apart because sqlite3.h and the wrapper's header clash.
-size_t PlainSqliteInsert(const std::string& path, const std::vector<std::string>& paths);
-// LibraryExiv2Baseline.cpp
-size_t Exiv2ReadRowFields(const std::vector<std::string>& paths);
+// LibraryExiv2Baseline.cpp; `orientation` adds the one field a thumbnail takes beside a row's.
+size_t Exiv2ReadRowFields(const std::vector<std::string>& paths, bool orientation = false);
 bool Exiv2WriteDateTaken(const std::string& path, const std::string& date);
 
 namespace {
@@ -213,7 +214,7 @@ void EighthDecode(const std::vector<wxString>& photos, std::vector<unsigned char
         jpeg_destroy_decompress(&info);
         fclose(file);
         names.assign(1, std::string(path.utf8_str()));
-        benchmark::DoNotOptimize(Exiv2ReadRowFields(names));
+        benchmark::DoNotOptimize(Exiv2ReadRowFields(names, true));
     }
 }
 
@@ -313,6 +314,38 @@ const wxArrayString& ScanPhotos()
     return paths;
 }
 
+// The values the scan's rows take from the seed photo, for the plain inserts: read from the library's own
+// table after an import of the seed, so that both sides write the same texts and numbers.
+const PlainPictureRow& ScanRow()
+{
+    static PlainPictureRow row;
+    if (row.fileSize > 0)
+        return row;
+    ScanPhotos();
+    const wxString seed = wxString(fixture.root) + wxT("/scan/seed.jpg");
+    RemoveDatabaseFiles(GetUserDataFolder() + wxT("/Glimmerdex.db"));
+    auto node = std::make_unique<NodeDB>();
+    wxArrayString one;
+    one.Add(seed);
+    DBPictureTable pictures(node->GetMediaDatabase());
+    PictureRecord record;
+    if (node->ImportFiles(one, false) != 1 || !pictures.FindByPath(one[0], record)) {
+        fprintf(stderr, "the scan's seed photo does not import\n");
+        abort();
+    }
+    row.year = record.year;
+    row.month = record.month;
+    row.day = record.day;
+    row.fileSize = record.fileSize;
+    row.date = std::string(record.date.Format(wxT("%Y-%m-%d %H:%M:%S")).utf8_str());
+    row.title = std::string(record.title.utf8_str());
+    row.description = std::string(record.description.utf8_str());
+    row.keywords = std::string(record.keywords.utf8_str());
+    row.longitude = record.longitude;
+    row.latitude = record.latitude;
+    return row;
+}
+
 // Every file read for its metadata and inserted into a fresh library, in the import's transactions.
 void BM_ScanAndInsert(benchmark::State& state)
 {
@@ -341,13 +374,21 @@ std::vector<std::string> ScanPhotoNames()
     return names;
 }
 
-// The bound of the database side: the same rows with plain sqlite3 calls in one transaction, no files read.
+// The bound of the database side: the same rows with plain sqlite3 calls, no files read.
 void BM_PlainSqliteInsert(benchmark::State& state)
 {
     const std::vector<std::string> names = ScanPhotoNames();
+    const PlainPictureRow& row = ScanRow();
     const std::string path = fixture.root + "/plain.db";
-    for (auto _ : state)
-        benchmark::DoNotOptimize(PlainSqliteInsert(path, names));
+    for (auto _ : state) {
+        state.PauseTiming();
+        auto library = std::make_unique<PlainSqliteLibrary>(path);
+        state.ResumeTiming();
+        benchmark::DoNotOptimize(library->Insert(names, row, INSERT_BATCH_ROWS));
+        state.PauseTiming();
+        library.reset();
+        state.ResumeTiming();
+    }
     state.counters["rows/s"] = benchmark::Counter(scanRows * static_cast<double>(state.iterations()),
                                                   benchmark::Counter::kIsRate);
 }
@@ -382,6 +423,7 @@ void BM_ScanRatio(benchmark::State& state)
     const wxArrayString& paths = ScanPhotos();
     const std::vector<std::string> names = ScanPhotoNames();
     const std::string plainPath = fixture.root + "/plain.db";
+    const PlainPictureRow& row = ScanRow();
     using Clock = std::chrono::steady_clock;
     constexpr double unset = std::numeric_limits<double>::infinity();
     double scan[2] = {unset, unset}, exiv2[2] = {unset, unset}, plain[2] = {unset, unset};  // real, processor
@@ -390,8 +432,11 @@ void BM_ScanRatio(benchmark::State& state)
         side[1] = std::min(side[1], cpuTo - cpuFrom);
     };
     for (auto _ : state) {
+        // Each side's database is opened before its timing starts and closed after it ends (closing
+        // checkpoints the log into the file): both time the rows alone.
         RemoveDatabaseFiles(GetUserDataFolder() + wxT("/Glimmerdex.db"));
         auto node = std::make_unique<NodeDB>();
+        auto plainLibrary = std::make_unique<PlainSqliteLibrary>(plainPath);
         const auto t0 = Clock::now();
         const double c0 = ThreadSeconds();
         const size_t imported = node->ImportFiles(paths, false);
@@ -400,10 +445,11 @@ void BM_ScanRatio(benchmark::State& state)
         const size_t read = Exiv2ReadRowFields(names);
         const auto t2 = Clock::now();
         const double c2 = ThreadSeconds();
-        const size_t inserted = PlainSqliteInsert(plainPath, names);
+        const size_t inserted = plainLibrary->Insert(names, row, INSERT_BATCH_ROWS);
         const auto t3 = Clock::now();
         const double c3 = ThreadSeconds();
         node.reset();
+        plainLibrary.reset();
         if (imported != static_cast<size_t>(scanRows) || read != names.size() || inserted != names.size())
             state.SkipWithError("rows lost");
         best(scan, t0, t1, c0, c1);

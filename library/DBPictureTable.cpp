@@ -5,11 +5,13 @@
 #include <wx/filename.h>
 #include <wx/wxsqlite3.h>
 
+#include "app/common/FileTypes.h"
 #include "app/common/StartupLog.h"
 #include "library/ContentItem.h"
 #include "library/DBAlbums.h"
 #include "library/FileTimes.h"
 #include "library/DBStatementCache.h"
+#include "library/PhotoFileHead.h"
 #include "library/PhotoMetadata.h"
 
 namespace {
@@ -134,6 +136,8 @@ struct PictureImportRun::Statements {
     DBHeldStatement byPath {ByPathText()};
     DBHeldStatement insert {InsertText()};
     DBHeldStatement rating {RatingText()};
+    // The run's files are read into one buffer.
+    PhotoFileHead head;
 };
 
 PictureImportRun::PictureImportRun() : statements(std::make_unique<Statements>()) {}
@@ -158,10 +162,11 @@ bool DBPictureTable::AddFile(const wxString& path, PictureRecord& record)
 
 bool DBPictureTable::InsertFile(PictureRecord& record)
 {
-    int64_t length = -1;
-    wxDateTime modified;
-    if (!GetFileLengthAndTime(record.path, length, modified))
+    std::unique_ptr<PhotoFileHead> ownHead;
+    PhotoFileHead& head = run ? run->statements->head : *(ownHead = std::make_unique<PhotoFileHead>());
+    if (!head.Read(record.path, HasJpegExtension(record.path)))
         return false;
+    const int64_t length = head.Length();
     if (checkSize && length < MIN_PICTURE_FILE_SIZE) {
         LogDiagnostic(wxString::Format(wxT("Left out %s: the file has %lld bytes, fewer than the %lld a photo must have"),
                                        record.path, static_cast<long long>(length),
@@ -171,7 +176,8 @@ bool DBPictureTable::InsertFile(PictureRecord& record)
     record.fileSize = length;
 
     PhotoMetadata metadata(record.path);
-    metadata.fileTime = modified;
+    metadata.fileTime = head.Modified();
+    metadata.head = &head;
     const bool read = metadata.ReadLibraryFields();
     if (read) {
         record.dateTaken = metadata.date;

@@ -1,5 +1,6 @@
 #include "library/FileTimes.h"
 
+#include <ctime>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <wx/filename.h>
@@ -46,6 +47,47 @@ bool IsLibraryFileGone(const wxString& path)
     return !folder.empty() && wxFileName::DirExists(folder);
 }
 
+namespace {
+
+// Days from 1970-01-01 to a date of the proleptic Gregorian calendar.
+int64_t DaysFromCivil(int64_t year, int64_t month, int64_t day)
+{
+    year -= month <= 2;
+    const int64_t era = (year >= 0 ? year : year - 399) / 400;
+    const int64_t yearOfEra = year - era * 400;
+    const int64_t dayOfYear = (153 * (month + (month > 2 ? -3 : 9)) + 2) / 5 + day - 1;
+    const int64_t dayOfEra = yearOfEra * 365 + yearOfEra / 4 - yearOfEra / 100 + dayOfYear;
+    return era * 146097 + dayOfEra - 719468;
+}
+
+// The moment whose local time has these parts, when the zone has one such moment and keeps its offset for a
+// day on either side: there it is what the toolkit's own conversion gives (through mktime, which looks at the
+// zone's file again on every call), found with localtime_r alone. False elsewhere (a local time the zone
+// skips or has twice, or a change of offset near it), and for years the toolkit converts without the C
+// library.
+bool UniqueLocalMoment(long year, long month, long day, long hour, long minute, long second, time_t& moment)
+{
+    if (year <= 1970 || year > 2037)
+        return false;
+    const time_t asUtc = static_cast<time_t>(DaysFromCivil(year, month, day) * 86400 + hour * 3600 + minute * 60 + second);
+    tm local {};
+    if (!localtime_r(&asUtc, &local))
+        return false;
+    const time_t guess = asUtc - local.tm_gmtoff;
+    if (!localtime_r(&guess, &local) || local.tm_year != year - 1900 || local.tm_mon != month - 1 ||
+        local.tm_mday != day || local.tm_hour != hour || local.tm_min != minute || local.tm_sec != second)
+        return false;
+    for (const time_t side : {guess - 86400, guess + 86400}) {
+        tm near {};
+        if (!localtime_r(&side, &near) || near.tm_gmtoff != local.tm_gmtoff)
+            return false;
+    }
+    moment = guess;
+    return true;
+}
+
+}  // namespace
+
 wxDateTime LocalDateFromParts(long year, long month, long day, long hour, long minute, long second)
 {
     if (month < 1 || month > 12 || year < 1 || year > 9999)
@@ -54,6 +96,9 @@ wxDateTime LocalDateFromParts(long year, long month, long day, long hour, long m
     if (day < 1 || day > wxDateTime::GetNumberOfDays(m, static_cast<int>(year)) || hour < 0 || hour > 23 ||
         minute < 0 || minute > 59 || second < 0 || second > 59)
         return wxDateTime();
+    time_t moment = 0;
+    if (UniqueLocalMoment(year, month, day, hour, minute, second, moment))
+        return wxDateTime(moment);
     return wxDateTime(static_cast<wxDateTime::wxDateTime_t>(day), m, static_cast<int>(year),
                       static_cast<wxDateTime::wxDateTime_t>(hour), static_cast<wxDateTime::wxDateTime_t>(minute),
                       static_cast<wxDateTime::wxDateTime_t>(second), 0);

@@ -3,6 +3,17 @@
 void SplitKeywords(wxArrayString& keywords, const wxString& text, const wxString& delimiters)
 {
     keywords.Clear();
+    // Room for exactly the pieces: the toolkit's array otherwise makes room for sixteen, and an item
+    // keeps its keywords for as long as the library lists it.
+    size_t pieces = 0;
+    bool open = false;
+    for (wxChar c : text) {
+        open = delimiters.Find(c) == wxNOT_FOUND;
+        pieces += !open;
+    }
+    pieces += open;
+    if (pieces > 0)
+        keywords.Alloc(pieces);
     wxString piece;
     bool pending = false;
     for (wxChar c : text) {

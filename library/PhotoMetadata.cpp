@@ -3,6 +3,7 @@
 #include "library/FileTimes.h"
 
 #include <cstdio>
+#include <cstring>
 #include <algorithm>
 #include <cmath>
 #include <limits>
@@ -18,6 +19,7 @@
 #include "app/common/SafeFileReplace.h"
 #include "library/ContentItem.h"
 #include "library/KeywordText.h"
+#include "library/PhotoFileHead.h"
 #include "library/PhotoFileImage.h"
 
 // Exiv2 0.27 declares its smart pointers as std::auto_ptr.
@@ -84,7 +86,62 @@ private:
     std::unordered_map<std::string, const Exiv2::Exifdatum*> entries;
 };
 
-wxString ExifText(const ExifLookup& exif, const char* key)
+// The keys a library row takes from the EXIF data.
+const char* const libraryExifKeys[] = {"Exif.Photo.DateTimeOriginal", "Exif.GPSInfo.GPSLatitude",
+                                       "Exif.GPSInfo.GPSLatitudeRef", "Exif.GPSInfo.GPSLongitude",
+                                       "Exif.GPSInfo.GPSLongitudeRef"};
+constexpr size_t libraryExifKeyCount = sizeof libraryExifKeys / sizeof libraryExifKeys[0];
+
+// ExifLookup for the library's keys alone, as every imported photo asks them: one pass over the entries in
+// which only an entry of a wanted key's tag number has its key text made and compared.
+class LibraryExifLookup {
+public:
+    explicit LibraryExifLookup(const Exiv2::ExifData& exif) : exif(exif)
+    {
+        const Wanted& wanted = Keys();
+        size_t missing = libraryExifKeyCount;
+        for (auto it = exif.begin(); it != exif.end() && missing > 0; ++it) {
+            const uint16_t tag = it->tag();
+            for (size_t i = 0; i < libraryExifKeyCount; ++i)
+                if (!found[i] && wanted.tags[i] == tag && it->key() == wanted.texts[i]) {
+                    found[i] = &*it;  // the first entry of a key wins, as with findKey
+                    --missing;
+                }
+        }
+    }
+    const Exiv2::Exifdatum* Find(const char* key) const
+    {
+        for (size_t i = 0; i < libraryExifKeyCount; ++i)
+            if (strcmp(key, libraryExifKeys[i]) == 0)
+                return found[i];
+        return ExifLookup(exif).Find(key);
+    }
+
+private:
+    struct Wanted {
+        uint16_t tags[libraryExifKeyCount];
+        std::string texts[libraryExifKeyCount];
+    };
+    static const Wanted& Keys()
+    {
+        static const Wanted keys = [] {
+            Wanted made;
+            for (size_t i = 0; i < libraryExifKeyCount; ++i) {
+                const Exiv2::ExifKey key(libraryExifKeys[i]);
+                made.tags[i] = key.tag();
+                made.texts[i] = key.key();
+            }
+            return made;
+        }();
+        return keys;
+    }
+
+    const Exiv2::ExifData& exif;
+    const Exiv2::Exifdatum* found[libraryExifKeyCount] = {};
+};
+
+template <typename Lookup>
+wxString ExifText(const Lookup& exif, const char* key)
 {
     const Exiv2::Exifdatum* datum = exif.Find(key);
     return datum ? FromUtf8(datum->toString()) : wxString();
@@ -309,7 +366,11 @@ bool PhotoMetadata::ReadFields(bool allFields)
     InitialiseExiv2();
     Exiv2::Image::AutoPtr image;
     try {
-        image = OpenPhotoFileImage(ToUtf8(path));
+        if (head && head->HasMetadataBytes()) {
+            image = Exiv2::ImageFactory::open(head->Data(), static_cast<long>(head->Size()));
+        } else {
+            image = OpenPhotoFileImage(ToUtf8(path));
+        }
         image->readMetadata();
     } catch (const std::exception& error) {
         wxLogWarning(wxT("Cannot read the metadata of %s: %s"), path, FromUtf8(error.what()));
@@ -323,6 +384,27 @@ bool PhotoMetadata::ReadFields(bool allFields)
     return exifRead;
 }
 
+namespace {
+
+// The position, which every read takes; the text of the date taken, which every read parses.
+template <typename Lookup>
+wxString ReadDateTextAndPosition(const Lookup& tags, PhotoMetadata& m)
+{
+    auto readCoordinate = [&tags](const char* key, const char* referenceKey, GpsDms& dms, double& decimal) {
+        const wxString text = ExifText(tags, key);
+        if (text.empty())
+            return;
+        const wxString reference = ExifText(tags, referenceKey);
+        dms = PhotoMetadata::ParseGpsCoordinate(text, reference);
+        decimal = PhotoMetadata::GpsDegrees(text, reference);
+    };
+    readCoordinate("Exif.GPSInfo.GPSLatitude", "Exif.GPSInfo.GPSLatitudeRef", m.latitudeDms, m.latitude);
+    readCoordinate("Exif.GPSInfo.GPSLongitude", "Exif.GPSInfo.GPSLongitudeRef", m.longitudeDms, m.longitude);
+    return ExifText(tags, "Exif.Photo.DateTimeOriginal");
+}
+
+}  // namespace
+
 bool PhotoMetadata::ReadExifFields(Exiv2::Image& image, bool allFields)
 {
     const Exiv2::ExifData& exif = image.exifData();
@@ -334,12 +416,10 @@ bool PhotoMetadata::ReadExifFields(Exiv2::Image& image, bool allFields)
     }
     try {
         hasExif = true;
-        const ExifLookup tags(exif);
-        if (allFields)
-            ReadCameraFields(tags, *this);
-        const wxString original = ExifText(tags, "Exif.Photo.DateTimeOriginal");
-        date = original.empty() ? FileTime() : ParseExifDate(original, dateParts);
+        wxString original;
         if (allFields) {
+            const ExifLookup tags(exif);
+            ReadCameraFields(tags, *this);
             width = image.pixelWidth();
             height = image.pixelHeight();
             const long samples = LeadingNumber(ExifText(tags, "Exif.Image.SamplesPerPixel"));
@@ -361,18 +441,11 @@ bool PhotoMetadata::ReadExifFields(Exiv2::Image& image, bool allFields)
                 if (allDigits)
                     exifVersion = digits[0] * 10 + digits[1] + digits[2] * 0.1 + digits[3] * 0.01;
             }
+            original = ReadDateTextAndPosition(tags, *this);
+        } else {
+            original = ReadDateTextAndPosition(LibraryExifLookup(exif), *this);
         }
-
-        auto readCoordinate = [&tags](const char* key, const char* referenceKey, GpsDms& dms, double& decimal) {
-            const wxString text = ExifText(tags, key);
-            if (text.empty())
-                return;
-            const wxString reference = ExifText(tags, referenceKey);
-            dms = ParseGpsCoordinate(text, reference);
-            decimal = GpsDegrees(text, reference);
-        };
-        readCoordinate("Exif.GPSInfo.GPSLatitude", "Exif.GPSInfo.GPSLatitudeRef", latitudeDms, latitude);
-        readCoordinate("Exif.GPSInfo.GPSLongitude", "Exif.GPSInfo.GPSLongitudeRef", longitudeDms, longitude);
+        date = original.empty() ? FileTime() : ParseExifDate(original, dateParts);
     } catch (const std::exception& error) {
         wxLogWarning(wxT("Cannot read the EXIF data of %s: %s"), path, FromUtf8(error.what()));
         hasExif = false;

@@ -8,6 +8,7 @@ namespace Exiv2 {
 class Image;
 class DataBuf;
 }
+class PhotoFileHead;
 
 struct ExifValueLabel {
     int value;
@@ -68,6 +69,9 @@ public:
     // The file's modification time when the caller has it already (from the look at its size); the
     // reads take it from the file while it is invalid.
     wxDateTime fileTime;
+    // The file's leading bytes when the caller has read them (with its size); the reads then take the
+    // metadata from these instead of opening the file.
+    const PhotoFileHead* head = nullptr;
 
     bool hasExif = false;
     // True once XMP or IPTC data was found, with or without EXIF data: the user's fields were read.

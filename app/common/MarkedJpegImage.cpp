@@ -2,9 +2,12 @@
 
 #include <climits>
 #include <csetjmp>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <sys/mman.h>
+#include <unistd.h>
 
 #include <wx/filename.h>
 #include <wx/image.h>
@@ -261,16 +264,31 @@ size_t FittedScratchBytes(j_decompress_ptr cinfo)
 // As ReadPixels, then the toolkit's nearest rescale to `fitted`, row by row: the decoded picture at
 // its output size is never held, only the rows the thumbnail takes are sampled. `scratch` holds
 // FittedScratchBytes (the caller frees it, also when a library error jumps out).
+// The pixels' pages mapped and cleared before the sampled stores reach them, three bytes at a time. A
+// thumbnail's memory mostly comes fresh from the system (a loader thread's arena hands back what a closed
+// list freed): one call maps all its pages for a fraction of the cost of a fault a page, and the clearing
+// pass then brings the lines into the cache for the stores, as it did the faults before.
+void MapPixelPages(unsigned char* pixels, size_t bytes)
+{
+#ifdef MADV_POPULATE_WRITE
+    const uintptr_t page = static_cast<uintptr_t>(sysconf(_SC_PAGESIZE));
+    const uintptr_t from = (reinterpret_cast<uintptr_t>(pixels) + page - 1) & ~(page - 1);
+    const uintptr_t to = (reinterpret_cast<uintptr_t>(pixels) + bytes) & ~(page - 1);
+    if (to > from)
+        madvise(reinterpret_cast<void*>(from), to - from, MADV_POPULATE_WRITE);
+#endif
+    memset(pixels, 0, bytes);
+}
+
 bool ReadPixelsFitted(j_decompress_ptr cinfo, wxImage& image, const wxSize& fitted, JSAMPLE* scratch)
 {
     const int width = fitted.GetWidth();
     const int height = fitted.GetHeight();
-    // Cleared in one pass first: the sampled stores below, three bytes at a time into pages the
-    // allocation has only just mapped, cost more than that pass (some 7% of a thumbnail load).
-    if (!image.Create(width, height, true))
+    if (!image.Create(width, height, false))
         return false;
     image.SetMask(false);
     unsigned char* pixels = image.GetData();
+    MapPixelPages(pixels, static_cast<size_t>(width) * height * 3);
     const size_t sourceWidth = cinfo->output_width;
     const bool cmyk = cinfo->out_color_space == JCS_CMYK;
     JSAMPLE* const decoded = scratch;

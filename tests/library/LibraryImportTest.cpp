@@ -327,6 +327,8 @@ TEST_F(LibraryImportTest, StoredRowsKeepEveryColumn)
         const char* texts;
         const char* date;
     };
+    const std::string longTexts = "Title text Long|Description text " + std::string(30000, 'd') +
+                                  "|Keywords text |Longitude real 361.0|Latitude real 45.0|Rating integer 5|";
     const Case cases[] = {
         {"dated.jpg",
          [](const wxString& p) {
@@ -382,6 +384,51 @@ TEST_F(LibraryImportTest, StoredRowsKeepEveryColumn)
          "Title text |Description text no date|Keywords text |Longitude real 361.0|Latitude real 361.0|Rating integer 3|",
          ""},
         {"bare.jpg", [](const wxString& p) { WriteJpeg(p, 64, 48, 6); }, noTexts, ""},
+        // Interoperability tags carry the numbers of the GPS reference and latitude tags, before them.
+        {"interop.jpg",
+         [](const wxString& p) {
+             WriteJpeg(p, 64, 48, 10);
+             WriteMetadata(p, {{"Exif.Photo.DateTimeOriginal", "2015:05:06 07:08:09"},
+                               {"Exif.Iop.InteroperabilityIndex", "R98"},
+                               {"Exif.Iop.InteroperabilityVersion", "48 49 48 48"},
+                               {"Exif.GPSInfo.GPSLatitude", "10/1 30/1 0/1"},
+                               {"Exif.GPSInfo.GPSLatitudeRef", "S"},
+                               {"Exif.GPSInfo.GPSLongitude", "12/1 15/1 0/1"},
+                               {"Exif.GPSInfo.GPSLongitudeRef", "E"}});
+         },
+         "Title text |Description text |Keywords text |Longitude real 12.25|Latitude real -10.5|Rating integer 3|",
+         "2015-05-06 07:08:09"},
+        // More metadata than a first read of the file holds, fill bytes before a marker and stray bytes
+        // between segments: what the camera and the user wrote all the same.
+        {"long.jpg",
+         [](const wxString& p) {
+             WriteJpeg(p, 64, 48, 7);
+             WriteMetadata(p, {{"Exif.Photo.UserComment", std::string(60000, 'c')},
+                               {"Exif.Photo.DateTimeOriginal", "2016:08:09 10:11:12"},
+                               {"Exif.GPSInfo.GPSLatitude", "45/1 0/1 0/1"},
+                               {"Exif.GPSInfo.GPSLatitudeRef", "N"},
+                               {"Xmp.dc.description", std::string(30000, 'd')},
+                               {"Xmp.dc.title", "Long"},
+                               {"Xmp.xmp.Rating", "5"}});
+         },
+         longTexts.c_str(),
+         "2016-08-09 10:11:12"},
+        {"filled.jpg",
+         [](const wxString& p) {
+             WriteJpeg(p, 64, 48, 8);
+             WriteMetadata(p, {{"Exif.Photo.DateTimeOriginal", "2017:01:02 03:04:05"}, {"Xmp.dc.title", "Filled"}});
+             InsertAfterFirstSegment(p, std::string(2, '\xff'));
+         },
+         "Title text Filled|Description text |Keywords text |Longitude real 361.0|Latitude real 361.0|Rating integer 3|",
+         "2017-01-02 03:04:05"},
+        {"stray.jpg",
+         [](const wxString& p) {
+             WriteJpeg(p, 64, 48, 9);
+             WriteMetadata(p, {{"Exif.Photo.DateTimeOriginal", "2018:03:04 05:06:07"}, {"Xmp.dc.title", "Stray"}});
+             InsertAfterFirstSegment(p, std::string(2, '\0'));
+         },
+         "Title text Stray|Description text |Keywords text |Longitude real 361.0|Latitude real 361.0|Rating integer 3|",
+         "2018-03-04 05:06:07"},
         {"picture.png", [](const wxString& p) { wxImage(40, 30).SaveFile(p, wxBITMAP_TYPE_PNG); }, noTexts, ""},
     };
     wxArrayString paths;

@@ -4,6 +4,7 @@
 
 #include <cstdio>
 #include <filesystem>
+#include <algorithm>
 #include <fstream>
 #include <random>
 #include <sstream>
@@ -112,6 +113,17 @@ std::string ReadAll(const wxString& path)
     std::stringstream buffer;
     buffer << in.rdbuf();
     return buffer.str();
+}
+
+void InsertAfterFirstSegment(const wxString& path, const std::string& inserted)
+{
+    std::string bytes = ReadAll(path);
+    if (bytes.size() < 6)
+        return;
+    const size_t length = static_cast<size_t>(static_cast<unsigned char>(bytes[4]) << 8 | static_cast<unsigned char>(bytes[5]));
+    bytes.insert(std::min(bytes.size(), 4 + length), inserted);
+    std::ofstream out(std::string(path.utf8_str()), std::ios::binary | std::ios::trunc);
+    out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
 }
 
 bool WriteVideoClip(const wxString& path, int width, int height, int frames, int fps, const char* codecName)

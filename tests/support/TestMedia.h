@@ -30,3 +30,6 @@ bool HasExivTool();
 bool WriteVideoClip(const wxString& path, int width, int height, int frames, int fps, const char* codec = "mpeg4");
 void WriteBytes(const wxString& path, size_t count, char fill = 'x');
 std::string ReadAll(const wxString& path);
+// Puts bytes into a JPEG between its first segment after the start of image and the next one (fill bytes
+// that belong to the next marker, or stray bytes a reader has to skip).
+void InsertAfterFirstSegment(const wxString& path, const std::string& inserted);
