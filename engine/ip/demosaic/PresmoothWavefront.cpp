@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <cstring>
 #include <vector>
 
 #include "engine/common/BayerSites.h"
@@ -163,8 +164,8 @@ StepsFunction StepsFor(int32_t mode) {
 
 // Between the plane and the held band by blocks of eight held rows and eight sheared columns:
 // row j's eight samples of a block start at column x0 - 3j, so one transpose turns the rows'
-// loads into the columns' stores (or back). Blocks that reach past a row's ends go sample by
-// sample, over the row's columns only.
+// loads into the columns' stores (or back). Blocks that reach past a row's ends move each row's
+// part within the row only.
 class ShearedBand {
  public:
   ShearedBand(uint16_t* plane, int32_t width, int32_t height, uint16_t* held)
@@ -184,11 +185,17 @@ class ShearedBand {
         for (int k = 0; k < 8; ++k) _mm_storeu_si128(reinterpret_cast<__m128i*>(Held(x0 + k, j0)), v[k]);
         return;
       }
-      for (int k = 0; k < 8; ++k)
-        for (int c = 0; c < 8; ++c) {
-          const int32_t x = x0 + c - kShear * (j0 + k);
-          if (x >= 0 && x < width_) *Held(x0 + c, j0 + k) = rows[k][x];
-        }
+      // Each row's part of the block through a zeroed copy (held samples past a row's ends are
+      // never read), so that a narrow row, whose blocks are mostly at its ends, is transposed too.
+      alignas(16) uint16_t part[8][8] = {};
+      __m128i v[8];
+      for (int k = 0; k < 8; ++k) {
+        const int32_t x = x0 - kShear * (j0 + k), lo = std::max(0, -x), hi = std::min(8, width_ - x);
+        if (lo < hi) std::memcpy(part[k] + lo, rows[k] + x + lo, (hi - lo) * sizeof(uint16_t));
+        v[k] = _mm_load_si128(reinterpret_cast<const __m128i*>(part[k]));
+      }
+      TransposeWords8x8(v);
+      for (int k = 0; k < 8; ++k) _mm_storeu_si128(reinterpret_cast<__m128i*>(Held(x0 + k, j0)), v[k]);
     });
   }
 
@@ -206,11 +213,16 @@ class ShearedBand {
           _mm_storeu_si128(reinterpret_cast<__m128i*>(rows[k] + x0 - kShear * (j0 + k)), v[k]);
         return;
       }
-      for (int k = 0; k < 8; ++k)
-        for (int c = 0; c < 8; ++c) {
-          const int32_t x = x0 + c - kShear * (j0 + k);
-          if (x >= 0 && x < width_) rows[k][x] = *Held(x0 + c, j0 + k);
-        }
+      // Transposed whole, then each row's part within the row.
+      alignas(16) uint16_t part[8][8];
+      __m128i v[8];
+      for (int k = 0; k < 8; ++k) v[k] = _mm_loadu_si128(reinterpret_cast<const __m128i*>(Held(x0 + k, j0)));
+      TransposeWords8x8(v);
+      for (int k = 0; k < 8; ++k) {
+        _mm_store_si128(reinterpret_cast<__m128i*>(part[k]), v[k]);
+        const int32_t x = x0 - kShear * (j0 + k), lo = std::max(0, -x), hi = std::min(8, width_ - x);
+        if (lo < hi) std::memcpy(rows[k] + x + lo, part[k] + lo, (hi - lo) * sizeof(uint16_t));
+      }
     });
   }
 

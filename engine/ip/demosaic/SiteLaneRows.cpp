@@ -220,12 +220,15 @@ void PairedRows(const uint16_t* plane, int32_t width, int32_t height, int32_t to
 }
 }  // namespace
 
-void RunSiteLanes(const uint16_t* plane, int32_t width, int32_t height, int32_t topDown, int phase, uint8_t* out,
-                  const SiteLaneLoop loops[2], const void* params) {
+bool PairsRows(int32_t width) {
   const int32_t c0 = LaneCount(width, 0), c1 = LaneCount(width, 1);
   const int32_t paired = WholeBlocks(c0 + 3 + c1) + WholeBlocks(c0 + 3 + c0);
-  if (c1 > 0 && paired < 2 * (WholeBlocks(c0) + WholeBlocks(c1)))
-    return PairedRows(plane, width, height, topDown, phase, out, loops, params);
+  return c1 > 0 && paired < 2 * (WholeBlocks(c0) + WholeBlocks(c1));
+}
+
+void RunSiteLanes(const uint16_t* plane, int32_t width, int32_t height, int32_t topDown, int phase, uint8_t* out,
+                  const SiteLaneLoop loops[2], const void* params) {
+  if (PairsRows(width)) return PairedRows(plane, width, height, topDown, phase, out, loops, params);
   SingleRows(plane, width, height, topDown, phase, out, loops, params);
 }
 

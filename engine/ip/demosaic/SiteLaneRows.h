@@ -192,6 +192,9 @@ void SplitColumns(const uint16_t* row, int32_t width, uint16_t* even, uint16_t* 
 void StoreInteriorBytes(const uint16_t* const bgr[3][2], int32_t width, uint8_t* row);
 void StoreInteriorBytes(const int32_t* const bgr[3][2], int32_t width, uint8_t* row);
 
+// Whether RunSiteLanes runs two rows in one loop at this width (where that runs fewer blocks).
+bool PairsRows(int32_t width);
+
 // Sites 2 .. height - 3, 2 .. width - 3 of a frame wider and taller than 4 through the loops.
 void RunSiteLanes(const uint16_t* plane, int32_t width, int32_t height, int32_t topDown, int phase, uint8_t* out,
                   const SiteLaneLoop loops[2], const void* params);

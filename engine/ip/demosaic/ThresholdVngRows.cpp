@@ -40,71 +40,95 @@ LANE_INLINE int32_t Quotient(int32_t num, int32_t den) {
   return static_cast<int32_t>(static_cast<double>(num) / static_cast<double>(den));
 }
 
-// One lane's three bytes: the choice of directions is the methods' own, their sums the shared
-// lane sums of the variable-number-of-gradients methods.
-template <bool Green, int X0, ThresholdVariant V>
-struct SiteKernel {
-  using W = LaneWindow<X0>;
-
-  static LANE_INLINE void Lane(const SplitRows& s, int32_t k, int32_t y, const DemosaicParams& prm, int32_t* o0,
-                               int32_t* o1, int32_t* o2) {
-    const W p{s, k};
-    int32_t g[kDirectionCount];
-    VngGradients<Green>(p, g);
-    if (V == ThresholdVariant::kDamped) {
-      const bool column = ((X0 + 2 * k) & 15) < 2, row = (y & 15) < 2;
-      // The factor made from the flag, not picked: a floating-point step under a condition keeps a
-      // branch. One plus the exact difference gives the factor back; times one a gradient stays.
-      const double across = 1.0 + (kGridDamping - 1.0) * column, along = 1.0 + (kGridDamping - 1.0) * row;
-      g[kE] = static_cast<int32_t>(g[kE] * across);
-      g[kW] = static_cast<int32_t>(g[kW] * across);
-      g[kN] = static_cast<int32_t>(g[kN] * along);
-      g[kS] = static_cast<int32_t>(g[kS] * along);
-    }
-    int32_t lo = g[0], hi = g[0];
-    for (int d = 1; d < kDirectionCount; ++d) lo = g[d] < lo ? g[d] : lo, hi = g[d] > hi ? g[d] : hi;
-    const double t = prm.PH_CI_K2 * (hi - lo) + prm.PH_CI_K1 * lo + prm.PH_CI_R;
-    // The limit is t, lo + 1 or hi + 1; below a whole number plus one is at most that number, so
-    // only t is compared in doubles, and no floating-point step waits on a condition.
-    const bool smooth = hi < prm.PH_CI_SR, aboveLo = t > lo;
-    const bool refined = (smooth & (hi == 0)) |
-                         ((!smooth) & (static_cast<double>(hi) <= static_cast<double>(lo) * prm.PH_CI_FE));
-    bool sel[kDirectionCount];
-    int32_t n = 0;
-    for (int d = 0; d < kDirectionCount; ++d) {
-      const bool belowT = g[d] < t;
-      sel[d] = (smooth & (g[d] <= hi)) | ((!smooth) & ((aboveLo & belowT) | ((!aboveLo) & (g[d] <= lo))));
-      n += sel[d];
-    }
-
-    const int32_t c = p.At(0, 0);
-    int32_t sumS, sumA, sumB;
-    sitelanes::LaneSums<Green>(p, g, sel, refined, prm.PH_CI_NR == 4, sumS, sumA, sumB);
-
-    const int32_t nr = prm.PH_CI_NR;
-    const int32_t mean1 = Quotient(c + sumS, n + 1);
-    const int32_t v = Pick(nr == 4, Quotient(sumS, n), mean1);
-    const int32_t change = std::abs(v - c);
-    const bool keep = V == ThresholdVariant::kSmoothedAnchor ? change < prm.PH_CI_MS : change <= prm.PH_CI_MS;
-    int32_t ownValue = Pick(keep & ((nr == 3) | (nr == 4)), v, c);
-    ownValue = Pick(nr == 2, Quotient(sumS + c * n, 2 * n), ownValue);
-    ownValue = Pick(nr == 1, mean1, ownValue);
-    const int32_t anchor = V == ThresholdVariant::kSmoothedAnchor ? ownValue : c;
-    // In 32 bits, as all the lane's values: a narrower type would split the lanes' count.
-    o0[k] = ownValue >> 6;
-    o1[k] = Clamp14(anchor + Quotient(sumA - sumS, n)) >> 6;
-    o2[k] = Clamp14(anchor + Quotient(sumB - sumS, n)) >> 6;
+// One site's three bytes: the choice of directions is the methods' own, their sums the shared
+// lane sums of the variable-number-of-gradients methods. x and y are the site's, which only the
+// damped variant reads.
+template <bool Green, ThresholdVariant V, class W>
+LANE_INLINE void SiteBytes(const W& p, int32_t x, int32_t y, const DemosaicParams& prm, int32_t& own, int32_t& a,
+                           int32_t& b) {
+  int32_t g[kDirectionCount];
+  VngGradients<Green>(p, g);
+  if (V == ThresholdVariant::kDamped) {
+    const bool column = (x & 15) < 2, row = (y & 15) < 2;
+    // The factor made from the flag, not picked: a floating-point step under a condition keeps a
+    // branch. One plus the exact difference gives the factor back; times one a gradient stays.
+    const double across = 1.0 + (kGridDamping - 1.0) * column, along = 1.0 + (kGridDamping - 1.0) * row;
+    g[kE] = static_cast<int32_t>(g[kE] * across);
+    g[kW] = static_cast<int32_t>(g[kW] * across);
+    g[kN] = static_cast<int32_t>(g[kN] * along);
+    g[kS] = static_cast<int32_t>(g[kS] * along);
+  }
+  int32_t lo = g[0], hi = g[0];
+  for (int d = 1; d < kDirectionCount; ++d) lo = g[d] < lo ? g[d] : lo, hi = g[d] > hi ? g[d] : hi;
+  const double t = prm.PH_CI_K2 * (hi - lo) + prm.PH_CI_K1 * lo + prm.PH_CI_R;
+  // The limit is t, lo + 1 or hi + 1; below a whole number plus one is at most that number, so
+  // only t is compared in doubles, and no floating-point step waits on a condition.
+  const bool smooth = hi < prm.PH_CI_SR, aboveLo = t > lo;
+  const bool refined = (smooth & (hi == 0)) |
+                       ((!smooth) & (static_cast<double>(hi) <= static_cast<double>(lo) * prm.PH_CI_FE));
+  bool sel[kDirectionCount];
+  int32_t n = 0;
+  for (int d = 0; d < kDirectionCount; ++d) {
+    const bool belowT = g[d] < t;
+    sel[d] = (smooth & (g[d] <= hi)) | ((!smooth) & ((aboveLo & belowT) | ((!aboveLo) & (g[d] <= lo))));
+    n += sel[d];
   }
 
+  const int32_t c = p.At(0, 0);
+  int32_t sumS, sumA, sumB;
+  sitelanes::LaneSums<Green>(p, g, sel, refined, prm.PH_CI_NR == 4, sumS, sumA, sumB);
+
+  const int32_t nr = prm.PH_CI_NR;
+  const int32_t mean1 = Quotient(c + sumS, n + 1);
+  const int32_t v = Pick(nr == 4, Quotient(sumS, n), mean1);
+  const int32_t change = std::abs(v - c);
+  const bool keep = V == ThresholdVariant::kSmoothedAnchor ? change < prm.PH_CI_MS : change <= prm.PH_CI_MS;
+  int32_t ownValue = Pick(keep & ((nr == 3) | (nr == 4)), v, c);
+  ownValue = Pick(nr == 2, Quotient(sumS + c * n, 2 * n), ownValue);
+  ownValue = Pick(nr == 1, mean1, ownValue);
+  const int32_t anchor = V == ThresholdVariant::kSmoothedAnchor ? ownValue : c;
+  own = ownValue >> 6;
+  a = Clamp14(anchor + Quotient(sumA - sumS, n)) >> 6;
+  b = Clamp14(anchor + Quotient(sumB - sumS, n)) >> 6;
+}
+
+template <bool Green, int X0, ThresholdVariant V>
+struct SiteKernel {
   static LANE_INLINE void Run(const SplitRows& s, int32_t lanes, int32_t y, const DemosaicParams& prm, int32_t* o0,
                               int32_t* o1, int32_t* o2) {
     const int32_t blocks = (lanes + kBlock - 1) & ~(kBlock - 1);
     // Copies the byte stores cannot reach, so that the loop loads its rows' addresses once.
     const SplitRows rows = s;
     const DemosaicParams params = prm;
-    for (int32_t k = 0; k < blocks; ++k) Lane(rows, k, y, params, o0, o1, o2);
+    // In 32 bits, as all the lane's values: a narrower type would split the lanes' count.
+    for (int32_t k = 0; k < blocks; ++k)
+      SiteBytes<Green, V>(LaneWindow<X0>{rows, k}, X0 + 2 * k, y, params, o0[k], o1[k], o2[k]);
   }
 };
+
+// The variants that read no site position as a kernel of the shared row passes, which run two
+// rows in one loop where the rows are narrow.
+template <ThresholdVariant V>
+struct PairedRowsKernel {
+  static_assert(V != ThresholdVariant::kDamped, "the damped variant reads each lane's column and row");
+  using Params = DemosaicParams;
+  template <bool Green>
+  static LANE_INLINE void Site(const sitelanes::LaneWindow& p, const Params& prm, uint16_t& ownByte, uint16_t& aByte,
+                               uint16_t& bByte) {
+    int32_t own, a, b;
+    SiteBytes<Green, V>(p, 0, 0, prm, own, a, b);
+    ownByte = static_cast<uint16_t>(own), aByte = static_cast<uint16_t>(a), bByte = static_cast<uint16_t>(b);
+  }
+};
+
+template <ThresholdVariant V>
+bool RunPairedRows(const uint16_t* plane, int32_t width, int32_t height, int32_t topDown, int phase, uint8_t* out,
+                   const DemosaicParams& prm) {
+  sitelanes::SiteLaneLoop loops[2];
+  if (!sitelanes::PairsRows(width) || !sitelanes::ChooseLoops<PairedRowsKernel<V>>(loops)) return false;
+  sitelanes::RunSiteLanes(plane, width, height, topDown, phase, out, loops, &prm);
+  return true;
+}
 
 using RowFunction = void (*)(const SplitRows&, int32_t, int32_t, const DemosaicParams&, int32_t*, int32_t*,
                              int32_t*);
@@ -157,6 +181,12 @@ RowFunction RowOfVariant(ThresholdVariant v, bool green, int x0, int build) {
 
 void ThresholdVngInteriorRows(const uint16_t* plane, int32_t width, int32_t height, int32_t topDown, int phase,
                               uint8_t* out, const DemosaicParams& prm, ThresholdVariant variant) {
+  if (variant == ThresholdVariant::kPlain &&
+      RunPairedRows<ThresholdVariant::kPlain>(plane, width, height, topDown, phase, out, prm))
+    return;
+  if (variant == ThresholdVariant::kSmoothedAnchor &&
+      RunPairedRows<ThresholdVariant::kSmoothedAnchor>(plane, width, height, topDown, phase, out, prm))
+    return;
   const int build = BestBuild();
   // Each row of the plane split by column parity once, into a ring of five; a half-row is padded by
   // a block and its reach past the site, so that the lanes past the row's end read zeros.

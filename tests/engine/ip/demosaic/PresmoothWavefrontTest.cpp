@@ -1,10 +1,13 @@
 // Method 10's pre-smoothing by anti-diagonals gives the row-order pass's samples in every build the
 // processor runs: on every layout, under every own-colour mode and limits at and past their
 // extremes, on frames whose heights fall either side of the lanes' band of 32 rows and whose widths
-// run from one interior column up.
+// run from one interior column up; and on every height up to two bands and a few rows more, where
+// each band's last rows, the eight-row blocks the band moves by and the steps at its two ends meet
+// narrow rows.
 #include <gtest/gtest.h>
 
 #include <limits>
+#include <string>
 #include <vector>
 
 #include "engine/ip/demosaic/PresmoothWavefront.h"
@@ -63,6 +66,42 @@ TEST(PresmoothWavefront, MatchesItsReference) {
         }
     }
   }
+}
+
+// The first frame size whose smoothed plane differs from the reference's, or "" when none does.
+std::string FirstMismatch(int32_t w, int32_t h, uint32_t seed, const DemosaicParams& prm, int phase) {
+  const std::vector<uint16_t> plane = demosaictest::NoisyPlane(w, h, seed, 16383);
+  std::vector<uint16_t> reference = plane;
+  PresmoothPlaneReference(reference.data(), w, h, phase, prm);
+  for (CpuLevel level : CpuLevelsThisProcessorRuns()) {
+    ScopedCpuLimit limit(level);
+    std::vector<uint16_t> smoothed = plane;
+    PresmoothPlane(smoothed.data(), w, h, phase, prm);
+    if (smoothed == reference) continue;
+    size_t first = 0;
+    while (smoothed[first] == reference[first]) ++first;
+    return std::to_string(w) + "x" + std::to_string(h) + " phase " + std::to_string(phase) + " mode " +
+           std::to_string(prm.PH_CI_NR) + " " + CpuLevelName(level) + ": first difference at (" +
+           std::to_string(first % w) + ", " + std::to_string(first / w) + ")";
+  }
+  return "";
+}
+
+TEST(PresmoothWavefront, MatchesItsReferenceAtEveryBandRemainder) {
+  // Heights 1 .. 70: no interior row, then every count of rows in a last band of 32, twice over.
+  // Widths: up to a few interior columns, either side of the eight-column blocks the band moves
+  // by, and either side of the 96 steps a band's last row trails its first by, where a row's
+  // steps no longer all have both ends of the band in them.
+  const int32_t widths[] = {5, 6, 7, 8, 9, 12, 13, 16, 17, 33, 40, 99, 100};
+  // One setting of each own-colour mode, turned against the layouts from height to height.
+  const DemosaicParams modes[] = {kSettings[0].prm, kSettings[1].prm, kSettings[2].prm, kSettings[4].prm};
+  uint32_t seed = 101;
+  for (int32_t w : widths)
+    for (int32_t h = 1; h <= 70; ++h, ++seed)
+      for (int phase = 0; phase < 4; ++phase) {
+        const std::string mismatch = FirstMismatch(w, h, seed, modes[(phase + h) % 4], phase);
+        ASSERT_EQ(mismatch, "");
+      }
 }
 
 }  // namespace
