@@ -322,40 +322,50 @@ ThumbnailControl::PaintView ThumbnailControl::CurrentView() const
     return PaintView{ViewStartPixels(), wxWindow::GetClientSize(), GetVisibleCount()};
 }
 
-bool ThumbnailControl::DrawCell(wxDC& dc, long position, const PaintView& view)
+bool ThumbnailControl::PlanCell(long position, const PaintView& view, CellPlan& plan)
 {
-    const wxRect cell = geometry.CellRect(position, view.client.x);
-    if (!ThumbnailGridGeometry::IsVisible(cell, view.start, view.client))
+    plan.cell = geometry.CellRect(position, view.client.x);
+    if (!ThumbnailGridGeometry::IsVisible(plan.cell, view.start, view.client))
         return false;
     if (position < 0 || position >= view.visible)
         return false;
-    const long index = filter ? filter->PositionToIndex(position) : position;
-    ContentItem* item = contentList->GetItem(index);
-    if (!item)
+    plan.index = filter ? filter->PositionToIndex(position) : position;
+    plan.item = contentList->GetItem(plan.index);
+    if (!plan.item)
         return false;
-    const wxRect onScreen(cell.GetPosition() - view.start, cell.GetSize());
+    plan.onScreen = wxRect(plan.cell.GetPosition() - view.start, plan.cell.GetSize());
     // A paint of a few cells leaves the others as they are on the screen (and keeps what they show).
-    if (!paintRegion.IsEmpty() && paintRegion.Contains(onScreen) == wxOutRegion) {
-        cells.Use(item);
+    plan.kept = !paintRegion.IsEmpty() && paintRegion.Contains(plan.onScreen) == wxOutRegion;
+    if (plan.kept) {
+        cells.Use(plan.item);
         return true;
     }
-    shown.Drew(position, item);
+    shown.Drew(position, plan.item);
+    plan.state = StateOf(plan.item, plan.index);
+    if (!plan.state.loaded)
+        contentList->RaiseLoadPriority(plan.item);
+    plan.composed = &cells.Use(plan.item);
+    plan.same = IsComposedFrom(*plan.composed, plan.state, plan.cell.GetSize());
+    return true;
+}
 
-    const CellState state = StateOf(item, index);
-    if (!state.loaded)
-        contentList->RaiseLoadPriority(item);
-    ComposedCell& composed = cells.Use(item);
-    const bool same = IsComposedFrom(composed, state, cell.GetSize());
-    if (!same && composedThisPaint >= kMaxCellsComposedPerPaint) {
+void ThumbnailControl::DrawPlannedCell(wxDC& dc, const CellPlan& plan)
+{
+    if (plan.kept)
+        return;
+    const wxRect& cell = plan.cell;
+    const CellState& state = plan.state;
+    ComposedCell& composed = *plan.composed;
+    if (!plan.same && composedThisPaint >= kMaxCellsComposedPerPaint) {
         cellsDeferred = true;
-        deferredArea.Union(onScreen);
+        deferredArea.Union(plan.onScreen);
         if (composed.bitmap.IsOk() && composed.size == cell.GetSize())
             dc.DrawBitmap(composed.bitmap, cell.x, cell.y);
         else
             dc.DrawBitmap(EmptyCell(state.look, cell.GetSize()), cell.x, cell.y);
-        return true;
+        return;
     }
-    if (!same) {
+    if (!plan.same) {
         ++composedThisPaint;
         composed.bitmap = wxBitmap(cell.width, cell.height);
         composed.look = state.look;
@@ -365,14 +375,13 @@ bool ThumbnailControl::DrawCell(wxDC& dc, long position, const PaintView& view)
         composed.title = *state.title;
         composed.source = state.hasThumbnail ? *state.picture : wxImage();
         composed.unreadable = state.unreadable;
-        ComposeCell(composed.bitmap, item, state.hasThumbnail ? state.picture : nullptr, state.look, state.fitted,
-                    state.unreadable);
+        ComposeCell(composed.bitmap, plan.item, state.hasThumbnail ? state.picture : nullptr, state.look,
+                    state.fitted, state.unreadable);
     }
     if (state.loaded)
-        item->Touch();
+        plan.item->Touch();
     ++cellsBlitted;
     dc.DrawBitmap(composed.bitmap, cell.x, cell.y);
-    return true;
 }
 
 void ThumbnailControl::ComposeCell(wxBitmap& target, const ContentItem* item, const wxImage* picture, int look,
@@ -455,7 +464,9 @@ void ThumbnailControl::RedrawCell(long position)
     wxClientDC dc(this);
     DoPrepareDC(dc);
     composedThisPaint = 0;
-    DrawCell(dc, position, CurrentView());
+    CellPlan plan;
+    if (PlanCell(position, CurrentView(), plan))
+        DrawPlannedCell(dc, plan);
 }
 
 void ThumbnailControl::OnPaint(wxPaintEvent&)
@@ -510,11 +521,16 @@ void ThumbnailControl::DrawCells(wxDC& dc)
     // Rows above the view hold no visible cell: start with the first row that shows.
     long position = static_cast<long>(start.y / cell) * columns;
     long drawnEnd = position;
-    for (; position < visible; ++position) {
-        if (!DrawCell(dc, position, view))
+    size_t planned = 0;
+    for (; position < visible; ++position, ++planned) {
+        if (planned == plans.size())
+            plans.emplace_back();
+        if (!PlanCell(position, view, plans[planned]))
             break;
         drawnEnd = position + 1;
     }
+    for (size_t i = 0; i < planned; ++i)
+        DrawPlannedCell(dc, plans[i]);
     // Keep what this paint showed plus a screenful more, so scrolling back is cheap but memory stays bounded.
     const size_t shown = static_cast<size_t>(std::max<long>(0, drawnEnd - static_cast<long>(start.y / cell) * columns));
     scaled.EndPaint(2 * shown + static_cast<size_t>(columns));

@@ -2,6 +2,8 @@
 // loader. It keeps the list's selection and current item in step with mouse and keys, drags the
 // selected items, rotates them, follows a size slider and can show only what a date filter accepts.
 #pragma once
+#include <vector>
+
 #include <wx/region.h>
 
 #include <wx/bitmap.h>
@@ -122,7 +124,24 @@ private:
         long visible = 0;
     };
     PaintView CurrentView() const;
-    bool DrawCell(wxDC& dc, long position, const PaintView& view);
+    // A paint first looks up every cell it shows, then draws them: the look-ups read items and kept cells
+    // the blits have pushed out of the cache, and done together their reads overlap instead of waiting
+    // one by one between blits.
+    struct CellPlan
+    {
+        ContentItem* item = nullptr;
+        long index = -1;
+        wxRect cell;
+        wxRect onScreen;
+        // Outside what the toolkit asked to paint: left as it is on the screen.
+        bool kept = false;
+        CellState state;
+        ComposedCell* composed = nullptr;
+        bool same = false;
+    };
+    // False for a position that shows no cell (the cells after it show none either).
+    bool PlanCell(long position, const PaintView& view, CellPlan& plan);
+    void DrawPlannedCell(wxDC& dc, const CellPlan& plan);
     // Frame, picture and title of an item's cell; look 0 plain, 1 selected, 2 current.
     void ComposeCell(wxBitmap& target, const ContentItem* item, const wxImage* picture, int look,
                      const wxSize& fitted, bool unreadable);
@@ -156,6 +175,8 @@ private:
         bool unreadable = false;
     };
     PaintKeptMap<ComposedCell> cells;
+    // The cells of the paint under way, kept for its storage.
+    std::vector<CellPlan> plans;
     ShownGridCells shown;
     long cellsBlitted = 0;
     int composedThisPaint = 0;

@@ -1,6 +1,7 @@
 // The photo grid's repaint and page scroll with 1k, 10k and 100k photos (a list that large makes every
 // per-item step of a paint show), plain and through the timeline, against blitting the same cells as
-// the grid shows them and filling the background beside them; a virtual list control of the 100k repainting the same client area; and the
+// the grid shows them and filling the background beside them (for a page scroll, after moving a plain
+// scrolled window the same way); a virtual list control of the 100k repainting the same client area; and the
 // timeline's rebuild against the same grouping by local day and the same order worked out plainly.
 #include <algorithm>
 #include <array>
@@ -15,6 +16,7 @@
 #include <wx/frame.h>
 #include <wx/image.h>
 #include <wx/listctrl.h>
+#include <wx/scrolwin.h>
 
 #include "bench/AlternatingRatio.h"
 #include "bench/GuiToolkit.h"
@@ -69,6 +71,14 @@ struct Grid
         list.SetCurrentIndex(3);
         grid->SetContentNode(&list);
         canvas = wxBitmap(kClient.x, kClient.y, 24);
+        plainWindow = new wxScrolledWindow(frame, wxID_ANY, wxDefaultPosition, kClient, wxVSCROLL | wxBORDER_NONE);
+        plainWindow->SetSize(kClient);
+    }
+    // The plain window scrolls over as many units as the grid does now (the timeline shows fewer rows).
+    void MatchPlainWindow()
+    {
+        const int unit = ThumbnailGridGeometry::kPixelsPerScrollUnit;
+        plainWindow->SetScrollbars(0, unit, 0, grid->GetVirtualSize().GetHeight() / unit, 0, 0, true);
     }
     // The floor: the view's cells as the grid showed them, blitted where it put them, and the
     // background beside them filled, so both sides put the very same pixels on the canvas. Taken from
@@ -142,6 +152,8 @@ struct Grid
     wxFrame* frame;
     ThumbnailControl* grid;
     TimeLineFilterControl* filter = nullptr;
+    // A scrolled window that draws nothing: what moving the view costs through the toolkit.
+    wxScrolledWindow* plainWindow;
     ContentItemList list;
     std::vector<int64_t> dates;
     struct Shown
@@ -207,9 +219,12 @@ void PageScroll(benchmark::State& state, bool timeline)
     if (!prepared)
         return;
     Grid& grid = *prepared;
+    grid.MatchPlainWindow();
     wxMemoryDC dc(grid.canvas);
     int page = 0;
-    // Our side moves a page down (and back on the next round) and repaints, as a Page Down does.
+    // Our side moves a page down (and back on the next round) and repaints, as a Page Down does. The
+    // anchor moves a plain scrolled window of the same size and units to the same place through the
+    // toolkit (its scroll bar and the window's contents move as the grid's do) and blits that page.
     RunAlternating(
         state,
         [&] {
@@ -219,7 +234,11 @@ void PageScroll(benchmark::State& state, bool timeline)
             dc.SetDeviceOrigin(0, 0);
             grid.grid->DrawCells(dc);
         },
-        [&] { grid.Floor(dc, page); });
+        [&] {
+            grid.plainWindow->Scroll(0, page * grid.pageUnits);
+            grid.Floor(dc, page);
+        });
+    grid.plainWindow->Scroll(0, 0);
 }
 
 void GridRepaint(benchmark::State& state) { Repaint(state, false); }

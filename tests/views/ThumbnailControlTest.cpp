@@ -177,6 +177,75 @@ TEST_P(GridBackgroundTest, TheViewOutsideTheCellsIsTheBackground)
 // Fewer photos than a row, a few rows that end early, and more than a view holds.
 INSTANTIATE_TEST_SUITE_P(Counts, GridBackgroundTest, ::testing::Values(1, 9, 61));
 
+// Every cell that shows, whole or in part, shows its own photo: each photo a solid colour of its own at
+// the picture box's size (so nothing is scaled), the canvas cleared to a colour no photo has, and the
+// middle of each cell's visible picture read back, at the top, scrolled by part of a row and at the end.
+TEST_F(GridTest, EveryShownCellShowsItsOwnPhoto)
+{
+    const int count = 61;
+    Show(count);
+    source.list->thumbnailsEnabled = false;
+    const int box = grid->GetGeometry().PictureBox();
+    ASSERT_GT(box, 4);
+    const auto colourOf = [](long i) {
+        return wxColour(static_cast<unsigned char>(20 + i * 3), static_cast<unsigned char>(250 - i * 2),
+                        static_cast<unsigned char>(i * 53 % 200));
+    };
+    for (long i = 0; i < count; ++i) {
+        const wxColour colour = colourOf(i);
+        wxImage solid(box, box);
+        solid.SetRGB(wxRect(0, 0, box, box), colour.Red(), colour.Green(), colour.Blue());
+        source.list->GetItem(i)->SetThumbnail(new wxImage(solid));
+    }
+    const wxSize client = grid->wxWindow::GetClientSize();
+    const int unit = ThumbnailGridGeometry::kPixelsPerScrollUnit;
+    const struct
+    {
+        const char* what;
+        int units;
+    } views[] = {{"at the top", 0}, {"part of a row down", 5}, {"at the end", 1000000}};
+    for (const auto& view : views) {
+        SCOPED_TRACE(view.what);
+        grid->Scroll(0, view.units);
+        const wxPoint start = grid->CalcUnscrolledPosition(wxPoint(0, 0));
+        if (view.units > 0 && view.units < 1000)
+            ASSERT_EQ(view.units * unit, start.y) << "the view starts inside the first row";
+        wxBitmap canvas(client.x, client.y, 24);
+        wxMemoryDC dc(canvas);
+        dc.SetBackground(wxBrush(wxColour(255, 0, 255)));
+        dc.Clear();
+        for (int paint = 0; paint < 100; ++paint) {
+            dc.SetDeviceOrigin(0, 0);
+            grid->DrawCells(dc);
+            if (!grid->HasCellsLeftToCompose())
+                break;
+        }
+        dc.SelectObject(wxNullBitmap);
+        const wxImage painted = canvas.ConvertToImage();
+        int checked = 0;
+        bool partOfACell = false;
+        for (long position = 0; position < count; ++position) {
+            const wxRect cell = grid->GetCellRect(position);
+            const wxRect picture(cell.x + (cell.width - box) / 2 - start.x, cell.y + (cell.height - box) / 2 - start.y,
+                                 box, box);
+            const wxRect shown = picture.Intersect(wxRect(client));
+            if (shown.IsEmpty())
+                continue;
+            partOfACell = partOfACell || shown.height < box;
+            const int x = shown.x + shown.width / 2;
+            const int y = shown.y + shown.height / 2;
+            const wxColour pixel(painted.GetRed(x, y), painted.GetGreen(x, y), painted.GetBlue(x, y));
+            EXPECT_EQ(colourOf(position).GetAsString(wxC2S_CSS_SYNTAX).ToStdString(),
+                      pixel.GetAsString(wxC2S_CSS_SYNTAX).ToStdString())
+                << "photo " << position << " at " << x << "," << y;
+            ++checked;
+        }
+        EXPECT_GT(checked, 1);
+        if (view.units > 0)
+            EXPECT_TRUE(partOfACell) << "a cell that shows in part is among them";
+    }
+}
+
 // A photo too thin to keep a pixel across at the cell's size shows its empty frame, and the photos
 // after it still show.
 TEST_F(GridTest, AThinPhotoDoesNotHideTheCellsAfterIt)
