@@ -4,6 +4,8 @@
 #include "views/SinglePhotoControl.h"
 
 #include <gtest/gtest.h>
+#include <gtk/gtk.h>
+#include <string>
 #include <wx/app.h>
 #include <wx/frame.h>
 #include <wx/utils.h>
@@ -75,6 +77,20 @@ void PhotoSource::AddMany(const std::vector<TestPhoto>& photos)
         Add(photo);
 }
 
+namespace {
+
+// Whether the display has mapped the frame and the frame has the size asked for. Under a window manager
+// the map waits for the manager, and until then the frame's sizes are provisional: the first frame of a
+// program is given a client area of 2 x 1 for a moment while it is still unmapped, and its size again
+// only when it is mapped. GTK clears the withdrawn state when the map arrives.
+bool MappedAtSize(wxFrame* frame, const wxSize& size)
+{
+    GdkWindow* window = gtk_widget_get_window(frame->GetHandle());
+    return window && !(gdk_window_get_state(window) & GDK_WINDOW_STATE_WITHDRAWN) && frame->GetSize() == size;
+}
+
+}  // namespace
+
 PageFixture::PageFixture(const wxSize& size)
 {
     frame = new wxFrame(nullptr, wxID_ANY, wxT("Photos"), wxPoint(0, 0), size);
@@ -82,6 +98,8 @@ PageFixture::PageFixture(const wxSize& size)
                              wxCLIP_CHILDREN | wxBORDER_NONE | wxFULL_REPAINT_ON_RESIZE, wxT("PhotoEnvelope"));
     frame->Bind(EVT_ZKGO_COMMAND, [this](wxCommandEvent& event) { words.push_back(event.GetString()); });
     frame->Show();
+    PumpUntil([&] { return MappedAtSize(frame, size); }, "the frame to be mapped at " + std::to_string(size.x) + "x" +
+                                                          std::to_string(size.y));
     page->SetSize(frame->GetClientSize());
     page->Activate();
     Drain();
