@@ -184,7 +184,10 @@ TEST_F(GridTest, EveryShownCellShowsItsOwnPhoto)
 {
     const int count = 61;
     Show(count);
+    // The grid's first paints started the list's loader: stopped, it puts none of the files' photos over
+    // the ones set here.
     source.list->thumbnailsEnabled = false;
+    source.list->StopLoadThread();
     const int box = grid->GetGeometry().PictureBox();
     ASSERT_GT(box, 4);
     const auto colourOf = [](long i) {
