@@ -49,17 +49,6 @@ bool IsLibraryFileGone(const wxString& path)
 
 namespace {
 
-// Days from 1970-01-01 to a date of the proleptic Gregorian calendar.
-int64_t DaysFromCivil(int64_t year, int64_t month, int64_t day)
-{
-    year -= month <= 2;
-    const int64_t era = (year >= 0 ? year : year - 399) / 400;
-    const int64_t yearOfEra = year - era * 400;
-    const int64_t dayOfYear = (153 * (month + (month > 2 ? -3 : 9)) + 2) / 5 + day - 1;
-    const int64_t dayOfEra = yearOfEra * 365 + yearOfEra / 4 - yearOfEra / 100 + dayOfYear;
-    return era * 146097 + dayOfEra - 719468;
-}
-
 // The moment whose local time has these parts, when the zone has one such moment and keeps its offset for a
 // day on either side: there it is what the toolkit's own conversion gives (through mktime, which looks at the
 // zone's file again on every call), found with localtime_r alone. False elsewhere (a local time the zone
@@ -69,7 +58,14 @@ bool UniqueLocalMoment(long year, long month, long day, long hour, long minute, 
 {
     if (year <= 1970 || year > 2037)
         return false;
-    const time_t asUtc = static_cast<time_t>(DaysFromCivil(year, month, day) * 86400 + hour * 3600 + minute * 60 + second);
+    tm parts {};
+    parts.tm_year = static_cast<int>(year - 1900);
+    parts.tm_mon = static_cast<int>(month - 1);
+    parts.tm_mday = static_cast<int>(day);
+    parts.tm_hour = static_cast<int>(hour);
+    parts.tm_min = static_cast<int>(minute);
+    parts.tm_sec = static_cast<int>(second);
+    const time_t asUtc = timegm(&parts);  // no zone involved: no look at the zone's file
     tm local {};
     if (!localtime_r(&asUtc, &local))
         return false;
