@@ -17,6 +17,7 @@
 #include "app/common/AppResources.h"
 #include "app/common/ThreadRegistry.h"
 #include "app/common/UnreadablePhotos.h"
+#include "tests/support/FatalSignalReport.h"
 #include "tests/support/ToolkitStart.h"
 #include "ui/SkinDocument.h"
 
@@ -147,6 +148,7 @@ GuiTestSetup StrictToolkitSetup(const std::string& programName)
 
 bool AddGuiTestEnvironment(GuiTestSetup setup)
 {
+    ReportFatalSignals();
     ::testing::AddGlobalTestEnvironment(new GuiTestEnvironment(std::move(setup)));
     return true;
 }
