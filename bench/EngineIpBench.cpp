@@ -160,6 +160,9 @@ BENCHMARK_CAPTURE(BM_RatioDemosaic, BilinearVsOpenCvBilinear, DemosaicM4_RGGB, c
 BENCHMARK_CAPTURE(BM_RatioDemosaic, GradientWeightedVsOpenCvVng, DemosaicGradientWeighted_RGGB,
                   cv::COLOR_BayerBG2BGR_VNG)
     ->Apply(FrameSizes);
+// Kept for the record: OpenCV's VNG does one of method 11's stages, not the choice after it, so this
+// ratio sets the whole method against a part of its work. BM_RatioVngHomogeneityVsAssembledAnchor
+// sets it against all of it.
 BENCHMARK_CAPTURE(BM_RatioDemosaic, VngHomogeneityVsOpenCvVng, DemosaicVngHomogeneity_RGGB, cv::COLOR_BayerBG2BGR_VNG)
     ->Apply(FrameSizes);
 
@@ -175,7 +178,11 @@ void BM_RatioVngHomogeneityVsAssembledAnchor(benchmark::State& state) {
   std::vector<uint8_t> bytes = TestFrame(w, h), out(size_t(w) * h * 3), anchorOut(out.size());
   VngHomogeneityAnchor anchor(plane.data(), bytes.data(), w, h);
   RunAlternatingWarm(
-      state, [&] { DemosaicVngHomogeneity_RGGB(plane.data(), w, h, 0, 0, out.data()); benchmark::DoNotOptimize(out.data()); },
+      state,
+      [&] {
+        DemosaicVngHomogeneity_RGGB(plane.data(), w, h, 0, 0, out.data());
+        benchmark::DoNotOptimize(out.data());
+      },
       [&] { anchor.Run(anchorOut.data()); benchmark::DoNotOptimize(anchorOut.data()); });
   state.counters["ours_ns_per_pixel"] = state.counters["ours_us"] * 1000.0 / (double(w) * h);
   double difference = 0;
@@ -227,7 +234,7 @@ void BM_AssembledAnchorStages(benchmark::State& state) {
   }
   state.counters["stages_per_vng"] = sum / bestVng;
 }
-BENCHMARK(BM_AssembledAnchorStages)->Args({640, 480})->Args({1280, 1024})->Unit(benchmark::kMicrosecond)->MinTime(2);
+BENCHMARK(BM_AssembledAnchorStages)->Args({640, 480})->Args({1280, 1024})->Unit(benchmark::kMicrosecond)->MinTime(1);
 
 // The whole buffer export (IP_pRGB24_Ex) with the bilinear method and the colour steps off,
 // against OpenCV's bilinear demosaic of the same frame.
