@@ -1,9 +1,12 @@
 // Throughput of the first-generation engine: the whole pipeline with the default settings, the
-// demosaic methods beside OpenCV's bilinear and VNG demosaics, and ratios from alternating runs
-// of the engine and its anchor on the same frame at several sizes.
+// demosaic methods beside OpenCV's bilinear and VNG demosaics, method 11 also beside its whole work
+// assembled from OpenCV operations, and ratios from alternating runs of the engine and its anchor
+// on the same frame at several sizes.
 #include <benchmark/benchmark.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <cstdlib>
 #include <fstream>
@@ -21,6 +24,7 @@
 
 #ifdef VYN_HAVE_OPENCV
 #include "bench/AlternatingRatio.h"
+#include "bench/VngHomogeneityAnchor.h"
 #include <opencv2/imgproc.hpp>
 #endif
 
@@ -156,8 +160,81 @@ BENCHMARK_CAPTURE(BM_RatioDemosaic, BilinearVsOpenCvBilinear, DemosaicM4_RGGB, c
 BENCHMARK_CAPTURE(BM_RatioDemosaic, GradientWeightedVsOpenCvVng, DemosaicGradientWeighted_RGGB,
                   cv::COLOR_BayerBG2BGR_VNG)
     ->Apply(FrameSizes);
+// Kept for the record: OpenCV's VNG does one of method 11's stages, not the choice after it, so this
+// ratio sets the whole method against a part of its work. BM_RatioVngHomogeneityVsAssembledAnchor
+// sets it against all of it.
 BENCHMARK_CAPTURE(BM_RatioDemosaic, VngHomogeneityVsOpenCvVng, DemosaicVngHomogeneity_RGGB, cv::COLOR_BayerBG2BGR_VNG)
     ->Apply(FrameSizes);
+
+// Method 11 against the same work assembled from OpenCV operations: the VNG line above sets it
+// against one of its stages only. VngHomogeneityAnchor.h says which operation stands for which
+// stage and how they differ. The anchor's bytes are not ours, but they must come near them inside
+// the ring of three that ours leaves to its interpolation: a mean difference of more than two
+// levels there would say that the anchor no longer does the method's work.
+void BM_RatioVngHomogeneityVsAssembledAnchor(benchmark::State& state) {
+  cv::setNumThreads(1);
+  const int32_t w = int32_t(state.range(0)), h = int32_t(state.range(1));
+  std::vector<uint16_t> plane = TestPlane(w, h);
+  std::vector<uint8_t> bytes = TestFrame(w, h), out(size_t(w) * h * 3), anchorOut(out.size());
+  VngHomogeneityAnchor anchor(plane.data(), bytes.data(), w, h);
+  RunAlternatingWarm(
+      state,
+      [&] {
+        DemosaicVngHomogeneity_RGGB(plane.data(), w, h, 0, 0, out.data());
+        benchmark::DoNotOptimize(out.data());
+      },
+      [&] { anchor.Run(anchorOut.data()); benchmark::DoNotOptimize(anchorOut.data()); });
+  state.counters["ours_ns_per_pixel"] = state.counters["ours_us"] * 1000.0 / (double(w) * h);
+  double difference = 0;
+  for (int32_t r = 3; r < h - 3; ++r)
+    for (size_t i = 9; i < size_t(w - 3) * 3; ++i)
+      difference += std::abs(int(out[size_t(r) * w * 3 + i]) - int(anchorOut[size_t(r) * w * 3 + i]));
+  difference /= double(h - 6) * (w - 6) * 3;
+  state.counters["mean_abs_diff"] = difference;
+  if (difference > 2.0) state.SkipWithError("the assembled anchor's output is far from method 11's");
+}
+// Long enough for a dozen alternations at the largest size.
+BENCHMARK(BM_RatioVngHomogeneityVsAssembledAnchor)->Apply(FrameSizes)->MinTime(2);
+
+// Where the assembled anchor's time goes: the best time of each of its stages, in microseconds and
+// as a share of OpenCV's VNG alone, which runs in turn with it (and method 11, for its share).
+void BM_AssembledAnchorStages(benchmark::State& state) {
+  using Clock = std::chrono::steady_clock;
+  cv::setNumThreads(1);
+  const int32_t w = int32_t(state.range(0)), h = int32_t(state.range(1));
+  std::vector<uint16_t> plane = TestPlane(w, h);
+  std::vector<uint8_t> bytes = TestFrame(w, h), out(size_t(w) * h * 3);
+  VngHomogeneityAnchor anchor(plane.data(), bytes.data(), w, h);
+  const cv::Mat src(h, w, CV_8UC1, bytes.data());
+  cv::Mat vng;
+  double best[VngHomogeneityAnchor::kStages], bestVng = 1e300, bestOurs = 1e300;
+  std::fill(std::begin(best), std::end(best), 1e300);
+  auto micros = [](Clock::time_point a, Clock::time_point b) {
+    return std::chrono::duration<double, std::micro>(b - a).count();
+  };
+  for (auto _ : state) {
+    double stages[VngHomogeneityAnchor::kStages] = {};
+    anchor.Run(out.data(), stages);
+    for (int s = 0; s < VngHomogeneityAnchor::kStages; ++s) best[s] = std::min(best[s], stages[s]);
+    const auto t0 = Clock::now();
+    cv::demosaicing(src, vng, cv::COLOR_BayerBG2BGR_VNG);
+    const auto t1 = Clock::now();
+    DemosaicVngHomogeneity_RGGB(plane.data(), w, h, 0, 0, out.data());
+    const auto t2 = Clock::now();
+    benchmark::DoNotOptimize(out.data());
+    bestVng = std::min(bestVng, micros(t0, t1));
+    bestOurs = std::min(bestOurs, micros(t1, t2));
+  }
+  state.counters["opencv_vng_us"] = bestVng;
+  state.counters["ours_per_vng"] = bestOurs / bestVng;
+  double sum = 0;
+  for (int s = 0; s < VngHomogeneityAnchor::kStages; ++s) {
+    state.counters[std::string(VngHomogeneityAnchor::kStageNames[s]) + "_per_vng"] = best[s] / bestVng;
+    sum += best[s];
+  }
+  state.counters["stages_per_vng"] = sum / bestVng;
+}
+BENCHMARK(BM_AssembledAnchorStages)->Args({640, 480})->Args({1280, 1024})->Unit(benchmark::kMicrosecond)->MinTime(1);
 
 // The whole buffer export (IP_pRGB24_Ex) with the bilinear method and the colour steps off,
 // against OpenCV's bilinear demosaic of the same frame.
