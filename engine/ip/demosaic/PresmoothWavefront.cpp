@@ -3,6 +3,7 @@
 #include <emmintrin.h>
 
 #include <algorithm>
+#include <cstddef>
 #include <cstdlib>
 #include <cstring>
 #include <vector>
@@ -205,12 +206,19 @@ class ShearedBand {
         for (int k = 0; k < 8; ++k) _mm_storeu_si128(reinterpret_cast<__m128i*>(Held(x0 + k, j0)), v[k]);
         return;
       }
-      // Each row's part of the block through a copy, so that a narrow row, whose blocks are mostly
-      // at its ends, is transposed too; each column then keeps its entries of no row.
+      // Each row's eight samples loaded whole where they lie within the plane (the neighbouring
+      // rows' samples with them), else its part through a copy, so that a narrow row, whose
+      // blocks are mostly at its ends, is transposed too; each column then keeps its entries of
+      // no row.
       alignas(16) uint16_t part[8][8] = {};
       __m128i v[8];
       for (int k = 0; k < 8; ++k) {
-        const int32_t x = x0 - kShear * (j0 + k), lo = std::max(0, -x), hi = std::min(8, width_ - x);
+        const int32_t x = x0 - kShear * (j0 + k);
+        if (WithinPlane(rows[k], x)) {
+          v[k] = _mm_loadu_si128(reinterpret_cast<const __m128i*>(rows[k] + x));
+          continue;
+        }
+        const int32_t lo = std::max(0, -x), hi = std::min(8, width_ - x);
         if (lo < hi) std::memcpy(part[k] + lo, rows[k] + x + lo, (hi - lo) * sizeof(uint16_t));
         v[k] = _mm_load_si128(reinterpret_cast<const __m128i*>(part[k]));
       }
@@ -241,14 +249,23 @@ class ShearedBand {
           _mm_storeu_si128(reinterpret_cast<__m128i*>(rows[k] + x0 - kShear * (j0 + k)), v[k]);
         return;
       }
-      // Transposed whole, then each row's part within the row.
+      // Transposed whole, then each row's part within the row: over the eight samples where they
+      // lie within the plane (the neighbouring rows' samples stored as they were), else by a copy.
       alignas(16) uint16_t part[8][8];
       __m128i v[8];
       for (int k = 0; k < 8; ++k) v[k] = _mm_loadu_si128(reinterpret_cast<const __m128i*>(Held(x0 + k, j0)));
       TransposeWords8x8(v);
+      const __m128i entry = _mm_setr_epi16(0, 1, 2, 3, 4, 5, 6, 7);
       for (int k = 0; k < 8; ++k) {
-        _mm_store_si128(reinterpret_cast<__m128i*>(part[k]), v[k]);
         const int32_t x = x0 - kShear * (j0 + k), lo = std::max(0, -x), hi = std::min(8, width_ - x);
+        if (WithinPlane(rows[k], x)) {
+          __m128i* at = reinterpret_cast<__m128i*>(rows[k] + x);
+          const __m128i mine = _mm_and_si128(_mm_cmpgt_epi16(entry, _mm_set1_epi16(static_cast<int16_t>(lo - 1))),
+                                             _mm_cmplt_epi16(entry, _mm_set1_epi16(static_cast<int16_t>(hi))));
+          _mm_storeu_si128(at, _mm_or_si128(_mm_and_si128(mine, v[k]), _mm_andnot_si128(mine, _mm_loadu_si128(at))));
+          continue;
+        }
+        _mm_store_si128(reinterpret_cast<__m128i*>(part[k]), v[k]);
         if (lo < hi) std::memcpy(rows[k] + x + lo, part[k] + lo, (hi - lo) * sizeof(uint16_t));
       }
     });
@@ -258,6 +275,11 @@ class ShearedBand {
   static constexpr int32_t FloorThird(int32_t v) { return v >= 0 ? v / 3 : -((-v + 2) / 3); }
 
   uint16_t* Row(int32_t y) const { return plane_ + static_cast<size_t>(y) * width_; }
+  // Samples x .. x + 7 from the start of a row are all within the plane.
+  bool WithinPlane(const uint16_t* row, int32_t x) const {
+    const ptrdiff_t at = (row - plane_) + x;
+    return at >= 0 && at + 8 <= static_cast<ptrdiff_t>(width_) * height_;
+  }
   uint16_t* Held(int32_t column, int32_t j) const { return held_ + static_cast<size_t>(column) * kStride + j; }
 
   // f(x0, inside) for each block of sheared columns x0 .. x0 + 7 that holds a sample of rows
