@@ -118,34 +118,59 @@ struct GroupSteps {
 
 constexpr int32_t CeilThird(int32_t v) { return v >= 0 ? (v + 2) / 3 : -(-v / 3); }
 
-// Every lane of a step at once (lanes outside the frame's interior compute on whatever the held
-// group has there), then each band's interior lanes written back for the later steps to read.
+// The lanes first .. first + Lanes - 1 of a step, by the step's site kind.
+template <int Mode, int Lanes>
+LANE_INLINE void StepValues(const uint16_t* column, int32_t first, bool green, const Params& prm, int32_t* values) {
+  const uint16_t* from = column + first;
+  if (green) {
+    for (int32_t i = 0; i < Lanes; ++i) values[first + i] = SmoothedSample<true, Mode>(ShearedWindow{from, i}, prm);
+  } else {
+    for (int32_t i = 0; i < Lanes; ++i) values[first + i] = SmoothedSample<false, Mode>(ShearedWindow{from, i}, prm);
+  }
+}
+
+// Each step's lanes at once (lanes outside the frame's interior compute on whatever the held group
+// has there), then each band's interior lanes written back for the later steps to read. Where a
+// step's interior lanes all lie within half the lanes, as through the group's first and last rows,
+// only that half runs.
 template <int Mode>
 LANE_INLINE void Steps(uint16_t* held, const GroupSteps& group, const Params& params) {
   const Params prm = params;
   const GroupSteps g = group;
-  alignas(64) int32_t values[kLanes];
+  constexpr int32_t kHalf = kLanes / 2;
+  alignas(64) int32_t values[kLanes] = {};  // the write-back reads (and drops) lanes a half step left
   for (int32_t t = g.first; t <= g.last; ++t) {
     uint16_t* column = held + static_cast<size_t>(t) * kStride + 2;
-    if (((t & 1) == 0) == g.greenOnEven) {
-      for (int32_t i = 0; i < kLanes; ++i) values[i] = SmoothedSample<true, Mode>(ShearedWindow{column, i}, prm);
-    } else {
-      for (int32_t i = 0; i < kLanes; ++i) values[i] = SmoothedSample<false, Mode>(ShearedWindow{column, i}, prm);
-    }
-    // A band's steps run D + 8 .. width + 3 (kLanes + 1) past its start: at most two bands have sites.
-    const int32_t newest = std::min(g.bands - 1, (t - 8) / g.spacing);
-    for (int32_t k = std::max(0, newest - 1); k <= newest; ++k) {
-      // Lane i is row i of band k at column s - 3 (i + 2).
+    // Band k's sites lie in steps kD + 8 .. kD + width + 3 kLanes, and 2D is past width + 3 kLanes
+    // - 8: no more than two bands have sites in a step. Lane i is row i of band k at column
+    // t - kD - 3 (i + 2).
+    const int32_t newest = std::min(g.bands - 1, (t - 8) / g.spacing), oldest = std::max(0, newest - 1);
+    int32_t from[2], to[2];
+    for (int32_t k = oldest; k <= newest; ++k) {
       const int32_t s = t - k * g.spacing, rows = k == g.bands - 1 ? g.lastRows : kLanes;
-      const int32_t from = std::max(0, CeilThird(s - (g.width - 3)) - 2);
-      const int32_t to = std::min(rows - 1, (s - 2) / kShear - 2);
-      for (int32_t i = from; i <= to; ++i) column[i] = static_cast<uint16_t>(values[i]);
-      if (k + 1 == g.bands) continue;
+      from[k - oldest] = std::max(0, CeilThird(s - (g.width - 3)) - 2);
+      to[k - oldest] = std::min(rows - 1, (s - 2) / kShear - 2);
+    }
+    int32_t low = kLanes, high = -1;  // the step's interior lanes, of whichever band
+    for (int32_t k = 0; k <= newest - oldest; ++k)
+      if (from[k] <= to[k]) low = std::min(low, from[k]), high = std::max(high, to[k]);
+    if (high < 0) continue;
+    const bool green = ((t & 1) == 0) == g.greenOnEven;
+    if (high - low < kHalf) StepValues<Mode, kHalf>(column, std::min(low, kLanes - kHalf), green, prm, values);
+    else StepValues<Mode, kLanes>(column, 0, green, prm, values);
+    // All lanes at once, each interior lane's new sample and every other lane's held one.
+    const int32_t f0 = from[0], l0 = to[0], f1 = newest > oldest ? from[1] : kLanes, l1 = newest > oldest ? to[1] : -1;
+    for (int32_t i = 0; i < kLanes; ++i) {
+      const bool interior = (i >= f0 && i <= l0) | (i >= f1 && i <= l1);
+      column[i] = static_cast<uint16_t>(Pick(interior, values[i], column[i]));
+    }
+    for (int32_t k = oldest; k < std::min(newest + 1, g.bands - 1); ++k) {
       // The band's last two rows are the next band's two rows above its first: its copy of them,
       // held rows 0 and 1 at group column t + D - 3 kLanes, takes the new samples before the next
       // band's first step that reads them, eight columns before, D - 3 kLanes - 8 steps on.
       uint16_t* next = column + static_cast<size_t>(g.spacing - kShear * kLanes) * kStride - kLanes;
-      for (int32_t i = std::max(from, kLanes - 2); i <= to; ++i) next[i] = static_cast<uint16_t>(values[i]);
+      for (int32_t i = std::max(from[k - oldest], kLanes - 2); i <= to[k - oldest]; ++i)
+        next[i] = static_cast<uint16_t>(values[i]);
     }
   }
 }
