@@ -3,6 +3,7 @@
 #include <emmintrin.h>
 
 #include <algorithm>
+#include <cstddef>
 #include <cstdlib>
 #include <cstring>
 #include <vector>
@@ -103,46 +104,89 @@ LANE_INLINE int32_t SmoothedSample(const ShearedWindow& p, const Params& prm) {
   return Pick(std::abs(v - c) < prm.ms, v, c);
 }
 
-struct BandSteps {
-  int32_t width, rows;  // rows: site rows of the band, 1 .. kLanes
-  int32_t first, last;  // sheared columns of the first and last step
-  bool greenOnEven;     // the sites of even steps are green ones
+// Bands of one group held side by side: band k's sheared column c is the group's column kD + c,
+// D (the spacing) at least the width, so that no two bands' samples meet and a step's lanes are
+// those of whichever band has a site there. The steps run through the group at once: one band's
+// last steps, where its first rows are done, are the next band's first steps, where only its
+// first rows have begun.
+struct GroupSteps {
+  int32_t width, spacing;
+  int32_t bands, lastRows;  // lastRows: site rows of the last band, 1 .. kLanes (the others have kLanes)
+  int32_t first, last;      // group columns of the first and last step
+  bool greenOnEven;         // the sites of even steps are green ones
 };
 
 constexpr int32_t CeilThird(int32_t v) { return v >= 0 ? (v + 2) / 3 : -(-v / 3); }
 
-// Every lane of a step at once (lanes outside the frame's interior compute on whatever the held
-// band has there), then the interior lanes written back for the later steps to read.
-template <int Mode>
-LANE_INLINE void Steps(uint16_t* held, const BandSteps& band, const Params& params) {
-  const Params prm = params;
-  alignas(64) int32_t values[kLanes];
-  for (int32_t t = band.first; t <= band.last; ++t) {
-    uint16_t* column = held + static_cast<size_t>(t) * kStride + 2;
-    if (((t & 1) == 0) == band.greenOnEven) {
-      for (int32_t i = 0; i < kLanes; ++i) values[i] = SmoothedSample<true, Mode>(ShearedWindow{column, i}, prm);
-    } else {
-      for (int32_t i = 0; i < kLanes; ++i) values[i] = SmoothedSample<false, Mode>(ShearedWindow{column, i}, prm);
-    }
-    // Lane i is row i of the band at column t - 3 (i + 2).
-    const int32_t from = std::max(0, CeilThird(t - (band.width - 3)) - 2);
-    const int32_t to = std::min(band.rows - 1, (t - 2) / kShear - 2);
-    for (int32_t i = from; i <= to; ++i) column[i] = static_cast<uint16_t>(values[i]);
+// The lanes first .. first + Lanes - 1 of a step, by the step's site kind.
+template <int Mode, int Lanes>
+LANE_INLINE void StepValues(const uint16_t* column, int32_t first, bool green, const Params& prm, int32_t* values) {
+  const uint16_t* from = column + first;
+  if (green) {
+    for (int32_t i = 0; i < Lanes; ++i) values[first + i] = SmoothedSample<true, Mode>(ShearedWindow{from, i}, prm);
+  } else {
+    for (int32_t i = 0; i < Lanes; ++i) values[first + i] = SmoothedSample<false, Mode>(ShearedWindow{from, i}, prm);
   }
 }
 
-using StepsFunction = void (*)(uint16_t*, const BandSteps&, const Params&);
+// Each step's lanes at once (lanes outside the frame's interior compute on whatever the held group
+// has there), then each band's interior lanes written back for the later steps to read. Where a
+// step's interior lanes all lie within half the lanes, as through the group's first and last rows,
+// only that half runs.
+template <int Mode>
+LANE_INLINE void Steps(uint16_t* held, const GroupSteps& group, const Params& params) {
+  const Params prm = params;
+  const GroupSteps g = group;
+  constexpr int32_t kHalf = kLanes / 2;
+  alignas(64) int32_t values[kLanes] = {};  // the write-back reads (and drops) lanes a half step left
+  for (int32_t t = g.first; t <= g.last; ++t) {
+    uint16_t* column = held + static_cast<size_t>(t) * kStride + 2;
+    // Band k's sites lie in steps kD + 8 .. kD + width + 3 kLanes, and 2D is past width + 3 kLanes
+    // - 8: no more than two bands have sites in a step. Lane i is row i of band k at column
+    // t - kD - 3 (i + 2).
+    const int32_t newest = std::min(g.bands - 1, (t - 8) / g.spacing), oldest = std::max(0, newest - 1);
+    int32_t from[2], to[2];
+    for (int32_t k = oldest; k <= newest; ++k) {
+      const int32_t s = t - k * g.spacing, rows = k == g.bands - 1 ? g.lastRows : kLanes;
+      from[k - oldest] = std::max(0, CeilThird(s - (g.width - 3)) - 2);
+      to[k - oldest] = std::min(rows - 1, (s - 2) / kShear - 2);
+    }
+    int32_t low = kLanes, high = -1;  // the step's interior lanes, of whichever band
+    for (int32_t k = 0; k <= newest - oldest; ++k)
+      if (from[k] <= to[k]) low = std::min(low, from[k]), high = std::max(high, to[k]);
+    if (high < 0) continue;
+    const bool green = ((t & 1) == 0) == g.greenOnEven;
+    if (high - low < kHalf) StepValues<Mode, kHalf>(column, std::min(low, kLanes - kHalf), green, prm, values);
+    else StepValues<Mode, kLanes>(column, 0, green, prm, values);
+    // All lanes at once, each interior lane's new sample and every other lane's held one.
+    const int32_t f0 = from[0], l0 = to[0], f1 = newest > oldest ? from[1] : kLanes, l1 = newest > oldest ? to[1] : -1;
+    for (int32_t i = 0; i < kLanes; ++i) {
+      const bool interior = (i >= f0 && i <= l0) | (i >= f1 && i <= l1);
+      column[i] = static_cast<uint16_t>(Pick(interior, values[i], column[i]));
+    }
+    for (int32_t k = oldest; k < std::min(newest + 1, g.bands - 1); ++k) {
+      // The band's last two rows are the next band's two rows above its first: its copy of them,
+      // held rows 0 and 1 at group column t + D - 3 kLanes, takes the new samples before the next
+      // band's first step that reads them, eight columns before, D - 3 kLanes - 8 steps on.
+      uint16_t* next = column + static_cast<size_t>(g.spacing - kShear * kLanes) * kStride - kLanes;
+      for (int32_t i = std::max(from[k - oldest], kLanes - 2); i <= to[k - oldest]; ++i)
+        next[i] = static_cast<uint16_t>(values[i]);
+    }
+  }
+}
+
+using StepsFunction = void (*)(uint16_t*, const GroupSteps&, const Params&);
 
 template <int Mode>
-void StepsBaseline(uint16_t* held, const BandSteps& band, const Params& prm) {
+void StepsBaseline(uint16_t* held, const GroupSteps& band, const Params& prm) {
   Steps<Mode>(held, band, prm);
 }
 template <int Mode>
-__attribute__((target("avx2,tune=skylake"))) void StepsAvx2(uint16_t* held, const BandSteps& band, const Params& prm) {
+__attribute__((target("avx2,tune=skylake"))) void StepsAvx2(uint16_t* held, const GroupSteps& band, const Params& prm) {
   Steps<Mode>(held, band, prm);
 }
 template <int Mode>
-__attribute__((target("avx2,avx512f,avx512bw,avx512vl"))) void StepsAvx512(uint16_t* held, const BandSteps& band,
+__attribute__((target("avx2,avx512f,avx512bw,avx512vl"))) void StepsAvx512(uint16_t* held, const GroupSteps& band,
                                                                            const Params& prm) {
   Steps<Mode>(held, band, prm);
 }
@@ -162,10 +206,11 @@ StepsFunction StepsFor(int32_t mode) {
   }
 }
 
-// Between the plane and the held band by blocks of eight held rows and eight sheared columns:
-// row j's eight samples of a block start at column x0 - 3j, so one transpose turns the rows'
-// loads into the columns' stores (or back). Blocks that reach past a row's ends move each row's
-// part within the row only.
+// Between the plane and a band of the held group by blocks of eight held rows and eight sheared
+// columns: row j's eight samples of a block start at column x0 - 3j, so one transpose turns the
+// rows' loads into the columns' stores (or back). Blocks that reach past a row's ends move each
+// row's part within the row only, and leave the held samples that are no row's alone: there the
+// neighbouring bands hold theirs.
 class ShearedBand {
  public:
   ShearedBand(uint16_t* plane, int32_t width, int32_t height, uint16_t* held)
@@ -176,6 +221,7 @@ class ShearedBand {
   void Fill(int32_t y0, int32_t j0) const {
     const uint16_t* rows[8];
     for (int k = 0; k < 8; ++k) rows[k] = Row(std::min(y0 - 2 + j0 + k, height_ - 1));
+    const __m128i entry = _mm_setr_epi16(0, 1, 2, 3, 4, 5, 6, 7);
     ForBlocks(j0, [&](int32_t x0, bool inside) {
       if (inside) {
         __m128i v[8];
@@ -185,17 +231,32 @@ class ShearedBand {
         for (int k = 0; k < 8; ++k) _mm_storeu_si128(reinterpret_cast<__m128i*>(Held(x0 + k, j0)), v[k]);
         return;
       }
-      // Each row's part of the block through a zeroed copy (held samples past a row's ends are
-      // never read), so that a narrow row, whose blocks are mostly at its ends, is transposed too.
+      // Each row's eight samples loaded whole where they lie within the plane (the neighbouring
+      // rows' samples with them), else its part through a copy, so that a narrow row, whose
+      // blocks are mostly at its ends, is transposed too; each column then keeps its entries of
+      // no row.
       alignas(16) uint16_t part[8][8] = {};
       __m128i v[8];
       for (int k = 0; k < 8; ++k) {
-        const int32_t x = x0 - kShear * (j0 + k), lo = std::max(0, -x), hi = std::min(8, width_ - x);
+        const int32_t x = x0 - kShear * (j0 + k);
+        if (WithinPlane(rows[k], x)) {
+          v[k] = _mm_loadu_si128(reinterpret_cast<const __m128i*>(rows[k] + x));
+          continue;
+        }
+        const int32_t lo = std::max(0, -x), hi = std::min(8, width_ - x);
         if (lo < hi) std::memcpy(part[k] + lo, rows[k] + x + lo, (hi - lo) * sizeof(uint16_t));
         v[k] = _mm_load_si128(reinterpret_cast<const __m128i*>(part[k]));
       }
       TransposeWords8x8(v);
-      for (int k = 0; k < 8; ++k) _mm_storeu_si128(reinterpret_cast<__m128i*>(Held(x0 + k, j0)), v[k]);
+      for (int m = 0; m < 8; ++m) {
+        // Column x0 + m holds row j0 + k's sample x0 + m - 3 (j0 + k) for k from `from` to `to`.
+        const int32_t c = x0 + m - kShear * j0;
+        const int32_t from = std::max(-1, CeilThird(c - width_ + 1)), to = std::min(8, FloorThird(c));
+        const __m128i mine = _mm_and_si128(_mm_cmpgt_epi16(entry, _mm_set1_epi16(static_cast<int16_t>(from - 1))),
+                                           _mm_cmplt_epi16(entry, _mm_set1_epi16(static_cast<int16_t>(to + 1))));
+        __m128i* at = reinterpret_cast<__m128i*>(Held(x0 + m, j0));
+        _mm_storeu_si128(at, _mm_or_si128(_mm_and_si128(mine, v[m]), _mm_andnot_si128(mine, _mm_loadu_si128(at))));
+      }
     });
   }
 
@@ -213,28 +274,44 @@ class ShearedBand {
           _mm_storeu_si128(reinterpret_cast<__m128i*>(rows[k] + x0 - kShear * (j0 + k)), v[k]);
         return;
       }
-      // Transposed whole, then each row's part within the row.
+      // Transposed whole, then each row's part within the row: over the eight samples where they
+      // lie within the plane (the neighbouring rows' samples stored as they were), else by a copy.
       alignas(16) uint16_t part[8][8];
       __m128i v[8];
       for (int k = 0; k < 8; ++k) v[k] = _mm_loadu_si128(reinterpret_cast<const __m128i*>(Held(x0 + k, j0)));
       TransposeWords8x8(v);
+      const __m128i entry = _mm_setr_epi16(0, 1, 2, 3, 4, 5, 6, 7);
       for (int k = 0; k < 8; ++k) {
-        _mm_store_si128(reinterpret_cast<__m128i*>(part[k]), v[k]);
         const int32_t x = x0 - kShear * (j0 + k), lo = std::max(0, -x), hi = std::min(8, width_ - x);
+        if (WithinPlane(rows[k], x)) {
+          __m128i* at = reinterpret_cast<__m128i*>(rows[k] + x);
+          const __m128i mine = _mm_and_si128(_mm_cmpgt_epi16(entry, _mm_set1_epi16(static_cast<int16_t>(lo - 1))),
+                                             _mm_cmplt_epi16(entry, _mm_set1_epi16(static_cast<int16_t>(hi))));
+          _mm_storeu_si128(at, _mm_or_si128(_mm_and_si128(mine, v[k]), _mm_andnot_si128(mine, _mm_loadu_si128(at))));
+          continue;
+        }
+        _mm_store_si128(reinterpret_cast<__m128i*>(part[k]), v[k]);
         if (lo < hi) std::memcpy(rows[k] + x + lo, part[k] + lo, (hi - lo) * sizeof(uint16_t));
       }
     });
   }
 
  private:
+  static constexpr int32_t FloorThird(int32_t v) { return v >= 0 ? v / 3 : -((-v + 2) / 3); }
+
   uint16_t* Row(int32_t y) const { return plane_ + static_cast<size_t>(y) * width_; }
+  // Samples x .. x + 7 from the start of a row are all within the plane.
+  bool WithinPlane(const uint16_t* row, int32_t x) const {
+    const ptrdiff_t at = (row - plane_) + x;
+    return at >= 0 && at + 8 <= static_cast<ptrdiff_t>(width_) * height_;
+  }
   uint16_t* Held(int32_t column, int32_t j) const { return held_ + static_cast<size_t>(column) * kStride + j; }
 
   // f(x0, inside) for each block of sheared columns x0 .. x0 + 7 that holds a sample of rows
   // j0 .. j0 + 7; inside: every one of its 64 samples lies within its row.
   template <class F>
   void ForBlocks(int32_t j0, F f) const {
-    for (int32_t x0 = 0; x0 - kShear * (j0 + 7) < width_; x0 += 8)
+    for (int32_t x0 = kShear * j0 / 8 * 8; x0 - kShear * (j0 + 7) < width_; x0 += 8)
       f(x0, x0 - kShear * (j0 + 7) >= 0 && x0 + 7 - kShear * j0 < width_);
   }
 
@@ -243,6 +320,16 @@ class ShearedBand {
   uint16_t* held_;
 };
 
+// Held columns between one band and the next of a group: at least the width, so that the bands'
+// samples never meet; past 3 kLanes + 8, so that a band's last rows are written back before the
+// next band's first rows read them (see Steps); and even, so that a step's sites are of one kind
+// in every band. The group is as many bands as fit in about a quarter of a core's L2.
+constexpr size_t kGroupBytes = 256 * 1024;
+int32_t BandSpacing(int32_t width) {
+  const int32_t spacing = std::max(width, kShear * kLanes + 9);
+  return spacing + (spacing & 1);
+}
+
 }  // namespace
 
 void PresmoothPlane(uint16_t* plane, int32_t width, int32_t height, int phase, const DemosaicParams& prm) {
@@ -250,30 +337,54 @@ void PresmoothPlane(uint16_t* plane, int32_t width, int32_t height, int phase, c
   if (prm.PH_CI_NR < 1 || prm.PH_CI_NR > 4 || width <= 4 || height <= 4) return;
   const StepsFunction steps = StepsFor(prm.PH_CI_NR);
   const Params params{prm.PH_CI_K1, prm.PH_CI_K2, static_cast<double>(prm.PH_CI_R), prm.PH_CI_MS};
-  // The held band by whole blocks of eight rows (the last block's rows past the band's are never
+  // Each band held by whole blocks of eight rows (the last block's rows past the band's are never
   // read); steps reach eight sheared columns either side of their own.
-  const size_t columns = static_cast<size_t>(width) + kShear * kStride + 16;
-  std::vector<uint16_t> held(columns * kStride, 0);
-  const ShearedBand sheared(plane, width, height, held.data());
-  for (int32_t y0 = 2; y0 <= height - 3; y0 += kLanes) {
-    const int32_t rows = std::min(kLanes, height - 2 - y0);
-    // Held row j is plane row y0 - 2 + j.
-    for (int32_t j0 = 0; j0 < kHeld; j0 += 8) sheared.Fill(y0, j0);
-    // The first step is lane 0 at column 2; the last the band's last row at column width - 3.
-    const BandSteps band{width, rows, 2 + kShear * 2, width - 3 + kShear * (rows + 1),
-                         IsGreenSite(SiteAt(phase, y0, 0))};
-    steps(held.data(), band, params);
-    // Lanes by blocks of eight rows; a last block that reaches past the band's rows goes row by row.
-    for (int32_t i0 = 0; i0 < rows; i0 += 8) {
-      if (i0 + 8 <= rows) {
-        sheared.Extract(y0, i0 + 2);
-        continue;
+  const int32_t spacing = BandSpacing(width), bandCount = (height - 4 + kLanes - 1) / kLanes;
+  const size_t tail = static_cast<size_t>(width) + kShear * kStride + 16, sample = kStride * sizeof(uint16_t);
+  const size_t roomAfterFirst = kGroupBytes > tail * sample ? kGroupBytes - tail * sample : 0;
+  const int32_t perGroup =
+      static_cast<int32_t>(std::min<size_t>(bandCount, 1 + roomAfterFirst / (static_cast<size_t>(spacing) * sample)));
+  std::vector<uint16_t> held((static_cast<size_t>(perGroup - 1) * spacing + tail) * kStride, 0);
+  for (int32_t b0 = 0; b0 < bandCount; b0 += perGroup) {
+    const int32_t bands = std::min(perGroup, bandCount - b0), y0 = 2 + b0 * kLanes;
+    const int32_t lastRows = std::min(kLanes, height - 2 - (y0 + (bands - 1) * kLanes));
+    // Band k's held row j is plane row y0 + k kLanes - 2 + j, at group column k D + its own.
+    auto band = [&](int32_t k) {
+      return ShearedBand(plane, width, height, held.data() + static_cast<size_t>(k) * spacing * kStride);
+    };
+    auto fill = [&](int32_t k) {
+      for (int32_t j0 = 0; j0 < kHeld; j0 += 8) band(k).Fill(y0 + k * kLanes, j0);
+    };
+    auto extract = [&](int32_t k) {
+      const int32_t yk = y0 + k * kLanes, rows = k == bands - 1 ? lastRows : kLanes;
+      const uint16_t* bandHeld = held.data() + static_cast<size_t>(k) * spacing * kStride;
+      // Lanes by blocks of eight rows; a last block that reaches past the band's rows goes row by row.
+      for (int32_t i0 = 0; i0 < rows; i0 += 8) {
+        if (i0 + 8 <= rows) {
+          band(k).Extract(yk, i0 + 2);
+          continue;
+        }
+        for (int32_t i = i0; i < rows; ++i) {
+          uint16_t* dst = plane + static_cast<size_t>(yk + i) * width;
+          const uint16_t* src = bandHeld + static_cast<size_t>(kShear * (i + 2)) * kStride + i + 2;
+          for (int32_t x = 2; x <= width - 3; ++x) dst[x] = src[static_cast<size_t>(x) * kStride];
+        }
       }
-      for (int32_t i = i0; i < rows; ++i) {
-        uint16_t* dst = plane + static_cast<size_t>(y0 + i) * width;
-        const uint16_t* src = held.data() + static_cast<size_t>(kShear * (i + 2)) * kStride + i + 2;
-        for (int32_t x = 2; x <= width - 3; ++x) dst[x] = src[static_cast<size_t>(x) * kStride];
-      }
+    };
+    // The first step is lane 0 at column 2; the last the last band's last row at column width - 3.
+    GroupSteps group{width, spacing, bands, lastRows, 0, 0, IsGreenSite(SiteAt(phase, y0, 0))};
+    const int32_t last = (bands - 1) * spacing + width - 3 + kShear * (lastRows + 1);
+    // Band k's steps from its first on, with band k + 1 filled before them (band k's last rows go
+    // into its copy) and band k - 1 done by their end: each band is filled right before its steps
+    // read it and moved out right after.
+    fill(0);
+    for (int32_t k = 0; k < bands; ++k) {
+      if (k + 1 < bands) fill(k + 1);
+      group.first = k * spacing + 2 + kShear * 2;
+      group.last = k + 1 < bands ? group.first + spacing - 1 : last;
+      steps(held.data(), group, params);
+      if (k > 0) extract(k - 1);
     }
+    extract(bands - 1);
   }
 }

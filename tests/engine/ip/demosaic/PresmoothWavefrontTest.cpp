@@ -3,7 +3,9 @@
 // extremes, on frames whose heights fall either side of the lanes' band of 32 rows and whose widths
 // run from one interior column up; and on every height up to two bands and a few rows more, where
 // each band's last rows, the eight-row blocks the band moves by and the steps at its two ends meet
-// narrow rows.
+// narrow rows; and where one band's last steps are the next band's first, on widths either side of
+// the least room the bands are held apart by, and on frames wide enough to be held a few bands at
+// a time.
 #include <gtest/gtest.h>
 
 #include <limits>
@@ -102,6 +104,30 @@ TEST(PresmoothWavefront, MatchesItsReferenceAtEveryBandRemainder) {
         const std::string mismatch = FirstMismatch(w, h, seed, modes[(phase + h) % 4], phase);
         ASSERT_EQ(mismatch, "");
       }
+}
+
+TEST(PresmoothWavefront, MatchesItsReferenceWhereBandsOverlap) {
+  // One band's last steps are the next band's first, the bands held at least a row's width apart
+  // and at least 3 x 32 + 9 columns: the steps from a band's last rows rewriting a sample to the
+  // next band's first row reading it. Widths either side of that least room (odd ones too, held a
+  // column further apart) and a camera frame's width; heights from one band and a row to two whole
+  // bands and more, so that the last band ends on every row of its 32, on every layout.
+  const int32_t widths[] = {101, 104, 105, 106, 107, 108, 161};
+  const DemosaicParams modes[] = {kSettings[0].prm, kSettings[1].prm, kSettings[2].prm, kSettings[4].prm};
+  uint32_t seed = 701;
+  for (int32_t w : widths)
+    for (int32_t h = 37; h <= 70; ++h, ++seed)
+      for (int phase = 0; phase < 4; ++phase) {
+        const std::string mismatch = FirstMismatch(w, h, seed, modes[(phase + h + w) % 4], phase);
+        ASSERT_EQ(mismatch, "");
+      }
+  // Wide frames are held a few bands at a time: the rows where one such group ends and the next
+  // begins, with the group's last band whole or short.
+  for (int32_t h : {134, 166, 131})
+    for (int phase = 0; phase < 4; ++phase) {
+      const std::string mismatch = FirstMismatch(1280, h, seed++, modes[phase], phase);
+      ASSERT_EQ(mismatch, "");
+    }
 }
 
 }  // namespace
