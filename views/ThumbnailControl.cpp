@@ -290,9 +290,14 @@ void ThumbnailControl::PublishStatus()
 
 ThumbnailControl::CellState ThumbnailControl::StateOf(const ContentItem* item, long index) const
 {
-    CellState state;
     // Freed on this thread only, so it lasts the paint or handler that asks.
-    state.picture = item->ThumbnailForPaint();
+    return StateOf(item, index, item->ThumbnailForPaint());
+}
+
+ThumbnailControl::CellState ThumbnailControl::StateOf(const ContentItem* item, long index, const wxImage* picture) const
+{
+    CellState state;
+    state.picture = picture;
     state.loaded = state.picture && state.picture->IsOk();
     if (state.loaded) {
         const int box = geometry.PictureBox();
@@ -322,31 +327,68 @@ ThumbnailControl::PaintView ThumbnailControl::CurrentView() const
     return PaintView{ViewStartPixels(), wxWindow::GetClientSize(), GetVisibleCount()};
 }
 
-bool ThumbnailControl::PlanCell(long position, const PaintView& view, CellPlan& plan)
+bool ThumbnailControl::PlaceCell(long position, const PaintView& view, ContentItem* const* items, size_t count,
+                                 CellPlan& plan)
 {
     plan.cell = geometry.CellRect(position, view.client.x);
     if (!ThumbnailGridGeometry::IsVisible(plan.cell, view.start, view.client))
         return false;
     if (position < 0 || position >= view.visible)
         return false;
+    plan.position = position;
     plan.index = filter ? filter->PositionToIndex(position) : position;
-    plan.item = contentList->GetItem(plan.index);
+    plan.item = plan.index >= 0 && static_cast<size_t>(plan.index) < count ? items[plan.index] : nullptr;
     if (!plan.item)
         return false;
     plan.onScreen = wxRect(plan.cell.GetPosition() - view.start, plan.cell.GetSize());
     // A paint of a few cells leaves the others as they are on the screen (and keeps what they show).
     plan.kept = !paintRegion.IsEmpty() && paintRegion.Contains(plan.onScreen) == wxOutRegion;
-    if (plan.kept) {
-        cells.Use(plan.item);
-        return true;
-    }
-    shown.Drew(position, plan.item);
-    plan.state = StateOf(plan.item, plan.index);
-    if (!plan.state.loaded)
-        contentList->RaiseLoadPriority(plan.item);
-    plan.composed = &cells.Use(plan.item);
-    plan.same = IsComposedFrom(*plan.composed, plan.state, plan.cell.GetSize());
+    // The item's fields are read next, for every cell: fetched now, all at once.
+    const char* fields = reinterpret_cast<const char*>(plan.item);
+    for (size_t offset = 0; offset < sizeof(ContentItem); offset += 64)
+        __builtin_prefetch(fields + offset);
     return true;
+}
+
+size_t ThumbnailControl::PlanCells(long first, const PaintView& view, size_t most)
+{
+    size_t planned = 0;
+    contentList->VisitItems([&](ContentItem* const* items, size_t count) {
+        for (long position = first; planned < most; ++position, ++planned) {
+            if (planned == plans.size())
+                plans.emplace_back();
+            if (!PlaceCell(position, view, items, count, plans[planned]))
+                break;
+        }
+    });
+    // The thumbnails first, each behind a locked flag that waits for every read before it: after the
+    // fetches above those flags are at hand, and the look-ups of kept cells that follow overlap freely.
+    for (size_t i = 0; i < planned; ++i)
+        plans[i].state.picture = plans[i].kept ? nullptr : plans[i].item->ThumbnailForPaint();
+    for (size_t i = 0; i < planned; ++i) {
+        CellPlan& plan = plans[i];
+        if (plan.kept) {
+            cells.Use(plan.item);
+            continue;
+        }
+        shown.Drew(plan.position, plan.item);
+        plan.state = StateOf(plan.item, plan.index, plan.state.picture);
+        if (!plan.state.loaded)
+            contentList->RaiseLoadPriority(plan.item);
+        plan.composed = &cells.Use(plan.item);
+        plan.same = IsComposedFrom(*plan.composed, plan.state, plan.cell.GetSize());
+    }
+    // A paint composes a few new cells at most; the rest show what they showed until the next paints.
+    int composing = 0;
+    for (size_t i = 0; i < planned; ++i) {
+        CellPlan& plan = plans[i];
+        plan.deferred = !plan.kept && !plan.same && composing++ >= kMaxCellsComposedPerPaint;
+        // Marked used before the blits: the mark is a locked write, and between blits it would wait for
+        // the stores of the blit before it and for the item's fields the blits pushed out of the cache.
+        if (!plan.kept && !plan.deferred && plan.state.loaded)
+            plan.item->Touch();
+    }
+    return planned;
 }
 
 void ThumbnailControl::DrawPlannedCell(wxDC& dc, const CellPlan& plan)
@@ -356,7 +398,7 @@ void ThumbnailControl::DrawPlannedCell(wxDC& dc, const CellPlan& plan)
     const wxRect& cell = plan.cell;
     const CellState& state = plan.state;
     ComposedCell& composed = *plan.composed;
-    if (!plan.same && composedThisPaint >= kMaxCellsComposedPerPaint) {
+    if (plan.deferred) {
         cellsDeferred = true;
         deferredArea.Union(plan.onScreen);
         if (composed.bitmap.IsOk() && composed.size == cell.GetSize())
@@ -378,8 +420,6 @@ void ThumbnailControl::DrawPlannedCell(wxDC& dc, const CellPlan& plan)
         ComposeCell(composed.bitmap, plan.item, state.hasThumbnail ? state.picture : nullptr, state.look,
                     state.fitted, state.unreadable);
     }
-    if (state.loaded)
-        plan.item->Touch();
     ++cellsBlitted;
     dc.DrawBitmap(composed.bitmap, cell.x, cell.y);
 }
@@ -464,9 +504,8 @@ void ThumbnailControl::RedrawCell(long position)
     wxClientDC dc(this);
     DoPrepareDC(dc);
     composedThisPaint = 0;
-    CellPlan plan;
-    if (PlanCell(position, CurrentView(), plan))
-        DrawPlannedCell(dc, plan);
+    if (PlanCells(position, CurrentView(), 1) == 1)
+        DrawPlannedCell(dc, plans[0]);
 }
 
 void ThumbnailControl::OnPaint(wxPaintEvent&)
@@ -519,16 +558,9 @@ void ThumbnailControl::DrawCells(wxDC& dc)
     };
     fillGap(wxRect(columns * cell, 0, std::max(0, client.x - columns * cell), virtualBottom));
     // Rows above the view hold no visible cell: start with the first row that shows.
-    long position = static_cast<long>(start.y / cell) * columns;
-    long drawnEnd = position;
-    size_t planned = 0;
-    for (; position < visible; ++position, ++planned) {
-        if (planned == plans.size())
-            plans.emplace_back();
-        if (!PlanCell(position, view, plans[planned]))
-            break;
-        drawnEnd = position + 1;
-    }
+    const long first = static_cast<long>(start.y / cell) * columns;
+    const size_t planned = PlanCells(first, view, static_cast<size_t>(std::max<long>(0, visible - first)));
+    const long drawnEnd = first + static_cast<long>(planned);
     for (size_t i = 0; i < planned; ++i)
         DrawPlannedCell(dc, plans[i]);
     // Keep what this paint showed plus a screenful more, so scrolling back is cheap but memory stays bounded.

@@ -113,6 +113,7 @@ private:
     };
     struct ComposedCell;
     CellState StateOf(const ContentItem* item, long index) const;
+    CellState StateOf(const ContentItem* item, long index, const wxImage* picture) const;
     bool IsComposedFrom(const ComposedCell& composed, const CellState& state, const wxSize& cell) const;
     // Repaints the cells that would not show what they show now (all of them after a scroll or resize).
     void RefreshChangedCells();
@@ -130,6 +131,7 @@ private:
     struct CellPlan
     {
         ContentItem* item = nullptr;
+        long position = -1;
         long index = -1;
         wxRect cell;
         wxRect onScreen;
@@ -138,9 +140,13 @@ private:
         CellState state;
         ComposedCell* composed = nullptr;
         bool same = false;
+        // To be composed by a later paint: this one has composed its share.
+        bool deferred = false;
     };
     // False for a position that shows no cell (the cells after it show none either).
-    bool PlanCell(long position, const PaintView& view, CellPlan& plan);
+    bool PlaceCell(long position, const PaintView& view, ContentItem* const* items, size_t count, CellPlan& plan);
+    // Plans the cells from `first` on that show, `most` of them at most, into `plans`; their count.
+    size_t PlanCells(long first, const PaintView& view, size_t most);
     void DrawPlannedCell(wxDC& dc, const CellPlan& plan);
     // Frame, picture and title of an item's cell; look 0 plain, 1 selected, 2 current.
     void ComposeCell(wxBitmap& target, const ContentItem* item, const wxImage* picture, int look,
