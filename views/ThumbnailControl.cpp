@@ -1,6 +1,8 @@
 #include "views/ThumbnailControl.h"
 
 #include <algorithm>
+#include <cstdint>
+#include <cstring>
 #include <wx/dcclient.h>
 #include <wx/dcmemory.h>
 #include <wx/dnd.h>
@@ -21,6 +23,7 @@
 #include "ui/ZKSlider.h"
 #include "ui/ZKSliderEvent.h"
 #include "ui/content/RotateSelectedPhotos.h"
+#include "views/NearestRegionSurface.h"
 #include "views/TimeLineFilterControl.h"
 
 namespace {
@@ -315,7 +318,7 @@ ThumbnailControl::CellState ThumbnailControl::StateOf(const ContentItem* item, l
 
 bool ThumbnailControl::IsComposedFrom(const ComposedCell& composed, const CellState& state, const wxSize& cell) const
 {
-    return composed.size == cell && composed.bitmap.IsOk() && composed.look == state.look &&
+    return composed.size == cell && composed.IsOk() && composed.look == state.look &&
            composed.thumbnailSize == geometry.thumbnailSize && composed.background == *state.background &&
            composed.title == *state.title && composed.unreadable == state.unreadable &&
            (state.hasThumbnail ? composed.source.IsOk() && composed.source.IsSameAs(*state.picture)
@@ -401,15 +404,15 @@ void ThumbnailControl::DrawPlannedCell(wxDC& dc, const CellPlan& plan)
     if (plan.deferred) {
         cellsDeferred = true;
         deferredArea.Union(plan.onScreen);
-        if (composed.bitmap.IsOk() && composed.size == cell.GetSize())
-            dc.DrawBitmap(composed.bitmap, cell.x, cell.y);
+        if (composed.IsOk() && composed.size == cell.GetSize())
+            DrawComposed(dc, composed, cell.GetPosition());
         else
             dc.DrawBitmap(EmptyCell(state.look, cell.GetSize()), cell.x, cell.y);
         return;
     }
     if (!plan.same) {
         ++composedThisPaint;
-        composed.bitmap = wxBitmap(cell.width, cell.height);
+        wxBitmap bitmap(cell.width, cell.height);
         composed.look = state.look;
         composed.thumbnailSize = geometry.thumbnailSize;
         composed.size = cell.GetSize();
@@ -417,11 +420,69 @@ void ThumbnailControl::DrawPlannedCell(wxDC& dc, const CellPlan& plan)
         composed.title = *state.title;
         composed.source = state.hasThumbnail ? *state.picture : wxImage();
         composed.unreadable = state.unreadable;
-        ComposeCell(composed.bitmap, plan.item, state.hasThumbnail ? state.picture : nullptr, state.look,
-                    state.fitted, state.unreadable);
+        ComposeCell(bitmap, plan.item, state.hasThumbnail ? state.picture : nullptr, state.look, state.fitted,
+                    state.unreadable);
+        Keep(composed, bitmap);
     }
     ++cellsBlitted;
-    dc.DrawBitmap(composed.bitmap, cell.x, cell.y);
+    DrawComposed(dc, composed, cell.GetPosition());
+}
+
+void ThumbnailControl::Keep(ComposedCell& composed, wxBitmap& bitmap)
+{
+    composed.surface.Reset();
+    composed.bitmap = wxBitmap();
+    CellSurface surface = arena.Acquire(bitmap.GetSize());
+    cairo_t* source = nullptr;
+    wxMemoryDC memory;
+    if (surface) {
+        memory.SelectObject(bitmap);
+        source = CairoContextOf(memory);
+    }
+    if (!source) {
+        composed.bitmap = bitmap;
+        return;
+    }
+    cairo_t* target = cairo_create(surface.Get());
+    cairo_set_source_surface(target, cairo_get_target(source), 0, 0);
+    cairo_set_operator(target, CAIRO_OPERATOR_SOURCE);
+    cairo_paint(target);
+    cairo_destroy(target);
+    cairo_surface_flush(surface.Get());
+    composed.surface = std::move(surface);
+}
+
+void ThumbnailControl::DrawComposed(wxDC& dc, const ComposedCell& composed, const wxPoint& at)
+{
+    if (!composed.surface) {
+        dc.DrawBitmap(composed.bitmap, at.x, at.y);
+        return;
+    }
+    if (cairo_t* context = PixelCairoContextOf(dc)) {
+        cairo_save(context);
+        cairo_set_source_surface(context, composed.surface.Get(), at.x, at.y);
+        cairo_pattern_set_filter(cairo_get_source(context), CAIRO_FILTER_NEAREST);
+        cairo_paint(context);
+        cairo_restore(context);
+        return;
+    }
+    // A DC that scales, or draws through something else: the pixels as a bitmap.
+    cairo_surface_t* surface = composed.surface.Get();
+    const int width = cairo_image_surface_get_width(surface);
+    const int height = cairo_image_surface_get_height(surface);
+    const int stride = cairo_image_surface_get_stride(surface);
+    const unsigned char* pixels = cairo_image_surface_get_data(surface);
+    wxImage image(width, height, false);
+    unsigned char* out = image.GetData();
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x, out += 3) {
+            uint32_t word;
+            std::memcpy(&word, pixels + static_cast<size_t>(y) * stride + 4 * x, 4);
+            out[0] = static_cast<unsigned char>(word >> 16);
+            out[1] = static_cast<unsigned char>(word >> 8);
+            out[2] = static_cast<unsigned char>(word);
+        }
+    dc.DrawBitmap(wxBitmap(image), at.x, at.y);
 }
 
 void ThumbnailControl::ComposeCell(wxBitmap& target, const ContentItem* item, const wxImage* picture, int look,

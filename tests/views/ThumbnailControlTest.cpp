@@ -249,6 +249,31 @@ TEST_F(GridTest, EveryShownCellShowsItsOwnPhoto)
     }
 }
 
+// The composed cells a grid keeps are one for each shown photo, and go with the photos that go.
+TEST_F(GridTest, KeptCellsAreTheShownOnesAndGoWithTheirPhotos)
+{
+    const int count = 40;
+    Show(count);
+    source.list->thumbnailsEnabled = false;
+    source.list->StopLoadThread();
+    const wxSize client = grid->wxWindow::GetClientSize();
+    const int cell = grid->GetGeometry().CellSize();
+    const int columns = client.x / cell;
+    // Rows that show at least in part.
+    const int shown = std::min(count, columns * ((client.y + cell - 1) / cell));
+    ASSERT_GT(shown, 2 + columns) << "more cells show than a paint keeps beside one shown photo";
+    Paint();
+    EXPECT_EQ(static_cast<size_t>(shown), grid->KeptCellSurfaces());
+
+    // All but the first photo go: what a paint then keeps is that photo's cell.
+    while (source.list->GetCount() > 1)
+        source.list->RemoveAt(static_cast<long>(source.list->GetCount()) - 1);
+    grid->OnContentNodeChanged();
+    Paint();
+    EXPECT_EQ(1u, grid->KeptCellSurfaces());
+    EXPECT_EQ(1u, grid->KeptCellBlocks());
+}
+
 // A photo too thin to keep a pixel across at the cell's size shows its empty frame, and the photos
 // after it still show.
 TEST_F(GridTest, AThinPhotoDoesNotHideTheCellsAfterIt)
