@@ -140,6 +140,11 @@ void ContentItem::Touch()
     useStamp.store(itemUseCounter.fetch_add(1, std::memory_order_relaxed) + 1, std::memory_order_relaxed);
 }
 
+uint64_t ContentItem::TakeUseStamps(size_t count)
+{
+    return itemUseCounter.fetch_add(count, std::memory_order_relaxed);
+}
+
 uint64_t ContentItem::GetUseCounter() { return itemUseCounter; }
 
 void ContentItem::LockThumbnail() const

@@ -383,18 +383,25 @@ size_t ThumbnailControl::PlanCells(long first, const PaintView& view, size_t mos
     }
     // A paint composes a few new cells at most; the rest show what they showed until the next paints.
     int composing = 0;
+    size_t used = 0;
     for (size_t i = 0; i < planned; ++i) {
         CellPlan& plan = plans[i];
         plan.deferred = !plan.kept && !plan.same && composing++ >= kMaxCellsComposedPerPaint;
-        // Marked used before the blits: the mark is a locked write, and between blits it would wait for
-        // the stores of the blit before it and for the item's fields the blits pushed out of the cache.
+        used += !plan.kept && !plan.deferred && plan.state.loaded ? 1 : 0;
+    }
+    // Marked used before the blits, in the order they show, with one locked instruction for them all:
+    // between blits each mark would wait for the stores of the blit before it and for the item's fields
+    // the blits pushed out of the cache.
+    uint64_t stamp = ContentItem::TakeUseStamps(used);
+    for (size_t i = 0; i < planned; ++i) {
+        const CellPlan& plan = plans[i];
         if (!plan.kept && !plan.deferred && plan.state.loaded)
-            plan.item->Touch();
+            plan.item->TouchWith(++stamp);
     }
     return planned;
 }
 
-void ThumbnailControl::DrawPlannedCell(wxDC& dc, const CellPlan& plan)
+void ThumbnailControl::DrawPlannedCell(wxDC& dc, cairo_t* context, const CellPlan& plan)
 {
     if (plan.kept)
         return;
@@ -405,7 +412,7 @@ void ThumbnailControl::DrawPlannedCell(wxDC& dc, const CellPlan& plan)
         cellsDeferred = true;
         deferredArea.Union(plan.onScreen);
         if (composed.IsOk() && composed.size == cell.GetSize())
-            DrawComposed(dc, composed, cell.GetPosition());
+            DrawComposed(dc, context, composed, cell.GetPosition());
         else
             dc.DrawBitmap(EmptyCell(state.look, cell.GetSize()), cell.x, cell.y);
         return;
@@ -425,7 +432,7 @@ void ThumbnailControl::DrawPlannedCell(wxDC& dc, const CellPlan& plan)
         Keep(composed, bitmap);
     }
     ++cellsBlitted;
-    DrawComposed(dc, composed, cell.GetPosition());
+    DrawComposed(dc, context, composed, cell.GetPosition());
 }
 
 void ThumbnailControl::Keep(ComposedCell& composed, wxBitmap& bitmap)
@@ -452,13 +459,13 @@ void ThumbnailControl::Keep(ComposedCell& composed, wxBitmap& bitmap)
     composed.surface = std::move(surface);
 }
 
-void ThumbnailControl::DrawComposed(wxDC& dc, const ComposedCell& composed, const wxPoint& at)
+void ThumbnailControl::DrawComposed(wxDC& dc, cairo_t* context, const ComposedCell& composed, const wxPoint& at)
 {
     if (!composed.surface) {
         dc.DrawBitmap(composed.bitmap, at.x, at.y);
         return;
     }
-    if (cairo_t* context = PixelCairoContextOf(dc)) {
+    if (context) {
         cairo_save(context);
         cairo_set_source_surface(context, composed.surface.Get(), at.x, at.y);
         cairo_pattern_set_filter(cairo_get_source(context), CAIRO_FILTER_NEAREST);
@@ -566,7 +573,7 @@ void ThumbnailControl::RedrawCell(long position)
     DoPrepareDC(dc);
     composedThisPaint = 0;
     if (PlanCells(position, CurrentView(), 1) == 1)
-        DrawPlannedCell(dc, plans[0]);
+        DrawPlannedCell(dc, PixelCairoContextOf(dc), plans[0]);
 }
 
 void ThumbnailControl::OnPaint(wxPaintEvent&)
@@ -622,8 +629,10 @@ void ThumbnailControl::DrawCells(wxDC& dc)
     const long first = static_cast<long>(start.y / cell) * columns;
     const size_t planned = PlanCells(first, view, static_cast<size_t>(std::max<long>(0, visible - first)));
     const long drawnEnd = first + static_cast<long>(planned);
+    // Asked once: the toolkit's answer goes through several of its calls.
+    cairo_t* context = PixelCairoContextOf(dc);
     for (size_t i = 0; i < planned; ++i)
-        DrawPlannedCell(dc, plans[i]);
+        DrawPlannedCell(dc, context, plans[i]);
     // Keep what this paint showed plus a screenful more, so scrolling back is cheap but memory stays bounded.
     const size_t shown = static_cast<size_t>(std::max<long>(0, drawnEnd - static_cast<long>(start.y / cell) * columns));
     scaled.EndPaint(2 * shown + static_cast<size_t>(columns));

@@ -151,10 +151,11 @@ private:
     bool PlaceCell(long position, const PaintView& view, ContentItem* const* items, size_t count, CellPlan& plan);
     // Plans the cells from `first` on that show, `most` of them at most, into `plans`; their count.
     size_t PlanCells(long first, const PaintView& view, size_t most);
-    void DrawPlannedCell(wxDC& dc, const CellPlan& plan);
+    // `context` is the DC's own cairo context where it draws a logical unit to a pixel, else null.
+    void DrawPlannedCell(wxDC& dc, cairo_t* context, const CellPlan& plan);
     // The composed bitmap's pixels moved into the arena (kept as the bitmap where they cannot be).
     void Keep(ComposedCell& composed, wxBitmap& bitmap);
-    void DrawComposed(wxDC& dc, const ComposedCell& composed, const wxPoint& at);
+    void DrawComposed(wxDC& dc, cairo_t* context, const ComposedCell& composed, const wxPoint& at);
     // Frame, picture and title of an item's cell; look 0 plain, 1 selected, 2 current.
     void ComposeCell(wxBitmap& target, const ContentItem* item, const wxImage* picture, int look,
                      const wxSize& fitted, bool unreadable);
