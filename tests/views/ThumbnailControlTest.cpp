@@ -249,6 +249,44 @@ TEST_F(GridTest, EveryShownCellShowsItsOwnPhoto)
     }
 }
 
+// A DC that scales is drawn the toolkit's way from the same kept cells: at half size, each cell's
+// picture keeps its photo's colour.
+TEST_F(GridTest, ADcThatScalesShowsEveryCellsOwnPhoto)
+{
+    const int count = 6;
+    Show(count);
+    source.list->thumbnailsEnabled = false;
+    source.list->StopLoadThread();
+    const int box = grid->GetGeometry().PictureBox();
+    const wxColour colours[count] = {wxColour(200, 30, 90), wxColour(10, 220, 40),  wxColour(60, 70, 240),
+                                     wxColour(250, 250, 0), wxColour(0, 120, 120), wxColour(140, 0, 200)};
+    for (long i = 0; i < count; ++i) {
+        wxImage solid(box, box);
+        solid.SetRGB(wxRect(0, 0, box, box), colours[i].Red(), colours[i].Green(), colours[i].Blue());
+        source.list->GetItem(i)->SetThumbnail(new wxImage(solid));
+    }
+    Paint();
+    const wxSize client = grid->wxWindow::GetClientSize();
+    wxBitmap canvas(client.x, client.y, 24);
+    {
+        wxMemoryDC dc(canvas);
+        dc.SetLogicalScale(0.5, 0.5);
+        grid->DrawCells(dc);
+        ASSERT_FALSE(grid->HasCellsLeftToCompose());
+    }
+    const wxImage painted = canvas.ConvertToImage();
+    for (long position = 0; position < count; ++position) {
+        const wxPoint centre = Centre(position);
+        const int x = centre.x / 2;
+        const int y = centre.y / 2;
+        ASSERT_LT(y, client.y);
+        const wxColour pixel(painted.GetRed(x, y), painted.GetGreen(x, y), painted.GetBlue(x, y));
+        EXPECT_EQ(colours[position].GetAsString(wxC2S_CSS_SYNTAX).ToStdString(),
+                  pixel.GetAsString(wxC2S_CSS_SYNTAX).ToStdString())
+            << "photo " << position;
+    }
+}
+
 // The composed cells a grid keeps are one for each shown photo, and go with the photos that go.
 TEST_F(GridTest, KeptCellsAreTheShownOnesAndGoWithTheirPhotos)
 {
