@@ -59,6 +59,21 @@ protected:
         dc.SelectObject(wxNullBitmap);
         return canvas.ConvertToImage();
     }
+    // Every photo a picture of one colour as large as the cell's picture box, with the loader stopped: it
+    // puts none of the files' photos over them.
+    template <typename ColourOf>
+    void SetSolidPhotos(int count, ColourOf colourOf)
+    {
+        source.list->thumbnailsEnabled = false;
+        source.list->StopLoadThread();
+        const int box = grid->GetGeometry().PictureBox();
+        for (long i = 0; i < count; ++i) {
+            const wxColour colour = colourOf(i);
+            wxImage solid(box, box);
+            solid.SetRGB(wxRect(0, 0, box, box), colour.Red(), colour.Green(), colour.Blue());
+            source.list->GetItem(i)->SetThumbnail(new wxImage(solid));
+        }
+    }
     static bool SameImage(const wxImage& a, const wxImage& b)
     {
         return a.GetSize() == b.GetSize() &&
@@ -184,22 +199,14 @@ TEST_F(GridTest, EveryShownCellShowsItsOwnPhoto)
 {
     const int count = 61;
     Show(count);
-    // The grid's first paints started the list's loader: stopped, it puts none of the files' photos over
-    // the ones set here.
-    source.list->thumbnailsEnabled = false;
-    source.list->StopLoadThread();
     const int box = grid->GetGeometry().PictureBox();
     ASSERT_GT(box, 4);
     const auto colourOf = [](long i) {
         return wxColour(static_cast<unsigned char>(20 + i * 3), static_cast<unsigned char>(250 - i * 2),
                         static_cast<unsigned char>(i * 53 % 200));
     };
-    for (long i = 0; i < count; ++i) {
-        const wxColour colour = colourOf(i);
-        wxImage solid(box, box);
-        solid.SetRGB(wxRect(0, 0, box, box), colour.Red(), colour.Green(), colour.Blue());
-        source.list->GetItem(i)->SetThumbnail(new wxImage(solid));
-    }
+    // The grid's first paints started the list's loader.
+    SetSolidPhotos(count, colourOf);
     const wxSize client = grid->wxWindow::GetClientSize();
     const int unit = ThumbnailGridGeometry::kPixelsPerScrollUnit;
     const struct
@@ -255,16 +262,9 @@ TEST_F(GridTest, ADcThatScalesShowsEveryCellsOwnPhoto)
 {
     const int count = 6;
     Show(count);
-    source.list->thumbnailsEnabled = false;
-    source.list->StopLoadThread();
-    const int box = grid->GetGeometry().PictureBox();
     const wxColour colours[count] = {wxColour(200, 30, 90), wxColour(10, 220, 40),  wxColour(60, 70, 240),
                                      wxColour(250, 250, 0), wxColour(0, 120, 120), wxColour(140, 0, 200)};
-    for (long i = 0; i < count; ++i) {
-        wxImage solid(box, box);
-        solid.SetRGB(wxRect(0, 0, box, box), colours[i].Red(), colours[i].Green(), colours[i].Blue());
-        source.list->GetItem(i)->SetThumbnail(new wxImage(solid));
-    }
+    SetSolidPhotos(count, [&](long i) { return colours[i]; });
     Paint();
     const wxSize client = grid->wxWindow::GetClientSize();
     wxBitmap canvas(client.x, client.y, 24);
