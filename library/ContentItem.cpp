@@ -133,7 +133,17 @@ bool ContentItem::IsUnavailable() const
     return IsDeleted() || (source && source->IsGone());
 }
 
-void ContentItem::Touch() { useStamp = ++itemUseCounter; }
+// One locked instruction, not two: a paint marks every cell it shows, and the stamps only order
+// thumbnails for eviction.
+void ContentItem::Touch()
+{
+    useStamp.store(itemUseCounter.fetch_add(1, std::memory_order_relaxed) + 1, std::memory_order_relaxed);
+}
+
+uint64_t ContentItem::TakeUseStamps(size_t count)
+{
+    return itemUseCounter.fetch_add(count, std::memory_order_relaxed);
+}
 
 uint64_t ContentItem::GetUseCounter() { return itemUseCounter; }
 

@@ -84,6 +84,10 @@ public:
     int64_t GetFileSize();
     // Stamps the item with the next value of the global use counter (GUI thread only).
     void Touch();
+    // For marking many items at once: reserves `count` stamps and gives the one before the first; each
+    // item then takes the next with TouchWith, the same stamps Touch would have given them one by one.
+    static uint64_t TakeUseStamps(size_t count);
+    void TouchWith(uint64_t stamp) { useStamp.store(stamp, std::memory_order_relaxed); }
     void UnloadThumbnail();
     // Takes ownership of pixels (width x height RGB, allocated with malloc) unless a thumbnail exists,
     // in which case the pixels are freed.

@@ -1,6 +1,8 @@
 #include "views/ThumbnailControl.h"
 
 #include <algorithm>
+#include <cstdint>
+#include <cstring>
 #include <wx/dcclient.h>
 #include <wx/dcmemory.h>
 #include <wx/dnd.h>
@@ -21,6 +23,7 @@
 #include "ui/ZKSlider.h"
 #include "ui/ZKSliderEvent.h"
 #include "ui/content/RotateSelectedPhotos.h"
+#include "views/NearestRegionSurface.h"
 #include "views/TimeLineFilterControl.h"
 
 namespace {
@@ -290,9 +293,14 @@ void ThumbnailControl::PublishStatus()
 
 ThumbnailControl::CellState ThumbnailControl::StateOf(const ContentItem* item, long index) const
 {
-    CellState state;
     // Freed on this thread only, so it lasts the paint or handler that asks.
-    state.picture = item->ThumbnailForPaint();
+    return StateOf(item, index, item->ThumbnailForPaint());
+}
+
+ThumbnailControl::CellState ThumbnailControl::StateOf(const ContentItem* item, long index, const wxImage* picture) const
+{
+    CellState state;
+    state.picture = picture;
     state.loaded = state.picture && state.picture->IsOk();
     if (state.loaded) {
         const int box = geometry.PictureBox();
@@ -310,7 +318,7 @@ ThumbnailControl::CellState ThumbnailControl::StateOf(const ContentItem* item, l
 
 bool ThumbnailControl::IsComposedFrom(const ComposedCell& composed, const CellState& state, const wxSize& cell) const
 {
-    return composed.size == cell && composed.bitmap.IsOk() && composed.look == state.look &&
+    return composed.size == cell && composed.IsOk() && composed.look == state.look &&
            composed.thumbnailSize == geometry.thumbnailSize && composed.background == *state.background &&
            composed.title == *state.title && composed.unreadable == state.unreadable &&
            (state.hasThumbnail ? composed.source.IsOk() && composed.source.IsSameAs(*state.picture)
@@ -322,52 +330,96 @@ ThumbnailControl::PaintView ThumbnailControl::CurrentView() const
     return PaintView{ViewStartPixels(), wxWindow::GetClientSize(), GetVisibleCount()};
 }
 
-bool ThumbnailControl::PlanCell(long position, const PaintView& view, CellPlan& plan)
+bool ThumbnailControl::PlaceCell(long position, const PaintView& view, ContentItem* const* items, size_t count,
+                                 CellPlan& plan)
 {
     plan.cell = geometry.CellRect(position, view.client.x);
     if (!ThumbnailGridGeometry::IsVisible(plan.cell, view.start, view.client))
         return false;
     if (position < 0 || position >= view.visible)
         return false;
+    plan.position = position;
     plan.index = filter ? filter->PositionToIndex(position) : position;
-    plan.item = contentList->GetItem(plan.index);
+    plan.item = plan.index >= 0 && static_cast<size_t>(plan.index) < count ? items[plan.index] : nullptr;
     if (!plan.item)
         return false;
     plan.onScreen = wxRect(plan.cell.GetPosition() - view.start, plan.cell.GetSize());
     // A paint of a few cells leaves the others as they are on the screen (and keeps what they show).
     plan.kept = !paintRegion.IsEmpty() && paintRegion.Contains(plan.onScreen) == wxOutRegion;
-    if (plan.kept) {
-        cells.Use(plan.item);
-        return true;
-    }
-    shown.Drew(position, plan.item);
-    plan.state = StateOf(plan.item, plan.index);
-    if (!plan.state.loaded)
-        contentList->RaiseLoadPriority(plan.item);
-    plan.composed = &cells.Use(plan.item);
-    plan.same = IsComposedFrom(*plan.composed, plan.state, plan.cell.GetSize());
+    // The item's fields are read next, for every cell: fetched now, all at once.
+    const char* fields = reinterpret_cast<const char*>(plan.item);
+    for (size_t offset = 0; offset < sizeof(ContentItem); offset += 64)
+        __builtin_prefetch(fields + offset);
     return true;
 }
 
-void ThumbnailControl::DrawPlannedCell(wxDC& dc, const CellPlan& plan)
+size_t ThumbnailControl::PlanCells(long first, const PaintView& view, size_t most)
+{
+    size_t planned = 0;
+    contentList->VisitItems([&](ContentItem* const* items, size_t count) {
+        for (long position = first; planned < most; ++position, ++planned) {
+            if (planned == plans.size())
+                plans.emplace_back();
+            if (!PlaceCell(position, view, items, count, plans[planned]))
+                break;
+        }
+    });
+    // The thumbnails first, each behind a locked flag that waits for every read before it: after the
+    // fetches above those flags are at hand, and the look-ups of kept cells that follow overlap freely.
+    for (size_t i = 0; i < planned; ++i)
+        plans[i].state.picture = plans[i].kept ? nullptr : plans[i].item->ThumbnailForPaint();
+    for (size_t i = 0; i < planned; ++i) {
+        CellPlan& plan = plans[i];
+        if (plan.kept) {
+            cells.Use(plan.item);
+            continue;
+        }
+        shown.Drew(plan.position, plan.item);
+        plan.state = StateOf(plan.item, plan.index, plan.state.picture);
+        if (!plan.state.loaded)
+            contentList->RaiseLoadPriority(plan.item);
+        plan.composed = &cells.Use(plan.item);
+        plan.same = IsComposedFrom(*plan.composed, plan.state, plan.cell.GetSize());
+    }
+    // A paint composes a few new cells at most; the rest show what they showed until the next paints.
+    int composing = 0;
+    size_t used = 0;
+    for (size_t i = 0; i < planned; ++i) {
+        CellPlan& plan = plans[i];
+        plan.deferred = !plan.kept && !plan.same && composing++ >= kMaxCellsComposedPerPaint;
+        used += !plan.kept && !plan.deferred && plan.state.loaded ? 1 : 0;
+    }
+    // Marked used before the blits, in the order they show, with one locked instruction for them all:
+    // between blits each mark would wait for the stores of the blit before it and for the item's fields
+    // the blits pushed out of the cache.
+    uint64_t stamp = ContentItem::TakeUseStamps(used);
+    for (size_t i = 0; i < planned; ++i) {
+        const CellPlan& plan = plans[i];
+        if (!plan.kept && !plan.deferred && plan.state.loaded)
+            plan.item->TouchWith(++stamp);
+    }
+    return planned;
+}
+
+void ThumbnailControl::DrawPlannedCell(wxDC& dc, cairo_t* context, const CellPlan& plan)
 {
     if (plan.kept)
         return;
     const wxRect& cell = plan.cell;
     const CellState& state = plan.state;
     ComposedCell& composed = *plan.composed;
-    if (!plan.same && composedThisPaint >= kMaxCellsComposedPerPaint) {
+    if (plan.deferred) {
         cellsDeferred = true;
         deferredArea.Union(plan.onScreen);
-        if (composed.bitmap.IsOk() && composed.size == cell.GetSize())
-            dc.DrawBitmap(composed.bitmap, cell.x, cell.y);
+        if (composed.IsOk() && composed.size == cell.GetSize())
+            DrawComposed(dc, context, composed, cell.GetPosition());
         else
             dc.DrawBitmap(EmptyCell(state.look, cell.GetSize()), cell.x, cell.y);
         return;
     }
     if (!plan.same) {
         ++composedThisPaint;
-        composed.bitmap = wxBitmap(cell.width, cell.height);
+        wxBitmap bitmap(cell.width, cell.height);
         composed.look = state.look;
         composed.thumbnailSize = geometry.thumbnailSize;
         composed.size = cell.GetSize();
@@ -375,13 +427,69 @@ void ThumbnailControl::DrawPlannedCell(wxDC& dc, const CellPlan& plan)
         composed.title = *state.title;
         composed.source = state.hasThumbnail ? *state.picture : wxImage();
         composed.unreadable = state.unreadable;
-        ComposeCell(composed.bitmap, plan.item, state.hasThumbnail ? state.picture : nullptr, state.look,
-                    state.fitted, state.unreadable);
+        ComposeCell(bitmap, plan.item, state.hasThumbnail ? state.picture : nullptr, state.look, state.fitted,
+                    state.unreadable);
+        Keep(composed, bitmap);
     }
-    if (state.loaded)
-        plan.item->Touch();
     ++cellsBlitted;
-    dc.DrawBitmap(composed.bitmap, cell.x, cell.y);
+    DrawComposed(dc, context, composed, cell.GetPosition());
+}
+
+void ThumbnailControl::Keep(ComposedCell& composed, wxBitmap& bitmap)
+{
+    composed.surface.Reset();
+    composed.bitmap = wxBitmap();
+    CellSurface surface = arena.Acquire(bitmap.GetSize());
+    cairo_t* source = nullptr;
+    wxMemoryDC memory;
+    if (surface) {
+        memory.SelectObject(bitmap);
+        source = CairoContextOf(memory);
+    }
+    if (!source) {
+        composed.bitmap = bitmap;
+        return;
+    }
+    cairo_t* target = cairo_create(surface.Get());
+    cairo_set_source_surface(target, cairo_get_target(source), 0, 0);
+    cairo_set_operator(target, CAIRO_OPERATOR_SOURCE);
+    cairo_paint(target);
+    cairo_destroy(target);
+    cairo_surface_flush(surface.Get());
+    composed.surface = std::move(surface);
+}
+
+void ThumbnailControl::DrawComposed(wxDC& dc, cairo_t* context, const ComposedCell& composed, const wxPoint& at)
+{
+    if (!composed.surface) {
+        dc.DrawBitmap(composed.bitmap, at.x, at.y);
+        return;
+    }
+    if (context) {
+        cairo_save(context);
+        cairo_set_source_surface(context, composed.surface.Get(), at.x, at.y);
+        cairo_pattern_set_filter(cairo_get_source(context), CAIRO_FILTER_NEAREST);
+        cairo_paint(context);
+        cairo_restore(context);
+        return;
+    }
+    // A DC that scales, or draws through something else: the pixels as a bitmap.
+    cairo_surface_t* surface = composed.surface.Get();
+    const int width = cairo_image_surface_get_width(surface);
+    const int height = cairo_image_surface_get_height(surface);
+    const int stride = cairo_image_surface_get_stride(surface);
+    const unsigned char* pixels = cairo_image_surface_get_data(surface);
+    wxImage image(width, height, false);
+    unsigned char* out = image.GetData();
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x, out += 3) {
+            uint32_t word;
+            std::memcpy(&word, pixels + static_cast<size_t>(y) * stride + 4 * x, 4);
+            out[0] = static_cast<unsigned char>(word >> 16);
+            out[1] = static_cast<unsigned char>(word >> 8);
+            out[2] = static_cast<unsigned char>(word);
+        }
+    dc.DrawBitmap(wxBitmap(image), at.x, at.y);
 }
 
 void ThumbnailControl::ComposeCell(wxBitmap& target, const ContentItem* item, const wxImage* picture, int look,
@@ -464,9 +572,8 @@ void ThumbnailControl::RedrawCell(long position)
     wxClientDC dc(this);
     DoPrepareDC(dc);
     composedThisPaint = 0;
-    CellPlan plan;
-    if (PlanCell(position, CurrentView(), plan))
-        DrawPlannedCell(dc, plan);
+    if (PlanCells(position, CurrentView(), 1) == 1)
+        DrawPlannedCell(dc, PixelCairoContextOf(dc), plans[0]);
 }
 
 void ThumbnailControl::OnPaint(wxPaintEvent&)
@@ -519,18 +626,13 @@ void ThumbnailControl::DrawCells(wxDC& dc)
     };
     fillGap(wxRect(columns * cell, 0, std::max(0, client.x - columns * cell), virtualBottom));
     // Rows above the view hold no visible cell: start with the first row that shows.
-    long position = static_cast<long>(start.y / cell) * columns;
-    long drawnEnd = position;
-    size_t planned = 0;
-    for (; position < visible; ++position, ++planned) {
-        if (planned == plans.size())
-            plans.emplace_back();
-        if (!PlanCell(position, view, plans[planned]))
-            break;
-        drawnEnd = position + 1;
-    }
+    const long first = static_cast<long>(start.y / cell) * columns;
+    const size_t planned = PlanCells(first, view, static_cast<size_t>(std::max<long>(0, visible - first)));
+    const long drawnEnd = first + static_cast<long>(planned);
+    // Asked once: the toolkit's answer goes through several of its calls.
+    cairo_t* context = PixelCairoContextOf(dc);
     for (size_t i = 0; i < planned; ++i)
-        DrawPlannedCell(dc, plans[i]);
+        DrawPlannedCell(dc, context, plans[i]);
     // Keep what this paint showed plus a screenful more, so scrolling back is cheap but memory stays bounded.
     const size_t shown = static_cast<size_t>(std::max<long>(0, drawnEnd - static_cast<long>(start.y / cell) * columns));
     scaled.EndPaint(2 * shown + static_cast<size_t>(columns));

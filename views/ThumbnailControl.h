@@ -16,6 +16,7 @@
 #include "ui/OpaqueWindow.h"
 #include "ui/ZKBitmapSizer.h"
 #include "ui/content/ControlBase.h"
+#include "views/CellSurfaceArena.h"
 #include "views/ScaledThumbnailCache.h"
 #include "views/ShownGridCells.h"
 #include "views/ThumbnailGridGeometry.h"
@@ -77,6 +78,9 @@ public:
     // How many cells paints have drawn as they should show since the grid was made (cells left for a later
     // paint not counted).
     long CellsBlitted() const { return cellsBlitted; }
+    // How many composed cells the grid keeps for the next paints, and the blocks of memory that hold them.
+    size_t KeptCellSurfaces() const { return arena.LiveSurfaces(); }
+    size_t KeptCellBlocks() const { return arena.BlockCount(); }
 
 protected:
     wxSize DoGetBestSize() const override;
@@ -113,6 +117,7 @@ private:
     };
     struct ComposedCell;
     CellState StateOf(const ContentItem* item, long index) const;
+    CellState StateOf(const ContentItem* item, long index, const wxImage* picture) const;
     bool IsComposedFrom(const ComposedCell& composed, const CellState& state, const wxSize& cell) const;
     // Repaints the cells that would not show what they show now (all of them after a scroll or resize).
     void RefreshChangedCells();
@@ -130,6 +135,7 @@ private:
     struct CellPlan
     {
         ContentItem* item = nullptr;
+        long position = -1;
         long index = -1;
         wxRect cell;
         wxRect onScreen;
@@ -138,10 +144,18 @@ private:
         CellState state;
         ComposedCell* composed = nullptr;
         bool same = false;
+        // To be composed by a later paint: this one has composed its share.
+        bool deferred = false;
     };
     // False for a position that shows no cell (the cells after it show none either).
-    bool PlanCell(long position, const PaintView& view, CellPlan& plan);
-    void DrawPlannedCell(wxDC& dc, const CellPlan& plan);
+    bool PlaceCell(long position, const PaintView& view, ContentItem* const* items, size_t count, CellPlan& plan);
+    // Plans the cells from `first` on that show, `most` of them at most, into `plans`; their count.
+    size_t PlanCells(long first, const PaintView& view, size_t most);
+    // `context` is the DC's own cairo context where it draws a logical unit to a pixel, else null.
+    void DrawPlannedCell(wxDC& dc, cairo_t* context, const CellPlan& plan);
+    // The composed bitmap's pixels moved into the arena (kept as the bitmap where they cannot be).
+    void Keep(ComposedCell& composed, wxBitmap& bitmap);
+    void DrawComposed(wxDC& dc, cairo_t* context, const ComposedCell& composed, const wxPoint& at);
     // Frame, picture and title of an item's cell; look 0 plain, 1 selected, 2 current.
     void ComposeCell(wxBitmap& target, const ContentItem* item, const wxImage* picture, int look,
                      const wxSize& fitted, bool unreadable);
@@ -164,6 +178,8 @@ private:
     // cells only blits them.
     struct ComposedCell
     {
+        // Its pixels: in the arena, or, where the toolkit does not draw through cairo, a bitmap.
+        CellSurface surface;
         wxBitmap bitmap;
         // The bitmap's size, kept beside it: asking the bitmap goes through the toolkit.
         wxSize size;
@@ -173,7 +189,10 @@ private:
         int look = -1;
         int thumbnailSize = 0;
         bool unreadable = false;
+        bool IsOk() const { return surface || bitmap.IsOk(); }
     };
+    // Outlives the cells whose pixels it holds.
+    CellSurfaceArena arena;
     PaintKeptMap<ComposedCell> cells;
     // The cells of the paint under way, kept for its storage.
     std::vector<CellPlan> plans;

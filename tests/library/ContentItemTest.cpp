@@ -1,4 +1,7 @@
 #include <gtest/gtest.h>
+
+#include <memory>
+#include <vector>
 #include <wx/filename.h>
 
 #include "LibraryTestEnvironment.h"
@@ -242,4 +245,23 @@ TEST(ContentItem, TouchGivesIncreasingStamps)
     b.Touch();
     EXPECT_GT(a.useStamp, 0u);
     EXPECT_EQ(a.useStamp + 1, b.useStamp);
+
+    // Stamps taken for several items at once are the ones Touch would give them in turn, and the next
+    // Touch follows them.
+    for (const size_t count : {size_t{0}, size_t{1}, size_t{3}}) {
+        SCOPED_TRACE(count);
+        std::vector<std::unique_ptr<CIPhoto>> items;
+        const uint64_t before = b.useStamp;
+        b.Touch();
+        uint64_t stamp = ContentItem::TakeUseStamps(count);
+        EXPECT_EQ(before + 1, stamp) << "the one before the first reserved";
+        for (size_t i = 0; i < count; ++i) {
+            items.push_back(std::make_unique<CIPhoto>(wxT("/c.jpg")));
+            items.back()->TouchWith(++stamp);
+            EXPECT_EQ(before + 2 + i, items.back()->useStamp);
+        }
+        a.Touch();
+        EXPECT_EQ(before + 2 + count, a.useStamp);
+        b.useStamp = a.useStamp.load();
+    }
 }

@@ -59,6 +59,21 @@ protected:
         dc.SelectObject(wxNullBitmap);
         return canvas.ConvertToImage();
     }
+    // Every photo a picture of one colour as large as the cell's picture box, with the loader stopped: it
+    // puts none of the files' photos over them.
+    template <typename ColourOf>
+    void SetSolidPhotos(int count, ColourOf colourOf)
+    {
+        source.list->thumbnailsEnabled = false;
+        source.list->StopLoadThread();
+        const int box = grid->GetGeometry().PictureBox();
+        for (long i = 0; i < count; ++i) {
+            const wxColour colour = colourOf(i);
+            wxImage solid(box, box);
+            solid.SetRGB(wxRect(0, 0, box, box), colour.Red(), colour.Green(), colour.Blue());
+            source.list->GetItem(i)->SetThumbnail(new wxImage(solid));
+        }
+    }
     static bool SameImage(const wxImage& a, const wxImage& b)
     {
         return a.GetSize() == b.GetSize() &&
@@ -184,22 +199,14 @@ TEST_F(GridTest, EveryShownCellShowsItsOwnPhoto)
 {
     const int count = 61;
     Show(count);
-    // The grid's first paints started the list's loader: stopped, it puts none of the files' photos over
-    // the ones set here.
-    source.list->thumbnailsEnabled = false;
-    source.list->StopLoadThread();
     const int box = grid->GetGeometry().PictureBox();
     ASSERT_GT(box, 4);
     const auto colourOf = [](long i) {
         return wxColour(static_cast<unsigned char>(20 + i * 3), static_cast<unsigned char>(250 - i * 2),
                         static_cast<unsigned char>(i * 53 % 200));
     };
-    for (long i = 0; i < count; ++i) {
-        const wxColour colour = colourOf(i);
-        wxImage solid(box, box);
-        solid.SetRGB(wxRect(0, 0, box, box), colour.Red(), colour.Green(), colour.Blue());
-        source.list->GetItem(i)->SetThumbnail(new wxImage(solid));
-    }
+    // The grid's first paints started the list's loader.
+    SetSolidPhotos(count, colourOf);
     const wxSize client = grid->wxWindow::GetClientSize();
     const int unit = ThumbnailGridGeometry::kPixelsPerScrollUnit;
     const struct
@@ -247,6 +254,62 @@ TEST_F(GridTest, EveryShownCellShowsItsOwnPhoto)
         if (view.units > 0)
             EXPECT_TRUE(partOfACell) << "a cell that shows in part is among them";
     }
+}
+
+// A DC that scales is drawn the toolkit's way from the same kept cells: at half size, each cell's
+// picture keeps its photo's colour.
+TEST_F(GridTest, ADcThatScalesShowsEveryCellsOwnPhoto)
+{
+    const int count = 6;
+    Show(count);
+    const wxColour colours[count] = {wxColour(200, 30, 90), wxColour(10, 220, 40),  wxColour(60, 70, 240),
+                                     wxColour(250, 250, 0), wxColour(0, 120, 120), wxColour(140, 0, 200)};
+    SetSolidPhotos(count, [&](long i) { return colours[i]; });
+    Paint();
+    const wxSize client = grid->wxWindow::GetClientSize();
+    wxBitmap canvas(client.x, client.y, 24);
+    {
+        wxMemoryDC dc(canvas);
+        dc.SetLogicalScale(0.5, 0.5);
+        grid->DrawCells(dc);
+        ASSERT_FALSE(grid->HasCellsLeftToCompose());
+    }
+    const wxImage painted = canvas.ConvertToImage();
+    for (long position = 0; position < count; ++position) {
+        const wxPoint centre = Centre(position);
+        const int x = centre.x / 2;
+        const int y = centre.y / 2;
+        ASSERT_LT(y, client.y);
+        const wxColour pixel(painted.GetRed(x, y), painted.GetGreen(x, y), painted.GetBlue(x, y));
+        EXPECT_EQ(colours[position].GetAsString(wxC2S_CSS_SYNTAX).ToStdString(),
+                  pixel.GetAsString(wxC2S_CSS_SYNTAX).ToStdString())
+            << "photo " << position;
+    }
+}
+
+// The composed cells a grid keeps are one for each shown photo, and go with the photos that go.
+TEST_F(GridTest, KeptCellsAreTheShownOnesAndGoWithTheirPhotos)
+{
+    const int count = 40;
+    Show(count);
+    source.list->thumbnailsEnabled = false;
+    source.list->StopLoadThread();
+    const wxSize client = grid->wxWindow::GetClientSize();
+    const int cell = grid->GetGeometry().CellSize();
+    const int columns = client.x / cell;
+    // Rows that show at least in part.
+    const int shown = std::min(count, columns * ((client.y + cell - 1) / cell));
+    ASSERT_GT(shown, 2 + columns) << "more cells show than a paint keeps beside one shown photo";
+    Paint();
+    EXPECT_EQ(static_cast<size_t>(shown), grid->KeptCellSurfaces());
+
+    // All but the first photo go: what a paint then keeps is that photo's cell.
+    while (source.list->GetCount() > 1)
+        source.list->RemoveAt(static_cast<long>(source.list->GetCount()) - 1);
+    grid->OnContentNodeChanged();
+    Paint();
+    EXPECT_EQ(1u, grid->KeptCellSurfaces());
+    EXPECT_EQ(1u, grid->KeptCellBlocks());
 }
 
 // A photo too thin to keep a pixel across at the cell's size shows its empty frame, and the photos
