@@ -113,6 +113,11 @@ void SiteChannels(BayerSite site, int ch[3]) {
   }
 }
 
+// With as many blocks either way, two rows in one loop still halve the calls and their setup:
+// measured faster up to 640 columns; wider, the paired layouts (about 40 KB at 640) outgrow the
+// first-level cache and single rows win.
+constexpr int32_t kTiedPairingWidth = 640;
+
 int32_t LaneCount(int32_t width, int parity) { return (width - 3 - parity) / 2; }
 int32_t WholeBlocks(int32_t lanes) { return (lanes + kBlock - 1) & ~(kBlock - 1); }
 
@@ -154,10 +159,11 @@ void SingleRows(const uint16_t* plane, int32_t width, int32_t height, int32_t to
 
 // Rows y and y + 1 in one run of lanes for each site kind: row y's sites of column parity p, then
 // from lane `second` on row y + 1's of parity 1 - p, which are of the same kind (both green or
-// neither). Taken where that runs fewer blocks: on narrow frames, whose rows fill their last
-// block by about half or less, it saves one in two rows. Each pair of plane rows r, r + 1 is kept side by side in four layouts, one for each column
-// parity of row r and each step between the two rows' columns that a lane term takes, so that
-// every term is one pointer for both rows.
+// neither). Taken where that runs fewer blocks (on narrow frames, whose rows fill their last
+// block by about half or less, it saves one in two rows) and, up to kTiedPairingWidth, where it
+// runs as many (see PairsRows). Each pair of plane rows r, r + 1 is kept side by side in four
+// layouts, one for each column parity of row r and each step between the two rows' columns that a
+// lane term takes, so that every term is one pointer for both rows.
 void PairedRows(const uint16_t* plane, int32_t width, int32_t height, int32_t topDown, int phase, uint8_t* out,
                 const SiteLaneLoop loops[2][2], const void* params) {
   const int32_t counts[2] = {LaneCount(width, 0), LaneCount(width, 1)};
@@ -218,7 +224,8 @@ void PairedRows(const uint16_t* plane, int32_t width, int32_t height, int32_t to
 bool PairsRows(int32_t width) {
   const int32_t c0 = LaneCount(width, 0), c1 = LaneCount(width, 1);
   const int32_t paired = WholeBlocks(c0 + 3 + c1) + WholeBlocks(c0 + 3 + c0);
-  return c1 > 0 && paired < 2 * (WholeBlocks(c0) + WholeBlocks(c1));
+  const int32_t single = 2 * (WholeBlocks(c0) + WholeBlocks(c1));
+  return c1 > 0 && (paired < single || (paired == single && width <= kTiedPairingWidth));
 }
 
 void RunSiteLanes(const uint16_t* plane, int32_t width, int32_t height, int32_t topDown, int phase, uint8_t* out,

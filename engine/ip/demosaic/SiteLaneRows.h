@@ -200,7 +200,8 @@ void SplitColumns(const uint16_t* row, int32_t width, uint16_t* even, uint16_t* 
 void StoreInteriorBytes(const uint16_t* const bgr[3][2], int32_t width, uint8_t* row);
 void StoreInteriorBytes(const int32_t* const bgr[3][2], int32_t width, uint8_t* row);
 
-// Whether RunSiteLanes runs two rows in one loop at this width (where that runs fewer blocks).
+// Whether RunSiteLanes runs two rows in one loop at this width (where that runs fewer blocks, or
+// as many on frames up to 640 wide).
 bool PairsRows(int32_t width);
 
 // Sites 2 .. height - 3, 2 .. width - 3 of a frame wider and taller than 4 through the loops.
