@@ -129,7 +129,7 @@ void Methods(benchmark::internal::Benchmark* b, std::initializer_list<int> metho
   b->ArgNames({"method", "w", "h"})->Unit(benchmark::kMicrosecond);
 }
 
-BENCHMARK(BM_FirstEngine)->Apply([](benchmark::internal::Benchmark* b) { Methods(b, {4, 14, 1, 11, 0, 3, 8, 9, 10, 13}); });
+BENCHMARK(BM_FirstEngine)->Apply([](benchmark::internal::Benchmark* b) { Methods(b, {4, 14, 1, 11, 0, 2, 3, 8, 9, 10, 13}); });
 BENCHMARK(BM_SecondEngine)->Apply([](benchmark::internal::Benchmark* b) { Methods(b, {1, 9, 0, 6, 7, 8}); });
 BENCHMARK(BM_SecondEngineAlone)->Apply([](benchmark::internal::Benchmark* b) { Methods(b, {1, 9, 0, 6, 7, 8}); });
 

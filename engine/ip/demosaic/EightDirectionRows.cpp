@@ -7,15 +7,14 @@
 
 namespace {
 
-using sitelanes::LaneWindow;
 using sitelanes::Pick;
 
 // Method 9: signed gradients, a fixed threshold, colour differences on a smoothed own colour.
 struct ColourDifferenceKernel {
   struct Params {};
 
-  template <bool GreenSite>
-  static LANE_INLINE void Site(const LaneWindow& p, const Params&, uint16_t& ownByte, uint16_t& aByte,
+  template <bool GreenSite, class W>
+  static LANE_INLINE void Site(const W& p, const Params&, uint16_t& ownByte, uint16_t& aByte,
                                uint16_t& bByte) {
     int32_t g[kDirectionCount];
     signedgradients::SignedGradients<GreenSite>(p, g);
@@ -49,8 +48,8 @@ struct ColourDifferenceKernel {
 struct OppositeThresholdKernel {
   struct Params {};
 
-  template <bool GreenSite>
-  static LANE_INLINE void Site(const LaneWindow& p, const Params&, uint16_t& ownByte, uint16_t& aByte,
+  template <bool GreenSite, class W>
+  static LANE_INLINE void Site(const W& p, const Params&, uint16_t& ownByte, uint16_t& aByte,
                                uint16_t& bByte) {
     using eightdirection::kOpposite;
     using eightdirection::kScanOrder;
@@ -97,8 +96,8 @@ struct OppositeThresholdKernel {
 struct InverseGradientKernel {
   struct Params {};
 
-  template <bool GreenSite>
-  static LANE_INLINE void Site(const LaneWindow& p, const Params&, uint16_t& ownByte, uint16_t& aByte,
+  template <bool GreenSite, class W>
+  static LANE_INLINE void Site(const W& p, const Params&, uint16_t& ownByte, uint16_t& aByte,
                                uint16_t& bByte) {
     uint16_t b[3];
     eightdirection::InverseGradientBytes<GreenSite>(p, b);
@@ -108,7 +107,7 @@ struct InverseGradientKernel {
 
 template <class Kernel>
 bool RunKernel(const uint16_t* plane, int32_t width, int32_t height, int32_t topDown, int phase, uint8_t* out) {
-  sitelanes::SiteLaneLoop loops[2];
+  sitelanes::SiteLaneLoop loops[2][2];
   if (!sitelanes::ChooseLoops<Kernel>(loops)) return false;
   const typename Kernel::Params none;
   sitelanes::RunSiteLanes(plane, width, height, topDown, phase, out, loops, &none);

@@ -12,7 +12,6 @@
 namespace sitelanes {
 
 namespace {
-constexpr int FloorHalf(int v) { return v >= 0 ? v / 2 : -((1 - v) / 2); }
 
 // Columns x .. width - 1 of a plane row into its even and odd columns, x even.
 void SplitFrom(const uint16_t* p, int32_t x, int32_t width, uint16_t* even, uint16_t* odd) {
@@ -114,6 +113,11 @@ void SiteChannels(BayerSite site, int ch[3]) {
   }
 }
 
+// With as many blocks either way, two rows in one loop still halve the calls and their setup:
+// measured faster up to 640 columns; wider, the paired layouts (about 40 KB at 640) outgrow the
+// first-level cache and single rows win.
+constexpr int32_t kTiedPairingWidth = 640;
+
 int32_t LaneCount(int32_t width, int parity) { return (width - 3 - parity) / 2; }
 int32_t WholeBlocks(int32_t lanes) { return (lanes + kBlock - 1) & ~(kBlock - 1); }
 
@@ -122,7 +126,7 @@ int32_t WholeBlocks(int32_t lanes) { return (lanes + kBlock - 1) & ~(kBlock - 1)
 // padded for the lanes past the last site, whose values no one reads, so that no row runs the
 // loop's remainder.
 void SingleRows(const uint16_t* plane, int32_t width, int32_t height, int32_t topDown, int phase, uint8_t* out,
-                const SiteLaneLoop loops[2], const void* params) {
+                const SiteLaneLoop loops[2][2], const void* params) {
   const size_t half = static_cast<size_t>(width + 1) / 2, stride = half + 2 * kBlock;
   std::vector<uint16_t> ring(5 * 2 * stride);
   // The lanes' bytes by channel (B, G, R) and column parity.
@@ -142,12 +146,11 @@ void SingleRows(const uint16_t* plane, int32_t width, int32_t height, int32_t to
       if (count <= 0) continue;
       LaneRows s;
       for (int dy = -2; dy <= 2; ++dy)
-        for (int dx = -2; dx <= 2; ++dx)
-          s.at[dy + 2][dx + 2] = slot(y + dy, (parity + dx) & 1) + 1 + FloorHalf(parity + dx);
+        for (int q = 0; q < 2; ++q) s.rows[dy + 2][q] = slot(y + dy, q);
       const BayerSite site = kPhaseSites[phase][2 * (y & 1) + parity];
       int ch[3];
       SiteChannels(site, ch);
-      loops[IsGreenSite(site)](s, WholeBlocks(count), params, bgr[ch[0]][parity], bgr[ch[1]][parity],
+      loops[IsGreenSite(site)][parity](s, WholeBlocks(count), params, bgr[ch[0]][parity], bgr[ch[1]][parity],
                                bgr[ch[2]][parity]);
     }
     StoreInteriorBytes(bgr, width, image.Row(y));
@@ -156,12 +159,13 @@ void SingleRows(const uint16_t* plane, int32_t width, int32_t height, int32_t to
 
 // Rows y and y + 1 in one run of lanes for each site kind: row y's sites of column parity p, then
 // from lane `second` on row y + 1's of parity 1 - p, which are of the same kind (both green or
-// neither). Taken where that runs fewer blocks: on narrow frames, whose rows fill their last
-// block by about half or less, it saves one in two rows. Each pair of plane rows r, r + 1 is kept side by side in four layouts, one for each column
-// parity of row r and each step between the two rows' columns that a lane term takes, so that
-// every term is one pointer for both rows.
+// neither). Taken where that runs fewer blocks (on narrow frames, whose rows fill their last
+// block by about half or less, it saves one in two rows) and, up to kTiedPairingWidth, where it
+// runs as many (see PairsRows). Each pair of plane rows r, r + 1 is kept side by side in four
+// layouts, one for each column parity of row r and each step between the two rows' columns that a
+// lane term takes, so that every term is one pointer for both rows.
 void PairedRows(const uint16_t* plane, int32_t width, int32_t height, int32_t topDown, int phase, uint8_t* out,
-                const SiteLaneLoop loops[2], const void* params) {
+                const SiteLaneLoop loops[2][2], const void* params) {
   const int32_t counts[2] = {LaneCount(width, 0), LaneCount(width, 1)};
   const int32_t second = counts[0] + 3;  // past row y's reads, which reach two columns beyond its lanes
   const size_t half = static_cast<size_t>(width + 1) / 2;
@@ -184,12 +188,9 @@ void PairedRows(const uint16_t* plane, int32_t width, int32_t height, int32_t to
   };
   std::vector<uint16_t> values(2 * 3 * size);
   auto lanesOut = [&](int p, int k) { return values.data() + (static_cast<size_t>(p) * 3 + k) * size; };
-  // A term's layout and offset for row y's sites of parity p at column step dx.
-  auto term = [&](int32_t r, int p, int dx) {
-    const int parity = (p + dx) & 1, offset = 1 + FloorHalf(p + dx);
-    const int step = FloorHalf(1 - p + dx) - FloorHalf(p + dx);
-    return layout(r, 2 * parity + (step != 0)) + offset;
-  };
+  // The layout of plane row r's columns of parity q for row y's sites of parity p: a term of
+  // the other parity steps one column between the rows (back where p is 1), one of the same none.
+  auto halfRow = [&](int32_t r, int p, int q) { return layout(r, 2 * q + (q != p)); };
   const OutputImage image(out, width, height, topDown);
   for (int32_t r = 0; r < 4; ++r) split(r);
   int32_t splitTo = 4;  // rows split: 0 .. splitTo - 1
@@ -200,7 +201,7 @@ void PairedRows(const uint16_t* plane, int32_t width, int32_t height, int32_t to
     for (int p = 0; p < 2; ++p) {
       LaneRows s;
       for (int dy = -2; dy <= 2; ++dy)
-        for (int dx = -2; dx <= 2; ++dx) s.at[dy + 2][dx + 2] = term(y + dy, p, dx);
+        for (int q = 0; q < 2; ++q) s.rows[dy + 2][q] = halfRow(y + dy, p, q);
       const BayerSite site = kPhaseSites[phase][2 * (y & 1) + p];
       int ch[3];
       SiteChannels(site, ch);
@@ -211,7 +212,7 @@ void PairedRows(const uint16_t* plane, int32_t width, int32_t height, int32_t to
         for (int k = 0; k < 3; ++k) bgr[1][next[k]][1 - p] = lanesOut(p, k) + second;
       }
       const int32_t lanes = pair ? second + counts[1 - p] : counts[p];
-      loops[IsGreenSite(site)](s, WholeBlocks(lanes), params, lanesOut(p, 0), lanesOut(p, 1), lanesOut(p, 2));
+      loops[IsGreenSite(site)][p](s, WholeBlocks(lanes), params, lanesOut(p, 0), lanesOut(p, 1), lanesOut(p, 2));
     }
     StoreInteriorBytes(bgr[0], width, image.Row(y));
     if (pair) StoreInteriorBytes(bgr[1], width, image.Row(y + 1));
@@ -223,11 +224,12 @@ void PairedRows(const uint16_t* plane, int32_t width, int32_t height, int32_t to
 bool PairsRows(int32_t width) {
   const int32_t c0 = LaneCount(width, 0), c1 = LaneCount(width, 1);
   const int32_t paired = WholeBlocks(c0 + 3 + c1) + WholeBlocks(c0 + 3 + c0);
-  return c1 > 0 && paired < 2 * (WholeBlocks(c0) + WholeBlocks(c1));
+  const int32_t single = 2 * (WholeBlocks(c0) + WholeBlocks(c1));
+  return c1 > 0 && (paired < single || (paired == single && width <= kTiedPairingWidth));
 }
 
 void RunSiteLanes(const uint16_t* plane, int32_t width, int32_t height, int32_t topDown, int phase, uint8_t* out,
-                  const SiteLaneLoop loops[2], const void* params) {
+                  const SiteLaneLoop loops[2][2], const void* params) {
   if (PairsRows(width)) return PairedRows(plane, width, height, topDown, phase, out, loops, params);
   SingleRows(plane, width, height, topDown, phase, out, loops, params);
 }

@@ -15,16 +15,19 @@
 
 namespace sitelanes {
 
-// Half-rows y - 2 .. y + 2 as the lanes read them: at[dy + 2][dx + 2][j] is the sample at column
-// offset dx, row offset dy from lane j's site.
+// Half-rows y - 2 .. y + 2 as the lanes read them: rows[dy + 2][q][i] is the sample of row offset dy
+// at column 2i + q of the lanes' own numbering, in which lane j's site is column 2 (j + 1) + Parity.
+// Ten pointers and a constant offset per term: with one pointer per term the loop could not keep
+// them in registers and reloaded them in every block.
 struct LaneRows {
-  const uint16_t* at[5][5];
+  const uint16_t* rows[5][2];
 };
 
+template <int Parity>
 struct LaneWindow {
   const LaneRows& s;
   int32_t j;
-  LANE_INLINE int32_t At(int dx, int dy) const { return s.at[dy + 2][dx + 2][j]; }
+  LANE_INLINE int32_t At(int dx, int dy) const { return s.rows[dy + 2][(Parity + dx) & 1][((2 + Parity + dx) >> 1) + j]; }
 };
 
 // a where cond holds, else b, by a mask: a select the compiler keeps as one (a branch, or a
@@ -144,39 +147,44 @@ LANE_INLINE int32_t IntegerLimit(double t) {
 using SiteLaneLoop = void (*)(const LaneRows& s, int32_t count, const void* params, uint16_t* own, uint16_t* a,
                               uint16_t* b);
 
-template <class Kernel, bool GreenSite>
+template <class Kernel, bool GreenSite, int Parity>
 LANE_INLINE void Lanes(const LaneRows& s, int32_t count, const void* params, uint16_t* __restrict own,
                        uint16_t* __restrict a, uint16_t* __restrict b) {
   const typename Kernel::Params prm = *static_cast<const typename Kernel::Params*>(params);
+  // A copy the byte stores cannot reach, so that the loop loads its rows' addresses once.
+  const LaneRows rows = s;
 // The promise is GCC's; clang (the fuzz build) cannot widen this loop and would say so.
 #if !defined(__clang__)
 #pragma GCC ivdep
 #endif
-  for (int32_t j = 0; j < count; ++j) Kernel::template Site<GreenSite>(LaneWindow{s, j}, prm, own[j], a[j], b[j]);
+  for (int32_t j = 0; j < count; ++j) Kernel::template Site<GreenSite>(LaneWindow<Parity>{rows, j}, prm, own[j], a[j], b[j]);
 }
 
-template <class Kernel, bool GreenSite>
+template <class Kernel, bool GreenSite, int Parity>
 __attribute__((target("avx2,tune=skylake"))) void LanesAvx2(const LaneRows& s, int32_t count, const void* params,
                                                             uint16_t* own, uint16_t* a, uint16_t* b) {
-  Lanes<Kernel, GreenSite>(s, count, params, own, a, b);
+  Lanes<Kernel, GreenSite, Parity>(s, count, params, own, a, b);
 }
-template <class Kernel, bool GreenSite>
+template <class Kernel, bool GreenSite, int Parity>
 __attribute__((target("avx2,avx512f,avx512bw,avx512vl"))) void LanesAvx512(const LaneRows& s, int32_t count,
                                                                            const void* params, uint16_t* own,
                                                                            uint16_t* a, uint16_t* b) {
-  Lanes<Kernel, GreenSite>(s, count, params, own, a, b);
+  Lanes<Kernel, GreenSite, Parity>(s, count, params, own, a, b);
 }
 
 bool RunsAvx512Lanes();
 
-// The loops of the widest build the processor runs within the CPU limit: [green site]. False
-// below AVX2, where the baseline build of the loop stays scalar and the per-site form is faster.
+// The loops of the widest build the processor runs within the CPU limit: [green site][column
+// parity]. False below AVX2, where the baseline build of the loop stays scalar and the per-site
+// form is faster.
 template <class Kernel>
-bool ChooseLoops(SiteLaneLoop loops[2]) {
+bool ChooseLoops(SiteLaneLoop loops[2][2]) {
   if (RunsAvx512Lanes()) {
-    loops[0] = LanesAvx512<Kernel, false>, loops[1] = LanesAvx512<Kernel, true>;
+    loops[0][0] = LanesAvx512<Kernel, false, 0>, loops[0][1] = LanesAvx512<Kernel, false, 1>;
+    loops[1][0] = LanesAvx512<Kernel, true, 0>, loops[1][1] = LanesAvx512<Kernel, true, 1>;
   } else if (HasAvx2()) {
-    loops[0] = LanesAvx2<Kernel, false>, loops[1] = LanesAvx2<Kernel, true>;
+    loops[0][0] = LanesAvx2<Kernel, false, 0>, loops[0][1] = LanesAvx2<Kernel, false, 1>;
+    loops[1][0] = LanesAvx2<Kernel, true, 0>, loops[1][1] = LanesAvx2<Kernel, true, 1>;
   } else {
     return false;
   }
@@ -192,11 +200,12 @@ void SplitColumns(const uint16_t* row, int32_t width, uint16_t* even, uint16_t* 
 void StoreInteriorBytes(const uint16_t* const bgr[3][2], int32_t width, uint8_t* row);
 void StoreInteriorBytes(const int32_t* const bgr[3][2], int32_t width, uint8_t* row);
 
-// Whether RunSiteLanes runs two rows in one loop at this width (where that runs fewer blocks).
+// Whether RunSiteLanes runs two rows in one loop at this width (where that runs fewer blocks, or
+// as many on frames up to 640 wide).
 bool PairsRows(int32_t width);
 
 // Sites 2 .. height - 3, 2 .. width - 3 of a frame wider and taller than 4 through the loops.
 void RunSiteLanes(const uint16_t* plane, int32_t width, int32_t height, int32_t topDown, int phase, uint8_t* out,
-                  const SiteLaneLoop loops[2], const void* params);
+                  const SiteLaneLoop loops[2][2], const void* params);
 
 }  // namespace sitelanes

@@ -112,8 +112,8 @@ template <ThresholdVariant V>
 struct PairedRowsKernel {
   static_assert(V != ThresholdVariant::kDamped, "the damped variant reads each lane's column and row");
   using Params = DemosaicParams;
-  template <bool Green>
-  static LANE_INLINE void Site(const sitelanes::LaneWindow& p, const Params& prm, uint16_t& ownByte, uint16_t& aByte,
+  template <bool Green, class W>
+  static LANE_INLINE void Site(const W& p, const Params& prm, uint16_t& ownByte, uint16_t& aByte,
                                uint16_t& bByte) {
     int32_t own, a, b;
     SiteBytes<Green, V>(p, 0, 0, prm, own, a, b);
@@ -124,7 +124,7 @@ struct PairedRowsKernel {
 template <ThresholdVariant V>
 bool RunPairedRows(const uint16_t* plane, int32_t width, int32_t height, int32_t topDown, int phase, uint8_t* out,
                    const DemosaicParams& prm) {
-  sitelanes::SiteLaneLoop loops[2];
+  sitelanes::SiteLaneLoop loops[2][2];
   if (!sitelanes::PairsRows(width) || !sitelanes::ChooseLoops<PairedRowsKernel<V>>(loops)) return false;
   sitelanes::RunSiteLanes(plane, width, height, topDown, phase, out, loops, &prm);
   return true;

@@ -29,13 +29,14 @@ const Method kMethods[] = {
 // Lanes a parity are (width - 3) / 2 and (width - 4) / 2: 5 and 6 give none or one, 20 to 23
 // straddle 8, 36 to 39 16, 68 to 71 32 and 131 to 134 64 (the blocks of 32 lanes); 262 leaves
 // a remainder after several blocks. Where it saves a block, two rows run as one (the narrow
-// widths, 160 and 161; 33 and 161 end one of them on a block's end), an odd row count leaving
-// one alone. The rows are split 32 samples at a time (31 to 33, 64) and stored 8 pixel pairs at
+// widths, 160 and 161; 33 and 161 end one of them on a block's end), and where it runs as many
+// up to 640 wide (133, 640; 674 runs as many past that, single), an odd row count leaving one
+// alone. The rows are split 32 samples at a time (31 to 33, 64) and stored 8 pixel pairs at
 // a time (18 and 19 have 7).
 const int32_t kSizes[][2] = {{5, 5},   {6, 5},   {7, 8},   {8, 6},    {18, 6},  {19, 7},  {20, 7},  {21, 6},
                              {22, 9},  {23, 8},  {31, 6},  {32, 7},   {33, 6},  {36, 6},  {37, 7},  {38, 6},
                              {39, 9},  {68, 7},  {69, 6},  {70, 8},   {71, 7},  {131, 7}, {132, 6}, {133, 10},
-                             {134, 6}, {160, 7}, {161, 8}, {262, 9}, {64, 48}};
+                             {134, 6}, {160, 7}, {161, 8}, {262, 9}, {64, 48}, {640, 7}, {674, 6}};
 
 }  // namespace
 
