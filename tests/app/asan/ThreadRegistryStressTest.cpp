@@ -3,8 +3,10 @@
 // here as a sanitizer report or a hang (caught by the test time-out).
 #include <atomic>
 #include <chrono>
+#include <fstream>
 #include <gtest/gtest.h>
 #include <memory>
+#include <string>
 #include <thread>
 #include <vector>
 #include <wx/init.h>
@@ -18,16 +20,34 @@ namespace {
 // Workers whose objects still exist: the toolkit must outlive every detached thread's own clean-up.
 std::atomic<int> liveWorkers{0};
 
+// The process's threads as the kernel counts them, this one included.
+int ThreadsOfThisProcess()
+{
+    std::ifstream status("/proc/self/status");
+    std::string line;
+    while (std::getline(status, line))
+        if (line.rfind("Threads:", 0) == 0)
+            return std::stoi(line.substr(8));
+    return -1;
+}
+
 class WxEnvironment : public ::testing::Environment {
 public:
-    void SetUp() override { ASSERT_TRUE(wxInitialize()); }
+    void SetUp() override
+    {
+        ASSERT_TRUE(wxInitialize());
+        threadsBefore = ThreadsOfThisProcess();
+    }
     void TearDown() override
     {
         WaitUntil([] { return liveWorkers.load() == 0; }, "every worker object to be gone");
-        // The last threads are past their destructors; let them leave the toolkit's thread code.
-        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        // Past their destructors the last threads are still in the toolkit's thread code until they end.
+        WaitUntil([this] { return ThreadsOfThisProcess() <= threadsBefore; }, "every worker thread to end");
         wxUninitialize();
     }
+
+private:
+    int threadsBefore = 0;
 };
 const auto* const environment = ::testing::AddGlobalTestEnvironment(new WxEnvironment);
 
@@ -162,7 +182,7 @@ TEST(ThreadRegistry, StopAllRacingWithSelfEndingWorkersNeverHangsOrTouchesFreedT
         }
         for (size_t i = 0; i < flags.size(); i += 2)
             flags[i]->store(true);  // others are finishing right now
-        if (round % 2)
+        if (round % 2)  // a stop landing at a different moment of the workers' ends each round
             std::this_thread::sleep_for(std::chrono::microseconds(round * 10));
         registry.StopAll();
         ASSERT_EQ(registry.Count(), 0u) << "round " << round;
@@ -178,7 +198,7 @@ TEST(ThreadRegistry, DeleteThreadRacingWithTheThreadsOwnEnd)
         auto finish = Flag();
         Worker* worker = StartWorker(registry, counters, finish);
         finish->store(true);
-        if (round % 3 == 0)
+        if (round % 3 == 0)  // the delete landing at a different moment of the worker's end each round
             std::this_thread::sleep_for(std::chrono::microseconds(round));
         registry.DeleteThread(worker);
         ASSERT_FALSE(registry.Contains(worker));
