@@ -324,8 +324,8 @@ TEST_F(GiftWizardTest, FetchesAMissingPictureOnceAndClosesDespiteAStalledOne)
     products->GetThumbnails()->Refresh();
     products->GetThumbnails()->Update();
     Drain();
-    // A read the repaint wrongly started would run the list's loader and mark the picture failed at
-    // once: its file is missing. Several frames' worth of events, ended early by either sign.
+    // A read the repaint wrongly started would run the list's loader, which finds the file missing and
+    // marks the picture failed within a few rounds of events; this is many rounds. Ended early by either.
     constexpr std::chrono::milliseconds kRepaintReadWindow {200};
     testwait::PollUntil([&] {
         return products->GetProductList()->IsLoaderRunning() || products->GetProductList()->GetItem(0)->thumbnailFailed;

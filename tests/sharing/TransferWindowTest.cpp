@@ -147,8 +147,8 @@ TEST_F(TransferWindowTest, IdleQueueWaitsForStartAndAFailedItemStaysMarked)
         EXPECT_FALSE(Animated(grid, row));
     }
     EXPECT_EQ(window->GetButtonText(), wxT("Start Transfer"));
-    // A transfer the queue wrongly started would have its worker running, and an upload on the
-    // loopback peer soon after; ended early by either.
+    // A worker the queueing wrongly started runs from this window's first look, and its first upload
+    // reaches the loopback peer well within the rest of it. Ended early by either.
     constexpr std::chrono::milliseconds kUnaskedStartWindow {300};
     testwait::PollUntil([&] { return flickr.IsTransferThreadRunning() || !peer.Uploads().empty(); }, PumpAndRest,
         kUnaskedStartWindow);
