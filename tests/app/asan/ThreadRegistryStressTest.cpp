@@ -3,16 +3,15 @@
 // here as a sanitizer report or a hang (caught by the test time-out).
 #include <atomic>
 #include <chrono>
-#include <fstream>
 #include <gtest/gtest.h>
 #include <memory>
-#include <string>
 #include <thread>
 #include <vector>
 #include <wx/init.h>
 #include <wx/thread.h>
 
 #include "app/common/ThreadRegistry.h"
+#include "tests/support/ProcessMemory.h"
 #include "tests/support/WaitUntil.h"
 
 namespace {
@@ -20,34 +19,23 @@ namespace {
 // Workers whose objects still exist: the toolkit must outlive every detached thread's own clean-up.
 std::atomic<int> liveWorkers{0};
 
-// The process's threads as the kernel counts them, this one included.
-int ThreadsOfThisProcess()
-{
-    std::ifstream status("/proc/self/status");
-    std::string line;
-    while (std::getline(status, line))
-        if (line.rfind("Threads:", 0) == 0)
-            return std::stoi(line.substr(8));
-    return -1;
-}
-
 class WxEnvironment : public ::testing::Environment {
 public:
     void SetUp() override
     {
         ASSERT_TRUE(wxInitialize());
-        threadsBefore = ThreadsOfThisProcess();
+        threadsBefore = ProcessThreadCount();
     }
     void TearDown() override
     {
         WaitUntil([] { return liveWorkers.load() == 0; }, "every worker object to be gone");
         // Past their destructors the last threads are still in the toolkit's thread code until they end.
-        WaitUntil([this] { return ThreadsOfThisProcess() <= threadsBefore; }, "every worker thread to end");
+        WaitUntil([this] { return ProcessThreadCount() <= threadsBefore; }, "every worker thread to end");
         wxUninitialize();
     }
 
 private:
-    int threadsBefore = 0;
+    long threadsBefore = 0;
 };
 const auto* const environment = ::testing::AddGlobalTestEnvironment(new WxEnvironment);
 
