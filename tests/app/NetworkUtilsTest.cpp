@@ -166,8 +166,9 @@ TEST(NetworkUtils, StoppableDownloadEndsOnStopAndRefusesOversizedBodies)
     ScratchDir dir;
 
     std::atomic<bool> stop{false};
-    std::thread stopper([&stop] {
-        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    // The stop comes while the download waits on the silent server, not before it has asked.
+    std::thread stopper([&stop, &server] {
+        EXPECT_TRUE(server.WaitForRequests(1)) << "waited 60 s for the download to ask the silent server";
         stop = true;
     });
     const auto started = std::chrono::steady_clock::now();

@@ -139,10 +139,20 @@ TEST_F(PreviewSoundTest, PauseHoldsTheSoundAndAMovedPositionPlaysFromThere)
     std::unique_ptr<PreviewEngine> preview = Preview(Clip(wxT("tone.avi"), 4, 0, 4000));
     preview->Run();
     RunFor(*preview, 0.3);
+    // On a loaded machine the sink may not have sounded yet: the clock runs on until it has.
+    const auto feed = [&] {
+        preview->FeedSound();
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    };
+    ASSERT_TRUE(testwait::Reported(testwait::PollUntil([&] { return tap.FramesPlayed() > 0; }, feed, testwait::kWaitLimit),
+        "the preview to sound", testwait::kWaitLimit));
     preview->Pause();
     const int64_t held = tap.FramesPlayedOnceStill(100, 60000);
     EXPECT_GT(held, 0);
-    RunFor(*preview, 0.3);
+    // The clock run on, fed as the player feeds it: sound that went on would land a third of a
+    // second's frames, many of the sink's blocks.
+    constexpr double kHeldSeconds = 0.3;
+    RunFor(*preview, kHeldSeconds);
     EXPECT_EQ(tap.FramesPlayed(), held);
     // The sound heard stays with the picture: no more than the written lead ahead of where it paused.
     EXPECT_LE(static_cast<double>(held) / kRate, preview->GetPosition() + 0.05);

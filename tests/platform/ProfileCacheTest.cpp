@@ -31,8 +31,8 @@ std::string Read(const std::string& path, const char* key = "k") {
 
 void Write(const std::string& path, const std::string& text) { std::ofstream(path, std::ios::trunc) << text; }
 
-// Long enough for a file written now to be old enough to be kept.
-void LetItAge() { std::this_thread::sleep_for(std::chrono::milliseconds(250)); }
+// Until the file just written is old enough to be kept between calls.
+void LetItAge(const std::string& path) { WaitForSettledTimes(path); }
 
 timespec ModifiedTime(const std::string& path) {
   struct stat st;
@@ -85,12 +85,12 @@ TEST(ProfileCache, RewritesByOthersAreSeen) {
     for (const Case& c : cases) {
       SCOPED_TRACE(scoped ? "in read scopes" : "without a scope");
       Write(path, "[s]\nk=1\n");
-      LetItAge();
+      LetItAge(path);
       ASSERT_EQ(read(path), "1") << c.name;
       ASSERT_EQ(read(path), "1") << c.name;
       c.rewrite(path);
       EXPECT_EQ(read(path), c.expected) << c.name;
-      LetItAge();
+      LetItAge(path);
       EXPECT_EQ(read(path), c.expected) << c.name << ", once aged";
     }
   }
@@ -148,7 +148,7 @@ TEST(ProfileCache, ChangesAlongThePathAreSeen) {
       SCOPED_TRACE(std::string(c.name) + (round ? ", the replaced file" : ""));
       std::filesystem::create_directories(folder);
       Write(path, "[s]\nk=" + std::to_string(value) + "\n");
-      LetItAge();
+      LetItAge(path);
       for (int call = 0; call < 2; ++call) {
         qn::ProfileReadScope scope;
         ASSERT_EQ(Read(path), std::to_string(value));
@@ -165,7 +165,7 @@ TEST(ProfileCache, ChangesAlongThePathAreSeen) {
         qn::ProfileReadScope scope;
         EXPECT_EQ(Read(path), std::to_string(value));
       }
-      LetItAge();
+      LetItAge(path);
       {
         qn::ProfileReadScope scope;
         EXPECT_EQ(Read(path), std::to_string(value));
@@ -257,7 +257,7 @@ TEST(ProfileCache, AFileThatComesIsSeen) {
   };
   for (const auto& way : ways) {
     SCOPED_TRACE(way.name);
-    LetItAge();
+    LetItAge(folder);  // nothing on the path fresh: what is known missing is the cache's doing alone
     ASSERT_EQ(call(), "default");
     ASSERT_EQ(call(), "default");
     Write(elsewhere, "[s]\nk=here\n");
@@ -278,7 +278,7 @@ TEST(ProfileCache, ScopesOverManyFilesSeeChanges) {
     paths.push_back(dir.file("many" + std::to_string(i) + ".ini"));
     Write(paths.back(), "[s]\nk=" + std::to_string(i) + "\n");
   }
-  LetItAge();
+  for (const std::string& p : paths) LetItAge(p);
   for (int round = 0; round < 3; ++round) {
     {
       qn::ProfileReadScope scope;
@@ -293,7 +293,7 @@ TEST(ProfileCache, OwnWritesAndRemovalAreSeen) {
   TempFolder dir;
   const std::string path = dir.file("own.ini");
   Write(path, "[s]\nk=1\nother=x\n");
-  LetItAge();
+  LetItAge(path);
   ASSERT_EQ(Read(path), "1");
   ASSERT_TRUE(WritePrivateProfileStringA("s", "k", "5", path.c_str()));
   EXPECT_EQ(Read(path), "5");
@@ -302,7 +302,7 @@ TEST(ProfileCache, OwnWritesAndRemovalAreSeen) {
   EXPECT_EQ(Read(path), "default");
   EXPECT_EQ(Read(path, "other"), "x");
 
-  LetItAge();
+  LetItAge(path);
   ASSERT_EQ(Read(path, "other"), "x");
   ASSERT_EQ(unlink(path.c_str()), 0);
   EXPECT_EQ(Read(path, "other"), "default");
@@ -321,7 +321,7 @@ TEST(ProfileCache, ReadScopeHoldsOneVersion) {
   for (bool aged : {false, true}) {
     SCOPED_TRACE(aged ? "aged" : "fresh");
     Write(path, "[s]\nk=1\n");
-    if (aged) LetItAge();
+    if (aged) LetItAge(path);
     {
       qn::ProfileReadScope scope;
       EXPECT_EQ(Read(path), "1");
@@ -367,7 +367,7 @@ TEST(ProfileCache, SectionReaderHoldsTheScopesVersionOnly) {
     return std::string(buffer);
   };
   Write(path, "[s]\nk=1\nn=4\n");
-  LetItAge();
+  LetItAge(path);
   const qn::ProfileSectionReader reader("s", path);
   {
     qn::ProfileReadScope scope;

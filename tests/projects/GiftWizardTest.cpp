@@ -22,6 +22,7 @@
 #include "tests/projects/GiftTestSupport.h"
 #include "tests/projects/ProjectsTestSupport.h"
 #include "tests/support/ButtonClick.h"
+#include "tests/support/PumpUntil.h"
 #include "tests/support/TestMedia.h"
 #include "tests/views/PhotoViewsTestSupport.h"
 #include "ui/WizardPanelSet.h"
@@ -323,7 +324,12 @@ TEST_F(GiftWizardTest, FetchesAMissingPictureOnceAndClosesDespiteAStalledOne)
     products->GetThumbnails()->Refresh();
     products->GetThumbnails()->Update();
     Drain();
-    wxMilliSleep(200);
+    // A read the repaint wrongly started would run the list's loader, which finds the file missing and
+    // marks the picture failed within a few rounds of events; this is many rounds. Ended early by either.
+    constexpr std::chrono::milliseconds kRepaintReadWindow {200};
+    testwait::PollUntil([&] {
+        return products->GetProductList()->IsLoaderRunning() || products->GetProductList()->GetItem(0)->thumbnailFailed;
+    }, PumpAndRest, kRepaintReadWindow);
     Drain();
     EXPECT_FALSE(products->GetProductList()->IsLoaderRunning());
     EXPECT_FALSE(products->GetProductList()->GetItem(0)->thumbnailFailed);

@@ -9,6 +9,7 @@
 #include <climits>
 #include <thread>
 
+#include "app/common/ThreadRegistry.h"
 #include "library/ContentItem.h"
 #include "library/ContentItemList.h"
 #include "library/NodeDisk.h"
@@ -223,6 +224,7 @@ TEST_F(KodakFixture, DestroyingTheSourceStopsItsListing)
         peer.AddKodakAlbum({std::to_string(200 + i), "Album " + std::to_string(i), many, false, -1});
     }
     login.Answer(kUser, kPassword);
+    const size_t workers = ThreadRegistry::Current()->Count();
     {
         NodeKodakGallery kodak;
         ContentItemList* photos = kodak.LoadPhotos(nullptr);
@@ -230,9 +232,13 @@ TEST_F(KodakFixture, DestroyingTheSourceStopsItsListing)
         photos->StopLoadThread();
         EXPECT_TRUE(kodak.IsScanning());
     }
-    // The listing ended with its source: no request comes later.
+    // The listing ended with its source: its worker has left, and no request comes later.
     const size_t requests = peer.Server().RequestCount();
-    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    EXPECT_EQ(ThreadRegistry::Current()->Count(), workers);
+    // A listing still going asks for the next of its 40 albums within a loopback round trip; this is
+    // many of them. Ended early by a request.
+    constexpr std::chrono::milliseconds kLateRequestWindow {500};
+    testwait::PollUntil([&] { return peer.Server().RequestCount() != requests; }, testwait::Rest, kLateRequestWindow);
     EXPECT_EQ(peer.Server().RequestCount(), requests);
 }
 

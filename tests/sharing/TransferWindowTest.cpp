@@ -31,6 +31,7 @@
 #include "tests/support/ButtonClick.h"
 #include "tests/support/GuiTestEnvironment.h"
 #include "tests/support/MessageBoxRecorder.h"
+#include "tests/support/PumpUntil.h"
 
 namespace {
 
@@ -146,7 +147,12 @@ TEST_F(TransferWindowTest, IdleQueueWaitsForStartAndAFailedItemStaysMarked)
         EXPECT_FALSE(Animated(grid, row));
     }
     EXPECT_EQ(window->GetButtonText(), wxT("Start Transfer"));
-    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    // A worker the queueing wrongly started runs from this window's first look, and its first upload
+    // reaches the loopback peer well within the rest of it. Ended early by either.
+    constexpr std::chrono::milliseconds kUnaskedStartWindow {300};
+    testwait::PollUntil([&] { return flickr.IsTransferThreadRunning() || !peer.Uploads().empty(); }, PumpAndRest,
+        kUnaskedStartWindow);
+    EXPECT_FALSE(flickr.IsTransferThreadRunning());
     EXPECT_TRUE(peer.Uploads().empty());
 
     ClickButton(window->GetFrame(), NodeTransferStatusDlg::kStartStopId);

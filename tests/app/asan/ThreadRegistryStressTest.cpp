@@ -11,6 +11,7 @@
 #include <wx/thread.h>
 
 #include "app/common/ThreadRegistry.h"
+#include "tests/support/ProcessMemory.h"
 #include "tests/support/WaitUntil.h"
 
 namespace {
@@ -20,14 +21,21 @@ std::atomic<int> liveWorkers{0};
 
 class WxEnvironment : public ::testing::Environment {
 public:
-    void SetUp() override { ASSERT_TRUE(wxInitialize()); }
+    void SetUp() override
+    {
+        ASSERT_TRUE(wxInitialize());
+        threadsBefore = ProcessThreadCount();
+    }
     void TearDown() override
     {
         WaitUntil([] { return liveWorkers.load() == 0; }, "every worker object to be gone");
-        // The last threads are past their destructors; let them leave the toolkit's thread code.
-        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        // Past their destructors the last threads are still in the toolkit's thread code until they end.
+        WaitUntil([this] { return ProcessThreadCount() <= threadsBefore; }, "every worker thread to end");
         wxUninitialize();
     }
+
+private:
+    long threadsBefore = 0;
 };
 const auto* const environment = ::testing::AddGlobalTestEnvironment(new WxEnvironment);
 
@@ -162,7 +170,7 @@ TEST(ThreadRegistry, StopAllRacingWithSelfEndingWorkersNeverHangsOrTouchesFreedT
         }
         for (size_t i = 0; i < flags.size(); i += 2)
             flags[i]->store(true);  // others are finishing right now
-        if (round % 2)
+        if (round % 2)  // a stop landing at a different moment of the workers' ends each round
             std::this_thread::sleep_for(std::chrono::microseconds(round * 10));
         registry.StopAll();
         ASSERT_EQ(registry.Count(), 0u) << "round " << round;
@@ -178,7 +186,7 @@ TEST(ThreadRegistry, DeleteThreadRacingWithTheThreadsOwnEnd)
         auto finish = Flag();
         Worker* worker = StartWorker(registry, counters, finish);
         finish->store(true);
-        if (round % 3 == 0)
+        if (round % 3 == 0)  // the delete landing at a different moment of the worker's end each round
             std::this_thread::sleep_for(std::chrono::microseconds(round));
         registry.DeleteThread(worker);
         ASSERT_FALSE(registry.Contains(worker));

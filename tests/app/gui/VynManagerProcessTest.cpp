@@ -362,7 +362,8 @@ TEST(VynManagerProgram, DamagedSkinStillGivesAWindow)
           "</Controls>\n");
     Program program(home, copy + "/VynManager");
     EXPECT_TRUE(WaitUntilStarted(home, program)) << program.Stderr();
-    std::this_thread::sleep_for(1000ms);
+    // The log's first line comes before the frame reads the skin: the window on the display is the end.
+    EXPECT_TRUE(WaitUntilShown(program)) << program.Stderr();
     EXPECT_TRUE(program.Running()) << program.Stderr();
     EXPECT_EQ(program.Terminate(), 0) << program.Stderr();
     EXPECT_NE(Read(home.UserConfig()).find("[FramePosition]"), std::string::npos);
@@ -506,7 +507,11 @@ TEST(VynManagerProgram, FirstImportKilledHalfWayIsResumedAtTheNextStart)
     unlink(home.LogFile().c_str());
     Program third(home);
     ASSERT_TRUE(WaitUntilStarted(home, third));
-    std::this_thread::sleep_for(1500ms);
+    ASSERT_TRUE(WaitUntilShown(third)) << third.Stderr();
+    // Long enough for an import started with the window to reach the new photo at the top of the picture
+    // folder; ended early by a new row.
+    constexpr std::chrono::milliseconds kUnwantedImportWindow = 1500ms;
+    WaitWhileRunning(third, [&] { return LibraryRowCount(home) != photos; }, kUnwantedImportWindow, 50ms);
     EXPECT_EQ(third.Terminate(), 0);
     EXPECT_EQ(LibraryRowCount(home), photos);
 }
@@ -521,8 +526,10 @@ TEST(VynManagerProgram, VideoImportLeavesNoDecoderWarnings)
     ASSERT_TRUE(WriteVideoClip(wxString::FromUTF8(home.root + "/Videos/MOV_0001.avi"), 320, 240, 10, 10, "mjpeg"));
     Program program(home);
     ASSERT_TRUE(WaitForRowCount(home, program, 1, 60s, "VIDEOS")) << program.Stderr();
-    // The clip's picture for the library is taken right after it has been entered.
-    std::this_thread::sleep_for(1500ms);
+    // Every decode of the import is over once its end is recorded.
+    EXPECT_TRUE(WaitWhileRunning(
+        program, [&] { return Read(home.UserConfig()).find("FirstImportPending=1") == std::string::npos; },
+        kProgramLimit, 50ms)) << "waited 60 s for the import to record its end";
     EXPECT_EQ(program.Terminate(), 0);
     EXPECT_EQ(program.Stderr().find("swscaler"), std::string::npos) << program.Stderr();
     EXPECT_EQ(program.Stderr().find("deprecated pixel format"), std::string::npos) << program.Stderr();

@@ -14,6 +14,7 @@
 #include "platform/module/ScratchFolder.h"
 #include "platform/profile/PrivateProfile.h"
 #include "platform/profile/ProfileCache.h"
+#include "tests/platform/WaitForSettledTimes.h"
 
 namespace {
 
@@ -104,7 +105,7 @@ TEST_F(SettingsTest, ScratchFolderCheckedAgainAfterAChange) {
   ASSERT_EQ(folder + "/", QnScratchFolder());
   WritePrivateProfileStringA("common", "Gamma", "1", (folder + "/QN.TXT").c_str());
   // Old enough for the settings cache to keep the file between calls.
-  std::this_thread::sleep_for(std::chrono::milliseconds(250));
+  WaitForSettledTimes(folder + "/QN.TXT");
   for (int call = 0; call < 2; ++call) {
     const qn::ProfileReadScope scope;
     ASSERT_EQ(1, ReadScratchInt("Gamma", 7));
@@ -162,7 +163,8 @@ TEST_F(SettingsTest, SensorIniFoundAgainInEachCall) {
   folder_.Write("Seven.ini", "[5]\nk=exact\n");
   folder_.Write("SEVEN.INI", "[5]\nk=other case\n");
   // Old enough for the cache to keep both files between calls.
-  std::this_thread::sleep_for(std::chrono::milliseconds(250));
+  WaitForSettledTimes(folder_.File("Seven.ini"));
+  WaitForSettledTimes(folder_.File("SEVEN.INI"));
   // Each call reads a key of the chosen file, as the stages do, so the cache holds it.
   auto imageCall = [] {
     const qn::ProfileReadScope call;

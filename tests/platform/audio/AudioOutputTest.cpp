@@ -92,7 +92,10 @@ TEST(AudioOutputTest, PauseHoldsTheSoundAndPlayGoesOnFromThere)
     ASSERT_TRUE(WaitUntil([&] { return tap.FramesPlayed() > kRate / 10; }, "a tenth of a second played"));
     output.Pause();
     const int64_t held = tap.FramesPlayedOnceStill(100, 60000);
-    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    // An output that went on playing would land a third of a second's frames in this, many of the
+    // sink's blocks. Ended early by a block.
+    constexpr std::chrono::milliseconds kHeldWindow {300};
+    testwait::PollUntil([&] { return tap.FramesPlayed() != held; }, testwait::Rest, kHeldWindow);
     EXPECT_EQ(tap.FramesPlayed(), held);
     EXPECT_LT(held, kRate);
 

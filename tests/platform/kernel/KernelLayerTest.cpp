@@ -2,10 +2,13 @@
 
 #include <atomic>
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
+#include <mutex>
 #include <thread>
 
 #include "platform/kernel/Kernel.h"
+#include "tests/support/WaitUntil.h"
 
 namespace {
 
@@ -113,7 +116,18 @@ TEST_F(KernelLayer, ThreadQueuingWorkCountsAsRunningBeforeItsFirstWait) {
   auto queueWithAPause = [] {
     WaitingPair pair;
     pair.QueueFirst();
-    std::this_thread::sleep_for(std::chrono::milliseconds(30));  // the first item now waits
+    // Until the first item is blocked on the second, looked at under the layer's own lock without
+    // waiting through the layer.
+    const bool firstWaits = testwait::PollUntil(
+        [&] {
+          std::lock_guard<std::mutex> lock(qnk::Scheduler::get().mutex());
+          return pair.b.Header.WaitList != nullptr;
+        },
+        testwait::Rest, testwait::kWaitLimit);
+    if (!firstWaits) {
+      std::fprintf(stderr, "waited 60 s for the first work item to wait for the second\n");
+      std::exit(2);
+    }
     pair.QueueSecond();
     KeWaitForSingleObject(&pair.done, Executive, KernelMode, 0, nullptr);
     std::exit(pair.finished.load() == 2 ? 0 : 1);
