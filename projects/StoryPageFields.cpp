@@ -273,8 +273,9 @@ bool IsHexDigit(wxUniChar c)
 }
 
 // The rich-text reader stops on a toolkit assertion for a colour written "#" without six hexadecimal digits
-// after it: such colours are dropped (the text keeps the template's).
-void DropBrokenColours(wxXmlNode* root)
+// after it, and for one whose digits are lower case (it reads upper case only): the first are dropped (the
+// text keeps the template's), the second given as the reader reads them. It reads no more than the six.
+void RepairColours(wxXmlNode* root)
 {
     std::vector<wxXmlNode*> pending{root};
     while (!pending.empty())
@@ -284,7 +285,7 @@ void DropBrokenColours(wxXmlNode* root)
         for (wxXmlNode* child = node->GetChildren(); child; child = child->GetNext())
             pending.push_back(child);
         std::vector<wxString> broken;
-        for (const wxXmlAttribute* attribute = node->GetAttributes(); attribute; attribute = attribute->GetNext())
+        for (wxXmlAttribute* attribute = node->GetAttributes(); attribute; attribute = attribute->GetNext())
         {
             const wxString& value = attribute->GetValue();
             if (!attribute->GetName().Lower().EndsWith(wxT("color")) || !value.StartsWith(wxT("#")))
@@ -292,7 +293,9 @@ void DropBrokenColours(wxXmlNode* root)
             bool hex = value.length() >= 7;
             for (size_t i = 1; hex && i < 7; ++i)
                 hex = IsHexDigit(value[i]);
-            if (!hex)
+            if (hex)
+                attribute->SetValue(value.Left(7).Upper());
+            else
                 broken.push_back(attribute->GetName());
         }
         for (const wxString& name : broken)
@@ -306,7 +309,7 @@ bool LoadStoryFieldText(wxRichTextBuffer& buffer, const char* text, size_t lengt
     wxXmlDocument document;
     if (!LoadXmlTextBounded(document, text, length))
         return false;
-    DropBrokenColours(document.GetRoot());
+    RepairColours(document.GetRoot());
     wxMemoryOutputStream repaired;
     if (!document.Save(repaired))
         return false;
@@ -330,13 +333,20 @@ bool StoryPageFields::LoadField(int id)
     const wxString path = FieldFilePath(FieldNameFromId(id));
     if (path.empty() || !wxFileExists(path))
         return false;
-    // A damaged file leaves the field as the template made it.
+    // A damaged file leaves the field as the template made it. The field gets the file as checked, with
+    // its colours repaired: the toolkit's own load of the file would stop on them.
     wxRichTextBuffer check;
     if (!LoadStoryFieldFile(check, path))
         return false;
-    wxLogNull quiet;
-    if (!field->LoadFile(path, wxRICHTEXT_TYPE_XML))
+    field->SetFocusObject(&field->GetBuffer(), true);
+    if (!LoadStoryFieldFile(field->GetBuffer(), path))
         return false;
+    field->DiscardEdits();
+    field->SetInsertionPoint(0);
+    field->LayoutContent();
+    field->PositionCaret();
+    field->SetupScrollbars(true);
+    field->Refresh(false);
     field->SetFilename(path);
     return true;
 }

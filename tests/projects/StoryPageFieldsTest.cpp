@@ -366,6 +366,35 @@ TEST(StoryPageFields, ThumbnailFoldersListCoversFirst)
 }
 
 // Damaged skin templates and field files: fields are hidden or keep their text, nothing crashes.
+// A field file's colours that the toolkit's reader would stop on reach the field repaired: lower-case digits
+// read as written, a colour without six digits dropped.
+TEST(StoryPageFields, FieldFilesWithDamagedColoursLoadRepaired)
+{
+    FreshStoryMaker();
+    PageFixture page;
+    page.canvas->templateName = wxT("BookPage");
+    page.fields->SetPage(wxT("Colours"), wxT("1"));
+    ASSERT_TRUE(page.fields->ApplyTemplate(false, true));
+    const wxString path = page.fields->FieldFilePath(wxT("body"));
+    WriteFileBytes(path, "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<richtext version=\"1.0.0.0\" "
+                         "xmlns=\"http://www.wxwidgets.org\"><paragraphlayout>"
+                         "<paragraph textcolor=\"#ff8000\"><text>Warm</text></paragraph>"
+                         "<paragraph textcolor=\"#12\" bgcolor=\"#00000f0\"><text>Plain</text></paragraph>"
+                         "</paragraphlayout></richtext>");
+    ASSERT_TRUE(page.fields->LoadField(STORY_FIELD_BODY));
+    wxRichTextCtrl* body = page.fields->GetField(STORY_FIELD_BODY);
+    EXPECT_EQ(wxT("Warm\nPlain"), body->GetValue());
+    EXPECT_FALSE(body->IsModified());
+    EXPECT_EQ(path, body->GetFilename());
+    const wxRichTextParagraph* warm = body->GetBuffer().GetParagraphAtLine(0);
+    const wxRichTextParagraph* plain = body->GetBuffer().GetParagraphAtLine(1);
+    ASSERT_NE(nullptr, warm);
+    ASSERT_NE(nullptr, plain);
+    EXPECT_EQ(wxColour(255, 128, 0), warm->GetAttributes().GetTextColour());
+    EXPECT_FALSE(plain->GetAttributes().HasTextColour());
+    EXPECT_EQ(wxColour(0, 0, 15), plain->GetAttributes().GetBackgroundColour());
+}
+
 TEST(StoryPageFields, DamagedTemplatesAndFieldFilesAreHarmless)
 {
     FreshStoryMaker();

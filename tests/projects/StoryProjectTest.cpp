@@ -543,13 +543,14 @@ TEST(StoryProject, DeepFieldFilesAreRefusedWithoutHarm)
 }
 
 // A colour written "#" without six hexadecimal digits after it is dropped from a field file (the toolkit's
-// reader would stop on an assertion); a sound one is kept.
+// reader would stop on an assertion); a sound one is kept, in lower case or with more digits too.
 TEST(StoryProject, FieldFilesKeepOnlySoundColours)
 {
     const struct {
         const char* colour;
         bool kept;
-    } cases[] = {{"#FF0000", true}, {"#00project0000", false}, {"#12", false}, {"#", false}, {"#12345g", false}};
+    } cases[] = {{"#FF0000", true}, {"#00project0000", false}, {"#12", false}, {"#", false}, {"#12345g", false},
+                   {"#ff0000", true}, {"#fF0000f0", true}, {"#FF00008", true}};
     for (const auto& c : cases) {
         const std::string text = std::string("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<richtext version=\"1.0.0.0\" "
                                              "xmlns=\"http://www.wxwidgets.org\"><paragraphlayout><paragraph textcolor=\"") +
