@@ -25,6 +25,7 @@ for program in "$@"; do
   elif [ "$seeds" != "-" ]; then
     sh "$seeds" "$corpus" "$program"
   fi
+  # A finding exits 1: libFuzzer's own code for it, 77, is what the suite reads as a skipped test.
   # shellcheck disable=SC2086
-  "$programs/$program" -max_total_time="$seconds" -rss_limit_mb=1024 $options "$corpus"
+  "$programs/$program" -max_total_time="$seconds" -rss_limit_mb=1024 -error_exitcode=1 $options "$corpus"
 done
