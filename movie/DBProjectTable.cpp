@@ -41,6 +41,22 @@ private:
     bool open = true;
 };
 
+// Columns are read by name, and a result column's name is the table's spelling of it unless the query names
+// it: a table that spells a column in another case (SQL does not tell them apart) would lose it.
+const wxChar* const kProjectColumns[] = {wxT("Name"),        wxT("DimensionX"), wxT("DimensionY"), wxT("BGColor"),
+                                         wxT("TextColor"),   wxT("MusicFile"),  wxT("MusicVolume"), wxT("OverlayText"),
+                                         wxT("FontName"),    wxT("FontStyle"),  wxT("FontSize"),   wxT("TextAligment")};
+const wxChar* const kFrameColumns[] = {wxT("Properties"), wxT("Type"), wxT("UniqueItemID")};
+
+template <size_t N>
+wxString NamedColumns(const wxChar* const (&columns)[N])
+{
+    wxString list;
+    for (const wxChar* column : columns)
+        list += (list.empty() ? wxString() : wxString(wxT(", "))) + column + wxT(" AS ") + column;
+    return list;
+}
+
 wxString TextColumn(wxSQLite3ResultSet& row, const wxChar* name)
 {
     return row.IsNull(name) ? wxString() : row.GetString(name);
@@ -98,10 +114,18 @@ void DBProjectTable::BindProjectFields(const MMProject* project, wxSQLite3Statem
 bool DBProjectTable::GetProjects(ProjectNameMap& projects)
 {
     projects.clear();
-    if (!GetDatabase() || !Query(wxT("SELECT ID, Name from MMProjects;")))
+    if (!GetDatabase() || !Query(wxT("SELECT ID AS ID, Name AS Name from MMProjects;")))
         return false;
-    while (wxSQLite3ResultSet* row = NextRow())
-        projects[static_cast<int32_t>(IntColumn(*row, wxT("ID")))] = TextColumn(*row, wxT("Name"));
+    while (wxSQLite3ResultSet* row = NextRow()) {
+        int32_t id = 0;
+        wxString name;
+        if (!ReadByName([&] {
+                id = static_cast<int32_t>(IntColumn(*row, wxT("ID")));
+                name = TextColumn(*row, wxT("Name"));
+            }))
+            return false;
+        projects[id] = name;
+    }
     return true;
 }
 
@@ -112,7 +136,8 @@ MMProject* DBProjectTable::LoadProject(int32_t id)
         return nullptr;
     auto* project = new MMProject();
     try {
-        wxSQLite3Statement statement = db->PrepareStatement(wxT("SELECT * FROM MMProjects WHERE id = ?;"));
+        wxSQLite3Statement statement =
+            db->PrepareStatement(wxT("SELECT ") + NamedColumns(kProjectColumns) + wxT(" FROM MMProjects WHERE ID = ?;"));
         statement.Bind(1, id);
         wxSQLite3ResultSet row = statement.ExecuteQuery();
         project->id = id;
@@ -153,14 +178,22 @@ MMProject* DBProjectTable::LoadProject(int32_t id)
 
     // Rows in the order they were saved in. A project opened with only some of its frames would lose the
     // others with its next save: a query that fails, at its start or partway, refuses the open.
-    if (Query(wxString::Format(wxT("SELECT Properties, Type, UniqueItemID from MMFrames WHERE ProjectID = %i ")
-                               wxT("ORDER BY Position;"),
+    if (Query(wxString::Format(wxT("SELECT ") + NamedColumns(kFrameColumns) +
+                                   wxT(" from MMFrames WHERE ProjectID = %i ORDER BY Position;"),
                                static_cast<int>(id)))) {
         while (wxSQLite3ResultSet* row = NextRow()) {
-            const wxString properties = TextColumn(*row, wxT("Properties"));
-            const int32_t mediaId = static_cast<int32_t>(IntColumn(*row, wxT("UniqueItemID")));
+            wxString properties;
+            int32_t mediaId = 0;
+            int64_t type = 0;
+            // A failed read counts as the query's: the open is refused below.
+            if (!ReadByName([&] {
+                    properties = TextColumn(*row, wxT("Properties"));
+                    mediaId = static_cast<int32_t>(IntColumn(*row, wxT("UniqueItemID")));
+                    type = IntColumn(*row, wxT("Type"));
+                }))
+                break;
             MMContentItemBase* item = nullptr;
-            switch (IntColumn(*row, wxT("Type"))) {
+            switch (type) {
             case MM_PHOTO:
                 item = new MMCIPhoto(properties, mediaId);
                 break;

@@ -283,6 +283,47 @@ TEST_F(ProjectTableTest, DamagedRowsLoadWithDefaultsAndSkipUnknownFrames)
     EXPECT_TRUE(TakeMovieDatabaseMessages().empty());
 }
 
+// SQL does not tell a column's spellings apart: tables that spell their columns in another case (made by
+// another program, or edited by hand) list and open their projects as any others.
+TEST_F(ProjectTableTest, ColumnsSpelledInAnotherCaseReadAsAnyOther)
+{
+    int32_t id = 0;
+    {
+        DBProjectTable table(database.get());
+        auto project = SavedProject(table);
+        project->MusicVolume = 40;
+        ASSERT_TRUE(table.SaveProject(project.get()));
+        id = project->id;
+    }
+    wxSQLite3Database* db = database->GetConnection();
+    for (const wxString name : {wxT("MMProjects"), wxT("MMFrames")}) {
+        const wxString schema = Text(wxT("SELECT sql FROM sqlite_master WHERE name = '") + name + wxT("'"));
+        ASSERT_NE(schema, wxT("<none>")) << name;
+        db->ExecuteUpdate(wxT("ALTER TABLE ") + name + wxT(" RENAME TO Old") + name);
+        db->ExecuteUpdate(schema.Lower());
+        db->ExecuteUpdate(wxT("INSERT INTO ") + name + wxT(" SELECT * FROM Old") + name);
+        db->ExecuteUpdate(wxT("DROP TABLE Old") + name);
+    }
+    ASSERT_NE(Text(wxT("SELECT sql FROM sqlite_master WHERE name = 'mmprojects'")).Find(wxT("dimensionx")),
+              wxNOT_FOUND);
+
+    DBProjectTable table(database.get());
+    ProjectNameMap projects;
+    ASSERT_TRUE(table.GetProjects(projects));
+    ASSERT_EQ(projects.size(), 1u);
+    EXPECT_EQ(projects[id], wxT("Holiday"));
+    std::unique_ptr<MMProject> project(table.LoadProject(id));
+    ASSERT_TRUE(project);
+    EXPECT_EQ(project->Name, wxT("Holiday"));
+    EXPECT_EQ(project->MusicVolume, 40);
+    ASSERT_EQ(project->frames->GetCount(), 3);
+    EXPECT_EQ(project->frames->Item(0)->type, MM_TRANSITION);
+    ASSERT_EQ(project->frames->Item(1)->type, MM_TEXT);
+    EXPECT_EQ(static_cast<MMCIText*>(project->frames->Item(1))->text, wxT("The end"));
+    EXPECT_EQ(static_cast<MMCITransition*>(project->frames->Item(2))->TType, 2);
+    EXPECT_TRUE(TakeMovieDatabaseMessages().empty());
+}
+
 TEST_F(ProjectTableTest, VideoFramesFindTheirClipInTheLibrary)
 {
     const wxString clip = MovieMediaFolder() + wxT("/twenty.avi");
