@@ -178,7 +178,11 @@ void WalkWithTaps(Op& op, const uint16_t* plane, int32_t width, int32_t height, 
   // diagonal and cross ones; the lanes take all of them at every site).
   constexpr bool kCross = std::is_same<Op, EdgeWeightedOp<5>>::value;
   std::vector<int32_t> means(meansRow ? 4 * stride : 0);
-  int32_t *hm = means.data(), *vm = hm + width, *dm = vm + width, *cm = kCross ? dm + width : nullptr;
+  // Without a means form there are no means rows: no offsets from an empty vector's null either.
+  int32_t* hm = means.empty() ? nullptr : means.data();
+  int32_t* vm = hm ? hm + width : nullptr;
+  int32_t* dm = hm ? vm + width : nullptr;
+  int32_t* cm = hm && kCross ? dm + width : nullptr;
   Taps t;
   for (int32_t y = 0; y < height; ++y) {
     for (int k = 0; k < 7; ++k) t.row[k] = plane + MirrorIndex(y + k - 3, height) * stride;
