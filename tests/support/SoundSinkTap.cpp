@@ -5,6 +5,7 @@
 #include <mutex>
 
 #include "platform/audio/AudioOutput.h"
+#include "tests/support/WaitUntil.h"
 
 struct SoundSinkTap::Shared {
     mutable std::mutex lock;
@@ -122,8 +123,13 @@ int64_t SoundSinkTap::FramesPlayedOnceStill(int quietMs, int limitMs) const
     for (;;) {
         std::this_thread::sleep_for(std::chrono::milliseconds(quietMs));
         const int64_t now = FramesPlayed();
-        if (now == frames || std::chrono::steady_clock::now() > limit)
+        if (now == frames)
             return now;
+        if (std::chrono::steady_clock::now() > limit) {
+            testwait::Reported(false, "the sound sink to be still for " + std::to_string(quietMs) + " ms",
+                               std::chrono::milliseconds(limitMs));
+            return now;
+        }
         frames = now;
     }
 }
