@@ -25,6 +25,9 @@ public:
     CellSurface& operator=(const CellSurface&) = delete;
 
     cairo_surface_t* Get() const { return surface; }
+    // A pattern of the surface drawn pixel for pixel, made once: a pattern made for every draw costs its
+    // allocation, set-up and release each time. Its matrix is the drawer's to set.
+    cairo_pattern_t* Pattern() const { return pattern; }
     explicit operator bool() const { return surface != nullptr; }
     void Reset();
 
@@ -32,6 +35,7 @@ private:
     friend class CellSurfaceArena;
     CellSurfaceArena* arena = nullptr;
     cairo_surface_t* surface = nullptr;
+    cairo_pattern_t* pattern = nullptr;
     size_t block = 0;
     size_t slot = 0;
 };

@@ -508,8 +508,11 @@ void ThumbnailControl::DrawComposed(wxDC& dc, cairo_t* context, const ComposedCe
     }
     if (context) {
         // Only the source changes, and the caller's one save and restore around all the cells puts it back.
-        cairo_set_source_surface(context, composed.surface.Get(), at.x, at.y);
-        cairo_pattern_set_filter(cairo_get_source(context), CAIRO_FILTER_NEAREST);
+        cairo_pattern_t* pattern = composed.surface.Pattern();
+        cairo_matrix_t place;
+        cairo_matrix_init_translate(&place, -at.x, -at.y);
+        cairo_pattern_set_matrix(pattern, &place);
+        cairo_set_source(context, pattern);
         cairo_paint(context);
         return;
     }
