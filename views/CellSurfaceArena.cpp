@@ -16,6 +16,7 @@ CellSurface& CellSurface::operator=(CellSurface&& other) noexcept
         arena = other.arena;
         surface = other.surface;
         pattern = other.pattern;
+        placed = other.placed;
         block = other.block;
         slot = other.slot;
         other.arena = nullptr;
@@ -23,6 +24,17 @@ CellSurface& CellSurface::operator=(CellSurface&& other) noexcept
         other.pattern = nullptr;
     }
     return *this;
+}
+
+cairo_pattern_t* CellSurface::PatternAt(const wxPoint& at)
+{
+    if (at != placed) {
+        cairo_matrix_t place;
+        cairo_matrix_init_translate(&place, -at.x, -at.y);
+        cairo_pattern_set_matrix(pattern, &place);
+        placed = at;
+    }
+    return pattern;
 }
 
 void CellSurface::Reset()

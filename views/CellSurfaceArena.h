@@ -25,9 +25,10 @@ public:
     CellSurface& operator=(const CellSurface&) = delete;
 
     cairo_surface_t* Get() const { return surface; }
-    // A pattern of the surface drawn pixel for pixel, made once: a pattern made for every draw costs its
-    // allocation, set-up and release each time. Its matrix is the drawer's to set.
-    cairo_pattern_t* Pattern() const { return pattern; }
+    // A pattern of the surface drawn pixel for pixel with its top left corner at `at` in user space, made
+    // once: a pattern made for every draw costs its allocation, set-up and release each time, and a cell
+    // is drawn where it was drawn before but after a move of the view (that the DC's origin takes).
+    cairo_pattern_t* PatternAt(const wxPoint& at);
     explicit operator bool() const { return surface != nullptr; }
     void Reset();
 
@@ -36,6 +37,7 @@ private:
     CellSurfaceArena* arena = nullptr;
     cairo_surface_t* surface = nullptr;
     cairo_pattern_t* pattern = nullptr;
+    wxPoint placed;
     size_t block = 0;
     size_t slot = 0;
 };

@@ -500,7 +500,7 @@ void ThumbnailControl::Keep(ComposedCell& composed, wxBitmap& bitmap)
     composed.surface = std::move(surface);
 }
 
-void ThumbnailControl::DrawComposed(wxDC& dc, cairo_t* context, const ComposedCell& composed, const wxPoint& at)
+void ThumbnailControl::DrawComposed(wxDC& dc, cairo_t* context, ComposedCell& composed, const wxPoint& at)
 {
     if (!composed.surface) {
         dc.DrawBitmap(composed.bitmap, at.x, at.y);
@@ -508,11 +508,7 @@ void ThumbnailControl::DrawComposed(wxDC& dc, cairo_t* context, const ComposedCe
     }
     if (context) {
         // Only the source changes, and the caller's one save and restore around all the cells puts it back.
-        cairo_pattern_t* pattern = composed.surface.Pattern();
-        cairo_matrix_t place;
-        cairo_matrix_init_translate(&place, -at.x, -at.y);
-        cairo_pattern_set_matrix(pattern, &place);
-        cairo_set_source(context, pattern);
+        cairo_set_source(context, composed.surface.PatternAt(at));
         cairo_paint(context);
         return;
     }

@@ -173,7 +173,7 @@ private:
     void DrawPlannedCells(wxDC& dc, cairo_t* context, size_t count);
     // The composed bitmap's pixels moved into the arena (kept as the bitmap where they cannot be).
     void Keep(ComposedCell& composed, wxBitmap& bitmap);
-    void DrawComposed(wxDC& dc, cairo_t* context, const ComposedCell& composed, const wxPoint& at);
+    void DrawComposed(wxDC& dc, cairo_t* context, ComposedCell& composed, const wxPoint& at);
     // Frame, picture and title of an item's cell; look 0 plain, 1 selected, 2 current.
     void ComposeCell(wxBitmap& target, const ContentItem* item, const wxImage* picture, int look,
                      const wxSize& fitted, bool unreadable);
