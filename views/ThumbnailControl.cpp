@@ -451,9 +451,9 @@ void ThumbnailControl::DrawPlannedCell(wxDC& dc, cairo_t* context, const CellPla
         cellsDeferred = true;
         deferredArea.Union(plan.onScreen);
         if (composed.IsOk() && composed.size == cell.GetSize())
-            DrawComposed(dc, context, composed, cell.GetPosition());
+            DrawComposed(dc, context, composed, cell.GetPosition() - drawShift);
         else
-            dc.DrawBitmap(EmptyCell(state.look, cell.GetSize()), cell.x, cell.y);
+            dc.DrawBitmap(EmptyCell(state.look, cell.GetSize()), cell.x - drawShift.x, cell.y - drawShift.y);
         return;
     }
     if (!plan.same) {
@@ -473,7 +473,7 @@ void ThumbnailControl::DrawPlannedCell(wxDC& dc, cairo_t* context, const CellPla
         Keep(composed, bitmap);
     }
     ++cellsBlitted;
-    DrawComposed(dc, context, composed, cell.GetPosition());
+    DrawComposed(dc, context, composed, cell.GetPosition() - drawShift);
 }
 
 void ThumbnailControl::Keep(ComposedCell& composed, wxBitmap& bitmap)
@@ -610,6 +610,7 @@ void ThumbnailControl::RedrawCell(long position)
 {
     wxClientDC dc(this);
     DoPrepareDC(dc);
+    drawShift = wxPoint(0, 0);
     composedThisPaint = 0;
     if (PlanCells(position, CurrentView(), 1) == 1)
         DrawPlannedCells(dc, PixelCairoContextOf(dc), 1);
@@ -625,28 +626,27 @@ void ThumbnailControl::OnPaint(wxPaintEvent&)
 
 void ThumbnailControl::DrawCells(wxDC& dc)
 {
-    // What DoPrepareDC does, without the calls that change nothing: the toolkit rebuilds the DC's whole
-    // transform for every origin or scale it is given, the ones it has included.
-    const wxPoint scrolled = ViewStartPixels();
-    if (GetLayoutDirection() == wxLayout_RightToLeft) {
+    // The toolkit rebuilds the DC's whole transform for every origin or scale it is given (the ones it has
+    // included): where a logical unit is a pixel, the DC is left as it is and the cells are drawn moved by
+    // the scroll, which puts every pixel where DoPrepareDC's origin would.
+    double userX = 0;
+    double userY = 0;
+    double logicalX = 0;
+    double logicalY = 0;
+    dc.GetUserScale(&userX, &userY);
+    dc.GetLogicalScale(&logicalX, &logicalY);
+    drawShift = wxPoint(0, 0);
+    if (userX == 1 && userY == 1 && logicalX == 1 && logicalY == 1 && GetScaleX() == 1 && GetScaleY() == 1 &&
+        GetLayoutDirection() != wxLayout_RightToLeft)
+        drawShift = ViewStartPixels();
+    else
         DoPrepareDC(dc);
-    } else {
-        if (scrolled != wxPoint(0, 0)) {
-            const wxPoint origin = dc.GetDeviceOrigin();
-            dc.SetDeviceOrigin(origin.x - scrolled.x, origin.y - scrolled.y);
-        }
-        double scaleX = 0;
-        double scaleY = 0;
-        dc.GetUserScale(&scaleX, &scaleY);
-        if (scaleX != GetScaleX() || scaleY != GetScaleY())
-            dc.SetUserScale(GetScaleX(), GetScaleY());
-    }
     const PaintView view = CurrentView();
     const wxSize client = view.client;
     const wxColour background = backgroundColour.IsOk() ? backgroundColour : *wxWHITE;
     // Nothing under the grid is painted (it is an opaque window): without a list it is painted empty.
     if (!contentList) {
-        FillRectangle(dc, background, wxRect(ViewStartPixels(), client));
+        FillRectangle(dc, background, wxRect(ViewStartPixels() - drawShift, client));
         return;
     }
     const long visible = GetVisibleCount();
@@ -677,7 +677,7 @@ void ThumbnailControl::DrawCells(wxDC& dc)
             dc.SetBrush(wxBrush(background));
             toolsSet = true;
         }
-        dc.DrawRectangle(shownGap);
+        dc.DrawRectangle(wxRect(shownGap.GetPosition() - drawShift, shownGap.GetSize()));
     };
     fillGap(wxRect(columns * cell, 0, std::max(0, client.x - columns * cell), virtualBottom));
     // Rows above the view hold no visible cell: start with the first row that shows.

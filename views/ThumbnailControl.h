@@ -236,6 +236,9 @@ private:
     KeptSize clientSize;
     // What the toolkit asked a paint to draw; empty outside a paint (then every cell is drawn).
     wxRegion paintRegion;
+    // Taken from a cell's place in the scrolled area to draw it where the paint's DC has its origin left
+    // at the view's corner; none where the DC's origin moves with the scroll instead.
+    wxPoint drawShift;
 
     ThumbnailGridGeometry geometry;
     BitmapFrame normalFrame;
