@@ -26,8 +26,8 @@ public:
 
     cairo_surface_t* Get() const { return surface; }
     // A pattern of the surface drawn pixel for pixel with its top left corner at `at` in user space, made
-    // once: a pattern made for every draw costs its allocation, set-up and release each time, and a cell
-    // is drawn where it was drawn before but after a move of the view (that the DC's origin takes).
+    // once (one made for every draw costs its allocation, set-up and release each time) and placed again
+    // only when it is asked for another place than the last time.
     cairo_pattern_t* PatternAt(const wxPoint& at);
     explicit operator bool() const { return surface != nullptr; }
     void Reset();
