@@ -15,20 +15,37 @@ CellSurface& CellSurface::operator=(CellSurface&& other) noexcept
         Reset();
         arena = other.arena;
         surface = other.surface;
+        pattern = other.pattern;
+        placed = other.placed;
         block = other.block;
         slot = other.slot;
         other.arena = nullptr;
         other.surface = nullptr;
+        other.pattern = nullptr;
     }
     return *this;
+}
+
+cairo_pattern_t* CellSurface::PatternAt(const wxPoint& at)
+{
+    if (at != placed) {
+        cairo_matrix_t place;
+        cairo_matrix_init_translate(&place, -at.x, -at.y);
+        cairo_pattern_set_matrix(pattern, &place);
+        placed = at;
+    }
+    return pattern;
 }
 
 void CellSurface::Reset()
 {
     if (!surface)
         return;
-    // Finished first: whatever still holds the surface can no longer reach the place given back.
+    // Finished first: whatever still holds the surface (a context its pattern is the source of) can no
+    // longer reach the place given back.
     cairo_surface_finish(surface);
+    cairo_pattern_destroy(pattern);
+    pattern = nullptr;
     cairo_surface_destroy(surface);
     surface = nullptr;
     arena->Release(block, slot);
@@ -95,10 +112,18 @@ CellSurface CellSurfaceArena::Acquire(const wxSize& size)
         cairo_surface_destroy(surface);
         return cell;
     }
+    cairo_pattern_t* pattern = cairo_pattern_create_for_surface(surface);
+    if (cairo_pattern_status(pattern) != CAIRO_STATUS_SUCCESS) {
+        cairo_pattern_destroy(pattern);
+        cairo_surface_destroy(surface);
+        return cell;
+    }
+    cairo_pattern_set_filter(pattern, CAIRO_FILTER_NEAREST);
     block.freeSlots.pop_back();
     ++live;
     cell.arena = this;
     cell.surface = surface;
+    cell.pattern = pattern;
     cell.block = index;
     cell.slot = slot;
     return cell;

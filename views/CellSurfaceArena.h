@@ -25,6 +25,10 @@ public:
     CellSurface& operator=(const CellSurface&) = delete;
 
     cairo_surface_t* Get() const { return surface; }
+    // A pattern of the surface drawn pixel for pixel with its top left corner at `at` in user space, made
+    // once (one made for every draw costs its allocation, set-up and release each time) and placed again
+    // only when it is asked for another place than the last time.
+    cairo_pattern_t* PatternAt(const wxPoint& at);
     explicit operator bool() const { return surface != nullptr; }
     void Reset();
 
@@ -32,6 +36,8 @@ private:
     friend class CellSurfaceArena;
     CellSurfaceArena* arena = nullptr;
     cairo_surface_t* surface = nullptr;
+    cairo_pattern_t* pattern = nullptr;
+    wxPoint placed;
     size_t block = 0;
     size_t slot = 0;
 };

@@ -73,6 +73,11 @@ ThumbnailControl::ThumbnailControl(wxWindow* parent, wxWindowID id, const wxPoin
 
     Bind(wxEVT_PAINT, &ThumbnailControl::OnPaint, this);
     Bind(wxEVT_SIZE, &ThumbnailControl::OnSize, this);
+    // The scroll bars' width comes from the theme.
+    Bind(wxEVT_SYS_COLOUR_CHANGED, [this](wxSysColourChangedEvent& event) {
+        clientSizeKnown = false;
+        event.Skip();
+    });
     Bind(wxEVT_ERASE_BACKGROUND, [](wxEraseEvent&) {});
     Bind(wxEVT_LEFT_DOWN, &ThumbnailControl::OnLeftDown, this);
     Bind(wxEVT_LEFT_UP, &ThumbnailControl::OnLeftUp, this);
@@ -291,20 +296,22 @@ void ThumbnailControl::PublishStatus()
     PostStatusText(text);
 }
 
-ThumbnailControl::CellState ThumbnailControl::StateOf(const ContentItem* item, long index) const
-{
-    // Freed on this thread only, so it lasts the paint or handler that asks.
-    return StateOf(item, index, item->ThumbnailForPaint());
-}
-
-ThumbnailControl::CellState ThumbnailControl::StateOf(const ContentItem* item, long index, const wxImage* picture) const
+ThumbnailControl::CellState ThumbnailControl::StateOf(const ContentItem* item, long index, const wxImage* picture,
+                                                      const ComposedCell* composed) const
 {
     CellState state;
     state.picture = picture;
-    state.loaded = state.picture && state.picture->IsOk();
-    if (state.loaded) {
-        const int box = geometry.PictureBox();
-        state.fitted = FitSize(state.picture->GetWidth(), state.picture->GetHeight(), box, box, false);
+    const int box = geometry.PictureBox();
+    if (picture && composed && composed->fittedBox == box && composed->source.GetRefData() &&
+        picture->IsSameAs(composed->source)) {
+        // The picture the cell was composed from: its pixels (and so its size) are shared, not copied, so
+        // the size fitted then still holds, and the picture's own data need not be read.
+        state.loaded = true;
+        state.fitted = composed->fitted;
+    } else {
+        state.loaded = picture && picture->IsOk();
+        if (state.loaded)
+            state.fitted = FitSize(picture->GetWidth(), picture->GetHeight(), box, box, false);
     }
     // A picture too thin to keep a pixel across shows its empty frame; the cells after it still show.
     state.hasThumbnail = state.loaded && state.fitted.x >= 1 && state.fitted.y >= 1;
@@ -321,13 +328,26 @@ bool ThumbnailControl::IsComposedFrom(const ComposedCell& composed, const CellSt
     return composed.size == cell && composed.IsOk() && composed.look == state.look &&
            composed.thumbnailSize == geometry.thumbnailSize && composed.background == *state.background &&
            composed.title == *state.title && composed.unreadable == state.unreadable &&
-           (state.hasThumbnail ? composed.source.IsOk() && composed.source.IsSameAs(*state.picture)
-                               : !composed.source.IsOk());
+           (state.hasThumbnail ? composed.source.GetRefData() && composed.source.IsSameAs(*state.picture)
+                               : !composed.source.GetRefData());
 }
 
 ThumbnailControl::PaintView ThumbnailControl::CurrentView() const
 {
-    return PaintView{ViewStartPixels(), wxWindow::GetClientSize(), GetVisibleCount()};
+    return PaintView{ViewStartPixels(), ViewClientSize(), GetVisibleCount()};
+}
+
+wxSize ThumbnailControl::ViewClientSize() const
+{
+    const ClientSizeSource source{GetSize(),
+                                  {GetScrollRange(wxVERTICAL), GetScrollThumb(wxVERTICAL),
+                                   GetScrollRange(wxHORIZONTAL), GetScrollThumb(wxHORIZONTAL)}};
+    if (!clientSizeKnown || !(source == clientSizeSource)) {
+        clientSizeKnown = true;
+        clientSizeSource = source;
+        keptClientSize = wxWindow::GetClientSize();
+    }
+    return keptClientSize;
 }
 
 bool ThumbnailControl::PlaceCell(long position, const PaintView& view, ContentItem* const* items, size_t count,
@@ -366,19 +386,27 @@ size_t ThumbnailControl::PlanCells(long first, const PaintView& view, size_t mos
     });
     // The thumbnails first, each behind a locked flag that waits for every read before it: after the
     // fetches above those flags are at hand, and the look-ups of kept cells that follow overlap freely.
-    for (size_t i = 0; i < planned; ++i)
-        plans[i].state.picture = plans[i].kept ? nullptr : plans[i].item->ThumbnailForPaint();
+    // The pictures and kept cells the comparisons read are fetched for all the cells at once too.
     for (size_t i = 0; i < planned; ++i) {
         CellPlan& plan = plans[i];
-        if (plan.kept) {
-            cells.Use(plan.item);
+        plan.state.picture = plan.kept ? nullptr : plan.item->ThumbnailForPaint();
+        __builtin_prefetch(plan.state.picture);
+    }
+    for (size_t i = 0; i < planned; ++i) {
+        CellPlan& plan = plans[i];
+        plan.composed = &cells.Use(plan.item);
+        const char* fields = reinterpret_cast<const char*>(plan.composed);
+        for (size_t offset = 0; offset < sizeof(ComposedCell); offset += 64)
+            __builtin_prefetch(fields + offset);
+    }
+    for (size_t i = 0; i < planned; ++i) {
+        CellPlan& plan = plans[i];
+        if (plan.kept)
             continue;
-        }
         shown.Drew(plan.position, plan.item);
-        plan.state = StateOf(plan.item, plan.index, plan.state.picture);
+        plan.state = StateOf(plan.item, plan.index, plan.state.picture, plan.composed);
         if (!plan.state.loaded)
             contentList->RaiseLoadPriority(plan.item);
-        plan.composed = &cells.Use(plan.item);
         plan.same = IsComposedFrom(*plan.composed, plan.state, plan.cell.GetSize());
     }
     // A paint composes a few new cells at most; the rest show what they showed until the next paints.
@@ -401,6 +429,17 @@ size_t ThumbnailControl::PlanCells(long first, const PaintView& view, size_t mos
     return planned;
 }
 
+void ThumbnailControl::DrawPlannedCells(wxDC& dc, cairo_t* context, size_t count)
+{
+    // One save and restore for them all: a cell changes nothing of the context but its source.
+    if (context)
+        cairo_save(context);
+    for (size_t i = 0; i < count; ++i)
+        DrawPlannedCell(dc, context, plans[i]);
+    if (context)
+        cairo_restore(context);
+}
+
 void ThumbnailControl::DrawPlannedCell(wxDC& dc, cairo_t* context, const CellPlan& plan)
 {
     if (plan.kept)
@@ -412,9 +451,9 @@ void ThumbnailControl::DrawPlannedCell(wxDC& dc, cairo_t* context, const CellPla
         cellsDeferred = true;
         deferredArea.Union(plan.onScreen);
         if (composed.IsOk() && composed.size == cell.GetSize())
-            DrawComposed(dc, context, composed, cell.GetPosition());
+            DrawComposed(dc, context, composed, cell.GetPosition() - drawShift);
         else
-            dc.DrawBitmap(EmptyCell(state.look, cell.GetSize()), cell.x, cell.y);
+            dc.DrawBitmap(EmptyCell(state.look, cell.GetSize()), cell.x - drawShift.x, cell.y - drawShift.y);
         return;
     }
     if (!plan.same) {
@@ -426,13 +465,15 @@ void ThumbnailControl::DrawPlannedCell(wxDC& dc, cairo_t* context, const CellPla
         composed.background = *state.background;
         composed.title = *state.title;
         composed.source = state.hasThumbnail ? *state.picture : wxImage();
+        composed.fitted = state.fitted;
+        composed.fittedBox = geometry.PictureBox();
         composed.unreadable = state.unreadable;
         ComposeCell(bitmap, plan.item, state.hasThumbnail ? state.picture : nullptr, state.look, state.fitted,
                     state.unreadable);
         Keep(composed, bitmap);
     }
     ++cellsBlitted;
-    DrawComposed(dc, context, composed, cell.GetPosition());
+    DrawComposed(dc, context, composed, cell.GetPosition() - drawShift);
 }
 
 void ThumbnailControl::Keep(ComposedCell& composed, wxBitmap& bitmap)
@@ -459,18 +500,16 @@ void ThumbnailControl::Keep(ComposedCell& composed, wxBitmap& bitmap)
     composed.surface = std::move(surface);
 }
 
-void ThumbnailControl::DrawComposed(wxDC& dc, cairo_t* context, const ComposedCell& composed, const wxPoint& at)
+void ThumbnailControl::DrawComposed(wxDC& dc, cairo_t* context, ComposedCell& composed, const wxPoint& at)
 {
     if (!composed.surface) {
         dc.DrawBitmap(composed.bitmap, at.x, at.y);
         return;
     }
     if (context) {
-        cairo_save(context);
-        cairo_set_source_surface(context, composed.surface.Get(), at.x, at.y);
-        cairo_pattern_set_filter(cairo_get_source(context), CAIRO_FILTER_NEAREST);
+        // Only the source changes, and the caller's one save and restore around all the cells puts it back.
+        cairo_set_source(context, composed.surface.PatternAt(at));
         cairo_paint(context);
-        cairo_restore(context);
         return;
     }
     // A DC that scales, or draws through something else: the pixels as a bitmap.
@@ -571,9 +610,10 @@ void ThumbnailControl::RedrawCell(long position)
 {
     wxClientDC dc(this);
     DoPrepareDC(dc);
+    drawShift = wxPoint(0, 0);
     composedThisPaint = 0;
     if (PlanCells(position, CurrentView(), 1) == 1)
-        DrawPlannedCell(dc, PixelCairoContextOf(dc), plans[0]);
+        DrawPlannedCells(dc, PixelCairoContextOf(dc), 1);
 }
 
 void ThumbnailControl::OnPaint(wxPaintEvent&)
@@ -586,20 +626,35 @@ void ThumbnailControl::OnPaint(wxPaintEvent&)
 
 void ThumbnailControl::DrawCells(wxDC& dc)
 {
-    DoPrepareDC(dc);
+    // The toolkit rebuilds the DC's whole transform for every origin or scale it is given (the ones it has
+    // included): where a logical unit is a pixel, the DC is left as it is and the cells are drawn moved by
+    // the scroll, which puts every pixel where DoPrepareDC's origin would.
+    double userX = 0;
+    double userY = 0;
+    double logicalX = 0;
+    double logicalY = 0;
+    dc.GetUserScale(&userX, &userY);
+    dc.GetLogicalScale(&logicalX, &logicalY);
+    drawShift = wxPoint(0, 0);
+    if (userX == 1 && userY == 1 && logicalX == 1 && logicalY == 1 && GetScaleX() == 1 && GetScaleY() == 1 &&
+        GetLayoutDirection() != wxLayout_RightToLeft)
+        drawShift = ViewStartPixels();
+    else
+        DoPrepareDC(dc);
     const PaintView view = CurrentView();
     const wxSize client = view.client;
     const wxColour background = backgroundColour.IsOk() ? backgroundColour : *wxWHITE;
     // Nothing under the grid is painted (it is an opaque window): without a list it is painted empty.
     if (!contentList) {
-        FillRectangle(dc, background, wxRect(ViewStartPixels(), client));
+        FillRectangle(dc, background, wxRect(ViewStartPixels() - drawShift, client));
         return;
     }
     const long visible = GetVisibleCount();
     const int columns = geometry.Columns(client.x);
     const int cell = geometry.CellSize();
     const wxPoint start = view.start;
-    const int virtualBottom = std::max(GetVirtualSize().GetHeight(), client.y) + 10;
+    // What GetVirtualSize gives, without its own ask of the client size.
+    const int virtualBottom = std::max(m_virtualSize.y, client.y) + 10;
 
     contentList->ResetLoadPriorities();
     shown.StartPaint(start, columns, client.y, cell);
@@ -622,7 +677,7 @@ void ThumbnailControl::DrawCells(wxDC& dc)
             dc.SetBrush(wxBrush(background));
             toolsSet = true;
         }
-        dc.DrawRectangle(shownGap);
+        dc.DrawRectangle(wxRect(shownGap.GetPosition() - drawShift, shownGap.GetSize()));
     };
     fillGap(wxRect(columns * cell, 0, std::max(0, client.x - columns * cell), virtualBottom));
     // Rows above the view hold no visible cell: start with the first row that shows.
@@ -631,8 +686,7 @@ void ThumbnailControl::DrawCells(wxDC& dc)
     const long drawnEnd = first + static_cast<long>(planned);
     // Asked once: the toolkit's answer goes through several of its calls.
     cairo_t* context = PixelCairoContextOf(dc);
-    for (size_t i = 0; i < planned; ++i)
-        DrawPlannedCell(dc, context, plans[i]);
+    DrawPlannedCells(dc, context, planned);
     // Keep what this paint showed plus a screenful more, so scrolling back is cheap but memory stays bounded.
     const size_t shown = static_cast<size_t>(std::max<long>(0, drawnEnd - static_cast<long>(start.y / cell) * columns));
     scaled.EndPaint(2 * shown + static_cast<size_t>(columns));
@@ -655,6 +709,7 @@ void ThumbnailControl::DrawCells(wxDC& dc)
 
 void ThumbnailControl::OnSize(wxSizeEvent& event)
 {
+    clientSizeKnown = false;
     Recompute();
     if (clientSize.Changed(wxWindow::GetClientSize()))
         Refresh();
@@ -921,7 +976,9 @@ void ThumbnailControl::RefreshChangedCells()
         bool current = item == shown.At(position);
         if (current && item) {
             const ComposedCell* composed = cells.Find(item);
-            current = composed && IsComposedFrom(*composed, StateOf(item, index), cell.GetSize());
+            // Freed on this thread only, so it lasts the handler.
+            current = composed && IsComposedFrom(*composed, StateOf(item, index, item->ThumbnailForPaint(), composed),
+                                                 cell.GetSize());
         }
         if (!current)
             RefreshRect(wxRect(cell.GetPosition() - start, cell.GetSize()), false);

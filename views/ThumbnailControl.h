@@ -2,6 +2,7 @@
 // loader. It keeps the list's selection and current item in step with mouse and keys, drags the
 // selected items, rotates them, follows a size slider and can show only what a date filter accepts.
 #pragma once
+#include <array>
 #include <vector>
 
 #include <wx/region.h>
@@ -116,8 +117,9 @@ private:
         const wxString* title = nullptr;
     };
     struct ComposedCell;
-    CellState StateOf(const ContentItem* item, long index) const;
-    CellState StateOf(const ContentItem* item, long index, const wxImage* picture) const;
+    // `composed`: what the grid keeps of the item's cell, if anything (its fitted size is taken when it is
+    // of the same picture).
+    CellState StateOf(const ContentItem* item, long index, const wxImage* picture, const ComposedCell* composed) const;
     bool IsComposedFrom(const ComposedCell& composed, const CellState& state, const wxSize& cell) const;
     // Repaints the cells that would not show what they show now (all of them after a scroll or resize).
     void RefreshChangedCells();
@@ -129,6 +131,20 @@ private:
         long visible = 0;
     };
     PaintView CurrentView() const;
+    // The toolkit's client size, asked again only when what it depends on changes (the window's size, its
+    // scroll ranges and pages, a size event, the theme): until the window is laid out the toolkit works it
+    // out from the theme's scroll bar sizes every time, through style look-ups that cost a paint of
+    // unchanged cells about as much as all its planning.
+    wxSize ViewClientSize() const;
+    struct ClientSizeSource
+    {
+        wxSize size;
+        std::array<int, 4> scrolls{};
+        bool operator==(const ClientSizeSource& other) const { return size == other.size && scrolls == other.scrolls; }
+    };
+    mutable ClientSizeSource clientSizeSource;
+    mutable wxSize keptClientSize;
+    mutable bool clientSizeKnown = false;
     // A paint first looks up every cell it shows, then draws them: the look-ups read items and kept cells
     // the blits have pushed out of the cache, and done together their reads overlap instead of waiting
     // one by one between blits.
@@ -153,9 +169,11 @@ private:
     size_t PlanCells(long first, const PaintView& view, size_t most);
     // `context` is the DC's own cairo context where it draws a logical unit to a pixel, else null.
     void DrawPlannedCell(wxDC& dc, cairo_t* context, const CellPlan& plan);
+    // The first `count` plans, drawn.
+    void DrawPlannedCells(wxDC& dc, cairo_t* context, size_t count);
     // The composed bitmap's pixels moved into the arena (kept as the bitmap where they cannot be).
     void Keep(ComposedCell& composed, wxBitmap& bitmap);
-    void DrawComposed(wxDC& dc, cairo_t* context, const ComposedCell& composed, const wxPoint& at);
+    void DrawComposed(wxDC& dc, cairo_t* context, ComposedCell& composed, const wxPoint& at);
     // Frame, picture and title of an item's cell; look 0 plain, 1 selected, 2 current.
     void ComposeCell(wxBitmap& target, const ContentItem* item, const wxImage* picture, int look,
                      const wxSize& fitted, bool unreadable);
@@ -183,7 +201,11 @@ private:
         wxBitmap bitmap;
         // The bitmap's size, kept beside it: asking the bitmap goes through the toolkit.
         wxSize size;
+        // Null, or a picture that had pixels to show (so its data alone tells whether there is one).
         wxImage source;
+        // The source's size fitted into a picture box of that side.
+        wxSize fitted;
+        int fittedBox = 0;
         wxString title;
         wxColour background;
         int look = -1;
@@ -214,6 +236,9 @@ private:
     KeptSize clientSize;
     // What the toolkit asked a paint to draw; empty outside a paint (then every cell is drawn).
     wxRegion paintRegion;
+    // Taken from a cell's place in the scrolled area to draw it where the paint's DC has its origin left
+    // at the view's corner; none where the DC's origin moves with the scroll instead.
+    wxPoint drawShift;
 
     ThumbnailGridGeometry geometry;
     BitmapFrame normalFrame;

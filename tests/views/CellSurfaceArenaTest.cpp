@@ -104,3 +104,54 @@ TEST(CellSurfaceArena, SizesDoNotShareBlocksAndEmptySizesGetNothing)
     EXPECT_EQ(1u, arena.LiveSurfaces());
     EXPECT_EQ(1u, arena.BlockCount());
 }
+
+// A surface's pattern puts the surface pixel for pixel where it is asked to, again and again, back at a
+// place it was at before too: every pixel of a canvas is the surface's where the surface covers it and the
+// canvas's own colour elsewhere, with a context that does and one that does not move the origin.
+TEST(CellSurfaceArena, APatternDrawsItsSurfaceWhereItIsAsked)
+{
+    CellSurfaceArena arena;
+    CellSurface cell = arena.Acquire(wxSize(7, 5));
+    ASSERT_TRUE(cell);
+    Fill(cell, 3);
+    cairo_surface_t* canvas = cairo_image_surface_create(CAIRO_FORMAT_RGB24, 40, 30);
+    const uint32_t clear = 0x00123456;
+    const struct
+    {
+        int x;
+        int y;
+        int originX;
+        int originY;
+    } draws[] = {{0, 0, 0, 0}, {10, 4, 0, 0}, {36, 27, 0, 0}, {10, 4, 0, 0}, {0, 0, 0, 0}, {2, 30, 5, -20}, {2, 30, 0, 0}};
+    for (const auto& draw : draws) {
+        SCOPED_TRACE(testing::Message() << "at " << draw.x << "," << draw.y << " with the origin moved by "
+                                        << draw.originX << "," << draw.originY);
+        cairo_t* context = cairo_create(canvas);
+        cairo_set_source_rgb(context, 0x12 / 255.0, 0x34 / 255.0, 0x56 / 255.0);
+        cairo_paint(context);
+        cairo_translate(context, draw.originX, draw.originY);
+        cairo_set_source(context, cell.PatternAt(wxPoint(draw.x, draw.y)));
+        cairo_paint(context);
+        cairo_destroy(context);
+        cairo_surface_flush(canvas);
+        const unsigned char* pixels = cairo_image_surface_get_data(canvas);
+        const int stride = cairo_image_surface_get_stride(canvas);
+        const unsigned char* source = cairo_image_surface_get_data(cell.Get());
+        const int sourceStride = cairo_image_surface_get_stride(cell.Get());
+        long wrong = 0;
+        for (int y = 0; y < 30; ++y)
+            for (int x = 0; x < 40; ++x) {
+                uint32_t pixel;
+                std::memcpy(&pixel, pixels + y * stride + 4 * x, 4);
+                const int sx = x - draw.x - draw.originX;
+                const int sy = y - draw.y - draw.originY;
+                uint32_t expected = clear;
+                if (sx >= 0 && sx < 7 && sy >= 0 && sy < 5)
+                    std::memcpy(&expected, source + sy * sourceStride + 4 * sx, 4);
+                // The byte above the colour is not a pixel's in this format.
+                wrong += (pixel & 0xFFFFFF) == (expected & 0xFFFFFF) ? 0 : 1;
+            }
+        EXPECT_EQ(0, wrong) << "pixels not as the surface and the canvas put them";
+    }
+    cairo_surface_destroy(canvas);
+}

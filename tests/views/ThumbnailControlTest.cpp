@@ -9,6 +9,7 @@
 #include <memory>
 #include <vector>
 #include <wx/dcmemory.h>
+#include <wx/frame.h>
 #include <wx/image.h>
 
 #include "app/common/ProgramEvents.h"
@@ -472,6 +473,203 @@ TEST_F(GridTest, SliderSetsTheThumbnailSize)
     Drain();
     EXPECT_EQ(96, grid->GetGeometry().thumbnailSize);
     EXPECT_EQ(wxRect(112, 0, 112, 112), grid->GetCellRect(1));
+}
+
+// A cell's picture is fitted to its picture box again when its thumbnail is replaced by one of another
+// shape, and when the box changes size while the thumbnail stays the same: the long side fills the box,
+// the short one is as much shorter as the photo's (within a pixel of rounding).
+TEST_F(GridTest, ACellFitsAReplacedThumbnailAndANewPictureBox)
+{
+    Show(3);
+    source.list->thumbnailsEnabled = false;
+    source.list->StopLoadThread();
+    ZKSlider* slider = wxDynamicCast(wxWindow::FindWindowById(kThumbnailSizeSliderId, fixture.page), ZKSlider);
+    ASSERT_TRUE(slider);
+    const auto setThumbnailSize = [&](int size) {
+        slider->SetValue(size);
+        ZKSliderEvent released(EVT_ZKSLIDER_SET, kThumbnailSizeSliderId, size);
+        released.SetEventObject(slider);
+        slider->GetEventHandler()->ProcessEvent(released);
+        Drain();
+    };
+    const int firstBox = grid->GetGeometry().PictureBox();
+    ASSERT_GT(firstBox, 40);
+    // Sides in quarters of the first picture box; a null colour keeps the thumbnail as it is.
+    const struct
+    {
+        const char* what;
+        int thumbnailSize;
+        int quartersWide;
+        int quartersHigh;
+        wxColour colour;
+    } steps[] = {
+        {"a wide photo", 160, 8, 4, wxColour(230, 20, 20)},
+        {"replaced by a tall one", 160, 2, 4, wxColour(20, 210, 40)},
+        {"replaced by a square one", 160, 4, 4, wxColour(30, 40, 220)},
+        {"replaced by a tall one again", 160, 3, 6, wxColour(240, 200, 0)},
+        {"the same photo in a smaller box", 96, 0, 0, wxColour()},
+        {"the same photo in a larger box", 200, 0, 0, wxColour()},
+        {"replaced by a wide one in that box", 200, 6, 2, wxColour(0, 200, 200)},
+    };
+    ContentItem* item = source.list->GetItem(1);
+    wxColour shown;
+    int wide = 0;
+    int high = 0;
+    for (const auto& step : steps) {
+        SCOPED_TRACE(step.what);
+        if (step.thumbnailSize != grid->GetGeometry().thumbnailSize)
+            setThumbnailSize(step.thumbnailSize);
+        ASSERT_EQ(step.thumbnailSize, grid->GetGeometry().thumbnailSize);
+        if (step.colour.IsOk()) {
+            wide = firstBox * step.quartersWide / 4;
+            high = firstBox * step.quartersHigh / 4;
+            wxImage solid(wide, high);
+            solid.SetRGB(wxRect(0, 0, wide, high), step.colour.Red(), step.colour.Green(), step.colour.Blue());
+            item->SetThumbnail(new wxImage(solid));
+            shown = step.colour;
+        }
+        const int box = grid->GetGeometry().PictureBox();
+        const wxSize expected = wide >= high ? wxSize(box, high * box / wide) : wxSize(wide * box / high, box);
+        const wxImage painted = Paint();
+        const wxRect cell = grid->GetCellRect(1);
+        ASSERT_LE(cell.GetBottom(), painted.GetHeight() - 1);
+        // The extent of the photo's colour in its cell.
+        wxRect extent;
+        for (int y = cell.y; y <= cell.GetBottom(); ++y)
+            for (int x = cell.x; x <= cell.GetRight(); ++x)
+                if (std::abs(painted.GetRed(x, y) - shown.Red()) < 8 && std::abs(painted.GetGreen(x, y) - shown.Green()) < 8 &&
+                    std::abs(painted.GetBlue(x, y) - shown.Blue()) < 8)
+                    extent.Union(wxRect(x, y, 1, 1));
+        EXPECT_NEAR(expected.x, extent.width, 1) << "box " << box << ", photo " << wide << "x" << high;
+        EXPECT_NEAR(expected.y, extent.height, 1) << "box " << box << ", photo " << wide << "x" << high;
+        // Centred in the cell.
+        EXPECT_NEAR(cell.x + cell.width / 2, extent.x + extent.width / 2, 1);
+        EXPECT_NEAR(cell.y + cell.height / 2, extent.y + extent.height / 2, 1);
+    }
+}
+
+// The cells are laid out for the client area the toolkit gives now: the window made narrower and wider
+// again. Each shown cell's middle shows its own photo where the grid says the cell is.
+TEST_F(GridTest, CellsFollowTheClientAreaAsTheWindowChanges)
+{
+    const int count = 40;
+    Show(count);
+    const auto colourOf = [](long i) {
+        return wxColour(static_cast<unsigned char>(40 + i * 5), static_cast<unsigned char>(230 - i * 4),
+                        static_cast<unsigned char>(i * 37 % 200));
+    };
+    SetSolidPhotos(count, colourOf);
+    const int cell = grid->GetGeometry().CellSize();
+    const wxSize outer = grid->GetSize();
+    // Checks every cell that shows whole, in the client area the toolkit gives.
+    const auto checkCells = [&](long shownCount) {
+        const wxImage painted = Paint();
+        const wxSize client = grid->wxWindow::GetClientSize();
+        ASSERT_EQ(client, painted.GetSize());
+        int checked = 0;
+        for (long position = 0; position < shownCount; ++position) {
+            const wxRect where = grid->GetCellRect(position);
+            if (!wxRect(client).Contains(where))
+                continue;
+            const wxPoint centre(where.x + where.width / 2, where.y + where.height / 2);
+            const wxColour pixel(painted.GetRed(centre.x, centre.y), painted.GetGreen(centre.x, centre.y),
+                                 painted.GetBlue(centre.x, centre.y));
+            EXPECT_EQ(colourOf(position).GetAsString(wxC2S_CSS_SYNTAX).ToStdString(),
+                      pixel.GetAsString(wxC2S_CSS_SYNTAX).ToStdString())
+                << "photo " << position << " at " << centre.x << "," << centre.y << ", client " << client.x;
+            ++checked;
+        }
+        EXPECT_GT(checked, 1);
+    };
+    const auto resize = [&](int width) {
+        grid->SetSize(wxSize(width, outer.y));
+        ASSERT_TRUE(PumpUntil([&] { return grid->GetSize().x == width; }, "the grid to take its new width"));
+        Drain();
+    };
+    checkCells(count);
+    {
+        SCOPED_TRACE("two cells narrower");
+        resize(outer.x - 2 * cell);
+        checkCells(count);
+    }
+    {
+        SCOPED_TRACE("wide again");
+        resize(outer.x);
+        checkCells(count);
+    }
+}
+
+// A grid the toolkit has not laid out yet (hidden, it works the client area out from the scroll bar
+// each time it is asked): three columns fill its window exactly, and as photos come and go, whatever the
+// toolkit then makes of its scroll bar and client area (once there is one, two columns fit), each cell
+// shows its own photo where the grid says the cell is.
+TEST_F(GridTest, AGridNotYetLaidOutFollowsItsScrollBar)
+{
+    ContentItemList list;
+    list.thumbnailsEnabled = false;
+    const auto colourOf = [](long i) {
+        return wxColour(static_cast<unsigned char>(30 + i * 6), static_cast<unsigned char>(220 - i * 5),
+                        static_cast<unsigned char>(i * 41 % 200));
+    };
+    wxFrame* frame = new wxFrame(nullptr, wxID_ANY, wxT("hidden"), wxDefaultPosition, wxSize(900, 700));
+    ThumbnailControl* hidden = new ThumbnailControl(frame, wxID_ANY);
+    const int cell = hidden->GetGeometry().CellSize();
+    const int box = hidden->GetGeometry().PictureBox();
+    const wxSize outer(3 * cell, 2 * cell);
+    hidden->SetSize(outer);
+    const auto setCount = [&](long count) {
+        while (static_cast<long>(list.GetCount()) > count)
+            list.RemoveAt(static_cast<long>(list.GetCount()) - 1);
+        for (long i = static_cast<long>(list.GetCount()); i < count; ++i) {
+            CIPhoto* photo = new CIPhoto(wxString::Format(wxT("/photos/%ld.jpg"), i));
+            const wxColour colour = colourOf(i);
+            wxImage solid(box, box);
+            solid.SetRGB(wxRect(0, 0, box, box), colour.Red(), colour.Green(), colour.Blue());
+            photo->SetThumbnail(new wxImage(solid));
+            list.AddUnique(photo, true);
+        }
+        hidden->SetContentNode(&list);
+        hidden->Recompute();
+    };
+    const struct
+    {
+        const char* what;
+        long count;
+    } steps[] = {{"one row", 3}, {"rows to scroll", 30}, {"one row again", 3}, {"to scroll again", 30}};
+    std::vector<int> columnsSeen;
+    for (const auto& step : steps) {
+        SCOPED_TRACE(step.what);
+        setCount(step.count);
+        const wxSize client = hidden->wxWindow::GetClientSize();
+        const int columns = client.x / cell;
+        if (step.count > 3)
+            EXPECT_EQ(2, columns) << "the scroll bar takes room: the toolkit's client area is " << client.x << " wide";
+        columnsSeen.push_back(columns);
+        wxBitmap canvas(client.x, client.y, 24);
+        {
+            wxMemoryDC dc(canvas);
+            for (int paint = 0; paint < 100; ++paint) {
+                dc.SetDeviceOrigin(0, 0);
+                hidden->DrawCells(dc);
+                if (!hidden->HasCellsLeftToCompose())
+                    break;
+            }
+        }
+        const wxImage painted = canvas.ConvertToImage();
+        for (long position = 0; position < std::min<long>(step.count, 2L * columns); ++position) {
+            const wxRect where = hidden->GetCellRect(position);
+            const wxPoint centre(where.x + where.width / 2, where.y + where.height / 2);
+            ASSERT_TRUE(wxRect(client).Contains(centre));
+            const wxColour pixel(painted.GetRed(centre.x, centre.y), painted.GetGreen(centre.x, centre.y),
+                                 painted.GetBlue(centre.x, centre.y));
+            EXPECT_EQ(colourOf(position).GetAsString(wxC2S_CSS_SYNTAX).ToStdString(),
+                      pixel.GetAsString(wxC2S_CSS_SYNTAX).ToStdString())
+                << "photo " << position << " at " << centre.x << "," << centre.y;
+        }
+    }
+    EXPECT_EQ(3, columnsSeen.front()) << "without a scroll bar three columns fit";
+    hidden->SetContentNode(nullptr);
+    delete frame;
 }
 
 // A screenful of cells to compose at once (thumbnails arriving during an import, a new look) would hold
