@@ -173,13 +173,34 @@ TEST(HomogeneityRows, InBandsGiveTheWholeImagesBytes) {
 }
 
 // The AVX-512 Lab of the image gives the per-pixel form's values on rows of 1 to 40 pixels (whole
-// steps of 16 and every remainder), from grey to colours past both ends of the table (sums below
-// zero and at or above its last entry), and writes no lane past the row.
+// steps of 16 and every remainder) and on rows on both sides of its 256-lane blocks, from the first
+// lane and from the second (as the row form calls it), from grey to colours past both ends of the
+// table (sums below zero and at or above its last entry), and writes no lane past the row. Every
+// grey level and a ramp of blue over a grey take every index of the table up to past the last the
+// polynomials stand for, the knee's among them; some lanes are left in doubt and looked up.
 TEST(HomogeneityRows, Avx512LabOfTheImageGivesThePerPixelValues) {
   if (!__builtin_cpu_supports("avx512f") || !__builtin_cpu_supports("avx512bw") ||
       !__builtin_cpu_supports("avx512vl"))
     GTEST_SKIP() << "no AVX-512";
   const float* table = homogeneity::CompandingTable();
+  const homogeneity::ImageLabCounts before = homogeneity::ImageLabCountsSoFar();
+  auto check = [&](const std::string& what, const std::vector<uint16_t>& px, int32_t t0) {
+    const int32_t n = int32_t(px.size() / fourchannel::kChannels);
+    const int16_t sentinel = 0x5A5A;
+    std::vector<int16_t> l(n + 16, sentinel), a(n + 16, sentinel), b(n + 16, sentinel);
+    homogeneity::InterpolatedLabAvx512(px.data(), table, t0, n, l.data(), a.data(), b.data());
+    for (int32_t t = t0; t < n; ++t) {
+      int16_t lab[3];
+      InterpolatedHomogeneityLab(table, px[size_t(t) * 4], px[size_t(t) * 4 + 1], px[size_t(t) * 4 + 2], lab);
+      ASSERT_TRUE(l[t] == lab[0] && a[t] == lab[1] && b[t] == lab[2])
+          << what << ", " << n << " pixels from " << t0 << ", lane " << t << ": " << l[t] << " " << a[t] << " "
+          << b[t] << " for " << lab[0] << " " << lab[1] << " " << lab[2] << " of " << px[size_t(t) * 4] << ","
+          << px[size_t(t) * 4 + 1] << "," << px[size_t(t) * 4 + 2];
+    }
+    for (int32_t t = 0; t < n + 16; ++t) {
+      if (t < t0 || t >= n) ASSERT_TRUE(l[t] == sentinel && a[t] == sentinel && b[t] == sentinel) << what << " " << t;
+    }
+  };
   // Red, green, blue: black, grey, the 14-bit top, green alone (z below zero), white at 16 bits (x, y
   // and z at or past the top), colours between, and a blue-violet whose a passes 32767 (y below
   // zero, x far above the 14-bit top).
@@ -188,23 +209,90 @@ TEST(HomogeneityRows, Avx512LabOfTheImageGivesThePerPixelValues) {
                                {1, 2, 3},           {300, 16383, 40},   {13364, 4626, 55512}};
   constexpr int32_t kFixed = int32_t(sizeof fixed / sizeof fixed[0]);
   uint32_t seed = 99;
-  for (int32_t n = 1; n <= 40; ++n) {
+  auto row = [&](int32_t n) {
     std::vector<uint16_t> px(size_t(n) * fourchannel::kChannels);
     for (int32_t t = 0; t < n; ++t)
       for (int ch = 0; ch < 3; ++ch)
         px[size_t(t) * 4 + ch] = t < kFixed ? fixed[(t + n) % kFixed][ch] : uint16_t(Next(seed) % (t % 3 ? 16384 : 65536));
-    const int16_t sentinel = 0x5A5A;
-    std::vector<int16_t> l(n + 16, sentinel), a(n + 16, sentinel), b(n + 16, sentinel);
-    homogeneity::InterpolatedLabAvx512(px.data(), table, 0, n, l.data(), a.data(), b.data());
-    for (int32_t t = 0; t < n; ++t) {
-      int16_t lab[3];
-      InterpolatedHomogeneityLab(table, px[size_t(t) * 4], px[size_t(t) * 4 + 1], px[size_t(t) * 4 + 2], lab);
-      ASSERT_EQ(l[t], lab[0]) << n << " pixels, lane " << t;
-      ASSERT_EQ(a[t], lab[1]) << n << " pixels, lane " << t;
-      ASSERT_EQ(b[t], lab[2]) << n << " pixels, lane " << t;
-    }
-    for (int32_t t = n; t < n + 16; ++t) ASSERT_TRUE(l[t] == sentinel && a[t] == sentinel && b[t] == sentinel) << n;
+    return px;
+  };
+  for (int32_t n = 1; n <= 40; ++n) {
+    check("short row", row(n), 0);
+    if (HasFatalFailure()) return;
   }
+  for (int32_t n : {255, 256, 257, 271, 272, 273, 287, 288, 289, 511, 512, 513, 530})
+    for (int32_t t0 : {0, 1}) {
+      check("long row", row(n), t0);
+      if (HasFatalFailure()) return;
+    }
+  // Greys: each sum near the level, so the rows take every index 0 .. 16383; then blue rising over a
+  // mid grey, whose z sums run on to 28000.
+  std::vector<uint16_t> greys(16384 * fourchannel::kChannels), blues(12000 * fourchannel::kChannels);
+  for (int32_t v = 0; v < 16384; ++v)
+    for (int ch = 0; ch < 3; ++ch) greys[size_t(v) * 4 + ch] = uint16_t(v);
+  check("greys", greys, 1);
+  for (int32_t t = 0; t < 12000; ++t) {
+    blues[size_t(t) * 4] = blues[size_t(t) * 4 + 1] = 6000;
+    blues[size_t(t) * 4 + 2] = uint16_t(11000 + t + (t & 7) * 997);
+  }
+  check("blues", blues, 1);
+  const homogeneity::ImageLabCounts after = homogeneity::ImageLabCountsSoFar();
+  const double share = double(after.lookedUp - before.lookedUp) / double(after.values - before.values);
+  std::printf("image Lab values looked up in the table: %.3f%%\n", 100 * share);
+  EXPECT_GT(share, 0.0) << "no lane left in doubt: the lookups went untried";
+}
+
+namespace {
+
+// The table interpolated at v as the portable form computes it, with j the index of v.
+float Interpolated(const float* table, float v) {
+  const int32_t j = int32_t(v);
+  return table[j] + (table[j + 1] - table[j]) * (v - float(j));
+}
+
+// The segment of index j: its octave quarter [2^e (1 + q / 4), 2^e (1 + (q + 1) / 4)), or the line.
+int SegmentOfIndex(int32_t j) {
+  if (j <= homogeneity::avx512::kLastLinearIndex) return homogeneity::avx512::kLinearSlot;
+  int e = 0;
+  while ((j >> (e + 1)) != 0) ++e;
+  const int q = (j >> (e - 2)) & 3;
+  return ((127 + e) * 4 + q) & 31;
+}
+
+// The segment's polynomial at v in Horner's order with fused steps, one value at a time.
+float Polynomial(const homogeneity::avx512::CompandingSegments& s, int slot, float v) {
+  const float x = v - s.start[slot];
+  float p = s.coefficient[homogeneity::avx512::kSegmentDegree][slot];
+  for (int k = homogeneity::avx512::kSegmentDegree - 1; k >= 0; --k) p = std::fma(p, x, s.coefficient[k][slot]);
+  return p;
+}
+
+}  // namespace
+
+// Each segment's bound holds its polynomial to the interpolated table at sums of every index the
+// polynomials stand for (the knee's, between the line and the curve, is left to the table): at the
+// index, at eighths between, and at the last float below the next index.
+TEST(HomogeneityRows, InterpolationBoundsHoldThePolynomialsToTheTable) {
+  if (!__builtin_cpu_supports("avx512f") || !__builtin_cpu_supports("avx512bw") ||
+      !__builtin_cpu_supports("avx512vl"))
+    GTEST_SKIP() << "no AVX-512";
+  const homogeneity::avx512::CompandingSegments& s = homogeneity::avx512::CandidateCompandingSegments();
+  ASSERT_TRUE(s.interpolates) << "the fit of the polynomials failed";
+  const float* table = homogeneity::CompandingTable();
+  double worst = 0;
+  for (int32_t j = 1; j <= homogeneity::avx512::kLastInterpolatedIndex; ++j) {
+    if (j == homogeneity::avx512::kLastLinearIndex) continue;
+    const int slot = SegmentOfIndex(j);
+    const float bound = s.interpolationBound[slot];
+    ASSERT_GT(bound, 0.0f) << "segment " << slot;
+    for (int k = 0; k <= 8; ++k) {
+      const float v = k < 8 ? float(j) + k / 8.0f : std::nextafter(float(j + 1), 0.0f);
+      const double miss = std::fabs(double(Polynomial(s, slot, v)) - double(Interpolated(table, v)));
+      worst = std::max(worst, miss / bound);
+      ASSERT_LE(miss, bound) << "index " << j << " at " << v << ", segment " << slot;
+    }
+  }
+  std::printf("largest miss against its bound: %.3f\n", worst);
 }
 
 namespace {
