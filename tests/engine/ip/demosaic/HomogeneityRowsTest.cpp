@@ -17,6 +17,7 @@
 #include "engine/ip/demosaic/CompandingSegmentsAvx512.h"
 #include "engine/ip/demosaic/DemosaicPatternWord.h"
 #include "engine/ip/demosaic/DemosaicVngHomogeneity.h"
+#include "engine/ip/demosaic/HomogeneityChoiceAvx512.h"
 #include "engine/ip/demosaic/HomogeneityRows.h"
 #include "engine/ip/demosaic/InterpolatedLabAvx512.h"
 #include "tests/engine/CpuLevels.h"
@@ -432,4 +433,75 @@ TEST(HomogeneityRows, PolynomialCompandingGivesThePerPixelChoicesBytesOnEveryKin
     std::printf("%-28s candidate Lab values looked up in the table: %.3f%%\n", name.c_str(),
                 100 * LookedUpShare(before));
   }
+}
+
+namespace {
+
+// A pixel's three counts from the definition: each candidate's lightness and colour distances to its
+// four neighbours against the smaller of the horizontal candidate's largest distances left and right
+// and the vertical candidate's up and down, the colour distance's sum held at 2^32 - 1.
+int32_t CountsByDefinition(const std::vector<int16_t> (&lab)[3][3][3], int32_t t) {
+  int64_t ld[3][4], ab[3][4];
+  const int32_t dy[4] = {0, 0, -1, 1}, dx[4] = {-1, 1, 0, 0};
+  for (int d = 0; d < 3; ++d)
+    for (int i = 0; i < 4; ++i) {
+      const int64_t dl = int64_t(lab[1][d][0][t]) - lab[1 + dy[i]][d][0][t + dx[i]];
+      const int64_t da = int64_t(lab[1][d][1][t]) - lab[1 + dy[i]][d][1][t + dx[i]];
+      const int64_t db = int64_t(lab[1][d][2][t]) - lab[1 + dy[i]][d][2][t + dx[i]];
+      ld[d][i] = dl < 0 ? -dl : dl;
+      ab[d][i] = std::min<int64_t>(da * da + db * db, 0xFFFFFFFFll);
+    }
+  const int64_t leps = std::min(std::max(ld[0][0], ld[0][1]), std::max(ld[1][2], ld[1][3]));
+  const int64_t abeps = std::min(std::max(ab[0][0], ab[0][1]), std::max(ab[1][2], ab[1][3]));
+  int32_t packed = 0;
+  for (int d = 0; d < 3; ++d) {
+    int32_t n = 0;
+    for (int i = 0; i < 4; ++i) n += ld[d][i] <= leps && ab[d][i] <= abeps;
+    packed |= n << (8 * d);
+  }
+  return packed;
+}
+
+}  // namespace
+
+// The AVX-512 counts give the definition's counts at the row form's stride and at another, with the
+// distances up computed and taken from the row above's distances down, on rows of 1 to 48 lanes.
+// The candidates' Lab values keep to the table's range, the image's take the whole 16-bit range.
+TEST(HomogeneityRows, Avx512CountsGiveTheDefinitionsCounts) {
+  if (!HasAvx512()) GTEST_SKIP() << "no AVX-512";
+  uint32_t seed = 2024;
+  for (const ptrdiff_t stride : {ptrdiff_t(homogeneity::kRowLanes), ptrdiff_t(homogeneity::kRowLanes + 24)})
+    for (int32_t t1 = 3; t1 <= 2 + 48; t1 += (t1 < 40 ? 1 : 5)) {
+      // Rows y - 1 .. y + 2 of the nine Lab rows an image row has, laid out as the kernel reads them.
+      std::vector<int16_t> rows[4];
+      for (auto& row : rows) {
+        row.assign(size_t(9 * stride), 0);
+        for (int d = 0; d < 3; ++d)
+          for (int32_t t = 0; t < stride; ++t) {
+            int16_t* v = &row[size_t(d * 3) * stride + t];
+            if (d < 2) {
+              v[0] = int16_t(Next(seed) % 6401);
+              v[stride] = int16_t(int32_t(Next(seed) % 55171) - 27585);
+              v[2 * stride] = int16_t(int32_t(Next(seed) % 22069) - 11034);
+            } else {
+              for (int c = 0; c < 3; ++c) v[c * stride] = int16_t(Next(seed));
+            }
+          }
+      }
+      std::vector<int32_t> counts(stride), down(6 * stride);
+      for (int r = 0; r < 2; ++r) {
+        const int16_t* const labRows[3] = {rows[r].data(), rows[r + 1].data(), rows[r + 2].data()};
+        homogeneity::HomogeneityCountsAvx512(labRows, int32_t(stride), 2, t1, counts.data(),
+                                             r == 0 ? nullptr : down.data(), down.data());
+        std::vector<int16_t> lab[3][3][3];  // [row][candidate][component]
+        for (int y = 0; y < 3; ++y)
+          for (int d = 0; d < 3; ++d)
+            for (int c = 0; c < 3; ++c)
+              lab[y][d][c].assign(rows[r + y].begin() + (d * 3 + c) * stride,
+                                  rows[r + y].begin() + (d * 3 + c + 1) * stride);
+        for (int32_t t = 2; t < t1; ++t)
+          ASSERT_EQ(counts[t], CountsByDefinition(lab, t))
+              << "stride " << stride << " lanes 2 .. " << t1 - 1 << " row " << r << " lane " << t;
+      }
+    }
 }
