@@ -140,9 +140,12 @@ bool InBands(int phase, const uint16_t* plane, int32_t w, int32_t h, int32_t top
 TEST(HomogeneityRows, InBandsGiveTheWholeImagesBytes) {
   // Width, height, and whether 16-bit samples are tried too. The ring takes gradient rows 16 pixels
   // a step from column 2 on: 19 to 21 columns hold none, one block and one with a pixel left over.
+  // The AVX-512 store takes 16 pixels a step: 15 to 17 and 31 to 33 columns end a step early, on it
+  // and past it.
   const int32_t sizes[][3] = {{6, 6, 1},    {7, 9, 1},     {40, 30, 1},   {9, 260, 1},  {257, 7, 1},
                               {251, 501, 0}, {263, 258, 1}, {760, 530, 0}, {1001, 40, 0}, {19, 8, 1},
-                              {20, 8, 1},    {21, 8, 1},    {22, 8, 1}};
+                              {20, 8, 1},    {21, 8, 1},    {22, 8, 1},    {15, 7, 1},   {16, 7, 1},
+                              {17, 7, 1},    {31, 7, 1},    {32, 7, 1},    {33, 7, 1}};
   // Each CPU limit's row loops, the widest with and without the SIMD store.
   const std::pair<CpuLevel, bool> builds[] = {
       {CpuLevel::kSse2, false}, {CpuLevel::kAvx2, true}, {CpuLevel::kAvx512, true}, {CpuLevel::kAvx512, false}};
@@ -199,7 +202,9 @@ TEST(HomogeneityRows, Avx512LabOfTheImageGivesThePerPixelValues) {
           << px[size_t(t) * 4 + 1] << "," << px[size_t(t) * 4 + 2];
     }
     for (int32_t t = 0; t < n + 16; ++t) {
-      if (t < t0 || t >= n) ASSERT_TRUE(l[t] == sentinel && a[t] == sentinel && b[t] == sentinel) << what << " " << t;
+      if (t < t0 || t >= n) {
+        ASSERT_TRUE(l[t] == sentinel && a[t] == sentinel && b[t] == sentinel) << what << " " << t;
+      }
     }
   };
   // Red, green, blue: black, grey, the 14-bit top, green alone (z below zero), white at 16 bits (x, y
