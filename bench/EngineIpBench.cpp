@@ -20,6 +20,7 @@
 #include "engine/ip/demosaic/DemosaicGradientWeighted.h"
 #include "engine/ip/demosaic/CandidateLabAvx512.h"
 #include "engine/ip/demosaic/DemosaicVngHomogeneity.h"
+#include "engine/ip/demosaic/InterpolatedLabAvx512.h"
 #include "platform/registry/Registry.h"
 
 #ifdef VYN_HAVE_OPENCV
@@ -145,6 +146,7 @@ void BM_RatioDemosaic(benchmark::State& state, void (*routine)(uint16_t*, int32_
   const cv::Mat src(h, w, CV_8UC1, bytes.data());
   cv::Mat dst;
   const homogeneity::CandidateLabCounts before = homogeneity::CandidateLabCountsSoFar();
+  const homogeneity::ImageLabCounts imageBefore = homogeneity::ImageLabCountsSoFar();
   RunAlternatingWarm(
       state, [&] { routine(plane.data(), w, h, 0, 0, out.data()); benchmark::DoNotOptimize(out.data()); },
       [&] { cv::demosaicing(src, dst, anchorCode); benchmark::DoNotOptimize(dst.data); });
@@ -154,6 +156,11 @@ void BM_RatioDemosaic(benchmark::State& state, void (*routine)(uint16_t*, int32_
   if (after.values > before.values)
     state.counters["lab_looked_up_percent"] =
         100.0 * double(after.lookedUp - before.lookedUp) / double(after.values - before.values);
+  // And of the image's Lab values.
+  const homogeneity::ImageLabCounts imageAfter = homogeneity::ImageLabCountsSoFar();
+  if (imageAfter.values > imageBefore.values)
+    state.counters["image_lab_looked_up_percent"] = 100.0 * double(imageAfter.lookedUp - imageBefore.lookedUp) /
+                                                    double(imageAfter.values - imageBefore.values);
 }
 BENCHMARK_CAPTURE(BM_RatioDemosaic, BilinearVsOpenCvBilinear, DemosaicM4_RGGB, cv::COLOR_BayerBG2BGR)
     ->Apply(FrameSizes);

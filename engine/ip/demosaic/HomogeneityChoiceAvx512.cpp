@@ -3,8 +3,10 @@
 #include <immintrin.h>
 
 #include <cstddef>
+#include <type_traits>
 
 #include "engine/ip/demosaic/HomogeneityAvx512.h"
+#include "engine/ip/demosaic/HomogeneityRows.h"
 
 // GCC 12 takes the undefined start values inside the AVX-512 conversions for uninitialised reads.
 #pragma GCC diagnostic push
@@ -29,7 +31,10 @@ CHOICE_AVX512 __m512i Words(const int16_t* p, __mmask16 lanes) {
   return _mm512_cvtepi16_epi32(_mm256_maskz_loadu_epi16(lanes, p));
 }
 
-CHOICE_AVX512 Lab LoadLab(const int16_t* row, ptrdiff_t rowLanes, ptrdiff_t t, __mmask16 lanes) {
+// Strides are a ptrdiff_t, or the row form's as a constant: its rows then lie at fixed offsets from a
+// few pointers, which the loops keep in registers instead of reloading two dozen.
+template <class Stride>
+CHOICE_AVX512 Lab LoadLab(const int16_t* row, Stride rowLanes, ptrdiff_t t, __mmask16 lanes) {
   return {Words(row + t, lanes), Words(row + rowLanes + t, lanes), Words(row + 2 * rowLanes + t, lanes)};
 }
 
@@ -52,8 +57,8 @@ struct Neighbours {
 
 // The left distance of each lane is the right one of the lane before: taken from the last step's
 // right distances after the first step. The distances up are the last row's down where given.
-template <bool Saturate, bool First, bool Up>
-CHOICE_AVX512 Neighbours CandidateDistances(const int16_t* const rows[3], ptrdiff_t rowLanes, ptrdiff_t t,
+template <bool Saturate, bool First, bool Up, class Stride>
+CHOICE_AVX512 Neighbours CandidateDistances(const int16_t* const rows[3], Stride rowLanes, ptrdiff_t t,
                                             __mmask16 lanes, Distance& lastRight, const int32_t* up,
                                             int32_t* down) {
   const Lab p = LoadLab(rows[1], rowLanes, t, lanes);
@@ -81,8 +86,8 @@ CHOICE_AVX512 __mmask16 Lanes(int32_t n) {
 }
 
 // One step of 16 lanes at t.
-template <bool First, bool Up>
-CHOICE_AVX512 void CountStep(const int16_t* const (&rows)[3][3], ptrdiff_t stride, int32_t t, int32_t t1,
+template <bool First, bool Up, class Stride>
+CHOICE_AVX512 void CountStep(const int16_t* const (&rows)[3][3], Stride stride, int32_t t, int32_t t1,
                              Distance (&lastRight)[3], const int32_t* up, int32_t* down, int32_t* counts) {
   const __mmask16 lanes = Lanes(t1 - t);
   const Neighbours n[3] = {
@@ -106,12 +111,25 @@ CHOICE_AVX512 void CountStep(const int16_t* const (&rows)[3][3], ptrdiff_t strid
   _mm512_mask_storeu_epi32(counts + t, lanes, count);
 }
 
-template <bool Up>
-CHOICE_AVX512 void CountRow(const int16_t* const (&rows)[3][3], ptrdiff_t stride, int32_t t0, int32_t t1,
+template <bool Up, class Stride>
+CHOICE_AVX512 void CountRow(const int16_t* const (&labRows)[3], Stride stride, int32_t t0, int32_t t1,
                             const int32_t* up, int32_t* down, int32_t* counts) {
+  const int16_t* rows[3][3];  // [candidate][row r - 1 .. r + 1]
+  for (int d = 0; d < 3; ++d)
+    for (int y = 0; y < 3; ++y) rows[d][y] = labRows[y] + 3 * d * stride;
   Distance lastRight[3];
   CountStep<true, Up>(rows, stride, t0, t1, lastRight, up, down, counts);
   for (int32_t t = t0 + 16; t < t1; t += 16) CountStep<false, Up>(rows, stride, t, t1, lastRight, up, down, counts);
+}
+
+template <class Stride>
+CHOICE_AVX512 void CountRow(const int16_t* const (&labRows)[3], Stride stride, int32_t t0, int32_t t1,
+                            const int32_t* up, int32_t* down, int32_t* counts) {
+  if (up) {
+    CountRow<true>(labRows, stride, t0, t1, up, down, counts);
+  } else {
+    CountRow<false>(labRows, stride, t0, t1, up, down, counts);
+  }
 }
 
 // Lanes t .. t + 15 of the three count rows summed.
@@ -127,15 +145,10 @@ __attribute__((target("avx2,avx512f,avx512bw,avx512vl"))) void HomogeneityCounts
     const int16_t* const labRows[3], int32_t rowLanes, int32_t t0, int32_t t1, int32_t* counts, const int32_t* up,
     int32_t* down) {
   if (t1 <= t0) return;
-  const ptrdiff_t stride = rowLanes;
-  const int16_t* rows[3][3];  // [candidate][row r - 1 .. r + 1]
-  for (int d = 0; d < 3; ++d)
-    for (int y = 0; y < 3; ++y) rows[d][y] = labRows[y] + 3 * d * stride;
-  if (up) {
-    CountRow<true>(rows, stride, t0, t1, up, down, counts);
-  } else {
-    CountRow<false>(rows, stride, t0, t1, up, down, counts);
-  }
+  const int16_t* const rows[3] = {labRows[0], labRows[1], labRows[2]};
+  if (rowLanes == kRowLanes)
+    return CountRow(rows, std::integral_constant<ptrdiff_t, kRowLanes>(), t0, t1, up, down, counts);
+  CountRow(rows, ptrdiff_t(rowLanes), t0, t1, up, down, counts);
 }
 
 __attribute__((target("avx2,avx512f,avx512bw,avx512vl"))) void HomogeneityChoiceAvx512(

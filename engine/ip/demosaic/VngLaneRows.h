@@ -578,8 +578,40 @@ __attribute__((target("avx2"))) inline int32_t StoreRowSimd(const uint16_t* p, u
   return c;
 }
 
+// GCC 12 takes the undefined start values inside the AVX-512 intrinsics for uninitialised reads.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wuninitialized"
+#pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
+// The same 16 pixels a step on AVX-512 processors: the quadwords of pixels 4k .. 4k + 3 brought into
+// lane k of the two halves, so that the byte pack leaves each lane's four pixels in order; the lanes'
+// twelve bytes then joined and written 48 at a time. Gives the columns it wrote.
+__attribute__((target("avx2,avx512f,avx512bw,avx512vl"))) inline int32_t StoreRowAvx512(const uint16_t* p,
+                                                                                        uint8_t* o, int32_t w) {
+  const __m512i low = _mm512_set1_epi16(0xFF);
+  const __m512i firstPairs = _mm512_setr_epi64(0, 1, 4, 5, 8, 9, 12, 13);
+  const __m512i secondPairs = _mm512_setr_epi64(2, 3, 6, 7, 10, 11, 14, 15);
+  const __m512i order = _mm512_broadcast_i32x4(_mm_setr_epi8(2, 1, 0, 6, 5, 4, 10, 9, 8, 14, 13, 12, -1, -1, -1, -1));
+  const __m512i join = _mm512_setr_epi32(0, 1, 2, 4, 5, 6, 8, 9, 10, 12, 13, 14, 0, 0, 0, 0);
+  constexpr __mmask64 kBytes = (__mmask64(1) << 48) - 1;
+  int32_t c = 0;
+  for (; c + 16 <= w; c += 16, p += 16 * kChannels, o += 48) {
+    const __m512i a = _mm512_and_si512(_mm512_srli_epi16(_mm512_loadu_si512(p), 6), low);
+    const __m512i b = _mm512_and_si512(_mm512_srli_epi16(_mm512_loadu_si512(p + 32), 6), low);
+    const __m512i bytes = _mm512_packus_epi16(_mm512_permutex2var_epi64(a, firstPairs, b),
+                                              _mm512_permutex2var_epi64(a, secondPairs, b));
+    _mm512_mask_storeu_epi8(o, kBytes, _mm512_permutexvar_epi32(join, _mm512_shuffle_epi8(bytes, order)));
+  }
+  return c;
+}
+#pragma GCC diagnostic pop
+
 inline void StoreBgrRow(const uint16_t* p, uint8_t* o, int32_t w, bool simd) {
-  int32_t c = simd ? StoreRowSimd(p, o, w) : 0;
+  int32_t c = 0;
+  if (simd) {
+    // The AVX-512 steps first; the four-pixel steps and the loop below take the rest.
+    if (BestLaneBuild() == LaneBuild::kAvx512) c = StoreRowAvx512(p, o, w);
+    c += StoreRowSimd(p + static_cast<size_t>(c) * kChannels, o + 3 * static_cast<size_t>(c), w - c);
+  }
   for (o += 3 * static_cast<size_t>(c), p += static_cast<size_t>(c) * kChannels; c < w; ++c, o += 3, p += kChannels) {
     o[kOutB] = static_cast<uint8_t>(p[2] >> 6);
     o[kOutG] = static_cast<uint8_t>(p[1] >> 6);

@@ -17,6 +17,7 @@
 #include "engine/ip/demosaic/CompandingSegmentsAvx512.h"
 #include "engine/ip/demosaic/DemosaicPatternWord.h"
 #include "engine/ip/demosaic/DemosaicVngHomogeneity.h"
+#include "engine/ip/demosaic/HomogeneityChoiceAvx512.h"
 #include "engine/ip/demosaic/HomogeneityRows.h"
 #include "engine/ip/demosaic/InterpolatedLabAvx512.h"
 #include "tests/engine/CpuLevels.h"
@@ -139,9 +140,12 @@ bool InBands(int phase, const uint16_t* plane, int32_t w, int32_t h, int32_t top
 TEST(HomogeneityRows, InBandsGiveTheWholeImagesBytes) {
   // Width, height, and whether 16-bit samples are tried too. The ring takes gradient rows 16 pixels
   // a step from column 2 on: 19 to 21 columns hold none, one block and one with a pixel left over.
+  // The AVX-512 store takes 16 pixels a step: 15 to 17 and 31 to 33 columns end a step early, on it
+  // and past it.
   const int32_t sizes[][3] = {{6, 6, 1},    {7, 9, 1},     {40, 30, 1},   {9, 260, 1},  {257, 7, 1},
                               {251, 501, 0}, {263, 258, 1}, {760, 530, 0}, {1001, 40, 0}, {19, 8, 1},
-                              {20, 8, 1},    {21, 8, 1},    {22, 8, 1}};
+                              {20, 8, 1},    {21, 8, 1},    {22, 8, 1},    {15, 7, 1},   {16, 7, 1},
+                              {17, 7, 1},    {31, 7, 1},    {32, 7, 1},    {33, 7, 1}};
   // Each CPU limit's row loops, the widest with and without the SIMD store.
   const std::pair<CpuLevel, bool> builds[] = {
       {CpuLevel::kSse2, false}, {CpuLevel::kAvx2, true}, {CpuLevel::kAvx512, true}, {CpuLevel::kAvx512, false}};
@@ -173,13 +177,36 @@ TEST(HomogeneityRows, InBandsGiveTheWholeImagesBytes) {
 }
 
 // The AVX-512 Lab of the image gives the per-pixel form's values on rows of 1 to 40 pixels (whole
-// steps of 16 and every remainder), from grey to colours past both ends of the table (sums below
-// zero and at or above its last entry), and writes no lane past the row.
+// steps of 16 and every remainder) and on rows on both sides of its 256-lane blocks, from the first
+// lane and from the second (as the row form calls it), from grey to colours past both ends of the
+// table (sums below zero and at or above its last entry), and writes no lane past the row. Every
+// grey level and a ramp of blue over a grey take every index of the table up to past the last the
+// polynomials stand for, the knee's among them; some lanes are left in doubt and looked up.
 TEST(HomogeneityRows, Avx512LabOfTheImageGivesThePerPixelValues) {
   if (!__builtin_cpu_supports("avx512f") || !__builtin_cpu_supports("avx512bw") ||
       !__builtin_cpu_supports("avx512vl"))
     GTEST_SKIP() << "no AVX-512";
   const float* table = homogeneity::CompandingTable();
+  const homogeneity::ImageLabCounts before = homogeneity::ImageLabCountsSoFar();
+  auto check = [&](const std::string& what, const std::vector<uint16_t>& px, int32_t t0) {
+    const int32_t n = int32_t(px.size() / fourchannel::kChannels);
+    const int16_t sentinel = 0x5A5A;
+    std::vector<int16_t> l(n + 16, sentinel), a(n + 16, sentinel), b(n + 16, sentinel);
+    homogeneity::InterpolatedLabAvx512(px.data(), table, t0, n, l.data(), a.data(), b.data());
+    for (int32_t t = t0; t < n; ++t) {
+      int16_t lab[3];
+      InterpolatedHomogeneityLab(table, px[size_t(t) * 4], px[size_t(t) * 4 + 1], px[size_t(t) * 4 + 2], lab);
+      ASSERT_TRUE(l[t] == lab[0] && a[t] == lab[1] && b[t] == lab[2])
+          << what << ", " << n << " pixels from " << t0 << ", lane " << t << ": " << l[t] << " " << a[t] << " "
+          << b[t] << " for " << lab[0] << " " << lab[1] << " " << lab[2] << " of " << px[size_t(t) * 4] << ","
+          << px[size_t(t) * 4 + 1] << "," << px[size_t(t) * 4 + 2];
+    }
+    for (int32_t t = 0; t < n + 16; ++t) {
+      if (t < t0 || t >= n) {
+        ASSERT_TRUE(l[t] == sentinel && a[t] == sentinel && b[t] == sentinel) << what << " " << t;
+      }
+    }
+  };
   // Red, green, blue: black, grey, the 14-bit top, green alone (z below zero), white at 16 bits (x, y
   // and z at or past the top), colours between, and a blue-violet whose a passes 32767 (y below
   // zero, x far above the 14-bit top).
@@ -188,23 +215,90 @@ TEST(HomogeneityRows, Avx512LabOfTheImageGivesThePerPixelValues) {
                                {1, 2, 3},           {300, 16383, 40},   {13364, 4626, 55512}};
   constexpr int32_t kFixed = int32_t(sizeof fixed / sizeof fixed[0]);
   uint32_t seed = 99;
-  for (int32_t n = 1; n <= 40; ++n) {
+  auto row = [&](int32_t n) {
     std::vector<uint16_t> px(size_t(n) * fourchannel::kChannels);
     for (int32_t t = 0; t < n; ++t)
       for (int ch = 0; ch < 3; ++ch)
         px[size_t(t) * 4 + ch] = t < kFixed ? fixed[(t + n) % kFixed][ch] : uint16_t(Next(seed) % (t % 3 ? 16384 : 65536));
-    const int16_t sentinel = 0x5A5A;
-    std::vector<int16_t> l(n + 16, sentinel), a(n + 16, sentinel), b(n + 16, sentinel);
-    homogeneity::InterpolatedLabAvx512(px.data(), table, 0, n, l.data(), a.data(), b.data());
-    for (int32_t t = 0; t < n; ++t) {
-      int16_t lab[3];
-      InterpolatedHomogeneityLab(table, px[size_t(t) * 4], px[size_t(t) * 4 + 1], px[size_t(t) * 4 + 2], lab);
-      ASSERT_EQ(l[t], lab[0]) << n << " pixels, lane " << t;
-      ASSERT_EQ(a[t], lab[1]) << n << " pixels, lane " << t;
-      ASSERT_EQ(b[t], lab[2]) << n << " pixels, lane " << t;
-    }
-    for (int32_t t = n; t < n + 16; ++t) ASSERT_TRUE(l[t] == sentinel && a[t] == sentinel && b[t] == sentinel) << n;
+    return px;
+  };
+  for (int32_t n = 1; n <= 40; ++n) {
+    check("short row", row(n), 0);
+    if (HasFatalFailure()) return;
   }
+  for (int32_t n : {255, 256, 257, 271, 272, 273, 287, 288, 289, 511, 512, 513, 530})
+    for (int32_t t0 : {0, 1}) {
+      check("long row", row(n), t0);
+      if (HasFatalFailure()) return;
+    }
+  // Greys: each sum near the level, so the rows take every index 0 .. 16383; then blue rising over a
+  // mid grey, whose z sums run on to 28000.
+  std::vector<uint16_t> greys(16384 * fourchannel::kChannels), blues(12000 * fourchannel::kChannels);
+  for (int32_t v = 0; v < 16384; ++v)
+    for (int ch = 0; ch < 3; ++ch) greys[size_t(v) * 4 + ch] = uint16_t(v);
+  check("greys", greys, 1);
+  for (int32_t t = 0; t < 12000; ++t) {
+    blues[size_t(t) * 4] = blues[size_t(t) * 4 + 1] = 6000;
+    blues[size_t(t) * 4 + 2] = uint16_t(11000 + t + (t & 7) * 997);
+  }
+  check("blues", blues, 1);
+  const homogeneity::ImageLabCounts after = homogeneity::ImageLabCountsSoFar();
+  const double share = double(after.lookedUp - before.lookedUp) / double(after.values - before.values);
+  std::printf("image Lab values looked up in the table: %.3f%%\n", 100 * share);
+  EXPECT_GT(share, 0.0) << "no lane left in doubt: the lookups went untried";
+}
+
+namespace {
+
+// The table interpolated at v as the portable form computes it, with j the index of v.
+float Interpolated(const float* table, float v) {
+  const int32_t j = int32_t(v);
+  return table[j] + (table[j + 1] - table[j]) * (v - float(j));
+}
+
+// The segment of index j: its octave quarter [2^e (1 + q / 4), 2^e (1 + (q + 1) / 4)), or the line.
+int SegmentOfIndex(int32_t j) {
+  if (j <= homogeneity::avx512::kLastLinearIndex) return homogeneity::avx512::kLinearSlot;
+  int e = 0;
+  while ((j >> (e + 1)) != 0) ++e;
+  const int q = (j >> (e - 2)) & 3;
+  return ((127 + e) * 4 + q) & 31;
+}
+
+// The segment's polynomial at v in Horner's order with fused steps, one value at a time.
+float Polynomial(const homogeneity::avx512::CompandingSegments& s, int slot, float v) {
+  const float x = v - s.start[slot];
+  float p = s.coefficient[homogeneity::avx512::kSegmentDegree][slot];
+  for (int k = homogeneity::avx512::kSegmentDegree - 1; k >= 0; --k) p = std::fma(p, x, s.coefficient[k][slot]);
+  return p;
+}
+
+}  // namespace
+
+// Each segment's bound holds its polynomial to the interpolated table at sums of every index the
+// polynomials stand for (the knee's, between the line and the curve, is left to the table): at the
+// index, at eighths between, and at the last float below the next index.
+TEST(HomogeneityRows, InterpolationBoundsHoldThePolynomialsToTheTable) {
+  if (!__builtin_cpu_supports("avx512f") || !__builtin_cpu_supports("avx512bw") ||
+      !__builtin_cpu_supports("avx512vl"))
+    GTEST_SKIP() << "no AVX-512";
+  const homogeneity::avx512::CompandingSegments& s = homogeneity::avx512::CandidateCompandingSegments();
+  ASSERT_TRUE(s.interpolates) << "the fit of the polynomials failed";
+  const float* table = homogeneity::CompandingTable();
+  double worst = 0;
+  for (int32_t j = 1; j <= homogeneity::avx512::kLastInterpolatedIndex; ++j) {
+    if (j == homogeneity::avx512::kLastLinearIndex) continue;
+    const int slot = SegmentOfIndex(j);
+    const float bound = s.interpolationBound[slot];
+    ASSERT_GT(bound, 0.0f) << "segment " << slot;
+    for (int k = 0; k <= 8; ++k) {
+      const float v = k < 8 ? float(j) + k / 8.0f : std::nextafter(float(j + 1), 0.0f);
+      const double miss = std::fabs(double(Polynomial(s, slot, v)) - double(Interpolated(table, v)));
+      worst = std::max(worst, miss / bound);
+      ASSERT_LE(miss, bound) << "index " << j << " at " << v << ", segment " << slot;
+    }
+  }
+  std::printf("largest miss against its bound: %.3f\n", worst);
 }
 
 namespace {
@@ -344,4 +438,75 @@ TEST(HomogeneityRows, PolynomialCompandingGivesThePerPixelChoicesBytesOnEveryKin
     std::printf("%-28s candidate Lab values looked up in the table: %.3f%%\n", name.c_str(),
                 100 * LookedUpShare(before));
   }
+}
+
+namespace {
+
+// A pixel's three counts from the definition: each candidate's lightness and colour distances to its
+// four neighbours against the smaller of the horizontal candidate's largest distances left and right
+// and the vertical candidate's up and down, the colour distance's sum held at 2^32 - 1.
+int32_t CountsByDefinition(const std::vector<int16_t> (&lab)[3][3][3], int32_t t) {
+  int64_t ld[3][4], ab[3][4];
+  const int32_t dy[4] = {0, 0, -1, 1}, dx[4] = {-1, 1, 0, 0};
+  for (int d = 0; d < 3; ++d)
+    for (int i = 0; i < 4; ++i) {
+      const int64_t dl = int64_t(lab[1][d][0][t]) - lab[1 + dy[i]][d][0][t + dx[i]];
+      const int64_t da = int64_t(lab[1][d][1][t]) - lab[1 + dy[i]][d][1][t + dx[i]];
+      const int64_t db = int64_t(lab[1][d][2][t]) - lab[1 + dy[i]][d][2][t + dx[i]];
+      ld[d][i] = dl < 0 ? -dl : dl;
+      ab[d][i] = std::min<int64_t>(da * da + db * db, 0xFFFFFFFFll);
+    }
+  const int64_t leps = std::min(std::max(ld[0][0], ld[0][1]), std::max(ld[1][2], ld[1][3]));
+  const int64_t abeps = std::min(std::max(ab[0][0], ab[0][1]), std::max(ab[1][2], ab[1][3]));
+  int32_t packed = 0;
+  for (int d = 0; d < 3; ++d) {
+    int32_t n = 0;
+    for (int i = 0; i < 4; ++i) n += ld[d][i] <= leps && ab[d][i] <= abeps;
+    packed |= n << (8 * d);
+  }
+  return packed;
+}
+
+}  // namespace
+
+// The AVX-512 counts give the definition's counts at the row form's stride and at another, with the
+// distances up computed and taken from the row above's distances down, on rows of 1 to 48 lanes.
+// The candidates' Lab values keep to the table's range, the image's take the whole 16-bit range.
+TEST(HomogeneityRows, Avx512CountsGiveTheDefinitionsCounts) {
+  if (!HasAvx512()) GTEST_SKIP() << "no AVX-512";
+  uint32_t seed = 2024;
+  for (const ptrdiff_t stride : {ptrdiff_t(homogeneity::kRowLanes), ptrdiff_t(homogeneity::kRowLanes + 24)})
+    for (int32_t t1 = 3; t1 <= 2 + 48; t1 += (t1 < 40 ? 1 : 5)) {
+      // Rows y - 1 .. y + 2 of the nine Lab rows an image row has, laid out as the kernel reads them.
+      std::vector<int16_t> rows[4];
+      for (auto& row : rows) {
+        row.assign(size_t(9 * stride), 0);
+        for (int d = 0; d < 3; ++d)
+          for (int32_t t = 0; t < stride; ++t) {
+            int16_t* v = &row[size_t(d * 3) * stride + t];
+            if (d < 2) {
+              v[0] = int16_t(Next(seed) % 6401);
+              v[stride] = int16_t(int32_t(Next(seed) % 55171) - 27585);
+              v[2 * stride] = int16_t(int32_t(Next(seed) % 22069) - 11034);
+            } else {
+              for (int c = 0; c < 3; ++c) v[c * stride] = int16_t(Next(seed));
+            }
+          }
+      }
+      std::vector<int32_t> counts(stride), down(6 * stride);
+      for (int r = 0; r < 2; ++r) {
+        const int16_t* const labRows[3] = {rows[r].data(), rows[r + 1].data(), rows[r + 2].data()};
+        homogeneity::HomogeneityCountsAvx512(labRows, int32_t(stride), 2, t1, counts.data(),
+                                             r == 0 ? nullptr : down.data(), down.data());
+        std::vector<int16_t> lab[3][3][3];  // [row][candidate][component]
+        for (int y = 0; y < 3; ++y)
+          for (int d = 0; d < 3; ++d)
+            for (int c = 0; c < 3; ++c)
+              lab[y][d][c].assign(rows[r + y].begin() + (d * 3 + c) * stride,
+                                  rows[r + y].begin() + (d * 3 + c + 1) * stride);
+        for (int32_t t = 2; t < t1; ++t)
+          ASSERT_EQ(counts[t], CountsByDefinition(lab, t))
+              << "stride " << stride << " lanes 2 .. " << t1 - 1 << " row " << r << " lane " << t;
+      }
+    }
 }

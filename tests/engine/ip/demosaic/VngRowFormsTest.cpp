@@ -144,10 +144,12 @@ TEST(VngRowForms, WriteTheBytesOfTheImageAfterItsBorderCopy) {
   }
 }
 
-// The four-pixel store gives Store's bytes in both row orders, for values of all 16 bits.
+// The four-pixel store, and its 16-pixel steps on AVX-512 processors, give Store's bytes in both row
+// orders, for values of all 16 bits, at widths on both sides of their steps, in every build the
+// processor runs.
 TEST(VngRowForms, StoreFourPixelsAtATimeWithTheSameBytes) {
   uint32_t seed = 5;
-  for (int32_t w : {1, 5, 6, 7, 9, 10, 33}) {
+  for (int32_t w : {1, 5, 6, 7, 9, 10, 15, 16, 17, 21, 22, 31, 32, 33, 47, 48, 49, 70}) {
     const int32_t h = 3;
     std::vector<uint16_t> image(size_t(w) * h * fourchannel::kChannels);
     for (auto& v : image) v = uint16_t((seed = seed * 1103515245u + 12345u) >> 16);
@@ -155,11 +157,14 @@ TEST(VngRowForms, StoreFourPixelsAtATimeWithTheSameBytes) {
     for (int32_t topDown : {0, 1}) {
       std::vector<uint8_t> reference(size_t(w) * h * 3), out(reference.size(), 0xA5);
       m.Store(topDown, reference.data());
-      for (bool simd : {false, true}) {
-        if (simd && !HasAvx2()) continue;
-        std::fill(out.begin(), out.end(), 0xA5);
-        fourchannel::StoreBgr(m, topDown, out.data(), simd);
-        ASSERT_EQ(out, reference) << w << " topDown " << topDown << " simd " << simd;
+      for (CpuLevel level : CpuLevelsThisProcessorRuns()) {
+        ScopedCpuLimit cpu(level);
+        for (bool simd : {false, true}) {
+          if (simd && !HasAvx2()) continue;
+          std::fill(out.begin(), out.end(), 0xA5);
+          fourchannel::StoreBgr(m, topDown, out.data(), simd);
+          ASSERT_EQ(out, reference) << w << " topDown " << topDown << " simd " << simd << " " << CpuLevelName(level);
+        }
       }
     }
   }
