@@ -8,6 +8,7 @@
 
 #include "app/common/AppResources.h"
 #include "app/common/ProgramEvents.h"
+#include "app/common/TextUtils.h"
 #include "app/MakerSharingOpeners.h"
 #include "library/ContentItem.h"
 #include "library/ContentItemList.h"
@@ -447,7 +448,7 @@ void AppController::AddDriveNode(const DriveInfo& drive, bool addToTree)
         return;
     const wxString root = wxString::FromUTF8(drive.root.c_str());
     node->SetRootFolder(root);
-    wxString name = wxString::FromUTF8(drive.label.c_str());
+    wxString name = FromUtf8Text(drive.label);
     if (name.empty() && drive.kind == DeviceKind::Removable)
         name = WithName(_("Removable Drive (%s)"), root);
     node->SetName(name);
