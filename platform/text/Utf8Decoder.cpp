@@ -35,33 +35,46 @@ Lead LeadOf(unsigned char byte)
     return {0, 0, 0};
 }
 
-// Reads one character at `at`; returns the bytes it took (at least one) and sets `code` to the code point,
-// or to U+FFFD for a maximal subpart of an ill-formed sequence (and `wellFormed` to false).
-size_t ReadOne(const unsigned char* at, size_t left, wchar_t& code, bool& wellFormed)
+struct Character {
+    size_t taken;  // at least one byte
+    wchar_t code;  // U+FFFD for a maximal subpart of an ill-formed sequence
+    bool wellFormed;
+};
+
+Character ReadOne(const unsigned char* at, size_t left)
 {
-    wellFormed = true;
     const unsigned char first = at[0];
-    if (first < 0x80) {
-        code = first;
-        return 1;
-    }
+    if (first < 0x80)
+        return {1, first, true};
     const Lead lead = LeadOf(first);
-    code = kReplacement;
-    wellFormed = false;
     if (lead.length == 0 || left < 2 || at[1] < lead.low || at[1] > lead.high)
-        return 1;
+        return {1, kReplacement, false};
     const unsigned char leadBits[] = {0, 0, 0x1F, 0x0F, 0x07};
     wchar_t value = first & leadBits[lead.length];
     value = (value << 6) | (at[1] & 0x3F);
     size_t taken = 2;
     for (; taken < static_cast<size_t>(lead.length); ++taken) {
         if (taken >= left || !IsContinuation(at[taken]))
-            return taken;
+            return {taken, kReplacement, false};
         value = (value << 6) | (at[taken] & 0x3F);
     }
-    code = value;
-    wellFormed = true;
-    return taken;
+    return {taken, value, true};
+}
+
+// Hands each character to `visit` (its bytes and what they read as) until it returns false; returns
+// whether every character was visited.
+template <typename Visit>
+bool ForEachCharacter(const char* bytes, size_t size, Visit&& visit)
+{
+    const auto* at = reinterpret_cast<const unsigned char*>(bytes);
+    const auto* const end = at + size;
+    while (at < end) {
+        const Character character = ReadOne(at, static_cast<size_t>(end - at));
+        if (!visit(reinterpret_cast<const char*>(at), character))
+            return false;
+        at += character.taken;
+    }
+    return true;
 }
 
 }  // namespace
@@ -70,16 +83,10 @@ std::wstring DecodeUtf8(const char* bytes, size_t size)
 {
     std::wstring text;
     text.reserve(size);
-    const auto* at = reinterpret_cast<const unsigned char*>(bytes);
-    size_t left = size;
-    while (left > 0) {
-        wchar_t code;
-        bool wellFormed;
-        const size_t taken = ReadOne(at, left, code, wellFormed);
-        text.push_back(code);
-        at += taken;
-        left -= taken;
-    }
+    ForEachCharacter(bytes, size, [&](const char*, const Character& character) {
+        text.push_back(character.code);
+        return true;
+    });
     return text;
 }
 
@@ -87,36 +94,19 @@ std::string MendUtf8(const char* bytes, size_t size)
 {
     std::string mended;
     mended.reserve(size);
-    const auto* at = reinterpret_cast<const unsigned char*>(bytes);
-    size_t left = size;
-    while (left > 0) {
-        wchar_t code;
-        bool wellFormed;
-        const size_t taken = ReadOne(at, left, code, wellFormed);
-        if (wellFormed)
-            mended.append(reinterpret_cast<const char*>(at), taken);
+    ForEachCharacter(bytes, size, [&](const char* at, const Character& character) {
+        if (character.wellFormed)
+            mended.append(at, character.taken);
         else
             mended.append("\xEF\xBF\xBD");
-        at += taken;
-        left -= taken;
-    }
+        return true;
+    });
     return mended;
 }
 
 bool IsWellFormedUtf8(const char* bytes, size_t size)
 {
-    const auto* at = reinterpret_cast<const unsigned char*>(bytes);
-    size_t left = size;
-    while (left > 0) {
-        wchar_t code;
-        bool wellFormed;
-        const size_t taken = ReadOne(at, left, code, wellFormed);
-        if (!wellFormed)
-            return false;
-        at += taken;
-        left -= taken;
-    }
-    return true;
+    return ForEachCharacter(bytes, size, [](const char*, const Character& character) { return character.wellFormed; });
 }
 
 }  // namespace qn
