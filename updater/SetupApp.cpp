@@ -8,6 +8,7 @@
 #include <wx/image.h>
 
 #include "app/common/FileOperations.h"
+#include "app/common/StrictFileNames.h"
 #include "app/common/TextUtils.h"
 #include "updater/InstanceGuard.h"
 #include "updater/MyFrame.h"
@@ -32,6 +33,7 @@ SetupApp::~SetupApp() = default;
 
 bool SetupApp::OnInit()
 {
+    UseStrictFileNames();
     wxArrayString arguments;
     for (int i = 1; i < argc; ++i)
         arguments.Add(argv[i]);

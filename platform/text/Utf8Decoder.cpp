@@ -90,6 +90,22 @@ std::wstring DecodeUtf8(const char* bytes, size_t size)
     return text;
 }
 
+std::wstring DecodeUtf8KeepingBytes(const char* bytes, size_t size, wchar_t byteBase)
+{
+    std::wstring text;
+    text.reserve(size);
+    ForEachCharacter(bytes, size, [&](const char* at, const Character& character) {
+        if (character.wellFormed) {
+            text.push_back(character.code);
+            return true;
+        }
+        for (size_t i = 0; i < character.taken; ++i)
+            text.push_back(byteBase + static_cast<unsigned char>(at[i]));
+        return true;
+    });
+    return text;
+}
+
 std::string MendUtf8(const char* bytes, size_t size)
 {
     std::string mended;

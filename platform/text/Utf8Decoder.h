@@ -14,6 +14,11 @@ static_assert(sizeof(wchar_t) == 4, "one wchar_t holds one code point");
 std::wstring DecodeUtf8(const char* bytes, size_t size);
 inline std::wstring DecodeUtf8(const std::string& bytes) { return DecodeUtf8(bytes.data(), bytes.size()); }
 
+// For names that must lead back to the same bytes (file names): as DecodeUtf8, but each byte of an
+// ill-formed sequence becomes byteBase + the byte instead of U+FFFD (the toolkit's file-name converter maps
+// such bytes to U+100000 + byte and back).
+std::wstring DecodeUtf8KeepingBytes(const char* bytes, size_t size, wchar_t byteBase);
+
 // The same text as UTF-8 bytes again: well-formed input unchanged, each replaced subpart as EF BF BD. For
 // readers that hand the bytes on (an XML parser refuses the whole document for one bad byte).
 std::string MendUtf8(const char* bytes, size_t size);

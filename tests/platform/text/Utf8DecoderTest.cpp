@@ -62,8 +62,9 @@ const std::vector<Case>& Cases()
 
 std::u32string CodePoints(const std::wstring& text) { return std::u32string(text.begin(), text.end()); }
 
-// What Python's own decoder makes of the bytes, as code points (one per line, in hex).
-std::vector<std::u32string> PythonDecodes(const std::vector<std::string>& inputs)
+// What Python's own decoder makes of the bytes with the error handler named, as code points (one per line,
+// in hex).
+std::vector<std::u32string> PythonDecodes(const std::vector<std::string>& inputs, const std::string& errors)
 {
     char folder[] = "/tmp/utf8oracle-XXXXXX";
     if (!mkdtemp(folder))
@@ -84,9 +85,9 @@ std::vector<std::u32string> PythonDecodes(const std::vector<std::string>& inputs
         "import sys\n"
         "with open(sys.argv[1]) as i, open(sys.argv[2], 'w') as o:\n"
         "    for line in i:\n"
-        "        text = bytes.fromhex(line.strip()).decode('utf-8', 'replace')\n"
+        "        text = bytes.fromhex(line.strip()).decode('utf-8', sys.argv[3])\n"
         "        o.write(' '.join('%x' % ord(c) for c in text) + '\\n')\n";
-    const std::string command = "python3 -c \"$(cat <<'EOF'\n" + script + "EOF\n)\" " + in + " " + out;
+    const std::string command = "python3 -c \"$(cat <<'EOF'\n" + script + "EOF\n)\" " + in + " " + out + " " + errors;
     std::vector<std::u32string> decoded;
     if (std::system(command.c_str()) == 0) {
         std::ifstream file(out);
@@ -134,7 +135,8 @@ TEST(Utf8Decoder, MendedBytesAreTheDecodedTextAsUtf8)
 }
 
 // Every string of one or two bytes, and three and four bytes over the bytes at the edges of the ranges
-// that matter, against Python's decoder.
+// that matter, against Python's decoder: replacing, and keeping each byte of what it cannot decode as
+// U+DC00 + the byte ("surrogateescape"), which the decoder for file names does with a base of its own.
 TEST(Utf8Decoder, AgreesWithPythonOverTheEdges)
 {
     std::vector<std::string> inputs;
@@ -153,12 +155,18 @@ TEST(Utf8Decoder, AgreesWithPythonOverTheEdges)
                 for (unsigned char d : others)
                     inputs.push_back(three + static_cast<char>(d));
             }
-    const std::vector<std::u32string> oracle = PythonDecodes(inputs);
-    ASSERT_EQ(oracle.size(), inputs.size()) << "python3 did not decode the inputs";
+    const std::vector<std::u32string> replaced = PythonDecodes(inputs, "replace");
+    const std::vector<std::u32string> escaped = PythonDecodes(inputs, "surrogateescape");
+    ASSERT_EQ(replaced.size(), inputs.size()) << "python3 did not decode the inputs";
+    ASSERT_EQ(escaped.size(), inputs.size()) << "python3 did not decode the inputs";
     size_t differ = 0;
-    for (size_t i = 0; i < inputs.size(); ++i)
-        if (CodePoints(qn::DecodeUtf8(inputs[i])) != oracle[i] && ++differ <= 10)
+    for (size_t i = 0; i < inputs.size(); ++i) {
+        if (CodePoints(qn::DecodeUtf8(inputs[i])) != replaced[i] && ++differ <= 10)
             ADD_FAILURE() << "input #" << i << " decodes otherwise than in Python";
+        const std::wstring kept = qn::DecodeUtf8KeepingBytes(inputs[i].data(), inputs[i].size(), 0xDC00);
+        if (CodePoints(kept) != escaped[i] && ++differ <= 10)
+            ADD_FAILURE() << "input #" << i << " keeps its bytes otherwise than in Python";
+    }
     EXPECT_EQ(differ, 0u);
 }
 
