@@ -446,7 +446,8 @@ void AppController::AddDriveNode(const DriveInfo& drive, bool addToTree)
         node = new NodeDataCD();
     else
         return;
-    const wxString root = wxString::FromUTF8(drive.root.c_str());
+    // The mount folder is a file name: it must lead back to the same bytes.
+    const wxString root(drive.root.c_str(), *wxConvFileName);
     node->SetRootFolder(root);
     wxString name = FromUtf8Text(drive.label);
     if (name.empty() && drive.kind == DeviceKind::Removable)
@@ -459,7 +460,7 @@ void AppController::AddDriveNode(const DriveInfo& drive, bool addToTree)
 
 void AppController::RemoveDriveNode(const std::string& rootText)
 {
-    const wxString root = wxString::FromUTF8(rootText.c_str());
+    const wxString root(rootText.c_str(), *wxConvFileName);
     for (auto& mode : modes) {
         if (mode->id == 2 && mode->page) {
             wxCommandEvent notice(EVT_VIDEO_NOTIFY);
