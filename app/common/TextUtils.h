@@ -15,7 +15,8 @@ inline wxString FromUtf8Text(const std::string& bytes) { return FromUtf8Text(byt
 // A text file's bytes as the toolkit's automatic reader takes them (by a UTF-16 or UTF-32 byte order mark,
 // else UTF-8, else Latin-1), except that only well-formed UTF-8 counts as UTF-8: what the toolkit would
 // take for UTF-8 though it is none (surrogates, past U+10FFFF, overlong forms) reads as Latin-1, as any
-// other text that is no UTF-8 does. After a UTF-8 byte order mark, what is no UTF-8 reads as U+FFFD.
+// other text that is no UTF-8 does. After a UTF-8 byte order mark, what is no UTF-8 reads as U+FFFD, and
+// after a UTF-16 or UTF-32 one, so does what is no character (a lone surrogate, past U+10FFFF).
 wxString FromTextFileBytes(const char* bytes, size_t size);
 // An at sign and a full stop anywhere, and longer than 5 characters.
 bool IsValidEmailAddress(const wxString& text);

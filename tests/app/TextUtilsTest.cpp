@@ -40,6 +40,9 @@ TEST(TextUtils, TextFileBytesReadByMarkElseStrictUtf8ElseLatin1)
         {"no UTF-8 after a UTF-8 mark", "\xEF\xBB\xBFk=\xF4\x9D\x9D\x9D", L"k=\uFFFD\uFFFD\uFFFD\uFFFD"},
         {"UTF-16 after its mark", std::string("\xFF\xFEk\0=\0\xE9\0", 8), L"k=\u00E9"},
         {"UTF-16 big-endian after its mark", std::string("\xFE\xFF\0k\0=\x20\xAC", 8), L"k=\u20AC"},
+        {"UTF-16 with a lone surrogate: the toolkit reads nothing", std::string("\xFF\xFEk\0\x00\xD8=\0", 8), L""},
+        {"UTF-32 after its mark", std::string("\xFF\xFE\0\0k\0\0\0\x00\xF6\x01\0", 12), L"k\U0001F600"},
+        {"UTF-32 past U+10FFFF", std::string("\xFF\xFE\0\0k\0\0\0uuuu", 12), L"k\uFFFD"},
         {"empty", "", L""},
     };
     for (const auto& c : cases) {
