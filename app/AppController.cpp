@@ -8,6 +8,7 @@
 
 #include "app/common/AppResources.h"
 #include "app/common/ProgramEvents.h"
+#include "app/common/TextUtils.h"
 #include "app/MakerSharingOpeners.h"
 #include "library/ContentItem.h"
 #include "library/ContentItemList.h"
@@ -445,9 +446,10 @@ void AppController::AddDriveNode(const DriveInfo& drive, bool addToTree)
         node = new NodeDataCD();
     else
         return;
-    const wxString root = wxString::FromUTF8(drive.root.c_str());
+    // The mount folder is a file name: it must lead back to the same bytes.
+    const wxString root(drive.root.c_str(), *wxConvFileName);
     node->SetRootFolder(root);
-    wxString name = wxString::FromUTF8(drive.label.c_str());
+    wxString name = FromUtf8Text(drive.label);
     if (name.empty() && drive.kind == DeviceKind::Removable)
         name = WithName(_("Removable Drive (%s)"), root);
     node->SetName(name);
@@ -458,7 +460,7 @@ void AppController::AddDriveNode(const DriveInfo& drive, bool addToTree)
 
 void AppController::RemoveDriveNode(const std::string& rootText)
 {
-    const wxString root = wxString::FromUTF8(rootText.c_str());
+    const wxString root(rootText.c_str(), *wxConvFileName);
     for (auto& mode : modes) {
         if (mode->id == 2 && mode->page) {
             wxCommandEvent notice(EVT_VIDEO_NOTIFY);

@@ -1,5 +1,6 @@
 #include "app/DeviceChangeMonitor.h"
 
+#include "app/common/TextUtils.h"
 #include "platform/shell/DriveInfo.h"
 
 #include <wx/intl.h>
@@ -89,7 +90,7 @@ DriveInfo GetDriveInfo(const std::string& root)
         break;
     case ::DriveKind::Optical:
         drive.detachable = 1;
-        if (wxString::FromUTF8(drive.label) == wxGetTranslation("Audio CD")) {
+        if (FromUtf8Text(drive.label) == wxGetTranslation("Audio CD")) {
             drive.kind = DeviceKind::AudioCD;
             drive.category = 11;
         } else {

@@ -15,6 +15,7 @@
 #include "app/common/NetworkUtils.h"
 #include "app/common/SpecialFolders.h"
 #include "app/common/StartupLog.h"
+#include "app/common/StrictFileNames.h"
 #include "app/common/TextUtils.h"
 #include "app/UpdaterLaunch.h"
 #include "app/VQSplashScreen.h"
@@ -85,6 +86,7 @@ bool VynApp::OnInit()
 
     // 2.
     wxInitAllImageHandlers();
+    UseStrictFileNames();
     LimitVideoDecoderMessagesToErrors();
 
     // 3. and 4. Configuration, then the log file; what the reading reported is replayed into the log.

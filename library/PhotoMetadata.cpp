@@ -17,6 +17,7 @@
 
 #include "app/common/FileTypes.h"
 #include "app/common/SafeFileReplace.h"
+#include "app/common/TextUtils.h"
 #include "library/ContentItem.h"
 #include "library/KeywordText.h"
 #include "library/PhotoFileHead.h"
@@ -45,7 +46,7 @@ wxString FromUtf8(const std::string& text)
     // Dates, positions and most titles are plain ASCII: widened as they are, without the general converter.
     for (const char c : text)
         if (c == 0 || static_cast<unsigned char>(c) > 0x7f)
-            return wxString::FromUTF8(text.c_str(), text.size());
+            return FromUtf8Text(text);
     return wxString::FromAscii(text.c_str(), text.size());
 }
 

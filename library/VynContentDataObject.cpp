@@ -5,6 +5,7 @@
 #include "library/ContentItemList.h"
 #include "library/NodeRegistry.h"
 #include "library/VynNode.h"
+#include "platform/text/Utf8Decoder.h"
 
 namespace {
 
@@ -135,7 +136,11 @@ void VynContentDataObject::SyncFromReceived()
 {
     if (content->GetSize() == 0)
         return;
-    const wxString text = FromUtf8Text(static_cast<const char*>(content->GetData()), content->GetSize());
+    // A list whose paths are no UTF-8 names no file of ours: it is refused, not mended.
+    const char* const bytes = static_cast<const char*>(content->GetData());
+    if (!qn::IsWellFormedUtf8(bytes, content->GetSize()))
+        return;
+    const wxString text = FromUtf8Text(bytes, content->GetSize());
     long id = -1;
     std::vector<ContentRecord> decoded;
     if (Decode(text, id, decoded)) {

@@ -4,8 +4,11 @@
 #include <wx/config.h>
 #include <wx/log.h>
 
+#include <cstring>
+
 #include "app/common/ServiceKeys.h"
 #include "app/common/TextEncoders.h"
+#include "app/common/TextUtils.h"
 
 namespace {
 
@@ -26,7 +29,7 @@ void LogKeyringError(const char* action, GError* error)
 {
     if (!error)
         return;
-    wxLogWarning(wxT("The keyring could not %s a saved login: %s"), action, wxString::FromUTF8(error->message));
+    wxLogWarning(wxT("The keyring could not %s a saved login: %s"), action, FromUtf8Text(error->message, std::strlen(error->message)));
     g_error_free(error);
 }
 
@@ -39,7 +42,7 @@ wxString DecodeLegacyField(const wxString& hex, const wxString& keySetting)
 {
     const std::string key = GetApiKey(keySetting);
     const std::string field = HexDecode(std::string(hex.utf8_str()));
-    return wxString::FromUTF8(DecodePasswordField(field, key));
+    return FromUtf8Text(DecodePasswordField(field, key));
 }
 
 }  // namespace
@@ -66,7 +69,7 @@ KeyringAnswer LookupSavedPassword(const wxString& group, const wxString& login, 
     }
     if (!secret)
         return KeyringAnswer::Missing;
-    password = wxString::FromUTF8(secret);
+    password = FromUtf8Text(secret, std::strlen(secret));
     secret_password_free(secret);
     return KeyringAnswer::Found;
 }

@@ -9,6 +9,8 @@
 #include <cstdlib>
 #include <memory>
 
+#include "app/common/TextUtils.h"
+
 namespace {
 
 struct NestingCount {
@@ -70,7 +72,7 @@ bool ParseXmlReply(const std::string& bytes, wxXmlDocument& document)
     if (bytes.empty() || XmlReplyNestsTooDeep(bytes))
         return false;
     wxLogNull quiet;
-    wxStringInputStream stream(wxString::FromUTF8(bytes.data(), bytes.size()));
+    wxStringInputStream stream(FromUtf8Text(bytes));
     return document.Load(stream, wxT("UTF-8")) && document.GetRoot();
 }
 

@@ -5,6 +5,9 @@
 #include <wx/log.h>
 #include <wx/webview.h>
 
+#include <cstring>
+
+#include "app/common/TextUtils.h"
 #include "ui/BrowserEvents.h"
 #include "ui/WebBrowserFrame.h"
 #include "ui/WebCertificateCheck.h"
@@ -18,7 +21,7 @@ void OnMouseTargetChanged(GObject*, GObject* hitTest, guint, gpointer data)
     gchar* uri = nullptr;
     if (hitTest && g_object_class_find_property(G_OBJECT_GET_CLASS(hitTest), "link-uri"))
         g_object_get(hitTest, "link-uri", &uri, nullptr);
-    static_cast<WebBrowser*>(data)->ReportStatusText(uri ? wxString::FromUTF8(uri) : wxString());
+    static_cast<WebBrowser*>(data)->ReportStatusText(uri ? FromUtf8Text(uri, std::strlen(uri)) : wxString());
     g_free(uri);
 }
 

@@ -1,12 +1,15 @@
 #include "updater/SetupApp.h"
 
 #include <cstdio>
+#include <cstring>
 #include <wx/config.h>
 #include <wx/fileconf.h>
 #include <wx/filename.h>
 #include <wx/image.h>
 
 #include "app/common/FileOperations.h"
+#include "app/common/StrictFileNames.h"
+#include "app/common/TextUtils.h"
 #include "updater/InstanceGuard.h"
 #include "updater/MyFrame.h"
 #include "updater/SetupFrame.h"
@@ -16,7 +19,7 @@ bool PrintSetupVersionIfAsked(int argc, char** argv)
 {
     wxArrayString arguments;
     for (int i = 1; i < argc; ++i)
-        arguments.Add(wxString::FromUTF8(argv[i]));
+        arguments.Add(FromUtf8Text(argv[i], std::strlen(argv[i])));
     if (!ParseSetupCommandLine(arguments).printVersion)
         return false;
     std::printf("Version: %s\n", kSetupVersion);
@@ -30,6 +33,7 @@ SetupApp::~SetupApp() = default;
 
 bool SetupApp::OnInit()
 {
+    UseStrictFileNames();
     wxArrayString arguments;
     for (int i = 1; i < argc; ++i)
         arguments.Add(argv[i]);

@@ -6,6 +6,7 @@
 #include <wx/translation.h>
 
 #include "app/common/TextUtils.h"
+#include "platform/text/Utf8Decoder.h"
 
 namespace {
 
@@ -61,9 +62,10 @@ UpdateReplyKind ClassifyUpdateReply(const std::string& body, wxString& list)
 {
     if (body == "nothing")
         return UpdateReplyKind::UpToDate;
-    const wxString text = wxString::FromUTF8(body.data(), body.size());
-    if (text.empty() && !body.empty())
+    // Commands are taken only as sent: a reply with bytes that are no UTF-8 is not mended into a list.
+    if (!qn::IsWellFormedUtf8(body.data(), body.size()))
         return UpdateReplyKind::Unusable;
+    const wxString text = FromUtf8Text(body);
     if (text.StartsWith(wxT("do:"), &list))
         return UpdateReplyKind::CommandList;
     return UpdateReplyKind::Unusable;

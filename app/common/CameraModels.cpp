@@ -16,6 +16,7 @@
 #include "app/common/SafeFileReplace.h"
 #include "app/common/SpecialFolders.h"
 #include "app/common/StartupLog.h"
+#include "app/common/TextUtils.h"
 
 namespace {
 
@@ -67,7 +68,7 @@ bool ReviewCameraModelTable(const wxString& path, ConfigTextReview& review)
     }
     // Decoded here, with the length known: the toolkit's stream reader stops at the first
     // zero byte, which cuts every UTF-16 table short.
-    const wxString text(bytes.data(), wxConvAuto(), bytes.size());
+    const wxString text = FromTextFileBytes(bytes.data(), bytes.size());
     if (text.empty() && !bytes.empty()) {
         wxLogWarning(wxT("Camera model table '%s' is not text; no models listed."), path);
         return false;

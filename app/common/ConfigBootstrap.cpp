@@ -12,11 +12,12 @@
 #include "app/common/FileOperations.h"
 #include "app/common/SafeFileReplace.h"
 #include "app/common/StartupLog.h"
+#include "app/common/TextUtils.h"
 
 namespace {
 
 // The file's text decoded as the toolkit's reader decodes it (by its byte order mark, else UTF-8, else
-// Latin-1) and reviewed; otherwise why it cannot be used.
+// Latin-1; only well-formed UTF-8 as UTF-8) and reviewed; otherwise why it cannot be used.
 wxString ReviewConfigFile(const wxString& path, ConfigTextReview& review)
 {
     if (!wxFileName::FileExists(path))
@@ -36,7 +37,12 @@ wxString ReviewConfigFile(const wxString& path, ConfigTextReview& review)
         if (c == '\0')
             return wxT("not a text file");
     }
-    review = ReviewConfigText(wxString(data.data(), wxConvAuto(), data.size()));
+    const wxString text = FromTextFileBytes(data.data(), data.size());
+    review = ReviewConfigText(text);
+    // Where the toolkit's own reader would read the file otherwise (it takes some bytes that are no UTF-8
+    // for UTF-8, into values it cannot write again), the file is rewritten with the text as read here.
+    if (text != wxString(data.data(), wxConvAuto(), data.size()))
+        review.changes.push_back(wxT("bytes that are no UTF-8 mended"));
     if (review.depth > maxConfigNesting)
         return wxT("nested too deeply");
     return wxString();
@@ -52,7 +58,7 @@ void LogChanges(const wxString& path, const ConfigTextReview& review)
 
 int ConfigNestingDepth(const char* text, size_t length)
 {
-    return ConfigNestingDepth(wxString(text, wxConvAuto(), length));
+    return ConfigNestingDepth(FromTextFileBytes(text, length));
 }
 
 int ConfigNestingDepth(const wxString& text)

@@ -23,7 +23,7 @@ wxThread::ExitCode SmtpSendThread::Entry()
 {
     if (mainWindow) {
         auto* sending = new wxCommandEvent(EVT_MAIL_SENDING, 0);
-        sending->SetString(wxString::FromUTF8(message.recipients));
+        sending->SetString(FromUtf8Text(message.recipients));
         wxQueueEvent(mainWindow, sending);
     }
     sent = SendSmtpMail(account, message, &reason, [this] { return TestDestroy(); });

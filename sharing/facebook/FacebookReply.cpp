@@ -3,6 +3,7 @@
 #include <cerrno>
 #include <cstdlib>
 
+#include "app/common/TextUtils.h"
 #include "sharing/facebook/XmlReplyStream.h"
 
 namespace {
@@ -12,7 +13,7 @@ constexpr long long kLastSecond = 253402300799LL;
 
 wxString Text(const std::string& text)
 {
-    return wxString::FromUTF8(text.data(), text.size());
+    return FromUtf8Text(text);
 }
 
 std::function<bool(const std::string&)> RootIs(const wxChar* expected, bool anyCase = true)

@@ -4,6 +4,7 @@
 
 #include <cstdlib>
 
+#include "app/common/TextUtils.h"
 #include "app/common/ServiceKeys.h"
 #include "app/common/TextEncoders.h"
 #include "library/ContentItem.h"
@@ -216,12 +217,12 @@ ContentItemList* NodeFacebook::LoadPhotos(wxEvtHandler* window)
 CIPhoto* NodeFacebook::NewListedPhoto(const FacebookPhoto& entry)
 {
     // Today stands in only for a photo without a creation time (it costs two zone look-ups per photo).
-    const wxString address = wxString::FromUTF8(entry.address);
+    const wxString address = FromUtf8Text(entry.address);
     auto* photo = entry.createdSeconds >= 0 ? new CIPhoto(address, wxDateTime(wxLongLong(entry.createdSeconds * 1000LL)))
                                             : new CIPhoto(address);
-    photo->targetAlbum = wxString::FromUTF8(entry.album);
-    photo->localCopyPath = wxString::FromUTF8(entry.thumbnail);
-    photo->title = wxString::FromUTF8(entry.caption);
+    photo->targetAlbum = FromUtf8Text(entry.album);
+    photo->localCopyPath = FromUtf8Text(entry.thumbnail);
+    photo->title = FromUtf8Text(entry.caption);
     return photo;
 }
 
@@ -268,10 +269,10 @@ bool NodeFacebook::TransferItem(ContentItem* item)
     if (!UploadPhoto(item, reply) || !ReadFacebookUpload(reply, uploaded))
         return false;
     if (!uploaded.album.empty())
-        item->targetAlbum = wxString::FromUTF8(uploaded.album);
+        item->targetAlbum = FromUtf8Text(uploaded.album);
     PrepareItemList(photoList);
     PrepareItemList(videoList);
     PrepareItemList(albumList);
-    AddItemCopy(item, wxString::FromUTF8(uploaded.address));
+    AddItemCopy(item, FromUtf8Text(uploaded.address));
     return true;
 }

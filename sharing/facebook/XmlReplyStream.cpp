@@ -7,7 +7,7 @@
 #include <cstring>
 #include <memory>
 
-#include "app/common/TextUtils.h"
+#include "platform/text/Utf8Decoder.h"
 
 namespace {
 
@@ -17,12 +17,6 @@ bool BlankOnly(const char* text, int length)
         if (text[i] != ' ' && text[i] != '\t' && text[i] != '\n' && text[i] != '\r')
             return false;
     return true;
-}
-
-// What follows a NUL is never parsed, but a reply is text only if all of it decodes as UTF-8.
-bool DecodesAsText(const char* bytes, size_t size)
-{
-    return size == 0 || !FromUtf8Text(bytes, size).empty();
 }
 
 struct ParserFree {
@@ -45,8 +39,15 @@ public:
         // A reply ends at its first NUL, as it did for the document reader (which took it as a C string).
         const void* nul = std::memchr(bytes.data(), 0, bytes.size());
         const size_t size = nul ? static_cast<size_t>(static_cast<const char*>(nul) - bytes.data()) : bytes.size();
-        if (size == 0 || !DecodesAsText(bytes.data() + size, bytes.size() - size))
+        if (size == 0)
             return false;
+        // Bytes that are no UTF-8 reach the parser as U+FFFD, as they reach the document reader.
+        std::string mended;
+        const char* text = bytes.data();
+        if (!qn::IsWellFormedUtf8(text, size)) {
+            mended = qn::MendUtf8(text, size);
+            text = mended.data();
+        }
         // The reply is UTF-8 whatever its declaration says: it was always decoded as such.
         std::unique_ptr<XML_ParserStruct, ParserFree> owner(XML_ParserCreate("UTF-8"));
         if (!owner)
@@ -61,7 +62,7 @@ public:
         // With a default handler, references to entities the reply declares reach it unexpanded (and are
         // dropped) instead of growing the text; no external entity handler: nothing outside is loaded.
         XML_SetDefaultHandler(parser, &Ignore);
-        if (!FeedXmlReply(parser, bytes.data(), size))
+        if (!FeedXmlReply(parser, text, mended.empty() ? size : mended.size()))
             return false;
         return !refused && sawRoot;
     }

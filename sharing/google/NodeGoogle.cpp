@@ -5,6 +5,7 @@
 #include <wx/mstream.h>
 #include <wx/xml/xml.h>
 
+#include "app/common/TextUtils.h"
 #include "app/common/ImageUtils.h"
 #include "library/ContentItem.h"
 #include "sharing/MediaMimeTypes.h"
@@ -232,8 +233,8 @@ NodeGoogle::Attempt NodeGoogle::TryClientLogin(bool withCaptcha, const wxString&
         }
     }
     if (lastLoginError == GOOGLE_CAPTCHA_REQUIRED) {
-        nextCaptchaAddress = wxString::FromUTF8(remembered[0]);
-        nextCaptchaToken = wxString::FromUTF8(remembered[1]);
+        nextCaptchaAddress = FromUtf8Text(remembered[0]);
+        nextCaptchaToken = FromUtf8Text(remembered[1]);
         return Attempt::AskWithCaptcha;
     }
     ShowLoginError(lastLoginError);

@@ -3,6 +3,7 @@
 #include <wx/intl.h>
 #include <wx/xml/xml.h>
 
+#include "app/common/TextUtils.h"
 #include "app/common/ServiceKeys.h"
 #include "app/common/TextEncoders.h"
 #include "library/ContentItem.h"
@@ -101,7 +102,7 @@ bool NodeMySpace::Login()
         NotifyLoginFinished();
         return false;
     }
-    wxString text = wxString::FromUTF8(reply);
+    wxString text = FromUtf8Text(reply);
     GetReplyParameter(text, wxT("oauth_token"), signer.token);
     GetReplyParameter(text, wxT("oauth_token_secret"), signer.tokenSecret);
     ShowLoginPage(wxString::FromUTF8(apiBase + "/authorize?oauth_token=" + UrlEncode(signer.token)
@@ -112,7 +113,7 @@ bool NodeMySpace::Login()
         NotifyLoginFinished();
         return false;
     }
-    text = wxString::FromUTF8(reply);
+    text = FromUtf8Text(reply);
     GetReplyParameter(text, wxT("oauth_token"), signer.token);
     GetReplyParameter(text, wxT("oauth_token_secret"), signer.tokenSecret);
     GetReplyParameter(text, wxT("username"), userId);
@@ -284,7 +285,7 @@ bool NodeMySpace::CreatePhotoAlbum(const wxString& title)
         return false;
     MySpaceAlbum album;
     album.title = title;
-    album.id = wxString::FromUTF8(IdAfterLastDot(answer.body));
+    album.id = FromUtf8Text(IdAfterLastDot(answer.body));
     album.photosUri = wxString::FromUTF8(
         apiBase + "/v1/users/" + UrlEncode(userId) + "/albums/" + UrlEncode(album.id.utf8_string()) + "/photos");
     albums.Add(album);

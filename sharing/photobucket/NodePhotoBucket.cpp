@@ -4,6 +4,7 @@
 
 #include <cctype>
 
+#include "app/common/TextUtils.h"
 #include "app/common/ServiceKeys.h"
 #include "app/common/TextEncoders.h"
 #include "library/ContentItem.h"
@@ -107,7 +108,7 @@ bool NodePhotoBucket::Login()
         NotifyLoginFinished();
         return false;
     }
-    wxString text = wxString::FromUTF8(reply);
+    wxString text = FromUtf8Text(reply);
     GetReplyParameter(text, wxT("oauth_token"), signer.token);
     GetReplyParameter(text, wxT("oauth_token_secret"), signer.tokenSecret);
     ShowLoginPage(wxString::FromUTF8(webBase + "/apilogin/login?oauth_token=" + UrlEncode(signer.token)));
@@ -116,7 +117,7 @@ bool NodePhotoBucket::Login()
     NotifyLoginFinished();
     if (!granted)
         return false;
-    text = wxString::FromUTF8(reply);
+    text = FromUtf8Text(reply);
     // Signed in only with an access token and a host to use it on.
     std::string token, tokenSecret, user, host;
     if (!GetReplyParameter(text, wxT("oauth_token"), token) || token.empty()

@@ -4,6 +4,7 @@
 
 #include <cstdlib>
 
+#include "app/common/TextUtils.h"
 #include "app/common/TextEncoders.h"
 #include "sharing/OAuthSigner.h"
 #include "sharing/XmlReply.h"
@@ -117,7 +118,7 @@ bool ReadCallbackToken(const std::string& address, const std::string& callbackPa
     if (seen.scheme != expected.scheme || seen.authority != expected.authority || seen.path != expected.path)
         return false;
     std::string value;
-    token = GetReplyParameter(wxString::FromUTF8(seen.query), wxT("oflyUserAuthToken"), value) ? UrlDecode(value)
+    token = GetReplyParameter(FromUtf8Text(seen.query), wxT("oflyUserAuthToken"), value) ? UrlDecode(value)
                                                                                                : std::string();
     return true;
 }

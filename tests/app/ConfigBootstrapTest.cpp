@@ -338,6 +338,44 @@ TEST_F(ConfigBootstrap, HandEditedUserFileLoadsAndIsMendedOnDisk)
     EXPECT_EQ(Value(*user, "/Updates/Setup"), "VQSetup");
 }
 
+// A user file in bytes the toolkit's reader would take for UTF-8 though they are none (past U+10FFFF, a
+// surrogate) reads as Latin-1, as a file with any other byte that is no UTF-8 always did; the program can
+// then write its settings back and read the same text again. Well-formed UTF-8 files are left as they are.
+TEST_F(ConfigBootstrap, UserFileThatIsNoUtf8ReadsAsLatin1AndWritesBack)
+{
+    ToolkitAssertionsFail assertionsFail;
+    const struct {
+        const char* what;
+        std::string sender;
+        wxString read;
+        bool rewritten;
+    } cases[] = {
+        {"past U+10FFFF", "J\xF4\x9D\x9D\x9D", wxString(L"J\u00F4\u009D\u009D\u009D"), true},
+        {"a surrogate", "J\xED\xA0\x80", wxString(L"J\u00ED\u00A0\u0080"), true},
+        {"an overlong slash", "a\xE0\x80\xAF" "b", wxString(L"a\u00E0\u0080\u00AF" L"b"), true},
+        {"Latin-1", "Caf\xE9", wxString(L"Caf\u00E9"), false},
+        {"UTF-8", "Caf\xC3\xA9 \xF0\x9F\x98\x80", wxString(L"Caf\u00E9 \U0001F600"), false},
+    };
+    for (const auto& c : cases) {
+        const std::string written = "Version=1.6.79\n[Mail]\nSender=" + c.sender + "\n";
+        WriteFile(userPath, written);
+        testing::internal::CaptureStderr();
+        {
+            auto config = BootstrapUserConfiguration(wxString::FromUTF8(defaultPath), wxString::FromUTF8(userPath),
+                                                     "1.6.79", "VynManager");
+            EXPECT_EQ(config->Read("/Mail/Sender", ""), c.read) << c.what;
+            EXPECT_EQ(c.rewritten, ReadFile(userPath) != written) << c.what;
+            config->Write("/Mail/Seen", 1L);
+            EXPECT_TRUE(config->Flush()) << c.what;
+        }
+        testing::internal::GetCapturedStderr();
+        auto again = OpenReadOnlyConfig(wxString::FromUTF8(userPath));
+        ASSERT_TRUE(again) << c.what;
+        EXPECT_EQ(Value(*again, "/Mail/Sender"), c.read) << c.what;
+        EXPECT_EQ(Value(*again, "/Mail/Seen"), "1") << c.what;
+    }
+}
+
 TEST_F(ConfigBootstrap, TooDeepUserFileIsMovedAsideAndGivesDefaults)
 {
     WriteFile(userPath, "Version=1.6.79\n" + DeepGroup(maxConfigNesting));

@@ -13,6 +13,7 @@
 
 #include "LibraryTestEnvironment.h"
 #include "tests/support/TestMedia.h"
+#include "tests/support/ToolkitAssertionsFail.h"
 #include "library/PhotoMetadata.h"
 
 namespace {
@@ -72,6 +73,37 @@ TEST(PhotoMetadata, TitleAndKeywordPriorities)
     PhotoMetadata second(iptcOnly);
     ASSERT_TRUE(second.Read());
     EXPECT_EQ(wxT("Coast"), second.title);
+}
+
+// A caption and keywords in bytes that are no UTF-8 (as another program may have written them) are kept,
+// each ill-formed sequence as one U+FFFD per maximal subpart, and encode again as UTF-8 for the library.
+TEST(PhotoMetadata, TextsThatAreNoUtf8AreKeptWithReplacementCharacters)
+{
+    ToolkitAssertionsFail assertionsFail;
+    const std::string fffd = "\xEF\xBF\xBD";
+    const struct {
+        const char* what;
+        std::string written, read;
+    } cases[] = {
+        {"valid UTF-8", "Caf\xC3\xA9 \xF0\x9F\x98\x80", "Caf\xC3\xA9 \xF0\x9F\x98\x80"},
+        {"past U+10FFFF", "Coast \xF4\x9D\x9D\x9D", "Coast " + fffd + fffd + fffd + fffd},
+        {"a surrogate", "Coast \xED\xB0\x80!", "Coast " + fffd + fffd + fffd + "!"},
+        {"an overlong form", "Coast \xC0\xAF", "Coast " + fffd + fffd},
+        {"Latin-1", "Caf\xE9", "Caf" + fffd},
+        {"a cut sequence at the end", "Coast \xF0\x9F\x98", "Coast " + fffd},
+    };
+    for (const auto& c : cases) {
+        const wxString path = FreshJpeg(wxT("texts.jpg"));
+        WriteMetadata(path, {{"Exif.Image.Make", "Orvelle"}, {"Iptc.Application2.Caption", c.written},
+                             {"Iptc.Application2.Keywords", c.written}});
+        PhotoMetadata metadata(path);
+        ASSERT_TRUE(metadata.Read()) << c.what;
+        EXPECT_EQ(metadata.title.utf8_string(), c.read) << c.what;
+        EXPECT_EQ(metadata.keywords.utf8_string(), c.read) << c.what;
+        PhotoMetadata row(path);
+        ASSERT_TRUE(row.ReadLibraryFields()) << c.what;
+        EXPECT_EQ(row.title, metadata.title) << c.what;
+    }
 }
 
 TEST(PhotoMetadata, ExifValuesAndDisplayTexts)

@@ -93,10 +93,13 @@ TEST_F(PayloadTest, RemovedSourceUnknownTypesAndRepeats)
 
 // Bytes that decode to a code point past U+10FFFF (F4 AF B8 91, which the toolkit lets through) are no
 // UTF-8: the content part is refused as a whole, as any other that is no UTF-8, and no item gets a path
-// that would stop the program on an assertion when it is encoded for opening.
+// that would stop the program on an assertion when it is encoded for opening. So are a surrogate and
+// overlong forms of "/" (E0 80 AF), which the toolkit decodes into a path that climbs out of the card.
 TEST_F(PayloadTest, ContentListThatIsNoUtf8IsRefused)
 {
-    for (const std::string& path : {std::string("/media/card/\xF4\xAF\xB8\x91.jpg"), std::string("/media/\xFF.jpg")}) {
+    for (const std::string& path : {std::string("/media/card/\xF4\xAF\xB8\x91.jpg"), std::string("/media/\xFF.jpg"),
+                                    std::string("/media/card/\xED\xA0\x80.jpg"),
+                                    std::string("/media/card\xE0\x80\xAF..\xE0\x80\xAF..\xE0\x80\xAFhome/a.jpg")}) {
         const std::string bytes = "<ContentList>\n" + std::to_string(drive->GetNodeId()) + "\n" + path + "\t1\t-1\t\n";
         VynContentDataObject drop;
         ASSERT_TRUE(drop.SetData(VynContentDataObject::GetContentFormat(), bytes.size(), bytes.data()));

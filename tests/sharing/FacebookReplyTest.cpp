@@ -116,7 +116,7 @@ TEST(FacebookReply, StreamingAndTreeReadersAgree)
         "<photos_get_response><photo><src_big>\xef\xbf\xbe</src_big></photo></photos_get_response>",
         "<photos_get_response><photo><src_big>\xf4\x90\x80\x80</src_big></photo></photos_get_response>",
         "<photos_get_response><photo><src_big>\xf0\x9f\x98\x80 \xc3\xa9</src_big></photo></photos_get_response>",
-        // A reply ends at its first NUL, but what follows must still be UTF-8.
+        // A reply ends at its first NUL; what follows, UTF-8 or not, is never read.
         "<photos_getAlbums_response><album><aid>1</aid><name>n</name></album></photos_getAlbums_response>\0junk"s,
         "<photos_getAlbums_response><album><aid>1</aid><name>n</name></album></photos_getAlbums_response>\0\xf5"s,
         "<photos_getAlbums_response><album><aid>1</aid><name>n</name></album></photos_getAlbums_response>\0\xed\xa0\x80"s,
@@ -173,6 +173,34 @@ TEST(FacebookReply, StreamingAndTreeReadersAgree)
         EXPECT_EQ(streamed.find("inside"), std::string::npos);
     }
     unlink(external.c_str());
+}
+
+// A listing with bytes that are no UTF-8 is read, each ill-formed sequence as U+FFFD (EF BF BD, one per
+// maximal subpart), as the tree reader reads it, rather than refused as a whole.
+TEST(FacebookReply, BytesThatAreNoUtf8ReadAsReplacementCharacters)
+{
+    const std::string fffd = "\xEF\xBF\xBD";
+    const struct {
+        const char* what;
+        std::string sent, read;
+    } cases[] = {
+        {"past U+10FFFF", "Sea \xF4\x9D\x9D\x9D", "Sea " + fffd + fffd + fffd + fffd},
+        {"a surrogate", "Sea \xED\xA0\x80.", "Sea " + fffd + fffd + fffd + "."},
+        {"an overlong slash", "a\xE0\x80\xAF" "b", "a" + fffd + fffd + fffd + "b"},
+        {"a stray continuation byte", "\x80Sea", fffd + "Sea"},
+        {"a cut sequence", "Sea \xE2\x82", "Sea " + fffd},
+        {"valid UTF-8", "Caf\xC3\xA9 \xF0\x9F\x98\x80", "Caf\xC3\xA9 \xF0\x9F\x98\x80"},
+    };
+    for (const auto& c : cases) {
+        const std::string reply
+            = PhotosReply("<photo><src_big>https://p.example/n.jpg</src_big><caption>" + c.sent + "</caption></photo>");
+        std::vector<FacebookPhoto> photos;
+        ASSERT_TRUE(ReadFacebookPhotos(reply, photos)) << c.what;
+        ASSERT_EQ(photos.size(), 1u) << c.what;
+        EXPECT_EQ(photos[0].caption, c.read) << c.what;
+        EXPECT_EQ(photos[0].address, "https://p.example/n.jpg") << c.what;
+        EXPECT_EQ(StreamedFacebookReadings(reply), TreeFacebookReadings(reply)) << c.what;
+    }
 }
 
 // A reply that points at an outside DTD or entity makes no connection: a listener on the loopback
@@ -266,9 +294,13 @@ TEST(FacebookReply, WhereTheStreamingReadersDifferFromTheTree)
     ASSERT_TRUE(ReadFacebookPhotos(latin, photos));
     ASSERT_EQ(photos.size(), 1u);
     EXPECT_EQ(photos[0].caption, "caf\xc3\xa9");
-    EXPECT_FALSE(ReadFacebookPhotos("<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?><photos_get_response>"
-                                    "<photo><src_big>caf\xe9</src_big></photo></photos_get_response>",
-                     photos));
+    // A Latin-1 byte is no UTF-8 either: it reads as U+FFFD.
+    photos.clear();
+    ASSERT_TRUE(ReadFacebookPhotos("<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?><photos_get_response>"
+                                   "<photo><src_big>caf\xe9</src_big></photo></photos_get_response>",
+                    photos));
+    ASSERT_EQ(photos.size(), 1u);
+    EXPECT_EQ(photos[0].address, "caf\xEF\xBF\xBD");
 
     for (size_t pad = 1000; pad < 1040; ++pad) {
         const std::string reply =

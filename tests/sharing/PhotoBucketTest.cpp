@@ -15,6 +15,7 @@
 #include "tests/sharing/FlickrSettings.h"
 #include "tests/sharing/ServiceTestSupport.h"
 #include "tests/sharing/SharingTestEnvironment.h"
+#include "tests/support/ToolkitAssertionsFail.h"
 
 namespace {
 
@@ -135,6 +136,37 @@ TEST_F(PhotoBucketFixture, SignInFailsWithoutAnAccessTokenAndAUsableHost)
         EXPECT_FALSE(photobucket.IsLoggedIn()) << c.what;
         EXPECT_EQ(photobucket.Token(), "pbreq" + std::to_string(&c - cases + 4)) << c.what;
     }
+}
+
+// A user name in bytes that are no UTF-8 is kept, each ill-formed sequence as U+FFFD (EF BF BD, one per
+// maximal subpart), and the requests made with it carry it so; no toolkit assertion fires on the way.
+TEST_F(PhotoBucketFixture, AUserNameThatIsNoUtf8IsKeptWithReplacementCharacters)
+{
+    const std::string fffd = "\xEF\xBF\xBD";
+    const std::string sentFffd = "%EF%BF%BD";
+    const struct {
+        const char* what;
+        std::string sent, kept, inPath;
+    } cases[] = {
+        {"past U+10FFFF", "J\xF4\x9D\x9D\x9D", "J" + fffd + fffd + fffd + fffd, "J" + sentFffd + sentFffd + sentFffd + sentFffd},
+        {"a surrogate", "J\xED\xA0\x80", "J" + fffd + fffd + fffd, "J" + sentFffd + sentFffd + sentFffd},
+        {"an overlong slash", "J\xE0\x80\xAFx", "J" + fffd + fffd + fffd + "x", "J" + sentFffd + sentFffd + sentFffd + "x"},
+        {"a stray continuation byte", "J\x80", "J" + fffd, "J" + sentFffd},
+        {"a cut sequence", "J\xE2\x82", "J" + fffd, "J" + sentFffd},
+    };
+    ToolkitAssertionsFail assertionsFail;
+    for (const auto& c : cases) {
+        peer.OverridePath("/login/access", PeerReply::Text("oauth_token=" + PhotoBucketPeer::AccessToken()
+            + "&oauth_token_secret=pb-access-secret&username=" + c.sent + "&subdomain=" + peer.HostAndPort()));
+        ServicePages pages(true);
+        NodePhotoBucket photobucket;
+        ASSERT_TRUE(photobucket.Login()) << c.what;
+        EXPECT_EQ(photobucket.UserName(), c.kept) << c.what;
+        EXPECT_EQ(photobucket.Subdomain(), peer.HostAndPort()) << c.what;
+        photobucket.CreatePhotoAlbum(wxT("New"));
+        EXPECT_EQ(Paths().back(), "POST /album/" + c.inPath) << c.what;
+    }
+    EXPECT_EQ(peer.BadSignatures(), 0);
 }
 
 TEST_F(PhotoBucketFixture, ABrokenClockGivesAnEmptyTimestamp)

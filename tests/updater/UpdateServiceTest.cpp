@@ -43,6 +43,12 @@ LoopbackHttpsServer::Handler UpdateService(const std::string& installer)
             reply.body = "nothing\n";
         else if (path == "/list")
             reply.body = "do:inst:https://127.0.0.1/x.run&&quit";
+        else if (path == "/list-past-unicode")  // decodes, in the toolkit, past U+10FFFF
+            reply.body = "do:inst:https://127.0.0.1/x\xF4\x9D\x9D\x9D.run&&quit";
+        else if (path == "/list-overlong")  // "../" in overlong forms, which the toolkit decodes as such
+            reply.body = "do:inst:https://127.0.0.1/a/\xE0\x80\xAE\xE0\x80\xAE\xE0\x80\xAFx.run";
+        else if (path == "/list-latin1")
+            reply.body = "do:inst:https://127.0.0.1/caf\xE9.run";
         else if (path == "/short") {
             reply.body = "nothing";
             reply.declaredLength = 20;  // announces more than it sends, then closes
@@ -81,6 +87,10 @@ TEST(UpdateService, RepliesAreReadWholeAndClassified)
         {"/nothing", true, UpdateReplyKind::UpToDate},
         {"/nothing-line", true, UpdateReplyKind::Unusable},
         {"/list", true, UpdateReplyKind::CommandList},
+        // A command list only as sent: bytes that are no UTF-8 are not mended into commands.
+        {"/list-past-unicode", true, UpdateReplyKind::Unusable},
+        {"/list-overlong", true, UpdateReplyKind::Unusable},
+        {"/list-latin1", true, UpdateReplyKind::Unusable},
         {"/redirect", true, UpdateReplyKind::UpToDate},
         {"/short", false, UpdateReplyKind::Unusable},
         {"/close", false, UpdateReplyKind::Unusable},

@@ -6,6 +6,7 @@
 #include <wx/stattext.h>
 #include <wx/treectrl.h>
 
+#include "platform/text/Utf8Decoder.h"
 #include "tools/twainfolder/SaveFolder.h"
 
 namespace twainfolder {
@@ -62,8 +63,10 @@ void FolderDialog::UpdateStatus() {
     return;
   }
   const FolderStatus s = judge_(path);
-  status_->SetLabel(wxString::FromUTF8(s.text));
-  status_->SetToolTip(wxString::FromUTF8(s.text));
+  // The status quotes the folder, whose name may be bytes that are no UTF-8.
+  const wxString text(qn::DecodeUtf8(s.text));
+  status_->SetLabel(text);
+  status_->SetToolTip(text);
   ok_->Enable(s.okEnabled);
 }
 

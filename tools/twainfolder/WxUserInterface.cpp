@@ -3,12 +3,14 @@
 #include <wx/msgdlg.h>
 #include <wx/utils.h>
 
+#include "platform/text/Utf8Decoder.h"
 #include "tools/twainfolder/FolderLauncher.h"
 
 namespace twainfolder {
 
 void WxUserInterface::ShowError(const std::string& text, const std::string& caption) {
-  wxMessageBox(wxString::FromUTF8(text), wxString::FromUTF8(caption), wxOK | wxICON_ERROR, nullptr);
+  // Messages may quote paths and names from outside, in bytes that are no UTF-8.
+  wxMessageBox(wxString(qn::DecodeUtf8(text)), wxString(qn::DecodeUtf8(caption)), wxOK | wxICON_ERROR, nullptr);
 }
 
 void WxUserInterface::InformationBeep() { wxBell(); }

@@ -1,6 +1,7 @@
 // The controller's answers to the user through the real frame: drives, albums, drops and the enabling of
 // the import and album commands.
 #include <functional>
+#include <string>
 #include <gtest/gtest.h>
 
 #include "app/AppController.h"
@@ -12,6 +13,7 @@
 #include "library/VynNode.h"
 #include "library/VynTreeCtl.h"
 #include "tests/app/frame/FrameTestSupport.h"
+#include "tests/support/ToolkitAssertionsFail.h"
 
 namespace {
 
@@ -74,6 +76,32 @@ TEST_F(ControllerTest, DrivesAreNamedByLabelOrRootAndAudioDiscsAreNotSources)
     controller->RemoveDriveNode("/media/test/cdrom");
     EXPECT_EQ(RowNamed(wxT("Removable Drive (/media/test/unlabelled)")), nullptr);
     EXPECT_EQ(controller->GetSources().GetCount(), before - 1);
+}
+
+// A card whose label and mount folder are bytes that are no UTF-8 (past U+10FFFF): the label shows with
+// U+FFFD for each maximal subpart, the folder leads back to its bytes and encodes, and the card goes again.
+TEST_F(ControllerTest, ADriveWhoseLabelAndFolderAreNoUtf8StaysUsable)
+{
+    ToolkitAssertionsFail assertionsFail;
+    DriveInfo card;
+    card.kind = DeviceKind::Removable;
+    card.root = "/media/test/card\xF4\x9D\x9D\x9D";
+    card.label = "Holiday \xF4\x9D\x9D\x9D";
+    const size_t before = controller->GetSources().GetCount();
+    controller->AddDriveNode(card, true);
+    const wxString shown = wxString::FromUTF8("Holiday \xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD");
+    EXPECT_NE(RowNamed(shown), nullptr);
+    ASSERT_EQ(controller->GetSources().GetCount(), before + 1);
+    VynNode* node = nullptr;
+    for (size_t i = 0; i < controller->GetSources().GetCount(); ++i)
+        if (controller->GetSources().GetNode(i)->GetName() == shown)
+            node = controller->GetSources().GetNode(i);
+    ASSERT_NE(node, nullptr);
+    EXPECT_EQ(std::string(node->GetRootFolder().fn_str()), card.root);
+    EXPECT_FALSE(node->GetRootFolder().utf8_string().empty());
+    controller->RemoveDriveNode(card.root);
+    EXPECT_EQ(RowNamed(shown), nullptr);
+    EXPECT_EQ(controller->GetSources().GetCount(), before);
 }
 
 TEST_F(ControllerTest, SettingTheShownModeAgainKeepsTheTree)

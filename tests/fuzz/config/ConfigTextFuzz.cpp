@@ -2,7 +2,6 @@
 // and given to the toolkit's configuration reader only when the review lets it. The toolkit must neither
 // assert nor build groups deeper than the review said, a mended text needs no more mending, and what the
 // toolkit saves (with an entry added) reads back with the entry and needs no mending either.
-#include <wx/convauto.h>
 #include <wx/fileconf.h>
 #include <wx/sstream.h>
 
@@ -15,6 +14,7 @@
 
 #include "app/common/ConfigBootstrap.h"
 #include "app/common/ConfigTextReview.h"
+#include "app/common/TextUtils.h"
 #include "tests/fuzz/WxFuzzToolkit.h"
 #include "tests/fuzz/textreaders/FuzzChecks.h"
 
@@ -63,7 +63,9 @@ extern "C" int LLVMFuzzerInitialize(int*, char***)
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     const char* bytes = reinterpret_cast<const char*>(data);
-    const wxString text(bytes, wxConvAuto(), size);
+    const wxString text = FromTextFileBytes(bytes, size);
+    if (!text.empty() && text.utf8_string().empty())
+        Fail("a decoded text that does not encode again");
     const ConfigTextReview review = ReviewConfigText(text);
     if (ConfigNestingDepth(bytes, size) != review.depth)
         Fail("the nesting depth differs from the review's");

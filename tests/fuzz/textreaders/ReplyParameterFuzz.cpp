@@ -6,27 +6,20 @@
 #include <cstdlib>
 #include <string>
 
+#include "app/common/TextUtils.h"
 #include "sharing/OAuthSigner.h"
-
-namespace {
-// The toolkit decodes some invalid byte sequences into values that are no character (past U+10FFFF, or a
-// surrogate), which it cannot encode again: such a reply has no UTF-8 form to find a value in.
-bool Encodable(const wxString& text) {
-  for (const wxUniChar c : text) {
-    const auto code = static_cast<uint32_t>(c.GetValue());
-    if (code > 0x10FFFF || (code >= 0xD800 && code <= 0xDFFF)) return false;
-  }
-  return true;
-}
-}  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const std::string input(reinterpret_cast<const char*>(data), size);
   const size_t split = input.find('\0');
   if (split == std::string::npos) return 0;
-  const wxString name = wxString::FromUTF8(input.substr(0, split));
-  const wxString reply = wxString::FromUTF8(input.substr(split + 1));
-  if (!Encodable(name) || !Encodable(reply)) return 0;
+  // Decoded as the sign-in code decodes a reply: whatever the bytes, the text encodes again.
+  const wxString name = FromUtf8Text(input.substr(0, split));
+  const wxString reply = FromUtf8Text(input.substr(split + 1));
+  if ((!name.empty() && name.utf8_string().empty()) || (!reply.empty() && reply.utf8_string().empty())) {
+    std::fprintf(stderr, "a decoded text that does not encode again\n");
+    std::abort();
+  }
   std::string value = "untouched";
   if (GetReplyParameter(reply, name, value)) {
     if (reply.utf8_string().find(value) == std::string::npos) {

@@ -1,7 +1,8 @@
 set(crypto ${root}/sharing/crypto)
 add_library(fuzz_text_encoders OBJECT ${root}/app/common/TextEncoders.cpp ${crypto}/HexText.cpp
             ${crypto}/PasswordCipher.cpp ${crypto}/SecureRandom.cpp ${crypto}/Sha1.cpp)
-add_library(fuzz_xml_reply OBJECT ${root}/sharing/XmlReply.cpp)
+add_library(fuzz_xml_reply OBJECT ${root}/sharing/XmlReply.cpp ${root}/app/common/TextUtils.cpp
+            ${root}/platform/text/Utf8Decoder.cpp)
 target_compile_options(fuzz_text_encoders PUBLIC ${wx_cxxflags} PRIVATE -ffunction-sections -fdata-sections)
 target_compile_options(fuzz_xml_reply PUBLIC ${wx_cxxflags})
 target_link_libraries(fuzz_text_encoders INTERFACE crypto)
@@ -9,7 +10,8 @@ target_link_libraries(fuzz_xml_reply INTERFACE ${wx_xml} expat)
 
 # The signer's request joining lives with the whole web-source base; the reply lookup needs none of
 # it (fuzz_drop_unused).
-add_executable(ReplyParameterFuzz ${CMAKE_CURRENT_LIST_DIR}/ReplyParameterFuzz.cpp ${root}/sharing/OAuthSigner.cpp)
+add_executable(ReplyParameterFuzz ${CMAKE_CURRENT_LIST_DIR}/ReplyParameterFuzz.cpp ${root}/sharing/OAuthSigner.cpp
+               ${root}/app/common/TextUtils.cpp ${root}/platform/text/Utf8Decoder.cpp)
 target_link_libraries(ReplyParameterFuzz fuzz_text_encoders ${wx_base})
 fuzz_drop_unused(ReplyParameterFuzz)
 add_executable(TextDecodersFuzz ${CMAKE_CURRENT_LIST_DIR}/TextDecodersFuzz.cpp)
@@ -18,7 +20,7 @@ add_executable(FlickrReplyFuzz ${CMAKE_CURRENT_LIST_DIR}/FlickrReplyFuzz.cpp ${r
 target_link_libraries(FlickrReplyFuzz fuzz_xml_reply)
 add_executable(FacebookReplyFuzz ${CMAKE_CURRENT_LIST_DIR}/FacebookReplyFuzz.cpp
                ${root}/sharing/facebook/FacebookReply.cpp ${root}/sharing/facebook/XmlReplyStream.cpp
-               ${root}/tests/sharing/FacebookTreeReply.cpp ${common}/TextUtils.cpp)
+               ${root}/tests/sharing/FacebookTreeReply.cpp)
 target_link_libraries(FacebookReplyFuzz fuzz_xml_reply)
 add_executable(PicasaReplyFuzz ${CMAKE_CURRENT_LIST_DIR}/PicasaReplyFuzz.cpp ${root}/sharing/google/PicasaReply.cpp
                ${root}/sharing/google/YouTubeReply.cpp)
