@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <cstring>
 #include <memory>
 #include <unordered_map>
 
@@ -43,6 +44,19 @@ void StableSortByKeys(std::vector<int32_t>& order, const std::vector<Key>& keys,
         std::stable_sort(order.begin(), order.end(), [&](int32_t a, int32_t b) { return less(keys[a], keys[b]); });
     else
         std::stable_sort(order.begin(), order.end(), [&](int32_t a, int32_t b) { return less(keys[b], keys[a]); });
+}
+
+// A number as an integer of the same order, so that the sort compares integers, whose compare is
+// cheaper on the path of every mispredicted branch: a non-negative double's bits already rise with
+// it, a negative one's with its magnitude, so those have all but the sign flipped. -0 is made +0 so
+// that the two still tie.
+int64_t NumberSortKey(double value)
+{
+    if (value == 0)
+        value = 0;
+    int64_t bits;
+    std::memcpy(&bits, &value, sizeof bits);
+    return bits < 0 ? bits ^ INT64_MAX : bits;
 }
 
 }  // namespace
@@ -386,35 +400,52 @@ void ContentListTable::Sort(int col, bool toggle)
     if (grid)
         busy = std::make_unique<wxBusyCursor>();
     // The items as they are now, under one hold of the list's lock.
-    std::vector<ContentItem*> items;
+    std::vector<ContentItem*>& items = sortBuffers.items;
     list->VisitItems([&items](ContentItem* const* all, size_t n) { items.assign(all, all + n); });
     const size_t count = items.size();
-    std::vector<int32_t> order(count);
+    std::vector<int32_t>& order = sortBuffers.order;
+    order.resize(count);
     for (size_t i = 0; i < count; ++i)
         order[i] = static_cast<int32_t>(i);
 
     const SortComparison comparison = GetSortFunction();
     const int32_t code = GetColumnType(sortColumn);
     if (comparison == SORT_TEXT && code >= 0) {
-        // Empty texts after the others.
-        std::vector<wxString> keys(count);
-        for (size_t i = 0; i < count; ++i)
-            if (items[i])
-                keys[i] = GetItemText(items[i], code).Lower();
-        StableSortByKeys(order, keys, ascending, [](const wxString& x, const wxString& y) {
+        // Empty texts after the others. The lowered texts lie side by side in one buffer: a string
+        // of its own per item costs an allocation each.
+        std::wstring& texts = sortBuffers.texts;
+        std::vector<size_t>& ends = sortBuffers.textEnds;
+        texts.clear();
+        ends.resize(count);
+        for (size_t i = 0; i < count; ++i) {
+            if (items[i]) {
+                wxString text = GetItemText(items[i], code);
+                text.MakeLower();
+                texts.append(text.wc_str(), text.length());
+            }
+            ends[i] = texts.size();
+        }
+        // Views of wchar_t compare code unit by code unit, then by length, as wxString does.
+        std::vector<std::wstring_view>& keys = sortBuffers.textKeys;
+        keys.resize(count);
+        for (size_t i = 0, start = 0; i < count; start = ends[i++])
+            keys[i] = std::wstring_view(texts.data() + start, ends[i] - start);
+        StableSortByKeys(order, keys, ascending, [](std::wstring_view x, std::wstring_view y) {
             if (x.empty() != y.empty())
                 return !x.empty();
             return x.compare(y) < 0;
         });
     } else if (comparison == SORT_NUMBER && code >= 0) {
-        std::vector<double> keys(count, 0.0);
+        std::vector<int64_t>& keys = sortBuffers.numbers;
+        keys.assign(count, NumberSortKey(0.0));
         for (size_t i = 0; i < count; ++i)
             if (items[i])
-                keys[i] = GetItemNumber(items[i], code);
-        StableSortByKeys(order, keys, ascending, [](double x, double y) { return x < y; });
+                keys[i] = NumberSortKey(GetItemNumber(items[i], code));
+        StableSortByKeys(order, keys, ascending, [](int64_t x, int64_t y) { return x < y; });
     } else if (comparison == SORT_DATE && code >= 0) {
         // A missing date takes the lowest value, which no valid date has: before every date.
-        std::vector<int64_t> keys(count, INT64_MIN);
+        std::vector<int64_t>& keys = sortBuffers.numbers;
+        keys.assign(count, INT64_MIN);
         for (size_t i = 0; i < count; ++i) {
             if (!items[i])
                 continue;
@@ -427,6 +458,7 @@ void ContentListTable::Sort(int col, bool toggle)
         std::reverse(order.begin(), order.end());
     }
 
+    // The old map's memory stays behind as the next sort's order.
     rowMap.swap(order);
     rowItems.resize(count);
     for (size_t row = 0; row < count; ++row)

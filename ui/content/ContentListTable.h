@@ -3,6 +3,8 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
+#include <string_view>
 #include <vector>
 
 #include <wx/datetime.h>
@@ -131,6 +133,20 @@ private:
     wxImage photoIcon;
     wxImage videoIcon;
     int32_t noThumbnailLoading;
+
+    // What a sort works in, kept from one sort to the next so that a large table sorted again reuses
+    // the memory instead of having it mapped anew.
+    struct SortBuffers
+    {
+        std::vector<ContentItem*> items;
+        std::vector<int32_t> order;
+        std::vector<int64_t> numbers;
+        // The lowered texts one after the other, where each ends, and views of them.
+        std::wstring texts;
+        std::vector<size_t> textEnds;
+        std::vector<std::wstring_view> textKeys;
+    };
+    SortBuffers sortBuffers;
 
     int thumbnailLockDepth = 0;
     bool resumePending = false;

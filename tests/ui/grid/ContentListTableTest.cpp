@@ -1,3 +1,5 @@
+#include <map>
+
 #include <gtest/gtest.h>
 #include <wx/filename.h>
 #include <wx/grid.h>
@@ -114,6 +116,82 @@ TEST_F(TableTest, SortOrderOfEachColumnAndDirection)
     // The list itself keeps its order.
     for (size_t i = 0; i < photos.size(); ++i)
         EXPECT_EQ(photos[i], f.list.GetItem(static_cast<long>(i)));
+}
+
+// A table whose file names and sizes are given per item (by its list position when the table is
+// made), so that a sort's keys can be chosen freely: texts no file name would have, numbers no file
+// size could be.
+class GivenKeysTable : public ContentListTable
+{
+public:
+    GivenKeysTable(ContentItemList* list, std::vector<wxString> texts, std::vector<double> numbers)
+        : ContentListTable(list, 1), texts(std::move(texts)), numbers(std::move(numbers))
+    {
+        for (size_t i = 0; i < list->GetCount(); ++i)
+            keyOf[list->GetItem(static_cast<long>(i))] = i;
+        SetColumns({COLUMN_FILE_NAME, COLUMN_SIZE});
+    }
+
+    std::vector<int> RowOrder() const
+    {
+        std::vector<int> order;
+        for (int row = 0; row < static_cast<int>(GetList()->GetCount()); ++row)
+            order.push_back(static_cast<int>(GetItemIndex(row)));
+        return order;
+    }
+
+protected:
+    wxString GetItemText(ContentItem* item, int32_t typeCode) override
+    {
+        return typeCode == COLUMN_FILE_NAME ? texts.at(keyOf.at(item)) : wxString();
+    }
+    double GetItemNumber(ContentItem* item, int32_t) override { return numbers.at(keyOf.at(item)); }
+
+private:
+    std::map<ContentItem*, size_t> keyOf;
+    std::vector<wxString> texts;
+    std::vector<double> numbers;
+};
+
+TEST(ContentTableKeys, TextsAndNumbersSortInTheirOwnOrderAndTiesKeepListOrder)
+{
+    const std::vector<wxString> texts = {
+        wxT("b.jpg"), L"\u00e9.jpg", wxT("A.JPG"), wxString(), wxT("a.jpg"), wxT("Z.jpg"),
+        wxT("a"), L"\u65e5\u672c.jpg", L"\U0001F600.jpg", L"\u00e9.jpg", wxString(),
+    };
+    const std::vector<double> numbers = {
+        3.5, 0.0, -2.25, 9007199254740994.0, -0.0, -1e-310, 3.5, 9007199254740992.0, -1e300, 4.9e-324, 3.5,
+    };
+    ContentItemList list;
+    for (size_t i = 0; i < texts.size(); ++i)
+        ASSERT_TRUE(list.AddUnique(new CIPhoto(wxString::Format(wxT("/keys/%d.jpg"), static_cast<int>(i))), true));
+    GivenKeysTable table(&list, texts, numbers);
+
+    // Texts without case, code unit by code unit (a shorter text before a longer one it begins),
+    // the empty ones after the others, and before them when descending. Numbers: -0 ties with +0, a
+    // denormal is no zero, 2^53 and 2^53 + 2 stay apart.
+    const SortCase cases[] = {
+        {0, 1, {6, 2, 4, 0, 5, 1, 9, 7, 8, 3, 10}},
+        {0, 2, {3, 10, 8, 7, 1, 9, 5, 0, 2, 4, 6}},
+        {1, 1, {8, 2, 5, 1, 4, 9, 0, 6, 10, 7, 3}},
+        {1, 2, {3, 7, 0, 6, 10, 9, 1, 4, 5, 2, 8}},
+        {0, 1, {6, 2, 4, 0, 5, 1, 9, 7, 8, 3, 10}},
+    };
+    for (const SortCase& c : cases) {
+        SCOPED_TRACE(testing::Message() << "column " << c.col << ", clicks " << c.clicks);
+        table.Sort(1 - c.col, false);
+        for (int click = 0; click < c.clicks; ++click)
+            table.Sort(c.col, true);
+        EXPECT_EQ(c.order, table.RowOrder());
+    }
+
+    // Fewer items than the last sort had (the last of "\u00e9.jpg" is now at 8): nothing of that
+    // sort's keys is left over.
+    ASSERT_TRUE(list.Remove(list.GetItem(10)));
+    ASSERT_TRUE(list.Remove(list.GetItem(8)));
+    table.Sort(1, false);
+    table.Sort(0, false);
+    EXPECT_EQ((std::vector<int>{6, 2, 4, 0, 5, 1, 8, 7, 3}), table.RowOrder());
 }
 
 TEST_F(TableTest, TitleClicksSortAndUnsortableColumnsStay)
