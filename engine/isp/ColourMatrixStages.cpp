@@ -383,7 +383,9 @@ __attribute__((target("avx512f,avx512bw,avx512dq,avx512vbmi"))) size_t MatrixAvx
 // than summing in float and again in double. Same limits as MatrixAvx512.
 template <typename Exact>
 __attribute__((target("avx512f,avx512bw,avx512dq,avx512vbmi"))) size_t MatrixDoubleAvx512(uint8_t* px, size_t n,
-                                                                                          const Exact& exact) {
+                                                                                          const Exact& rows) {
+  double local[3][3];
+  const Exact exact = OverLocalCopy(rows, local);
   size_t i = 0;
   for (; i + 64 <= n; i += 64) {
     uint8_t* q = px + 3 * i;
