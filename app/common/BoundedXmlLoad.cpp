@@ -38,14 +38,18 @@ void XMLCALL OnEnd(void* data, const XML_Char*)
 void XMLCALL OnDefault(void*, const XML_Char*, int) {}
 
 // The toolkit's table for an encoding expat lacks: each byte converted alone with the toolkit's converter.
+// Only an encoding of single bytes has such a table. One with wider units ("utf16", "UTF-32") is refused:
+// converting one byte there as a terminated string reads past it, looking for a NUL as wide as a unit.
 int XMLCALL OnUnknownEncoding(void*, const XML_Char* name, XML_Encoding* info)
 {
     wxCSConv conv(wxString(name, wxConvLibc));
+    if (!conv.IsOk() || conv.GetMBNulLen() != 1)
+        return 0;
     info->map[0] = 0;
     for (int byte = 1; byte < 256; ++byte) {
-        const char in[2] = {static_cast<char>(byte), 0};
-        wchar_t out[10] = {0};
-        info->map[byte] = conv.MB2WC(out, in, 2) == wxCONV_FAILED ? -1 : static_cast<int>(out[0]);
+        const char in = static_cast<char>(byte);
+        wchar_t out[4] = {0};
+        info->map[byte] = conv.ToWChar(out, 4, &in, 1) == 1 ? static_cast<int>(out[0]) : -1;
     }
     info->data = nullptr;
     info->convert = nullptr;

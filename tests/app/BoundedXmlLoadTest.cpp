@@ -79,6 +79,10 @@ TEST(BoundedXmlLoad, DeepDamagedAndHiddenFilesAreRefusedWithAReason)
         {"truncated", "<?xml version=\"1.0\"?>\n<Skin>\n  <Dialogs>\n    <Back Red=", "is not well formed: "},
         {"empty", "", "is not well formed: "},
         {"not XML", "Width=120\n", "is not well formed: "},
+        // No table of single bytes describes these: refused, without reading past the byte being mapped.
+        {"an unknown name for UTF-16", "<?xml version=\"1.0\" encoding=\"utf16\"?><r>\xf2\xf2</r>", "is not well formed: "},
+        {"UTF-32", "<?xml version=\"1.0\" encoding=\"UTF-32\"?><r/>", "is not well formed: "},
+        {"no such encoding", "<?xml version=\"1.0\" encoding=\"x-none\"?><r/>", "is not well formed: "},
     };
     for (const auto& c : cases) {
         wxXmlDocument document;
@@ -93,6 +97,24 @@ TEST(BoundedXmlLoad, DeepDamagedAndHiddenFilesAreRefusedWithAReason)
     const std::string truncated = "<?xml version=\"1.0\"?>\n<Skin>\n  <Dialogs>\n    <Back Red=";
     LoadXmlTextBounded(document, truncated.data(), truncated.size(), &problem);
     EXPECT_TRUE(problem.EndsWith(" at line 4")) << problem;
+}
+
+// Single-byte encodings expat does not know read through the toolkit's converter, byte by byte: the
+// characters are those of the encodings' own tables.
+TEST(BoundedXmlLoad, SingleByteEncodingsReadTheirOwnCharacters)
+{
+    const struct { const char* encoding; const char* bytes; const wchar_t* text; } cases[] = {
+        {"ISO-8859-2", "\xb1\xa3z", L"\u0105\u0141z"},
+        {"windows-1252", "\x80\x9c", L"\u20ac\u0153"},
+        {"KOI8-R", "\xc1\xe2", L"\u0430\u0411"},
+    };
+    for (const auto& c : cases) {
+        const std::string text = std::string("<?xml version=\"1.0\" encoding=\"") + c.encoding + "\"?><r>" + c.bytes + "</r>";
+        wxXmlDocument document;
+        wxString problem;
+        ASSERT_TRUE(LoadXmlTextBounded(document, text.data(), text.size(), &problem)) << c.encoding << ": " << problem;
+        EXPECT_EQ(document.GetRoot()->GetNodeContent(), wxString(c.text)) << c.encoding;
+    }
 }
 
 TEST(BoundedXmlLoad, FilesAreSizedBeforeTheyAreRead)
