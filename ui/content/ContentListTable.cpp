@@ -463,6 +463,8 @@ void ContentListTable::Sort(int col, bool toggle)
     rowItems.resize(count);
     for (size_t row = 0; row < count; ++row)
         rowItems[row] = items[rowMap[row]];
+    // The snapshot keeps its memory for the next sort, but no item pointer that could outlive the item.
+    items.clear();
 
     if (grid) {
         grid->SelectRowsOfSelectedItems();
