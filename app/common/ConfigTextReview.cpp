@@ -37,9 +37,13 @@ wxString UnescapeName(const wchar_t* begin, const wchar_t* end)
 }
 
 struct ConfigLine {
-    enum Kind { Plain, Header, NamelessKey } kind = Plain;
+    enum Kind { Plain, Header, NamelessKey, MarkedKey } kind = Plain;
     size_t begin = 0;  // first character
     size_t next = 0;   // after the line end
+    // A key's leading '!' characters (written plainly or escaped), which the mended text leaves out.
+    size_t markBegin = 0;
+    size_t markEnd = 0;
+    bool escapeName = false;  // what follows the marks would start a header or a comment
     wxString section;  // a header's group path as the reader resolves it, letter case folded
 };
 
@@ -89,6 +93,30 @@ ConfigLine ParseLine(const wchar_t* s, size_t begin, size_t end, int& depth)
     if (key.empty()) {
         line.kind = ConfigLine::NamelessKey;
         return line;
+    }
+    // The reader makes a key whose name starts with '!' unchangeable: the program's own writes to it are
+    // refused with an error box and lost. The marks go, with the blanks between them (the reader would
+    // skip those and find a mark again); a name left starting with '[', ';' or '#' is escaped so that the
+    // line stays a key, and a key that is nothing but marks has no name.
+    if (key[0] == '!') {
+        const size_t keyEnd = i + wxString(s + i, s + k).Trim().length();
+        size_t named = i;
+        while (named < keyEnd) {
+            if (s[named] == '!' || wxIsspace(s[named]))
+                ++named;
+            else if (s[named] == '\\' && named + 1 < keyEnd && s[named + 1] == '!')
+                named += 2;
+            else
+                break;
+        }
+        if (UnescapeName(s + named, s + keyEnd).empty()) {
+            line.kind = ConfigLine::NamelessKey;
+            return line;
+        }
+        line.kind = ConfigLine::MarkedKey;
+        line.markBegin = i;
+        line.markEnd = named;
+        line.escapeName = s[named] == '[' || s[named] == ';' || s[named] == '#';
     }
     int keyDepth = 1;
     for (wxUniChar c : key)
@@ -154,6 +182,9 @@ ConfigTextReview ReviewConfigText(const wxString& text)
                 blocks.push_back({number, {}, known->second});
             }
         } else {
+            if (line.kind == ConfigLine::MarkedKey)
+                review.changes.push_back(wxString::Format(
+                    wxT("line %zu: the '!' that made a key unchangeable was dropped"), number + 1));
             // The root group ("[]") may come any number of times: it stays where it is.
             if (line.kind == ConfigLine::Header)
                 blocks.push_back({number, {number}});
@@ -180,7 +211,11 @@ ConfigTextReview ReviewConfigText(const wxString& text)
             continue;
         for (size_t n : block.lines) {
             const ConfigLine& line = lines[n];
-            review.mended += wxString(s + line.begin, s + line.next);
+            if (line.kind == ConfigLine::MarkedKey)
+                review.mended << wxString(s + line.begin, s + line.markBegin) << (line.escapeName ? wxT("\\") : wxT(""))
+                              << wxString(s + line.markEnd, s + line.next);
+            else
+                review.mended += wxString(s + line.begin, s + line.next);
             if (line.next == line.begin || !IsLineEnd(s[line.next - 1]))
                 review.mended += wxT('\n');
         }

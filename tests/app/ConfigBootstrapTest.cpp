@@ -293,6 +293,42 @@ TEST(ConfigReview, RepeatedSectionsMergeAndNamelessKeysAreDropped)
     EXPECT_EQ(ReviewConfigText("[a]\nx=1\n").mended, "[a]\nx=1\n");
 }
 
+// A key written "!name" is one the reader lets no write change: the program's own setting would be lost
+// behind an error box. The marks go, the value stays, and the program's write then holds.
+TEST(ConfigReview, MarkedKeysLoseTheirMarkAndTakeWrites)
+{
+    ToolkitAssertionsFail assertionsFail;
+    const struct {
+        const char* name;
+        const char* text;
+        const char* key;
+        const char* value;
+        size_t changes;
+    } cases[] = {
+        {"marked", "[Model1]\n!CameraDisplayName=One\n", "/Model1/CameraDisplayName", "One", 1},
+        {"escaped mark", "\\!k=1\n", "/k", "1", 1},
+        {"two marks, one escaped", "[g]\n\t!\\!k = 2\n", "/g/k", "2", 1},
+        {"blank after the mark", "! k=3\n", "/k", "3", 1},
+        {"nothing but marks", "!=v\n!!\t=w\nk=4\n", "/k", "4", 2},
+        {"mark inside a name stays", "a!b=5\n", "/a!b", "5", 0},
+        {"in a repeated section", "[s]\nx=1\n[s]\n!k=6\n", "/s/k", "6", 2},
+        {"blanks between marks", "! \\! !k=7\n", "/k", "7", 1},
+        {"a name like a header", "![k=8\n", "/[k", "8", 1},
+        {"a name like a comment", "\\!;k=9\n#x=1\n", "/;k", "9", 1},
+    };
+    for (const auto& c : cases) {
+        const ConfigTextReview review = ReviewConfigText(wxString::FromUTF8(c.text));
+        EXPECT_EQ(review.changes.size(), c.changes) << c.name;
+        EXPECT_TRUE(ReviewConfigText(review.mended).changes.empty()) << c.name;
+        std::unique_ptr<wxFileConfig> config = OpenConfigOnText(review.mended);
+        EXPECT_EQ(config->Read(c.key, "missing"), wxString(c.value)) << c.name;
+        wxLogNull quiet;  // an unchangeable key's refusal would otherwise only be logged
+        config->Write(c.key, "written");
+        EXPECT_EQ(config->Read(c.key, "missing"), "written") << c.name;
+    }
+    EXPECT_EQ(ReviewConfigText("[a]\r\n  !k=1\r\n").mended, "[a]\r\n  k=1\r\n");
+}
+
 // camera.txt is decoded with its length, so a NUL byte in a value stays in the text: the lines after it
 // are still reviewed.
 TEST(ConfigReview, TextPastANulIsReviewedToItsEnd)
