@@ -33,9 +33,17 @@ using frametest::Frame;
 
 namespace {
 
-// Turns of the meter's 5 ms timer while a turn of a big photo is saved: the save takes a good part of a
-// second even on an idle machine, and the loop stood still for all of it when the GUI thread saved.
-constexpr int kTurnsWhileSaving = 20;
+// While a turn of a big photo is saved the loop keeps turning: the longest time it stood still is less
+// than half of the time from the press to the saved turn. When the GUI thread saved, it stood still for
+// nearly all of it, however fast the machine saved.
+void ExpectTheLoopTurnedWhileSaving(GuiStallMeter& meter)
+{
+    meter.Notify();  // the time since the last turn counts too
+    std::printf("from the press to the saved turn: %.1f ms, %d turns, longest stall %.1f ms\n", meter.Span(),
+                meter.Turns(), meter.LongestStall());
+    EXPECT_GE(meter.Turns(), 3) << "turns while the photo was saved";
+    EXPECT_LT(meter.LongestStall(), meter.Span() / 2) << "the loop stood still while the photo was saved";
+}
 constexpr int kSingleViewId = 6100;
 constexpr int kGridViewId = 6101;
 
@@ -305,13 +313,13 @@ TEST_F(StallTest, TurningABigPhotoInTheSingleViewKeepsTheLoopTurning)
 
     meter.Begin();
     Press(kRotateRightId);
-    ASSERT_TRUE(PumpUntil([&] { return photo->width == 3000 && single->HasPicture(); }, "the turn to be shown"));
-    const int turnsUntilShown = meter.Turns();
+    ASSERT_TRUE(PumpUntil([&] { return photo->width == 3000; }, "the turn to be saved"));
+    ExpectTheLoopTurnedWhileSaving(meter);
+    ASSERT_TRUE(PumpUntil([&] { return single->HasPicture(); }, "the turn to be shown"));
     frametest::Pump(20);
     meter.End();
     std::printf("longest stall turning a 4000 x 3000 photo: %.1f ms (%d turns)\n", meter.LongestStall(),
                 meter.Turns());
-    EXPECT_GE(turnsUntilShown, kTurnsWhileSaving) << "the loop turned while the photo was saved";
 
     ASSERT_NE(photo->fullImage, nullptr);
     EXPECT_EQ(wxSize(3000, 4000), photo->fullImage->GetImage()->GetSize());
@@ -349,12 +357,11 @@ TEST_F(StallTest, TurningABigPhotoInTheGridKeepsTheLoopTurning)
     meter.Begin();
     Press(kRotateRightId);
     ASSERT_TRUE(PumpUntil([&] { return photo->width == 3000; }, "the turn to be saved"));
-    const int turnsUntilSaved = meter.Turns();
+    ExpectTheLoopTurnedWhileSaving(meter);
     frametest::Pump(20);
     meter.End();
     std::printf("longest stall turning a 4000 x 3000 photo from the grid: %.1f ms (%d turns)\n",
                 meter.LongestStall(), meter.Turns());
-    EXPECT_GE(turnsUntilSaved, kTurnsWhileSaving) << "the loop turned while the photo was saved";
 
     EXPECT_EQ(4000, photo->height);
     EXPECT_EQ(nullptr, photo->fullImage) << "the grid shows thumbnails only";
