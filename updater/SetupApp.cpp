@@ -7,6 +7,7 @@
 #include <wx/filename.h>
 #include <wx/image.h>
 
+#include "app/common/ConfigBootstrap.h"
 #include "app/common/FileOperations.h"
 #include "app/common/StrictFileNames.h"
 #include "app/common/TextUtils.h"
@@ -40,8 +41,8 @@ bool SetupApp::OnInit()
     const SetupOptions options = ParseSetupCommandLine(arguments);
     session = std::make_unique<SetupSession>(options, GetProgramFilePath(wxString()));
 
-    auto* config = new wxFileConfig(wxEmptyString, wxEmptyString, session->ProgramFolder() + wxT("Config.txt"),
-                                    wxEmptyString, wxCONFIG_USE_LOCAL_FILE);
+    // Hand edits the toolkit's reader would stop on are mended first, as the main program mends its own.
+    wxFileConfig* config = OpenWritableConfig(session->ProgramFolder() + wxT("Config.txt")).release();
     config->SetRecordDefaults(true);
     wxConfigBase::Set(config);
     SetAppResources(&resources);

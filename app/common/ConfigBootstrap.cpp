@@ -98,6 +98,16 @@ std::unique_ptr<wxFileConfig> OpenReadOnlyConfig(const wxString& path)
     return OpenConfigOnText(review.mended);
 }
 
+std::unique_ptr<wxFileConfig> OpenWritableConfig(const wxString& path)
+{
+    const wxString problem = wxFileName::FileExists(path) ? MendConfigFile(path) : wxString();
+    if (!problem.empty()) {
+        LogDiagnostic(wxString::Format(wxT("Configuration file '%s' %s; its defaults are used."), path, problem));
+        return OpenConfigOnText(wxString());
+    }
+    return std::make_unique<wxFileConfig>(wxEmptyString, wxEmptyString, path, wxEmptyString, wxCONFIG_USE_LOCAL_FILE);
+}
+
 std::unique_ptr<wxFileConfig> OpenConfigOnText(const wxString& mendedText)
 {
     wxStringInputStream stream(mendedText);

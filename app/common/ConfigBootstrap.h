@@ -29,6 +29,11 @@ wxString MendConfigFile(const wxString& path);
 // reason goes to the log). Never written back.
 std::unique_ptr<wxFileConfig> OpenReadOnlyConfig(const wxString& path);
 
+// A configuration the toolkit reads from the file and writes back to it, after MendConfigFile. A file
+// that cannot be used (binary, too large, nested too deeply) is left as it is: the configuration then
+// holds defaults only and writes nowhere (the reason goes to the log). A missing file is made on writing.
+std::unique_ptr<wxFileConfig> OpenWritableConfig(const wxString& path);
+
 // A read-only configuration on a text that ReviewConfigText has mended.
 std::unique_ptr<wxFileConfig> OpenConfigOnText(const wxString& mendedText);
 

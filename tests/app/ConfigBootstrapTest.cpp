@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 #include <algorithm>
 #include <clocale>
+#include <cstdio>
 #include <memory>
 #include <string>
 #include <vector>
@@ -431,6 +432,52 @@ TEST_F(ConfigBootstrap, TooDeepUserFileIsMovedAsideAndGivesDefaults)
         EXPECT_EQ(Value(*user, "/Updates/Setup"), "VQSetup");
         EXPECT_EQ(ReadFile(userPath + ".bad"), content);
         EXPECT_NE(diagnostics.find("nested too deeply"), std::string::npos);
+    }
+}
+
+// The setup program's Config.txt is read and written by the toolkit: hand edits its reader would stop on
+// are mended on disk first, and a file it cannot use stays as it was while the program runs on defaults.
+TEST_F(ConfigBootstrap, AWritableConfigurationIsMendedFirstOrLeftAlone)
+{
+    ToolkitAssertionsFail assertionsFail;
+    const std::string deep = "AppName=Mine\n" + DeepGroup(maxConfigNesting + 1);
+    const std::string binary("AppName=Mine\n\0\1", 15);
+    const struct {
+        const char* name;
+        std::string content;  // empty: no file
+        const char* appName;  // as read
+        bool fileKept;        // the file is as it was after the configuration is written
+    } cases[] = {
+        {"no file", "", "VQSetup", false},
+        {"hand edited", "AppName=Mine\n[Updates]\nPeriodId=3\n[Updates]\n!Setup=VQSetup\n=x\n", "Mine", false},
+        {"nested too deeply", deep, "VQSetup", true},
+        {"binary", binary, "VQSetup", true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::remove(userPath.c_str());
+        if (!c.content.empty())
+            WriteFile(userPath, c.content);
+        testing::internal::CaptureStderr();
+        {
+            std::unique_ptr<wxFileConfig> config = OpenWritableConfig(wxString::FromUTF8(userPath));
+            ASSERT_TRUE(config);
+            EXPECT_EQ(config->Read("/AppName", "VQSetup"), c.appName);
+            config->Write("/Updates/Setup", "Written");
+            EXPECT_EQ(config->Read("/Updates/Setup", ""), "Written");
+            EXPECT_TRUE(config->Flush());
+        }
+        testing::internal::GetCapturedStderr();
+        if (c.fileKept) {
+            EXPECT_EQ(ReadFile(userPath), c.content);
+            continue;
+        }
+        const std::string written = ReadFile(userPath);
+        EXPECT_TRUE(ReviewConfigText(wxString::FromUTF8(written)).changes.empty()) << written;
+        std::unique_ptr<wxFileConfig> again = OpenReadOnlyConfig(wxString::FromUTF8(userPath));
+        ASSERT_TRUE(again);
+        EXPECT_EQ(again->Read("/Updates/Setup", ""), "Written");
+        EXPECT_EQ(again->Read("/AppName", "VQSetup"), c.appName);
     }
 }
 
