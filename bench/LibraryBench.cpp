@@ -16,6 +16,7 @@
 #include <unistd.h>
 #include <vector>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <jpeglib.h>
 #include <random>
@@ -179,9 +180,10 @@ void SampleRow(const unsigned char* source, int sourceWidth, unsigned char* out,
 
 // The loader's work done plainly: the 1/8 decode, nearest sampling into a thumbnail that fits the
 // 320x320 cell and is kept until all are made, and libexiv2 reading the photo's fields. The thumbnails
-// are freed at the end, as the loader's are when its list closes.
+// are freed at the end, as the loader's are when its list closes, unless `keep`.
 void EighthDecode(const std::vector<wxString>& photos, std::vector<unsigned char>& row,
-                  std::vector<std::vector<unsigned char>>& thumbnails, std::vector<std::string>& names)
+                  std::vector<std::vector<unsigned char>>& thumbnails, std::vector<std::string>& names,
+                  bool keep = false)
 {
     for (const wxString& path : photos) {
         FILE* file = fopen(path.fn_str(), "rb");
@@ -219,7 +221,22 @@ void EighthDecode(const std::vector<wxString>& photos, std::vector<unsigned char
     }
     benchmark::DoNotOptimize(thumbnails.data());
     benchmark::ClobberMemory();
-    thumbnails.clear();
+    if (!keep)
+        thumbnails.clear();
+}
+
+// Whether the loader's thumbnail of `path` and the bare decode's are the same pixels.
+bool SameThumbnail(NodeDisk& node, const wxString& path)
+{
+    wxImage ours;
+    if (!node.LoadThumbnail(ours, path, wxSize(LIBRARY_THUMBNAIL_SIZE, LIBRARY_THUMBNAIL_SIZE), nullptr))
+        return false;
+    std::vector<unsigned char> row;
+    std::vector<std::vector<unsigned char>> anchor;
+    std::vector<std::string> names;
+    EighthDecode({path}, row, anchor, names, true);
+    const size_t bytes = static_cast<size_t>(ours.GetWidth()) * static_cast<size_t>(ours.GetHeight()) * 3;
+    return anchor.size() == 1 && anchor[0].size() == bytes && memcmp(anchor[0].data(), ours.GetData(), bytes) == 0;
 }
 
 void BM_ThumbnailLoader(benchmark::State& state)
@@ -282,6 +299,8 @@ void BM_ThumbnailRatio(benchmark::State& state)
     // Run after it, the bare decode mapped no page at all while the loader mapped 2,200, and the ratio
     // moved by a tenth with the order the benchmarks ran in.
     const auto handBack = [] { malloc_trim(0); };
+    if (!SameThumbnail(node, capped.front()))
+        state.SkipWithError("the bare decode's thumbnail is not the loader's, pixel for pixel");
     RunAlternatingEachPrepared(
         state, handBack, [&] { timed(oursCpu, oursFaults, [&] { loaded = LoadThumbnails(node, photos); }); },
         [&] { timed(anchorCpu, anchorFaults, [&] { EighthDecode(capped, row, thumbnails, names); }); });
