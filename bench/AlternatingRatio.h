@@ -8,8 +8,9 @@
 #include <limits>
 
 namespace alternating {
-template <typename Prepare, typename Ours, typename Anchor>
-void Run(benchmark::State& state, Prepare prepare, Ours ours, Anchor anchor, bool warm) {
+template <typename Prepare, typename PrepareAnchor, typename Ours, typename Anchor>
+void Run(benchmark::State& state, Prepare prepare, PrepareAnchor prepareAnchor, Ours ours, Anchor anchor,
+         bool warm) {
   using Clock = std::chrono::steady_clock;
   double bestOurs = std::numeric_limits<double>::infinity(), bestAnchor = bestOurs;
   for (auto _ : state) {
@@ -22,6 +23,7 @@ void Run(benchmark::State& state, Prepare prepare, Ours ours, Anchor anchor, boo
     ours();
     const auto t1 = Clock::now();
     if (warm) anchor();
+    prepareAnchor();
     const auto t2 = Clock::now();
     anchor();
     const auto t3 = Clock::now();
@@ -37,7 +39,13 @@ void Run(benchmark::State& state, Prepare prepare, Ours ours, Anchor anchor, boo
 // `prepare` runs untimed before our side in every iteration (restoring an input ours consumes).
 template <typename Prepare, typename Ours, typename Anchor>
 void RunAlternating(benchmark::State& state, Prepare prepare, Ours ours, Anchor anchor) {
-  alternating::Run(state, prepare, ours, anchor, false);
+  alternating::Run(state, prepare, [] {}, ours, anchor, false);
+}
+
+// `prepare` runs untimed before each side's run: a state both sides must start from.
+template <typename Prepare, typename Ours, typename Anchor>
+void RunAlternatingEachPrepared(benchmark::State& state, Prepare prepare, Ours ours, Anchor anchor) {
+  alternating::Run(state, prepare, prepare, ours, anchor, false);
 }
 
 template <typename Ours, typename Anchor>
@@ -52,7 +60,7 @@ void RunAlternating(benchmark::State& state, Ours ours, Anchor anchor) {
 // own run (7% at 640x480), and the slower anchors hardly notice, which skewed the ratio.
 template <typename Prepare, typename Ours, typename Anchor>
 void RunAlternatingWarm(benchmark::State& state, Prepare prepare, Ours ours, Anchor anchor) {
-  alternating::Run(state, prepare, ours, anchor, true);
+  alternating::Run(state, prepare, [] {}, ours, anchor, true);
 }
 
 template <typename Ours, typename Anchor>

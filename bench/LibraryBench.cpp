@@ -11,10 +11,12 @@
 #include <mutex>
 #include <ctime>
 #include <limits>
+#include <malloc.h>
 #include <memory>
 #include <unistd.h>
 #include <vector>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <jpeglib.h>
 #include <random>
@@ -177,11 +179,12 @@ void SampleRow(const unsigned char* source, int sourceWidth, unsigned char* out,
 }
 
 // The loader's work done plainly: the 1/8 decode, nearest sampling into a thumbnail that fits the
-// 320x320 cell and is kept for as long as the list holds it, and libexiv2 reading the photo's fields.
+// 320x320 cell and is kept until all are made, and libexiv2 reading the photo's fields. The thumbnails
+// are freed at the end, as the loader's are when its list closes, unless `keep`.
 void EighthDecode(const std::vector<wxString>& photos, std::vector<unsigned char>& row,
-                  std::vector<std::vector<unsigned char>>& thumbnails, std::vector<std::string>& names)
+                  std::vector<std::vector<unsigned char>>& thumbnails, std::vector<std::string>& names,
+                  bool keep = false)
 {
-    thumbnails.clear();
     for (const wxString& path : photos) {
         FILE* file = fopen(path.fn_str(), "rb");
         jpeg_decompress_struct info;
@@ -216,6 +219,24 @@ void EighthDecode(const std::vector<wxString>& photos, std::vector<unsigned char
         names.assign(1, std::string(path.utf8_str()));
         benchmark::DoNotOptimize(Exiv2ReadRowFields(names, true));
     }
+    benchmark::DoNotOptimize(thumbnails.data());
+    benchmark::ClobberMemory();
+    if (!keep)
+        thumbnails.clear();
+}
+
+// Whether the loader's thumbnail of `path` and the bare decode's are the same pixels.
+bool SameThumbnail(NodeDisk& node, const wxString& path)
+{
+    wxImage ours;
+    if (!node.LoadThumbnail(ours, path, wxSize(LIBRARY_THUMBNAIL_SIZE, LIBRARY_THUMBNAIL_SIZE), nullptr))
+        return false;
+    std::vector<unsigned char> row;
+    std::vector<std::vector<unsigned char>> anchor;
+    std::vector<std::string> names;
+    EighthDecode({path}, row, anchor, names, true);
+    const size_t bytes = static_cast<size_t>(ours.GetWidth()) * static_cast<size_t>(ours.GetHeight()) * 3;
+    return anchor.size() == 1 && anchor[0].size() == bytes && memcmp(anchor[0].data(), ours.GetData(), bytes) == 0;
 }
 
 void BM_ThumbnailLoader(benchmark::State& state)
@@ -257,24 +278,43 @@ void BM_ThumbnailRatio(benchmark::State& state)
     // Beside the real time, the processor time of the whole process (the loader's thread included): on
     // a loaded machine the real time also holds other processes' turns on the core and waits for the disk.
     double oursCpu = std::numeric_limits<double>::infinity(), anchorCpu = oursCpu;
-    const auto timed = [](double& best, auto work) {
+    // With the page faults of each side's last run: both should map as many pages.
+    long oursFaults = 0, anchorFaults = 0;
+    const auto timed = [](double& best, long& faults, auto work) {
         timespec from {}, to {};
+        rusage before {}, after {};
+        getrusage(RUSAGE_SELF, &before);
         clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &from);
         work();
         clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &to);
+        getrusage(RUSAGE_SELF, &after);
         best = std::min(best, static_cast<double>(to.tv_sec - from.tv_sec) * 1e6 +
                                   static_cast<double>(to.tv_nsec - from.tv_nsec) * 1e-3);
+        faults = after.ru_minflt - before.ru_minflt;
     };
-    RunAlternating(
-        state, [&] { timed(oursCpu, [&] { loaded = LoadThumbnails(node, photos); }); },
-        [&] { timed(anchorCpu, [&] { EighthDecode(capped, row, thumbnails, names); }); });
+    // Each side starts with the process's free memory handed back, untimed. The loader's thread takes
+    // its thumbnails from an arena of its own, which the list's end hands back to the system, so every
+    // list maps its pages anew; the bare decode takes them from the main arena, which after the import
+    // benchmark holds tens of megabytes of free memory that stays mapped, its last thumbnails among it.
+    // Run after it, the bare decode mapped no page at all while the loader mapped 2,200, and the ratio
+    // moved by a tenth with the order the benchmarks ran in.
+    const auto handBack = [] { malloc_trim(0); };
+    if (!SameThumbnail(node, capped.front()))
+        state.SkipWithError("the bare decode's thumbnail is not the loader's, pixel for pixel");
+    RunAlternatingEachPrepared(
+        state, handBack, [&] { timed(oursCpu, oursFaults, [&] { loaded = LoadThumbnails(node, photos); }); },
+        [&] { timed(anchorCpu, anchorFaults, [&] { EighthDecode(capped, row, thumbnails, names); }); });
     state.counters["ours_cpu_us"] = oursCpu;
     state.counters["anchor_cpu_us"] = anchorCpu;
     state.counters["ratio_cpu"] = oursCpu / anchorCpu;
+    state.counters["ours_faults"] = static_cast<double>(oursFaults);
+    state.counters["anchor_faults"] = static_cast<double>(anchorFaults);
     if (loaded != capped.size())
         state.SkipWithError("the loader did not load as many photos as the anchor decodes");
 }
-BENCHMARK(BM_ThumbnailRatio)->Unit(benchmark::kMillisecond)->UseRealTime();
+// The best of five runs of each side: with one run a repetition, the ratio of the repetitions of one
+// program spread from 0.84 to 1.16 on a loaded core, and 0.93 to 0.95 with five.
+BENCHMARK(BM_ThumbnailRatio)->Iterations(5)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 constexpr int scanRows = 10000;
 
