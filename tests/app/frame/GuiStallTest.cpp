@@ -288,9 +288,13 @@ TEST_F(StallTest, OpeningABigPhotoKeepsTheLoopTurning)
     std::printf("longest stall opening a 4000 x 3000 photo: %.1f ms (%d turns)\n", meter.LongestStall(),
                 meter.Turns());
 
-    // Exposures of the same picture at the same zoom and size convert nothing again.
+    // Exposures of the same picture at the same zoom and size convert nothing again. Counted from after one
+    // exposure of their own: what the loop delivered since the photo was painted (its status, its
+    // thumbnail, a layout) may ask for one conversion, at whatever moment the machine delivers it.
+    EXPECT_GE(single->PictureConversions(), 1);
+    single->Refresh(false);
+    single->Update();
     const long conversions = single->PictureConversions();
-    EXPECT_GE(conversions, 1);
     for (int paint = 0; paint < 5; ++paint) {
         single->Refresh(false);
         single->Update();
