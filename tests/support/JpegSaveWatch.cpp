@@ -46,15 +46,15 @@ void JpegSaveWatch::Saw(int savedWidth, int savedHeight)
 {
     if (savedWidth != width || savedHeight != height)
         return;
-    seen = true;
+    ++saves;
     if (pthread_equal(pthread_self(), watchingThread)) {
         // Held here, the loop could not turn at all.
-        onWatchingThread = true;
+        ++onWatchingThread;
         return;
     }
     const int from = turnsSoFar();
-    turnedWhileHeld = testwait::PollUntil([&] { return turnsSoFar() - from >= turns; }, testwait::Rest,
-                                          testwait::kWaitLimit);
+    if (!testwait::PollUntil([&] { return turnsSoFar() - from >= turns; }, testwait::Rest, testwait::kWaitLimit))
+        ++heldInVain;
 }
 
 void JpegSaveWatch::Starting(int savedWidth, int savedHeight)

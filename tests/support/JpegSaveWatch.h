@@ -1,6 +1,6 @@
-// Which thread saves a JPEG picture of a given size, and whether the GUI thread's event loop turns while it
+// Which threads save JPEG pictures of a given size, and whether the GUI thread's event loop turns while it
 // does. The test program puts its own jpeg_start_compress in front of libjpeg's (the program's own encoder
-// calls it), so the watch sees every save the program's code starts. A save on another thread is held at
+// calls it), so the watch sees every save the program's code starts. Each save on another thread is held at
 // its start until the loop has turned a number of times: that the loop turns during a save is then seen
 // however quickly the machine would have saved.
 #pragma once
@@ -19,11 +19,11 @@ public:
     JpegSaveWatch(const JpegSaveWatch&) = delete;
     JpegSaveWatch& operator=(const JpegSaveWatch&) = delete;
 
-    bool Seen() const { return seen; }
-    // On the thread that made the watch (the GUI thread in the tests).
-    bool SavedOnWatchingThread() const { return onWatchingThread; }
-    // The held save went on once the loop had turned, not when the wait's limit ran out.
-    bool TurnedWhileHeld() const { return turnedWhileHeld; }
+    int Saves() const { return saves; }
+    // Saves on the thread that made the watch (the GUI thread in the tests); they are not held.
+    int SavesOnWatchingThread() const { return onWatchingThread; }
+    // Held saves that went on when the wait's limit ran out, the loop not having turned enough.
+    int SavesHeldInVain() const { return heldInVain; }
 
     // From the encoder's entry point, on the saving thread: tells the watch there is, if any.
     static void Starting(int savedWidth, int savedHeight);
@@ -36,8 +36,8 @@ private:
     const std::function<int()> turnsSoFar;
     const int turns;
     const pthread_t watchingThread;
-    std::atomic<bool> seen{false};
-    std::atomic<bool> onWatchingThread{false};
-    std::atomic<bool> turnedWhileHeld{false};
+    std::atomic<int> saves{0};
+    std::atomic<int> onWatchingThread{0};
+    std::atomic<int> heldInVain{0};
     std::atomic<int> saving{0};
 };

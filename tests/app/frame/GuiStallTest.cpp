@@ -49,10 +49,10 @@ void ExpectSavedOnAWorkerWhileTheLoopTurned(const JpegSaveWatch& save, GuiStallM
     meter.Notify();  // the time since the last turn counts too
     std::printf("from the press to the saved turn: %.1f ms, %d turns, longest stall %.1f ms\n", meter.Span(),
                 meter.Turns(), meter.LongestStall());
-    ASSERT_TRUE(save.Seen()) << "a save of the turned photo";
-    ASSERT_FALSE(save.SavedOnWatchingThread()) << "the photo was saved on the GUI thread";
-    EXPECT_TRUE(save.TurnedWhileHeld()) << "waited " << testwait::kWaitLimit.count() << " s for the loop to turn "
-                                        << kTurnsWhileSaving << " times while the photo was saved";
+    ASSERT_EQ(1, save.Saves()) << "saves of the turned photo";
+    ASSERT_EQ(0, save.SavesOnWatchingThread()) << "saves on the GUI thread";
+    EXPECT_EQ(0, save.SavesHeldInVain()) << "saves held " << testwait::kWaitLimit.count() << " s while the loop did not turn "
+                                         << kTurnsWhileSaving << " times";
 }
 constexpr int kSingleViewId = 6100;
 constexpr int kGridViewId = 6101;
