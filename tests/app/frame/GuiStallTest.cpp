@@ -21,7 +21,7 @@
 #include "tests/support/CommandOutput.h"
 #include "tests/support/DisplayRoundTrips.h"
 #include "tests/support/GuiStallMeter.h"
-#include "tests/support/JpegSaveWatch.h"
+#include "tests/support/HeldCallWatch.h"
 #include "tests/support/TestMedia.h"
 #include "ui/EnvelopeStatusBar.h"
 #include "ui/KeptBackground.h"
@@ -39,19 +39,20 @@ namespace {
 // Saved on the GUI thread, it could not turn at all until the save was done.
 constexpr int kTurnsWhileSaving = 5;
 
-JpegSaveWatch WatchTheTurnedSave(const GuiStallMeter& meter)
+HeldCallWatch WatchTheTurnedSave(const GuiStallMeter& meter)
 {
-    return JpegSaveWatch(3000, 4000, [&meter] { return meter.Turns(); }, kTurnsWhileSaving);
+    return HeldCallWatch("jpeg_start_compress", JpegSaveKey(3000, 4000), [&meter] { return meter.Turns(); },
+                         kTurnsWhileSaving);
 }
 
-void ExpectSavedOnAWorkerWhileTheLoopTurned(const JpegSaveWatch& save, GuiStallMeter& meter)
+void ExpectSavedOnAWorkerWhileTheLoopTurned(const HeldCallWatch& save, GuiStallMeter& meter)
 {
     meter.Notify();  // the time since the last turn counts too
     std::printf("from the press to the saved turn: %.1f ms, %d turns, longest stall %.1f ms\n", meter.Span(),
                 meter.Turns(), meter.LongestStall());
-    ASSERT_EQ(1, save.Saves()) << "saves of the turned photo";
-    ASSERT_EQ(0, save.SavesOnWatchingThread()) << "saves on the GUI thread";
-    EXPECT_EQ(0, save.SavesHeldInVain()) << "saves held " << testwait::kWaitLimit.count() << " s while the loop did not turn "
+    ASSERT_EQ(1, save.Calls()) << "saves of the turned photo";
+    ASSERT_EQ(0, save.CallsOnWatchingThread()) << "saves on the GUI thread";
+    EXPECT_EQ(0, save.CallsHeldInVain()) << "saves held " << testwait::kWaitLimit.count() << " s while the loop did not turn "
                                          << kTurnsWhileSaving << " times";
 }
 constexpr int kSingleViewId = 6100;
@@ -327,7 +328,7 @@ TEST_F(StallTest, TurningABigPhotoInTheSingleViewKeepsTheLoopTurning)
 
     meter.Begin();
     {
-        const JpegSaveWatch save = WatchTheTurnedSave(meter);
+        const HeldCallWatch save = WatchTheTurnedSave(meter);
         Press(kRotateRightId);
         ASSERT_TRUE(PumpUntil([&] { return photo->width == 3000; }, "the turn to be saved"));
         ExpectSavedOnAWorkerWhileTheLoopTurned(save, meter);
@@ -373,7 +374,7 @@ TEST_F(StallTest, TurningABigPhotoInTheGridKeepsTheLoopTurning)
 
     meter.Begin();
     {
-        const JpegSaveWatch save = WatchTheTurnedSave(meter);
+        const HeldCallWatch save = WatchTheTurnedSave(meter);
         Press(kRotateRightId);
         ASSERT_TRUE(PumpUntil([&] { return photo->width == 3000; }, "the turn to be saved"));
         ExpectSavedOnAWorkerWhileTheLoopTurned(save, meter);

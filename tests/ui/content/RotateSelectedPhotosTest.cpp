@@ -12,7 +12,7 @@
 
 #include "tests/support/CommandOutput.h"
 #include "tests/support/GuiTestEnvironment.h"
-#include "tests/support/JpegSaveWatch.h"
+#include "tests/support/HeldCallWatch.h"
 #include "tests/support/ProcessMemory.h"
 #include "tests/support/TestMedia.h"
 #include "tests/support/WaitUntil.h"
@@ -144,13 +144,14 @@ TEST(RotateSelectedPhotos, ManyTurnOnAWorkerThatCancelStops)
         }
     } watcher;
     // The turned photos are saved 1600 x 1200.
-    const JpegSaveWatch saves(1600, 1200, [&watcher] { return watcher.turns.load(); }, kTurnsPerSave);
+    const HeldCallWatch saves("jpeg_start_compress", JpegSaveKey(1600, 1200),
+                              [&watcher] { return watcher.turns.load(); }, kTurnsPerSave);
     watcher.Start(5);
     RotateSelectedPhotos(set.list, true);
     watcher.Stop();
     EXPECT_TRUE(watcher.cancelled);
-    EXPECT_EQ(0, saves.SavesOnWatchingThread()) << "saves on the GUI thread";
-    EXPECT_EQ(0, saves.SavesHeldInVain()) << "saves held " << testwait::kWaitLimit.count()
+    EXPECT_EQ(0, saves.CallsOnWatchingThread()) << "saves on the GUI thread";
+    EXPECT_EQ(0, saves.CallsHeldInVain()) << "saves held " << testwait::kWaitLimit.count()
                                           << " s while the loop did not turn " << kTurnsPerSave << " times";
     EXPECT_GE(watcher.turnsWithProgress, 3 * kTurnsPerSave) << "turns with the window up, three photos saved";
     wxWindow* progress = wxWindow::FindWindowById(ProgressDialog::kWindowId);
