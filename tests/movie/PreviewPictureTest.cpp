@@ -15,12 +15,15 @@
 #include "tests/movie/MovieTestEnvironment.h"
 #include "tests/movie/MovieTestMedia.h"
 #include "tests/support/GuiStallMeter.h"
+#include "tests/support/HeldCallWatch.h"
 #include "tests/support/PumpUntil.h"
 
 namespace {
 
-// Turns of the meter's 5 ms timer while the photo is decoded: about twenty on an idle machine, and one
-// when the window's paint decoded, the loop standing still meanwhile.
+// Turns of the meter's 5 ms timer while the photo is decoded: its opening on the preview's worker is held
+// until the loop has turned that often, so the loop is seen turning while the worker works however fast the
+// machine decodes. When the window's paint decoded, the photo was opened on the GUI thread and the loop
+// stood still meanwhile.
 constexpr int kTurnsWhileDecoding = 5;
 
 }  // namespace
@@ -37,14 +40,23 @@ TEST(PreviewPictureTest, ABigPhotoIsPreviewedWhileTheLoopTurns)
         MMProjectRendererMSW renderer;
         renderer.SetOwner(owner);
         GuiStallMeter meter;
-        meter.Begin();
-        renderer.SetPreviewItem(&item);
-        renderer.SetVideoSize(wxSize(320, 240));
-        ASSERT_TRUE(PumpUntil([&] { return renderer.PreviewPicturesShown() > 0; }, "the photo's picture shown"));
-        const int turns = meter.Turns();
-        meter.End();
-        std::printf("longest stall previewing a 4000 x 3000 photo: %.1f ms (%d turns)\n", meter.LongestStall(), turns);
-        EXPECT_GE(turns, kTurnsWhileDecoding) << "the loop turned while the photo was decoded";
+        {
+            const HeldCallWatch opens("avformat_open_input", path.utf8_string(), [&meter] { return meter.Turns(); },
+                                      kTurnsWhileDecoding);
+            meter.Begin();
+            renderer.SetPreviewItem(&item);
+            renderer.SetVideoSize(wxSize(320, 240));
+            ASSERT_TRUE(PumpUntil([&] { return renderer.PreviewPicturesShown() > 0; }, "the photo's picture shown"));
+            const int turns = meter.Turns();
+            meter.End();
+            std::printf("longest stall previewing a 4000 x 3000 photo: %.1f ms (%d turns)\n", meter.LongestStall(),
+                        turns);
+            EXPECT_GE(turns, kTurnsWhileDecoding) << "the loop turned while the photo was decoded";
+            ASSERT_GE(opens.Calls(), 1) << "openings of the photo";
+            EXPECT_EQ(0, opens.CallsOnWatchingThread()) << "openings on the GUI thread";
+            EXPECT_EQ(0, opens.CallsHeldInVain()) << "openings held " << testwait::kWaitLimit.count()
+                                                  << " s while the loop did not turn " << kTurnsWhileDecoding << " times";
+        }
 
         // The picture shown is the preview engine's own picture of the photo at the start.
         qntimeline::Timeline timeline;

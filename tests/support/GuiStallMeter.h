@@ -41,7 +41,8 @@ public:
         const double gap = std::chrono::duration<double, std::milli>(longest).count() - kPeriodMs;
         return std::max(0.0, gap);
     }
-    int Turns() const { return turns; }
+    // Any thread may ask.
+    int Turns() const { return turns.load(std::memory_order_relaxed); }
     // Milliseconds from Begin() to the last turn.
     double Span() const { return std::chrono::duration<double, std::milli>(last - began).count(); }
 
@@ -59,6 +60,6 @@ private:
     Clock::time_point last;
     Clock::time_point began;
     Clock::duration longest{};
-    int turns = 0;
+    std::atomic<int> turns{0};
     std::atomic<Clock::rep> lastTurn{0};
 };

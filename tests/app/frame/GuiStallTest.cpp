@@ -21,6 +21,7 @@
 #include "tests/support/CommandOutput.h"
 #include "tests/support/DisplayRoundTrips.h"
 #include "tests/support/GuiStallMeter.h"
+#include "tests/support/HeldCallWatch.h"
 #include "tests/support/TestMedia.h"
 #include "ui/EnvelopeStatusBar.h"
 #include "ui/KeptBackground.h"
@@ -33,16 +34,26 @@ using frametest::Frame;
 
 namespace {
 
-// While a turn of a big photo is saved the loop keeps turning: the longest time it stood still is less
-// than half of the time from the press to the saved turn. When the GUI thread saved, it stood still for
-// nearly all of it, however fast the machine saved.
-void ExpectTheLoopTurnedWhileSaving(GuiStallMeter& meter)
+// A turn of a 4000 x 3000 photo is saved 3000 x 4000. The save is held at its start until the loop has
+// turned a few times: the loop is seen turning while a save is under way, however fast the machine saves.
+// Saved on the GUI thread, it could not turn at all until the save was done.
+constexpr int kTurnsWhileSaving = 5;
+
+HeldCallWatch WatchTheTurnedSave(const GuiStallMeter& meter)
+{
+    return HeldCallWatch("jpeg_start_compress", JpegSaveKey(3000, 4000), [&meter] { return meter.Turns(); },
+                         kTurnsWhileSaving);
+}
+
+void ExpectSavedOnAWorkerWhileTheLoopTurned(const HeldCallWatch& save, GuiStallMeter& meter)
 {
     meter.Notify();  // the time since the last turn counts too
     std::printf("from the press to the saved turn: %.1f ms, %d turns, longest stall %.1f ms\n", meter.Span(),
                 meter.Turns(), meter.LongestStall());
-    EXPECT_GE(meter.Turns(), 3) << "turns while the photo was saved";
-    EXPECT_LT(meter.LongestStall(), meter.Span() / 2) << "the loop stood still while the photo was saved";
+    ASSERT_EQ(1, save.Calls()) << "saves of the turned photo";
+    ASSERT_EQ(0, save.CallsOnWatchingThread()) << "saves on the GUI thread";
+    EXPECT_EQ(0, save.CallsHeldInVain()) << "saves held " << testwait::kWaitLimit.count() << " s while the loop did not turn "
+                                         << kTurnsWhileSaving << " times";
 }
 constexpr int kSingleViewId = 6100;
 constexpr int kGridViewId = 6101;
@@ -288,9 +299,13 @@ TEST_F(StallTest, OpeningABigPhotoKeepsTheLoopTurning)
     std::printf("longest stall opening a 4000 x 3000 photo: %.1f ms (%d turns)\n", meter.LongestStall(),
                 meter.Turns());
 
-    // Exposures of the same picture at the same zoom and size convert nothing again.
+    // Exposures of the same picture at the same zoom and size convert nothing again. Counted from after one
+    // exposure of their own: what the loop delivered since the photo was painted (its status, its
+    // thumbnail, a layout) may ask for one conversion, at whatever moment the machine delivers it.
+    EXPECT_GE(single->PictureConversions(), 1);
+    single->Refresh(false);
+    single->Update();
     const long conversions = single->PictureConversions();
-    EXPECT_GE(conversions, 1);
     for (int paint = 0; paint < 5; ++paint) {
         single->Refresh(false);
         single->Update();
@@ -312,9 +327,12 @@ TEST_F(StallTest, TurningABigPhotoInTheSingleViewKeepsTheLoopTurning)
     SinglePhotoControl* single = page->GetSingleView();
 
     meter.Begin();
-    Press(kRotateRightId);
-    ASSERT_TRUE(PumpUntil([&] { return photo->width == 3000; }, "the turn to be saved"));
-    ExpectTheLoopTurnedWhileSaving(meter);
+    {
+        const HeldCallWatch save = WatchTheTurnedSave(meter);
+        Press(kRotateRightId);
+        ASSERT_TRUE(PumpUntil([&] { return photo->width == 3000; }, "the turn to be saved"));
+        ExpectSavedOnAWorkerWhileTheLoopTurned(save, meter);
+    }
     ASSERT_TRUE(PumpUntil([&] { return single->HasPicture(); }, "the turn to be shown"));
     frametest::Pump(20);
     meter.End();
@@ -355,9 +373,12 @@ TEST_F(StallTest, TurningABigPhotoInTheGridKeepsTheLoopTurning)
     frametest::Pump(10);
 
     meter.Begin();
-    Press(kRotateRightId);
-    ASSERT_TRUE(PumpUntil([&] { return photo->width == 3000; }, "the turn to be saved"));
-    ExpectTheLoopTurnedWhileSaving(meter);
+    {
+        const HeldCallWatch save = WatchTheTurnedSave(meter);
+        Press(kRotateRightId);
+        ASSERT_TRUE(PumpUntil([&] { return photo->width == 3000; }, "the turn to be saved"));
+        ExpectSavedOnAWorkerWhileTheLoopTurned(save, meter);
+    }
     frametest::Pump(20);
     meter.End();
     std::printf("longest stall turning a 4000 x 3000 photo from the grid: %.1f ms (%d turns)\n",

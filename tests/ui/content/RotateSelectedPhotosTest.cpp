@@ -1,6 +1,7 @@
 #include "ui/content/RotateSelectedPhotos.h"
 
 #include <gtest/gtest.h>
+#include <atomic>
 #include <cstdlib>
 #include <string>
 
@@ -11,8 +12,10 @@
 
 #include "tests/support/CommandOutput.h"
 #include "tests/support/GuiTestEnvironment.h"
+#include "tests/support/HeldCallWatch.h"
 #include "tests/support/ProcessMemory.h"
 #include "tests/support/TestMedia.h"
+#include "tests/support/WaitUntil.h"
 #include "ui/ProgressDialog.h"
 #include "ui/wxTrnspStaticText.h"
 
@@ -101,7 +104,9 @@ TEST(RotateSelectedPhotos, FullImagesAreReleasedPhotoByPhoto)
 
 // Many photos turn on a worker under a progress window: the event loop keeps running (a quick timer keeps
 // firing), and Cancel stops after the photo being turned, so each file is turned whole or not at all and
-// every item tells the size its file has.
+// every item tells the size its file has. Each save is held until the timer has turned a few times: the
+// loop is seen running while photos are saved, and the window shows each photo's count for some turns,
+// however fast the machine turns photos.
 TEST(RotateSelectedPhotos, ManyTurnOnAWorkerThatCancelStops)
 {
     const wxString folder = NewFolder("rotate-cancel");
@@ -111,29 +116,44 @@ TEST(RotateSelectedPhotos, ManyTurnOnAWorkerThatCancelStops)
         WriteJpeg(path, 1200, 1600, i, 80);
         set.Add(path);
     }
+    constexpr int kTurnsPerSave = 3;
     struct Watcher : wxTimer {
-        int turns = 0;
+        std::atomic<int> turns{0};
         int turnsWithProgress = 0;
         bool cancelled = false;
         void Notify() override
         {
             ++turns;
-            auto* progress = dynamic_cast<ProgressDialog*>(wxWindow::FindWindowById(ProgressDialog::kWindowId));
+            // The shown one: the window of the turns before may still wait to be destroyed.
+            ProgressDialog* progress = nullptr;
+            for (wxWindow* window : wxTopLevelWindows)
+                if (auto* each = dynamic_cast<ProgressDialog*>(window); each && each->IsShown())
+                    progress = each;
             if (!progress || cancelled)
                 return;
-            // Cancel once the loop has visibly run with the window up and a few photos are done.
-            if (++turnsWithProgress >= 20 && progress->GetMessageText()->GetLabel().StartsWith(wxT("Rotating photo 4 "))) {
+            ++turnsWithProgress;
+            // Cancel once three photos are done: "Rotating photo 4 of 40...", or a later one.
+            wxString count;
+            long photo = 0;
+            if (progress->GetMessageText()->GetLabel().StartsWith(wxT("Rotating photo "), &count) &&
+                count.BeforeFirst(wxT(' ')).ToLong(&photo) && photo >= 4) {
                 cancelled = true;
                 wxCommandEvent cancel(wxEVT_BUTTON, wxID_CANCEL);
                 progress->GetEventHandler()->ProcessEvent(cancel);
             }
         }
     } watcher;
+    // The turned photos are saved 1600 x 1200.
+    const HeldCallWatch saves("jpeg_start_compress", JpegSaveKey(1600, 1200),
+                              [&watcher] { return watcher.turns.load(); }, kTurnsPerSave);
     watcher.Start(5);
     RotateSelectedPhotos(set.list, true);
     watcher.Stop();
     EXPECT_TRUE(watcher.cancelled);
-    EXPECT_GE(watcher.turnsWithProgress, 20);
+    EXPECT_EQ(0, saves.CallsOnWatchingThread()) << "saves on the GUI thread";
+    EXPECT_EQ(0, saves.CallsHeldInVain()) << "saves held " << testwait::kWaitLimit.count()
+                                          << " s while the loop did not turn " << kTurnsPerSave << " times";
+    EXPECT_GE(watcher.turnsWithProgress, 3 * kTurnsPerSave) << "turns with the window up, three photos saved";
     wxWindow* progress = wxWindow::FindWindowById(ProgressDialog::kWindowId);
     EXPECT_TRUE(!progress || !progress->IsShown());  // destroyed when the loop is next idle
     int turned = 0;
