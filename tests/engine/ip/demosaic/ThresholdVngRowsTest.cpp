@@ -74,4 +74,51 @@ TEST(ThresholdVngRows, InteriorMatchesItsReference) {
   }
 }
 
+TEST(ThresholdVngRows, InteriorMatchesItsReferenceOnTallNarrowFrames) {
+  // Narrow frames run several pairs of rows in one loop, about 640 lanes: a 6-wide frame 72 pairs,
+  // 20 wide 28, 66 wide 10, 160 and 161 wide 4, 318 and 320 wide 2, 640 wide one. Heights end the
+  // last run on every count of its pairs, with its last row paired or alone, in the first run and
+  // from the third on, where the runs start over at the head of their ring of rows.
+  struct Frame {
+    int32_t width;
+    std::vector<int32_t> heights;
+  };
+  const Frame frames[] = {
+      {6, {5, 147, 148, 437, 438}},
+      {20, {59, 60, 61, 173, 287}},
+      {66, {23, 24, 25, 65, 66, 105}},
+      {160, {5, 6, 7, 11, 12, 21, 22, 23, 24, 25, 26, 27, 28, 45}},
+      {161, {9, 21, 24, 26, 27}},
+      {320, {5, 6, 7, 8, 13, 14, 15, 16, 29}},
+      {318, {8, 15, 16}},
+      {640, {5, 6, 7, 8, 9, 10}},
+  };
+  const Settings* chosen[] = {&kSettings[0], &kSettings[5]};
+  uint32_t seed = 901;
+  for (const Frame& frame : frames)
+    for (int32_t h : frame.heights) {
+      const int32_t w = frame.width;
+      const std::vector<uint16_t> plane = demosaictest::NoisyPlane(w, h, seed++, 16383);
+      for (const Settings* settings : chosen)
+        for (ThresholdVariant variant : {ThresholdVariant::kPlain, ThresholdVariant::kSmoothedAnchor})
+          for (int phase = 0; phase < 4; ++phase) {
+            const int32_t topDown = (phase + h) & 1;
+            std::vector<uint8_t> reference(size_t(w) * h * 3, 0x5A);
+            ThresholdVngInteriorReference(plane.data(), w, h, topDown, phase, reference.data(), settings->prm,
+                                          variant);
+            for (CpuLevel level : CpuLevelsThisProcessorRuns()) {
+              ScopedCpuLimit limit(level);
+              std::vector<uint8_t> image(reference.size(), 0x5A);
+              ThresholdVngInteriorRows(plane.data(), w, h, topDown, phase, image.data(), settings->prm, variant);
+              size_t first = 0;
+              while (first < image.size() && image[first] == reference[first]) ++first;
+              ASSERT_EQ(image, reference) << "first difference at row " << first / (3 * w) << " column "
+                                          << first % (3 * w) / 3 << ": " << w << "x" << h << " "
+                                          << settings->what << " variant " << int(variant) << " phase " << phase
+                                          << " " << CpuLevelName(level);
+            }
+          }
+    }
+}
+
 }  // namespace
