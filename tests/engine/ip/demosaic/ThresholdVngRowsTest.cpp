@@ -43,10 +43,11 @@ TEST(ThresholdVngRows, InteriorMatchesItsReference) {
   // about half the width in each column parity); 21 rows reach the grid rows 16 and 17.
   // 18 to 20 and 31 to 33 also straddle the blocks of the row stores (eight pixel pairs) and of
   // the row splits (32 samples). Two rows run in one loop where that saves a block (72, 134) and
-  // where it runs as many up to 640 wide (133, 640), not past that (674).
+  // where it runs as many up to 640 wide (133, 640), not past that (674, 675, 1280).
   const int32_t sizes[][2] = {{5, 5},  {6, 7},  {7, 6},  {8, 5},   {9, 21},  {18, 5},  {19, 6},  {20, 5},
                               {31, 6}, {32, 5}, {33, 7}, {66, 6},  {68, 21}, {69, 5},  {70, 7},  {71, 6},
-                              {72, 5}, {132, 5}, {133, 21}, {134, 6}, {136, 5}, {640, 7}, {674, 6}};
+                              {72, 5}, {132, 5}, {133, 21}, {134, 6}, {136, 5}, {640, 7}, {674, 6},
+                              {675, 7}, {1280, 6}};
   uint32_t seed = 77;
   for (const auto& size : sizes) {
     const int32_t w = size[0], h = size[1];
