@@ -167,7 +167,8 @@ void SingleRows(const uint16_t* plane, int32_t width, int32_t height, int32_t to
 // Several pairs run in one call: a layout's pairs two rows apart lie one pair stride apart, so the
 // lanes run on from one pair into the next. A call of the loop pays for its first blocks, whose
 // code comes in cold after the other site kind's loop (at 160 columns 10 blocks a call cost about
-// a tenth more a pixel than 40 did); batches of about kBatchLanes lanes pay that once.
+// a tenth more a pixel than 40 did); batches of up to kBatchLanes lanes pay that once. More
+// would outgrow the first-level cache: at 320 columns two pairs a call ran slower than one.
 constexpr int32_t kBatchLanes = 640;
 
 void PairedRows(const uint16_t* plane, int32_t width, int32_t height, int32_t topDown, int phase, uint8_t* out,
@@ -177,7 +178,7 @@ void PairedRows(const uint16_t* plane, int32_t width, int32_t height, int32_t to
   const int32_t half = (width + 1) / 2;
   // A pair's samples end by second + 1 + half, its lanes' reads two past its last lane before that.
   const int32_t stride = second + half + 2;
-  const int32_t batch = std::max<int32_t>(1, (kBatchLanes + stride - 1) / stride);  // pairs a call
+  const int32_t batch = std::max<int32_t>(1, kBatchLanes / stride);  // pairs a call
   // Layout v of plane rows r, r + 1: class 2v + (r & 1), pair slot (r - origin) / 2 in a ring of
   // slots; row r's columns of parity v / 2 from 0, row r + 1's columns of the other parity from
   // second - kStep[v]. A batch's slots must not wrap: where the next would, its first two slots

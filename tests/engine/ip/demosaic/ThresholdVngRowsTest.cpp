@@ -76,8 +76,8 @@ TEST(ThresholdVngRows, InteriorMatchesItsReference) {
 }
 
 TEST(ThresholdVngRows, InteriorMatchesItsReferenceOnTallNarrowFrames) {
-  // Narrow frames run several pairs of rows in one loop, about 640 lanes: a 6-wide frame 72 pairs,
-  // 20 wide 28, 66 wide 10, 160 and 161 wide 4, 318 and 320 wide 2, 640 wide one. Heights end the
+  // Narrow frames run several pairs of rows in one loop, up to 640 lanes: a 6-wide frame 71 pairs,
+  // 20 wide 27, 66 wide 9, 160 and 161 wide 3, 318 and 320 wide one, as 640 wide. Heights end the
   // last run on every count of its pairs, with its last row paired or alone, in the first run and
   // from the third on, where the runs start over at the head of their ring of rows.
   struct Frame {
@@ -85,13 +85,13 @@ TEST(ThresholdVngRows, InteriorMatchesItsReferenceOnTallNarrowFrames) {
     std::vector<int32_t> heights;
   };
   const Frame frames[] = {
-      {6, {5, 147, 148, 437, 438}},
-      {20, {59, 60, 61, 173, 287}},
-      {66, {23, 24, 25, 65, 66, 105}},
-      {160, {5, 6, 7, 11, 12, 21, 22, 23, 24, 25, 26, 27, 28, 45}},
-      {161, {9, 21, 24, 26, 27}},
-      {320, {5, 6, 7, 8, 13, 14, 15, 16, 29}},
-      {318, {8, 15, 16}},
+      {6, {5, 145, 146, 147, 431, 432}},
+      {20, {57, 58, 59, 167, 277}},
+      {66, {21, 22, 23, 59, 60, 95}},
+      {160, {5, 6, 7, 9, 10, 17, 18, 19, 20, 21, 22, 45}},
+      {161, {9, 17, 20, 21, 22}},
+      {318, {8, 9, 16}},
+      {320, {5, 6, 7, 8, 9, 29}},
       {640, {5, 6, 7, 8, 9, 10}},
   };
   const Settings* chosen[] = {&kSettings[0], &kSettings[5]};
