@@ -608,6 +608,17 @@ void BilinearSpan(const uint16_t* up, const uint16_t* mid, const uint16_t* dn, i
   if (x <= to && x == width - 1) BilinearColumns<E, O>(up, mid, dn, x, width, row);
 }
 
+// A whole row in the widest row form the processor runs; false where a sample is wider than 14
+// bits.
+template <int E, int O>
+bool FastBilinearRow(const RowPointers& p, int32_t width) {
+  if (HasAvx512Vbmi() && HasAvx2()) return Avx512Rows{WideInterleave()}.Row<E, O>(p, width);
+  if (HasAvx2()) return Avx2Rows{}.Row<E, O>(p, width);
+  return Sse2Rows{}.Row<E, O>(p, width);
+}
+
+// Whole rows (an empty firstCol..lastCol) in the row forms, the columns at the rows' ends pixel by
+// pixel: a 160 x 120 frame's two-row border band took 0.125 ns a frame pixel so, 0.094 now.
 template <int Phase>
 void BilinearBand(const uint16_t* plane, int32_t width, int32_t height, int32_t topDown, uint8_t* out, int32_t y0,
                   int32_t y1, int32_t firstCol, int32_t lastCol) {
@@ -615,6 +626,9 @@ void BilinearBand(const uint16_t* plane, int32_t width, int32_t height, int32_t 
   constexpr BayerSite e1 = kPhaseSites[Phase][2], o1 = kPhaseSites[Phase][3];
   for (int32_t y = y0 < 0 ? 0 : y0; y < y1 && y < height; ++y) {
     const RowPointers p = RowsOf(plane, width, height, topDown, y, out);
+    if (firstCol > lastCol && width > 0 &&
+        ((y & 1) == 0 ? FastBilinearRow<e0, o0>(p, width) : FastBilinearRow<e1, o1>(p, width)))
+      continue;
     auto span = [&](int32_t from, int32_t to) {
       if (from < 0) from = 0;
       if (to > width - 1) to = width - 1;

@@ -352,8 +352,11 @@ void PresmoothPlane(uint16_t* plane, int32_t width, int32_t height, int phase, c
     auto band = [&](int32_t k) {
       return ShearedBand(plane, width, height, held.data() + static_cast<size_t>(k) * spacing * kStride);
     };
+    // A short last band only as far as its rows and the two below reach (a 160 x 120 frame's 20
+    // rows took five blocks of eight for three).
     auto fill = [&](int32_t k) {
-      for (int32_t j0 = 0; j0 < kHeld; j0 += 8) band(k).Fill(y0 + k * kLanes, j0);
+      const int32_t held = k == bands - 1 ? lastRows + 4 : kHeld;
+      for (int32_t j0 = 0; j0 < held; j0 += 8) band(k).Fill(y0 + k * kLanes, j0);
     };
     auto extract = [&](int32_t k) {
       const int32_t yk = y0 + k * kLanes, rows = k == bands - 1 ? lastRows : kLanes;

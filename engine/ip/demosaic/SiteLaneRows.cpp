@@ -164,19 +164,36 @@ void SingleRows(const uint16_t* plane, int32_t width, int32_t height, int32_t to
 // runs as many (see PairsRows). Each pair of plane rows r, r + 1 is kept side by side in four
 // layouts, one for each column parity of row r and each step between the two rows' columns that a
 // lane term takes, so that every term is one pointer for both rows.
+// Several pairs run in one call: a layout's pairs two rows apart lie one pair stride apart, so the
+// lanes run on from one pair into the next. A call of the loop pays for its first blocks, whose
+// code comes in cold after the other site kind's loop (at 160 columns 10 blocks a call cost about
+// a tenth more a pixel than 40 did); batches of up to kBatchLanes lanes pay that once. More
+// would outgrow the first-level cache: at 320 columns two pairs a call ran slower than one.
+constexpr int32_t kBatchLanes = 640;
+
 void PairedRows(const uint16_t* plane, int32_t width, int32_t height, int32_t topDown, int phase, uint8_t* out,
                 const SiteLaneLoop loops[2][2], const void* params) {
   const int32_t counts[2] = {LaneCount(width, 0), LaneCount(width, 1)};
   const int32_t second = counts[0] + 3;  // past row y's reads, which reach two columns beyond its lanes
-  const size_t half = static_cast<size_t>(width + 1) / 2;
-  const size_t size = static_cast<size_t>(WholeBlocks(second + counts[0])) + 2 * kBlock;
-  // Layout v of plane rows r, r + 1 in slot r % 6: row r's columns of parity v / 2 from 0, row
-  // r + 1's columns of the other parity from second - kStep[v].
-  std::vector<uint16_t> layouts(6 * 4 * size);
-  auto layout = [&](int32_t r, int v) { return layouts.data() + (static_cast<size_t>(r % 6) * 4 + v) * size; };
+  const int32_t half = (width + 1) / 2;
+  // A pair's samples end by second + 1 + half, its lanes' reads two past its last lane before that.
+  const int32_t stride = second + half + 2;
+  const int32_t batch = std::max<int32_t>(1, kBatchLanes / stride);  // pairs a call
+  // Layout v of plane rows r, r + 1: class 2v + (r & 1), pair slot (r - origin) / 2 in a ring of
+  // slots; row r's columns of parity v / 2 from 0, row r + 1's columns of the other parity from
+  // second - kStep[v]. A batch's slots must not wrap: where the next would, its first two slots
+  // (rows split already) move to the ring's start. One pair a call needs no such order.
+  const int32_t slots = batch == 1 ? 3 : 2 * batch + 2;
+  // The lanes' last block reads past the last slot.
+  std::vector<uint16_t> layouts(static_cast<size_t>(8 * slots) * stride + 2 * kBlock);
+  int32_t origin = 0;
+  auto slotOf = [&](int32_t r) { return (r - origin) / 2 % slots; };
+  auto layout = [&](int32_t r, int v) {
+    return layouts.data() + (static_cast<size_t>(2 * v + (r & 1)) * slots + slotOf(r)) * stride;
+  };
   // How many columns further on row r + 1's sample lies than row r's in the same lane of layout v.
   constexpr int kStep[4] = {0, -1, 0, 1};
-  std::vector<uint16_t> scratch(2 * (half + kBlock));
+  std::vector<uint16_t> scratch(2 * (static_cast<size_t>(half) + kBlock));
   auto split = [&](int32_t r) {
     uint16_t* halves[2] = {scratch.data(), scratch.data() + half + kBlock};
     SplitColumns(plane + static_cast<size_t>(r) * width, width, halves[0], halves[1]);
@@ -186,37 +203,51 @@ void PairedRows(const uint16_t* plane, int32_t width, int32_t height, int32_t to
       if (r > 0) std::copy(halves[1 - parity], halves[1 - parity] + half, layout(r - 1, v) + second - kStep[v]);
     }
   };
-  std::vector<uint16_t> values(2 * 3 * size);
-  auto lanesOut = [&](int p, int k) { return values.data() + (static_cast<size_t>(p) * 3 + k) * size; };
+  const size_t valuesSize = static_cast<size_t>(batch) * stride + kBlock;
+  std::vector<uint16_t> values(2 * 3 * valuesSize);
+  auto lanesOut = [&](int p, int k) { return values.data() + (static_cast<size_t>(p) * 3 + k) * valuesSize; };
   // The layout of plane row r's columns of parity q for row y's sites of parity p: a term of
   // the other parity steps one column between the rows (back where p is 1), one of the same none.
   auto halfRow = [&](int32_t r, int p, int q) { return layout(r, 2 * q + (q != p)); };
   const OutputImage image(out, width, height, topDown);
-  for (int32_t r = 0; r < 4; ++r) split(r);
-  int32_t splitTo = 4;  // rows split: 0 .. splitTo - 1
-  for (int32_t y = 2; y <= height - 3;) {
-    const bool pair = y + 1 <= height - 3;
-    for (; splitTo <= y + (pair ? 3 : 2); ++splitTo) split(splitTo);
-    const uint16_t* bgr[2][3][2];
+  int32_t splitTo = 0;  // rows split: 0 .. splitTo - 1
+  for (int32_t y0 = 2; y0 <= height - 3; y0 += 2 * batch) {
+    // Rows y0 .. y0 + 2 pairs - 1; a last pair of one row runs its second row's lanes on the
+    // layouts' stale samples, and stores none of them.
+    const int32_t pairs = std::min(batch, (height - 2 - y0 + 1) / 2);
+    if (batch > 1 && (y0 - 2 - origin) / 2 + batch + 2 > slots) {
+      for (int c = 0; c < 8; ++c) {
+        uint16_t* slot0 = layouts.data() + static_cast<size_t>(c) * slots * stride;
+        std::copy(slot0 + static_cast<size_t>(slotOf(y0 - 2)) * stride,
+                  slot0 + static_cast<size_t>(slotOf(y0 - 2) + 2) * stride, slot0);
+      }
+      origin = y0 - 2;
+    }
+    for (; splitTo <= std::min(y0 + 2 * pairs + 1, height - 1); ++splitTo) split(splitTo);
     for (int p = 0; p < 2; ++p) {
       LaneRows s;
       for (int dy = -2; dy <= 2; ++dy)
-        for (int q = 0; q < 2; ++q) s.rows[dy + 2][q] = halfRow(y + dy, p, q);
-      const BayerSite site = kPhaseSites[phase][2 * (y & 1) + p];
-      int ch[3];
-      SiteChannels(site, ch);
-      for (int k = 0; k < 3; ++k) bgr[0][ch[k]][p] = lanesOut(p, k);
-      if (pair) {
-        int next[3];
-        SiteChannels(kPhaseSites[phase][2 * ((y + 1) & 1) + 1 - p], next);
-        for (int k = 0; k < 3; ++k) bgr[1][next[k]][1 - p] = lanesOut(p, k) + second;
-      }
-      const int32_t lanes = pair ? second + counts[1 - p] : counts[p];
+        for (int q = 0; q < 2; ++q) s.rows[dy + 2][q] = halfRow(y0 + dy, p, q);
+      const BayerSite site = kPhaseSites[phase][p];  // every pair's first row is even
+      const int32_t lanes = (pairs - 1) * stride + second + counts[1 - p];
       loops[IsGreenSite(site)][p](s, WholeBlocks(lanes), params, lanesOut(p, 0), lanesOut(p, 1), lanesOut(p, 2));
     }
-    StoreInteriorBytes(bgr[0], width, image.Row(y));
-    if (pair) StoreInteriorBytes(bgr[1], width, image.Row(y + 1));
-    y += pair ? 2 : 1;
+    for (int32_t m = 0; m < pairs; ++m) {
+      const int32_t y = y0 + 2 * m;
+      const bool pair = y + 1 <= height - 3;
+      const uint16_t* bgr[2][3][2];
+      for (int p = 0; p < 2; ++p) {
+        int ch[3], next[3];
+        SiteChannels(kPhaseSites[phase][p], ch);
+        SiteChannels(kPhaseSites[phase][2 + 1 - p], next);
+        for (int k = 0; k < 3; ++k) {
+          bgr[0][ch[k]][p] = lanesOut(p, k) + static_cast<size_t>(m) * stride;
+          bgr[1][next[k]][1 - p] = lanesOut(p, k) + static_cast<size_t>(m) * stride + second;
+        }
+      }
+      StoreInteriorBytes(bgr[0], width, image.Row(y));
+      if (pair) StoreInteriorBytes(bgr[1], width, image.Row(y + 1));
+    }
   }
 }
 }  // namespace

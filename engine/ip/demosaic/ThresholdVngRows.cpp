@@ -107,7 +107,10 @@ struct SiteKernel {
 };
 
 // The variants that read no site position as a kernel of the shared row passes, which run two
-// rows in one loop where the rows are narrow.
+// rows in one loop where the rows are narrow and single rows elsewhere. Past 640 columns those
+// keep their lanes' bytes in 16 bits, where the loops below keep 32: at 1280 x 1024 the interior
+// pass took 4.7 ns a pixel there against 4.9 here, and 4.7 against 7.4 while other work loaded
+// the machine.
 template <ThresholdVariant V>
 struct PairedRowsKernel {
   static_assert(V != ThresholdVariant::kDamped, "the damped variant reads each lane's column and row");
@@ -122,10 +125,10 @@ struct PairedRowsKernel {
 };
 
 template <ThresholdVariant V>
-bool RunPairedRows(const uint16_t* plane, int32_t width, int32_t height, int32_t topDown, int phase, uint8_t* out,
+bool RunSharedRows(const uint16_t* plane, int32_t width, int32_t height, int32_t topDown, int phase, uint8_t* out,
                    const DemosaicParams& prm) {
   sitelanes::SiteLaneLoop loops[2][2];
-  if (!sitelanes::PairsRows(width) || !sitelanes::ChooseLoops<PairedRowsKernel<V>>(loops)) return false;
+  if (!sitelanes::ChooseLoops<PairedRowsKernel<V>>(loops)) return false;
   sitelanes::RunSiteLanes(plane, width, height, topDown, phase, out, loops, &prm);
   return true;
 }
@@ -182,10 +185,10 @@ RowFunction RowOfVariant(ThresholdVariant v, bool green, int x0, int build) {
 void ThresholdVngInteriorRows(const uint16_t* plane, int32_t width, int32_t height, int32_t topDown, int phase,
                               uint8_t* out, const DemosaicParams& prm, ThresholdVariant variant) {
   if (variant == ThresholdVariant::kPlain &&
-      RunPairedRows<ThresholdVariant::kPlain>(plane, width, height, topDown, phase, out, prm))
+      RunSharedRows<ThresholdVariant::kPlain>(plane, width, height, topDown, phase, out, prm))
     return;
   if (variant == ThresholdVariant::kSmoothedAnchor &&
-      RunPairedRows<ThresholdVariant::kSmoothedAnchor>(plane, width, height, topDown, phase, out, prm))
+      RunSharedRows<ThresholdVariant::kSmoothedAnchor>(plane, width, height, topDown, phase, out, prm))
     return;
   const int build = BestBuild();
   // Each row of the plane split by column parity once, into a ring of five; a half-row is padded by

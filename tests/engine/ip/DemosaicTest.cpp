@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <random>
 #include <vector>
@@ -379,6 +380,34 @@ TEST(DemosaicSelector, LoadsTheParametersOfMethodsTwoTenAndTwelveAndLendsTheScra
     EXPECT_EQ(ctx.ScratchBlue, reinterpret_cast<uint8_t*>(plane.data()) + size_t(w) * h);
   }
   EXPECT_DOUBLE_EQ(DemosaicParams2().PH_CI_K2, 2);  // each method keeps its own block
+}
+
+TEST(BilinearDemosaic, WholeRowBandsMatchTheFrameAtEveryWidthAndDepth) {
+  // A band's whole rows run the row forms: widths either side of their blocks, the top and bottom
+  // rows (mirrored neighbours), and samples past 14 bits, which those forms leave to the rule.
+  const int32_t widths[] = {3, 4, 15, 16, 17, 31, 32, 33, 63, 64, 65, 97, 160, 161};
+  for (int32_t w : widths)
+    for (uint32_t top : {16384u, 65536u})
+      for (int phase = 0; phase < 4; ++phase) {
+        const int32_t h = 6;
+        std::mt19937 rng(unsigned(w * 8 + phase));
+        std::vector<uint16_t> plane(size_t(w) * h);
+        for (auto& v : plane) v = static_cast<uint16_t>(rng() % top);
+        const int32_t topDown = phase & 1;
+        const auto full = RunRoutine(kBilinear[phase], plane, w, h, topDown);
+        for (CpuLevel level : CpuLevelsThisProcessorRuns()) {
+          ScopedCpuLimit limit(level);
+          std::vector<uint8_t> band(full.size(), 0xA5);
+          DemosaicBilinearBand(plane.data(), w, h, topDown, phase, band.data(), 0, 2, 1, 0);
+          DemosaicBilinearBand(plane.data(), w, h, topDown, phase, band.data(), h - 2, h, 1, 0);
+          for (int32_t y : {0, 1, h - 2, h - 1}) {
+            const size_t row = size_t(topDown ? y : h - 1 - y) * w * 3;
+            ASSERT_TRUE(std::equal(band.begin() + row, band.begin() + row + 3 * w, full.begin() + row))
+                << w << " wide, samples below " << top << ", phase " << phase << ", row " << y << " "
+                << CpuLevelName(level);
+          }
+        }
+      }
 }
 
 TEST(BilinearDemosaic, BorderBandFillsOnlyTheColumnsOutsideTheGivenRange) {

@@ -43,10 +43,11 @@ TEST(ThresholdVngRows, InteriorMatchesItsReference) {
   // about half the width in each column parity); 21 rows reach the grid rows 16 and 17.
   // 18 to 20 and 31 to 33 also straddle the blocks of the row stores (eight pixel pairs) and of
   // the row splits (32 samples). Two rows run in one loop where that saves a block (72, 134) and
-  // where it runs as many up to 640 wide (133, 640), not past that (674).
+  // where it runs as many up to 640 wide (133, 640), not past that (674, 675, 1280).
   const int32_t sizes[][2] = {{5, 5},  {6, 7},  {7, 6},  {8, 5},   {9, 21},  {18, 5},  {19, 6},  {20, 5},
                               {31, 6}, {32, 5}, {33, 7}, {66, 6},  {68, 21}, {69, 5},  {70, 7},  {71, 6},
-                              {72, 5}, {132, 5}, {133, 21}, {134, 6}, {136, 5}, {640, 7}, {674, 6}};
+                              {72, 5}, {132, 5}, {133, 21}, {134, 6}, {136, 5}, {640, 7}, {674, 6},
+                              {675, 7}, {1280, 6}};
   uint32_t seed = 77;
   for (const auto& size : sizes) {
     const int32_t w = size[0], h = size[1];
@@ -72,6 +73,53 @@ TEST(ThresholdVngRows, InteriorMatchesItsReference) {
             }
     }
   }
+}
+
+TEST(ThresholdVngRows, InteriorMatchesItsReferenceOnTallNarrowFrames) {
+  // Narrow frames run several pairs of rows in one loop, up to 640 lanes: a 6-wide frame 71 pairs,
+  // 20 wide 27, 66 wide 9, 160 and 161 wide 3, 318 and 320 wide one, as 640 wide. Heights end the
+  // last run on every count of its pairs, with its last row paired or alone, in the first run and
+  // from the third on, where the runs start over at the head of their ring of rows.
+  struct Frame {
+    int32_t width;
+    std::vector<int32_t> heights;
+  };
+  const Frame frames[] = {
+      {6, {5, 145, 146, 147, 431, 432}},
+      {20, {57, 58, 59, 167, 277}},
+      {66, {21, 22, 23, 59, 60, 95}},
+      {160, {5, 6, 7, 9, 10, 17, 18, 19, 20, 21, 22, 45}},
+      {161, {9, 17, 20, 21, 22}},
+      {318, {8, 9, 16}},
+      {320, {5, 6, 7, 8, 9, 29}},
+      {640, {5, 6, 7, 8, 9, 10}},
+  };
+  const Settings* chosen[] = {&kSettings[0], &kSettings[5]};
+  uint32_t seed = 901;
+  for (const Frame& frame : frames)
+    for (int32_t h : frame.heights) {
+      const int32_t w = frame.width;
+      const std::vector<uint16_t> plane = demosaictest::NoisyPlane(w, h, seed++, 16383);
+      for (const Settings* settings : chosen)
+        for (ThresholdVariant variant : {ThresholdVariant::kPlain, ThresholdVariant::kSmoothedAnchor})
+          for (int phase = 0; phase < 4; ++phase) {
+            const int32_t topDown = (phase + h) & 1;
+            std::vector<uint8_t> reference(size_t(w) * h * 3, 0x5A);
+            ThresholdVngInteriorReference(plane.data(), w, h, topDown, phase, reference.data(), settings->prm,
+                                          variant);
+            for (CpuLevel level : CpuLevelsThisProcessorRuns()) {
+              ScopedCpuLimit limit(level);
+              std::vector<uint8_t> image(reference.size(), 0x5A);
+              ThresholdVngInteriorRows(plane.data(), w, h, topDown, phase, image.data(), settings->prm, variant);
+              size_t first = 0;
+              while (first < image.size() && image[first] == reference[first]) ++first;
+              ASSERT_EQ(image, reference) << "first difference at row " << first / (3 * w) << " column "
+                                          << first % (3 * w) / 3 << ": " << w << "x" << h << " "
+                                          << settings->what << " variant " << int(variant) << " phase " << phase
+                                          << " " << CpuLevelName(level);
+            }
+          }
+    }
 }
 
 }  // namespace
