@@ -10,6 +10,8 @@
 #include <memory>
 #include <vector>
 
+#include <sys/resource.h>
+
 #include <benchmark/benchmark.h>
 #include <wx/app.h>
 #include <wx/dcmemory.h>
@@ -178,6 +180,49 @@ Grid& GridOf(long count)
     return *grid;
 }
 
+// The pages each side maps while it runs, over all its runs: both should map as many (none, once the cells
+// are kept and the floor's bitmaps are made). Read untimed between the sides, so each count also holds the
+// little that runs between a side's timed run and the next read.
+class PageFaults
+{
+public:
+    // Before each side's run: what the process mapped since the last read goes to the side that ran then.
+    void BeforeSide()
+    {
+        const long now = Now();
+        if (read)
+            (oursRanLast ? ours : anchor) += now - last;
+        last = now;
+        oursRanLast = !read || !oursRanLast;
+        read = true;
+    }
+    // With the cells each side copies in a run: the grid's count of its blits against the floor's cells.
+    void Report(benchmark::State& state, long gridCopies, size_t floorCells)
+    {
+        BeforeSide();
+        const double runs = std::max<double>(1, static_cast<double>(state.iterations()));
+        state.counters["ours_faults"] = static_cast<double>(ours) / runs;
+        state.counters["anchor_faults"] = static_cast<double>(anchor) / runs;
+        state.counters["ours_cells"] = static_cast<double>(gridCopies) / runs;
+        state.counters["anchor_cells"] = static_cast<double>(floorCells);
+        if (static_cast<double>(gridCopies) != runs * static_cast<double>(floorCells))
+            state.SkipWithError("the grid copied another number of cells than the floor has");
+    }
+
+private:
+    static long Now()
+    {
+        rusage usage {};
+        getrusage(RUSAGE_SELF, &usage);
+        return usage.ru_minflt + usage.ru_majflt;
+    }
+    long ours = 0;
+    long anchor = 0;
+    long last = 0;
+    bool read = false;
+    bool oursRanLast = false;
+};
+
 bool Ready(benchmark::State& state)
 {
     if (!GetGuiToolkit().ready)
@@ -209,7 +254,11 @@ void Repaint(benchmark::State& state, bool timeline)
         return;
     Grid& grid = *prepared;
     wxMemoryDC dc(grid.canvas);
-    RunAlternating(state, [&] { grid.grid->DrawCells(dc); }, [&] { grid.Floor(dc, 0); });
+    PageFaults faults;
+    const long copied = grid.grid->CellsBlitted();
+    RunAlternatingEachPrepared(
+        state, [&] { faults.BeforeSide(); }, [&] { grid.grid->DrawCells(dc); }, [&] { grid.Floor(dc, 0); });
+    faults.Report(state, grid.grid->CellsBlitted() - copied, grid.floors[0].cells.size());
     state.counters["photos"] = static_cast<double>(state.range(0));
 }
 
@@ -225,8 +274,10 @@ void PageScroll(benchmark::State& state, bool timeline)
     // Our side moves a page down (and back on the next round) and repaints, as a Page Down does. The
     // anchor moves a plain scrolled window of the same size and units to the same place through the
     // toolkit (its scroll bar and the window's contents move as the grid's do) and blits that page.
-    RunAlternating(
-        state,
+    PageFaults faults;
+    const long copied = grid.grid->CellsBlitted();
+    RunAlternatingEachPrepared(
+        state, [&] { faults.BeforeSide(); },
         [&] {
             page = 1 - page;
             grid.grid->Scroll(0, page * grid.pageUnits);
@@ -238,6 +289,8 @@ void PageScroll(benchmark::State& state, bool timeline)
             grid.plainWindow->Scroll(0, page * grid.pageUnits);
             grid.Floor(dc, page);
         });
+    // Both pages show as many cells.
+    faults.Report(state, grid.grid->CellsBlitted() - copied, grid.floors[0].cells.size());
     grid.plainWindow->Scroll(0, 0);
 }
 
