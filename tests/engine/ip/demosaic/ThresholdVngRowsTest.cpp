@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <limits>
+#include <utility>
 #include <vector>
 
 #include "engine/ip/demosaic/ThresholdVngRows.h"
@@ -38,19 +39,10 @@ const Settings kSettings[] = {
 const ThresholdVariant kVariants[] = {ThresholdVariant::kDamped, ThresholdVariant::kPlain,
                                       ThresholdVariant::kSmoothedAnchor};
 
-TEST(ThresholdVngRows, InteriorMatchesItsReference) {
-  // Widths give 1 .. 3 lanes, and one either side of one and two whole blocks of 32 (rows hold
-  // about half the width in each column parity); 21 rows reach the grid rows 16 and 17.
-  // 18 to 20 and 31 to 33 also straddle the blocks of the row stores (eight pixel pairs) and of
-  // the row splits (32 samples). Two rows run in one loop where that saves a block (72, 134) and
-  // where it runs as many up to 640 wide (133, 640), not past that (674, 675, 1280).
-  const int32_t sizes[][2] = {{5, 5},  {6, 7},  {7, 6},  {8, 5},   {9, 21},  {18, 5},  {19, 6},  {20, 5},
-                              {31, 6}, {32, 5}, {33, 7}, {66, 6},  {68, 21}, {69, 5},  {70, 7},  {71, 6},
-                              {72, 5}, {132, 5}, {133, 21}, {134, 6}, {136, 5}, {640, 7}, {674, 6},
-                              {675, 7}, {1280, 6}};
-  uint32_t seed = 77;
-  for (const auto& size : sizes) {
-    const int32_t w = size[0], h = size[1];
+// Every setting, variant, layout and row order on frames of the given sizes, each with samples up to
+// 14 and to 16 bits.
+void ExpectInteriorMatchesItsReference(const std::vector<std::pair<int32_t, int32_t>>& sizes, uint32_t seed) {
+  for (const auto& [w, h] : sizes) {
     for (uint32_t top : {16383u, 65535u}) {
       const std::vector<uint16_t> plane = demosaictest::NoisyPlane(w, h, seed++, top);
       for (const Settings& settings : kSettings)
@@ -75,7 +67,27 @@ TEST(ThresholdVngRows, InteriorMatchesItsReference) {
   }
 }
 
-TEST(ThresholdVngRows, InteriorMatchesItsReferenceOnTallNarrowFrames) {
+TEST(ThresholdVngRows, InteriorMatchesItsReference) {
+  // Widths give 1 .. 3 lanes, and one either side of one and two whole blocks of 32 (rows hold
+  // about half the width in each column parity); 21 rows reach the grid rows 16 and 17.
+  // 18 to 20 and 31 to 33 also straddle the blocks of the row stores (eight pixel pairs) and of
+  // the row splits (32 samples). Two rows run in one loop where that saves a block (72, 134) and
+  // where it runs as many up to 640 wide (133, 640), not past that (674; wider rows below).
+  ExpectInteriorMatchesItsReference({{5, 5},   {6, 7},   {7, 6},    {8, 5},    {9, 21},  {18, 5},  {19, 6},
+                                     {20, 5},  {31, 6},  {32, 5},   {33, 7},   {66, 6},  {68, 21}, {69, 5},
+                                     {70, 7},  {71, 6},  {72, 5},   {132, 5},  {133, 21}, {134, 6}, {136, 5},
+                                     {640, 7}, {674, 6}},
+                                    77);
+}
+
+// Rows past 640 columns go through the shared single-row pass. A suite of its own, so that the sanitizer
+// build runs it beside the others.
+TEST(ThresholdVngWideRows, InteriorMatchesItsReference) {
+  ExpectInteriorMatchesItsReference({{675, 7}, {1280, 6}}, 123);
+}
+
+// A suite of its own too, for the same reason.
+TEST(ThresholdVngNarrowRows, InteriorMatchesItsReferenceOnTallFrames) {
   // Narrow frames run several pairs of rows in one loop, up to 640 lanes: a 6-wide frame 71 pairs,
   // 20 wide 27, 66 wide 9, 160 and 161 wide 3, 318 and 320 wide one, as 640 wide. Heights end the
   // last run on every count of its pairs, with its last row paired or alone, in the first run and
